@@ -1,0 +1,225 @@
+#include "utils/TextTokenReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace engine {
+namespace {
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool endsToken(char c) { return c == '\0' || isSeparator(c) || isLineEnd(c); }
+
+// The standard decimal conversion: optional sign, digits up to the first other character,
+// clamped to the 32-bit range instead of overflowing.
+int32_t decimalInt(const char* token) {
+    const long long value = std::strtoll(token, nullptr, 10);
+    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+int digitValue(char c, int base) {
+    int v = -1;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+int32_t prefixedInt(const char* digits, int base) {
+    uint32_t value = 0;
+    for (int d; (d = digitValue(*digits, base)) >= 0; ++digits) value = value * uint32_t(base) + uint32_t(d);
+    return int32_t(value);
+}
+
+}  // namespace
+
+CTextTokenReader::CTextTokenReader() = default;
+
+CTextTokenReader::CTextTokenReader(std::string_view text) {
+    const size_t copied = std::min(text.size(), text.find('\0'));
+    adoptCopy(text.data(), copied);
+    length_ = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+}
+
+CTextTokenReader::~CTextTokenReader() { release(); }
+
+void CTextTokenReader::release() {
+    if (owns_) delete[] text_;
+    text_ = cursor_ = end_ = nullptr;
+    length_ = 0;
+    owns_ = true;
+}
+
+void CTextTokenReader::adoptCopy(const char* bytes, size_t size) {
+    char* copy = new char[size + 1];
+    if (size) std::memcpy(copy, bytes, size);
+    copy[size] = '\0';
+    text_ = cursor_ = copy;
+    end_ = copy + size;
+    owns_ = true;
+}
+
+bool CTextTokenReader::SetData(const char* bytes, int32_t size, bool copy) {
+    release();
+    if (size < 0 || (size > 0 && bytes == nullptr)) return false;
+    if (copy) {
+        char* owned = new (std::nothrow) char[size_t(size) + 1];
+        if (!owned) return false;
+        if (size) std::memcpy(owned, bytes, size_t(size));
+        owned[size] = '\0';
+        text_ = owned;
+        owns_ = true;
+    } else {
+        text_ = bytes;
+        owns_ = false;
+    }
+    cursor_ = text_;
+    end_ = text_ + size;
+    length_ = size;
+    return true;
+}
+
+std::string_view CTextTokenReader::view() const {
+    if (!text_) return {};
+    const void* nul = std::memchr(text_, '\0', size_t(end_ - text_));
+    return {text_, size_t((nul ? static_cast<const char*>(nul) : end_) - text_)};
+}
+
+char CTextTokenReader::NextToken(char* buffer, size_t bufferSize, bool restart, bool stopAtLineEnd) {
+    if (restart) cursor_ = text_;
+    if (!cursor_) return '\0';
+    for (char c; (c = at(cursor_)) != '\0'; ++cursor_) {
+        if (isSeparator(c)) continue;
+        if (isLineEnd(c)) {
+            if (stopAtLineEnd) return c;
+            continue;
+        }
+        break;
+    }
+    if (at(cursor_) == '\0') return '\0';
+    size_t n = 0;
+    for (char c; !endsToken(c = at(cursor_)); ++cursor_)
+        if (n + 1 < bufferSize) buffer[n++] = c;
+    if (bufferSize) buffer[n] = '\0';
+    return at(cursor_);
+}
+
+int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
+    char token[kNumberTokenMax + 1];
+    token[0] = '\0';
+    NextToken(token, sizeof token, restart, stopAtLineEnd);
+    if (token[0] == '\0') return kMissingInt;
+    if (token[0] == 'B' || token[0] == 'b') return prefixedInt(token + 1, 2);
+    if (token[0] == 'X' || token[0] == 'x') return prefixedInt(token + 1, 16);
+    return decimalInt(token);
+}
+
+float CTextTokenReader::ReadFloat(bool restart, bool stopAtLineEnd) {
+    char token[kNumberTokenMax + 1];
+    token[0] = '\0';
+    NextToken(token, sizeof token, restart, stopAtLineEnd);
+    if (token[0] == '\0') return kMissingFloat;
+    return float(std::strtod(token, nullptr));
+}
+
+std::string CTextTokenReader::ReadString(bool restart, bool stopAtLineEnd) {
+    char token[kTextTokenMax + 1];
+    token[0] = '\0';
+    NextToken(token, sizeof token, restart, stopAtLineEnd);
+    return token;
+}
+
+std::string CTextTokenReader::readUntil(const char* stops) {
+    std::string out;
+    for (char c; (c = at(cursor_)) != '\0' && !std::strchr(stops, c); ++cursor_)
+        if (out.size() < kTextTokenMax) out += c;
+    return out;
+}
+
+std::string CTextTokenReader::ReadLine() {
+    if (!cursor_) return {};
+    const char* p = cursor_;
+    while (at(p) != '\0' && (isSeparator(at(p)) || isLineEnd(at(p)))) ++p;
+    if (at(p) == '\0') return {};
+    cursor_ = p;
+    return readUntil("\r\n");
+}
+
+const char* CTextTokenReader::Rewind() {
+    cursor_ = text_;
+    return text_;
+}
+
+std::unique_ptr<CTextTokenReader> CTextTokenReader::ExtractSection(const char* name, char openChar,
+                                                                   char closeChar) {
+    if (!text_) return nullptr;
+    const std::string_view all = view();
+    std::string_view section = all;
+    if (name) {
+        const std::string marker = openChar + std::string(name) + closeChar;
+        const size_t markerAt = all.find(marker);
+        if (markerAt == std::string_view::npos) return nullptr;
+        const size_t begin = std::min(all.size(), markerAt + marker.size() + 1);
+        const size_t stop = all.find(openChar, begin);
+        section = all.substr(begin, stop == std::string_view::npos ? std::string_view::npos : stop - begin);
+    }
+    std::string copy;
+    copy.reserve(section.size());
+    for (size_t i = 0; i < section.size(); ++i) {
+        if (section[i] == ';') {
+            const size_t lineEnd = section.find('\n', i);
+            if (lineEnd == std::string_view::npos) break;
+            i = lineEnd;
+        }
+        copy += section[i];
+    }
+    auto reader = std::make_unique<CTextTokenReader>();
+    reader->adoptCopy(copy.data(), copy.size());
+    cursor_ = text_;
+    return reader;
+}
+
+bool CTextTokenReader::findKeyValue(std::string_view key, std::string& value) {
+    const std::string_view all = view();
+    size_t from = size_t(cursor_ - text_);
+    while (from <= all.size()) {
+        const size_t found = all.find(key, from);
+        if (found == std::string_view::npos) return false;
+        from = found + 1;
+        if (found != 0 && all[found - 1] != '\n') continue;
+        size_t p = found + key.size();
+        while (p < all.size() && (all[p] == ' ' || all[p] == '\t')) ++p;
+        if (p >= all.size() || all[p] != '=') continue;
+        ++p;
+        while (p < all.size() && (all[p] == ' ' || all[p] == '\t')) ++p;
+        cursor_ = text_ + p;
+        value = readUntil(", \t\r\n");
+        return true;
+    }
+    return false;
+}
+
+std::string CTextTokenReader::GetKeyValue(std::string_view key, bool restart) {
+    if (restart) cursor_ = text_;
+    if (!cursor_) return {};
+    std::string value;
+    if (findKeyValue(key, value)) return value;
+    if (!restart) return GetKeyValue(key, true);
+    return {};
+}
+
+int32_t CTextTokenReader::GetKeyInt(std::string_view key, bool restart) {
+    const std::string value = GetKeyValue(key, restart);
+    return value.empty() ? kMissingInt : decimalInt(value.c_str());
+}
+
+std::string NormalizeSlashes(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+}  // namespace engine
