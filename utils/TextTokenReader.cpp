@@ -107,21 +107,23 @@ char CTextTokenReader::NextToken(char* buffer, size_t bufferSize, bool restart, 
     return at(cursor_);
 }
 
-int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
-    char token[kNumberTokenMax + 1];
+bool CTextTokenReader::readNumberToken(NumberToken& token, bool restart, bool stopAtLineEnd) {
     token[0] = '\0';
     NextToken(token, sizeof token, restart, stopAtLineEnd);
-    if (token[0] == '\0') return kMissingInt;
+    return token[0] != '\0';
+}
+
+int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
+    NumberToken token;
+    if (!readNumberToken(token, restart, stopAtLineEnd)) return kMissingInt;
     if (token[0] == 'B' || token[0] == 'b') return prefixedInt(token + 1, 2);
     if (token[0] == 'X' || token[0] == 'x') return prefixedInt(token + 1, 16);
     return decimalInt(token);
 }
 
 float CTextTokenReader::ReadFloat(bool restart, bool stopAtLineEnd) {
-    char token[kNumberTokenMax + 1];
-    token[0] = '\0';
-    NextToken(token, sizeof token, restart, stopAtLineEnd);
-    if (token[0] == '\0') return kMissingFloat;
+    NumberToken token;
+    if (!readNumberToken(token, restart, stopAtLineEnd)) return kMissingFloat;
     return float(std::strtod(token, nullptr));
 }
 

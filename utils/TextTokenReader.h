@@ -55,6 +55,8 @@ public:
     int32_t length() const { return length_; }
 
 private:
+    using NumberToken = char[kNumberTokenMax + 1];
+    bool readNumberToken(NumberToken& token, bool restart, bool stopAtLineEnd);
     void release();
     void adoptCopy(const char* bytes, size_t size);
     char at(const char* p) const { return p < end_ ? *p : '\0'; }
