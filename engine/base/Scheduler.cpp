@@ -1,0 +1,362 @@
+#include "engine/base/Scheduler.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+constexpr std::size_t kFunctionQueueReserve = 30;
+constexpr const char* kFuncNodeKey = "funcNode";
+}  // namespace
+
+Scheduler::Scheduler() { functions_.reserve(kFunctionQueueReserve); }
+
+Scheduler::~Scheduler() {
+    unscheduleAllWithMinPriority(INT_MIN);
+    functions_.clear();
+    for (Ref* node : funcNodes_) node->release();
+}
+
+// ---- frame step ----
+
+void Scheduler::update(float dt) {
+    updateLocked_ = true;
+    const float scaled = timeScale_ != 1.0f ? dt * timeScale_ : dt;
+
+    for (UpdateList* list : {&negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
+        for (auto it = list->begin(); it != list->end();) {
+            UpdateEntry& entry = *it++;
+            if (!entry.paused && !entry.markedForDeletion) entry.callback(scaled);
+        }
+    }
+
+    for (auto it = elements_.begin(); it != elements_.end();) {
+        TimerElement& element = *it;
+        currentElement_ = &element;
+        currentElementSalvaged_ = false;
+        if (!element.paused) {
+            for (element.timerIndex = 0;
+                 element.timerIndex < static_cast<int>(element.timers.size()); ++element.timerIndex) {
+                Timer* timer = element.timers[static_cast<std::size_t>(element.timerIndex)];
+                element.currentTimer = timer;
+                element.currentTimerSalvaged = false;
+                timer->update(timer->isIgnoreTimeScale() ? dt : scaled);
+                if (element.currentTimerSalvaged) timer->release();
+                element.currentTimer = nullptr;
+            }
+        }
+        ++it;
+        if (currentElementSalvaged_ && element.timers.empty()) removeElement(element.target);
+    }
+
+    for (UpdateList* list : {&negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
+        for (auto it = list->begin(); it != list->end();) {
+            if (it->markedForDeletion) {
+                updateHash_.erase(it->target);
+                it = list->erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    updateLocked_ = false;
+    currentElement_ = nullptr;
+    runFunctionQueue();
+    if (endOfUpdateHook_) endOfUpdateHook_();
+}
+
+void Scheduler::performFunctionInGameThread(std::function<void()> function) {
+    std::lock_guard lock(functionsMutex_);
+    functions_.push_back(std::move(function));
+}
+
+void Scheduler::runFunctionQueue() {
+    std::vector<std::function<void()>> pending;
+    {
+        std::lock_guard lock(functionsMutex_);
+        if (functions_.empty()) return;
+        pending.swap(functions_);
+        functions_.reserve(kFunctionQueueReserve);
+    }
+    // Functions queued meanwhile wait for the next update.
+    for (auto& function : pending) function();
+}
+
+// ---- per-frame updates ----
+
+void Scheduler::schedulePerFrame(const SchedulerFunc& callback, void* target, int priority,
+                                 bool paused) {
+    auto found = updateHash_.find(target);
+    if (found != updateHash_.end()) {
+        UpdateEntry& entry = *found->second.entry;
+        if (entry.priority == priority || updateLocked_) {
+            entry.markedForDeletion = false;
+            entry.paused = paused;
+            return;
+        }
+        removeUpdateEntry(target);
+    }
+    UpdateList* list = &zeroUpdates_;
+    auto position = zeroUpdates_.end();
+    if (priority != 0) {
+        list = priority < 0 ? &negativeUpdates_ : &positiveUpdates_;
+        position = std::find_if(list->begin(), list->end(),
+                                [priority](const UpdateEntry& e) { return e.priority > priority; });
+    }
+    auto entry = list->insert(position, UpdateEntry{callback, target, priority, paused, false});
+    updateHash_[target] = UpdateLocation{list, entry};
+}
+
+void Scheduler::removeUpdateEntry(void* target) {
+    auto found = updateHash_.find(target);
+    if (found == updateHash_.end()) return;
+    found->second.list->erase(found->second.entry);
+    updateHash_.erase(found);
+}
+
+void Scheduler::unscheduleUpdate(void* target, bool pause) {
+    auto found = updateHash_.find(target);
+    if (found == updateHash_.end()) return;
+    UpdateEntry& entry = *found->second.entry;
+    if (pause) entry.paused = true;
+    if (updateLocked_)
+        entry.markedForDeletion = true;
+    else
+        removeUpdateEntry(target);
+}
+
+// ---- timers ----
+
+Scheduler::TimerElement* Scheduler::findElement(void* target) const {
+    auto found = elementHash_.find(target);
+    return found == elementHash_.end() ? nullptr : &*found->second;
+}
+
+Scheduler::TimerElement& Scheduler::elementFor(void* target, bool paused) {
+    if (TimerElement* element = findElement(target)) return *element;
+    TimerElement& element = elements_.emplace_back();
+    element.target = target;
+    element.paused = paused;
+    elementHash_[target] = std::prev(elements_.end());
+    return element;
+}
+
+void Scheduler::addTimer(TimerElement& element, Timer* timer) { element.timers.push_back(timer); }
+
+int Scheduler::findTimer(const TimerElement& element,
+                         const std::function<bool(Timer*)>& matches) const {
+    for (std::size_t i = 0; i < element.timers.size(); ++i)
+        if (matches(element.timers[i])) return static_cast<int>(i);
+    return -1;
+}
+
+void Scheduler::removeTimerAt(TimerElement& element, int index) {
+    Timer* timer = element.timers[static_cast<std::size_t>(index)];
+    // Stops a timer removed inside its own trigger from catching up further in this step.
+    timer->elapsed_ = 0.0f;
+    if (timer == element.currentTimer && !element.currentTimerSalvaged) {
+        timer->retain();
+        element.currentTimerSalvaged = true;
+    }
+    element.timers.erase(element.timers.begin() + index);
+    if (element.timerIndex >= index) --element.timerIndex;
+    timer->release();
+    if (!element.timers.empty()) return;
+    if (&element == currentElement_)
+        currentElementSalvaged_ = true;
+    else
+        removeElement(element.target);
+}
+
+void Scheduler::removeTimersMatching(void* target, const std::function<bool(Timer*)>& matches) {
+    TimerElement* element = findElement(target);
+    if (!element) return;
+    const int index = findTimer(*element, matches);
+    if (index >= 0) removeTimerAt(*element, index);
+}
+
+void Scheduler::removeAllTimers(TimerElement& element) {
+    // The last removal may erase the element itself.
+    for (std::size_t count = element.timers.size(); count > 0; --count)
+        removeTimerAt(element, static_cast<int>(count - 1));
+}
+
+void Scheduler::removeElement(void* target) {
+    auto found = elementHash_.find(target);
+    if (found == elementHash_.end()) return;
+    elements_.erase(found->second);
+    elementHash_.erase(found);
+}
+
+namespace {
+
+auto callbackWithKey(const std::string& key) {
+    return [&key](Timer* timer) {
+        auto* callback = dynamic_cast<TimerTargetCallback*>(timer);
+        return callback && callback->getKey() == key;
+    };
+}
+
+auto selectorTimer(SEL_SCHEDULE selector) {
+    return [selector](Timer* timer) {
+        auto* target = dynamic_cast<TimerTargetSelector*>(timer);
+        return target && target->getSelector() == selector;
+    };
+}
+
+auto scriptTimerFor(void* callable, const std::string& methodName, bool activeOnly) {
+    return [callable, &methodName, activeOnly](Timer* timer) {
+        auto* script = dynamic_cast<ScriptTimer*>(timer);
+        return script && (!activeOnly || script->getState() == ScriptTimer::State::Active) &&
+               script->resolveCallable() == callable && script->getMethodName() == methodName;
+    };
+}
+
+}  // namespace
+
+void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval,
+                         std::uint32_t repeat, float delay, bool paused, const std::string& key) {
+    TimerElement& element = elementFor(target, paused);
+    const int index = findTimer(element, callbackWithKey(key));
+    if (index >= 0) {
+        element.timers[static_cast<std::size_t>(index)]->setInterval(interval);
+        return;
+    }
+    addTimer(element, new TimerTargetCallback(this, target, callback, key, interval, repeat, delay));
+}
+
+void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
+                         const std::string& key) {
+    schedule(callback, target, interval, kRepeatForever, 0.0f, paused, key);
+}
+
+void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval,
+                                 std::uint32_t repeat, float delay, bool paused) {
+    TimerElement& element = elementFor(target, paused);
+    const int index = findTimer(element, selectorTimer(selector));
+    if (index >= 0) {
+        element.timers[static_cast<std::size_t>(index)]->setInterval(interval);
+        return;
+    }
+    addTimer(element, new TimerTargetSelector(this, target, selector, interval, repeat, delay));
+}
+
+void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
+    scheduleSelector(selector, target, interval, kRepeatForever, 0.0f, paused);
+}
+
+ScriptTimer* Scheduler::scheduleScriptFunc(void* callable, const std::string& methodName,
+                                           Ref* target, float interval, std::uint32_t repeat,
+                                           float delay, bool paused) {
+    if (TimerElement* element = findElement(target)) {
+        const int index = findTimer(*element, scriptTimerFor(callable, methodName, true));
+        if (index >= 0) {
+            Timer* timer = element->timers[static_cast<std::size_t>(index)];
+            timer->setInterval(interval);
+            return static_cast<ScriptTimer*>(timer);
+        }
+    }
+    if (!scriptTimerFactory_) {
+        logError("Scheduler: script timers need a script host");
+        return nullptr;
+    }
+    ScriptTimer* handler = scriptTimerFactory_(callable, methodName, target);
+    if (!handler) return nullptr;
+    handler->setupTimer(this, interval, repeat, delay);
+    addTimer(elementFor(target, paused), handler);
+    return handler;
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    removeTimersMatching(target, callbackWithKey(key));
+}
+
+void Scheduler::unscheduleSelector(SEL_SCHEDULE selector, Ref* target) {
+    removeTimersMatching(target, selectorTimer(selector));
+}
+
+void Scheduler::unscheduleScriptFunc(void* callable, const std::string& methodName, Ref* target) {
+    removeTimersMatching(target, scriptTimerFor(callable, methodName, false));
+}
+
+bool Scheduler::isScriptScheduled(void* callable, const std::string& methodName,
+                                  Ref* target) const {
+    const TimerElement* element = findElement(target);
+    return element && findTimer(*element, scriptTimerFor(callable, methodName, false)) >= 0;
+}
+
+void Scheduler::unscheduleScriptHandler(Ref* target, ScriptTimer* handler) {
+    removeTimersMatching(target, [handler](Timer* timer) { return timer == handler; });
+}
+
+bool Scheduler::isScheduled(const std::string& key, void* target) const {
+    const TimerElement* element = findElement(target);
+    return element && findTimer(*element, callbackWithKey(key)) >= 0;
+}
+
+void Scheduler::unscheduleAllForTarget(void* target, bool pause) {
+    if (TimerElement* element = findElement(target)) {
+        if (pause) element->paused = true;
+        removeAllTimers(*element);
+    }
+    unscheduleUpdate(target, pause);
+}
+
+void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
+    std::vector<void*> targets;
+    targets.reserve(elements_.size());
+    for (const TimerElement& element : elements_) targets.push_back(element.target);
+    for (void* target : targets)
+        if (TimerElement* element = findElement(target)) removeAllTimers(*element);
+
+    std::vector<void*> updates;
+    auto collect = [&updates](const UpdateList& list, auto&& selected) {
+        for (const UpdateEntry& entry : list)
+            if (selected(entry.priority)) updates.push_back(entry.target);
+    };
+    if (minPriority < 0) collect(negativeUpdates_, [minPriority](int p) { return p >= minPriority; });
+    if (minPriority <= 0) collect(zeroUpdates_, [](int) { return true; });
+    collect(positiveUpdates_, [minPriority](int p) { return p >= minPriority; });
+    for (void* target : updates) unscheduleUpdate(target);
+}
+
+void Scheduler::pauseTarget(void* target) {
+    if (TimerElement* element = findElement(target)) element->paused = true;
+    auto found = updateHash_.find(target);
+    if (found != updateHash_.end()) found->second.entry->paused = true;
+}
+
+void Scheduler::resumeTarget(void* target) {
+    if (TimerElement* element = findElement(target)) element->paused = false;
+    auto found = updateHash_.find(target);
+    if (found != updateHash_.end()) found->second.entry->paused = false;
+}
+
+bool Scheduler::isTargetPaused(void* target) const {
+    if (const TimerElement* element = findElement(target)) return element->paused;
+    auto found = updateHash_.find(target);
+    return found != updateHash_.end() && found->second.entry->paused;
+}
+
+// ---- funcNode holders ----
+
+Ref* Scheduler::scheduleFuncNode(const SchedulerFunc& callback) {
+    Ref* node = funcNodeFactory_ ? funcNodeFactory_() : new Ref();
+    schedule(callback, node, 0.0f, kRepeatForever, 0.0f, false, kFuncNodeKey);
+    funcNodes_.push_back(node);
+    return node;
+}
+
+void Scheduler::removeFuncNode(Ref* node) {
+    unscheduleAllForTarget(node);
+    auto found = std::find(funcNodes_.begin(), funcNodes_.end(), node);
+    if (found == funcNodes_.end()) return;
+    funcNodes_.erase(found);
+    node->release();
+}
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+// The game thread's scheduler: per-frame updates by priority, timers, script timers and the
+// queue of functions other threads hand to the game thread.
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Timer.h"
+
+#define ZQ_SCHEDULE_SELECTOR(selector) static_cast<engine::SEL_SCHEDULE>(&selector)
+
+namespace engine {
+
+// Creates the script host's timer for a callable (or an object with a method name).
+using ScriptTimerFactory =
+    std::function<ScriptTimer*(void* callable, const std::string& methodName, Ref* target)>;
+
+class Scheduler : public Ref {
+public:
+    static constexpr int kPrioritySystem = INT_MIN + 4;
+    static constexpr int kPriorityNonSystemMin = kPrioritySystem + 1;
+    static constexpr std::uint32_t kRepeatForever = Timer::kRepeatForever;
+
+    Scheduler();
+    ~Scheduler() override;
+
+    float getTimeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale; }
+
+    void update(float dt);
+
+    // Any thread: runs on the game thread at the next update.
+    void performFunctionInGameThread(std::function<void()> function);
+
+    // A repeated call with the same priority (or any call during an update) only revives the
+    // entry; another priority moves it.
+    void schedulePerFrame(const SchedulerFunc& callback, void* target, int priority, bool paused);
+    template <class T>
+    void scheduleUpdate(T* target, int priority, bool paused) {
+        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
+    }
+
+    void schedule(const SchedulerFunc& callback, void* target, float interval, std::uint32_t repeat,
+                  float delay, bool paused, const std::string& key);
+    void schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
+                  const std::string& key);
+    void scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, std::uint32_t repeat,
+                          float delay, bool paused);
+    void scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
+    // An active timer of the target calling the same object with the same method name only
+    // gets the new interval. Null when no script host has installed its factory.
+    ScriptTimer* scheduleScriptFunc(void* callable, const std::string& methodName, Ref* target,
+                                    float interval, std::uint32_t repeat, float delay, bool paused);
+
+    void unschedule(const std::string& key, void* target);
+    void unscheduleSelector(SEL_SCHEDULE selector, Ref* target);
+    void unscheduleScriptFunc(void* callable, const std::string& methodName, Ref* target);
+    bool isScriptScheduled(void* callable, const std::string& methodName, Ref* target) const;
+    // Takes out a handler whose callable is gone.
+    void unscheduleScriptHandler(Ref* target, ScriptTimer* handler);
+    void unscheduleUpdate(void* target, bool pause = false);
+    void unscheduleAllForTarget(void* target, bool pause = false);
+    void unscheduleAllWithMinPriority(int minPriority);
+    // Leaves per-frame entries below the system priority in place.
+    void unscheduleAll() { unscheduleAllWithMinPriority(kPrioritySystem); }
+
+    void pauseTarget(void* target);
+    void resumeTarget(void* target);
+    bool isTargetPaused(void* target) const;
+    bool isScheduled(const std::string& key, void* target) const;
+
+    // A holder object calling the function on every update ("funcNode"), and its removal.
+    Ref* scheduleFuncNode(const SchedulerFunc& callback);
+    void removeFuncNode(Ref* node);
+
+    // Installed by higher layers at start-up.
+    void setScriptTimerFactory(ScriptTimerFactory factory) { scriptTimerFactory_ = std::move(factory); }
+    // Makes the funcNode holders (a bare scene node); a bare Ref until one is installed.
+    void setFuncNodeFactory(std::function<Ref*()> factory) { funcNodeFactory_ = std::move(factory); }
+    // Runs last in every update (the file utilities' main-thread functions).
+    void setEndOfUpdateHook(std::function<void()> hook) { endOfUpdateHook_ = std::move(hook); }
+
+private:
+    struct UpdateEntry {
+        SchedulerFunc callback;
+        void* target;
+        int priority;
+        bool paused;
+        bool markedForDeletion;
+    };
+    using UpdateList = std::list<UpdateEntry>;
+    struct UpdateLocation {
+        UpdateList* list;
+        UpdateList::iterator entry;
+    };
+    struct TimerElement {
+        void* target;
+        std::vector<Timer*> timers;
+        int timerIndex = 0;
+        Timer* currentTimer = nullptr;
+        bool currentTimerSalvaged = false;
+        bool paused = false;
+    };
+    using ElementList = std::list<TimerElement>;
+
+    TimerElement* findElement(void* target) const;
+    TimerElement& elementFor(void* target, bool paused);
+    void addTimer(TimerElement& element, Timer* timer);
+    // Index of the target's first timer matching the predicate, or -1.
+    int findTimer(const TimerElement& element, const std::function<bool(Timer*)>& matches) const;
+    void removeTimerAt(TimerElement& element, int index);
+    void removeTimersMatching(void* target, const std::function<bool(Timer*)>& matches);
+    void removeAllTimers(TimerElement& element);
+    void removeElement(void* target);
+    void removeUpdateEntry(void* target);
+    void runFunctionQueue();
+
+    float timeScale_ = 1.0f;
+    UpdateList negativeUpdates_;
+    UpdateList zeroUpdates_;
+    UpdateList positiveUpdates_;
+    std::unordered_map<void*, UpdateLocation> updateHash_;
+    ElementList elements_;
+    std::unordered_map<void*, ElementList::iterator> elementHash_;
+    TimerElement* currentElement_ = nullptr;
+    bool currentElementSalvaged_ = false;
+    bool updateLocked_ = false;
+    std::vector<std::function<void()>> functions_;
+    std::mutex functionsMutex_;
+    std::vector<Ref*> funcNodes_;
+    ScriptTimerFactory scriptTimerFactory_;
+    std::function<Ref*()> funcNodeFactory_;
+    std::function<void()> endOfUpdateHook_;
+};
+
+}  // namespace engine

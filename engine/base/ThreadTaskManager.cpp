@@ -1,0 +1,136 @@
+#include "engine/base/ThreadTaskManager.h"
+
+#include <atomic>
+#include <mutex>
+#include <new>
+
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Fence.h"
+#include "engine/base/Log.h"
+#include "engine/base/RenderFrameDriver.h"
+#include "engine/base/Scheduler.h"
+
+namespace engine {
+
+namespace {
+std::atomic<ThreadTaskManager*> g_manager{nullptr};
+std::atomic<bool> g_destroyed{false};
+std::mutex g_managerMutex;
+}  // namespace
+
+ThreadTaskManager* ThreadTaskManager::getInstance() {
+    ThreadTaskManager* manager = g_manager.load(std::memory_order_acquire);
+    if (manager) return manager;
+    std::lock_guard lock(g_managerMutex);
+    manager = g_manager.load(std::memory_order_relaxed);
+    if (!manager) {
+        manager = new ThreadTaskManager();
+        g_manager.store(manager, std::memory_order_release);
+    }
+    return manager;
+}
+
+void ThreadTaskManager::destroyInstance() {
+    std::lock_guard lock(g_managerMutex);
+    ThreadTaskManager* manager = g_manager.exchange(nullptr);
+    if (manager) {
+        manager->shutdown();
+        delete manager;
+    }
+    g_destroyed = true;
+}
+
+bool ThreadTaskManager::isDestroyed() { return g_destroyed; }
+
+ThreadTaskManager::ThreadTaskManager() {
+    for (auto& worker : workers_) worker = std::make_unique<ThreadTasks>();
+    imageWorker_ = std::make_unique<IOTextureThreadTasks>();
+}
+
+ThreadTaskManager::~ThreadTaskManager() = default;
+
+void ThreadTaskManager::shutdown() {
+    flushTasks_.close();
+    renderTasks_.close();
+    imageWorker_->stop();
+    for (int index = static_cast<int>(workers_.size()) - 1; index >= 0; --index)
+        workers_[static_cast<std::size_t>(index)]->stop();
+}
+
+bool ThreadTaskManager::isValidIndex(int index) const {
+    return (index >= 0 && index < static_cast<int>(workers_.size())) || index == kImageWorker;
+}
+
+ThreadTasks* ThreadTaskManager::getThreadTasks(int index) {
+    if (index < 0 || index >= static_cast<int>(workers_.size())) return nullptr;
+    return workers_[static_cast<std::size_t>(index)].get();
+}
+
+bool ThreadTaskManager::isInThread(int index) const {
+    if (index == kImageWorker) return imageWorker_->isCurrentThread();
+    if (!isValidIndex(index)) return false;
+    return workers_[static_cast<std::size_t>(index)]->isCurrentThread();
+}
+
+template <class Action>
+void ThreadTaskManager::withWorker(int index, Action action) {
+    if (index == kImageWorker)
+        action(*imageWorker_);
+    else if (ThreadTasks* worker = getThreadTasks(index))
+        action(*worker);
+    else
+        logError("ThreadTaskManager: no worker %d", index);
+}
+
+void ThreadTaskManager::waitForEmpty(int index) {
+    withWorker(index, [](auto& worker) { worker.waitForEmpty(); });
+}
+
+void ThreadTaskManager::clearTasks(int index) {
+    withWorker(index, [](auto& worker) { worker.clear(); });
+}
+
+void ThreadTaskManager::executePendingWork() {
+    if (driver_) {
+        driver_->swapCommandBuffers();
+        driver_->executeRenderCommands();
+    } else {
+        swapRenderTasks();
+        runRenderTasks();
+    }
+    flushTasks_.swap();
+    flushTasks_.runAll();
+}
+
+bool ThreadTaskManager::runRenderFlushQueue() {
+    if (flushTasks_.pendingCount() == 0) return false;
+    executePendingWork();
+    return true;
+}
+
+void ThreadTaskManager::flushRenderThread() {
+    if (!driver_ || !driver_->hasRenderThread()) {
+        // Nobody else would run the work: run it here rather than wait forever.
+        executePendingWork();
+        return;
+    }
+    FenceEvent* done = new (std::nothrow) FenceEvent();
+    if (!done) {
+        logError("fenceEvent should not be nullptr");
+        return;
+    }
+    flushTasks_.post([done] { done->signal(); });
+    driver_->wakeRenderThread();
+    done->wait();
+    // The render thread may still be inside signal(): destroy the event later.
+    getGameScheduler()->performFunctionInGameThread([done] { delete done; });
+}
+
+void ThreadTaskManager::postRenderCommandFlush() {
+    RenderFrameDriver* driver = driver_;
+    if (!driver) return;
+    const std::uint32_t offset = driver->writeCommandFlushMarker();
+    postRenderTask([driver, offset] { driver->executeRenderCommandsUntil(offset); });
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#include "engine/base/ThreadTasks.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <chrono>
+#include <future>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr auto kEmptyPollInterval = std::chrono::milliseconds(100);
+
+void lowerToIdlePriority(const char* workerName) {
+    sched_param param{};
+    param.sched_priority = 0;
+    const int error = pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    if (error != 0) log("ERROR: %s SetThreadPriority IDLE failed! errCode:%d", workerName, error);
+}
+
+}  // namespace
+
+template <class Queue>
+TaskWorker<Queue>::TaskWorker(const char* name) : name_(name) {
+    std::promise<void> started;
+    std::future<void> running = started.get_future();
+    thread_ = std::thread([this, &started] {
+        started.set_value();
+        threadLoop();
+    });
+    running.wait();
+}
+
+template <class Queue>
+TaskWorker<Queue>::~TaskWorker() {
+    stop();
+}
+
+template <class Queue>
+void TaskWorker<Queue>::push(Task task, TaskCompletion completion, void* argument, bool atFront) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
+        TaskJob job{std::move(task), std::move(completion), argument};
+        if (atFront)
+            jobs_.push_front(std::move(job));
+        else
+            jobs_.push_back(std::move(job));
+    }
+    condition_.notify_one();
+}
+
+template <class Queue>
+void TaskWorker<Queue>::threadLoop() {
+    lowerToIdlePriority(name_);
+    threadId_.store(std::this_thread::get_id());
+    for (;;) {
+        TaskJob job;
+        {
+            std::unique_lock lock(mutex_);
+            condition_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        runTaskJob(job);
+    }
+}
+
+template <class Queue>
+void TaskWorker<Queue>::waitForEmpty() {
+    push([] {}, {}, nullptr, false);
+    // The worker takes a job out before running it and takes the next only after it returned:
+    // an empty queue means the marker was taken, so everything before it has finished.
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) return;
+        }
+        std::this_thread::sleep_for(kEmptyPollInterval);
+    }
+}
+
+template <class Queue>
+void TaskWorker<Queue>::clear() {
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+}
+
+template <class Queue>
+void TaskWorker<Queue>::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        jobs_.clear();
+    }
+    condition_.notify_all();
+    if (!thread_.joinable()) return;
+    if (thread_.get_id() == std::this_thread::get_id())
+        thread_.detach();  // stopped from one of its own jobs: the loop ends after it
+    else
+        thread_.join();
+}
+
+template <class Queue>
+std::size_t TaskWorker<Queue>::queuedCount() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
+template class TaskWorker<std::deque<TaskJob>>;
+template class TaskWorker<std::list<TaskJob>>;
+
+}  // namespace engine

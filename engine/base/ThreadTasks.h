@@ -1,0 +1,72 @@
+#pragma once
+// Background workers. Each runs its jobs one at a time at idle priority and hands their
+// completions to the game thread. ThreadTasks queues at the back; IOTextureThreadTasks can
+// put urgent image jobs at the front.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "engine/base/TaskJob.h"
+
+namespace engine {
+
+template <class Queue>
+class TaskWorker {
+public:
+    TaskWorker(const TaskWorker&) = delete;
+    TaskWorker& operator=(const TaskWorker&) = delete;
+
+    // Blocks until every job posted before the call has finished.
+    void waitForEmpty();
+    // Drops the queued jobs without running them; a running job finishes.
+    void clear();
+    // Discards the queued jobs, lets a running one finish and joins the thread. Later jobs
+    // are dropped.
+    void stop();
+    // False until the worker has recorded its identity.
+    bool isCurrentThread() const { return threadId_.load() == std::this_thread::get_id(); }
+    std::size_t queuedCount() const;
+
+protected:
+    // Returns once the thread is running. The name fills the priority failure text.
+    explicit TaskWorker(const char* name);
+    ~TaskWorker();
+    void push(Task task, TaskCompletion completion, void* argument, bool atFront);
+
+private:
+    void threadLoop();
+
+    std::thread thread_;
+    Queue jobs_;
+    mutable std::mutex mutex_;
+    std::condition_variable condition_;
+    std::atomic<std::thread::id> threadId_{};
+    bool stop_ = false;
+    const char* name_;
+};
+
+class ThreadTasks : public TaskWorker<std::deque<TaskJob>> {
+public:
+    ThreadTasks() : TaskWorker("ThreadTasks") {}
+    void enqueue(Task task, TaskCompletion completion = {}, void* argument = nullptr) {
+        push(std::move(task), std::move(completion), argument, false);
+    }
+};
+
+class IOTextureThreadTasks : public TaskWorker<std::list<TaskJob>> {
+public:
+    IOTextureThreadTasks() : TaskWorker("IOTextureThreadTasks") {}
+    // An urgent job goes to the front: the latest urgent job runs next.
+    void enqueue(Task task, TaskCompletion completion = {}, void* argument = nullptr,
+                 bool urgent = false) {
+        push(std::move(task), std::move(completion), argument, urgent);
+    }
+};
+
+extern template class TaskWorker<std::deque<TaskJob>>;
+extern template class TaskWorker<std::list<TaskJob>>;
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/base/Timer.h"
+
+#include <utility>
+
+#include "engine/base/Scheduler.h"
+
+namespace engine {
+
+void Timer::setupTimer(Scheduler* scheduler, float interval, std::uint32_t repeat, float delay) {
+    scheduler_ = scheduler;
+    elapsed_ = -1.0f;
+    interval_ = interval;
+    delay_ = delay;
+    useDelay_ = delay > 0.0f;
+    repeat_ = repeat;
+    runForever_ = repeat == kRepeatForever;
+    timesExecuted_ = 0;
+}
+
+void Timer::update(float dt) {
+    const float d = timeScale_ != 1.0f ? dt * timeScale_ : dt;
+    if (elapsed_ == -1.0f) {
+        elapsed_ = 0.0f;
+        timesExecuted_ = 0;
+        return;
+    }
+    elapsed_ += d;
+
+    if (useDelay_) {
+        if (delay_ > elapsed_) return;
+        trigger(delay_);
+        elapsed_ -= delay_;
+        ++timesExecuted_;
+        useDelay_ = false;
+        if (reachedRepeatLimit()) {
+            cancel();
+            return;
+        }
+    }
+
+    // A compensated timer with a tiny interval fires on every step with the time accumulated
+    // since its last trigger. Without compensation a timer still waits for its interval, and a
+    // long frame gives one trigger with the whole elapsed time.
+    const bool compensated = compensateLostTriggers_ && interval_ > kMinCompensatedInterval;
+    const bool everyStep = compensateLostTriggers_ && !compensated;
+    if (!everyStep && elapsed_ < interval_) return;
+    fire(compensated ? interval_ : elapsed_);
+}
+
+void Timer::fire(float step) {
+    for (;;) {
+        trigger(step);
+        ++timesExecuted_;
+        // An unschedule inside the trigger set elapsed to 0, which ends the catch-up here.
+        elapsed_ -= step;
+        if (reachedRepeatLimit()) {
+            cancel();
+            return;
+        }
+        if (elapsed_ <= 0.0f || elapsed_ < step) return;
+    }
+}
+
+TimerTargetSelector::TimerTargetSelector(Scheduler* scheduler, Ref* target, SEL_SCHEDULE selector,
+                                         float interval, std::uint32_t repeat, float delay)
+    : target_(target), selector_(selector) {
+    setupTimer(scheduler, interval, repeat, delay);
+}
+
+void TimerTargetSelector::trigger(float dt) {
+    if (target_ && selector_) (target_->*selector_)(dt);
+}
+
+void TimerTargetSelector::cancel() { scheduler_->unscheduleSelector(selector_, target_); }
+
+TimerTargetCallback::TimerTargetCallback(Scheduler* scheduler, void* target, SchedulerFunc callback,
+                                         std::string key, float interval, std::uint32_t repeat,
+                                         float delay)
+    : target_(target), callback_(std::move(callback)), key_(std::move(key)) {
+    setupTimer(scheduler, interval, repeat, delay);
+}
+
+void TimerTargetCallback::trigger(float dt) {
+    if (callback_) callback_(dt);
+}
+
+void TimerTargetCallback::cancel() { scheduler_->unschedule(key_, target_); }
+
+void ScriptTimer::release() {
+    if (dropReference() == 0) delete this;
+}
+
+}  // namespace engine
