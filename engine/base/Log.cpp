@@ -1,24 +1,251 @@
-// Placeholder until the log worker lands: lines go straight to stderr.
 #include "engine/base/Log.h"
 
+#include "engine/base/Debug.h"
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/LogFile.h"
+#include "engine/base/LogFileText.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/ThreadTaskManager.h"
+
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
+namespace {
+
+constexpr unsigned kGLOutOfMemory = 0x0505;
+constexpr unsigned kGLInvalidFramebufferOperation = 0x0506;
+constexpr int kGLReportCap = 30;
+constexpr int kResFormatReportCap = 40;
+constexpr const char* kResFormatMarker = "<key>format_wrong:</key>";
+
+std::atomic<bool> g_debugCheck{false};
+std::atomic<bool> g_assertHappened{false};
+std::atomic<int> g_glOutOfMemoryReports{0};
+std::atomic<int> g_glFramebufferReports{0};
+std::atomic<int> g_resFormatReports{0};
+
+struct Hooks {
+    std::mutex mutex;
+    std::function<void()> memoryWarning;
+    std::function<std::string()> scriptStack;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+FormatBuffer& sharedFormatBuffer() {
+    static FormatBuffer buffer;
+    return buffer;
+}
+
+std::string formatLine(const char* format, va_list args) {
+    std::lock_guard lock(logFormatMutex());
+    return logFormatV(format, args);
+}
+
+void errorLineV(const char* format, va_list args) {
+    std::string line = formatLine(format, args);
+    line += "\n";
+    Debug::print(line, true);
+}
+
+void raiseMemoryWarning() {
+    getGameScheduler()->performFunctionInGameThread([] {
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(hooks().mutex);
+            handler = hooks().memoryWarning;
+        }
+        if (handler) handler();
+    });
+}
+
+// A capped report: below the cap the line and then belowCap (if any), at the cap the line
+// and then atCap; past the cap only the scripts' error callback sees the line.
+void printCapped(const std::string& line, std::atomic<int>& counter, int cap, const char* belowCap,
+                 const char* atCap) {
+    const int count = ++counter;
+    if (count > cap) {
+        Debug::callErrorCallback(line, nullptr);
+        return;
+    }
+    Debug::print(line, true);
+    const char* closing = count == cap ? atCap : belowCap;
+    if (closing) logError("%s", closing);
+}
+
+}  // namespace
+
+std::mutex& logFormatMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+const char* logFormatV(const char* format, va_list args) { return sharedFormatBuffer().formatV(format, args); }
+
+bool postToLogWorker(std::function<void()> task) {
+    if (ThreadTaskManager::isDestroyed()) return false;
+    ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLogWorker)->enqueue(std::move(task));
+    return true;
+}
+
+void runOnLogWorker(const std::function<void()>& task) {
+    if (ThreadTaskManager::isDestroyed()) {
+        task();
+        return;
+    }
+    auto* manager = ThreadTaskManager::getInstance();
+    if (manager->isInThread(ThreadTaskManager::kLogWorker)) {
+        task();
+        return;
+    }
+    manager->getThreadTasks(ThreadTaskManager::kLogWorker)->enqueue(task);
+    manager->waitForEmpty(ThreadTaskManager::kLogWorker);
+}
+
+void postLogLine(std::string line) {
+    postToLogWorker([line = std::move(line)] { writeLogLine(line); });
+}
+
+void writeLogLine(const std::string& line) {
+    // The debugger output of this platform is stderr; the console is stdout.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    Common::Detail::CLog::getInstance().write(line);
+}
+
+void logLineV(const char* format, va_list args) {
+    std::string line = formatLine(format, args);
+    line += "\n";
+    postLogLine(std::move(line));
+}
 
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    logLineV(format, args);
+    va_end(args);
+}
+
+void logDebug(const char* format, ...) {
+    if (!isDebugCheckEnabled()) return;
+    va_list args;
+    va_start(args, format);
+    logLineV(format, args);
     va_end(args);
 }
 
 void logError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    errorLineV(format, args);
     va_end(args);
+}
+
+void logErrorDebug(const char* format, ...) {
+    if (!isDebugCheckEnabled()) return;
+    va_list args;
+    va_start(args, format);
+    errorLineV(format, args);
+    va_end(args);
+}
+
+void logGLError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list peek;
+    va_copy(peek, args);
+    const unsigned code = va_arg(peek, unsigned);
+    va_end(peek);
+    const std::string message = formatLine(format, args);
+    va_end(args);
+
+    if (code == kGLOutOfMemory) {
+        printCapped("ERROR_GL:0x0505:" + message + "\n", g_glOutOfMemoryReports, kGLReportCap,
+                    "ERROR_GL:0x0505:openGL memory not enough, now issue memory warning! \n",
+                    "ERROR_GL:0x0505:too much openGL memory not enough, now issue memory warning! ignore next time!!\n");
+        raiseMemoryWarning();
+    } else if (code == kGLInvalidFramebufferOperation) {
+        printCapped("ERROR_GL:0x0506:" + message + "\n", g_glFramebufferReports, kGLReportCap, nullptr,
+                    "ERROR_GL:0x0506:too much 0x0506, ignore next time!!\n");
+    } else {
+        Debug::print("ERROR_GL:" + message + "\n", true);
+    }
+}
+
+const char* resStageName(int stage) {
+    static const char* const names[] = {"Loading", "Parsing", "Creating", "Rendering", "Other"};
+    return stage >= kResLoading && stage <= kResOther ? names[stage] : names[kResOther];
+}
+
+void logResError(const char* sourceFile, const char* function, const char* tag, const char* resource, int stage,
+                 const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string message = formatLine(format, args);
+    va_end(args);
+    Debug::print(std::string(tag) + ": [" + resource + "] [" + resStageName(stage) + "] " + message + " " +
+                     sourceFile + " " + function,
+                 true);
+}
+
+void logResFormatError(const char* resource, int stage, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string message = formatLine(format, args);
+    va_end(args);
+    std::string line = std::string("ERROR_RES: [") + resource + "] [" + resStageName(stage) + "] " + message;
+    if (message.find(kResFormatMarker) == std::string::npos) {
+        Debug::print(line, true);
+        return;
+    }
+    const int count = ++g_resFormatReports;
+    if (count > kResFormatReportCap) {
+        Debug::callErrorCallback(line, nullptr);
+        return;
+    }
+    if (count == kResFormatReportCap) line += "--too much error, ignore next time!!";
+    Debug::print(line, true);
+}
+
+void logMemoryNotEnough(const char* sourceFile, const char* function, int line) {
+    char text[253];
+    std::snprintf(text, sizeof text, "ERROR: memory not enough: %s, %s, %d", sourceFile, function, line);
+    Debug::print(std::string(text) + "\n", true);
+}
+
+void logAssertStack(bool printStack) {
+    if (printStack) {
+        std::function<std::string()> provider;
+        {
+            std::lock_guard lock(hooks().mutex);
+            provider = hooks().scriptStack;
+        }
+        logError("Assert stack:\n%s", provider ? provider().c_str() : "");
+        runOnLogWorker([] {});
+    }
+    g_assertHappened = true;
+}
+
+void clearAssertFlag() { g_assertHappened = false; }
+bool isAssertHappened() { return g_assertHappened; }
+
+void setDebugCheckEnabled(bool enabled) { g_debugCheck = enabled; }
+bool isDebugCheckEnabled() { return g_debugCheck; }
+
+void setMemoryWarningHandler(std::function<void()> handler) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().memoryWarning = std::move(handler);
+}
+
+void setScriptStackProvider(std::function<std::string()> provider) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().scriptStack = std::move(provider);
 }
 
 }  // namespace engine

@@ -1,11 +1,61 @@
 #pragma once
-// Engine log: printf-style reporting used by every layer.
-// engine::log lines go to the log worker; engine::logError lines go through Debug::print.
+// Engine log: printf-style reporting used by every layer, from any thread.
+// engine::log lines go to the log worker (worker 2), which echoes them to stderr (the
+// debugger output) and stdout (the console) and appends them to the engine log file;
+// engine::logError lines go through Debug::print (engine log, error-log file, the scripts'
+// error callback). The caller never waits for file or console output.
 #include <cstdarg>
+#include <functional>
+#include <mutex>
+#include <string>
 
 namespace engine {
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logErrorDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The first argument after the format is the GL error code (GLenum), normally printed by the
+// format too. 0x0505 and 0x0506 are capped at 30 reports; 0x0505 also raises a memory warning.
+void logGLError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+enum ResStage { kResLoading = 0, kResParsing, kResCreating, kResRendering, kResOther };
+const char* resStageName(int stage);  // "Other" for an index outside the stages
+
+void logResError(const char* sourceFile, const char* function, const char* tag, const char* resource, int stage,
+                 const char* format, ...) __attribute__((format(printf, 6, 7)));
+// Messages holding "<key>format_wrong:</key>" are capped at 40 reports.
+void logResFormatError(const char* resource, int stage, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void logMemoryNotEnough(const char* sourceFile, const char* function, int line);
+// Optionally logs the script stack (and waits until it is written); always sets the
+// assert-happened flag read by the crash handler.
+void logAssertStack(bool printStack);
+void clearAssertFlag();
+bool isAssertHappened();
+
+void setDebugCheckEnabled(bool enabled);
+bool isDebugCheckEnabled();
+
+// The shared format buffer: logFormatV's result is valid while the caller holds the mutex.
+std::mutex& logFormatMutex();
+const char* logFormatV(const char* format, va_list args);
+void logLineV(const char* format, va_list args);
+// Hands a finished line (with its "\n") to the log worker; dropped after shutdown.
+void postLogLine(std::string line);
+// The log worker's task: stderr, stdout, then the engine log file.
+void writeLogLine(const std::string& line);
+
+// Posts a task to the log worker; false when the task manager is gone (the task is dropped).
+bool postToLogWorker(std::function<void()> task);
+// Runs the task on the log worker and waits for it; directly when called on the worker or
+// when the task manager is gone.
+void runOnLogWorker(const std::function<void()>& task);
+
+// Set by the Director: called on the game thread after a GL out-of-memory report.
+void setMemoryWarningHandler(std::function<void()> handler);
+// Set by the script host: the current script stack, for logAssertStack.
+void setScriptStackProvider(std::function<std::string()> provider);
 
 }  // namespace engine

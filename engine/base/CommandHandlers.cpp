@@ -1,0 +1,58 @@
+#include "engine/base/CommandHandlers.h"
+
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Log.h"
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::array<CommandHandler, kCommandHandlerCount> s_commandHandlers{};
+
+struct InstallerList {
+    std::mutex mutex;
+    std::vector<CommandHandlerInstaller> installers;
+};
+
+InstallerList& installerList() {
+    static InstallerList list;
+    return list;
+}
+
+}  // namespace
+
+void addCommandHandlerInstaller(CommandHandlerInstaller installer) {
+    auto& list = installerList();
+    std::lock_guard lock(list.mutex);
+    list.installers.push_back(installer);
+}
+
+void registerCommandHandlers() {
+    s_commandHandlers.fill(nullptr);
+    installCoreCommandHandlers();
+    auto& list = installerList();
+    std::vector<CommandHandlerInstaller> installers;
+    {
+        std::lock_guard lock(list.mutex);
+        installers = list.installers;
+    }
+    for (auto install : installers) install();
+}
+
+bool installCommandHandler(uint32_t id, CommandHandler handler) {
+    if (id >= kCommandHandlerCount) {
+        logError("command handler for id %u refused: ids run from 0 to %u", id, kCommandHandlerCount - 1);
+        return false;
+    }
+    s_commandHandlers[id] = handler;
+    return true;
+}
+
+CommandHandler findCommandHandler(uint32_t id) {
+    return id < kCommandHandlerCount ? s_commandHandlers[id] : nullptr;
+}
+
+}  // namespace engine

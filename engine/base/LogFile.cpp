@@ -1,0 +1,91 @@
+#include "engine/base/LogFile.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/LogFileText.h"
+
+namespace Common::Detail {
+
+CLog& CLog::getInstance() {
+    // Built without opening, so a log worker asking for it while another thread waits for
+    // the open never blocks on its construction.
+    static CLog log;
+    if (!log.opened_.load()) {
+        engine::runOnLogWorker([] {
+            if (!log.opened_.load()) log.openOnLogThread();
+        });
+    }
+    return log;
+}
+
+CLog::~CLog() { closeFiles(); }
+
+void CLog::closeFiles() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    mapped_.close();
+}
+
+void CLog::open() {
+    opened_.store(true);
+    if (!useMappedFile_) {
+        file_ = std::fopen(path_.c_str(), append_ ? "a" : "w");
+        return;
+    }
+    mapped_.close();
+    mapped_.open(path_, mappedSize_ ? mappedSize_ : engine::MappedLogFile::kDefaultSize);
+    if (mapped_.isOpen()) {
+        std::printf("ready for mapfile");
+        std::fflush(stdout);
+    }
+}
+
+void CLog::openOnLogThread() {
+    engine::runOnLogWorker([this] {
+        if (!path_.empty()) open();
+    });
+}
+
+void CLog::reopen() {
+    engine::runOnLogWorker([this] { closeFiles(); });
+    openOnLogThread();
+}
+
+void CLog::configure(const std::string& path, bool append, bool useMappedFile, uint32_t mappedSize,
+                     bool resetRotation) {
+    engine::runOnLogWorker([&] {
+        if (path == path_) return;
+        useMappedFile_ = useMappedFile;
+        mappedSize_ = mappedSize;
+        if (resetRotation) mapped_.resetRotation();
+        path_ = path.substr(0, kMaxPath);
+        append_ = append;
+        reopen();
+        engine::enableLogTimeStamps();
+    });
+}
+
+void CLog::rotateIfFull() {
+    if (!useMappedFile_ || !mapped_.isFull()) return;
+    std::string next = mapped_.nextRotationName().substr(0, kMaxPath);
+    if (next == path_) return;
+    path_ = std::move(next);
+    reopen();
+    engine::enableLogTimeStamps();
+}
+
+int CLog::write(std::string_view line) {
+    rotateIfFull();
+    std::string record = engine::logTimeStampsEnabled() ? engine::timeStampPrefix() : std::string();
+    record += line;
+    record += "\n";
+    if (useMappedFile_) {
+        if (!mapped_.isOpen()) return -1;
+        mapped_.writeLine(record);
+        return 0;
+    }
+    if (!file_) return -1;
+    engine::writeLogText(file_, record);
+    return 0;
+}
+
+}  // namespace Common::Detail
