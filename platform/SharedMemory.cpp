@@ -1,0 +1,138 @@
+#include "platform/SharedMemory.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine::platform {
+namespace {
+
+uint32_t load32(const unsigned char* at)
+{
+    uint32_t value;
+    memcpy(&value, at, 4);
+    return value;
+}
+
+void store32(unsigned char* at, uint32_t value) { memcpy(at, &value, 4); }
+
+}  // namespace
+
+std::string sharedMemoryObjectName(std::string_view mappingName)
+{
+    std::string name = "/";
+    for (char c : mappingName) {
+        if (c == '/')
+            name += "%2F";
+        else if (c == '%')
+            name += "%25";
+        else
+            name += c;
+    }
+    return name;
+}
+
+SharedMemoryStatus SharedMemoryWriter::create(std::string_view mappingName, int64_t payloadSize)
+{
+    destroy();
+    if (payloadSize < 0 || payloadSize > kSharedMemoryMaxPayload)
+        return SharedMemoryStatus::TooLarge;
+    std::string objectName = sharedMemoryObjectName(mappingName);
+    size_t size = static_cast<size_t>(payloadSize) + kSharedMemoryHeader;
+
+    bool created = true;
+    int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0600);
+    }
+    if (fd < 0)
+        return SharedMemoryStatus::SystemError;
+    struct stat info {};
+    bool sized = fstat(fd, &info) == 0 &&
+                 (static_cast<size_t>(info.st_size) >= size || ftruncate(fd, static_cast<off_t>(size)) == 0);
+    void* view = sized ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (view == MAP_FAILED) {
+        if (created)
+            shm_unlink(objectName.c_str());
+        return SharedMemoryStatus::SystemError;
+    }
+    m_objectName = std::move(objectName);
+    m_view = static_cast<unsigned char*>(view);
+    m_size = size;
+    m_created = created;
+    return SharedMemoryStatus::Ok;
+}
+
+SharedMemoryStatus SharedMemoryWriter::write(uint32_t id, std::string_view payload)
+{
+    if (!m_view)
+        return SharedMemoryStatus::NoView;
+    if (id == 0)
+        return SharedMemoryStatus::BadId;
+    if (payload.size() + kSharedMemoryHeader > m_size)
+        return SharedMemoryStatus::TooLarge;
+    memset(m_view, 0, m_size);
+    store32(m_view, kSharedMemoryMagic);
+    store32(m_view + 4, id);
+    store32(m_view + 8, static_cast<uint32_t>(payload.size()));
+    memcpy(m_view + kSharedMemoryPayloadOffset, payload.data(), payload.size());
+    return SharedMemoryStatus::Ok;
+}
+
+void SharedMemoryWriter::destroy()
+{
+    if (!m_view)
+        return;
+    munmap(m_view, m_size);
+    // The creator removes the name; readers that mapped it keep their view.
+    if (m_created)
+        shm_unlink(m_objectName.c_str());
+    m_view = nullptr;
+    m_size = 0;
+    m_created = false;
+    m_objectName.clear();
+}
+
+SharedMemoryStatus readSharedMemory(std::string_view mappingName, uint32_t id, std::string& payload)
+{
+    payload.clear();
+    if (id == 0)
+        return SharedMemoryStatus::BadId;
+    int fd = shm_open(sharedMemoryObjectName(mappingName).c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return SharedMemoryStatus::NoView;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(kSharedMemoryHeader)) {
+        ::close(fd);
+        return SharedMemoryStatus::NoView;
+    }
+    size_t size = static_cast<size_t>(info.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return SharedMemoryStatus::NoView;
+    const auto* view = static_cast<const unsigned char*>(mapped);
+
+    SharedMemoryStatus status = SharedMemoryStatus::Ok;
+    uint32_t storedId = load32(view + 4);
+    uint64_t storedSize = load32(view + 8);
+    if (load32(view) != kSharedMemoryMagic)
+        status = SharedMemoryStatus::BadMagic;
+    else if (storedId == 0 || storedId != id)
+        status = SharedMemoryStatus::BadId;
+    else if (storedSize + kSharedMemoryPayloadOffset > size)
+        status = SharedMemoryStatus::TooLarge;
+    else {
+        const char* data = reinterpret_cast<const char*>(view + kSharedMemoryPayloadOffset);
+        payload.assign(data, strnlen(data, storedSize));
+    }
+    munmap(mapped, size);
+    return status;
+}
+
+}  // namespace engine::platform

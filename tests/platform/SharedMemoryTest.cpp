@@ -1,0 +1,107 @@
+#include "platform/SharedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace engine::platform {
+namespace {
+
+std::string uniqueName(const char* what)
+{
+    return std::string("Local//_ZQM_MAP_test-") + what + "-" + std::to_string(getpid());
+}
+
+TEST(SharedMemory, AnotherProcessReadsWhatWasWritten)
+{
+    std::string name = uniqueName("share");
+    SharedMemoryWriter writer;
+    ASSERT_EQ(writer.create(name, 64), SharedMemoryStatus::Ok);
+    ASSERT_EQ(writer.write(7, "hello from the launcher"), SharedMemoryStatus::Ok);
+
+    pid_t child = fork();
+    if (child == 0) {
+        std::string payload;
+        bool ok = readSharedMemory(name, 7, payload) == SharedMemoryStatus::Ok && payload == "hello from the launcher";
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(SharedMemory, BlockLayoutAndOwnerOnlyMode)
+{
+    std::string name = uniqueName("layout");
+    SharedMemoryWriter writer;
+    ASSERT_EQ(writer.create(name, 8), SharedMemoryStatus::Ok);
+    ASSERT_EQ(writer.write(0x01020304, "abc"), SharedMemoryStatus::Ok);
+
+    int fd = shm_open(sharedMemoryObjectName(name).c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    struct stat info {};
+    fstat(fd, &info);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 8 + 32);
+    unsigned char block[40] = {};
+    ASSERT_EQ(pread(fd, block, sizeof(block), 0), 40);
+    close(fd);
+    const unsigned char header[] = {0xFF, 0xDB, 0x11, 0x12, 0x04, 0x03, 0x02, 0x01, 3, 0, 0, 0};
+    EXPECT_EQ(memcmp(block, header, sizeof(header)), 0);
+    for (int i = 12; i < 31; ++i)
+        EXPECT_EQ(block[i], 0) << i;
+    EXPECT_EQ(memcmp(block + 31, "abc", 3), 0);
+}
+
+TEST(SharedMemory, RefusesBadIdsSizesAndMissingBlocks)
+{
+    std::string name = uniqueName("refuse");
+    SharedMemoryWriter writer;
+    std::string payload;
+    EXPECT_EQ(writer.write(1, "x"), SharedMemoryStatus::NoView);
+    EXPECT_EQ(writer.create(name, -1), SharedMemoryStatus::TooLarge);
+    EXPECT_EQ(writer.create(name, -32), SharedMemoryStatus::TooLarge);
+    EXPECT_EQ(writer.create(name, kSharedMemoryMaxPayload + 1), SharedMemoryStatus::TooLarge);
+    EXPECT_EQ(readSharedMemory(name, 1, payload), SharedMemoryStatus::NoView);
+
+    ASSERT_EQ(writer.create(name, 4), SharedMemoryStatus::Ok);
+    EXPECT_EQ(writer.write(0, "x"), SharedMemoryStatus::BadId);
+    EXPECT_EQ(writer.write(1, "12345"), SharedMemoryStatus::TooLarge);
+    EXPECT_EQ(readSharedMemory(name, 1, payload), SharedMemoryStatus::BadMagic);  // never written
+    ASSERT_EQ(writer.write(5, "1234"), SharedMemoryStatus::Ok);
+    EXPECT_EQ(readSharedMemory(name, 6, payload), SharedMemoryStatus::BadId);
+    EXPECT_EQ(readSharedMemory(name, 0, payload), SharedMemoryStatus::BadId);
+    EXPECT_EQ(readSharedMemory(name, 5, payload), SharedMemoryStatus::Ok);
+    EXPECT_EQ(payload, "1234");
+    writer.destroy();
+    EXPECT_EQ(readSharedMemory(name, 5, payload), SharedMemoryStatus::NoView);
+}
+
+TEST(SharedMemory, ReaderChecksTheStoredSizeAgainstTheMapping)
+{
+    // A block whose header claims more payload than the object holds.
+    std::string name = uniqueName("forged");
+    std::string object = sharedMemoryObjectName(name);
+    int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    unsigned char block[40] = {0xFF, 0xDB, 0x11, 0x12, 9, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+    ASSERT_EQ(write(fd, block, sizeof(block)), 40);
+    close(fd);
+    std::string payload;
+    EXPECT_EQ(readSharedMemory(name, 9, payload), SharedMemoryStatus::TooLarge);
+    EXPECT_TRUE(payload.empty());
+    shm_unlink(object.c_str());
+}
+
+TEST(SharedMemory, ObjectNamesAreDistinctAndValid)
+{
+    EXPECT_EQ(sharedMemoryObjectName("Local//_ZQM_MAP_a"), "/Local%2F%2F_ZQM_MAP_a");
+    EXPECT_NE(sharedMemoryObjectName("a/b"), sharedMemoryObjectName("a%2Fb"));
+}
+
+}  // namespace
+}  // namespace engine::platform
