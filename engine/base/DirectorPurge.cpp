@@ -1,0 +1,136 @@
+// The director's purge (its own steps of the ordered purge table), its statistics and its
+// destruction with the end of the render thread.
+#include <climits>
+#include <cstdlib>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Director.h"
+#include "engine/base/DirectorApplication.h"
+#include "engine/base/DirectorRenderer.h"
+#include "engine/base/DirectorView.h"
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/ThreadTaskManager.h"
+
+namespace engine {
+
+namespace {
+constexpr int kWorkersToDrain[] = {ThreadTaskManager::kLoadWorker, ThreadTaskManager::kImageWorker,
+                                   ThreadTaskManager::kNetworkWorker};
+}
+
+void Director::releaseScenes() {
+    if (runningScene_) {
+        runningScene_->onExit();
+        runningScene_->cleanup();
+        runningScene_->release();
+    }
+    runningScene_ = nullptr;
+    nextScene_ = nullptr;
+}
+
+void Director::installOwnPurgeSteps() {
+    DirectorPurgeSteps& steps = ownPurgeSteps_;
+    steps.add(2, "running scene", [this](bool) { releaseScenes(); });
+    steps.add(3, "wait for workers", [](bool) {
+        for (int index : kWorkersToDrain) ThreadTaskManager::getInstance()->waitForEmpty(index);
+    });
+    steps.add(4, "scheduler", [this](bool) {
+        scheduler_->unscheduleAllWithMinPriority(INT_MIN);
+        // Runs the queued game-thread functions (nothing else is scheduled any more).
+        scheduler_->update(0);
+    });
+    steps.add(5, "drop worker tasks", [](bool) {
+        for (int index : kWorkersToDrain) ThreadTaskManager::getInstance()->clearTasks(index);
+    });
+    steps.add(6, "event listeners", [this](bool) {
+        if (events_) events_->removeAllEventListeners();
+    });
+    steps.add(7, "notification node", [this](bool) {
+        if (notificationNode_) {
+            notificationNode_->onExit();
+            notificationNode_->cleanup();
+            notificationNode_->release();
+            notificationNode_ = nullptr;
+        }
+        runningTime_ = 0;
+    });
+    steps.add(8, "scene stack", [this](bool) {
+        for (DirectorScene* scene : sceneStack_) scene->release();
+        sceneStack_.clear();
+        invalid_ = true;
+    });
+    steps.add(10, "script hooks", [this](bool) {
+        for (auto& hook : hooks_) hook.reset();
+        beforeVisitObject_ = nullptr;
+    });
+    steps.add(11, "touch filters", [this](bool) {
+        if (view_) view_->clearTouchFilters();
+    });
+    steps.add(13, "application modules", [this](bool) {
+        if (application_) application_->releaseModules();
+    });
+    steps.add(17, "matrix stacks", [this](bool) { initMatrixStacks(); });
+    steps.add(18, "render-thread state", [this](bool full) {
+        if (DirectorRenderer* renderer = renderer_)
+            ThreadTaskManager::getInstance()->postRenderTask([renderer, full] { renderer->invalidateStateCache(full); });
+    });
+    steps.add(21, "autorelease and delete queue", [this](bool) {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        purgeDeleteQueue();
+    });
+    steps.add(23, "log worker and render thread", [](bool) {
+        ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+        manager->waitForEmpty(ThreadTaskManager::kLogWorker);
+        manager->flushRenderThread();
+    });
+    steps.add(24, "remove-unused flags", [this](bool) { removeUnusedFlags_ = 0; });
+}
+
+void Director::purgeDirector(bool full) { ownPurgeSteps_.runWith(directorPurgeSteps(), full); }
+
+void Director::setDisplayStats(bool on, float x, float y) {
+    displayStats_ = on;
+    ThreadTaskManager::getInstance()->postRenderTask([this, on] { renderTiming_ = on; });
+    statsX_ = x;
+    statsY_ = y;
+}
+
+void Director::showStats() {
+    statsLabelsNeedRebuild_ = false;
+    fpsAccumulator_ += deltaTime_;
+    if (!displayStats_) return;
+    smoothedDelta_ = 0.4f * deltaTime_ + 0.6f * smoothedDelta_;
+    if (smoothedDelta_ > 0) frameRate_ = 1.0f / smoothedDelta_;
+    if (fpsAccumulator_ > 0.1f) fpsAccumulator_ = 0;
+    writeHeaderRecord(16, 0, 0);
+}
+
+void Director::setDrawStats(std::uint32_t calls, std::uint32_t vertices) {
+    if (calls != lastCalls_ && calls != 0) lastCalls_ = calls;
+    if (vertices != lastVertices_ && calls != 0) lastVertices_ = vertices;
+}
+
+Director::~Director() {
+    renderThreadExit_ = true;
+    frameTaken_.signal();
+    frameReady_.signal();
+    if (renderThread_) {
+        if (renderThread_->joinable()) renderThread_->join();
+        if (renderThread_->joinable()) std::abort();
+        renderThread_.reset();
+    }
+    ThreadTaskManager::getInstance()->setRenderFrameDriver(nullptr);
+    ThreadTaskManager::destroyInstance();
+    if (directorInstanceSlot() == this) directorInstanceSlot() = nullptr;
+    for (DirtyRef* object : endOfFrame_) object->release();
+    if (view_) view_->release();
+    setGameScheduler(nullptr);
+    scheduler_->release();
+    delete gameBuffer_;
+}
+
+}  // namespace engine
