@@ -1,0 +1,77 @@
+// TIFF reading through libtiff over a memory buffer.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/image/Image.h"
+
+namespace engine {
+
+namespace {
+
+struct MemoryFile {
+    const uint8_t* data;
+    toff_t size;
+    toff_t position;
+};
+
+tsize_t readMemory(thandle_t handle, tdata_t out, tsize_t size) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (size <= 0 || file->position >= file->size) return 0;
+    const toff_t count = std::min<toff_t>(static_cast<toff_t>(size), file->size - file->position);
+    std::memcpy(out, file->data + file->position, count);
+    file->position += count;
+    return static_cast<tsize_t>(count);
+}
+
+tsize_t writeMemory(thandle_t, tdata_t, tsize_t) { return 0; }
+
+toff_t seekMemory(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR) base = file->position;
+    if (whence == SEEK_END) base = file->size;
+    // Seeks past the end are kept and answered by empty reads.
+    file->position = base + offset;
+    return file->position;
+}
+
+int closeMemory(thandle_t) { return 0; }
+toff_t sizeOfMemory(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
+int mapMemory(thandle_t, tdata_t*, toff_t*) { return 0; }
+void unmapMemory(thandle_t, tdata_t, toff_t) {}
+
+}  // namespace
+
+bool Image::initWithTiffData(const uint8_t* data, size_t dataLen) {
+    MemoryFile file{data, dataLen, 0};
+    TIFF* tif = TIFFClientOpen("file.tif", "r", &file, readMemory, writeMemory, seekMemory,
+                               closeMemory, sizeOfMemory, mapMemory, unmapMemory);
+    if (!tif) {
+        parseError("TIFF header is unreadable");
+        return false;
+    }
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    const uint64_t length = static_cast<uint64_t>(width) * height * 4;
+    bool ok = setDimensions(width, height) && length <= kMaxDataBytes;
+    PixelBuffer pixels = ok ? allocatePixels(length) : nullptr;
+    // libtiff gives ABGR words, R first in memory on little-endian machines.
+    ok = pixels && TIFFReadRGBAImageOriented(tif, width, height,
+                                             reinterpret_cast<uint32_t*>(pixels.get()),
+                                             ORIENTATION_TOPLEFT, 0) == 1;
+    TIFFClose(tif);
+    if (!ok) {
+        parseError("TIFF pixels could not be read");
+        return false;
+    }
+    clearPixels();
+    _renderFormat = PixelFormat::RGBA8888;
+    setData(std::move(pixels), length);
+    _hasPremultipliedAlpha = true;
+    return true;
+}
+
+}  // namespace engine
