@@ -31,10 +31,15 @@ ThreadTaskManager* ThreadTaskManager::getInstance() {
 }
 
 void ThreadTaskManager::destroyInstance() {
-    std::lock_guard lock(g_managerMutex);
-    ThreadTaskManager* manager = g_manager.exchange(nullptr);
+    ThreadTaskManager* manager = g_manager.load(std::memory_order_acquire);
     if (manager) {
+        // The manager stays reachable while its workers stop: a job finishing meanwhile (a log
+        // line) may still look it up, and its posts to stopped workers are dropped.
         manager->shutdown();
+        {
+            std::lock_guard lock(g_managerMutex);
+            g_manager.store(nullptr, std::memory_order_release);
+        }
         delete manager;
     }
     g_destroyed = true;
