@@ -1,0 +1,17 @@
+#pragma once
+// Creating the built-in modules at their place in the start-up order.
+#include "script/PythonApi.h"
+
+namespace engine::Python {
+
+using ModuleInitialiser = PyObject* (*)();
+
+// Runs the module's initialiser and puts the module into sys.modules under its name.
+// Answers the module (borrowed; sys.modules holds it) or null with the error printed.
+PyObject* installModule(const char* name, ModuleInitialiser initialiser);
+
+// Imports one of the interpreter's own modules ("select", "datetime", "ujson" ...); a failed
+// import is printed. Answers whether it was imported.
+bool importInterpreterModule(const char* name);
+
+}  // namespace engine::Python

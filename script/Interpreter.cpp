@@ -1,0 +1,99 @@
+#include "script/Interpreter.h"
+
+#include "engine/base/Debug.h"
+#include "engine/base/Log.h"
+#include "script/PythonError.h"
+#include "script/PyRef.h"
+#include "script/ScriptBridgeImpl.h"
+#include "script/StackTrace.h"
+
+namespace engine::Python {
+namespace {
+
+// The standard library's own sys.path, as the interpreter computed it at start.
+PyObject* g_standardPaths = nullptr;
+
+bool setConfigText(PyConfig& config, wchar_t** field, const char* text) {
+    const PyStatus status = PyConfig_SetBytesString(&config, field, text);
+    return !PyStatus_Exception(status);
+}
+
+bool initialiseFromConfig() {
+    PyConfig config;
+    // Isolated: no environment variables, no user site, no signal handlers of its own.
+    PyConfig_InitIsolatedConfig(&config);
+    config.parse_argv = 0;
+    config.site_import = 1;  // Debian's site adds dist-packages (ujson lives there)
+    if (!setConfigText(config, &config.home, ZQ_PYTHON_HOME) ||
+        !setConfigText(config, &config.program_name, ZQ_PYTHON_EXECUTABLE)) {
+        PyConfig_Clear(&config);
+        logError("ERROR: interpreter configuration failed");
+        return false;
+    }
+    const PyStatus status = Py_InitializeFromConfig(&config);
+    PyConfig_Clear(&config);
+    if (PyStatus_Exception(status)) {
+        logError("ERROR: interpreter start failed: %s", status.err_msg ? status.err_msg : "unknown");
+        return false;
+    }
+    return true;
+}
+
+bool captureStandardPaths() {
+    PyObject* path = PySys_GetObject("path");  // borrowed
+    if (!path || !PyList_Check(path)) return false;
+    g_standardPaths = PyList_GetSlice(path, 0, PyList_GET_SIZE(path));
+    return g_standardPaths != nullptr;
+}
+
+// The assertion log may ask from any thread.
+std::string lockedStackTrace() {
+    if (!Py_IsInitialized()) return "";
+    const PyGILState_STATE gil = PyGILState_Ensure();
+    std::string text = GetCurStackTrace();
+    PyGILState_Release(gil);
+    return text;
+}
+
+}  // namespace
+
+bool startInterpreter() {
+    if (Py_IsInitialized()) return true;
+    if (!initialiseFromConfig()) return false;
+    if (!captureStandardPaths()) {
+        Debug::printPythonError();
+        logError("ERROR: interpreter has no sys.path");
+        Py_FinalizeEx();
+        return false;
+    }
+    installScriptBridge();
+    setScriptStackProvider(lockedStackTrace);
+    return true;
+}
+
+void stopInterpreter() {
+    if (!Py_IsInitialized()) return;
+    Debug::clearErrorCallback();
+    removeScriptBridge();
+    setScriptStackProvider(nullptr);
+    Py_CLEAR(g_standardPaths);
+    if (Py_FinalizeEx() < 0) logError("ERROR: interpreter finalisation reported an error");
+}
+
+bool isInterpreterRunning() { return Py_IsInitialized() != 0; }
+
+bool setScriptSearchPath(const std::string& path) {
+    if (!g_standardPaths) return false;
+    PyRef paths = PyRef::steal(PyList_New(0));
+    if (!paths) return false;
+    if (!path.empty()) {
+        PyRef entry = PyRef::steal(PyUnicode_DecodeFSDefault(path.c_str()));
+        if (!entry || PyList_Append(paths.get(), entry.get()) < 0) return false;
+    }
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(g_standardPaths); ++i) {
+        if (PyList_Append(paths.get(), PyList_GET_ITEM(g_standardPaths, i)) < 0) return false;
+    }
+    return PySys_SetObject("path", paths.get()) == 0;
+}
+
+}  // namespace engine::Python

@@ -1,0 +1,63 @@
+#include "script/PythonError.h"
+
+#include "engine/base/Debug.h"
+#include "engine/base/LogFileText.h"
+#include "script/PyRef.h"
+
+namespace engine::Debug {
+namespace {
+
+using Python::PyRef;
+
+PyRef attribute(PyObject* object, const char* name) {
+    PyRef value = PyRef::steal(object ? PyObject_GetAttrString(object, name) : nullptr);
+    if (!value) PyErr_Clear();
+    return value;
+}
+
+std::string textOf(PyObject* object) {
+    PyRef text = PyRef::steal(object ? PyObject_Str(object) : nullptr);
+    const char* utf8 = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
+    if (!utf8) {
+        PyErr_Clear();
+        return "<unprintable>";
+    }
+    return utf8;
+}
+
+}  // namespace
+
+void formatTraceback(PyObject* traceback, std::string& text) {
+    PyRef entry = PyRef::borrow(traceback);
+    while (entry && entry.get() != Py_None) {
+        PyRef code = attribute(attribute(entry.get(), "tb_frame").get(), "f_code");
+        const std::string file = textOf(attribute(code.get(), "co_filename").get());
+        const std::string function = textOf(attribute(code.get(), "co_name").get());
+        PyRef line = attribute(entry.get(), "tb_lineno");
+        const long lineNumber = line ? PyLong_AsLong(line.get()) : -1;
+        if (PyErr_Occurred()) PyErr_Clear();
+        text += formatStatic("File '%s', line %li ,in '%s'\n", file.c_str(), lineNumber, function.c_str());
+        entry = attribute(entry.get(), "tb_next");
+    }
+}
+
+void printPythonError() {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (!type && !value) {
+        Py_XDECREF(traceback);
+        return;
+    }
+    PyErr_NormalizeException(&type, &value, &traceback);
+    std::string text;
+    if (hasErrorCallback() || hasErrorLogPath()) text = dateTimeStampLine();
+    if (traceback) formatTraceback(traceback, text);
+    text += textOf(type) + ": " + textOf(value) + "\n";
+    printToEngineLog(text);
+    writeErrorLog(text, traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+}
+
+}  // namespace engine::Debug

@@ -1,0 +1,255 @@
+#include "script/RefObject.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "script/PythonError.h"
+#include "script/PyRef.h"
+#include "script/StackTrace.h"
+
+namespace engine::Python {
+namespace {
+
+DestroyHandler g_destroyHandler = nullptr;
+
+PyRefObject* asWrapper(PyObject* object) { return reinterpret_cast<PyRefObject*>(object); }
+
+PyObject* createWrapper(PyTypeObject* type, bool entrusted) {
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    PyRefObject* wrapper = asWrapper(self);
+    wrapper->dict = PyDict_New();
+    if (!wrapper->dict) PyErr_Clear();  // scripts then simply cannot set attributes
+    wrapper->ref = nullptr;
+    wrapper->weakList = nullptr;
+    wrapper->entrusted = entrusted ? 1 : 0;
+    wrapper->destroyed = 0;
+    wrapper->object = nullptr;
+    wrapper->hash = -1;
+    return self;
+}
+
+// Timer handlers are routinely dropped after their engine side went away.
+bool quietWhenEmpty(PyTypeObject* type) {
+    for (PyTypeObject* t = type; t; t = t->tp_base) {
+        if (std::strcmp(t->tp_name, "CTimerScriptHandler") == 0) return true;
+    }
+    return false;
+}
+
+Py_hash_t fixedHash(PyRefObject* wrapper) {
+    if (wrapper->hash == -1) {
+        const void* identity = wrapper->ref ? static_cast<const void*>(wrapper->ref) : wrapper;
+        wrapper->hash = _Py_HashPointer(identity);
+    }
+    return wrapper->hash;
+}
+
+Py_hash_t wrapperHash(PyObject* self) { return fixedHash(asWrapper(self)); }
+
+// Equal when both wrap the same live engine object (or are the same wrapper); two dead
+// wrappers are different objects. No ordering.
+PyObject* wrapperRichCompare(PyObject* self, PyObject* other, int op) {
+    if (op != Py_EQ && op != Py_NE) Py_RETURN_NOTIMPLEMENTED;
+    if (!isRefObject(other)) Py_RETURN_NOTIMPLEMENTED;
+    Ref* mine = asWrapper(self)->ref;
+    const bool equal = self == other || (mine && mine == asWrapper(other)->ref);
+    return PyBool_FromLong(equal == (op == Py_EQ));
+}
+
+void destroyWrapper(PyRefObject* wrapper) {
+    if (wrapper->destroyed) return;
+    wrapper->destroyed = 1;
+    if (wrapper->ref && g_destroyHandler) g_destroyHandler(wrapper->ref);
+}
+
+PyObject* baseGetID(PyObject* self, PyObject*) {
+    Ref* ref = asWrapper(self)->ref;
+    return PyLong_FromUnsignedLong(ref ? static_cast<unsigned int>(ref->getID()) : 0u);
+}
+
+PyObject* baseEnableAsync(PyObject* self, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"", "callbackParam", nullptr};
+    unsigned char enable = 0;
+    PyObject* parameter = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "B|O", const_cast<char**>(keywords), &enable, &parameter)) {
+        return argumentError("EnableAsync");
+    }
+    if (Ref* ref = asWrapper(self)->ref) ref->setAsyncCallback(enable != 0, parameter);
+    Py_RETURN_NONE;
+}
+
+PyObject* baseGetResState(PyObject* self, PyObject*) {
+    Ref* ref = asWrapper(self)->ref;
+    return PyLong_FromLong(ref ? static_cast<unsigned char>(ref->getResState()) : 0);
+}
+
+PyObject* baseEntrust(PyObject* self, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"trusted", nullptr};
+    unsigned char trusted = 1;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|B", const_cast<char**>(keywords), &trusted)) {
+        return argumentError("Entrust");
+    }
+    asWrapper(self)->entrusted = trusted;
+    Py_RETURN_NONE;
+}
+
+PyObject* baseDestroy(PyObject* self, PyObject*) {
+    destroyWrapper(asWrapper(self));
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+const PyMethodDef kBaseMethodDefs[6] = {
+    {"GetID", baseGetID, METH_NOARGS, ""},
+    {"EnableAsync", asMethod(baseEnableAsync),
+     METH_VARARGS | METH_KEYWORDS, ""},
+    {"GetResState", baseGetResState, METH_NOARGS, ""},
+    {"Entrust", asMethod(baseEntrust),
+     METH_VARARGS | METH_KEYWORDS, ""},
+    {"Destroy", baseDestroy, METH_NOARGS, ""},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+int copyBaseMethodDefs(PyMethodDef* table) {
+    std::memcpy(table, kBaseMethodDefs, sizeof kBaseMethodDefs);
+    return 6;
+}
+
+PyObject* PyRefObject_new(PyTypeObject* type, PyObject*, PyObject*) { return createWrapper(type, false); }
+
+PyObject* PyRefObject_newEntrusted(PyTypeObject* type, PyObject*, PyObject*) { return createWrapper(type, true); }
+
+void PyRefObject_dealloc(PyObject* self) {
+    PyRefObject* wrapper = asWrapper(self);
+    if (Ref* ref = wrapper->ref) {
+        if (!wrapper->entrusted) destroyWrapper(wrapper);
+        ref->release();
+        if (wrapper->ref) wrapper->ref->setPyObject(nullptr);
+        wrapper->ref = nullptr;
+    } else if (!quietWhenEmpty(Py_TYPE(self))) {
+        logError("Error: tp_dealloc() c++ instance is null <%s>", Py_TYPE(self)->tp_name);
+    }
+    if (wrapper->weakList) PyObject_ClearWeakRefs(self);
+    Py_CLEAR(wrapper->dict);
+    Py_TYPE(self)->tp_free(self);
+}
+
+int PyRefObject_traverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(asWrapper(self)->dict);
+    return 0;
+}
+
+int PyRefObject_clear(PyObject* self) {
+    Py_CLEAR(asWrapper(self)->dict);
+    return 0;
+}
+
+void initWrapperType(PyTypeObject& type, const char* name, PyMethodDef* methods, initproc init,
+                     bool entrustedAtCreation) {
+    type.tp_name = name;
+    type.tp_basicsize = sizeof(PyRefObject);
+    type.tp_itemsize = 0;
+    type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+    type.tp_dealloc = PyRefObject_dealloc;
+    type.tp_traverse = PyRefObject_traverse;
+    type.tp_clear = PyRefObject_clear;
+    type.tp_richcompare = wrapperRichCompare;
+    type.tp_hash = wrapperHash;
+    type.tp_dictoffset = offsetof(PyRefObject, dict);
+    type.tp_weaklistoffset = offsetof(PyRefObject, weakList);
+    type.tp_methods = methods;
+    type.tp_init = init;
+    type.tp_new = entrustedAtCreation ? PyRefObject_newEntrusted : PyRefObject_new;
+}
+
+bool isRefObject(PyObject* object) {
+    if (!object) return false;
+    for (PyTypeObject* type = Py_TYPE(object); type; type = type->tp_base) {
+        if (type->tp_dealloc == PyRefObject_dealloc) return true;
+    }
+    return false;
+}
+
+Ref* liveRef(PyObject* object) { return isRefObject(object) ? asWrapper(object)->ref : nullptr; }
+
+PyObject* PyRefObject_alloc(PyTypeObject* type, bool entrusted) { return createWrapper(type, entrusted); }
+
+void linkWrapper(PyRefObject* wrapper, Ref* ref, void* typedObject, bool retain) {
+    if (Ref* previous = wrapper->ref; previous && previous != ref) {
+        previous->setPyObject(nullptr);
+        previous->release();
+    }
+    if (retain) ref->retain();
+    ref->setPyObject(wrapper);
+    wrapper->ref = ref;
+    wrapper->object = typedObject;
+    fixedHash(wrapper);
+}
+
+PyObject* wrapRef(Ref* ref, void* typedObject, PyTypeObject* type, bool entrusted) {
+    if (!ref) Py_RETURN_NONE;
+    if (void* existing = ref->getPyObject()) {
+        PyObject* wrapper = static_cast<PyObject*>(existing);
+        Py_INCREF(wrapper);
+        return wrapper;
+    }
+    PyObject* wrapper = PyRefObject_alloc(type, entrusted);
+    if (!wrapper) return nullptr;
+    linkWrapper(asWrapper(wrapper), ref, typedObject);
+    return wrapper;
+}
+
+bool checkAlive(PyObject* self, const char* classWord, const char* methodWord) {
+    if (self && asWrapper(self)->ref) return true;
+    log("Warning: %s %s failed!( %p is inexistence! )", classWord, methodWord, static_cast<void*>(self));
+    return false;
+}
+
+void warnIfInitialised(PyObject* self) {
+    const PyRefObject* wrapper = asWrapper(self);
+    if (!wrapper->ref && !wrapper->object) return;
+    logError("ERROR: Instance is __init__ more than one!:%s", GetCurStackTrace().c_str());
+}
+
+PyObject* argumentError(const char* methodName) {
+    std::string complaint = "bad arguments";
+    if (PyErr_Occurred()) {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        if (PyRef text = PyRef::steal(value ? PyObject_Str(value) : nullptr)) {
+            if (const char* utf8 = PyUnicode_AsUTF8(text.get())) complaint = utf8;
+        }
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+        PyErr_Print();
+    }
+    PyErr_Clear();
+    PyErr_SetString(PyExc_Exception, methodName);
+    Debug::printPythonError();
+    logError("stack:%s", GetCurStackTrace().c_str());
+    PyErr_Format(PyExc_TypeError, "%s: %s", methodName, complaint.c_str());
+    return nullptr;
+}
+
+void freeObject(PyObject* object) {
+    if (!object) return;
+    if (object == Py_None || !isRefObject(object)) {
+        Py_DECREF(object);
+        return;
+    }
+    PyTypeObject* type = Py_TYPE(object);
+    PyRefObject* wrapper = asWrapper(object);
+    if (wrapper->weakList) PyObject_ClearWeakRefs(object);
+    Py_CLEAR(wrapper->dict);
+    type->tp_free(object);
+    if (type->tp_flags & Py_TPFLAGS_HEAPTYPE) Py_DECREF(type);
+}
+
+void setDestroyHandler(DestroyHandler handler) { g_destroyHandler = handler; }
+
+}  // namespace engine::Python

@@ -1,0 +1,50 @@
+#include "script/StackTrace.h"
+
+#include <algorithm>
+
+#include "script/PyRef.h"
+
+namespace engine::Python {
+namespace {
+
+// Appends each entry of the list; false when an entry is not text.
+bool appendEntries(PyObject* entries, std::string& text) {
+    PyRef iterator = PyRef::steal(PyObject_GetIter(entries));
+    if (!iterator) return false;
+    while (PyRef entry = PyRef::steal(PyIter_Next(iterator.get()))) {
+        const char* utf8 = PyUnicode_Check(entry.get()) ? PyUnicode_AsUTF8(entry.get()) : nullptr;
+        if (!utf8) return false;
+        std::string line = utf8;
+        std::replace(line.begin(), line.end(), '\\', '/');
+        text += line;
+    }
+    return !PyErr_Occurred();
+}
+
+std::string buildStackText() {
+    PyRef traceback = PyRef::steal(PyImport_ImportModule("traceback"));
+    if (!traceback) return "Do not have traceback module";
+    std::string text;
+    PyRef formatStack = PyRef::steal(PyObject_GetAttrString(traceback.get(), "format_stack"));
+    PyRef entries;
+    if (formatStack && PyCallable_Check(formatStack.get())) {
+        entries = PyRef::steal(PyObject_CallNoArgs(formatStack.get()));
+    }
+    if (!entries || entries.get() == Py_None) return text + "Can not get Traceback!";
+    text = "Recent Traceback:";
+    if (!appendEntries(entries.get(), text)) text += "GetCurStackTrace exception!Can not get Traceback!";
+    return text;
+}
+
+}  // namespace
+
+std::string GetCurStackTrace() {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    std::string text = buildStackText();
+    PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+    return text;
+}
+
+}  // namespace engine::Python

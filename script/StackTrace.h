@@ -1,0 +1,11 @@
+#pragma once
+// The current Python stack as text, for log lines and C_debug.GetCurPyStack.
+#include <string>
+
+namespace engine::Python {
+
+// "Recent Traceback:" followed by traceback.format_stack()'s entries with '\' turned into '/';
+// the failure texts when the stack cannot be read. A pending exception is kept.
+std::string GetCurStackTrace();
+
+}  // namespace engine::Python
