@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
+#include "TestFiles.h"
 #include "utils/RsaCrypto.h"
 
 namespace {
@@ -15,16 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using ZQExtends::RSACrypto;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using engine::testing::readFile;
+using engine::testing::writeFile;
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 

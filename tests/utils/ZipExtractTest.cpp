@@ -2,12 +2,9 @@
 
 #include <minizip/zip.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
 #include "utils/ZipExtract.h"
 
 namespace {
@@ -22,17 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Engine::CUnzipper;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using engine::testing::readFile;
+using engine::testing::writeFile;
 
 std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};
