@@ -11,6 +11,7 @@
 #include "engine/base/DirectorRenderer.h"
 #include "engine/base/DirectorScriptHost.h"
 #include "engine/base/EngineRuntime.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
 
@@ -70,6 +71,9 @@ bool Director::init() {
     gameBuffer_ = new ZQCommandBuffer("GameThread");
     installOwnPurgeSteps();
     ThreadTaskManager::getInstance()->setRenderFrameDriver(this);
+    setMemoryWarningHandler([] {
+        if (Director::hasInstance()) Director::getInstance()->receiveMemoryWarning();
+    });
     return initValues();
 }
 

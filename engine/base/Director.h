@@ -70,9 +70,14 @@ public:
     void setScriptHost(DirectorScriptHost* host) { scriptHost_ = host; }
     void setEventDispatcher(DirectorEvents* events) { events_ = events; }
     DirectorEvents* getEventDispatcher() const { return events_; }
-    // The graphics start-up error level (0 none, 1 no GL window, 2 GL older than 1.5).
-    void setGraphicsErrorLevel(int level) { graphicsErrorLevel_ = level; }
+    // The graphics start-up error (level 0 none, 1 no GL window, 2 GL older than 1.5) and its
+    // text, recorded by the window while it initialises.
+    void setGraphicsError(int level, std::string text) {
+        graphicsErrorLevel_ = level;
+        graphicsErrorText_ = std::move(text);
+    }
     int getGraphicsErrorLevel() const { return graphicsErrorLevel_; }
+    const std::string& getGraphicsErrorText() const { return graphicsErrorText_; }
 
     // --- frame (game thread) ---
     void setOpenGLView(DirectorView* view);
@@ -290,6 +295,7 @@ private:
     DirectorEvents* events_ = nullptr;
     DirectorPurgeSteps ownPurgeSteps_;
     int graphicsErrorLevel_ = 0;
+    std::string graphicsErrorText_;
 
     // Matrix stacks: model-view, projection, texture.
     std::vector<dmath::Mat4> matrixStacks_[3];

@@ -1,0 +1,315 @@
+#include "engine/renderer/Renderer.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandHandlers.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Configuration.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLConfigurationProbe.h"
+#include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/RendererCommands.h"
+
+namespace engine {
+
+Renderer* Renderer::getInstance() {
+    static Renderer* renderer = new Renderer();
+    return renderer;
+}
+
+void Renderer::install() {
+    static GLConfigurationProbe probe;
+    Configuration::getInstance()->setProbe(&probe);
+    Director::getInstance()->setRenderer(getInstance());
+    addCommandHandlerInstaller(&installRendererCommandHandlers);
+}
+
+Renderer::Renderer() {
+    renderBuffer_ = new ZQCommandBuffer("RenderThread");
+    Configuration::getInstance()->setValue("render.vbo_size", kVboSize);
+    Configuration::getInstance()->setValue("render.index_vbo_size", kIndexVboSize);
+}
+
+Renderer::~Renderer() {
+    if (buffers_[0]) glDeleteBuffers(2, buffers_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    delete renderBuffer_;
+}
+
+void Renderer::addRenderThreadInitializer(std::function<void()> initializer) {
+    std::lock_guard lock(initializersMutex_);
+    initializers_.push_back(std::move(initializer));
+}
+
+void Renderer::initRenderThread() {
+    initGLView();
+    if (GLenum error = glGetError()) logGLError("gl err:0x%04X after initGLView", error);
+    registerCommandHandlers();
+    std::vector<std::function<void()>> pending;
+    {
+        std::lock_guard lock(initializersMutex_);
+        pending.swap(initializers_);
+    }
+    for (auto& initializer : pending) initializer();
+    renderThreadId_ = std::this_thread::get_id();
+    readStencilAndScissor();
+    states_ = {};
+}
+
+void Renderer::initGLView() {
+    if (Configuration::getInstance()->supportsVAO()) {
+        setupVBOAndVAO();
+    } else {
+        glGenBuffers(2, buffers_);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    glViewAssigned_ = true;
+}
+
+void Renderer::setupVBOAndVAO() {
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(2, buffers_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    constexpr GLsizei kStride = 24;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(16));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (isDebugCheckEnabled())
+        if (GLenum error = glGetError())
+            logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/renderer/Renderer",
+                       "engine::Renderer::setupVBOAndVAO", __LINE__);
+}
+
+void Renderer::readStencilAndScissor() {
+    stencil_.enabled = glIsEnabled(GL_STENCIL_TEST);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil_.writeMask);
+    glGetIntegerv(GL_STENCIL_FUNC, &stencil_.function);
+    glGetIntegerv(GL_STENCIL_REF, &stencil_.reference);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &stencil_.valueMask);
+    glGetIntegerv(GL_STENCIL_FAIL, &stencil_.fail);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &stencil_.depthFail);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &stencil_.depthPass);
+    scissorTest_ = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    scissor_ = {box[0], box[1], box[2], box[3]};
+}
+
+void Renderer::refreshGLStateCache() {
+    GLint box[4] = {};
+    glGetIntegerv(GL_VIEWPORT, box);
+    viewport_ = {box[0], box[1], box[2], box[3]};
+    readStencilAndScissor();
+}
+
+void Renderer::readBackViewportState() {
+    GLint box[4] = {};
+    glGetIntegerv(GL_VIEWPORT, box);
+    viewport_ = {box[0], box[1], box[2], box[3]};
+    scissorTest_ = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    scissor_ = {box[0], box[1], box[2], box[3]};
+}
+
+void Renderer::swapCommandBuffers() {
+    renderBuffer_->reset();
+    if (Director::hasInstance()) {
+        ZQCommandBuffer*& gameBuffer = Director::getInstance()->commandBufferSlot();
+        if (gameBuffer) std::swap(gameBuffer, renderBuffer_);
+    }
+    ThreadTaskManager::getInstance()->swapRenderTasks();
+    ++frameCount_;
+}
+
+void Renderer::executeCommandBuffer() {
+    renderBuffer_->execute([] { ThreadTaskManager::getInstance()->runRenderTasks(); });
+}
+
+void Renderer::executeCommandBufferUntil(std::uint32_t offset) { renderBuffer_->executeUntil(offset); }
+
+bool Renderer::isExecuting() const { return renderBuffer_->isExecuting(); }
+
+void Renderer::invalidateStateCache(bool full) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    if (vao_) glBindVertexArray(0);
+    states_ = {};
+    (void)full;
+}
+
+void Renderer::setCullFace(bool enabled, int face) {
+    if (enabled) {
+        glEnable(GL_CULL_FACE);
+        const GLenum side = face == 0 ? GL_BACK : face == 1 ? GL_FRONT : GL_FRONT_AND_BACK;
+        glCullFace(side);
+        states_.glState.cullFaceSide = states_.defaultState.cullFaceSide = side;
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    states_.glState.cullFace = states_.defaultState.cullFace = enabled;
+}
+
+std::pair<bool, int> Renderer::probeDisplayMemory(int megabytes) {
+    constexpr std::size_t kSide = 1024;
+    constexpr std::size_t kBytes = kSide * kSide * 4;
+    void* pixels = std::calloc(1, kBytes);
+    if (!pixels) {
+        // Without host memory nothing was probed: that is a failure, not a success.
+        logError("ERROR: PC memory not enough!");
+        return {false, 1};
+    }
+    const int count = megabytes > 0 ? (megabytes + 3) / 4 : 0;
+    std::vector<GLuint> textures(static_cast<std::size_t>(count), 0);
+    std::pair<bool, int> answer{true, 0};
+    if (count > 0) glGenTextures(count, textures.data());
+    for (GLuint texture : textures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (GLenum error = glGetError()) {
+            answer = {false, static_cast<int>(error)};
+            break;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (count > 0) glDeleteTextures(count, textures.data());
+    std::free(pixels);
+    return answer;
+}
+
+void Renderer::flushGL() { glFlush(); }
+int Renderer::takeGLError() { return static_cast<int>(glGetError()); }
+
+void Renderer::render(bool withPostProcessing) {
+    if (glViewAssigned_ && queueRenderer_) queueRenderer_(withPostProcessing, false);
+    clean();
+}
+
+void Renderer::renderCurrentGroup(bool withPostProcessing) {
+    if (glViewAssigned_ && queueRenderer_) queueRenderer_(withPostProcessing, true);
+}
+
+void Renderer::clean() {}
+
+void Renderer::beginFrame() {
+    drawnBatches_ = 0;
+    drawnVertices_ = 0;
+}
+
+void Renderer::addDrawStats(std::uint32_t batches, std::uint32_t vertices) {
+    drawnBatches_ += batches;
+    drawnVertices_ += vertices;
+}
+
+void Renderer::setViewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+    viewport_ = {x, y, width, height};
+}
+
+void Renderer::setScissor(int x, int y, int width, int height) {
+    glScissor(x, y, width, height);
+    scissor_ = {x, y, width, height};
+}
+
+void Renderer::setScissorTest(bool enabled) {
+    if (enabled == scissorTest_) return;
+    enabled ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    scissorTest_ = enabled;
+}
+
+void Renderer::setDepthWrite(bool on) {
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+    states_.glState.depthWrite = on;
+}
+
+void Renderer::setDepthTest(bool enabled, bool depthWrite) {
+    if (enabled) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    states_.glState.depthTest = states_.defaultState.depthTest = enabled;
+    states_.glState.depthWrite = states_.defaultState.depthWrite = depthWrite;
+}
+
+void Renderer::setAlphaBlending(bool enabled) {
+    if (enabled)
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_ONE, GL_ZERO);
+    if (isDebugCheckEnabled())
+        if (GLenum error = glGetError())
+            logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/renderer/Renderer",
+                       "engine::Renderer::setAlphaBlending", __LINE__);
+}
+
+void Renderer::resetRenderState() {
+    setAlphaBlending(true);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (StateBlockValues* block : {&states_.glState, &states_.defaultState}) {
+        block->blend = true;
+        block->depthWrite = false;
+        block->cullFace = false;
+        block->cullFaceSide = GL_BACK;
+    }
+}
+
+void Renderer::suspendScissorAndStencil() {
+    if (scissorTest_) {
+        suspendedScissor_ = scissor_;
+        scissorWasOn_ = true;
+        glDisable(GL_SCISSOR_TEST);
+        scissorTest_ = false;
+    }
+    if (stencil_.enabled) {
+        stencilWasOn_ = true;
+        glDisable(GL_STENCIL_TEST);
+        stencil_.enabled = false;
+    }
+}
+
+void Renderer::resumeScissorAndStencil() {
+    if (scissorWasOn_) {
+        setScissorTest(true);
+        setScissor(suspendedScissor_.x, suspendedScissor_.y, suspendedScissor_.width, suspendedScissor_.height);
+        scissorWasOn_ = false;
+    }
+    if (stencilWasOn_) {
+        if (!stencil_.enabled) {
+            glEnable(GL_STENCIL_TEST);
+            stencil_.enabled = true;
+        }
+        stencilWasOn_ = false;
+    }
+}
+
+void Renderer::bindGlobalBlendFuncSeparateType(std::uint8_t type) {
+    beginCommandRecord(*Director::getInstance()->getCommandBuffer(), kHeaderOnlyRecordSize,
+                       renderer_command::kSetBlendKeepDstAlpha, 0, type);
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#pragma once
+// The render thread's renderer: the "RenderThread" command buffer exchanged with the
+// director's at every hand-off, the set-up on the render thread, the handlers of the frame's
+// own records, and the viewport, scissor, stencil and matrix caches render-thread code reads.
+// Created on the game thread before the render thread starts; afterwards its members belong
+// to the render thread, except the pending-initialiser list (under its mutex).
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/base/DirectorMath.h"
+#include "engine/base/DirectorRenderer.h"
+#include "engine/base/Ref.h"
+#include "engine/renderer/RenderStateMirror.h"
+
+namespace engine {
+
+class ZQCommandBuffer;
+
+struct ViewportRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ViewportRect&) const = default;
+};
+
+struct StencilCache {
+    bool enabled = false;
+    int writeMask = 0;
+    int function = 0x0207;  // GL_ALWAYS
+    int reference = 0;
+    int valueMask = -1;
+    int fail = 0x1E00, depthFail = 0x1E00, depthPass = 0x1E00;  // GL_KEEP
+};
+
+class Renderer : public RefProxy, public DirectorRenderer {
+public:
+    static constexpr int kVboSize = 32768;
+    static constexpr int kIndexVboSize = 49152;
+
+    static Renderer* getInstance();
+    // Installs the renderer into the director and the GL probe into the configuration.
+    static void install();
+
+    // Any thread: runs once on the render thread by initRenderThread, in the order added.
+    void addRenderThreadInitializer(std::function<void()> initializer);
+    // The queue drawing of the render record (id 13); until one is installed the record
+    // only cleans.
+    using QueueRenderer = std::function<void(bool withPostProcessing, bool currentGroupOnly)>;
+    void setQueueRenderer(QueueRenderer renderer) { queueRenderer_ = std::move(renderer); }
+    void render(bool withPostProcessing);
+    void renderCurrentGroup(bool withPostProcessing);
+    void clean();
+    void beginFrame();
+
+    // DirectorRenderer.
+    void initRenderThread() override;
+    void swapCommandBuffers() override;
+    void executeCommandBuffer() override;
+    void executeCommandBufferUntil(std::uint32_t offset) override;
+    void readBackViewportState() override;
+    void invalidateStateCache(bool full) override;
+    void setCullFace(bool enabled, int face) override;
+    std::pair<bool, int> probeDisplayMemory(int megabytes) override;
+    void flushGL() override;
+    int takeGLError() override;
+
+    ZQCommandBuffer* getCommandBuffer() const { return renderBuffer_; }
+    bool isRenderThread() const { return std::this_thread::get_id() == renderThreadId_; }
+    std::int32_t getFrameCount() const { return frameCount_; }
+    bool isGLViewAssigned() const { return glViewAssigned_; }
+    bool isExecuting() const;
+
+    void setViewport(int x, int y, int width, int height);
+    ViewportRect getViewport() const { return viewport_; }
+    void setScissor(int x, int y, int width, int height);
+    ViewportRect getScissorRect() const { return scissor_; }
+    void setScissorTest(bool enabled);
+    bool isScissorTestEnabled() const { return scissorTest_; }
+    const StencilCache& getStencilCache() const { return stencil_; }
+    void refreshGLStateCache();
+
+    void setDepthTest(bool enabled, bool depthWrite);
+    void setAlphaBlending(bool enabled);
+    void resetRenderState();
+    void setDepthWrite(bool on);
+    RenderStateMirror& stateBlocks() { return states_; }
+
+    void setProjectionMatrix(const dmath::Mat4& m) { projection_ = m; }
+    void setModelViewMatrix(const dmath::Mat4& m) { modelView_ = m; }
+    void setCameraViewMatrix(const dmath::Mat4& m) { cameraView_ = m; }
+    void setCameraWorldMatrix(const dmath::Mat4& m) { cameraWorld_ = m; }
+    const dmath::Mat4& getProjectionMatrix() const { return projection_; }
+
+    // Statistics of the frame, reset by the begin-frame record.
+    void addDrawStats(std::uint32_t batches, std::uint32_t vertices);
+    std::uint32_t getDrawnBatches() const { return drawnBatches_; }
+    std::uint32_t getDrawnVertices() const { return drawnVertices_; }
+    void setGlobalBlendFuncSeparateType(std::uint8_t type) { blendFuncSeparateType_ = type; }
+    std::uint8_t getGlobalBlendFuncSeparateType() const { return blendFuncSeparateType_; }
+
+    // Record 37 and 38: suspend and resume the scissor and stencil tests.
+    void suspendScissorAndStencil();
+    void resumeScissorAndStencil();
+
+    // Game thread: writes record 102.
+    void bindGlobalBlendFuncSeparateType(std::uint8_t type);
+
+private:
+    Renderer();
+    ~Renderer() override;
+    void initGLView();
+    void setupVBOAndVAO();
+    void readStencilAndScissor();
+
+    ZQCommandBuffer* renderBuffer_ = nullptr;
+    std::mutex initializersMutex_;
+    std::vector<std::function<void()>> initializers_;
+    QueueRenderer queueRenderer_;
+    std::thread::id renderThreadId_{};
+    std::int32_t frameCount_ = 0;
+    bool glViewAssigned_ = false;
+    unsigned vao_ = 0;
+    unsigned buffers_[2] = {0, 0};
+
+    ViewportRect viewport_;
+    ViewportRect scissor_;
+    bool scissorTest_ = false;
+    StencilCache stencil_;
+    ViewportRect suspendedScissor_;
+    bool scissorWasOn_ = false;
+    bool stencilWasOn_ = false;
+    RenderStateMirror states_;
+
+    dmath::Mat4 projection_, modelView_, cameraView_, cameraWorld_;
+    std::uint32_t drawnBatches_ = 0;
+    std::uint32_t drawnVertices_ = 0;
+    std::uint8_t blendFuncSeparateType_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// The renderer's part of the frame on the real render thread: the clear colour written by the
+// director reaches the pixels, records run on the render thread, buffers change hands.
+#include <atomic>
+
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Director.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/Renderer.h"
+#include "tests/support/GLTestFixture.h"
+
+namespace engine {
+namespace {
+
+using testing::GLTestFixture;
+using testing::Pixel;
+
+class RendererFrameTest : public GLTestFixture {};
+
+TEST_F(RendererFrameTest, ClearColourOfTheDirectorIsWhatThePixelsShow) {
+    director()->setClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    runFrameAndWait();
+    EXPECT_EQ(readPixel(0, 0), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(readPixel(kWidth - 1, kHeight - 1), (Pixel{255, 0, 0, 255}));
+
+    director()->setClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    runFrameAndWait();
+    EXPECT_EQ(readPixel(kWidth / 2, kHeight / 2), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_F(RendererFrameTest, RenderTasksRunOnTheRenderThreadBeforeTheFrameRecords) {
+    std::atomic<bool> onRenderThread{false};
+    ThreadTaskManager::getInstance()->postRenderTask(
+        [&] { onRenderThread = Renderer::getInstance()->isRenderThread(); });
+    runFrameAndWait();
+    EXPECT_TRUE(onRenderThread);
+    EXPECT_FALSE(Renderer::getInstance()->isRenderThread());
+}
+
+TEST_F(RendererFrameTest, EveryHandOffExchangesTheTwoBuffersAndCountsTheFrame) {
+    ZQCommandBuffer* gameSide = director()->getCommandBuffer();
+    const std::int32_t framesBefore = Renderer::getInstance()->getFrameCount();
+    runFrame();
+    EXPECT_NE(director()->getCommandBuffer(), gameSide);
+    EXPECT_EQ(Renderer::getInstance()->getCommandBuffer(), gameSide);
+    // A flush exchanges them as a frame does.
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    EXPECT_EQ(director()->getCommandBuffer(), gameSide);
+    EXPECT_EQ(Renderer::getInstance()->getFrameCount(), framesBefore + 2);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "tests/support/GLTestFixture.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/window/GLViewImpl.h"
+
+namespace engine::testing {
+
+void GLTestFixture::SetUp() {
+    director_ = Director::getInstance();
+    Renderer::install();
+    GLViewImpl::setCreateHidden(true);
+    view_ = GLViewImpl::createWithRect("gl-test", {0, 0, kWidth, kHeight});
+    ASSERT_NE(view_, nullptr) << "no GL window (is a display or xvfb-run there?)";
+    view_->retain();
+    director_->setOpenGLView(view_);
+    ASSERT_TRUE(director_->hasRenderThread());
+    // A presented back buffer is undefined: tests read what the frame drew before the swap.
+    director_->setNotSwapBuffer(true);
+    director_->startAnimation();
+}
+
+void GLTestFixture::TearDown() {
+    if (!director_) return;
+    // The render thread gives the context up before the window goes; the director's end
+    // joins it.
+    if (view_) {
+        ThreadTaskManager::getInstance()->postRenderFlushTask([view = view_] { view->makeContextCurrent(false); });
+        ThreadTaskManager::getInstance()->flushRenderThread();
+    }
+    Director::destroyInstance();
+    if (view_) view_->release();
+    director_ = nullptr;
+}
+
+void GLTestFixture::runFrame() { director_->mainLoop(); }
+
+void GLTestFixture::runFrameAndWait() {
+    runFrame();
+    ThreadTaskManager::getInstance()->flushRenderThread();
+}
+
+std::vector<std::uint8_t> GLTestFixture::readPixels(int x, int y, int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    manager->postRenderFlushTask([&] {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    });
+    manager->flushRenderThread();
+    return pixels;
+}
+
+Pixel GLTestFixture::readPixel(int x, int y) {
+    const std::vector<std::uint8_t> bytes = readPixels(x, y, 1, 1);
+    return {bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+}  // namespace engine::testing
