@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 
 #include "engine/base/Log.h"
 
@@ -25,10 +26,11 @@ void lowerToIdlePriority(const char* workerName) {
 
 template <class Queue>
 TaskWorker<Queue>::TaskWorker(const char* name) : name_(name) {
-    std::promise<void> started;
-    std::future<void> running = started.get_future();
-    thread_ = std::thread([this, &started] {
-        started.set_value();
+    // Shared with the thread: it may still be inside set_value when this constructor returns.
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> running = started->get_future();
+    thread_ = std::thread([this, started] {
+        started->set_value();
         threadLoop();
     });
     running.wait();
