@@ -38,6 +38,9 @@ void Timer::update(float dt) {
         }
     }
 
+    // Negative only when the delay trigger unscheduled the timer (elapsed was reset to 0).
+    if (elapsed_ < 0.0f) return;
+
     // A compensated timer with a tiny interval fires on every step with the time accumulated
     // since its last trigger. Without compensation a timer still waits for its interval, and a
     // long frame gives one trigger with the whole elapsed time.

@@ -150,6 +150,18 @@ TEST_F(SchedulerTest, UnschedulingAllOfItsTargetInsideATriggerEndsTheElementSafe
     EXPECT_FALSE(scheduler->isScheduled("first", &target));
 }
 
+TEST_F(SchedulerTest, UnschedulingInsideTheDelayTriggerFiresNothingMore) {
+    Fired fired;
+    scheduler->schedule(
+        [&](float dt) {
+            fired.push_back(dt);
+            scheduler->unschedule("delayed", &target);
+        },
+        &target, 0.0f, Scheduler::kRepeatForever, 0.5f, false, "delayed");
+    updates({0.0f, 2.0f, 1.0f});
+    EXPECT_EQ(fired, Fired{0.5f});
+}
+
 namespace {
 
 Timer* makeTimer(Scheduler* scheduler, Fired& fired, float interval) {
