@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/image/ByteView.h"
 #include "engine/image/ImageDevice.h"
-#include "engine/image/ImageErrors.h"
 #include "engine/image/ImageInflate.h"
 #include "engine/image/ImageFiles.h"
 #include "engine/image/codecs/EtcHeaders.h"
@@ -71,7 +71,7 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath, bool lowRes
 bool Image::initWithImageData(const uint8_t* data, size_t dataLen, bool lowRes, bool premultiply,
                               int premultipliedOverride) {
     if (!data || dataLen < 1) return false;
-    if (imageSettings().recordLastImage) imageSettings().recordLastImage(_filePath);
+    if (Director::hasInstance()) Director::getInstance()->setCrashInfoLocked("LastImgInit", _filePath);
 
     std::vector<uint8_t> inflated;
     if (!inflateImageContainer(data, dataLen, inflated, _filePath)) return false;
@@ -103,7 +103,7 @@ bool Image::decodeByFormat(const uint8_t* data, size_t dataLen, bool lowRes, boo
         default: break;
     }
     if (!initWithTGAData(data, dataLen, premultipliedOverride)) {
-        logImageParsingError(_filePath, "%s format type:%d", kFormatWrongKey,
+        logResFormatError(_filePath.c_str(), kResParsing, "%s format type:%d", "<key>format_wrong:</key>",
                              static_cast<int>(_fileType));
         return false;
     }
@@ -264,7 +264,7 @@ void Image::parseError(const char* format, ...) const {
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    logImageParsingError(_filePath, "%s", message);
+    logResFormatError(_filePath.c_str(), kResParsing, "%s", message);
 }
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 #include "engine/base/Log.h"
 #include "engine/image/ByteView.h"
 #include "engine/image/Image.h"
-#include "engine/image/ImageErrors.h"
 
 namespace engine {
 
@@ -35,7 +34,7 @@ bool Image::initWithBmpData(const uint8_t* data, size_t dataLen) {
     }
     const unsigned bitDepth = view.u16le(28);
     if (bitDepth != 24) {
-        logImageParsingError(_filePath, "unsupport bmp bitDepth format:%u", bitDepth);
+        logResFormatError(_filePath.c_str(), kResParsing, "unsupport bmp bitDepth format:%u", bitDepth);
         return false;
     }
     const uint32_t offset = view.u32le(10);

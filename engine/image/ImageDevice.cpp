@@ -1,5 +1,7 @@
 #include "engine/image/ImageDevice.h"
 
+#include "engine/base/Configuration.h"
+
 namespace engine {
 
 ImageDeviceCaps& imageDeviceCaps() {
@@ -7,9 +9,11 @@ ImageDeviceCaps& imageDeviceCaps() {
     return caps;
 }
 
-ImageSettings& imageSettings() {
-    static ImageSettings settings;
-    return settings;
+void loadImageDeviceCaps(const Configuration& configuration) {
+    imageDeviceCaps() = {configuration.supportsETC(),   configuration.supportsETC2(),
+                         configuration.supportsS3TC(),  configuration.supportsPVRTC(),
+                         configuration.supportsATITC(), configuration.supportsASTC(),
+                         configuration.supportsBGRA8888(), configuration.supportsNPOT()};
 }
 
 }  // namespace engine

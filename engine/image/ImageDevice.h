@@ -1,10 +1,10 @@
 #pragma once
-// What the GPU can sample and the image settings, as the configuration fills
-// them at start-up. Decoders read them from any thread; they are written only
-// before loading starts (and by tests, to exercise the software fallbacks).
-#include <string>
-
+// What the GPU can sample, as the configuration answers it at start-up.
+// Decoders read it from any thread; it is written only before loading starts
+// (and by tests, to exercise the software fallbacks).
 namespace engine {
+
+class Configuration;
 
 struct ImageDeviceCaps {
     bool supportsETC = false;
@@ -17,17 +17,8 @@ struct ImageDeviceCaps {
     bool supportsNPOT = true;
 };
 
-struct ImageSettings {
-    // "etc1_premult_alpha": the premultiplied flag of ETC1 pictures without an override.
-    bool etc1PremultAlpha = false;
-    // "engine.texture.pvrv2_has_alpha_premultiplied": the PVR loaders' default.
-    bool pvrHasAlphaPremultiplied = true;
-    // Keeps the path of the image being decoded for crash reports ("LastImgInit");
-    // the director installs it.
-    void (*recordLastImage)(const std::string& path) = nullptr;
-};
-
 ImageDeviceCaps& imageDeviceCaps();
-ImageSettings& imageSettings();
+// Copies the probed answers; called once the GPU has been probed.
+void loadImageDeviceCaps(const Configuration& configuration);
 
 }  // namespace engine

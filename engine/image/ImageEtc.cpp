@@ -1,4 +1,5 @@
 // PKM files with ETC1 and ETC2 blocks.
+#include "engine/base/Configuration.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/image/ImageDevice.h"
@@ -53,7 +54,7 @@ bool Image::initWithETCData(const uint8_t* data, size_t dataLen, bool lowRes,
         _renderFormat = PixelFormat::ETC;
         if (!copyData(data + kPkmHeaderSize, blocksLen)) return false;
     }
-    _hasPremultipliedAlpha = premultipliedOverride == 0 ? imageSettings().etc1PremultAlpha
+    _hasPremultipliedAlpha = premultipliedOverride == 0 ? Configuration::getInstance()->isETC1PremultipliedAlpha()
                                                          : premultipliedOverride == 1;
     return true;
 }

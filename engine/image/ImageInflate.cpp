@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/image/ByteView.h"
 #include "engine/image/Image.h"
-#include "engine/image/ImageErrors.h"
 
 namespace engine {
 
@@ -18,13 +18,13 @@ constexpr size_t kCczHeaderSize = 16;
 // reserved (u32), uncompressed length (BE u32), then the zlib stream.
 bool inflateCcz(const ByteView& view, std::vector<uint8_t>& out, const std::string& resource) {
     if (!view.has(0, kCczHeaderSize)) {
-        logImageParsingError(resource, "CCZ header is truncated");
+        logResFormatError(resource.c_str(), kResParsing, "CCZ header is truncated");
         return false;
     }
     const unsigned type = view.u16be(4), version = view.u16be(6);
     const uint32_t length = view.u32be(12);
     if (type != 0 || version > 2 || length == 0 || length > Image::kMaxDataBytes) {
-        logImageParsingError(resource, "CCZ header not supported: type %u version %u length %u",
+        logResFormatError(resource.c_str(), kResParsing, "CCZ header not supported: type %u version %u length %u",
                              type, version, length);
         return false;
     }
@@ -34,7 +34,7 @@ bool inflateCcz(const ByteView& view, std::vector<uint8_t>& out, const std::stri
                    static_cast<uLong>(view.size() - kCczHeaderSize)) != Z_OK ||
         outLen != length) {
         out.clear();
-        logImageParsingError(resource, "CCZ data does not inflate to %u bytes", length);
+        logResFormatError(resource.c_str(), kResParsing, "CCZ data does not inflate to %u bytes", length);
         return false;
     }
     return true;
@@ -60,7 +60,7 @@ bool inflateGzip(const ByteView& view, std::vector<uint8_t>& out, const std::str
     inflateEnd(&stream);
     if (status != Z_STREAM_END) {
         out.clear();
-        logImageParsingError(resource, "gzip data is corrupt or too large");
+        logResFormatError(resource.c_str(), kResParsing, "gzip data is corrupt or too large");
         return false;
     }
     out.resize(produced);

@@ -36,7 +36,7 @@ void averagePixel(const uint8_t* a, const uint8_t* b, uint8_t* out, PixelFormat 
 
 bool Image::convertToLowResImage() {
     if (!_data) {
-        logError("Do not have data yet! can not convert to low Res.");
+        logErrorDebug("Do not have data yet! can not convert to low Res.");
         return false;
     }
     unsigned pixelSize = 0;
@@ -46,7 +46,7 @@ bool Image::convertToLowResImage() {
         case PixelFormat::RGB565:
         case PixelFormat::RGBA4444: pixelSize = 2; break;
         default:
-            logError("Engine: Image: convertToLowResImage is only support for RGB888, RGBA8888, "
+            logDebug("Engine: Image: convertToLowResImage is only support for RGB888, RGBA8888, "
                      "RGBA4444 or RGB565 uncompressed data for now");
             return false;
     }

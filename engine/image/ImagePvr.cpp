@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/base/Configuration.h"
 #include "engine/base/Log.h"
 #include "engine/image/ByteView.h"
 #include "engine/image/Image.h"
@@ -197,7 +198,7 @@ bool Image::initWithPVRv2Data(const uint8_t* data, size_t dataLen, bool lowRes,
         parseError("PVR version 2 header is invalid");
         return false;
     }
-    _hasPremultipliedAlpha = premultipliedOverride == 0 ? imageSettings().pvrHasAlphaPremultiplied
+    _hasPremultipliedAlpha = premultipliedOverride == 0 ? Configuration::getInstance()->isPvrV2AlphaPremultiplied()
                                                          : premultipliedOverride == 1;
     const uint32_t height = view.u32le(4), width = view.u32le(8);
     const uint32_t flags = view.u32le(16), payloadLen = view.u32le(20);
@@ -212,7 +213,7 @@ bool Image::initWithPVRv2Data(const uint8_t* data, size_t dataLen, bool lowRes,
         return false;
     }
     if (stored == PixelFormat::BGRA8888 && !imageDeviceCaps().supportsBGRA8888) {
-        logError("engine: Image. BGRA8888 not supported on this device:%s", _filePath.c_str());
+        logErrorDebug("engine: Image. BGRA8888 not supported on this device:%s", _filePath.c_str());
         return false;
     }
     const PixelFormat device = getDevicePixelFormat(stored);

@@ -1,0 +1,55 @@
+#pragma once
+// Shared helpers of the image tests: a temporary folder, fixtures made by
+// ImageMagick, committed fixtures, and the error lines a call logs.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/image/ImageDevice.h"
+
+namespace imagetest {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::string path(const std::string& name) const { return (_root / name).string(); }
+
+private:
+    std::filesystem::path _root;
+};
+
+// Runs ImageMagick's convert with the arguments; the test fails when it does.
+void convert(const std::string& arguments);
+
+std::vector<uint8_t> readFile(const std::string& path);
+void writeFile(const std::string& path, const std::vector<uint8_t>& data);
+// A committed fixture of tests/data/image.
+std::vector<uint8_t> fixture(const std::string& name);
+std::string fixturePath(const std::string& name);
+
+// Collects engine::logError lines while alive.
+class ErrorLines {
+public:
+    ErrorLines();
+    ~ErrorLines();
+    const std::vector<std::string>& lines() const { return _lines; }
+    bool contains(const std::string& text) const;
+    std::string joined() const;
+
+private:
+    std::vector<std::string> _lines;
+};
+
+// Sets the device answers for one test and puts the defaults back after it.
+class DeviceCaps {
+public:
+    explicit DeviceCaps(const engine::ImageDeviceCaps& caps) { engine::imageDeviceCaps() = caps; }
+    ~DeviceCaps() { engine::imageDeviceCaps() = engine::ImageDeviceCaps{}; }
+};
+
+void putU16le(std::vector<uint8_t>& data, size_t offset, unsigned value);
+void putU32le(std::vector<uint8_t>& data, size_t offset, uint32_t value);
+
+}  // namespace imagetest
