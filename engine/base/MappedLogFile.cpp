@@ -20,6 +20,7 @@ bool MappedLogFile::open(const std::string& path, uint32_t size) {
     path_ = path;
     capacity_ = size;
     full_ = false;
+    error_ = false;  // an earlier failure must not mark this open as failed
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (size != 0 ? O_CREAT | O_TRUNC : 0), 0644);
     if (fd_ < 0) return fail("failed opening file");
     if (size != 0 && ::ftruncate(fd_, off_t(size)) != 0) return fail("failed setting file size");
