@@ -10,7 +10,8 @@ class DeleteQueue;
 class ProxyReleaseList;
 class Scheduler;
 
-// The scheduler installed by setGameScheduler, or one created on first use.
+// The scheduler installed by setGameScheduler, or one created on first use (any thread may
+// ask; the game thread should be first).
 Scheduler* getGameScheduler();
 // Retains the given scheduler and releases the one it replaces; null only releases.
 void setGameScheduler(Scheduler* scheduler);
