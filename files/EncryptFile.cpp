@@ -32,15 +32,15 @@ int CCEncryptFile::Open(const std::string& path) {
     const uint8_t* data = plain->GetBuffer(false);
     if (!data || fileSize < 3 || data[0] != 'Z' || data[1] != 'Q' || data[2] != 0) return -1;
     if (fileSize < 4) {
-        logError("ERROR: can not read compressed mode:'%s'.", path.c_str());
+        logErrorDebug("ERROR: can not read compressed mode:'%s'.", path.c_str());
         return 0;
     }
     if (fileSize < 8) {
-        logError("ERROR: can not read orignalSize:'%s'.", path.c_str());
+        logErrorDebug("ERROR: can not read orignalSize:'%s'.", path.c_str());
         return 0;
     }
     if (fileSize < kEncryptHeaderSize) {
-        logError("ERROR: can not read compressedSize:'%s'.", path.c_str());
+        logErrorDebug("ERROR: can not read compressedSize:'%s'.", path.c_str());
         return 0;
     }
     const int mode = data[3];

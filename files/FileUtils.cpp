@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Director.h"
 #include "files/FileLayer.h"
 #include "files/IOInformation.h"
 #include "files/PathHash.h"
@@ -16,7 +17,6 @@ namespace {
 
 FileUtils* s_instance = nullptr;
 std::mutex s_instanceMutex;
-FileUtils::CrashInfoSetter s_crashInfoSetter = nullptr;
 bool s_popupNotify = false;
 
 using Clock = std::chrono::steady_clock;
@@ -45,8 +45,6 @@ void FileUtils::destroyInstance() {
     delete s_instance;
     s_instance = nullptr;
 }
-
-void FileUtils::setCrashInfoSetter(CrashInfoSetter setter) { s_crashInfoSetter = setter; }
 
 FileUtils::FileUtils() { m_pending.reserve(30); }
 
@@ -255,7 +253,8 @@ template <class ViewFn>
 Data FileUtils::readData(const std::string& name, bool forString, bool isFullPath, ViewFn view) {
     Data result;
     if (name.empty()) return result;
-    if (s_crashInfoSetter) s_crashInfoSetter("lastGetData", name.c_str());
+    // A crash report then names the file being read.
+    if (Director::hasInstance()) Director::getInstance()->setCrashInfoLocked("lastGetData", name);
     const auto start = Clock::now();
     const std::string path = isFullPath ? name : fullPathForFilename(name);
     {

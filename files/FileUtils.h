@@ -21,10 +21,6 @@ public:
     static FileUtils* getInstance();
     static void destroyInstance();
 
-    // Receives ("lastGetData", name) before every read, so a crash report names the file.
-    using CrashInfoSetter = void (*)(const char* key, const char* value);
-    static void setCrashInfoSetter(CrashInfoSetter setter);
-
     virtual ~FileUtils();
 
     virtual void purgeCachedEntries();

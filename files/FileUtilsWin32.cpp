@@ -154,15 +154,15 @@ bool FileUtilsWin32::removeDirectory(const std::string& path) {
 
 bool FileUtilsWin32::removeFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0) return true;
-    logError("Fail remove file %s !Error code is 0x%x", path.c_str(), static_cast<unsigned>(errno));
+    logErrorDebug("Fail remove file %s !Error code is 0x%x", path.c_str(), static_cast<unsigned>(errno));
     return false;
 }
 
 bool FileUtilsWin32::renameFile(const std::string& oldPath, const std::string& newPath) {
     if (isFileExist(newPath) && ::unlink(newPath.c_str()) != 0)
-        logError("Fail to delete file %s !Error code is 0x%x", newPath.c_str(), static_cast<unsigned>(errno));
+        logErrorDebug("Fail to delete file %s !Error code is 0x%x", newPath.c_str(), static_cast<unsigned>(errno));
     if (::rename(oldPath.c_str(), newPath.c_str()) == 0) return true;
-    logError("Fail to rename file %s to %s !Error code is 0x%x", oldPath.c_str(), newPath.c_str(),
+    logErrorDebug("Fail to rename file %s to %s !Error code is 0x%x", oldPath.c_str(), newPath.c_str(),
              static_cast<unsigned>(errno));
     return false;
 }

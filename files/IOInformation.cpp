@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "files/ThreadRoles.h"
+#include "engine/base/Director.h"
 
 namespace engine {
 namespace {
@@ -22,7 +22,8 @@ bool IsIORecordEnabled() { return g_enabled.load(); }
 
 void AddIOInformation(const std::string& name, int milliseconds) {
     if (!g_enabled.load()) return;
-    std::string label = isFilesGameThread() ? "main:" : "asyn:";
+    const bool gameThread = Director::hasInstance() && Director::getInstance()->isGameThread();
+    std::string label = gameThread ? "main:" : "asyn:";
     label += std::to_string(static_cast<unsigned long>(pthread_self()));
     std::lock_guard lock(g_mutex);
     g_entries.push_back({name, std::move(label), milliseconds});

@@ -140,7 +140,7 @@ bool CXPackWriter::AddElemToPak(const ElemInfo& info, const uint8_t* bytes) {
 
 bool CXPackWriter::ClosePack(int number) {
     if (number < 0 || number >= kPackWriterSlots) {
-        logError("wrong pakIndex");
+        logErrorDebug("wrong pakIndex");
         return false;
     }
     PackSlot& slot = m_slots[number];

@@ -7,6 +7,7 @@
 #include "FilesTestSupport.h"
 #include "files/FileLayer.h"
 #include "files/FileUtils.h"
+#include "files/IOInformation.h"
 #include "files/PathHash.h"
 #include "files/pack/PackManager.h"
 
@@ -140,6 +141,22 @@ TEST_F(FileUtilsFixture, ReadingFiles) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(range.getBytes()), 4), "6789");
     EXPECT_TRUE(utils->getDataRange("ten.bin", false, 10, 1, false).isNull());
     EXPECT_EQ(utils->getDataRange("ten.bin", true, 0, 2, false).getSize(), 3u);
+}
+
+TEST_F(FileUtilsFixture, ReadsAreTimedWhileRecordingIsOn) {
+    test::writeText(utils->getResourceRootPath() + "t.txt", "timed");
+    utils->getDataFromFile("t.txt");
+    EXPECT_TRUE(TakeIOInformation().empty());
+    SetIORecordEnabled(true);
+    utils->getDataFromFile("t.txt");
+    utils->getDataRange("t.txt", false, 1, 2, false);
+    SetIORecordEnabled(false);
+    const auto entries = TakeIOInformation();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "t.txt");
+    EXPECT_EQ(entries[0].threadLabel.substr(0, 5), "asyn:");  // no director has recorded a game thread
+    EXPECT_GE(entries[0].milliseconds, 0);
+    EXPECT_TRUE(TakeIOInformation().empty());
 }
 
 TEST_F(FileUtilsFixture, RangesOfPackEntries) {
