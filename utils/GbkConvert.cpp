@@ -1,7 +1,6 @@
 #include "utils/GbkConvert.h"
 
 #include "engine/base/Log.h"
-#include "utils/EncodingUtf8.h"
 #include "utils/GbkTables.h"
 
 #include <atomic>
@@ -30,10 +29,39 @@ unsigned char utf8LeadOfEscape(unsigned char b) {
     return b == kEscapeE2 ? 0xE2 : b == kEscapeE3 ? 0xE3 : 0xF0;
 }
 
-void appendUtf8(std::string& out, uint32_t codePoint) {
-    unsigned char bytes[6];
-    out.append(reinterpret_cast<const char*>(bytes), EncodeUTF8Char(static_cast<int32_t>(codePoint), bytes));
+// Writes a BMP code point as UTF-8; answers the position after it.
+unsigned char* putUtf8(unsigned char* out, uint32_t cp) {
+    if (cp < 0x80) {
+        *out++ = static_cast<unsigned char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<unsigned char>(0xC0 | cp >> 6);
+        *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<unsigned char>(0xE0 | cp >> 12);
+        *out++ = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    }
+    return out;
 }
+
+// Output written straight into a string sized for the worst case; finish() trims it.
+class OutputBuffer {
+public:
+    OutputBuffer(std::string& out, size_t capacity) : out_(out) {
+        out_.resize(capacity);
+        next_ = reinterpret_cast<unsigned char*>(out_.data());
+    }
+    void finish() { out_.resize(static_cast<size_t>(next_ - reinterpret_cast<unsigned char*>(out_.data()))); }
+    unsigned char*& next() { return next_; }
+    void put(unsigned char b) { *next_++ = b; }
+    void copy(const unsigned char* from, size_t count) {
+        for (size_t i = 0; i < count; ++i) *next_++ = from[i];
+    }
+
+private:
+    std::string& out_;
+    unsigned char* next_;
+};
 
 }  // namespace
 
@@ -42,30 +70,29 @@ void SetUTF8ToGBKPassThrough(bool passThrough) { s_utf8ToGbkPassThrough = passTh
 int GBK_to_UTF8(std::string_view source, std::string& out) {
     out.clear();
     if (source.empty()) return -1;
-    out.reserve(source.size() * 3);
+    const uint16_t* toUnicode = gbk::toUnicodeTable();
     const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
     const size_t count = source.size();
-    bool leadPending = false;
+    OutputBuffer buffer(out, count * 3);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char b = bytes[i];
-        if (leadPending) {
-            leadPending = false;
-            if (const uint16_t cp = gbk::codePointOf(bytes[i - 1], b)) appendUtf8(out, cp);
+        if (b < 0x7F) {
+            buffer.put(b);
         } else if (const size_t tail = escapeTail(b)) {
             if (count - i <= tail) {
                 logError("GBK_to_UTF8: error GBK string!: errPos:%u in %.*s", static_cast<unsigned>(i),
-                              static_cast<int>(source.size()), source.data());
+                         static_cast<int>(source.size()), source.data());
+                buffer.finish();
                 return -1;
             }
-            out.push_back(static_cast<char>(utf8LeadOfEscape(b)));
-            out.append(source.substr(i + 1, tail));
+            buffer.put(utf8LeadOfEscape(b));
+            buffer.copy(bytes + i + 1, tail);
             i += tail;
-        } else if (b >= 0x81) {
-            leadPending = true;
-        } else {
-            out.push_back(static_cast<char>(b));
+        } else if (++i < count) {  // a lead byte: the pair is looked up, an unmapped one dropped
+            if (const uint16_t cp = toUnicode[gbk::tableIndex(b, bytes[i])]) buffer.next() = putUtf8(buffer.next(), cp);
         }
     }
+    buffer.finish();
     return 0;
 }
 
@@ -77,44 +104,46 @@ std::string ConvertGBKToUTF8(std::string_view text) {
 
 std::string ConvertUTF8ToGBK(std::string_view text) {
     if (s_utf8ToGbkPassThrough) return std::string(text);
-    std::string out;
-    out.reserve(text.size() * 2);
+    const uint16_t* toGbk = gbk::toGbkTable();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t count = text.size();
-    auto writeCode = [&out](uint16_t code) {
-        out.push_back(static_cast<char>(code >> 8));
-        out.push_back(static_cast<char>(code & 0xFF));
+    std::string out;
+    OutputBuffer buffer(out, count * 2);
+    auto putCode = [&buffer](uint16_t code) {
+        buffer.put(static_cast<unsigned char>(code >> 8));
+        buffer.put(static_cast<unsigned char>(code & 0xFF));
     };
     for (size_t i = 0; i < count;) {
         const unsigned char b = bytes[i];
         if (b < 0x80) {
-            if (b != kEscapeE2) out.push_back(static_cast<char>(b));
+            if (b != kEscapeE2) buffer.put(b);
             i += 1;
         } else if (b < 0xC2) {
             i += 1;
         } else if (b < 0xE0) {
             if (count - i < 2) break;
-            if (const uint16_t code = gbk::codeOf((b & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu))) writeCode(code);
+            if (const uint16_t code = toGbk[(b & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)]) putCode(code);
             i += 2;
         } else if (b < 0xF0) {
             if (count - i < 3) break;
             const uint32_t cp = (b & 0x0Fu) << 12 | (bytes[i + 1] & 0x3Fu) << 6 | (bytes[i + 2] & 0x3Fu);
-            if (const uint16_t code = gbk::codeOf(cp)) {
-                writeCode(code);
+            if (const uint16_t code = toGbk[cp]) {
+                putCode(code);
             } else if (b == 0xE2 || b == 0xE3) {
-                out.push_back(static_cast<char>(b == 0xE2 ? kEscapeE2 : kEscapeE3));
-                out.append(text.substr(i + 1, 2));
+                buffer.put(b == 0xE2 ? kEscapeE2 : kEscapeE3);
+                buffer.copy(bytes + i + 1, 2);
             }
             i += 3;
         } else {
             if (count - i < 4) break;
             if (b == 0xF0) {
-                out.push_back(static_cast<char>(kEscapeF0));
-                out.append(text.substr(i + 1, 3));
+                buffer.put(kEscapeF0);
+                buffer.copy(bytes + i + 1, 3);
             }
             i += 4;
         }
     }
+    buffer.finish();
     return out;
 }
 

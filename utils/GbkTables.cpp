@@ -63,8 +63,8 @@ const CodeTables& codeTables() {
 
 }  // namespace
 
-uint16_t codePointOf(uint8_t lead, uint8_t trail) { return codeTables().toUnicode[tableIndex(lead, trail)]; }
+const uint16_t* toUnicodeTable() { return codeTables().toUnicode.data(); }
 
-uint16_t codeOf(uint32_t codePoint) { return codePoint <= 0xFFFF ? codeTables().toGbk[codePoint] : 0; }
+const uint16_t* toGbkTable() { return codeTables().toGbk.data(); }
 
 }  // namespace engine::gbk

@@ -9,9 +9,9 @@ namespace engine::gbk {
 // Index of a two-byte code in the 32768-entry GBK tables.
 constexpr uint32_t tableIndex(uint8_t lead, uint8_t trail) { return ((lead & 0x7Fu) << 8) | trail; }
 
-// The code point of a GBK pair, or 0 when the pair has none.
-uint16_t codePointOf(uint8_t lead, uint8_t trail);
-// The GBK code (lead x 256 + trail) of a BMP code point, or 0 when it has none.
-uint16_t codeOf(uint32_t codePoint);
+// GBK code to code point, indexed by tableIndex (32768 entries; 0: no mapping).
+const uint16_t* toUnicodeTable();
+// BMP code point to GBK code, lead x 256 + trail (65536 entries; 0: no mapping).
+const uint16_t* toGbkTable();
 
 }  // namespace engine::gbk
