@@ -80,7 +80,7 @@ int GBK_to_UTF8(std::string_view source, std::string& out) {
             buffer.put(b);
         } else if (const size_t tail = escapeTail(b)) {
             if (count - i <= tail) {
-                logError("GBK_to_UTF8: error GBK string!: errPos:%u in %.*s", static_cast<unsigned>(i),
+                logErrorDebug("GBK_to_UTF8: error GBK string!: errPos:%u in %.*s", static_cast<unsigned>(i),
                          static_cast<int>(source.size()), source.data());
                 buffer.finish();
                 return -1;
