@@ -61,8 +61,11 @@ bool CXPackReader::Open(const std::string& path, int packIndex) {
             ok = ::pread(m_fd, bytes.data(), bytes.size(), h.indexOffset) == static_cast<ssize_t>(bytes.size());
             if (ok) {
                 m_index.resize(h.count);
-                for (uint32_t i = 0; i < h.count; ++i)
+                m_ids.resize(h.count);
+                for (uint32_t i = 0; i < h.count; ++i) {
                     m_index[i] = decodePackIndexEntry(bytes.data() + size_t{i} * kPackIndexEntrySize);
+                    m_ids[i] = m_index[i].id;
+                }
             }
         }
     }
@@ -79,16 +82,17 @@ void CXPackReader::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_index.clear();
+    m_ids.clear();
     m_fileSize = 0;
     m_packIndex = -1;
     m_path.clear();
 }
 
 int CXPackReader::FindIndex(uint32_t id) const {
-    int64_t lo = 0, hi = static_cast<int64_t>(m_index.size()) - 1;
+    int64_t lo = 0, hi = static_cast<int64_t>(m_ids.size()) - 1;
     while (lo <= hi) {
         int64_t mid = (lo + hi) / 2;
-        uint32_t midId = m_index[static_cast<size_t>(mid)].id;
+        uint32_t midId = m_ids[static_cast<size_t>(mid)];
         if (id < midId)
             hi = mid - 1;
         else if (id > midId)

@@ -47,6 +47,8 @@ private:
     uint64_t m_fileSize = 0;
     int m_packIndex = -1;
     std::vector<PackIndexEntry> m_index;
+    // The ids alone, densely packed: lookups touch a quarter of the memory of the full index.
+    std::vector<uint32_t> m_ids;
     std::string m_path;
 };
 
