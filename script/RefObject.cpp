@@ -132,6 +132,8 @@ void PyRefObject_dealloc(PyObject* self) {
         wrapper->ref = nullptr;
     } else if (!quietWhenEmpty(Py_TYPE(self))) {
         logError("Error: tp_dealloc() c++ instance is null <%s>", Py_TYPE(self)->tp_name);
+        logAssertStack(true);
+        clearAssertFlag();
     }
     if (wrapper->weakList) PyObject_ClearWeakRefs(self);
     Py_CLEAR(wrapper->dict);

@@ -1,0 +1,137 @@
+#include "script/Callable.h"
+
+#include "script/Call.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+
+namespace engine::Python {
+namespace {
+
+PyObject* functionName(PyObject* function) {
+    PyObject* name = PyObject_GetAttrString(function, "__name__");
+    if (!name) PyErr_Clear();
+    return name;
+}
+
+// A call of the function with the instance in front of the built arguments.
+int callWithInstance(PyObject* function, PyObject* instance, const char* resultFormat, void* out,
+                     const char* argFormat, va_list args) {
+    PyRef method = PyRef::steal(PyMethod_New(function, instance));
+    if (!method) {
+        Debug::printPythonError();
+        return -1;
+    }
+    return callObjectV(method.get(), resultFormat, out, argFormat, args);
+}
+
+}  // namespace
+
+CallableObject::CallableObject(PyObject* object) { set(object); }
+
+CallableObject::~CallableObject() {
+    Py_XDECREF(target_);
+    Py_XDECREF(function_);
+}
+
+void CallableObject::set(PyObject* object) {
+    methodName_.clear();
+    target_ = nullptr;
+    function_ = nullptr;
+    if (!object) return;
+    if (PyMethod_Check(object)) {
+        PyRef name = PyRef::steal(functionName(PyMethod_GET_FUNCTION(object)));
+        const char* text = name && PyUnicode_Check(name.get()) ? PyUnicode_AsUTF8(name.get()) : nullptr;
+        PyObject* weak = text ? PyWeakref_NewRef(PyMethod_GET_SELF(object), nullptr) : nullptr;
+        if (weak) {
+            methodName_ = text;
+            target_ = weak;
+            function_ = Py_NewRef(PyMethod_GET_FUNCTION(object));
+            return;
+        }
+        PyErr_Clear();  // an instance without weak references: the method is held as it is
+    }
+    target_ = Py_NewRef(object);
+}
+
+void CallableObject::reset(PyObject* object) {
+    PyRef keep = PyRef::borrow(object);
+    Py_CLEAR(target_);
+    Py_CLEAR(function_);
+    set(object);
+}
+
+PyObject* CallableObject::boundInstance() const {
+    PyObject* instance = getWeakRefTarget(target_);
+    if (!instance) return nullptr;
+    PyRef attribute = PyRef::steal(PyObject_GetAttrString(instance, methodName_.c_str()));
+    if (!attribute) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    return PyMethod_Check(attribute.get()) ? Py_NewRef(instance) : nullptr;
+}
+
+bool CallableObject::isValid() const {
+    if (!target_) return false;
+    if (methodName_.empty()) return PyCallable_Check(target_) != 0;
+    return static_cast<bool>(PyRef::steal(boundInstance()));
+}
+
+int CallableObject::callV(const char* resultFormat, void* out, const char* argFormat, va_list args) {
+    if (!target_) return -1;
+    if (methodName_.empty()) {
+        return PyCallable_Check(target_) ? callObjectV(target_, resultFormat, out, argFormat, args) : -1;
+    }
+    PyRef instance = PyRef::steal(boundInstance());
+    if (!instance) return -1;
+    PyRef function = PyRef::borrow(function_);
+    return callWithInstance(function.get(), instance.get(), resultFormat, out, argFormat, args);
+}
+
+int CallableObject::call(const char* resultFormat, void* out, const char* argFormat, ...) {
+    va_list args;
+    va_start(args, argFormat);
+    const int answer = callV(resultFormat, out, argFormat, args);
+    va_end(args);
+    return answer;
+}
+
+CallableObjectEx::CallableObjectEx(PyObject* object) { reset(object); }
+
+CallableObjectEx::~CallableObjectEx() { Py_XDECREF(target_); }
+
+void CallableObjectEx::reset(PyObject* object) {
+    if (!object) {
+        Py_CLEAR(target_);
+        return;
+    }
+    if (target_ && getWeakRefTarget(target_) == object) return;
+    PyRef keep = PyRef::borrow(object);
+    Py_CLEAR(target_);
+    target_ = PyWeakref_NewRef(object, nullptr);
+    if (!target_) Debug::printPythonError();
+}
+
+bool CallableObjectEx::isValid() const { return getWeakRefTarget(target_) != nullptr; }
+
+int CallableObjectEx::call(const char* method, const char* resultFormat, void* out, const char* argFormat, ...) {
+    PyRef object = PyRef::borrow(getWeakRefTarget(target_));
+    if (!object) return -1;
+    PyRef function = PyRef::steal(PyObject_GetAttrString(object.get(), method));
+    if (!function) {
+        Debug::printPythonError();
+        return -1;
+    }
+    va_list args;
+    va_start(args, argFormat);
+    const int answer = callObjectV(function.get(), resultFormat, out, argFormat, args);
+    va_end(args);
+    return answer;
+}
+
+void assignCallable(CallableObject*& holder, PyObject* callable) {
+    if (holder) holder->reset(callable);
+    else holder = new CallableObject(callable);
+}
+
+}  // namespace engine::Python

@@ -1,0 +1,197 @@
+#include <vector>
+
+#include "ScriptTestHost.h"
+#include "engine/base/DeleteQueue.h"
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Scheduler.h"
+#include "script/RefObject.h"
+
+namespace engine::testing {
+namespace {
+
+using namespace Python;
+
+struct Probe : Ref {
+    explicit Probe(int v) : value(v) {}
+    int value;
+    int getResState() override { return 3; }
+};
+
+std::vector<Ref*> g_destroyed;
+
+PyObject* probeGetValue(PyObject* self, PyObject*) {
+    if (!checkAlive(self, "Node", "getValue")) Py_RETURN_NONE;
+    return PyLong_FromLong(static_cast<Probe*>(reinterpret_cast<PyRefObject*>(self)->object)->value);
+}
+
+PyObject* probeSetValue(PyObject* self, PyObject* args) {
+    if (!checkAlive(self, "Node", "setValue")) Py_RETURN_NONE;
+    int value;
+    if (!PyArg_ParseTuple(args, "i", &value)) return argumentError("SetValue");
+    static_cast<Probe*>(reinterpret_cast<PyRefObject*>(self)->object)->value = value;
+    Py_RETURN_NONE;
+}
+
+int probeInit(PyObject* self, PyObject* args, PyObject*) {
+    warnIfInitialised(self);
+    int value = 0;
+    if (!PyArg_ParseTuple(args, "|i", &value)) {
+        argumentError("Probe");
+        PyErr_Clear();
+        return 0;
+    }
+    linkWrapper(reinterpret_cast<PyRefObject*>(self), new Probe(value), false);
+    return 0;
+}
+
+PyMethodDef g_methods[2 + 6] = {
+    {"GetValue", probeGetValue, METH_NOARGS, ""},
+    {"SetValue", probeSetValue, METH_VARARGS, ""},
+};
+PyTypeObject g_probeType = blankTypeObject("CProbe", sizeof(PyRefObject));
+
+class RefObjectTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        copyBaseMethodDefs(g_methods + 2);
+        initWrapperType(g_probeType, "CProbe", g_methods, probeInit, false);
+        ASSERT_EQ(PyType_Ready(&g_probeType), 0);
+        bind("CProbe", reinterpret_cast<PyObject*>(&g_probeType));
+        g_destroyed.clear();
+        setDestroyHandler([](Ref* object) { g_destroyed.push_back(object); });
+    }
+    void TearDown() override {
+        setDestroyHandler(nullptr);
+        ScriptTest::TearDown();
+    }
+    static Ref* refOf(PyObject* wrapper) { return reinterpret_cast<PyRefObject*>(wrapper)->ref; }
+    // What the engine does when it queues an object for deletion.
+    static void killEngineObject(PyObject* wrapper) { refOf(wrapper)->detachPyObject(); }
+};
+
+TEST_F(RefObjectTest, OneEngineObjectHasOneWrapper) {
+    auto* probe = new Probe(5);
+    PyRef first = PyRef::steal(wrapEngineObject(probe, &g_probeType, true));
+    PyRef second = PyRef::steal(wrapEngineObject(probe, &g_probeType, true));
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(probe->getReferenceCount(), 2);  // ours and the wrapper's
+    EXPECT_EQ(wrapEngineObject<Probe>(nullptr, &g_probeType, true), Py_None);
+    bind("w", first.get());
+    EXPECT_EQ(evalLong("w.GetValue()"), 5);
+    EXPECT_EQ(evalLong("w.GetID()"), probe->getID());
+    EXPECT_EQ(evalLong("w.GetResState()"), 3);
+    probe->release();
+}
+
+TEST_F(RefObjectTest, DeadWrappersWarnAndAnswerNone) {
+    run("p = CProbe(4)\nh = hash(p)\nq = CProbe(1)");
+    PyRef p = eval("p");
+    PyRef q = eval("q");
+    EXPECT_TRUE(eval("p == p and p != q and not (p == q)").get() == Py_True);
+    killEngineObject(p.get());
+    killEngineObject(q.get());
+    EXPECT_EQ(eval("p.GetValue()").get(), Py_None);
+    EXPECT_EQ(evalLong("p.GetID()"), 0);
+    EXPECT_EQ(evalLong("p.GetResState()"), 0);
+    EXPECT_EQ(eval("hash(p) == h").get(), Py_True);  // the hash outlives the engine object
+    EXPECT_EQ(eval("p == q").get(), Py_False);       // two dead wrappers are different objects
+    EXPECT_EQ(eval("p == p").get(), Py_True);
+    EXPECT_EQ(eval("{p: 1}[p]").get() != nullptr, true);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Warning: Node getValue failed!( %p is inexistence! )",
+                  static_cast<void*>(p.get()));
+    EXPECT_NE(engineLog().find(expected), std::string::npos) << engineLog();
+}
+
+TEST_F(RefObjectTest, EntrustDestroyAndDrop) {
+    run(R"(
+owned = CProbe(1)
+owned.Entrust()
+owned.Entrust(False)
+owned.Destroy(); owned.Destroy()
+kept = CProbe(2)
+kept.Entrust(trusted=True)
+dropped = CProbe(3)
+)");
+    ASSERT_EQ(g_destroyed.size(), 1u);  // Destroy twice acts once
+    Ref* keptRef = refOf(eval("kept").get());
+    Ref* droppedRef = refOf(eval("dropped").get());
+    keptRef->retain();
+    droppedRef->retain();
+    run("del kept\ndel dropped");
+    ASSERT_EQ(g_destroyed.size(), 2u);  // only the script-owned wrapper destroys its object
+    EXPECT_EQ(g_destroyed[1], droppedRef);
+    EXPECT_EQ(keptRef->getReferenceCount(), 1);
+    EXPECT_EQ(keptRef->getPyObject(), nullptr);
+    keptRef->release();
+    droppedRef->release();
+    run("dead = CProbe(4)");
+    killEngineObject(eval("dead").get());
+    run("dead.Entrust(False)\nassert dead.Destroy() is None");
+    EXPECT_EQ(g_destroyed.size(), 2u);
+}
+
+TEST_F(RefObjectTest, SecondInitRelinksAndArgumentErrorsFail) {
+    run("p = CProbe(1)");
+    Ref* first = refOf(eval("p").get());
+    first->retain();
+    run("p.__init__(2)");
+    EXPECT_EQ(evalLong("p.GetValue()"), 2);
+    EXPECT_EQ(first->getPyObject(), nullptr);  // the replaced object no longer points at p
+    EXPECT_EQ(first->getReferenceCount(), 1);
+    first->release();
+    run(R"(
+try:
+    p.SetValue('x')
+    outcome = None
+except TypeError as e:
+    outcome = str(e)
+)");
+    EXPECT_EQ(evalText("outcome").rfind("SetValue:", 0), 0u) << evalText("outcome");
+    const std::string log = engineLog();
+    EXPECT_NE(log.find("ERROR: Instance is __init__ more than one!:Recent Traceback:"), std::string::npos) << log;
+    EXPECT_NE(log.find("stack:Recent Traceback:"), std::string::npos);
+    EXPECT_NE(log.find("<class 'Exception'>: SetValue"), std::string::npos);
+}
+
+TEST_F(RefObjectTest, EmptyWrapperDeallocationIsReported) {
+    run("e = CProbe.__new__(CProbe)\ndel e");
+    EXPECT_NE(engineLog().find("Error: tp_dealloc() c++ instance is null <CProbe>"), std::string::npos);
+}
+
+TEST_F(RefObjectTest, ScriptSubclassesKeepTheWrapperRules) {
+    run(R"(
+class Mine(CProbe):
+    def __init__(self, v):
+        CProbe.__init__(self, v)
+        self.extra = v * 2
+m = Mine(3)
+assert m.GetValue() == 3 and m.extra == 6
+m.note = 'attributes live in the instance dictionary'
+)");
+    Ref* ref = refOf(eval("m").get());
+    PyRef again = PyRef::steal(wrapEngineObject(static_cast<Probe*>(ref), &g_probeType, true));
+    EXPECT_EQ(again.get(), eval("m").get());
+}
+
+TEST_F(RefObjectTest, AsyncCompletionCallsOnAsyncDone) {
+    run(R"(
+got = []
+class Loader(CProbe):
+    def OnAsyncDone(self, parameter):
+        got.append(parameter)
+l = Loader(1)
+l.EnableAsync(True, callbackParam='param')
+)");
+    Ref* ref = refOf(eval("l").get());
+    ref->notifyAsyncDone();
+    getGameScheduler()->update(0.0f);
+    run("l.EnableAsync(True)");
+    ref->notifyAsyncDone();
+    getGameScheduler()->update(0.0f);
+    EXPECT_EQ(evalText("got"), "['param', None]");
+}
+
+}  // namespace
+}  // namespace engine::testing
