@@ -34,8 +34,7 @@ unsigned etc2BlockBytes(PixelFormat format) {
 bool Image::initWithETCData(const uint8_t* data, size_t dataLen, bool lowRes,
                             int premultipliedOverride) {
     const PkmHeader header = readPkmHeader(data);
-    if (header.width == 0 || header.height == 0 || !setDimensions(header.width, header.height))
-        return false;
+    if (!setDimensions(header.width, header.height)) return false;
     const size_t blocksLen = dataLen - kPkmHeaderSize;
     if (blocks::blocksSize(_width, _height, 8) > blocksLen) {
         parseError("ETC1 blocks of %zu bytes are short of %dx%d", blocksLen, _width, _height);
@@ -61,8 +60,7 @@ bool Image::initWithETCData(const uint8_t* data, size_t dataLen, bool lowRes,
 
 bool Image::initWithETC2Data(const uint8_t* data, size_t dataLen, int premultipliedOverride) {
     const PkmHeader header = readPkmHeader(data);
-    if (header.width == 0 || header.height == 0 || !setDimensions(header.width, header.height))
-        return false;
+    if (!setDimensions(header.width, header.height)) return false;
     PixelFormat format = PixelFormat::NONE;
     for (const Etc2Mapping& mapping : kEtc2Formats)
         if (mapping.headerFormat == header.format) format = mapping.format;

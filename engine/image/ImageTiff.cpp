@@ -2,7 +2,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/image/Image.h"
 
@@ -42,14 +45,32 @@ toff_t sizeOfMemory(thandle_t handle) { return static_cast<MemoryFile*>(handle)-
 int mapMemory(thandle_t, tdata_t*, toff_t*) { return 0; }
 void unmapMemory(thandle_t, tdata_t, toff_t) {}
 
+// Keeps libtiff's first complaint for the parsing error instead of printing it.
+int keepMessage(TIFF*, void* userData, const char*, const char* format, va_list args) {
+    auto* message = static_cast<std::string*>(userData);
+    if (message->empty()) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        *message = text;
+    }
+    return 1;
+}
+
+int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
 }  // namespace
 
 bool Image::initWithTiffData(const uint8_t* data, size_t dataLen) {
     MemoryFile file{data, dataLen, 0};
-    TIFF* tif = TIFFClientOpen("file.tif", "r", &file, readMemory, writeMemory, seekMemory,
-                               closeMemory, sizeOfMemory, mapMemory, unmapMemory);
+    std::string message;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, keepMessage, &message);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
+    TIFF* tif = TIFFClientOpenExt("file.tif", "r", &file, readMemory, writeMemory, seekMemory,
+                                  closeMemory, sizeOfMemory, mapMemory, unmapMemory, options);
+    TIFFOpenOptionsFree(options);
     if (!tif) {
-        parseError("TIFF header is unreadable");
+        parseError("TIFF header is unreadable: %s", message.c_str());
         return false;
     }
     uint32_t width = 0, height = 0;
@@ -64,7 +85,7 @@ bool Image::initWithTiffData(const uint8_t* data, size_t dataLen) {
                                              ORIENTATION_TOPLEFT, 0) == 1;
     TIFFClose(tif);
     if (!ok) {
-        parseError("TIFF pixels could not be read");
+        parseError("TIFF pixels could not be read: %s", message.c_str());
         return false;
     }
     clearPixels();
