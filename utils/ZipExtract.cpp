@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "utils/LocalTime.h"
 
 namespace Engine {
 
@@ -199,15 +199,10 @@ bool CreateFolder(const std::string& path) {
 
 bool SetFileTimeFromZip(const std::string& path, uint32_t dosDateTime) {
     const uint32_t date = dosDateTime >> 16, time = dosDateTime & 0xFFFF;
-    std::tm local{};
-    local.tm_sec = static_cast<int>((time & 0x1F) * 2);
-    local.tm_min = static_cast<int>((time >> 5) & 0x3F);
-    local.tm_hour = static_cast<int>(time >> 11);
-    local.tm_mday = static_cast<int>(date & 0x1F);
-    local.tm_mon = static_cast<int>(((date >> 5) & 0x0F)) - 1;
-    local.tm_year = static_cast<int>((date >> 9) + 80);
-    local.tm_isdst = -1;
-    const std::time_t stamp = std::mktime(&local);
+    const std::time_t stamp = engine::localTimeToStamp(static_cast<int>((date >> 9) + 1980),
+                                                       static_cast<int>((date >> 5) & 0x0F), static_cast<int>(date & 0x1F),
+                                                       static_cast<int>(time >> 11), static_cast<int>((time >> 5) & 0x3F),
+                                                       static_cast<int>((time & 0x1F) * 2));
     if (stamp == static_cast<std::time_t>(-1)) return false;
     const timespec times[2] = {{0, UTIME_OMIT}, {stamp, 0}};
     return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;

@@ -3,7 +3,6 @@
 #include <minizip/zip.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "utils/LocalTime.h"
 #include "utils/ZipExtract.h"
 
 namespace {
@@ -23,17 +23,7 @@ using Engine::CUnzipper;
 using engine::testing::readFile;
 using engine::testing::writeFile;
 
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+using engine::localTimeToStamp;
 
 void setModified(const fs::path& path, std::time_t stamp) {
     const timespec times[2] = {{stamp, 0}, {stamp, 0}};
@@ -78,9 +68,9 @@ protected:
         writeFile(src / "a/c/d.bin", std::string(10000, '\x5A') + "end");
         writeFile(src / "top.txt", "top");
         fs::create_directories(src / "data");
-        setModified(src / "a/b.txt", localTime(2020, 5, 17, 10, 20, 30));
-        setModified(src / "a/c/d.bin", localTime(2011, 1, 2, 3, 4, 6));
-        setModified(src / "top.txt", localTime(1999, 12, 31, 23, 59, 58));
+        setModified(src / "a/b.txt", localTimeToStamp(2020, 5, 17, 10, 20, 30));
+        setModified(src / "a/c/d.bin", localTimeToStamp(2011, 1, 2, 3, 4, 6));
+        setModified(src / "top.txt", localTimeToStamp(1999, 12, 31, 23, 59, 58));
         const fs::path archive = root_ / "tool.zip";
         const std::string command =
             "cd '" + src.string() + "' && zip -q -r '" + archive.string() + "' a data top.txt";
@@ -109,9 +99,9 @@ TEST_F(ZipExtract, RestoresFilesFoldersAndTimesOfTheZipTool) {
     EXPECT_EQ(readFile(out / "a/c/d.bin"), std::string(10000, '\x5A') + "end");
     EXPECT_EQ(readFile(out / "top.txt"), "top");
     EXPECT_TRUE(fs::is_directory(out / "data"));
-    EXPECT_EQ(modified(out / "a/b.txt"), localTime(2020, 5, 17, 10, 20, 30));
-    EXPECT_EQ(modified(out / "a/c/d.bin"), localTime(2011, 1, 2, 3, 4, 6));
-    EXPECT_EQ(modified(out / "top.txt"), localTime(1999, 12, 31, 23, 59, 58));
+    EXPECT_EQ(modified(out / "a/b.txt"), localTimeToStamp(2020, 5, 17, 10, 20, 30));
+    EXPECT_EQ(modified(out / "a/c/d.bin"), localTimeToStamp(2011, 1, 2, 3, 4, 6));
+    EXPECT_EQ(modified(out / "top.txt"), localTimeToStamp(1999, 12, 31, 23, 59, 58));
     EXPECT_FALSE(fs::exists(out / "top.txt.unzip-part"));
 }
 
