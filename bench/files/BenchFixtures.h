@@ -1,25 +1,17 @@
 #pragma once
-// Pack and payload fixtures shared by the file benchmarks, built once in a temporary folder.
+// Fixtures of the file benchmarks: a temporary folder for their packs, and resource-like bytes.
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "FilesTestSupport.h"
 
 namespace engine::bench {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
 // The folder (ends with '/'), removed at exit.
 const std::string& benchFolder();
-void writeBytes(const std::string& path, const Bytes& bytes);
-struct PackEntrySpec {
-    uint32_t id;
-    Bytes stored;
-    uint32_t originalSize;
-    uint32_t tag;
-};
-Bytes buildPack(std::vector<PackEntrySpec> entries);
 // Text-like content that compresses as resources do.
 Bytes resourceLikeBytes(size_t size);
-Bytes runTool(const std::string& command, const Bytes& input);
 
 }  // namespace engine::bench

@@ -21,17 +21,11 @@ struct Payloads {
     Bytes plain, xored, nrv2b, lzma, brotli, xorBrotli;
     Payloads() {
         plain = resourceLikeBytes(kSize);
-        xored = plain;
-        for (size_t i = 0; i < xored.size(); ++i) xored[i] ^= static_cast<uint8_t>(i);
-        ucl_init();
-        nrv2b.resize(kSize + kSize / 8 + 256);
-        ucl_uint len = static_cast<ucl_uint>(nrv2b.size());
-        ucl_nrv2b_99_compress(plain.data(), static_cast<ucl_uint>(kSize), nrv2b.data(), &len, nullptr, 5, nullptr, nullptr);
-        nrv2b.resize(len);
-        lzma = runTool("xz --format=raw --lzma1=lc=3,lp=0,pb=2,dict=16MiB -c", plain);
-        brotli = runTool("brotli -q 5 -c", plain);
-        xorBrotli = brotli;
-        for (size_t i = 0; i < xorBrotli.size(); ++i) xorBrotli[i] ^= static_cast<uint8_t>(i);
+        xored = test::xorByOffsetCopy(plain);
+        nrv2b = test::uclCompress(plain);
+        lzma = test::throughTool("xz --format=raw --lzma1=lc=3,lp=0,pb=2,dict=16MiB -c", plain);
+        brotli = test::throughTool("brotli -q 5 -c", plain);
+        xorBrotli = test::xorByOffsetCopy(brotli);
     }
 };
 
@@ -40,14 +34,22 @@ const Payloads& payloads() {
     return p;
 }
 
-void decodeMode(benchmark::State& state, int mode, const Bytes& payload) {
+// Runs `decode(out)` over a 1 MiB output and reports the decoded throughput.
+template <class Decode>
+void decodeLoop(benchmark::State& state, Decode decode) {
     Bytes out(kSize);
     for (auto _ : state) {
-        size_t count = kSize;
-        if (!CCf_DecodeData(payload.data(), payload.size(), out.data(), count, mode)) state.SkipWithError("decode");
+        decode(out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
+}
+
+void decodeMode(benchmark::State& state, int mode, const Bytes& payload) {
+    decodeLoop(state, [&](Bytes& out) {
+        size_t count = kSize;
+        if (!CCf_DecodeData(payload.data(), payload.size(), out.data(), count, mode)) state.SkipWithError("decode");
+    });
 }
 
 void BM_DecodeXor(benchmark::State& s) { decodeMode(s, kDecodeXor, payloads().xored); }
@@ -61,24 +63,18 @@ BENCHMARK(BM_DecodeXorBrotli);
 
 void BM_DirectXorLoop(benchmark::State& state) {
     const Bytes& in = payloads().xored;
-    Bytes out(kSize);
-    for (auto _ : state) {
+    decodeLoop(state, [&](Bytes& out) {
         for (size_t i = 0; i < kSize; ++i) out[i] = in[i] ^ static_cast<uint8_t>(i);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
+    });
 }
 BENCHMARK(BM_DirectXorLoop);
 
 void BM_DirectUclNrv2b(benchmark::State& state) {
     const Bytes& in = payloads().nrv2b;
-    Bytes out(kSize);
-    for (auto _ : state) {
+    decodeLoop(state, [&](Bytes& out) {
         ucl_uint len = static_cast<ucl_uint>(kSize);
         ucl_nrv2b_decompress_safe_8(in.data(), static_cast<ucl_uint>(in.size()), out.data(), &len, nullptr);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
+    });
 }
 BENCHMARK(BM_DirectUclNrv2b);
 
@@ -89,26 +85,20 @@ void BM_DirectLzmaDecode(benchmark::State& state) {
     const Bytes& in = payloads().lzma;
     static const Byte props[5] = {0x5D, 0, 0, 0, 1};
     ISzAlloc alloc = {benchAlloc, benchFree};
-    Bytes out(kSize);
-    for (auto _ : state) {
+    decodeLoop(state, [&](Bytes& out) {
         SizeT outLen = kSize, inLen = in.size();
         ELzmaStatus status;
         LzmaDecode(out.data(), &outLen, in.data(), &inLen, props, 5, LZMA_FINISH_ANY, &status, &alloc);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
+    });
 }
 BENCHMARK(BM_DirectLzmaDecode);
 
 void BM_DirectBrotliDecode(benchmark::State& state) {
     const Bytes& in = payloads().brotli;
-    Bytes out(kSize);
-    for (auto _ : state) {
+    decodeLoop(state, [&](Bytes& out) {
         size_t outLen = kSize;
         BrotliDecoderDecompress(in.size(), in.data(), &outLen, out.data());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
+    });
 }
 BENCHMARK(BM_DirectBrotliDecode);
 

@@ -1,6 +1,7 @@
 // A lookup over 32 loaded packs of 100,000 entries each: a hash plus one binary search per pack.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "BenchFixtures.h"
@@ -20,11 +21,16 @@ void loadBigPackSet() {
     if (!built) {
         std::vector<std::string> paths;
         for (int p = 0; p < kPacks; ++p) {
-            std::vector<PackEntrySpec> entries;
+            std::vector<test::PackItem> entries;
             entries.reserve(kEntries);
+            // Names that collide by hash would be one entry; the packs keep unique ids.
             for (int i = 0; i < kEntries; ++i) entries.push_back({HashResPath(entryName(p, i)), {1}, 1, 0});
+            std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+            entries.erase(std::unique(entries.begin(), entries.end(),
+                                      [](const auto& a, const auto& b) { return a.id == b.id; }),
+                          entries.end());
             paths.push_back(benchFolder() + "lookup" + std::to_string(p) + ".pak");
-            writeBytes(paths.back(), buildPack(std::move(entries)));
+            test::writeFile(paths.back(), test::packFile(std::move(entries)));
         }
         CPackManager::instance().LoadPacks(paths);
         built = true;

@@ -23,12 +23,10 @@ void loadReadPack() {
     static bool built = false;
     if (built) return;
     const Bytes& plain = content();
-    Bytes brotli = runTool("brotli -q 5 -c", plain);
-    for (size_t i = 0; i < brotli.size(); ++i) brotli[i] ^= static_cast<uint8_t>(i);
-    writeBytes(benchFolder() + "read.pak",
-               buildPack({{HashResPath("big/plain.bin"), plain, static_cast<uint32_t>(plain.size()), 0},
-                          {HashResPath("big/brotli.bin"), brotli, static_cast<uint32_t>(plain.size()), 0x40000000u}}));
-    writeBytes(benchFolder() + "plain.bin", plain);
+    test::writeFile(benchFolder() + "read.pak",
+                    test::packFile({{HashResPath("big/plain.bin"), plain, static_cast<uint32_t>(plain.size()), 0},
+                                    test::xorBrotliItem("big/brotli.bin", plain)}));
+    test::writeFile(benchFolder() + "plain.bin", plain);
     CPackManager::instance().LoadPacks({benchFolder() + "read.pak"});
     built = true;
 }
