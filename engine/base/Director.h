@@ -257,11 +257,13 @@ public:
     std::uint32_t writeCommandFlushMarker() override;
     void executeRenderCommandsUntil(std::uint32_t offset) override;
 
+    // Start values (also after a script restart).
+    virtual bool initValues();
+
 protected:
     Director();
     ~Director() override;
     bool init();
-    virtual bool initValues();
 
 private:
     friend class DirectorLockScope;

@@ -1,0 +1,78 @@
+#include "app/BuiltinModuleTable.h"
+
+#include <cstring>
+
+#include <curl/curl.h>
+
+#include "app/ExtModule.h"
+#include "engine/base/Log.h"
+#include "script/PythonError.h"
+#include "script/ScriptModules.h"
+
+namespace engine {
+
+namespace {
+PyObject* g_objectModule = nullptr;
+
+void initCurl() { curl_global_init(CURL_GLOBAL_ALL); }
+}  // namespace
+
+const std::vector<BuiltinModuleEntry>& engineModuleTable() {
+    static const std::vector<BuiltinModuleEntry> table = {
+        {1, "select", nullptr, true, nullptr, nullptr},
+        {2, "_socket", nullptr, true, nullptr, nullptr},
+        {3, "_ctypes", nullptr, true, nullptr, nullptr},
+        {4, "datetime", nullptr, true, nullptr, nullptr},
+        {5, "ujson", nullptr, true, nullptr, "init:2-2-2"},
+        {6, "C_marshal", &PyInit_C_marshal, false, nullptr, nullptr},
+        {7, "C_debug", &PyInit_C_debug, false, nullptr, nullptr},
+        {8, "C_sys", nullptr, false, nullptr, nullptr},
+        {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
+        {10, "C_audio", nullptr, false, nullptr, "init:2-2-4"},
+        {11, "C_net", nullptr, false, nullptr, nullptr},
+        {12, "C_znet", nullptr, false, nullptr, "init:2-2-5"},
+        {13, "C_math", nullptr, false, nullptr, nullptr},
+        {14, "C_imnet", nullptr, false, nullptr, nullptr},
+        {15, "C_imshare", nullptr, false, nullptr, "init:2-2-6"},
+        {16, "C_speech", nullptr, false, nullptr, "init:2-2-7"},
+        {17, "C_publicEx", nullptr, false, nullptr, nullptr},
+        {18, "C_slot", &PyInit_C_slot, false, nullptr, nullptr},
+        {19, "C_extend", nullptr, false, nullptr, nullptr},
+        {20, "C_win32", nullptr, false, nullptr, "init:2-2-8"},
+        {21, "libcurl", nullptr, false, &initCurl, "init:2-2-9"},
+    };
+    return table;
+}
+
+const std::vector<BuiltinModuleEntry>& launchModuleTable() {
+    static const std::vector<BuiltinModuleEntry> table = {
+        {22, "3D particle, armature and bone types", nullptr, false, nullptr, nullptr},
+        {23, "C_map", nullptr, false, nullptr, nullptr},
+        {24, "C_wwise", nullptr, false, nullptr, nullptr},
+        {25, "animation-set types", nullptr, false, nullptr, nullptr},
+        {26, "C_kpx", nullptr, false, nullptr, nullptr},
+        {27, "C_ext", &PyInit_C_ext, false, nullptr, nullptr},
+        {28, "C_voice and C_voiceEx", nullptr, false, nullptr, nullptr},
+    };
+    return table;
+}
+
+void runModuleTable(const std::vector<BuiltinModuleEntry>& table) {
+    for (const BuiltinModuleEntry& entry : table) {
+        if (entry.initialiser) {
+            PyObject* module = Python::installModule(entry.name, entry.initialiser);
+            if (std::strcmp(entry.name, "C_object") == 0) g_objectModule = module;
+        } else if (entry.interpreterModule) {
+            Python::importInterpreterModule(entry.name);
+        } else if (entry.step) {
+            entry.step();
+        }
+        Debug::printPythonError();
+        if (entry.logLine) log("%s", entry.logLine);
+    }
+}
+
+PyObject* objectModule() { return g_objectModule; }
+void forgetObjectModule() { g_objectModule = nullptr; }
+
+}  // namespace engine
