@@ -4,8 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 build=${ZQ_BUILD_DIR:-$root/build}
-if [ ! -x "$build/app/zqgame" ]; then
-  echo "the client program is not built yet"
-  exit 0
+if [ ! -x "$build/bin/zqgame" ]; then
+  echo "the client program was not built" >&2
+  exit 1
 fi
-exec "$root/scripts/run-sample.sh" "$build/app/zqgame"
+exec "$root/scripts/run-sample.sh" "$build/bin/zqgame" "$@"
