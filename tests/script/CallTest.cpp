@@ -1,0 +1,164 @@
+#include "ScriptTestHost.h"
+#include "script/Call.h"
+#include "script/Callable.h"
+#include "script/PythonEngine.h"
+#include "script/RefObject.h"
+#include "script/StackTrace.h"
+
+namespace engine::testing {
+namespace {
+
+using namespace Python;
+
+using CallTest = ScriptTest;
+
+const char* kPrelude = R"(
+import gc
+seen = []
+class Target:
+    def hit(self, a, b):
+        seen.append((a, b))
+        return a + b
+    def nothing(self):
+        return None
+    def yes(self, *args):
+        seen.append(args)
+        return True
+def add(a, b): return a + b
+)";
+
+TEST_F(CallTest, BoundMethodsAreHeldWeakly) {
+    run(kPrelude);
+    run("t = Target()");
+    CallableObject holder(eval("t.hit").get());
+    EXPECT_EQ(holder.getMethodName(), "hit");
+    EXPECT_TRUE(PyWeakref_CheckRef(holder.getTarget()));
+    ASSERT_TRUE(holder.isValid());
+    int sum = 0;
+    EXPECT_EQ(holder.call("i", &sum, "(ii)", 2, 3), 0);
+    EXPECT_EQ(sum, 5);
+    run("t.hit = add");  // the name now answers a plain function, not a method
+    EXPECT_FALSE(holder.isValid());
+    EXPECT_EQ(holder.call("i", &sum, "(ii)", 2, 3), -1);
+    run("del t.hit");
+    EXPECT_TRUE(holder.isValid());
+    run("del t\ngc.collect()");
+    EXPECT_FALSE(holder.isValid());
+    EXPECT_EQ(holder.call(nullptr, nullptr, "(ii)", 1, 1), -1);
+    EXPECT_EQ(evalText("seen"), "[(2, 3)]");
+    EXPECT_EQ(engineLog().find("Error"), std::string::npos);  // dead instances fail quietly
+}
+
+TEST_F(CallTest, PlainCallablesAndResults) {
+    run(kPrelude);
+    CallableObject holder(eval("add").get());
+    EXPECT_EQ(holder.getTarget(), eval("add").get());
+    int sum = 0;
+    EXPECT_EQ(holder.call("i", &sum, "(ii)", 4, 5), 0);
+    EXPECT_EQ(sum, 9);
+    PyObject* object = nullptr;
+    EXPECT_EQ(holder.call("O", &object, "(ss)", "a", "b"), 0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(PyUnicode_CompareWithASCIIString(object, "ab"), 0);
+    Py_DECREF(object);  // "O" hands the reference over
+    EXPECT_EQ(holder.call("i", &sum, "(ss)", "a", "b"), -1);  // a str is no int: printed
+    EXPECT_NE(engineLog().find("TypeError"), std::string::npos);
+    holder.reset(eval("Target().nothing").get());
+    EXPECT_FALSE(holder.isValid());  // its instance died with the expression
+    holder.reset(nullptr);
+    EXPECT_EQ(holder.getTarget(), nullptr);
+    CallableObject* assigned = nullptr;
+    assignCallable(assigned, eval("add").get());
+    ASSERT_NE(assigned, nullptr);
+    EXPECT_TRUE(assigned->isValid());
+    delete assigned;
+}
+
+TEST_F(CallTest, NoneResultsAndCallFunctions) {
+    run(kPrelude);
+    run("t = Target()");
+    PyRef target = eval("t");
+    int value = 7;
+    EXPECT_EQ(callMethod(target.get(), "nothing", "i", &value, "()"), -1);  // None is a failure
+    EXPECT_EQ(callMethod(target.get(), "nothing", nullptr, nullptr, "()"), 0);
+    EXPECT_EQ(callMethod(nullptr, "nothing", nullptr, nullptr, "()"), -1);
+    EXPECT_EQ(callMethod(target.get(), "missing", nullptr, nullptr, "()"), -1);
+    EXPECT_EQ(callModuleFunction("operator", "add", "i", &value, "(ii)", 20, 22), 0);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(callModuleFunction("no_such_module_here", "f", nullptr, nullptr, "()"), -1);
+    EXPECT_EQ(callModuleFunction("operator", "no_such_function", nullptr, nullptr, "()"), -1);
+    Py_ssize_t size = 0;
+    EXPECT_EQ(getModuleAttr("sys", "maxsize", "n", &size), 0);
+    EXPECT_EQ(size, PY_SSIZE_T_MAX);
+    EXPECT_EQ(getModuleAttr("sys", "no_such_attribute", "n", &size), -1);
+    EXPECT_FALSE(PyErr_Occurred());
+    const std::string log = engineLog();
+    EXPECT_NE(log.find("Can't load no_such_module_here"), std::string::npos);
+    EXPECT_NE(log.find("Can't get operator.no_such_function"), std::string::npos);
+    EXPECT_NE(log.find("Can't get sys.no_such_attribute"), std::string::npos);
+}
+
+TEST_F(CallTest, NamedMethodsOfAWeakObject) {
+    run(kPrelude);
+    run("t = Target()");
+    CallableObjectEx holder(eval("t").get());
+    PyObject* weak = holder.getTarget();
+    holder.reset(eval("t").get());
+    EXPECT_EQ(holder.getTarget(), weak);  // the same object changes nothing
+    int sum = 0;
+    EXPECT_EQ(holder.call("hit", "i", &sum, "(ii)", 1, 2), 0);
+    EXPECT_EQ(sum, 3);
+    EXPECT_EQ(holder.call("missing", nullptr, nullptr, "()"), -1);
+    EXPECT_NE(engineLog().find("AttributeError"), std::string::npos);
+    run("del t\ngc.collect()");
+    EXPECT_FALSE(holder.isValid());
+    EXPECT_EQ(holder.call("hit", nullptr, nullptr, "(ii)", 1, 2), -1);
+}
+
+TEST_F(CallTest, WeakReferencesResolve) {
+    run(kPrelude);
+    run("import weakref\nt = Target()\nr = weakref.ref(t)\np = weakref.proxy(t)");
+    EXPECT_EQ(resolveWeakRef(eval("r").get()), eval("t").get());
+    EXPECT_EQ(resolveWeakRef(eval("p").get()), eval("t").get());
+    EXPECT_EQ(resolveWeakRef(eval("seen").get()), eval("seen").get());
+    EXPECT_EQ(resolveWeakRef(nullptr), nullptr);
+    EXPECT_EQ(getWeakRefTarget(eval("r").get()), eval("t").get());
+    run("del t\ngc.collect()");
+    EXPECT_EQ(resolveWeakRef(eval("r").get()), nullptr);
+    EXPECT_EQ(getWeakRefTarget(eval("r").get()), nullptr);
+}
+
+TEST_F(CallTest, StackText) {
+    run(R"(
+import C_debug
+def inner():
+    return C_debug.GetCurPyStack()
+def outer():
+    return inner()
+text = outer()
+)");
+    const std::string text = evalText("text");
+    EXPECT_EQ(text.rfind("Recent Traceback:", 0), 0u) << text;
+    EXPECT_NE(text.find("in outer"), std::string::npos);
+    EXPECT_NE(text.find("in inner"), std::string::npos);
+    EXPECT_EQ(GetCurStackTrace().rfind("Recent Traceback:", 0), 0u);
+}
+
+TEST_F(CallTest, ScriptEngineCallbacks) {
+    run(kPrelude);
+    run("t = Target()");
+    PyRef target = eval("t");
+    PythonEngine* engine = PythonEngine::getInstance();
+    EXPECT_EQ(engine->scriptKind(), 1);
+    EXPECT_TRUE(engine->executeCallback(target.get(), "yes"));
+    EXPECT_TRUE(engine->executeCallbackII(target.get(), "yes", 1, 2));
+    EXPECT_TRUE(engine->executeCallbackSS(target.get(), "yes", "a", "b"));
+    EXPECT_TRUE(engine->executeCallbackS(eval("t.yes").get(), "", "c"));
+    EXPECT_FALSE(engine->executeCallback(target.get(), "nothing"));  // None reads as false
+    EXPECT_FALSE(engine->executeCallFuncN(target.get(), "yes", nullptr));
+    EXPECT_EQ(evalText("seen"), "[(), (1, 2), ('a', 'b'), ('c',)]");
+    PythonEngine::destroyInstance();
+}
+
+}  // namespace
+}  // namespace engine::testing
