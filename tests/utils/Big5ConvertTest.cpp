@@ -11,7 +11,7 @@ TEST(Big5Convert, MatchesCodePage950) {
     } cases[] = {
         {"\xA4\xA4\xA4\xE5", "\xE4\xB8\xAD\xE6\x96\x87"},  // 中文
         {"\xB0\xEA", "\xE5\x9C\x8B"},                       // 國
-        {"\xA1\x45\xF9\xF9\xA3\xE1", "\xE2\x80\xA7\xE2\x95\x90\xE2\x82\xAC"},  // code page 950's own: U+2027, U+2550, the euro
+        {"\xA1\x45\xA3\xE1", "\xE2\x80\xA7\xE2\x82\xAC"},  // code page 950's own: U+2027 and the euro
         {"abc", "abc"},
         {"", ""},
     };
@@ -19,6 +19,7 @@ TEST(Big5Convert, MatchesCodePage950) {
         EXPECT_EQ(engine::ConvertBIG5ToUTF8(c.big5), c.utf8);
         EXPECT_EQ(engine::ConvertUTF8ToBIG5(c.utf8), c.big5);
     }
+    EXPECT_EQ(engine::ConvertBIG5ToUTF8("\xF9\xF9"), "\xE2\x95\x90");  // a second code of U+2550
 }
 
 TEST(Big5Convert, UnmappableCharactersBecomeTheDefaultCharacter) {
