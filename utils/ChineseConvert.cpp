@@ -1,5 +1,6 @@
 #include "utils/ChineseConvert.h"
 
+#include "engine/base/DirectorPurgeSteps.h"
 #include "utils/EncodingUtf8.h"
 #include "utils/GbkTables.h"
 #include "utils/UTF8StringSplit.h"
@@ -13,6 +14,15 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kDictionarySetBit = 0x10000;
+constexpr int kTextTablesPurgeOrder = 22;
+
+// What the scripts add lives until the director's next purge.
+void emptyDictionariesAtPurge() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    addDirectorPurgeStep(kTextTablesPurgeOrder, "text tables", [](bool) { InitGBKTables(); });
+}
 
 // Output pairs of the GBK dictionaries: lead in the low byte, trail in the next.
 struct GbkDictionaries {
@@ -223,6 +233,7 @@ int Trad2SimplInPlace(std::string& text, int option, bool isUtf8) {
 }
 
 void AddTrad2SimplDictEntriesUtf8(std::span<const std::pair<uint32_t, uint32_t>> entries, bool flush) {
+    emptyDictionariesAtPurge();
     Utf8Dictionaries& maps = utf8Dictionaries();
     if (flush) {
         maps.tradToSimpl.clear();
@@ -235,6 +246,7 @@ void AddTrad2SimplDictEntriesUtf8(std::span<const std::pair<uint32_t, uint32_t>>
 }
 
 void AddTrad2SimplDictEntriesGbk(std::span<const uint32_t> entries, bool flush) {
+    emptyDictionariesAtPurge();
     GbkDictionaries& tables = gbkDictionaries();
     if (flush) tables.reset();
     for (const uint32_t entry : entries) {

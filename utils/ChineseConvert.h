@@ -8,8 +8,9 @@
 
 namespace engine {
 
-// Resets the GBK dictionary tables to identity and empties the UTF-8 dictionaries (the
-// director's purge); the GBK code page tables themselves never change.
+// Resets the GBK dictionary tables to identity and empties the UTF-8 dictionaries. The first
+// entry added puts this into the director's purge (step 22). The GBK code page tables
+// themselves never change.
 void InitGBKTables();
 
 // Converts in place (the text never grows). isUtf8 selects the UTF-8 dictionary; otherwise the

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/DirectorPurgeSteps.h"
 #include "utils/ChineseConvert.h"
 #include "utils/EncodingUtf8.h"
 
@@ -66,7 +67,7 @@ TEST_F(ChineseConvert, GbkDictionaryMapsBothWaysUntilThePurge) {
     EXPECT_EQ(answer, -1);
     EXPECT_EQ(simpl2Trad(kSimplGbk + "z", false), kTradGbk + "z");
 
-    engine::InitGBKTables();
+    engine::DirectorPurgeSteps().runWith(engine::directorPurgeSteps(), false);  // the director's purge
     EXPECT_EQ(trad2Simpl(kTradGbk, 8, false), kTradGbk);
     EXPECT_EQ(simpl2Trad(kSimplGbk, false), kSimplGbk);
 }
