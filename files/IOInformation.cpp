@@ -1,6 +1,6 @@
 #include "files/IOInformation.h"
 
-#include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -24,7 +24,7 @@ void AddIOInformation(const std::string& name, int milliseconds) {
     if (!g_enabled.load()) return;
     const bool gameThread = Director::hasInstance() && Director::getInstance()->isGameThread();
     std::string label = gameThread ? "main:" : "asyn:";
-    label += std::to_string(static_cast<unsigned long>(pthread_self()));
+    label += std::to_string(static_cast<long>(gettid()));
     std::lock_guard lock(g_mutex);
     g_entries.push_back({name, std::move(label), milliseconds});
 }

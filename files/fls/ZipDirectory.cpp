@@ -38,8 +38,8 @@ bool CZipDirectory::Read(const std::string& zipPath) {
     }
     for (int r = unzGoToFirstFile(zip.zip); r == UNZ_OK; r = unzGoToNextFile(zip.zip)) {
         unz_file_info64 info;
-        char name[kFlsMaxName + 1] = {};
-        if (unzGetCurrentFileInfo64(zip.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        char name[kFlsMaxName + 1] = {};  // the first 256 bytes of the name, always terminated
+        if (unzGetCurrentFileInfo64(zip.zip, &info, name, kFlsMaxName, nullptr, 0, nullptr, 0) != UNZ_OK ||
             info.compressed_size > kMaxDecodedSize || info.uncompressed_size > UINT32_MAX ||
             (info.compression_method != 0 && info.compression_method != Z_DEFLATED)) {
             std::printf("can't read Zip file '%s'\n", zipPath.c_str());

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FilesTestSupport.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "files/FileLayer.h"
 #include "files/PathHash.h"
 #include "files/pack/PackManager.h"
@@ -163,16 +164,21 @@ TEST_F(Packs, ConcurrentReadersAgreeWhileTheListReloads) {
             if (got != expected && got != "<none>") ++mismatches;
         }
     };
-    std::thread t1(reader, 1), t2(reader, 2);
+    // The game thread (this one), the resource-loading worker 0 and a third thread at once.
+    ThreadTasks* worker0 = ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLoadWorker);
+    ASSERT_NE(worker0, nullptr);
+    worker0->enqueue([&] { reader(1); });
+    std::thread third(reader, 2);
     std::thread reloader([&] {
         while (!stop.load()) CPackManager::instance().LoadPacks({dir / "big.pak"});
     });
     reader(3);
-    t1.join();
-    t2.join();
+    third.join();
+    worker0->waitForEmpty();
     stop = true;
     reloader.join();
     EXPECT_EQ(mismatches.load(), 0);
+    ThreadTaskManager::destroyInstance();
 }
 
 }  // namespace
