@@ -39,7 +39,7 @@ std::string targetPathOf(std::string_view folder, std::string_view name) {
 CUnzipper::~CUnzipper() { Close(); }
 
 bool CUnzipper::Open(const std::string& archivePath) {
-    Close();
+    if (archive_) unzClose(zip(archive_));
     archive_ = unzOpen64(archivePath.c_str());
     if (!archive_) return false;
     unz_global_info64 info;

@@ -167,7 +167,9 @@ TEST_F(ZipExtract, CorruptDataFailsAndKeepsTheInstalledFile) {
 TEST_F(ZipExtract, UnreadableArchivesAndLongPaths) {
     writeFile(root_ / "junk.zip", "PK\x03\x04 not really a zip");
     CUnzipper unzipper;
+    EXPECT_EQ(unzipper.lastError(), "unknown");
     EXPECT_FALSE(unzipper.Open((root_ / "junk.zip").string()));
+    EXPECT_EQ(unzipper.lastError(), "unknown");
     EXPECT_FALSE(unzipper.Open((root_ / "missing.zip").string()));
     EXPECT_FALSE(unzipper.Unzip(root_.string(), false));
     EXPECT_EQ(unzipper.lastError(), "Unzip GoToFirstFile:Failed");
