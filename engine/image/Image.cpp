@@ -7,10 +7,10 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "files/FileUtils.h"
 #include "engine/image/ByteView.h"
 #include "engine/image/ImageDevice.h"
 #include "engine/image/ImageInflate.h"
-#include "engine/image/ImageFiles.h"
 #include "engine/image/codecs/EtcHeaders.h"
 #include "engine/image/codecs/KtxContainer.h"
 
@@ -42,7 +42,8 @@ void Image::release() {
 }
 
 bool Image::initWithImageFile(const std::string& path, bool lowRes, bool premultiply) {
-    const std::string fullPath = fullPathForImage(path);
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files ? files->fullPathForFilename(path) : std::string();
     if (fullPath.empty()) {
         logError("ERROR: Image::initWithImageFile: file not found:%s", path.c_str());
         return false;
@@ -53,13 +54,14 @@ bool Image::initWithImageFile(const std::string& path, bool lowRes, bool premult
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath, bool lowRes, bool premultiply,
                                         int premultipliedOverride) {
     _filePath = fullPath;
-    const std::vector<uint8_t> data = readImageFile(fullPath);
-    if (data.empty()) {
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files ? files->getDataFromFile(fullPath) : Data();
+    if (data.isNull()) {
         if (!s_silentOnMissingFile)
             logError("Image::initWithImageFileThreadSafe=[%s] isNull Failed!", fullPath.c_str());
         return false;
     }
-    if (!initWithImageData(data.data(), data.size(), lowRes, premultiply, premultipliedOverride)) {
+    if (!initWithImageData(data.getBytes(), data.getSize(), lowRes, premultiply, premultipliedOverride)) {
         logError("Image::initWithImageFileThreadSafe=[%s] initWithImageData Failed!", fullPath.c_str());
         return false;
     }

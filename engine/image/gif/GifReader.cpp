@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/image/ImageFiles.h"
+#include "files/FileUtils.h"
 #include "engine/image/gif/GifBlocks.h"
 
 namespace karvo_gif {
@@ -19,8 +19,9 @@ int u16(const uint8_t* p) { return p[0] | p[1] << 8; }
 }  // namespace
 
 int CGifReader::LoadFile(const std::string& path) {
-    const std::vector<uint8_t> data = engine::readImageFile(path);
-    return LoadData(data.data(), data.size());
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const engine::Data data = files ? files->getDataFromFile(path) : engine::Data();
+    return LoadData(data.getBytes(), data.getSize());
 }
 
 int CGifReader::LoadData(const uint8_t* data, size_t size) {

@@ -259,8 +259,8 @@ TEST(ImageFile, PkmnPathsMarkEtc1PicturesWithoutAnAlphaHalf) {
 TEST(ImageFile, MissingFilesFailWithTheirMessage) {
     imagetest::ErrorLines errors;
     Image image;
-    EXPECT_FALSE(image.initWithImageFile("/nonexistent/x.png"));
-    EXPECT_TRUE(errors.contains("ERROR: Image::initWithImageFile: file not found:/nonexistent/x.png"));
+    EXPECT_FALSE(image.initWithImageFile("nonexistent/x.png"));
+    EXPECT_TRUE(errors.contains("ERROR: Image::initWithImageFile: file not found:nonexistent/x.png"));
     EXPECT_FALSE(image.initWithImageFileThreadSafe("/nonexistent/x.png", false, false, 0));
     EXPECT_TRUE(errors.contains("Image::initWithImageFileThreadSafe=[/nonexistent/x.png] isNull Failed!"));
 }
