@@ -1,0 +1,572 @@
+// C_sys: files and search paths, the resource file layer and packs, FLS packs and zip
+// archives, text conversions, DES and URL encoding, the keyword search and user data.
+#include <algorithm>
+#include <thread>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "files/FileLayer.h"
+#include "files/FileUtils.h"
+#include "files/IOInformation.h"
+#include "files/cpak/VerifyIndex.h"
+#include "files/fls/FlsExports.h"
+#include "files/pack/PackCombine.h"
+#include "files/pack/PackManager.h"
+#include "files/pack/PackReader.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+#include "script/sys/KeyFind.h"
+#include "script/sys/SearchPath.h"
+#include "script/sys/SysSettings.h"
+#include "script/sys/SysSupport.h"
+#include "script/sys/UserDataStore.h"
+#include "utils/Big5Convert.h"
+#include "utils/ChineseConvert.h"
+#include "utils/DesText.h"
+#include "utils/EncodingUtf8.h"
+#include "utils/GbkConvert.h"
+#include "utils/HexText.h"
+#include "utils/UTF8String.h"
+#include "utils/ZipExtract.h"
+
+namespace engine::Python::sys {
+namespace {
+
+FileUtils* files() { return FileUtils::getInstance(); }
+
+PyObject* bytesResult(const std::string& bytes)
+{
+    return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+}
+
+// A converted text ends at its first zero byte.
+std::string cutAtZero(std::string text)
+{
+    text.resize(strnlen(text.data(), text.size()));
+    return text;
+}
+
+PyObject* fileExist(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name))
+        return nullptr;
+    return flagResult(*name && files()->isFileExist(name));
+}
+
+PyObject* fileExistInPak(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name))
+        return nullptr;
+    return flagResult(*name && files()->isFileExistCached(name));
+}
+
+PyObject* loadFile(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name))
+        return nullptr;
+    Director* director = Director::hasInstance() ? Director::getInstance() : nullptr;
+    bool record = director && director->isFrameOverTimeCheckEnabled() && !director->isRecordingIOTask();
+    if (record)
+        director->setRecordingIOTask(true);
+    Data data = files()->getDataFromFile(name);
+    if (record) {
+        director->setRecordingIOTask(false);
+        director->appendIOTaskMsg(std::string("Py_LoadFile:") + name + "\n");
+    }
+    if (data.isNull())
+        Py_RETURN_NONE;
+    return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(data.getBytes()),
+                                     static_cast<Py_ssize_t>(data.getSize()));
+}
+
+PyObject* addWorkPath(PyObject*, PyObject* args)
+{
+    const char* given = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &given))
+        return nullptr;
+    std::string root = files()->getResourceRootPath();
+    std::string path = normalizedSearchPath(root, given);
+    std::vector<std::string> paths = files()->getSearchPaths();
+    std::erase_if(paths, [&](const std::string& entry) { return normalizedSearchPath(root, entry) == path; });
+    paths.insert(paths.begin(), path);
+    files()->setSearchPaths(paths);
+    Py_RETURN_NONE;
+}
+
+PyObject* removeWorkPath(PyObject*, PyObject* args)
+{
+    const char* path = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &path))
+        return nullptr;
+    files()->removeSearchPath(path);
+    Py_RETURN_NONE;
+}
+
+PyObject* setDefaultTxtExt(PyObject*, PyObject* args)
+{
+    const char* extension = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &extension))
+        return nullptr;
+    setDefaultTextureExtension(extension);
+    Py_RETURN_NONE;
+}
+
+PyObject* getDefaultTxtExt(PyObject*, PyObject*) { return textResult(defaultTextureExtension()); }
+
+PyObject* loadPackageFiles(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name))
+        return nullptr;
+    return PyLong_FromLong(CCf_LoadPackageFiles(files()->fullPathForFilename(name).c_str(), "paks"));
+}
+
+PyObject* loadIndexVerifyFile(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name))
+        return nullptr;
+    return flagResult(CCf_LoadIndexVerifyFile(files()->fullPathForFilename(name)));
+}
+
+PyObject* loadIndexVerifyFileList(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name))
+        return nullptr;
+    return flagResult(CCf_LoadIndexVerifyFileList(files()->fullPathForFilename(name)));
+}
+
+PyObject* startVerifyIndexInfo(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "shouldClear", "checkThreshold", nullptr};
+    PyObject* callback = nullptr;
+    unsigned char shouldClear = 1;
+    unsigned int threshold = 10;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|BI", const_cast<char**>(keywords), &callback, &shouldClear,
+                                     &threshold))
+        return nullptr;
+    VerifyRequest request;
+    request.shouldClear = shouldClear != 0;
+    request.checkThreshold = threshold == 0 ? 10 : static_cast<int>(threshold);
+    if (PyCallable_Check(callback)) {
+        std::shared_ptr<PyObject> held = shareCallback(callback);
+        request.callback = [held](const std::vector<std::string>& messages) {
+            PyRef list = PyRef::steal(PyList_New(0));
+            for (const std::string& message : messages) {
+                PyRef text = PyRef::steal(textResult(message));
+                if (list && text)
+                    PyList_Append(list.get(), text.get());
+            }
+            if (list)
+                callAtOnce(held.get(), "(O)", list.get());
+            else
+                Debug::printPythonError();
+        };
+    }
+    return flagResult(StartVerifyIndexInfo(std::move(request)));
+}
+
+PyObject* combinePak(PyObject*, PyObject* args)
+{
+    const char *destination = nullptr, *addition = nullptr;
+    if (!PyArg_ParseTuple(args, "ss", &destination, &addition))
+        return nullptr;
+    engine::log("CombinePak begin! dest:%s; add:%s", destination, addition);
+    std::string destinationPath = files()->fullPathForFilename(destination);
+    std::string additionPath = files()->fullPathForFilename(addition);
+    int result = 0;
+    if (CCf_BeginCombinePak()) {
+        result = CCf_CombinePak(destinationPath.c_str(), additionPath.c_str());
+        CCf_EndCombinePak();
+    }
+    engine::log("CombinePak end!");
+    return PyLong_FromLong(result);
+}
+
+PyObject* combineCpak(PyObject*, PyObject* args)
+{
+    const char *destination = nullptr, *addition = nullptr;
+    if (!PyArg_ParseTuple(args, "ss", &destination, &addition))
+        return nullptr;
+    std::string destinationPath = files()->fullPathForFilename(destination);
+    std::string additionPath = files()->fullPathForFilename(addition);
+    return PyLong_FromLong(CCf_CombineCpak(destinationPath.c_str(), additionPath.c_str()));
+}
+
+PyObject* combineEnginePatch(PyObject*, PyObject* args)
+{
+    PyObject* callback = nullptr;
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "Os", &callback, &name))
+        return nullptr;
+    files()->fullPathForFilename(name);
+    Py_RETURN_NONE;
+}
+
+PyObject* getIOInformation(PyObject*, PyObject*)
+{
+    std::vector<IOInformationEntry> entries = TakeIOInformation();
+    PyRef list = PyRef::steal(PyList_New(0));
+    for (const IOInformationEntry& entry : entries) {
+        PyRef item = PyRef::steal(Py_BuildValue("(s#s#i)", entry.threadLabel.data(),
+                                                static_cast<Py_ssize_t>(entry.threadLabel.size()), entry.name.data(),
+                                                static_cast<Py_ssize_t>(entry.name.size()), entry.milliseconds));
+        if (!list || !item || PyList_Append(list.get(), item.get()) != 0)
+            return nullptr;
+    }
+    return list.release();
+}
+
+PyObject* recordIOInformation(PyObject*, PyObject* args)
+{
+    long on = 0;
+    if (!PyArg_ParseTuple(args, "l", &on))
+        return nullptr;
+    SetIORecordEnabled(on != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* zip2Fls(PyObject*, PyObject* args)
+{
+    const char *zip = nullptr, *fls = nullptr;
+    if (!PyArg_ParseTuple(args, "zz", &zip, &fls))
+        return nullptr;
+    return PyLong_FromLong(FlsZip2FlsExport(zip, fls));
+}
+
+PyObject* mergeFlsFile(PyObject*, PyObject* args)
+{
+    const char *base = nullptr, *addition = nullptr, *output = nullptr;
+    if (!PyArg_ParseTuple(args, "zzz", &base, &addition, &output))
+        return nullptr;
+    return PyLong_FromLong(FlsMergeExport(base, addition, output));
+}
+
+// The zip path and folder must be texts (None has no path to extract from or into).
+bool unzipPaths(const char* zip, const char* folder, const char* method)
+{
+    if (zip && folder)
+        return true;
+    failure(method, "the zip file and the target folder must be texts, not None");
+    return false;
+}
+
+PyObject* unZipFile(PyObject*, PyObject* args)
+{
+    const char *zip = nullptr, *folder = nullptr;
+    unsigned char overwrite = 0;
+    if (!PyArg_ParseTuple(args, "zzB", &zip, &folder, &overwrite) || !unzipPaths(zip, folder, "UnZipFile"))
+        return nullptr;
+    Engine::CUnzipper unzipper;
+    return flagResult(unzipper.Open(zip) && unzipper.Unzip(folder, overwrite != 0));
+}
+
+PyObject* unZipFileAsync(PyObject*, PyObject* args)
+{
+    const char *zip = nullptr, *folder = nullptr;
+    unsigned char overwrite = 0;
+    PyObject *finish = nullptr, *progress = nullptr;
+    if (!PyArg_ParseTuple(args, "zzBOO", &zip, &folder, &overwrite, &finish, &progress) ||
+        !unzipPaths(zip, folder, "UnZipFileAsync"))
+        return nullptr;
+    keepCallback("g_UnzipCallBack", finish);
+    keepCallback("g_UnzipProgressCallBack", progress);
+    std::thread([zipPath = std::string(zip), target = std::string(folder), overwrite] {
+        Engine::CUnzipper unzipper;
+        bool ok = false;
+        std::string text;
+        if (!unzipper.Open(zipPath)) {
+            text = "Open file failed!:" + zipPath;
+        } else {
+            ok = unzipper.Unzip(target, overwrite != 0);
+            text = ok ? "success" : unzipper.lastError();
+        }
+        runOnGameThread([ok, text] {
+            PyObject* callback = takeCallback("g_UnzipCallBack");
+            PyRef progressCallback = PyRef::steal(takeCallback("g_UnzipProgressCallBack"));
+            if (callback) {
+                callAtOnce(callback, "(Bs)", ok ? 1 : 0, text.c_str());
+                Py_DECREF(callback);
+            }
+        });
+    }).detach();
+    Py_RETURN_NONE;
+}
+
+PyObject* convertedText(PyObject* args, std::string (*convert)(std::string_view), bool toBytes)
+{
+    const char* text = nullptr;
+    Py_ssize_t length = 0;
+    if (!PyArg_ParseTuple(args, "s#", &text, &length))
+        return nullptr;
+    std::string converted = length == 0 ? std::string() : cutAtZero(convert(std::string_view(text, length)));
+    return toBytes ? bytesResult(converted) : textResult(converted);
+}
+
+PyObject* utf8ToGbk(PyObject*, PyObject* args) { return convertedText(args, ConvertUTF8ToGBK, true); }
+PyObject* gbkToUtf8(PyObject*, PyObject* args) { return convertedText(args, ConvertGBKToUTF8, false); }
+PyObject* big5ToUtf8(PyObject*, PyObject* args) { return convertedText(args, ConvertBIG5ToUTF8, false); }
+PyObject* utf8ToBig5(PyObject*, PyObject* args) { return convertedText(args, ConvertUTF8ToBIG5, true); }
+
+PyObject* utf8ToUnicode(PyObject*, PyObject* args)
+{
+    const char* text = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &text))
+        return nullptr;
+    UTF8String split(text, true);
+    std::string out;
+    for (const std::string& character : split.characters()) {
+        uint32_t codePoint = 0;
+        if (DecodeUTF8Char(reinterpret_cast<const unsigned char*>(character.data()),
+                           static_cast<int>(character.size()), &codePoint) == 0)
+            codePoint = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out += static_cast<char>((codePoint >> shift) & 0xFF);
+    }
+    return bytesResult(out);
+}
+
+PyObject* unicodeToUtf8(PyObject*, PyObject* args)
+{
+    const char* bytes = nullptr;
+    Py_ssize_t length = 0;
+    if (!PyArg_ParseTuple(args, "s#", &bytes, &length))
+        return nullptr;
+    std::string out;
+    for (Py_ssize_t i = 0; i + 4 <= length; i += 4) {
+        uint32_t codePoint = 0;
+        for (int b = 0; b < 4; ++b)
+            codePoint |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + b])) << (8 * b);
+        unsigned char encoded[6];
+        int n = EncodeUTF8Char(static_cast<int32_t>(codePoint), encoded);
+        out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
+    }
+    return textResult(out);
+}
+
+// The result keeps the input's form: UTF-8 as str, GBK as bytes.
+PyObject* chineseResult(const std::string& text, bool isUtf8)
+{
+    return isUtf8 ? textResult(cutAtZero(text)) : bytesResult(cutAtZero(text));
+}
+
+PyObject* simpl2Trad(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "isUtf8", nullptr};
+    const char* text = nullptr;
+    Py_ssize_t length = 0;
+    unsigned char isUtf8 = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s#|B", const_cast<char**>(keywords), &text, &length, &isUtf8))
+        return nullptr;
+    std::string converted(text, static_cast<size_t>(length));
+    Simpl2TradInPlace(converted, isUtf8 != 0);
+    return chineseResult(converted, isUtf8 != 0);
+}
+
+PyObject* trad2Simpl(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "option", "isUtf8", nullptr};
+    const char* text = nullptr;
+    Py_ssize_t length = 0;
+    unsigned char option = 8, isUtf8 = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s#|BB", const_cast<char**>(keywords), &text, &length, &option,
+                                     &isUtf8))
+        return nullptr;
+    std::string converted(text, static_cast<size_t>(length));
+    int answer = Trad2SimplInPlace(converted, option, isUtf8 != 0);
+    PyRef result = PyRef::steal(chineseResult(converted, isUtf8 != 0));
+    return result ? Py_BuildValue("(Oi)", result.get(), answer) : nullptr;
+}
+
+PyObject* addTrad2SimplDict(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "isUtf8", "flush", nullptr};
+    PyObject* list = nullptr;
+    unsigned char isUtf8 = 0, flush = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|BB", const_cast<char**>(keywords), &list, &isUtf8, &flush))
+        return nullptr;
+    if (!PyList_Check(list)) {
+        failure("AddTrad2SimplDict", "expected a list");
+        Debug::printPythonError();
+        return flagResult(false);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint32_t> codes;
+    bool ok = true;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list) && ok; ++i) {
+        PyObject* item = PyList_GET_ITEM(list, i);
+        unsigned int first = 0, second = 0;
+        ok = isUtf8 ? PyArg_ParseTuple(item, "II", &first, &second) != 0
+                    : (PyLong_Check(item) && ((codes.push_back(static_cast<uint32_t>(PyLong_AsUnsignedLongMask(item)))),
+                                              !PyErr_Occurred()));
+        if (ok && isUtf8)
+            pairs.emplace_back(first, second);
+        if (!ok && !PyErr_Occurred())
+            failure("AddTrad2SimplDict", "an entry is not an int");
+    }
+    // The entries read before a bad one are added.
+    if (isUtf8)
+        AddTrad2SimplDictEntriesUtf8(pairs, flush != 0);
+    else
+        AddTrad2SimplDictEntriesGbk(codes, flush != 0);
+    if (!ok)
+        Debug::printPythonError();
+    return flagResult(ok);
+}
+
+PyObject* strDesEncrypt(PyObject*, PyObject* args)
+{
+    const char *key = nullptr, *text = nullptr;
+    Py_ssize_t length = 0;
+    if (!PyArg_ParseTuple(args, "ss#", &key, &text, &length))
+        return nullptr;
+    std::string hex;
+    if (DesEncryptToHex(std::string_view(text, length), hex, key, "") != 0)
+        hex.clear();
+    return textResult(hex);
+}
+
+PyObject* strDesDecrypt(PyObject*, PyObject* args)
+{
+    const char *key = nullptr, *hex = nullptr;
+    if (!PyArg_ParseTuple(args, "ss", &key, &hex))
+        return nullptr;
+    std::string bytes, plain;
+    if (!HexToBytes(hex, bytes) ||
+        DesDecryptBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), plain, key, "") != 0)
+        plain.clear();
+    return textResult(plain);
+}
+
+PyObject* strUrlEncode(PyObject*, PyObject* args)
+{
+    const char* text = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &text))
+        return nullptr;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+        if (*c >= 0x80) {
+            out += '%';
+            out += digits[*c >> 4];
+            out += digits[*c & 15];
+        } else if (*c == ' ') {
+            out += "%20";
+        } else {
+            out += static_cast<char>(*c);
+        }
+    }
+    return textResult(out);
+}
+
+PyObject* keyFindFunction(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "", "distance", nullptr};
+    const char* text = nullptr;
+    PyObject* keyList = nullptr;
+    int distance = 5;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "sO|i", const_cast<char**>(keywords), &text, &keyList, &distance))
+        return nullptr;
+    if (!PyList_Check(keyList))
+        return failure("KeyFind", "expected a list of keys");
+    std::vector<std::string> keys;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(keyList); ++i) {
+        PyObject* item = PyList_GET_ITEM(keyList, i);
+        if (const char* key = PyUnicode_Check(item) ? PyUnicode_AsUTF8(item) : nullptr)
+            keys.emplace_back(key);
+        else if (PyErr_Occurred())
+            return nullptr;
+    }
+    return PyLong_FromLong(keyFind(text, keys, distance));
+}
+
+PyObject* saveUserData(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "", "coreData", "toSharedPreferences", nullptr};
+    const char *key = nullptr, *value = nullptr;
+    unsigned char coreData = 0, shared = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "ss|BB", const_cast<char**>(keywords), &key, &value, &coreData,
+                                     &shared))
+        return nullptr;
+    userDataStore().save(key, value);
+    Py_RETURN_NONE;
+}
+
+PyObject* loadUserData(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "coreData", nullptr};
+    const char* key = nullptr;
+    unsigned char coreData = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|B", const_cast<char**>(keywords), &key, &coreData))
+        return nullptr;
+    return textResult(userDataStore().load(key));
+}
+
+PyObject* saveShareUserData(PyObject*, PyObject* args)
+{
+    const char *key = nullptr, *value = nullptr;
+    if (!PyArg_ParseTuple(args, "ss", &key, &value))
+        return nullptr;
+    userDataStore().save(key, value);
+    Py_RETURN_NONE;
+}
+
+PyObject* loadShareUserData(PyObject*, PyObject* args)
+{
+    const char* key = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &key))
+        return nullptr;
+    return textResult(userDataStore().load(key));
+}
+
+}  // namespace
+
+PyMethodDef kFileMethods[] = {
+    {"FileExist", fileExist, METH_VARARGS, nullptr},
+    {"FileExistInPak", fileExistInPak, METH_VARARGS, nullptr},
+    {"LoadFile", loadFile, METH_VARARGS, nullptr},
+    {"AddWorkPath", addWorkPath, METH_VARARGS, nullptr},
+    {"RemoveWorkPath", removeWorkPath, METH_VARARGS, nullptr},
+    {"SetDefaultTxtExt", setDefaultTxtExt, METH_VARARGS, nullptr},
+    {"GetDefaultTxtExt", getDefaultTxtExt, METH_NOARGS, nullptr},
+    {"EnableLoadEncryptFiles", setByte<CCf_SetEncryptFilesEnabled>, METH_VARARGS, nullptr},
+    {"SetPakDecompressMode", setByte<CCf_SetPakDecompressMode>, METH_VARARGS, nullptr},
+    {"LoadPackageFiles", loadPackageFiles, METH_VARARGS, nullptr},
+    {"LoadIndexVerifyFile", loadIndexVerifyFile, METH_VARARGS, nullptr},
+    {"LoadIndexVerifyFileList", loadIndexVerifyFileList, METH_VARARGS, nullptr},
+    {"StartVerifyIndexInfo", asMethod(startVerifyIndexInfo), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"CombinePak", combinePak, METH_VARARGS, nullptr},
+    {"CombineCpak", combineCpak, METH_VARARGS, nullptr},
+    {"CombineEnginePatch", combineEnginePatch, METH_VARARGS, nullptr},
+    {"GetIOInformation", getIOInformation, METH_NOARGS, nullptr},
+    {"RecordIOInformation", recordIOInformation, METH_VARARGS, nullptr},
+    {"Zip2Fls", zip2Fls, METH_VARARGS, nullptr},
+    {"MergeFlsFile", mergeFlsFile, METH_VARARGS, nullptr},
+    {"UnZipFile", unZipFile, METH_VARARGS, nullptr},
+    {"UnZipFileAsync", unZipFileAsync, METH_VARARGS, nullptr},
+    {"UTF8_to_GBK", utf8ToGbk, METH_VARARGS, nullptr},
+    {"GBK_to_UTF8", gbkToUtf8, METH_VARARGS, nullptr},
+    {"BIG5_to_UTF8", big5ToUtf8, METH_VARARGS, nullptr},
+    {"UTF8_to_BIG5", utf8ToBig5, METH_VARARGS, nullptr},
+    {"UTF8_to_Unicode", utf8ToUnicode, METH_VARARGS, nullptr},
+    {"Unicode_to_UTF8", unicodeToUtf8, METH_VARARGS, nullptr},
+    {"Simpl2Trad", asMethod(simpl2Trad), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"Trad2Simpl", asMethod(trad2Simpl), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"AddTrad2SimplDict", asMethod(addTrad2SimplDict), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"SetEncodeMode", setByte<SetUTF8ToGBKPassThrough>, METH_VARARGS, nullptr},
+    {"StrDesEncrypt", strDesEncrypt, METH_VARARGS, nullptr},
+    {"StrDesDecrypt", strDesDecrypt, METH_VARARGS, nullptr},
+    {"StrURLEncode", strUrlEncode, METH_VARARGS, nullptr},
+    {"KeyFind", asMethod(keyFindFunction), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"SaveUserData", asMethod(saveUserData), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"LoadUserData", asMethod(loadUserData), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"SaveShareUserData", saveShareUserData, METH_VARARGS, nullptr},
+    {"LoadShareUserData", loadShareUserData, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace engine::Python::sys

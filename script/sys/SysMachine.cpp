@@ -1,0 +1,270 @@
+// C_sys: machine and device information, the multi-instance lock, shared memory between
+// processes and the periodic information callbacks.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "platform/DeviceNames.h"
+#include "platform/InstanceLock.h"
+#include "platform/MachineInfo.h"
+#include "platform/NotAvailable.h"
+#include "platform/SharedMemory.h"
+#include "script/PyRef.h"
+#include "script/sys/SysSupport.h"
+
+namespace engine::Python::sys {
+namespace {
+
+PyObject* textList(const std::vector<std::string>& texts)
+{
+    PyRef list = PyRef::steal(PyList_New(0));
+    for (const std::string& text : texts) {
+        PyRef item = PyRef::steal(textResult(text));
+        if (!list || !item || PyList_Append(list.get(), item.get()) != 0)
+            return nullptr;
+    }
+    return list.release();
+}
+
+PyObject* getComputerName(PyObject*, PyObject*)
+{
+    std::string name = platform::hostName();
+    if (name.empty()) {
+        engine::logError("ERROR:获取电脑名称失败");
+        return textResult("未知的电脑名称");
+    }
+    return textResult(name);
+}
+
+PyObject* getDriveId(PyObject*, PyObject* args)
+{
+    int drive = 0;
+    if (!PyArg_ParseTuple(args, "|i", &drive))
+        return nullptr;
+    return PyLong_FromUnsignedLong(platform::hardDriveId(drive));
+}
+
+PyObject* getDriveProductId(PyObject*, PyObject*) { return textResult(platform::hardDriveProductId()); }
+
+// The device names gathered off the game thread: 0 never run, 1 running, 2 finished.
+struct DeviceNameStore {
+    std::mutex lock;
+    std::atomic<int> state{0};
+    std::map<int, std::vector<std::string>> names;
+};
+
+DeviceNameStore& deviceNameStore()
+{
+    static DeviceNameStore store;
+    return store;
+}
+
+PyObject* getDeviceName(PyObject*, PyObject* args)
+{
+    int classIndex = 0;
+    if (!PyArg_ParseTuple(args, "i", &classIndex))
+        return nullptr;
+    DeviceNameStore& store = deviceNameStore();
+    if (store.state.load() == 2) {
+        std::lock_guard lock(store.lock);
+        auto found = store.names.find(classIndex);
+        if (found != store.names.end())
+            return textList(found->second);
+    }
+    return textList(platform::deviceNames(classIndex));
+}
+
+PyObject* createThreadToGetDeviceName(PyObject*, PyObject*)
+{
+    DeviceNameStore& store = deviceNameStore();
+    if (store.state.load() == 1)
+        Py_RETURN_FALSE;
+    {
+        std::lock_guard lock(store.lock);
+        store.names.clear();
+    }
+    store.state.store(1);
+    std::thread([&store] {
+        std::map<int, std::vector<std::string>> gathered;
+        for (int classIndex = 1; classIndex <= 7; ++classIndex)
+            gathered[classIndex] = platform::deviceNames(classIndex);
+        std::lock_guard lock(store.lock);
+        store.names = std::move(gathered);
+        store.state.store(2);
+    }).detach();
+    Py_RETURN_TRUE;
+}
+
+PyObject* getDeviceNameInThread(PyObject*, PyObject*)
+{
+    DeviceNameStore& store = deviceNameStore();
+    if (store.state.load() != 2)
+        return Py_BuildValue("(OO)", Py_False, Py_None);
+    PyRef map = PyRef::steal(PyDict_New());
+    std::lock_guard lock(store.lock);
+    for (const auto& [classIndex, names] : store.names) {
+        PyRef key = PyRef::steal(PyLong_FromLong(classIndex));
+        PyRef list = PyRef::steal(textList(names));
+        if (!map || !key || !list || PyDict_SetItem(map.get(), key.get(), list.get()) != 0)
+            return nullptr;
+    }
+    return Py_BuildValue("(OO)", Py_True, map.get());
+}
+
+PyObject* getRecordDevNum(PyObject*, PyObject*) { return PyLong_FromLong(platform::audioDeviceCount(true)); }
+
+PyObject* getPlayDevNum(PyObject*, PyObject*) { return PyLong_FromLong(platform::audioDeviceCount(false)); }
+
+PyObject* isMultiOpen(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name))
+        return nullptr;
+    switch (platform::acquireInstanceLock(name)) {
+    case platform::InstanceLockResult::HeldElsewhere:
+        engine::logError("App has been running, this is multi open!");
+        return PyLong_FromLong(1);
+    case platform::InstanceLockResult::Failed:
+        engine::logError("IsMultiOpen: Internal Create Error\n");
+        return PyLong_FromLong(0);
+    default:
+        return PyLong_FromLong(0);
+    }
+}
+
+platform::SharedMemoryWriter& sharedMemoryWriter()
+{
+    static platform::SharedMemoryWriter writer;
+    return writer;
+}
+
+PyObject* sharedMemoryFailure(const char* method, platform::SharedMemoryStatus status)
+{
+    char reason[64];
+    snprintf(reason, sizeof(reason), "failed with error 0x%X", static_cast<unsigned>(status));
+    return failure(method, reason);
+}
+
+PyObject* createShareMem(PyObject*, PyObject* args)
+{
+    const char *backingFile = nullptr, *name = nullptr;
+    int payloadSize = 0;
+    if (!PyArg_ParseTuple(args, "ssi", &backingFile, &name, &payloadSize))
+        return nullptr;
+    if (*backingFile)
+        platform::reportNotAvailable("a file behind shared memory");  // the block lives in memory only
+    auto status = sharedMemoryWriter().create(*name ? name : "Local//_ZQM_MAP_", payloadSize);
+    if (status != platform::SharedMemoryStatus::Ok)
+        return sharedMemoryFailure("CreateShareMem", status);
+    Py_RETURN_NONE;
+}
+
+PyObject* destroyShareMem(PyObject*, PyObject*)
+{
+    sharedMemoryWriter().destroy();
+    Py_RETURN_NONE;
+}
+
+PyObject* writeShareMem(PyObject*, PyObject* args)
+{
+    int id = 0;
+    const char* payload = nullptr;
+    Py_ssize_t length = 0;
+    if (!PyArg_ParseTuple(args, "is#", &id, &payload, &length))
+        return nullptr;
+    auto status = sharedMemoryWriter().write(static_cast<uint32_t>(id), std::string_view(payload, static_cast<size_t>(length)));
+    if (status != platform::SharedMemoryStatus::Ok)
+        return sharedMemoryFailure("WriteShareMem", status);
+    Py_RETURN_NONE;
+}
+
+PyObject* readShareMem(PyObject*, PyObject* args)
+{
+    const char* name = nullptr;
+    int id = 0;
+    if (!PyArg_ParseTuple(args, "si", &name, &id))
+        return nullptr;
+    std::string payload;
+    auto status = platform::readSharedMemory(*name ? name : "Local//_ZQM_MAP_", static_cast<uint32_t>(id), payload);
+    if (status != platform::SharedMemoryStatus::Ok)
+        return sharedMemoryFailure("ReadShareMem", status);
+    return textResult(payload);
+}
+
+// The periodic figures come from the renderer's GPU statistics and the frame scheduler's
+// gatherers, which this program does not have: the callbacks are kept and never called.
+bool keepInfoCallback(PyObject* args, const char* format, const char* slot, const char* facility)
+{
+    PyObject *callback = nullptr, *second = nullptr;
+    int period = 0;
+    if (!PyArg_ParseTuple(args, format, &callback, &period, &second))
+        return false;
+    keepCallback(slot, callback);
+    platform::reportNotAvailable(facility);
+    return true;
+}
+
+PyObject* setGpuInfoCallback(PyObject*, PyObject* args)
+{
+    if (!keepInfoCallback(args, "Oi", "g_GpuInfoCallback", "GPU statistics"))
+        return nullptr;
+    static bool initialised = false;
+    if (initialised)
+        return PyLong_FromLong(0);
+    initialised = true;
+    engine::log("gpu info init = [%d]", 0);
+    return PyLong_FromLong(0);
+}
+
+PyObject* setIoInfoCallback(PyObject*, PyObject* args)
+{
+    if (!keepInfoCallback(args, "Oi|O", "g_IoInfoCallback", "I/O statistics"))
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* setMemoryInfoCallback(PyObject*, PyObject* args)
+{
+    if (!keepInfoCallback(args, "Oi", "g_MemoryInfoCallback", "memory statistics"))
+        return nullptr;
+    return PyLong_FromLong(1);
+}
+
+PyObject* setProcessInfoCallback(PyObject*, PyObject* args)
+{
+    if (!keepInfoCallback(args, "Oi", "g_ProcessInfoCallback", "process statistics"))
+        return nullptr;
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        engine::log("cpu count = %d", platform::processorCount());
+    }
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+PyMethodDef kMachineMethods[] = {
+    {"GetComputerName", getComputerName, METH_NOARGS, nullptr},
+    {"GetDriveID", getDriveId, METH_VARARGS, nullptr},
+    {"GetDriveProductID", getDriveProductId, METH_NOARGS, nullptr},
+    {"GetDeviceName", getDeviceName, METH_VARARGS, nullptr},
+    {"CreateThreadToGetDeviceName", createThreadToGetDeviceName, METH_NOARGS, nullptr},
+    {"GetDeviceNameInThread", getDeviceNameInThread, METH_NOARGS, nullptr},
+    {"GetRecordDevNum", getRecordDevNum, METH_NOARGS, nullptr},
+    {"GetPlayDevNum", getPlayDevNum, METH_NOARGS, nullptr},
+    {"IsMultiOpen", isMultiOpen, METH_VARARGS, nullptr},
+    {"CreateShareMem", createShareMem, METH_VARARGS, nullptr},
+    {"DestroyShareMem", destroyShareMem, METH_NOARGS, nullptr},
+    {"WriteShareMem", writeShareMem, METH_VARARGS, nullptr},
+    {"ReadShareMem", readShareMem, METH_VARARGS, nullptr},
+    {"SetGpuInfoCallback", setGpuInfoCallback, METH_VARARGS, nullptr},
+    {"SetIoInfoCallback", setIoInfoCallback, METH_VARARGS, nullptr},
+    {"SetMemoryInfoCallback", setMemoryInfoCallback, METH_VARARGS, nullptr},
+    {"SetProcessInfoCallback", setProcessInfoCallback, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace engine::Python::sys

@@ -1,0 +1,325 @@
+// C_sys: connectivity, addresses and host lookup, links, the web view and the game board,
+// download queues, advance-sprite configurations, label and font settings.
+#include <algorithm>
+#include <map>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "platform/NetInfo.h"
+#include "platform/NotAvailable.h"
+#include "platform/OpenUrl.h"
+#include "script/PyRef.h"
+#include "script/sys/SysSupport.h"
+
+namespace engine::Python::sys {
+namespace {
+
+PyObject* isConnected(PyObject*, PyObject*) { return flagResult(platform::hasNetworkConnection()); }
+
+PyObject* getMac(PyObject*, PyObject*) { return textResult(platform::macAddress()); }
+
+PyObject* getLocalIp(PyObject*, PyObject*)
+{
+    std::string address = platform::localIPv4();
+    if (address.empty())
+        engine::log("win32-->Get IP addr failed!");
+    return textResult(address);
+}
+
+PyObject* getHostByName(PyObject*, PyObject* args)
+{
+    const char* host = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &host))
+        return nullptr;
+    std::string address;
+    Py_BEGIN_ALLOW_THREADS
+    address = platform::hostAddress(host);
+    Py_END_ALLOW_THREADS
+    return textResult(address);
+}
+
+PyObject* getHostByNameAsync(PyObject*, PyObject* args)
+{
+    const char* host = nullptr;
+    PyObject* callback = nullptr;
+    if (!PyArg_ParseTuple(args, "sO", &host, &callback))
+        return nullptr;
+    std::shared_ptr<PyObject> held = shareCallback(callback);
+    std::thread([name = std::string(host), held] {
+        std::string address = platform::hostAddress(name);
+        runOnGameThread([held, address] {
+            if (held)
+                callAtOnce(held.get(), "(s)", address.c_str());
+        });
+    }).detach();
+    Py_RETURN_NONE;
+}
+
+PyObject* getUniqueIdentifier(PyObject*, PyObject* args)
+{
+    PyObject* callback = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &callback))
+        return nullptr;
+    keepCallback("g_GetUniqueIdentifierCallback", callback);
+    std::string identifier = platform::macAddress();
+    std::erase(identifier, ':');
+    if (identifier.size() < 16)
+        identifier.insert(0, 16 - identifier.size(), '0');
+    if (PyObject* kept = takeCallback("g_GetUniqueIdentifierCallback")) {
+        callAtOnce(kept, "(Bs)", 1, identifier.c_str());
+        Py_DECREF(kept);
+    }
+    Py_RETURN_NONE;
+}
+
+// Only http and https links are opened, by xdg-open without a shell, from the game thread's
+// queue; the answer is 1 whether or not the browser starts.
+void openLinkLater(const std::string& url)
+{
+    if (!platform::isWebUrl(url)) {
+        engine::logError("ERROR: OpenUrl only opens http and https links: %s", url.c_str());
+        return;
+    }
+    runOnGameThread([url] {
+        if (!platform::openWebUrl(url))
+            engine::logError("ERROR: OpenUrl could not start xdg-open for %s", url.c_str());
+    });
+}
+
+PyObject* openUrl(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "notTransChar", nullptr};
+    const char *url = nullptr, *notTransChar = "";
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|s", const_cast<char**>(keywords), &url, &notTransChar))
+        return nullptr;
+    openLinkLater(url);
+    return PyLong_FromLong(1);
+}
+
+constexpr const char* kWebCallbacks[] = {"g_WebCloseCallback", "g_JSCallback", "g_WebViewCallback"};
+
+PyObject* openUrlInApp(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"",           "width",    "height",   "useNavBar",       "useToolBar", "backgroundFPS",
+                                     "closeCallback", "useProgress", "portrait", "hideCloseButton", "useCache",   nullptr};
+    const char* url = nullptr;
+    float width = 0, height = 0;
+    unsigned char navBar = 1, toolBar = 1, progress = 0, portrait = 0, hideClose = 0, cache = 1;
+    int backgroundFps = 10;
+    PyObject* closeCallback = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|ffBBiOBBBB", const_cast<char**>(keywords), &url, &width, &height,
+                                     &navBar, &toolBar, &backgroundFps, &closeCallback, &progress, &portrait,
+                                     &hideClose, &cache))
+        return nullptr;
+    for (const char* slot : kWebCallbacks)
+        keepCallback(slot, nullptr);
+    keepCallback("g_WebCloseCallback", closeCallback);
+    if (platform::isWebUrl(url)) {
+        if (!platform::openWebUrl(url))
+            engine::logError("ERROR: OpenUrlInApp could not start xdg-open for %s", url);
+    } else {
+        engine::logError("ERROR: OpenUrlInApp only opens http and https links: %s", url);
+    }
+    if (PyObject* close = takeCallback("g_WebCloseCallback")) {
+        callAtOnce(close, "()");
+        Py_DECREF(close);
+    }
+    Py_RETURN_NONE;
+}
+
+// The web-view library is not loaded on this platform: callbacks are kept, nothing opens.
+PyObject* openWebView(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"",         "posX",     "posY",     "width",       "height",         "callback",
+                                     "bgColorR", "bgColorG", "bgColorB", "bgColorA",    "webCallback",    "useCache",
+                                     "JSCallbackName", "needScale", "paramDict", nullptr};
+    const char *url = nullptr, *jsName = "";
+    float x = 0, y = 0, width = 0, height = 0;
+    PyObject *callback = nullptr, *webCallback = nullptr, *params = nullptr;
+    unsigned char r = 255, g = 255, b = 255, a = 255, cache = 1, scale = 1;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|ffffOBBBBOBsBO", const_cast<char**>(keywords), &url, &x, &y,
+                                     &width, &height, &callback, &r, &g, &b, &a, &webCallback, &cache, &jsName, &scale,
+                                     &params))
+        return nullptr;
+    keepCallback("g_WebCloseCallback", nullptr);
+    keepCallback("g_JSCallback", callback);
+    keepCallback("g_WebViewCallback", webCallback);
+    platform::reportNotAvailable("the web view");
+    Py_RETURN_NONE;
+}
+
+PyObject* sendParamsToJs(PyObject*, PyObject* args)
+{
+    const char* function = nullptr;
+    PyObject *params = nullptr, *callback = nullptr;
+    if (!PyArg_ParseTuple(args, "sOO", &function, &params, &callback))
+        return nullptr;
+    keepCallback("g_SendParamsToJSCallback", callback);
+    Py_RETURN_NONE;
+}
+
+PyObject* openZqGameBoard(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"",     "closeCallback", "isOtherURL", "callback", "posX",
+                                     "posY", "width",         "height",     "paramDict", nullptr};
+    const char* url = nullptr;
+    PyObject *closeCallback = nullptr, *callback = nullptr, *params = nullptr;
+    unsigned char otherUrl = 0;
+    float x = 0, y = 0, width = 0, height = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|OBOffffO", const_cast<char**>(keywords), &url, &closeCallback,
+                                     &otherUrl, &callback, &x, &y, &width, &height, &params))
+        return nullptr;
+    keepCallback("g_WebCloseCallback", nullptr);
+    keepCallback("g_WebViewCallback", nullptr);
+    keepCallback("g_GameBoardCloseCallback", closeCallback);
+    keepCallback("g_JSCallback", callback);
+    Py_RETURN_NONE;
+}
+
+// The queue's checks: a list of URL texts and names. Answers false with the error set.
+bool downloadQueue(const char* method, PyObject* urls, PyObject* names, std::vector<std::string>& urlTexts,
+                   std::vector<std::string>& nameTexts)
+{
+    if (!PyList_Check(urls)) {
+        failure(method, "the URLs must be a list");
+        return false;
+    }
+    if (!textsOf(urls, urlTexts, method))
+        return false;
+    return !names || !PyList_Check(names) || textsOf(names, nameTexts, method);
+}
+
+// No download client is built yet: the queue ends at once the way a failed queue does, with
+// the first file's failure and then the end of the queue, so scripts waiting on it go on.
+void failDownloadQueue(const std::vector<std::string>& urls, const std::vector<std::string>& names,
+                       PyObject* finish, PyObject* allFinish, PyObject* failed, PyObject* progress)
+{
+    keepCallback("g_DLFinishCallBack", finish);
+    keepCallback("g_DLAllFinishCallBack", allFinish);
+    keepCallback("g_DLFailedCallBack", failed);
+    keepCallback("g_ProgressCallBack", progress);
+    platform::reportNotAvailable("downloading");
+    std::string first = names.empty() ? std::string() : names.front();
+    bool hasUrl = !urls.empty();
+    runOnGameThread([first, hasUrl] {
+        PyRef failedCallback = PyRef::steal(takeCallback("g_DLFailedCallBack"));
+        PyRef allFinishCallback = PyRef::steal(takeCallback("g_DLAllFinishCallBack"));
+        PyRef finishCallback = PyRef::steal(takeCallback("g_DLFinishCallBack"));
+        PyRef progressCallback = PyRef::steal(takeCallback("g_ProgressCallBack"));
+        if (hasUrl && failedCallback)
+            callAtOnce(failedCallback.get(), "(ssl)", first.c_str(), "downloading is not available", -1L);
+        if (allFinishCallback)
+            callAtOnce(allFinishCallback.get(), "()");
+    });
+}
+
+PyObject* downLoadByQueue(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "", "", "", "", "", "fileNameList", "headerList", "ip", "maxSpeed", nullptr};
+    PyObject *urls = nullptr, *finish = nullptr, *allFinish = nullptr, *failed = nullptr, *progress = nullptr;
+    PyObject *names = nullptr, *headers = nullptr;
+    const char *folder = nullptr, *ip = "";
+    long maxSpeed = -1;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOOOs|OOsl", const_cast<char**>(keywords), &urls, &finish,
+                                     &allFinish, &failed, &progress, &folder, &names, &headers, &ip, &maxSpeed))
+        return nullptr;
+    std::vector<std::string> urlTexts, nameTexts, headerTexts;
+    if (!downloadQueue("DownLoadByQueue", urls, names, urlTexts, nameTexts))
+        return nullptr;
+    if (headers && PyList_Check(headers) && !textsOf(headers, headerTexts, "DownLoadByQueue"))
+        return nullptr;
+    failDownloadQueue(urlTexts, nameTexts, finish, allFinish, failed, progress);
+    Py_RETURN_NONE;
+}
+
+PyObject* downLoadByQueueBackground(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "", "", "", "", "", "", "", "", "", "", "", "fileNameList", "ip", nullptr};
+    PyObject *urls = nullptr, *finish = nullptr, *allFinish = nullptr, *failed = nullptr, *progress = nullptr;
+    PyObject* names = nullptr;
+    const char *folder = nullptr, *t1 = nullptr, *t2 = nullptr, *t3 = nullptr, *t4 = nullptr, *t5 = nullptr, *ip = "";
+    unsigned char flag = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOOOsBsssss|Os", const_cast<char**>(keywords), &urls, &finish,
+                                     &allFinish, &failed, &progress, &folder, &flag, &t1, &t2, &t3, &t4, &t5, &names,
+                                     &ip))
+        return nullptr;
+    std::vector<std::string> urlTexts, nameTexts;
+    if (!downloadQueue("DownLoadByQueueBackground", urls, names, urlTexts, nameTexts))
+        return nullptr;
+    nameTexts.resize(urlTexts.size());  // one name per URL, empty for the missing ones
+    failDownloadQueue(urlTexts, nameTexts, finish, allFinish, failed, progress);
+    Py_RETURN_NONE;
+}
+
+std::map<std::string, std::string>& fontNameMap()
+{
+    static std::map<std::string, std::string> map;
+    return map;
+}
+
+PyObject* setFontNameMap(PyObject*, PyObject* args)
+{
+    PyObject* dictionary = nullptr;
+    if (!PyArg_ParseTuple(args, "O!", &PyDict_Type, &dictionary))
+        return nullptr;
+    std::map<std::string, std::string> names;
+    PyObject *key = nullptr, *value = nullptr;
+    for (Py_ssize_t at = 0; PyDict_Next(dictionary, &at, &key, &value);) {
+        const char* from = PyUnicode_Check(key) ? PyUnicode_AsUTF8(key) : nullptr;
+        const char* to = PyUnicode_Check(value) ? PyUnicode_AsUTF8(value) : nullptr;
+        if (!from || !to)
+            return PyErr_Occurred() ? nullptr : failure("SetFontNameMap", "keys and values must be texts");
+        names[from] = to;
+    }
+    fontNameMap() = std::move(names);
+    Py_RETURN_NONE;
+}
+
+PyObject* getFontNameMap(PyObject*, PyObject*)
+{
+    if (fontNameMap().empty())
+        Py_RETURN_NONE;
+    PyRef dictionary = PyRef::steal(PyDict_New());
+    for (const auto& [from, to] : fontNameMap()) {
+        PyRef value = PyRef::steal(textResult(to));
+        if (!dictionary || !value || PyDict_SetItemString(dictionary.get(), from.c_str(), value.get()) != 0)
+            return nullptr;
+    }
+    return dictionary.release();
+}
+
+PyObject* getLocalizedString(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    static const char* keywords[] = {"", "defaultValue", "tableName", nullptr};
+    const char *key = nullptr, *defaultValue = "", *table = "";
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|ss", const_cast<char**>(keywords), &key, &defaultValue, &table))
+        return nullptr;
+    return textResult(defaultValue);
+}
+
+}  // namespace
+
+PyMethodDef kNetworkMethods[] = {
+    {"IsEnableWIFI", isConnected, METH_NOARGS, nullptr},
+    {"IsEnableInternet", isConnected, METH_NOARGS, nullptr},
+    {"GetNetworkType", isConnected, METH_NOARGS, nullptr},
+    {"GetMAC", getMac, METH_NOARGS, nullptr},
+    {"GetLocalIP", getLocalIp, METH_NOARGS, nullptr},
+    {"GetHostByName", getHostByName, METH_VARARGS, nullptr},
+    {"GetHostByNameAsync", getHostByNameAsync, METH_VARARGS, nullptr},
+    {"GetUniqueIdentifier", getUniqueIdentifier, METH_VARARGS, nullptr},
+    {"OpenUrl", asMethod(openUrl), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"OpenUrlInApp", asMethod(openUrlInApp), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"OpenWebView", asMethod(openWebView), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"SendParamsToJS", sendParamsToJs, METH_VARARGS, nullptr},
+    {"OpenZQGameBoard", asMethod(openZqGameBoard), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"SendParamsToZQGameBoardJS", sendParamsToJs, METH_VARARGS, nullptr},
+    {"DownLoadByQueue", asMethod(downLoadByQueue), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"DownLoadByQueueBackground", asMethod(downLoadByQueueBackground), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"SetFontNameMap", setFontNameMap, METH_VARARGS, nullptr},
+    {"GetFontNameMap", getFontNameMap, METH_NOARGS, nullptr},
+    {"GetLocalizedString", asMethod(getLocalizedString), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace engine::Python::sys

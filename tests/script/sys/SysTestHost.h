@@ -1,0 +1,33 @@
+#pragma once
+// The script test host with C_sys installed and imported as `sys_` in the test namespace.
+#include "../ScriptTestHost.h"
+#include "script/BuiltinModules.h"
+#include "script/sys/SysModule.h"
+
+namespace engine::testing {
+
+class SysTest : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        ASSERT_NE(Python::installModule("C_sys", PyInit_C_sys), nullptr);
+        run("import C_sys as sys_\n"
+            "def error_of(expression):\n"
+            "    try:\n"
+            "        eval(expression)\n"
+            "    except Exception as error:\n"
+            "        return type(error).__name__ + ': ' + str(error)\n"
+            "    return ''\n");
+    }
+
+    // "Type: message" of the exception the expression raises, empty when it raises none.
+    std::string errorOf(const std::string& expression)
+    {
+        Python::PyRef text = Python::PyRef::steal(PyUnicode_FromString(expression.c_str()));
+        bind("expression_", text.get());
+        return evalText("error_of(expression_)");
+    }
+};
+
+}  // namespace engine::testing
