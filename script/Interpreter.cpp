@@ -2,6 +2,7 @@
 
 #include "engine/base/Debug.h"
 #include "engine/base/Log.h"
+#include "script/FlsImporter.h"
 #include "script/PythonError.h"
 #include "script/PyRef.h"
 #include "script/ScriptBridgeImpl.h"
@@ -66,6 +67,7 @@ bool startInterpreter() {
         Py_FinalizeEx();
         return false;
     }
+    if (!installFlsImporter()) logError("ERROR: scripts cannot be imported from FLS archives");
     installScriptBridge();
     setScriptStackProvider(lockedStackTrace);
     return true;
