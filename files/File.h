@@ -1,5 +1,5 @@
 #pragma once
-// The file interface every resource read goes through, and the count part its objects share.
+// The file interface every resource read goes through, and the reference count its objects share.
 #include <atomic>
 #include <cstdint>
 

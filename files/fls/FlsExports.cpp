@@ -23,7 +23,7 @@ bool samePath(const std::string& a, const std::string& b) {
     return !ea && !eb && ca == cb;
 }
 
-// "CFlsFile::ReadDirectory": the entries of an archive that the merge reads.
+// The directory of an archive the merge reads.
 bool readFlsDirectory(const std::string& path, FlsArchive& archive) {
     std::string error;
     if (archive.open(path, error)) return true;

@@ -79,23 +79,30 @@ bool CPackNameList::Load(const std::string& path) {
         if (!parseRecord(line, static_cast<uint32_t>(m_records.size()), record)) break;
         m_records.push_back(std::move(record));
     }
+    m_byIdValid = false;
     return true;
 }
 
 void CPackNameList::Clear() {
     m_loaded = false;
+    m_byIdValid = false;
     m_records.clear();
     m_pakTimeSave = m_crc = 0;
 }
 
 const PackNameRecord* CPackNameList::findById(uint32_t id) const {
-    for (const PackNameRecord& r : m_records)
-        if (r.id == id) return &r;
-    return nullptr;
+    if (!m_byIdValid) {
+        m_byId.clear();
+        for (size_t i = 0; i < m_records.size(); ++i) m_byId.emplace(m_records[i].id, i);
+        m_byIdValid = true;
+    }
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : &m_records[it->second];
 }
 
 void CPackNameList::Insert(const PackNameRecord& record) {
     if (!m_loaded || record.position > m_records.size()) return;
+    m_byIdValid = false;
     if (record.position < m_records.size() && m_records[record.position].id == record.id) {
         m_records[record.position] = record;
         return;

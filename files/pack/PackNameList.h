@@ -2,6 +2,7 @@
 // The name list beside a pack ("<pack path>.txt"): entry ids, names, times and sizes.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,9 @@ public:
 private:
     bool m_loaded = false;
     std::vector<PackNameRecord> m_records;
+    // id -> record position, rebuilt after changes when first asked for.
+    mutable std::unordered_map<uint32_t, size_t> m_byId;
+    mutable bool m_byIdValid = false;
     uint32_t m_pakTimeSave = 0;
     uint32_t m_crc = 0;
 };

@@ -72,8 +72,6 @@ TEST_F(Combine, AddsReplacesInPlaceAndAppendsGrownEntries) {
     const Bytes after = test::readFile(dest);
     EXPECT_EQ(u32At(after, 4), 4u);
     // The shrunk entry was overwritten where it was; the grown one went behind the old data.
-    PackEntryInfo info;
-    CPackManager::instance().LoadPacks({dest});
     CXPackWriter inspect;
     const int slot = inspect.OpenPack(dest);
     ASSERT_EQ(slot, 0);
