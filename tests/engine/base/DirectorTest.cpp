@@ -1,0 +1,321 @@
+// The director without a window or renderer: frames run inline, time, scenes, pause, the
+// interpreter-lock discipline, the ordered purge and hooks.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Director.h"
+#include "engine/base/DirectorApplication.h"
+#include "engine/base/DirectorPurgeSteps.h"
+#include "engine/base/DirectorScriptHost.h"
+#include "engine/base/Scheduler.h"
+
+namespace engine {
+namespace {
+
+std::int64_t g_now = 0;
+std::int64_t fakeClock() { return g_now; }
+constexpr std::int64_t kSecond = 10000000;  // 100-ns units
+
+struct RecordingApplication : DirectorApplication {
+    std::vector<float> frames;
+    int restarts = 0;
+    int released = 0;
+    float interval = 0;
+    std::int64_t workPerFrame = 0;  // how far the clock moves while the scripts run
+    void onFrame(float dt) override {
+        frames.push_back(dt);
+        g_now += workPerFrame;
+    }
+    void reinitialize() override { ++restarts; }
+    void releaseModules() override { ++released; }
+    void setAnimationInterval(float seconds) override { interval = seconds; }
+};
+
+struct RecordingScene : DirectorScene {
+    std::vector<std::string>* calls;
+    explicit RecordingScene(std::vector<std::string>* log) : calls(log) {}
+    void onEnter() override { calls->push_back("enter"); }
+    void onEnterTransitionDidFinish() override { calls->push_back("enterDone"); }
+    void onExit() override { calls->push_back("exit"); }
+    void onExitTransitionDidStart() override { calls->push_back("exitStart"); }
+    void cleanup() override { calls->push_back("cleanup"); }
+    void visit(const dmath::Mat4&, std::uint32_t) override {}
+    void render() override { calls->push_back("render"); }
+    void renderNow() override {}
+    void visitWithoutRender() override { calls->push_back("visitOnly"); }
+};
+
+struct CountingLock : DirectorScriptHost {
+    int saves = 0, restores = 0;
+    int token = 7;
+    void* saveThread() override {
+        ++saves;
+        return &token;
+    }
+    void restoreThread(void*) override { ++restores; }
+};
+
+class DirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director = Director::getInstance();
+        director->setClock(&fakeClock);
+        director->setApplication(&application);
+        director->startAnimation();
+    }
+    void frame(std::int64_t advance) {
+        g_now += advance;
+        director->mainLoop();
+    }
+    Director* director = nullptr;
+    RecordingApplication application;
+};
+
+TEST_F(DirectorTest, FramesRunWithoutARenderThreadAndMeasureTheirDelta) {
+    frame(kSecond / 60);         // first frame after startAnimation: 0
+    frame(kSecond / 50);         // 20 ms
+    frame(61 * kSecond);         // the clock jumped: 1 s
+    frame(-5 * kSecond);         // the clock went back: 0
+    ASSERT_EQ(application.frames.size(), 4u);
+    EXPECT_EQ(application.frames[0], 0.0f);
+    EXPECT_NEAR(application.frames[1], 0.02f, 1e-6);
+    EXPECT_EQ(application.frames[2], 1.0f);
+    EXPECT_EQ(application.frames[3], 0.0f);
+    EXPECT_EQ(director->getTotalFrames(), 4u);
+    EXPECT_NEAR(director->getRunningTime(), 1.02, 1e-5);
+}
+
+TEST_F(DirectorTest, QueuedGameThreadFunctionsRunInTheFrameAndPausedFramesSkipTheScheduler) {
+    int calls = 0;
+    director->getScheduler()->performFunctionInGameThread([&] { ++calls; });
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, 1);
+    director->pause();
+    director->getScheduler()->performFunctionInGameThread([&] { ++calls; });
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(application.frames.size(), 2u);  // the scripts' frame still runs
+    director->resume();
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(DirectorTest, PauseKeepsTheIntervalOfTheFirstCallAndResumeRestoresIt) {
+    director->setAnimationInterval(1.0f / 30);
+    director->pause();
+    director->pause();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 0.25f);
+    EXPECT_FLOAT_EQ(application.interval, 0.25f);
+    director->resume();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 30);
+    frame(kSecond);
+    EXPECT_EQ(application.frames.back(), 0.0f);  // the first frame after a resume
+}
+
+TEST_F(DirectorTest, ScenesEnterAtTheNextFrameAndPoppingTheLastOneEndsTheProgram) {
+    std::vector<std::string> calls;
+    auto* first = new RecordingScene(&calls);
+    auto* second = new RecordingScene(&calls);
+    director->runWithScene(first);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    frame(kSecond / 60);
+    EXPECT_EQ(director->getRunningScene(), first);
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter", "enterDone", "render"}));
+
+    director->replaceScene(second);
+    director->replaceScene(second);  // already the next scene: nothing changes
+    calls.clear();
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"exitStart", "exit", "cleanup", "enter", "enterDone", "render"}));
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+
+    director->popScene();
+    EXPECT_TRUE(director->isPurgeRequested());
+    first->release();
+    second->release();
+}
+
+TEST_F(DirectorTest, NotRenderStillRunsScriptsAndSwitchesScenesButOnlyVisits) {
+    std::vector<std::string> calls;
+    auto* scene = new RecordingScene(&calls);
+    director->setNotRender(true);
+    director->runWithScene(scene);
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter", "enterDone", "visitOnly"}));
+    EXPECT_EQ(application.frames.size(), 1u);
+    scene->release();
+}
+
+TEST_F(DirectorTest, EachFrameStepTakesTheLockItNeedsAndLeavesItReleased) {
+    CountingLock lock;
+    director->setScriptHost(&lock);
+    director->setThreadsEnabled(true);
+    director->releasePythonLock();
+    ASSERT_FALSE(director->isPythonLockHeld());
+    frame(kSecond / 60);
+    EXPECT_FALSE(director->isPythonLockHeld());
+    EXPECT_EQ(lock.saves, lock.restores + 1);
+    EXPECT_GE(lock.restores, 2);  // the frame's script part and its end-of-frame part
+    director->acquirePythonLock();
+    EXPECT_TRUE(director->isPythonLockHeld());
+    EXPECT_EQ(lock.saves, lock.restores);
+    director->setScriptHost(nullptr);
+}
+
+TEST_F(DirectorTest, WithThreadsModeOffTheLockIsNeverReleased) {
+    CountingLock lock;
+    director->setScriptHost(&lock);
+    director->setThreadsEnabled(false);
+    director->releasePythonLock();
+    director->setLockHeldState(false);
+    EXPECT_TRUE(director->isPythonLockHeld());
+    EXPECT_EQ(lock.saves, 0);
+    director->setScriptHost(nullptr);
+}
+
+TEST_F(DirectorTest, PurgeRunsTheRegisteredStepsByNumberBetweenItsOwn) {
+    std::vector<std::string> order;
+    addDirectorPurgeStep(15, "late", [&](bool full) { order.push_back(full ? "late-full" : "late"); });
+    addDirectorPurgeStep(1, "first", [&](bool) { order.push_back("first"); });
+    addDirectorPurgeStep(13, "modules", [&](bool) { order.push_back("after-application"); });
+    std::vector<std::string> calls;
+    auto* scene = new RecordingScene(&calls);
+    director->runWithScene(scene, true);
+    director->end();
+    frame(kSecond / 60);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "after-application", "late-full"}));
+    EXPECT_EQ(application.released, 1);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_EQ(director->getSceneStackSize(), 0u);
+    EXPECT_TRUE(director->isInvalid());
+    EXPECT_FALSE(director->isPurgeRequested());
+    // Scene released by the purge: exit and clean-up ran.
+    EXPECT_EQ(calls.back(), "cleanup");
+    scene->release();
+}
+
+TEST_F(DirectorTest, RestartRunsTheApplicationsRestartInsteadOfAFrame) {
+    director->restart();
+    frame(kSecond / 60);
+    EXPECT_EQ(application.restarts, 1);
+    EXPECT_TRUE(application.frames.empty());
+}
+
+TEST_F(DirectorTest, ConvertingToTheWindowAndBackGivesThePoint) {
+    director->setWinSize({960, 640});
+    director->setProjection(Director::kProjection2D);
+    for (dmath::Vec2 point : {dmath::Vec2{0, 0}, dmath::Vec2{100, 200}, dmath::Vec2{959, 1}}) {
+        const dmath::Vec2 back = director->convertToUI(director->convertToGL(point));
+        EXPECT_NEAR(back.x, point.x, 1e-2);
+        EXPECT_NEAR(back.y, point.y, 1e-2);
+    }
+    // The window's top-left corner is the GL point (0, height).
+    const dmath::Vec2 corner = director->convertToGL({0, 0});
+    EXPECT_NEAR(corner.x, 0, 1e-3);
+    EXPECT_NEAR(corner.y, 640, 1e-2);
+}
+
+TEST_F(DirectorTest, ProjectionWithAZeroWindowSizeChangesNothing) {
+    director->setWinSize({0, 640});
+    const dmath::Mat4 before = director->getMatrix(MatrixStack::Projection);
+    director->setProjection(Director::kProjection3D);
+    EXPECT_EQ(director->getMatrix(MatrixStack::Projection), before);
+    EXPECT_EQ(director->getProjection(), Director::kProjection2D);
+}
+
+TEST_F(DirectorTest, MatrixStacksPushCopiesAndPopEmpties) {
+    const dmath::Mat4 scale = [] {
+        dmath::Mat4 m;
+        m.m[0] = 2;
+        return m;
+    }();
+    director->loadMatrix(MatrixStack::ModelView, scale);
+    director->pushMatrix(MatrixStack::ModelView);
+    director->multiplyMatrix(MatrixStack::ModelView, scale);
+    EXPECT_EQ(director->getMatrix(MatrixStack::ModelView).m[0], 4);
+    director->popMatrix(MatrixStack::ModelView);
+    EXPECT_EQ(director->getMatrix(MatrixStack::ModelView).m[0], 2);
+    director->popMatrix(MatrixStack::ModelView);
+    director->popMatrix(MatrixStack::ModelView);
+    EXPECT_EQ(director->getMatrixStackDepth(MatrixStack::ModelView), 0u);
+    EXPECT_EQ(director->getMatrix(MatrixStack::ModelView), dmath::Mat4::identity());
+}
+
+struct RecordingHook : DirectorHook {
+    std::vector<std::vector<DirectorHookArg>> calls;
+    std::optional<std::int64_t> answer = 1;
+    std::optional<std::int64_t> call(std::initializer_list<DirectorHookArg> arguments) override {
+        calls.emplace_back(arguments);
+        return answer;
+    }
+};
+
+TEST_F(DirectorTest, WindowStateAndTerminationReachTheHooksOnce) {
+    auto background = std::make_shared<RecordingHook>();
+    auto terminate = std::make_shared<RecordingHook>();
+    director->setHook(DirectorHookKind::EnterBackground, background);
+    director->setHook(DirectorHookKind::WillTerminate, terminate);
+    director->onEnterBackground();
+    EXPECT_TRUE(director->isInBackground());
+    EXPECT_EQ(director->getCrashInfo()["IsInBackGround"], "True");
+    EXPECT_EQ(background->calls.size(), 1u);
+    director->willTerminate();
+    director->willTerminate();
+    EXPECT_EQ(terminate->calls.size(), 1u);
+}
+
+TEST_F(DirectorTest, BackgroundFetchAnswersTheHooksResultOrZero) {
+    EXPECT_FALSE(director->onBackgroundFetch());
+    auto hook = std::make_shared<RecordingHook>();
+    director->setHook(DirectorHookKind::BackgroundFetch, hook);
+    EXPECT_TRUE(director->onBackgroundFetch());
+    hook->answer = std::nullopt;  // nothing called: the default
+    EXPECT_FALSE(director->onBackgroundFetch());
+}
+
+TEST_F(DirectorTest, MemoryWarningRunsAtTheNextFrameWithTheHookAndTheTexturePurge) {
+    static std::vector<int> removed;
+    removed.clear();
+    director->addRemoveUnusedStep([](std::uint8_t flags) { removed.push_back(flags); });
+    auto hook = std::make_shared<RecordingHook>();
+    director->setHook(DirectorHookKind::MemoryWarning, hook);
+    for (int i = 0; i < 21; ++i) director->receiveMemoryWarning();
+    EXPECT_TRUE(hook->calls.empty());
+    frame(kSecond / 60);
+    ASSERT_EQ(hook->calls.size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(hook->calls[0][0]), 0);
+    EXPECT_EQ(removed, std::vector<int>{2});
+    EXPECT_EQ(director->getCrashInfoLocked().count("MemoryWarning0x0505"), 1u);
+
+    director->requestRemoveUnused(1);
+    director->requestRemoveUnused(2);
+    frame(kSecond / 60);
+    EXPECT_EQ(removed, (std::vector<int>{2, 3}));
+}
+
+TEST_F(DirectorTest, FrameOverTimeHookGetsTheWorkTimeAboveTheThreshold) {
+    auto hook = std::make_shared<RecordingHook>();
+    director->setHook(DirectorHookKind::FrameOverTime, hook);
+    director->enableFrameOverTimeCheck(true, 0.05f);
+    application.workPerFrame = kSecond / 25;  // 40 ms
+    frame(kSecond / 60);
+    EXPECT_TRUE(hook->calls.empty());
+    application.workPerFrame = kSecond / 10;  // 100 ms
+    director->appendIOTaskMsg("load a\n");
+    frame(kSecond / 60);
+    ASSERT_EQ(hook->calls.size(), 1u);
+    EXPECT_NEAR(std::get<double>(hook->calls[0][0]), 0.1, 1e-3);
+    EXPECT_TRUE(director->getIOTaskMsg().empty());
+}
+
+TEST(DirectorMemoryProbe, HostAllocationSucceedsForSmallSizesAndRefusesNegativeOnes) {
+    EXPECT_TRUE(Director::tryAllocMemory(0));
+    EXPECT_TRUE(Director::tryAllocMemory(8));
+    EXPECT_FALSE(Director::tryAllocMemory(-1));
+}
+
+}  // namespace
+}  // namespace engine
