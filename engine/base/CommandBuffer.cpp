@@ -55,7 +55,7 @@ uint8_t* ZQCommandBuffer::reserve(uint32_t size) {
     return at;
 }
 
-uint8_t* ZQCommandBuffer::alloc(uint32_t size) {
+uint8_t* ZQCommandBuffer::allocGrowing(uint32_t size) {
     uint8_t* record = reserve(size);
     if (!record) {
         logError("cbq space alloc failed!");

@@ -26,7 +26,15 @@ public:
 
     // Game thread. Reserves one record (size already a multiple of 4) and counts it; null,
     // with an error line, when no memory could be had. The writer fills in the header next.
-    uint8_t* alloc(uint32_t size);
+    uint8_t* alloc(uint32_t size) {
+        if (uint64_t(used_) + size < capacity_) {  // the usual case: bump in place
+            uint8_t* record = storage_ + used_;
+            used_ += size;
+            ++recordCount_;
+            return record;
+        }
+        return allocGrowing(size);
+    }
     // Game thread. Reserves data behind the preceding record; not counted as a record.
     uint8_t* allocData(uint32_t size);
     uint32_t getUsedSize() const { return used_; }
@@ -59,6 +67,7 @@ public:
     const std::vector<uint16_t>& executedIds() const { return trace_; }
 
 private:
+    uint8_t* allocGrowing(uint32_t size);
     uint8_t* reserve(uint32_t size);
     bool hasRecordsLeft() const { return executedCount_ < recordCount_; }
     // Runs the record at the executed offset; false when it was refused (the rest dropped).

@@ -3,14 +3,16 @@
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Log.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
 namespace engine {
-namespace {
 
-std::array<CommandHandler, kCommandHandlerCount> s_commandHandlers{};
+CommandHandler s_commandHandlers[kCommandHandlerCount] = {};
+
+namespace {
 
 struct InstallerList {
     std::mutex mutex;
@@ -31,7 +33,7 @@ void addCommandHandlerInstaller(CommandHandlerInstaller installer) {
 }
 
 void registerCommandHandlers() {
-    s_commandHandlers.fill(nullptr);
+    std::fill(std::begin(s_commandHandlers), std::end(s_commandHandlers), nullptr);
     installCoreCommandHandlers();
     auto& list = installerList();
     std::vector<CommandHandlerInstaller> installers;
@@ -49,10 +51,6 @@ bool installCommandHandler(uint32_t id, CommandHandler handler) {
     }
     s_commandHandlers[id] = handler;
     return true;
-}
-
-CommandHandler findCommandHandler(uint32_t id) {
-    return id < kCommandHandlerCount ? s_commandHandlers[id] : nullptr;
 }
 
 }  // namespace engine

@@ -22,7 +22,13 @@ void addCommandHandlerInstaller(CommandHandlerInstaller installer);
 void registerCommandHandlers();
 // Render thread. False (and an error line) for an id outside the table.
 bool installCommandHandler(uint32_t id, CommandHandler handler);
+
+// The table itself: render thread only, written through the functions above.
+extern CommandHandler s_commandHandlers[kCommandHandlerCount];
+
 // Render thread. Null for an id outside the table or without a handler.
-CommandHandler findCommandHandler(uint32_t id);
+inline CommandHandler findCommandHandler(uint32_t id) {
+    return id < kCommandHandlerCount ? s_commandHandlers[id] : nullptr;
+}
 
 }  // namespace engine

@@ -30,12 +30,6 @@ void installCoreCommandHandlers() {
     installCommandHandler(core_command::kFlushMarker, RCMD_FlushMarker);
 }
 
-uint8_t* beginCommandRecord(ZQCommandBuffer& buffer, uint32_t size, uint16_t id, uint8_t flag, uint8_t argument) {
-    uint8_t* record = buffer.alloc(size);
-    if (record) writeCommandHeader(record, id, flag, argument);
-    return record;
-}
-
 bool writeRegistrationRecord(ZQCommandBuffer& buffer, uint16_t commandId, CommandHandler handler) {
     uint8_t* record = beginCommandRecord(buffer, RegistrationRecord::kSize, core_command::kRegisterHandler,
                                          kCommandFlagPrepass);

@@ -8,12 +8,12 @@
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandBufferRecord.h"
 
+#include "engine/base/CommandBuffer.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace engine {
-
-class ZQCommandBuffer;
 
 namespace core_command {
 constexpr uint16_t kRegisterHandler = 0;
@@ -63,8 +63,12 @@ constexpr uint32_t kHeaderOnlyRecordSize = kCommandHeaderSize;
 void installCoreCommandHandlers();
 
 // Reserves a record and writes its header; null when the buffer could not grow.
-uint8_t* beginCommandRecord(ZQCommandBuffer& buffer, uint32_t size, uint16_t id, uint8_t flag,
-                            uint8_t argument = 0);
+inline uint8_t* beginCommandRecord(ZQCommandBuffer& buffer, uint32_t size, uint16_t id, uint8_t flag,
+                                   uint8_t argument = 0) {
+    uint8_t* record = buffer.alloc(size);
+    if (record) writeCommandHeader(record, id, flag, argument);
+    return record;
+}
 
 bool writeRegistrationRecord(ZQCommandBuffer& buffer, uint16_t commandId, CommandHandler handler);
 
