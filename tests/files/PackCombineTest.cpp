@@ -78,9 +78,13 @@ TEST_F(Combine, AddsReplacesInPlaceAndAppendsGrownEntries) {
     const PackSlot* item = inspect.GetPackItem(slot);
     const uint32_t oldIndexOffset = u32At(before, 8);
     for (const PackIndexEntry& e : item->index) {
-        if (e.id == HashResPath("shrink")) EXPECT_LT(e.dataOffset, oldIndexOffset);
-        if (e.id == HashResPath("grow")) EXPECT_GE(e.dataOffset, oldIndexOffset);
-        if (e.id == HashResPath("new/x.txt")) EXPECT_EQ(e.tag(), 0x10000000u);
+        if (e.id == HashResPath("shrink")) {
+            EXPECT_LT(e.dataOffset, oldIndexOffset);
+        } else if (e.id == HashResPath("grow")) {
+            EXPECT_GE(e.dataOffset, oldIndexOffset);
+        } else if (e.id == HashResPath("new/x.txt")) {
+            EXPECT_EQ(e.tag(), 0x10000000u);
+        }
     }
 }
 
@@ -195,7 +199,9 @@ std::vector<CpakRecord> cpakRecordsOf(const std::string& path, CpakHeader& heade
     std::vector<CpakRecord> records;
     FileHolder file(CCf_OpenFile(path.c_str(), "rb"));
     EXPECT_TRUE(file);
-    if (file) EXPECT_EQ(readCpakRecords(file.file, header, records), CpakReadResult::Ok);
+    if (file) {
+        EXPECT_EQ(readCpakRecords(file.file, header, records), CpakReadResult::Ok);
+    }
     return records;
 }
 
@@ -203,7 +209,9 @@ void writeCpak(const std::string& path, const std::vector<CpakRecord>& records, 
     Bytes block;
     for (const CpakRecord& r : records) appendCpakRecord(r, block);
     Bytes stored = test::xorByOffsetCopy(block);
-    if (tag != kCpakTagXor) ASSERT_TRUE(CCf_CompressCpak(block.data(), block.size(), tag, stored));
+    if (tag != kCpakTagXor) {
+        ASSERT_TRUE(CCf_CompressCpak(block.data(), block.size(), tag, stored));
+    }
     Bytes out(kCpakHeaderSize);
     encodeCpakHeader({kPackMagic, static_cast<uint32_t>(records.size()) | tag, static_cast<uint32_t>(stored.size()),
                       static_cast<uint32_t>(block.size()), 5},
