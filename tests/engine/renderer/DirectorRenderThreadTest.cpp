@@ -1,0 +1,106 @@
+// The director on the real render thread: deletion behind the fence, the GPU probe of Mesa,
+// the display-memory probe, and the pre-pass records of the GL defaults.
+#include <atomic>
+
+#include "engine/base/Configuration.h"
+#include "engine/base/DeleteQueue.h"
+#include "engine/base/Director.h"
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Fence.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/Renderer.h"
+#include "tests/support/GLTestFixture.h"
+
+namespace engine {
+namespace {
+
+using testing::GLTestFixture;
+
+class DirectorRenderThreadTest : public GLTestFixture {};
+
+// A game object with a render-thread twin: its last release posts its fence.
+class ObjectWithTwin : public Ref {
+public:
+    explicit ObjectWithTwin(bool* destroyed) : destroyed_(destroyed) {}
+    ~ObjectWithTwin() override { *destroyed_ = true; }
+    void onRelease() override { fence_.post(); }
+    bool isSafeToDelete() override { return fence_.isPassed(); }
+
+private:
+    RenderFence fence_;
+    bool* destroyed_;
+};
+
+TEST_F(DirectorRenderThreadTest, AnObjectWithATwinIsDeletedOnlyAfterItsFence) {
+    bool destroyed = false;
+    auto* object = new ObjectWithTwin(&destroyed);
+    runFrame();
+    object->release();
+    // This frame's purge runs before the hand-off that carries the fence task.
+    runFrame();
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(getDeleteQueue().size(), 1u);
+    // Once the render thread ran the frame's tasks, the next purge deletes it.
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    runFrame();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(DirectorRenderThreadTest, ConfigurationProbedMesaWhileTheContextWasCurrent) {
+    Configuration* configuration = Configuration::getInstance();
+    EXPECT_FALSE(configuration->getValue("gl.version").asString().empty());
+    EXPECT_FALSE(configuration->getValue("gl.renderer").asString().empty());
+    EXPECT_GT(configuration->getMaxTextureSize(), 0);
+    EXPECT_GT(configuration->getMaxTextureUnits(), 0);
+    EXPECT_EQ(configuration->isGL3(), Configuration::versionIsGL3(configuration->getValue("gl.version").asString()));
+    EXPECT_TRUE(configuration->checkForGLExtension("GL_ARB"));
+    EXPECT_EQ(configuration->getValue("render.vbo_size").asInt(), 32768);
+    EXPECT_EQ(configuration->getValue("render.index_vbo_size").asInt(), 49152);
+}
+
+struct AnswerHook : DirectorHook {
+    std::atomic<int> calls{0};
+    bool success = false;
+    std::int64_t error = -1;
+    std::optional<std::int64_t> call(std::initializer_list<DirectorHookArg> arguments) override {
+        auto it = arguments.begin();
+        success = std::get<bool>(*it++);
+        error = std::get<std::int64_t>(*it);
+        ++calls;
+        return 0;
+    }
+};
+
+TEST_F(DirectorRenderThreadTest, DisplayMemoryProbeAnswersOnTheGameThread) {
+    for (int megabytes : {0, 10}) {
+        auto hook = std::make_shared<AnswerHook>();
+        director()->tryAllocDisplayMemory(megabytes, hook);
+        for (int frame = 0; frame < 10 && hook->calls == 0; ++frame) runFrameAndWait();
+        ASSERT_EQ(hook->calls, 1) << megabytes;
+        EXPECT_TRUE(hook->success);
+        EXPECT_EQ(hook->error, 0);
+    }
+}
+
+TEST_F(DirectorRenderThreadTest, GLDefaultsRunInThePrePassAndLeaveDepthTestOff) {
+    std::atomic<int> depthTest{-1};
+    director()->setGLDefaultValues();
+    ThreadTaskManager::getInstance()->postRenderTask([&] {
+        // Render tasks run after the pre-pass records of the frame.
+        depthTest = glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
+    });
+    runFrameAndWait();
+    EXPECT_EQ(depthTest, 0);
+    EXPECT_FALSE(Renderer::getInstance()->stateBlocks().glState.depthWrite);
+}
+
+TEST_F(DirectorRenderThreadTest, FlushRunsPendingWorkAndComesBackWithTheAnswer) {
+    std::atomic<bool> ran{false};
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { ran = Renderer::getInstance()->isRenderThread(); });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace engine
