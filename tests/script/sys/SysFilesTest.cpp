@@ -1,0 +1,123 @@
+#include "SysTestHost.h"
+
+#include <fstream>
+
+#include "files/FileUtils.h"
+#include "script/sys/SearchPath.h"
+#include "script/sys/UserDataStore.h"
+
+namespace engine::testing {
+namespace {
+
+class SysFilesTest : public SysTest {
+protected:
+    void SetUp() override
+    {
+        SysTest::SetUp();
+        root_ = folder_.string() + "/";
+        FileUtils::getInstance()->setResourceRootPath(root_);
+        FileUtils::getInstance()->setWritablePath(root_);
+        run("root = " + quoted(root_));
+    }
+    static std::string quoted(const std::string& text) { return "r'" + text + "'"; }
+    std::string root_;
+};
+
+TEST_F(SysFilesTest, WorkPathsAreNormalisedSoDuplicatesDoNotPileUp)
+{
+    std::filesystem::create_directories(folder_ / "patch" / "ui");
+    std::ofstream(folder_ / "patch" / "ui" / "a.txt") << "patched";
+    run("sys_.AddWorkPath(root + 'patch')\n"
+        "sys_.AddWorkPath(root + 'patch/./ui/..//')\n"
+        "sys_.AddWorkPath('patch')\n");
+    std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0], root_ + "patch/");
+    EXPECT_EQ(paths[1], root_);
+    EXPECT_EQ(evalLong("sys_.FileExist('ui/a.txt')"), 1);
+    EXPECT_EQ(evalText("sys_.LoadFile('ui/a.txt')"), "b'patched'");
+    EXPECT_EQ(evalText("repr(sys_.LoadFile('ui/missing.txt'))"), "None");
+    EXPECT_EQ(evalLong("sys_.FileExist('')"), 0);
+    run("sys_.RemoveWorkPath('/not/there/')");
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths().size(), 2u);
+}
+
+TEST_F(SysFilesTest, SearchPathFormTable)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/b", "/r/a/b/"},         {"/x/./y//z/", "/x/y/z/"}, {"/x/y/../z", "/x/z/"},
+        {"\\\\srv\\share", "//srv/share/"}, {"C:\\games\\..\\zq", "C:/zq/"}, {"/../..", "/"},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(Python::sys::normalizedSearchPath("/r", given), expected) << given;
+}
+
+TEST_F(SysFilesTest, ZipToFlsMergeAndUnzipFromAScript)
+{
+    run(R"(
+import zipfile, os
+def make_zip(path, files):
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, text in files.items(): z.writestr(name, text)
+make_zip(root + 'base.zip', {'init.py': 'A = 1\n', 'ui/main.py': 'B = 2\n'})
+make_zip(root + 'add.zip', {'ui/main.py': 'B = 3\n', 'extra.py': 'C = 4\n'})
+made = (sys_.Zip2Fls(root + 'base.zip', root + 'base.fls'), sys_.Zip2Fls(root + 'add.zip', root + 'add.fls'))
+merged = sys_.MergeFlsFile(root + 'base.fls', root + 'add.fls', root + 'out.fls')
+unzipped = sys_.UnZipFile(root + 'add.zip', root + 'out', 1)
+text = open(root + 'out/ui/main.py').read()
+bad = sys_.UnZipFile(root + 'missing.zip', root + 'out', 1)
+)");
+    EXPECT_EQ(evalText("repr(made)"), "(1, 1)");
+    EXPECT_GT(evalLong("merged"), 0);
+    EXPECT_EQ(evalLong("unzipped"), 1);
+    EXPECT_EQ(evalText("text"), "B = 3\n");
+    EXPECT_EQ(evalLong("bad"), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "out.fls"));
+}
+
+TEST_F(SysFilesTest, TextConversionsAndCiphers)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"sys_.StrURLEncode('a b/中')", "'a%20b/%E4%B8%AD'"},
+        {"sys_.StrDesDecrypt('key12345', sys_.StrDesEncrypt('key12345', 'hello 中文'))", "'hello 中文'"},
+        {"sys_.StrDesDecrypt('key12345', 'not hex')", "''"},
+        {"sys_.StrDesEncrypt('key12345', 'x').isupper()", "True"},
+        {"sys_.Unicode_to_UTF8(b'\\x41\\x00\\x00\\x00\\x2d\\x4e\\x00')", "'A'"},
+        {"sys_.UTF8_to_Unicode('A中')", "b'A\\x00\\x00\\x00-N\\x00\\x00'"},
+        {"sys_.GBK_to_UTF8(sys_.UTF8_to_GBK('中文abc'))", "'中文abc'"},
+        {"sys_.UTF8_to_GBK('中')", "b'\\xd6\\xd0'"},
+        {"sys_.BIG5_to_UTF8(sys_.UTF8_to_BIG5('中文'))", "'中文'"},
+        {"sys_.BIG5_to_UTF8('')", "''"},
+        {"sys_.KeyFind('abXcd', ['ab', 'cd'], 1)", "-1"},
+        {"sys_.KeyFind('abXcd', ['ab', 'cd'], distance=2)", "3"},
+        {"sys_.KeyFind('abXcd', [])", "-1"},
+        {"sys_.KeyFind('abXcd', [1, None])", "-1"},
+        {"sys_.KeyFind('中文ab中', ['文', 1, '中'], -1)", "4"},
+        {"type(sys_.Trad2Simpl('abc', isUtf8=1)).__name__", "'tuple'"},
+        {"sys_.GetIOInformation()", "[]"},
+    };
+    for (const auto& [call, expected] : cases)
+        EXPECT_EQ(evalText("repr(" + std::string(call) + ")"), expected) << call;
+    EXPECT_EQ(errorOf("sys_.KeyFind('abc', 'ab')"), "TypeError: KeyFind: expected a list of keys");
+    run("sys_.SetDefaultTxtExt('jpg')");
+    EXPECT_EQ(evalText("sys_.GetDefaultTxtExt()"), ".jpg");
+    run("sys_.SetDefaultTxtExt('')");
+    EXPECT_EQ(evalText("sys_.GetDefaultTxtExt()"), ".png");
+}
+
+TEST_F(SysFilesTest, UserDataSurvivesARestart)
+{
+    run("sys_.SaveUserData('account', 'player one\\tline\\n2')\n"
+        "sys_.SaveShareUserData('server', '中文')\n");
+    EXPECT_EQ(evalText("sys_.LoadUserData('account', coreData=1)"), "player one\tline\n2");
+    EXPECT_EQ(evalText("sys_.LoadUserData('never saved')"), "");
+
+    // A new process reads the file the first one wrote.
+    Python::sys::UserDataStore restarted(root_ + "UserData.txt");
+    EXPECT_EQ(restarted.load("account"), "player one\tline\n2");
+    EXPECT_EQ(restarted.load("server"), "中文");
+    EXPECT_FALSE(std::filesystem::exists(root_ + "UserData.txt.tmp"));
+}
+
+}  // namespace
+}  // namespace engine::testing
