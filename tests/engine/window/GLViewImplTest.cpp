@@ -1,0 +1,48 @@
+// The GLFW window on Mesa: creation with its frame size, the graphics start-up errors it
+// records, and closing.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Director.h"
+#include "engine/window/GLViewImpl.h"
+
+namespace engine {
+namespace {
+
+TEST(GLViewImplWindow, CreatesAHiddenWindowOfTheRequestedSize) {
+    GLViewImpl::setCreateHidden(true);
+    GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 200});
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isOpenGLReady());
+    EXPECT_EQ(view->getFrameSize(), (dmath::Size{320, 200}));
+    EXPECT_EQ(view->getRequestedDesignSize(), (dmath::Size{320, 200}));
+    EXPECT_EQ(Director::getInstance()->getGraphicsErrorLevel(), 0);
+    EXPECT_FALSE(view->windowShouldClose());
+    view->retain();
+    view->end();
+    EXPECT_TRUE(view->windowShouldClose());
+    view->release();
+}
+
+TEST(GLViewImplWindow, AnOldGLVersionIsRecordedAsLevelTwoAndGivesNoView) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "1.4", 1);
+    GLViewImpl::setCreateHidden(true);
+    GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 64, 64});
+    EXPECT_EQ(view, nullptr);
+    Director* director = Director::getInstance();
+    EXPECT_EQ(director->getGraphicsErrorLevel(), 2);
+    EXPECT_NE(director->getGraphicsErrorText().find("OpenGL 1.5 or higher is required (your version is 1.4"),
+              std::string::npos);
+}
+
+TEST(GLViewImplWindow, WhileAStartupErrorIsRecordedTheWindowNeverAsksToClose) {
+    Director::getInstance()->setGraphicsError(1, "no window");
+    GLViewImpl* view = GLViewImpl::create();
+    EXPECT_FALSE(view->windowShouldClose());
+    Director::getInstance()->setGraphicsError(0, "");
+    EXPECT_TRUE(view->windowShouldClose());  // a view without a window has nothing to show
+}
+
+}  // namespace
+}  // namespace engine
