@@ -1,6 +1,9 @@
+#include <thread>
+
 #include "ScriptTestHost.h"
 #include "script/BuiltinModules.h"
 #include "script/Interpreter.h"
+#include "script/InterpreterLock.h"
 #include "script/ObjectModule.h"
 #include "script/RefObject.h"
 #include "script/ScriptModules.h"
@@ -83,6 +86,21 @@ n = C_object.CNode()
     EXPECT_STREQ(Python::kObjectTypeOrder[0], "CNode");
     EXPECT_STREQ(Python::kObjectTypeOrder[123], "CWndInputManager");
     EXPECT_NE(engineLog().find("C_object has no place for the type CNotInTheOrder"), std::string::npos);
+}
+
+TEST_F(InterpreterTest, OtherThreadsRunPythonWhileTheGameThreadGivesTheLockAway) {
+    run("results = []");
+    PyObject* results = eval("results").get();
+    void* saved = Python::directorScriptHost()->saveThread();
+    std::thread worker([results] {
+        const PyGILState_STATE gil = PyGILState_Ensure();
+        Python::PyRef value = Python::PyRef::steal(PyLong_FromLong(7));
+        PyList_Append(results, value.get());
+        PyGILState_Release(gil);
+    });
+    worker.join();
+    Python::directorScriptHost()->restoreThread(saved);
+    EXPECT_EQ(evalText("results"), "[7]");
 }
 
 }  // namespace
