@@ -1,0 +1,104 @@
+#include "tests/app/GameRoot.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+const char* const kEventHelper =
+    "def event(text):\n"
+    "    with open('../events.txt', 'a') as f:\n"
+    "        f.write(str(text) + '\\n')\n";
+
+namespace {
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+GameRoot::GameRoot() {
+    std::string pattern = (fs::temp_directory_path() / "zqgame-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : "";
+    fs::create_directories(fs::path(path_) / "bin");
+    fs::create_directories(fs::path(path_) / "Resources");
+    fs::create_directories(fs::path(path_) / "Data");
+    fs::copy_file(ZQGAME_PROGRAM, fs::path(path_) / "bin" / "zqgame");
+}
+
+GameRoot::~GameRoot() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+void GameRoot::writeScript(const std::string& name, const std::string& text) {
+    std::ofstream(fs::path(path_) / "Data" / name) << text;
+}
+
+void GameRoot::removeScript(const std::string& name) { fs::remove(fs::path(path_) / "Data" / name); }
+
+RunResult GameRoot::run(const std::map<std::string, std::string>& environment,
+                        const std::vector<std::string>& arguments, int timeoutSeconds) {
+    const std::string program = (fs::path(path_) / "bin" / "zqgame").string();
+    const std::string outputPath = (fs::path(path_) / "output.txt").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!result.timedOut) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.output = readFile(outputPath);
+    result.engineLog = readFile(fs::path(path_) / "bin" / "EngineLog.txt");
+    return result;
+}
+
+std::vector<std::string> GameRoot::events() const {
+    std::vector<std::string> lines;
+    std::istringstream text(readFile(fs::path(path_) / "events.txt"));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> linesContaining(const std::string& text, const std::string& needle) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(needle) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace apptest

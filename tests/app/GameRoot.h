@@ -1,0 +1,43 @@
+#pragma once
+// A game root in a temporary folder (bin/zqgame, Resources/, Data/) and a run of the real
+// program in it, with its output, exit code and engine log.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+struct RunResult {
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string output;     // stdout and stderr
+    std::string engineLog;  // bin/EngineLog.txt
+};
+
+class GameRoot {
+public:
+    GameRoot();
+    ~GameRoot();
+    GameRoot(const GameRoot&) = delete;
+    GameRoot& operator=(const GameRoot&) = delete;
+
+    void writeScript(const std::string& name, const std::string& text);
+    void removeScript(const std::string& name);
+    // Runs bin/zqgame; a run that outlives the timeout is killed.
+    RunResult run(const std::map<std::string, std::string>& environment = {},
+                  const std::vector<std::string>& arguments = {}, int timeoutSeconds = 60);
+    // Lines the scripts wrote to ../events.txt (the game root's events.txt).
+    std::vector<std::string> events() const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The lines of the text that hold the needle, in order.
+std::vector<std::string> linesContaining(const std::string& text, const std::string& needle);
+
+// Script helper the tests' main.py files start with: event(text) appends a line to events.txt.
+extern const char* const kEventHelper;
+
+}  // namespace apptest

@@ -1,0 +1,197 @@
+// The real program in a game root: the numbered launch, the script contract, the error start
+// after a graphics failure, C_ext and the script restart.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+
+namespace apptest {
+namespace {
+
+std::string mainScript(const std::string& body) { return std::string("import init\n") + kEventHelper + body; }
+
+TEST(Launch, StartupLinesRunInOrderStartOnceAndLoopGetsTheAccumulatedTime) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", mainScript(R"(
+frames = 0
+def Start():
+    event('start')
+def Loop(time):
+    global frames
+    frames += 1
+    event('loop %.6f' % time)
+    return 1 if frames == 4 else 0
+)"));
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+
+    const std::vector<std::string> expected = {
+        "init:0-0",   "init:1-1-1", "init:1-2",   "init:1-3",   "init:1-4",   "init:1-5",   "init:1-6",
+        "init:1-7",   "init:2-0",   "init:2-1",   "init:2-2-2", "init:2-2-3", "init:2-2-4", "init:2-2-5",
+        "init:2-2-6", "init:2-2-7", "init:2-2-8", "init:2-2-9", "init:2-3",   "init:2-4"};
+    std::vector<std::string> seen = linesContaining(result.engineLog, "init:");
+    for (std::string& line : seen) line = line.substr(line.find("init:"));
+    EXPECT_EQ(seen, expected) << result.engineLog;
+
+    const std::vector<std::string> events = root.events();
+    ASSERT_EQ(events.size(), 5u) << result.output;
+    EXPECT_EQ(events[0], "start");
+    std::vector<double> times;
+    for (std::size_t i = 1; i < events.size(); ++i) times.push_back(std::atof(events[i].c_str() + 5));
+    EXPECT_EQ(times[0], 0.0);  // the first frame's delta is 0
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]);
+    // Three frames at 60 per second have passed by the fourth call.
+    EXPECT_GT(times[3], 0.03);
+}
+
+TEST(Launch, LoopResultsOfNoneZeroOrANonIntegerKeepTheProgramRunning) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", mainScript(R"(
+answers = [None, 'not a number', 0, 1]
+def Start():
+    pass
+def Loop(time):
+    answer = answers.pop(0)
+    event('loop')
+    return answer
+)"));
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(root.events().size(), 4u);
+    EXPECT_NE(result.engineLog.find("TypeError"), std::string::npos) << result.engineLog;
+}
+
+TEST(Launch, WithoutInitNeitherStartNorErrStartRuns) {
+    GameRoot root;
+    root.writeScript("main.py", mainScript(R"(
+def Start():
+    event('start')
+def ErrStart(level, text):
+    event('errstart')
+    return True
+def Loop(time):
+    event('loop')
+    return 1
+)"));
+    const RunResult result = root.run({}, {}, 4);
+    EXPECT_TRUE(result.timedOut);  // no loop callable: frames run until the window closes
+    EXPECT_TRUE(root.events().empty());
+    EXPECT_NE(result.engineLog.find("init:2-4"), std::string::npos);
+}
+
+TEST(Launch, AnOldGLVersionCallsErrStartAndThenErrLoop) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", mainScript(R"(
+calls = 0
+def Start():
+    event('start')
+def ErrStart(level, text):
+    event('errstart %d %s' % (level, text.split(' (')[0]))
+    return True
+def ErrLoop(time):
+    global calls
+    calls += 1
+    event('errloop')
+    return 1 if calls == 3 else 0
+)"));
+    const RunResult result = root.run({{"MESA_GL_VERSION_OVERRIDE", "1.4"}});
+    ASSERT_FALSE(result.timedOut);
+    const std::vector<std::string> events = root.events();
+    ASSERT_EQ(events.size(), 4u) << result.output;
+    EXPECT_EQ(events[0], "errstart 2 OpenGL 1.5 or higher is required");
+    EXPECT_EQ(events[3], "errloop");
+    // The end after a fatal graphics error is a failure of the process.
+    EXPECT_NE(result.exitCode, 0);
+}
+
+TEST(Launch, AnOldGLVersionWithoutErrLoopPrintsTheMessageAndFails) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", mainScript(R"(
+def Start():
+    event('start')
+def ErrStart(level, text):
+    return True
+)"));
+    const RunResult result = root.run({{"MESA_GL_VERSION_OVERRIDE", "1.4"}});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("OpenGL version too old"), std::string::npos) << result.output;
+    EXPECT_TRUE(root.events().empty());
+}
+
+TEST(Launch, ExtModuleAnswersAppCmdRunOnceAndGetBitmap) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", mainScript(R"(
+import C_ext
+loops = 0
+def Start():
+    event('cmd ' + str('--sample-arg' in C_ext.AppCmd()))
+    C_ext.RunOnce()
+    event('loops after RunOnce %d' % loops)
+    event('empty ' + repr(C_ext.GetBitmap(0, 5)))
+    try:
+        C_ext.GetBitmap(1000000, 10)
+    except ValueError:
+        event('huge refused')
+    C_ext.ResizeGLView(320, 200)
+def Loop(time):
+    global loops
+    loops += 1
+    if loops == 3:
+        pixels = C_ext.GetBitmap(8, 4)
+        event('bitmap %d %d %d' % (len(pixels), pixels[3], pixels[0]))
+        return 1
+    return 0
+)"));
+    const RunResult result = root.run({}, {"--sample-arg"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"cmd True", "loops after RunOnce 1", "empty b''",
+                                                       "huge refused", "bitmap 128 255 0"}))
+        << result.engineLog;
+}
+
+TEST(Launch, ARestartRequestedByTheScriptsStartsThemAgain) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", mainScript(R"(
+import os
+frames = 0
+def Start():
+    event('start')
+def Loop(time):
+    global frames
+    frames += 1
+    if frames == 2:
+        try:
+            import C_sys
+        except ImportError:
+            event('no C_sys')
+            return 1
+        if not os.path.exists('../restarted'):
+            open('../restarted', 'w').close()
+            C_sys.RestartGame()
+            return 0
+        return 1
+    return 0
+)"));
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::vector<std::string> events = root.events();
+    if (events.size() == 2 && events[1] == "no C_sys") GTEST_SKIP() << "C_sys is not built into the program";
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "start"})) << result.engineLog;
+}
+
+}  // namespace
+}  // namespace apptest
