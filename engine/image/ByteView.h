@@ -14,9 +14,7 @@ public:
     const uint8_t* data() const { return _data; }
     size_t size() const { return _size; }
     // True when [offset, offset + count) lies inside the data.
-    bool has(uint64_t offset, uint64_t count) const {
-        return offset <= _size && count <= _size - offset;
-    }
+    bool has(uint64_t offset, uint64_t count) const { return offset <= _size && count <= _size - offset; }
     bool matches(size_t offset, const char* text) const {
         const size_t n = std::strlen(text);
         return has(offset, n) && std::memcmp(_data + offset, text, n) == 0;
@@ -35,8 +33,7 @@ public:
                static_cast<uint32_t>(_data[offset + 3]) << 24;
     }
     uint32_t u32be(size_t offset) const {
-        return static_cast<uint32_t>(_data[offset]) << 24 |
-               static_cast<uint32_t>(_data[offset + 1]) << 16 |
+        return static_cast<uint32_t>(_data[offset]) << 24 | static_cast<uint32_t>(_data[offset + 1]) << 16 |
                static_cast<uint32_t>(_data[offset + 2]) << 8 | _data[offset + 3];
     }
     uint64_t u64le(size_t offset) const {

@@ -7,12 +7,12 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "files/FileUtils.h"
 #include "engine/image/ByteView.h"
 #include "engine/image/ImageDevice.h"
 #include "engine/image/ImageInflate.h"
 #include "engine/image/codecs/EtcHeaders.h"
 #include "engine/image/codecs/KtxContainer.h"
+#include "files/FileUtils.h"
 
 namespace engine {
 
@@ -29,13 +29,17 @@ Image::~Image() = default;
 
 void Image::retain() {
     if (_referenceCount.fetch_add(1) == 0)
-        logError("Image retain before\xef\xbc\x9a" "ref count should be > 0 ");
+        logError(
+            "Image retain before\xef\xbc\x9a"
+            "ref count should be > 0 ");
 }
 
 void Image::release() {
     const uint16_t before = _referenceCount.load();
     if (before == 0) {
-        logError("Image release before\xef\xbc\x9a" "ref count should be > 0 ");
+        logError(
+            "Image release before\xef\xbc\x9a"
+            "ref count should be > 0 ");
         return;
     }
     if (_referenceCount.fetch_sub(1) == 1) delete this;
@@ -106,38 +110,37 @@ bool Image::decodeByFormat(const uint8_t* data, size_t dataLen, bool lowRes, boo
     }
     if (!initWithTGAData(data, dataLen, premultipliedOverride)) {
         logResFormatError(_filePath.c_str(), kResParsing, "%s format type:%d", "<key>format_wrong:</key>",
-                             static_cast<int>(_fileType));
+                          static_cast<int>(_fileType));
         return false;
     }
     _fileType = Format::TGA;
     return true;
 }
 
-bool Image::initWithRawData(const uint8_t* data, size_t dataLen, int width, int height,
-                            int bitsPerComponent, bool premultiplied) {
+bool Image::initWithRawData(const uint8_t* data, size_t dataLen, int width, int height, int bitsPerComponent,
+                            bool premultiplied) {
     if (width <= 0 || height <= 0 || bitsPerComponent <= 0 || !data) return false;
     const uint64_t bytes = static_cast<uint64_t>(width) * height * bitsPerComponent / 8;
     // A buffer shorter than the picture would be read past its end.
     if (bytes > dataLen || bytes > kMaxDataBytes) {
-        logError("Image::initWithRawData: %zu bytes given for %dx%d at %d bits", dataLen, width,
-                 height, bitsPerComponent);
+        logError("Image::initWithRawData: %zu bytes given for %dx%d at %d bits", dataLen, width, height,
+                 bitsPerComponent);
         return false;
     }
     PixelBuffer copy = allocatePixels(bytes);
     if (!copy) return false;
     std::memcpy(copy.get(), data, bytes);
-    return initWithRawDataNoCopy(copy.release(), bytes, width, height, bitsPerComponent,
-                                 premultiplied);
+    return initWithRawDataNoCopy(copy.release(), bytes, width, height, bitsPerComponent, premultiplied);
 }
 
-bool Image::initWithRawDataNoCopy(uint8_t* data, size_t dataLen, int width, int height,
-                                  int bitsPerComponent, bool premultiplied) {
+bool Image::initWithRawDataNoCopy(uint8_t* data, size_t dataLen, int width, int height, int bitsPerComponent,
+                                  bool premultiplied) {
     PixelBuffer owned(data);
     if (width <= 0 || height <= 0 || bitsPerComponent <= 0 || !data) return false;
     const uint64_t bytes = static_cast<uint64_t>(width) * height * bitsPerComponent / 8;
     if (bytes > dataLen) {
-        logError("Image::initWithRawDataNoCopy: %zu bytes given for %dx%d at %d bits", dataLen,
-                 width, height, bitsPerComponent);
+        logError("Image::initWithRawDataNoCopy: %zu bytes given for %dx%d at %d bits", dataLen, width, height,
+                 bitsPerComponent);
         return false;
     }
     clearPixels();
@@ -165,8 +168,7 @@ Image::Format Image::detectFormat(const uint8_t* data, size_t dataLen) const {
     if (dataLen > 8 && std::memcmp(data, kPngSignature, 8) == 0) return Format::PNG;
     if (dataLen > 4 && data[0] == 0xFF && data[1] == 0xD8) return Format::JPG;
     if (dataLen > 128 && view.matches(0, "DDS")) return Format::S3TC;
-    if (dataLen >= 52 && (view.matches(44, "PVR!") || view.u32be(0) == 0x50565203))
-        return Format::PVR;
+    if (dataLen >= 52 && (view.matches(44, "PVR!") || view.u32be(0) == 0x50565203)) return Format::PVR;
     if (etc1PkmIsValid(data, dataLen)) return Format::ETC;
     if (etc2PkmIsValid(data, dataLen)) return Format::ETC2;
     if (dataLen >= 64 && ktxHeaderIsValid(data, dataLen))
@@ -187,8 +189,7 @@ PixelFormat Image::getDevicePixelFormat(PixelFormat format) {
         case PixelFormat::PVRTC4:
         case PixelFormat::PVRTC4A:
         case PixelFormat::PVRTC2:
-        case PixelFormat::PVRTC2A:
-            return caps.supportsPVRTC ? format : PixelFormat::RGBA8888;
+        case PixelFormat::PVRTC2A: return caps.supportsPVRTC ? format : PixelFormat::RGBA8888;
         case PixelFormat::ETC: return caps.supportsETC ? format : PixelFormat::RGB888;
         default: return format;
     }

@@ -36,8 +36,8 @@ public:
         TIFF = 2,
         WEBP = 3,
         PVR = 4,
-        ETC = 5,          // PKM ETC1 with its alpha mask in the lower half
-        ETC_NO_ALPHA = 6, // PKM ETC1 read from a ".pkmn" path
+        ETC = 5,           // PKM ETC1 with its alpha mask in the lower half
+        ETC_NO_ALPHA = 6,  // PKM ETC1 read from a ".pkmn" path
         S3TC = 7,
         ATITC = 8,
         TGA = 9,
@@ -71,13 +71,13 @@ public:
     bool initWithImageFile(const std::string& path, bool lowRes = false, bool premultiply = false);
     bool initWithImageFileThreadSafe(const std::string& fullPath, bool lowRes, bool premultiply,
                                      int premultipliedOverride);
-    bool initWithImageData(const uint8_t* data, size_t dataLen, bool lowRes = false,
-                           bool premultiply = false, int premultipliedOverride = 0);
-    bool initWithRawData(const uint8_t* data, size_t dataLen, int width, int height,
-                         int bitsPerComponent, bool premultiplied = false);
+    bool initWithImageData(const uint8_t* data, size_t dataLen, bool lowRes = false, bool premultiply = false,
+                           int premultipliedOverride = 0);
+    bool initWithRawData(const uint8_t* data, size_t dataLen, int width, int height, int bitsPerComponent,
+                         bool premultiplied = false);
     // Takes over a malloc buffer (freed by the image even when this fails).
-    bool initWithRawDataNoCopy(uint8_t* data, size_t dataLen, int width, int height,
-                               int bitsPerComponent, bool premultiplied = false);
+    bool initWithRawDataNoCopy(uint8_t* data, size_t dataLen, int width, int height, int bitsPerComponent,
+                               bool premultiplied = false);
 
     Format detectFormat(const uint8_t* data, size_t dataLen) const;
     static PixelFormat getDevicePixelFormat(PixelFormat format);
@@ -131,8 +131,8 @@ private:
     void setUnpackedLevels(std::vector<PixelBuffer> buffers, const std::vector<size_t>& lengths);
     // Slices the data into consecutive levels of the given lengths.
     void setPackedLevels(const std::vector<size_t>& lengths);
-    bool readPvrLevels(const uint8_t* payload, size_t payloadLen, PixelFormat stored,
-                       uint32_t levelCount, bool walkUntilEnd, bool lowRes);
+    bool readPvrLevels(const uint8_t* payload, size_t payloadLen, PixelFormat stored, uint32_t levelCount,
+                       bool walkUntilEnd, bool lowRes);
     bool keepKtxLevels(const uint8_t* data, const std::vector<KtxLevel>& levels);
     void parseError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 

@@ -62,8 +62,8 @@ bool Image::initWithS3TCData(const uint8_t* data, size_t dataLen, bool premultip
         h = std::max(1u, h >> 1);
     }
     if (total > payload) {
-        parseError("DDS levels need %llu bytes, the file holds %zu",
-                   static_cast<unsigned long long>(total), payload);
+        parseError("DDS levels need %llu bytes, the file holds %zu", static_cast<unsigned long long>(total),
+                   payload);
         return false;
     }
     clearPixels();

@@ -10,9 +10,9 @@ ImageDeviceCaps& imageDeviceCaps() {
 }
 
 void loadImageDeviceCaps(const Configuration& configuration) {
-    imageDeviceCaps() = {configuration.supportsETC(),   configuration.supportsETC2(),
-                         configuration.supportsS3TC(),  configuration.supportsPVRTC(),
-                         configuration.supportsATITC(), configuration.supportsASTC(),
+    imageDeviceCaps() = {configuration.supportsETC(),      configuration.supportsETC2(),
+                         configuration.supportsS3TC(),     configuration.supportsPVRTC(),
+                         configuration.supportsATITC(),    configuration.supportsASTC(),
                          configuration.supportsBGRA8888(), configuration.supportsNPOT()};
 }
 

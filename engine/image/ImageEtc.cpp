@@ -17,8 +17,8 @@ struct Etc2Mapping {
 };
 
 constexpr Etc2Mapping kEtc2Formats[] = {
-    {1, PixelFormat::ETC2_RGB},   {3, PixelFormat::ETC2_RGBA},        {4, PixelFormat::ETC2_RGB_A1},
-    {5, PixelFormat::EAC_R11},    {6, PixelFormat::EAC_RG11},         {7, PixelFormat::EAC_R11_SIGNED},
+    {1, PixelFormat::ETC2_RGB},        {3, PixelFormat::ETC2_RGBA}, {4, PixelFormat::ETC2_RGB_A1},
+    {5, PixelFormat::EAC_R11},         {6, PixelFormat::EAC_RG11},  {7, PixelFormat::EAC_R11_SIGNED},
     {8, PixelFormat::EAC_RG11_SIGNED},
 };
 
@@ -31,8 +31,7 @@ unsigned etc2BlockBytes(PixelFormat format) {
 
 }  // namespace
 
-bool Image::initWithETCData(const uint8_t* data, size_t dataLen, bool lowRes,
-                            int premultipliedOverride) {
+bool Image::initWithETCData(const uint8_t* data, size_t dataLen, bool lowRes, int premultipliedOverride) {
     const PkmHeader header = readPkmHeader(data);
     if (!setDimensions(header.width, header.height)) return false;
     const size_t blocksLen = dataLen - kPkmHeaderSize;
@@ -44,8 +43,8 @@ bool Image::initWithETCData(const uint8_t* data, size_t dataLen, bool lowRes,
     if (!imageDeviceCaps().supportsETC || lowRes) {
         const size_t length = static_cast<size_t>(_width) * _height * 3;
         PixelBuffer pixels = allocatePixels(length);
-        if (!pixels || etc1_decode_image(data + kPkmHeaderSize, blocksLen, pixels.get(), _width,
-                                         _height, 3, _width * 3) != 0)
+        if (!pixels || etc1_decode_image(data + kPkmHeaderSize, blocksLen, pixels.get(), _width, _height, 3,
+                                         _width * 3) != 0)
             return false;
         _renderFormat = PixelFormat::RGB888;
         setData(std::move(pixels), length);
@@ -53,8 +52,9 @@ bool Image::initWithETCData(const uint8_t* data, size_t dataLen, bool lowRes,
         _renderFormat = PixelFormat::ETC;
         if (!copyData(data + kPkmHeaderSize, blocksLen)) return false;
     }
-    _hasPremultipliedAlpha = premultipliedOverride == 0 ? Configuration::getInstance()->isETC1PremultipliedAlpha()
-                                                         : premultipliedOverride == 1;
+    _hasPremultipliedAlpha = premultipliedOverride == 0
+                                 ? Configuration::getInstance()->isETC1PremultipliedAlpha()
+                                 : premultipliedOverride == 1;
     return true;
 }
 

@@ -24,8 +24,8 @@ bool inflateCcz(const ByteView& view, std::vector<uint8_t>& out, const std::stri
     const unsigned type = view.u16be(4), version = view.u16be(6);
     const uint32_t length = view.u32be(12);
     if (type != 0 || version > 2 || length == 0 || length > Image::kMaxDataBytes) {
-        logResFormatError(resource.c_str(), kResParsing, "CCZ header not supported: type %u version %u length %u",
-                             type, version, length);
+        logResFormatError(resource.c_str(), kResParsing,
+                          "CCZ header not supported: type %u version %u length %u", type, version, length);
         return false;
     }
     out.resize(length);

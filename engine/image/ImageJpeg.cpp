@@ -61,8 +61,8 @@ bool readJpeg(jpeg_decompress_struct& info, JpegError& error, const uint8_t* dat
     return true;
 }
 
-bool writeJpeg(jpeg_compress_struct& info, JpegError& error, FILE* file, uint32_t width,
-               uint32_t height, int quality, const uint8_t* rgb) {
+bool writeJpeg(jpeg_compress_struct& info, JpegError& error, FILE* file, uint32_t width, uint32_t height,
+               int quality, const uint8_t* rgb) {
     if (setjmp(error.jump)) return false;
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);

@@ -20,11 +20,16 @@ struct FormatMapping {
 };
 
 constexpr FormatMapping kKtxFormats[] = {
-    {0x8D64, PixelFormat::ETC},          {0x9270, PixelFormat::EAC_R11},
-    {0x9271, PixelFormat::EAC_R11_SIGNED}, {0x9272, PixelFormat::EAC_RG11},
-    {0x9273, PixelFormat::EAC_RG11_SIGNED}, {0x9274, PixelFormat::ETC2_RGB},
-    {0x9275, PixelFormat::ETC2_SRGB},    {0x9276, PixelFormat::ETC2_RGB_A1},
-    {0x9277, PixelFormat::ETC2_SRGB_A1}, {0x9278, PixelFormat::ETC2_RGBA},
+    {0x8D64, PixelFormat::ETC},
+    {0x9270, PixelFormat::EAC_R11},
+    {0x9271, PixelFormat::EAC_R11_SIGNED},
+    {0x9272, PixelFormat::EAC_RG11},
+    {0x9273, PixelFormat::EAC_RG11_SIGNED},
+    {0x9274, PixelFormat::ETC2_RGB},
+    {0x9275, PixelFormat::ETC2_SRGB},
+    {0x9276, PixelFormat::ETC2_RGB_A1},
+    {0x9277, PixelFormat::ETC2_SRGB_A1},
+    {0x9278, PixelFormat::ETC2_RGBA},
     {0x9279, PixelFormat::ETC2_SRGBA},
 };
 
@@ -122,19 +127,21 @@ bool Image::initWithKTXData(const uint8_t* data, size_t dataLen, int premultipli
     const KtxHeader header = readKtxHeader(data);
     const bool is2D = header.height > 0 && header.depth == 0;
     if (!is2D || header.arrayElements > 0 || header.faces != 1 || !header.isCompressed()) {
-        logError("EngineError->initWithKTXData: ktx file not support! baseDepth:%u,isArray:%d,"
-                 "numFaces:%u,isCompressed:%d;filepath:%s",
-                 std::max(1u, header.depth), header.arrayElements > 0, header.faces,
-                 header.isCompressed(), _filePath.c_str());
+        logError(
+            "EngineError->initWithKTXData: ktx file not support! baseDepth:%u,isArray:%d,"
+            "numFaces:%u,isCompressed:%d;filepath:%s",
+            std::max(1u, header.depth), header.arrayElements > 0, header.faces, header.isCompressed(),
+            _filePath.c_str());
         return false;
     }
     PixelFormat format = PixelFormat::NONE;
     for (const FormatMapping& mapping : kKtxFormats)
         if (mapping.glFormat == header.glInternalFormat) format = mapping.format;
     if (format == PixelFormat::NONE) {
-        logError("EngineError->initWithKTXData: ktx file glInternalformat not support! "
-                 "format:%u;filepath:%s",
-                 header.glInternalFormat, _filePath.c_str());
+        logError(
+            "EngineError->initWithKTXData: ktx file glInternalformat not support! "
+            "format:%u;filepath:%s",
+            header.glInternalFormat, _filePath.c_str());
         return false;
     }
     _hasPremultipliedAlpha = premultipliedOverride == 0 || premultipliedOverride == 1;
@@ -143,8 +150,7 @@ bool Image::initWithKTXData(const uint8_t* data, size_t dataLen, int premultipli
     if (!setDimensions(header.width, header.height) ||
         !readKtxLevels(data, dataLen, header, kMaxMipmaps, levels, error)) {
         if (!error.empty()) parseError("%s", error.c_str());
-        logError("EngineError->initWithKTXData: LoadImageDataExtend failed!;filepath:%s",
-                 _filePath.c_str());
+        logError("EngineError->initWithKTXData: LoadImageDataExtend failed!;filepath:%s", _filePath.c_str());
         return false;
     }
     clearPixels();
@@ -167,8 +173,7 @@ bool Image::initWithKTXData(const uint8_t* data, size_t dataLen, int premultipli
         lengths.push_back(static_cast<size_t>(w) * h * pixelSize);
         buffers.push_back(allocatePixels(lengths.back()));
         if (!buffers.back() || !etc2DecodeImage(data + levels[i].offset, levels[i].size,
-                                                header.glInternalFormat, w, h,
-                                                buffers.back().get())) {
+                                                header.glInternalFormat, w, h, buffers.back().get())) {
             logError("Engine Error: KTX software decoder failed!!!!");
             return false;
         }

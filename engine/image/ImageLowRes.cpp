@@ -16,15 +16,13 @@ unsigned averageFields(unsigned a, unsigned b, const unsigned (&shifts)[4], cons
     return result;
 }
 
-void averagePixel(const uint8_t* a, const uint8_t* b, uint8_t* out, PixelFormat format,
-                  unsigned pixelSize) {
+void averagePixel(const uint8_t* a, const uint8_t* b, uint8_t* out, PixelFormat format, unsigned pixelSize) {
     if (format == PixelFormat::RGB565 || format == PixelFormat::RGBA4444) {
         static const unsigned k565Shifts[4] = {0, 5, 11, 0}, k565Masks[4] = {31, 63, 31, 0};
         static const unsigned k4444Shifts[4] = {0, 4, 8, 12}, k4444Masks[4] = {15, 15, 15, 15};
         const unsigned va = a[0] | a[1] << 8, vb = b[0] | b[1] << 8;
-        const unsigned v = format == PixelFormat::RGB565
-                               ? averageFields(va, vb, k565Shifts, k565Masks, 3)
-                               : averageFields(va, vb, k4444Shifts, k4444Masks, 4);
+        const unsigned v = format == PixelFormat::RGB565 ? averageFields(va, vb, k565Shifts, k565Masks, 3)
+                                                         : averageFields(va, vb, k4444Shifts, k4444Masks, 4);
         out[0] = static_cast<uint8_t>(v);
         out[1] = static_cast<uint8_t>(v >> 8);
         return;
@@ -46,8 +44,9 @@ bool Image::convertToLowResImage() {
         case PixelFormat::RGB565:
         case PixelFormat::RGBA4444: pixelSize = 2; break;
         default:
-            logDebug("Engine: Image: convertToLowResImage is only support for RGB888, RGBA8888, "
-                     "RGBA4444 or RGB565 uncompressed data for now");
+            logDebug(
+                "Engine: Image: convertToLowResImage is only support for RGB888, RGBA8888, "
+                "RGBA4444 or RGB565 uncompressed data for now");
             return false;
     }
     const int newWidth = static_cast<int>(_width * 0.5f);

@@ -93,8 +93,8 @@ struct PngWriteContext {
     char error[256];
 };
 
-bool writePng(png_structp png, png_infop info, PngWriteContext& context, uint32_t width,
-              uint32_t height, bool rgb, const std::vector<png_bytep>& rows) {
+bool writePng(png_structp png, png_infop info, PngWriteContext& context, uint32_t width, uint32_t height,
+              bool rgb, const std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, context.file);
     png_set_IHDR(png, info, width, height, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
@@ -124,12 +124,11 @@ bool Image::initWithPngData(const uint8_t* data, size_t dataLen, bool premultipl
     PngPicture picture;
     const bool ok = readPng(png, info, picture, kMaxDataBytes);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (picture.interlaced)
-        logError("WARNING: should not use Interlace png!:%s", _filePath.c_str());
+    if (picture.interlaced) logError("WARNING: should not use Interlace png!:%s", _filePath.c_str());
     if (!ok) {
         if (!picture.pixels && context.error[0] == 0) {
-            logError("Image::initWithPngData Failed! len=[%zd]; size=(%u,%u)", dataLen,
-                     picture.width, picture.height);
+            logError("Image::initWithPngData Failed! len=[%zd]; size=(%u,%u)", dataLen, picture.width,
+                     picture.height);
         } else {
             parseError("PNG data is corrupt: %s", context.error);
         }

@@ -17,8 +17,7 @@ void unpremultiplyPixels(uint8_t* rgba, size_t length) {
         const unsigned a = rgba[i + 3];
         if (a >= 252) continue;
         for (int c = 0; c < 3; ++c)
-            rgba[i + c] = a == 0 ? 0
-                                 : static_cast<uint8_t>(std::min(255.0, 255.0 / a * rgba[i + c]));
+            rgba[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255.0, 255.0 / a * rgba[i + c]));
     }
 }
 

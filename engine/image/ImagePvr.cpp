@@ -108,8 +108,7 @@ uint64_t levelBytes(PixelFormat stored, uint32_t w, uint32_t h) {
 
 }  // namespace
 
-bool Image::initWithPVRData(const uint8_t* data, size_t dataLen, bool lowRes,
-                            int premultipliedOverride) {
+bool Image::initWithPVRData(const uint8_t* data, size_t dataLen, bool lowRes, int premultipliedOverride) {
     const ByteView view(data, dataLen);
     if (view.u32be(0) == kPvr3Version) return initWithPVRv3Data(data, dataLen, lowRes);
     return initWithPVRv2Data(data, dataLen, lowRes, premultipliedOverride);
@@ -117,8 +116,8 @@ bool Image::initWithPVRData(const uint8_t* data, size_t dataLen, bool lowRes,
 
 // Walks the levels of a PVR payload, keeping the stored data or decoding it in
 // software when the device cannot sample it (or a low-resolution copy is asked).
-bool Image::readPvrLevels(const uint8_t* payload, size_t payloadLen, PixelFormat stored,
-                          uint32_t levelCount, bool walkUntilEnd, bool lowRes) {
+bool Image::readPvrLevels(const uint8_t* payload, size_t payloadLen, PixelFormat stored, uint32_t levelCount,
+                          bool walkUntilEnd, bool lowRes) {
     if (payloadLen == 0) {
         parseError("PVR file holds no pixel data");
         return false;
@@ -126,15 +125,16 @@ bool Image::readPvrLevels(const uint8_t* payload, size_t payloadLen, PixelFormat
     const ImageDeviceCaps& caps = imageDeviceCaps();
     const bool decodePvrtc = isPvrtc(stored) && (!caps.supportsPVRTC || lowRes);
     const bool decodeEtc1 = stored == PixelFormat::ETC && (!caps.supportsETC || lowRes);
-    const bool decodeEtc2 = isEtcFamily(stored) && stored != PixelFormat::ETC &&
-                            (!caps.supportsETC2 || lowRes);
+    const bool decodeEtc2 =
+        isEtcFamily(stored) && stored != PixelFormat::ETC && (!caps.supportsETC2 || lowRes);
     uint32_t glFormat = 0;
     if (decodeEtc2) {
         glFormat = findPixelFormatInfo(stored)->internalFormat;
         if (!etc2CanDecode(glFormat)) {
-            logError("Engine Error->this Device not support ETC2, Can not Using software decoder "
-                     "too!!!!renderFormat:%d",
-                     3);
+            logError(
+                "Engine Error->this Device not support ETC2, Can not Using software decoder "
+                "too!!!!renderFormat:%d",
+                3);
             return false;
         }
     }
@@ -191,19 +191,18 @@ bool Image::readPvrLevels(const uint8_t* payload, size_t payloadLen, PixelFormat
     return true;
 }
 
-bool Image::initWithPVRv2Data(const uint8_t* data, size_t dataLen, bool lowRes,
-                              int premultipliedOverride) {
+bool Image::initWithPVRv2Data(const uint8_t* data, size_t dataLen, bool lowRes, int premultipliedOverride) {
     const ByteView view(data, dataLen);
     if (!view.has(0, kPvrHeaderSize) || !view.matches(44, "PVR!")) {
         parseError("PVR version 2 header is invalid");
         return false;
     }
-    _hasPremultipliedAlpha = premultipliedOverride == 0 ? Configuration::getInstance()->isPvrV2AlphaPremultiplied()
-                                                         : premultipliedOverride == 1;
+    _hasPremultipliedAlpha = premultipliedOverride == 0
+                                 ? Configuration::getInstance()->isPvrV2AlphaPremultiplied()
+                                 : premultipliedOverride == 1;
     const uint32_t height = view.u32le(4), width = view.u32le(8);
     const uint32_t flags = view.u32le(16), payloadLen = view.u32le(20);
-    if (!imageDeviceCaps().supportsNPOT && (!isPowerOfTwo(width) || !isPowerOfTwo(height)))
-        return false;
+    if (!imageDeviceCaps().supportsNPOT && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) return false;
     const unsigned type = flags & 0xFF;
     PixelFormat stored = PixelFormat::NONE;
     for (const PvrV2Type& candidate : kPvrV2Types)
@@ -254,8 +253,7 @@ bool Image::initWithPVRv3Data(const uint8_t* data, size_t dataLen, bool lowRes) 
     }
     if (!setDimensions(width, height)) return false;
     _renderFormat = device;
-    return readPvrLevels(data + payloadOffset, dataLen - payloadOffset, stored, levelCount, false,
-                         lowRes);
+    return readPvrLevels(data + payloadOffset, dataLen - payloadOffset, stored, levelCount, false, lowRes);
 }
 
 }  // namespace engine

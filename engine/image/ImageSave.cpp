@@ -5,8 +5,7 @@
 namespace engine {
 
 bool Image::saveToFile(const std::string& path, bool isToRGB, int quality) {
-    if (isCompressed() ||
-        (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888))
+    if (isCompressed() || (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888))
         return false;
     FileUtils* files = FileUtils::getInstance();
     const std::string extension = files ? files->getFileExtension(path) : std::string();

@@ -66,8 +66,8 @@ bool Image::initWithTiffData(const uint8_t* data, size_t dataLen) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, keepMessage, &message);
     TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
-    TIFF* tif = TIFFClientOpenExt("file.tif", "r", &file, readMemory, writeMemory, seekMemory,
-                                  closeMemory, sizeOfMemory, mapMemory, unmapMemory, options);
+    TIFF* tif = TIFFClientOpenExt("file.tif", "r", &file, readMemory, writeMemory, seekMemory, closeMemory,
+                                  sizeOfMemory, mapMemory, unmapMemory, options);
     TIFFOpenOptionsFree(options);
     if (!tif) {
         parseError("TIFF header is unreadable: %s", message.c_str());
@@ -80,8 +80,7 @@ bool Image::initWithTiffData(const uint8_t* data, size_t dataLen) {
     bool ok = setDimensions(width, height) && length <= kMaxDataBytes;
     PixelBuffer pixels = ok ? allocatePixels(length) : nullptr;
     // libtiff gives ABGR words, R first in memory on little-endian machines.
-    ok = pixels && TIFFReadRGBAImageOriented(tif, width, height,
-                                             reinterpret_cast<uint32_t*>(pixels.get()),
+    ok = pixels && TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(pixels.get()),
                                              ORIENTATION_TOPLEFT, 0) == 1;
     TIFFClose(tif);
     if (!ok) {

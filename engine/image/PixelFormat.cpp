@@ -75,14 +75,24 @@ void writePixel(uint8_t* out, const Rgba& c, PixelFormat source, PixelFormat tar
     const bool grey = source == PixelFormat::I8 || source == PixelFormat::AI88;
     const uint8_t i = grey ? c.r : luminance(c);
     switch (target) {
-        case PixelFormat::RGBA8888: out[0] = c.r; out[1] = c.g; out[2] = c.b; out[3] = c.a; break;
-        case PixelFormat::RGB888: out[0] = c.r; out[1] = c.g; out[2] = c.b; break;
+        case PixelFormat::RGBA8888:
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            out[3] = c.a;
+            break;
+        case PixelFormat::RGB888:
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            break;
         case PixelFormat::A8: out[0] = c.a; break;
         case PixelFormat::I8: out[0] = i; break;
-        case PixelFormat::AI88: out[0] = i; out[1] = c.a; break;
-        case PixelFormat::RGB565:
-            store16(out, (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+        case PixelFormat::AI88:
+            out[0] = i;
+            out[1] = c.a;
             break;
+        case PixelFormat::RGB565: store16(out, (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3)); break;
         case PixelFormat::RGBA4444:
             store16(out, (c.r >> 4) << 12 | (c.g >> 4) << 8 | (c.b >> 4) << 4 | (c.a >> 4));
             break;
@@ -97,25 +107,23 @@ bool isConvertible(PixelFormat source, PixelFormat target) {
     using P = PixelFormat;
     switch (source) {
         case P::I8:
-            return target == P::RGBA8888 || target == P::RGB888 || target == P::RGB565 ||
-                   target == P::AI88 || target == P::RGBA4444 || target == P::RGB5A1;
+            return target == P::RGBA8888 || target == P::RGB888 || target == P::RGB565 || target == P::AI88 ||
+                   target == P::RGBA4444 || target == P::RGB5A1;
         case P::AI88:
-            return target == P::RGBA8888 || target == P::RGB888 || target == P::RGB565 ||
-                   target == P::A8 || target == P::I8 || target == P::RGBA4444 ||
-                   target == P::RGB5A1;
+            return target == P::RGBA8888 || target == P::RGB888 || target == P::RGB565 || target == P::A8 ||
+                   target == P::I8 || target == P::RGBA4444 || target == P::RGB5A1;
         case P::RGB888:
-            return target == P::RGBA8888 || target == P::RGB565 || target == P::I8 ||
-                   target == P::AI88 || target == P::RGBA4444 || target == P::RGB5A1;
+            return target == P::RGBA8888 || target == P::RGB565 || target == P::I8 || target == P::AI88 ||
+                   target == P::RGBA4444 || target == P::RGB5A1;
         case P::RGBA8888:
-            return target == P::RGB888 || target == P::RGB565 || target == P::A8 ||
-                   target == P::I8 || target == P::AI88 || target == P::RGBA4444 ||
-                   target == P::RGB5A1;
+            return target == P::RGB888 || target == P::RGB565 || target == P::A8 || target == P::I8 ||
+                   target == P::AI88 || target == P::RGBA4444 || target == P::RGB5A1;
         default: return false;
     }
 }
 
-PixelFormat noConversion(const uint8_t* data, size_t dataLen, PixelFormat source,
-                         uint8_t** outData, size_t* outDataLen) {
+PixelFormat noConversion(const uint8_t* data, size_t dataLen, PixelFormat source, uint8_t** outData,
+                         size_t* outDataLen) {
     *outData = const_cast<uint8_t*>(data);
     *outDataLen = dataLen;
     return source;
@@ -134,11 +142,10 @@ const PixelFormatInfo* findPixelFormatInfo(PixelFormat format) {
     return it == table.end() ? nullptr : &it->second;
 }
 
-PixelFormat convertDataToFormat(const uint8_t* data, size_t dataLen, PixelFormat source,
-                                PixelFormat target, uint8_t** outData, size_t* outDataLen) {
+PixelFormat convertDataToFormat(const uint8_t* data, size_t dataLen, PixelFormat source, PixelFormat target,
+                                uint8_t** outData, size_t* outDataLen) {
     if (target != source && target != PixelFormat::AUTO) {
-        if (!isConvertible(source, target))
-            return noConversion(data, dataLen, source, outData, outDataLen);
+        if (!isConvertible(source, target)) return noConversion(data, dataLen, source, outData, outDataLen);
         const size_t inBpp = findPixelFormatInfo(source)->bpp / 8;
         const size_t outBpp = findPixelFormatInfo(target)->bpp / 8;
         const size_t pixels = dataLen / inBpp;

@@ -78,7 +78,7 @@ const PixelFormatInfo* findPixelFormatInfo(PixelFormat format);
 // Converts uncompressed pixels between formats. outData is either data itself
 // (no conversion) or a new malloc buffer the caller frees. Returns the format
 // the out data is in.
-PixelFormat convertDataToFormat(const uint8_t* data, size_t dataLen, PixelFormat source,
-                                PixelFormat target, uint8_t** outData, size_t* outDataLen);
+PixelFormat convertDataToFormat(const uint8_t* data, size_t dataLen, PixelFormat source, PixelFormat target,
+                                uint8_t** outData, size_t* outDataLen);
 
 }  // namespace engine

@@ -33,7 +33,10 @@ void forEachBlock(const uint8_t* data, unsigned bytesPerBlock, uint32_t width, u
 inline auto rgbaWriter(uint8_t* out, uint32_t width) {
     return [out, width](uint32_t x, uint32_t y, const Rgba& c) {
         uint8_t* p = out + (static_cast<uint64_t>(y) * width + x) * 4;
-        p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
     };
 }
 

@@ -12,18 +12,17 @@ using blocks::Block;
 using blocks::forEachBlock;
 using blocks::Rgba;
 
-constexpr uint32_t kGlEtc1 = 0x8D64, kGlEtc2Rgb = 0x9274, kGlEtc2RgbA1 = 0x9276,
-                   kGlEtc2Rgba = 0x9278;
+constexpr uint32_t kGlEtc1 = 0x8D64, kGlEtc2Rgb = 0x9274, kGlEtc2RgbA1 = 0x9276, kGlEtc2Rgba = 0x9278;
 
 constexpr int kModifiers[8][2] = {{2, 8},   {5, 17},  {9, 29},   {13, 42},
                                   {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 constexpr int kDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 constexpr int kEacModifiers[16][8] = {
     {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
-    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
-    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10}, {-2, -6, -8, -10, 1, 5, 7, 9},
-    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
-    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},  {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11},  {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},  {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},   {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8}};
 
 uint8_t clamp255(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
@@ -167,14 +166,16 @@ void decodeEacAlpha(const uint8_t* p, Block out) {
 
 }  // namespace
 
-int etc1_decode_image(const uint8_t* blocks, size_t blocksLen, uint8_t* out, uint32_t width,
-                      uint32_t height, uint32_t pixelSize, uint32_t stride) {
+int etc1_decode_image(const uint8_t* blocks, size_t blocksLen, uint8_t* out, uint32_t width, uint32_t height,
+                      uint32_t pixelSize, uint32_t stride) {
     if ((pixelSize != 2 && pixelSize != 3) || !blocks || !out) return -1;
     if (blocks::blocksSize(width, height, 8) > blocksLen) return -1;
     forEachBlock(blocks, 8, width, height, decodeEtc1Block, [&](uint32_t x, uint32_t y, Rgba c) {
         uint8_t* p = out + static_cast<uint64_t>(y) * stride + x * pixelSize;
         if (pixelSize == 3) {
-            p[0] = c.r; p[1] = c.g; p[2] = c.b;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
         } else {
             const unsigned v = (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3);
             p[0] = static_cast<uint8_t>(v & 0xFF);
@@ -193,34 +194,39 @@ unsigned etc2DecodedPixelSize(uint32_t glInternalFormat) {
     return glInternalFormat == kGlEtc1 || glInternalFormat == kGlEtc2Rgb ? 3 : 4;
 }
 
-bool etc2DecodeImage(const uint8_t* blocks, size_t blocksLen, uint32_t glInternalFormat,
-                     uint32_t width, uint32_t height, uint8_t* out) {
+bool etc2DecodeImage(const uint8_t* blocks, size_t blocksLen, uint32_t glInternalFormat, uint32_t width,
+                     uint32_t height, uint8_t* out) {
     if (!etc2CanDecode(glInternalFormat) || !blocks || !out) return false;
     const unsigned bytesPerBlock = glInternalFormat == kGlEtc2Rgba ? 16 : 8;
     if (blocks::blocksSize(width, height, bytesPerBlock) > blocksLen) return false;
     const unsigned pixelSize = etc2DecodedPixelSize(glInternalFormat);
     auto write = [&](uint32_t x, uint32_t y, Rgba c) {
         uint8_t* p = out + (static_cast<uint64_t>(y) * width + x) * pixelSize;
-        p[0] = c.r; p[1] = c.g; p[2] = c.b;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
         if (pixelSize == 4) p[3] = c.a;
     };
     switch (glInternalFormat) {
         case kGlEtc1: forEachBlock(blocks, 8, width, height, decodeEtc1Block, write); break;
         case kGlEtc2Rgb:
-            forEachBlock(blocks, 8, width, height,
-                         [](const uint8_t* p, Block b) { decodeEtc2ColourBlock(p, false, b); }, write);
+            forEachBlock(
+                blocks, 8, width, height,
+                [](const uint8_t* p, Block b) { decodeEtc2ColourBlock(p, false, b); }, write);
             break;
         case kGlEtc2RgbA1:
-            forEachBlock(blocks, 8, width, height,
-                         [](const uint8_t* p, Block b) { decodeEtc2ColourBlock(p, true, b); }, write);
+            forEachBlock(
+                blocks, 8, width, height,
+                [](const uint8_t* p, Block b) { decodeEtc2ColourBlock(p, true, b); }, write);
             break;
         default:
-            forEachBlock(blocks, 16, width, height,
-                         [](const uint8_t* p, Block b) {
-                             decodeEtc2ColourBlock(p + 8, false, b);
-                             decodeEacAlpha(p, b);
-                         },
-                         write);
+            forEachBlock(
+                blocks, 16, width, height,
+                [](const uint8_t* p, Block b) {
+                    decodeEtc2ColourBlock(p + 8, false, b);
+                    decodeEacAlpha(p, b);
+                },
+                write);
             break;
     }
     return true;

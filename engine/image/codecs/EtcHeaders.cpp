@@ -32,7 +32,13 @@ bool etc2PkmIsValid(const uint8_t* data, size_t dataLen) {
     if (!isPkmVersion(data, dataLen, "20")) return false;
     const PkmHeader h = readPkmHeader(data);
     switch (h.format) {
-        case 1: case 3: case 4: case 5: case 6: case 7: case 8: break;
+        case 1:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8: break;
         default:
             logError("Engine Error:ETC2 header failed when format check,format: %u", h.format);
             return false;

@@ -68,9 +68,15 @@ constexpr int kInterpolated = -1;
 class PvrtcImage {
 public:
     PvrtcImage(const uint8_t* data, uint32_t blocksX, uint32_t blocksY, bool twoBpp)
-        : _blocksX(blocksX), _blocksY(blocksY), _blockW(twoBpp ? 8 : 4), _twoBpp(twoBpp),
-          _width(blocksX * _blockW), _height(blocksY * 4), _blocks(blocksX * blocksY),
-          _weights(static_cast<size_t>(_width) * _height), _modes(_blocks.size()) {
+        : _blocksX(blocksX),
+          _blocksY(blocksY),
+          _blockW(twoBpp ? 8 : 4),
+          _twoBpp(twoBpp),
+          _width(blocksX * _blockW),
+          _height(blocksY * 4),
+          _blocks(blocksX * blocksY),
+          _weights(static_cast<size_t>(_width) * _height),
+          _modes(_blocks.size()) {
         for (uint32_t by = 0; by < blocksY; ++by)
             for (uint32_t bx = 0; bx < blocksX; ++bx) {
                 const uint8_t* p = data + twiddle(bx, by, blocksX, blocksY) * 8;

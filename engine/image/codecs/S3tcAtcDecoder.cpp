@@ -12,9 +12,7 @@ using blocks::Block;
 using blocks::Rgba;
 
 unsigned u16le(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t u32le(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+uint32_t u32le(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint8_t expand5(unsigned v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
 uint8_t expand6(unsigned v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
 Rgba from565(unsigned v) { return {expand5(v >> 11 & 31), expand6(v >> 5 & 63), expand5(v & 31), 255}; }
@@ -87,8 +85,8 @@ void decodeInterpolatedAlpha(const uint8_t* p, Block out) {
 }
 
 template <typename DecodeBlock>
-bool decodeAll(const uint8_t* data, size_t dataLen, unsigned bytesPerBlock, uint32_t width,
-               uint32_t height, uint8_t* out, DecodeBlock decode) {
+bool decodeAll(const uint8_t* data, size_t dataLen, unsigned bytesPerBlock, uint32_t width, uint32_t height,
+               uint8_t* out, DecodeBlock decode) {
     if (!data || !out || blocks::blocksSize(width, height, bytesPerBlock) > dataLen) return false;
     blocks::forEachBlock(data, bytesPerBlock, width, height, decode, blocks::rgbaWriter(out, width));
     return true;
@@ -99,8 +97,8 @@ bool decodeAll(const uint8_t* data, size_t dataLen, unsigned bytesPerBlock, uint
 unsigned s3tcBlockBytes(S3tcKind kind) { return kind == S3tcKind::DXT1 ? 8 : 16; }
 unsigned atcBlockBytes(AtcKind kind) { return kind == AtcKind::RGB ? 8 : 16; }
 
-bool s3tcDecode(const uint8_t* data, size_t dataLen, S3tcKind kind, uint32_t width,
-                uint32_t height, uint8_t* out) {
+bool s3tcDecode(const uint8_t* data, size_t dataLen, S3tcKind kind, uint32_t width, uint32_t height,
+                uint8_t* out) {
     return decodeAll(data, dataLen, s3tcBlockBytes(kind), width, height, out,
                      [kind](const uint8_t* p, Block b) {
                          switch (kind) {

@@ -13,9 +13,9 @@ enum class AtcKind { RGB, ExplicitAlpha, InterpolatedAlpha };
 unsigned s3tcBlockBytes(S3tcKind kind);
 unsigned atcBlockBytes(AtcKind kind);
 
-bool s3tcDecode(const uint8_t* blocks, size_t blocksLen, S3tcKind kind, uint32_t width,
-                uint32_t height, uint8_t* rgbaOut);
-bool atcDecode(const uint8_t* blocks, size_t blocksLen, AtcKind kind, uint32_t width,
-               uint32_t height, uint8_t* rgbaOut);
+bool s3tcDecode(const uint8_t* blocks, size_t blocksLen, S3tcKind kind, uint32_t width, uint32_t height,
+                uint8_t* rgbaOut);
+bool atcDecode(const uint8_t* blocks, size_t blocksLen, AtcKind kind, uint32_t width, uint32_t height,
+               uint8_t* rgbaOut);
 
 }  // namespace engine

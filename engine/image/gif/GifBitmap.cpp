@@ -77,8 +77,7 @@ void CGifMemBitmap256::FillRect(int x, int y, int width, int height, uint8_t ind
 
 void CGifMemBitmap256::Paste(int x, int y, int width, int height, const CGifMemBitmap256& source) {
     if (source._pixels.empty() || _pixels.empty()) return;
-    if (_pixelPalettes.empty() &&
-        (source._palette != _palette || !source._pixelPalettes.empty()))
+    if (_pixelPalettes.empty() && (source._palette != _palette || !source._pixelPalettes.empty()))
         _pixelPalettes.assign(_pixels.size(), _palette);
     // Only the part inside both bitmaps is copied.
     const int columns = std::min(width, source._width), rows = std::min(height, source._height);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/FileUtils.h"
+#include "engine/image/LoadRecord.h"
 #include "engine/image/gif/GifBlocks.h"
+#include "files/FileUtils.h"
 
 namespace karvo_gif {
 
@@ -19,6 +20,7 @@ int u16(const uint8_t* p) { return p[0] | p[1] << 8; }
 }  // namespace
 
 int CGifReader::LoadFile(const std::string& path) {
+    engine::LoadRecord record("CGifReader::LoadFile: load file:" + path + "\n");
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const engine::Data data = files ? files->getDataFromFile(path) : engine::Data();
     return LoadData(data.getBytes(), data.getSize());
@@ -48,8 +50,7 @@ int CGifReader::GetHeight() const { return _screen ? u16(_screen + 2) : 0; }
 int CGifReader::Open() {
     if (_data.size() < _position + kHeaderSize) return NOT_GIF;
     const uint8_t* header = _data.data() + _position;
-    if (std::memcmp(header, "GIF87a", 6) != 0 && std::memcmp(header, "GIF89a", 6) != 0)
-        return NOT_GIF;
+    if (std::memcmp(header, "GIF87a", 6) != 0 && std::memcmp(header, "GIF89a", 6) != 0) return NOT_GIF;
     _position += kHeaderSize;
     if (_data.size() - _position < kScreenSize) return BAD_SCREEN;
     _screen = _data.data() + _position;

@@ -38,8 +38,7 @@ public:
 
 private:
     using Canvases = std::vector<std::unique_ptr<CGifMemBitmap256>>;
-    int DecodeNextFrame(Canvases& canvases, const uint8_t* end, const uint8_t* cursor,
-                        const uint8_t** next);
+    int DecodeNextFrame(Canvases& canvases, const uint8_t* end, const uint8_t* cursor, const uint8_t** next);
 
     std::vector<uint8_t> _data;
     size_t _position = 0;

@@ -26,8 +26,14 @@ Loaded load(const std::string& name, const engine::ImageDeviceCaps& caps, bool l
     imagetest::DeviceCaps device(caps);
     const Bytes data = imagetest::fixture(name);
     Image image;
-    Loaded result{image.initWithImageData(data.data(), data.size(), lowRes), image.getRenderFormat(),
-                  image.getWidth(), image.getHeight(), {}, {}, {}, image.hasPremultipliedAlpha()};
+    Loaded result{image.initWithImageData(data.data(), data.size(), lowRes),
+                  image.getRenderFormat(),
+                  image.getWidth(),
+                  image.getHeight(),
+                  {},
+                  {},
+                  {},
+                  image.hasPremultipliedAlpha()};
     for (int i = 0; i < image.getNumberOfMipmaps(); ++i) result.levels.push_back(image.getMipmaps()[i].len);
     if (result.ok && !image.isCompressed()) {
         const size_t size = image.getBitPerPixel() / 8;
@@ -62,8 +68,7 @@ TEST(CompressedContainers, DecodeInSoftwareWhenTheDeviceLacksTheFormat) {
         {"etc2_rgba_4x4.ktx", PixelFormat::RGBA8888, 4, 4, {64}, {255, 2, 2, 94}, {255, 2, 2, 104}},
         {"atc_rgb_4x4.ktx", PixelFormat::RGBA8888, 4, 4, {64}, {255, 0, 0, 255}, {0, 0, 255, 255}},
         {"etc1_8x8.pvr", PixelFormat::RGB888, 8, 8, {192}, {255, 2, 2}, {255, 2, 2}},
-        {"pvrtc4_8x8.pvr", PixelFormat::RGBA8888, 8, 8, {256}, {255, 0, 0, 255},
-         {255, 0, 0, 255}},
+        {"pvrtc4_8x8.pvr", PixelFormat::RGBA8888, 8, 8, {256}, {255, 0, 0, 255}, {255, 0, 0, 255}},
         {"rgba8888_4x4.pvr", PixelFormat::RGBA8888, 4, 4, {64, 16, 4}, {0, 1, 2, 3}, {4, 5, 6, 7}},
         {"rgb888_4x4.pvr", PixelFormat::RGB888, 4, 4, {48, 12, 12}, {0, 1, 2}, {3, 4, 5}},
     };
@@ -105,7 +110,8 @@ TEST(CompressedContainers, KeepTheBlocksForADeviceThatSamplesThem) {
 }
 
 TEST(CompressedContainers, RefuseWhatNeitherTheDeviceNorSoftwareCanShow) {
-    for (const char* file : {"eac_r11_4x4.pkm", "eac_r11_4x4.ktx"}) EXPECT_FALSE(load(file, none()).ok) << file;
+    for (const char* file : {"eac_r11_4x4.pkm", "eac_r11_4x4.ktx"})
+        EXPECT_FALSE(load(file, none()).ok) << file;
     // PVRTC is not an upload format: with device support the file cannot be used.
     EXPECT_FALSE(load("pvrtc4_8x8.pvr", with(&engine::ImageDeviceCaps::supportsPVRTC)).ok);
 }

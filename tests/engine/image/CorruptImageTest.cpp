@@ -13,9 +13,9 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 const char* kCommittedFixtures[] = {
-    "etc1_7x3.pkm",   "etc2_rgb_4x4.pkm", "etc2_rgba_4x4.pkm", "eac_r11_4x4.pkm",
-    "etc1_8x4.ktx",   "etc2_rgba_4x4.ktx", "eac_r11_4x4.ktx",  "atc_rgb_4x4.ktx",
-    "rgba8888_4x4.pvr", "pvrtc4_8x8.pvr",  "rgb888_4x4.pvr",   "etc1_8x8.pvr",
+    "etc1_7x3.pkm",     "etc2_rgb_4x4.pkm",  "etc2_rgba_4x4.pkm", "eac_r11_4x4.pkm",
+    "etc1_8x4.ktx",     "etc2_rgba_4x4.ktx", "eac_r11_4x4.ktx",   "atc_rgb_4x4.ktx",
+    "rgba8888_4x4.pvr", "pvrtc4_8x8.pvr",    "rgb888_4x4.pvr",    "etc1_8x8.pvr",
 };
 
 // Decodes every prefix of the data; a successful decode must hold a
@@ -74,11 +74,11 @@ TEST(CorruptImages, TruncatedCompressedContainersNeverOverread) {
 TEST(CorruptImages, TruncatedLibraryFormatsNeverOverread) {
     imagetest::TempDir dir;
     const char* pattern = "-size 8x8 gradient:red-blue -alpha on -channel A -fx 0.5 +channel ";
-    const std::vector<std::string> files = {"a.png", "a.jpg", "a.webp", "a.tif", "a.bmp", "a.dds",
-                                            "a.tga"};
+    const std::vector<std::string> files = {"a.png", "a.jpg", "a.webp", "a.tif", "a.bmp", "a.dds", "a.tga"};
     for (const std::string& file : files) {
         const std::string path = dir.path(file);
-        imagetest::convert(std::string(pattern) + (file == "a.bmp" ? "-alpha off -type TrueColor BMP3:" : "") + path);
+        imagetest::convert(std::string(pattern) +
+                           (file == "a.bmp" ? "-alpha off -type TrueColor BMP3:" : "") + path);
         const Bytes data = imagetest::readFile(path);
         ASSERT_FALSE(data.empty()) << file;
         decodeEveryPrefix(data, file);

@@ -21,10 +21,10 @@ Rgb pixelAt(const std::vector<uint8_t>& rgb, int width, int x, int y) {
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
-std::vector<uint8_t> header(const char* version, unsigned format, unsigned encW, unsigned encH,
-                            unsigned w, unsigned h) {
-    std::vector<uint8_t> data = {'P', 'K', 'M', ' ', static_cast<uint8_t>(version[0]),
-                                 static_cast<uint8_t>(version[1])};
+std::vector<uint8_t> header(const char* version, unsigned format, unsigned encW, unsigned encH, unsigned w,
+                            unsigned h) {
+    std::vector<uint8_t> data = {
+        'P', 'K', 'M', ' ', static_cast<uint8_t>(version[0]), static_cast<uint8_t>(version[1])};
     for (unsigned v : {format, encW, encH, w, h}) {
         data.push_back(static_cast<uint8_t>(v >> 8));
         data.push_back(static_cast<uint8_t>(v));
@@ -41,9 +41,8 @@ TEST(Etc1Decoder, DecodesIndividualAndDifferentialBlocksToTheirColours) {
         Rgb colour;
     };
     const Case cases[] = {
-        {&kBlockA, 0, 0, {255, 2, 2}},   {&kBlockA, 1, 3, {255, 2, 2}},
-        {&kBlockA, 2, 0, {47, 255, 47}}, {&kBlockA, 3, 3, {47, 255, 47}},
-        {&kBlockB, 0, 0, {115, 0, 238}}, {&kBlockB, 3, 1, {137, 5, 255}},
+        {&kBlockA, 0, 0, {255, 2, 2}},   {&kBlockA, 1, 3, {255, 2, 2}},   {&kBlockA, 2, 0, {47, 255, 47}},
+        {&kBlockA, 3, 3, {47, 255, 47}}, {&kBlockB, 0, 0, {115, 0, 238}}, {&kBlockB, 3, 1, {137, 5, 255}},
         {&kBlockB, 0, 2, {132, 9, 231}}, {&kBlockB, 3, 3, {132, 9, 231}},
     };
     for (const Case& c : cases) {
@@ -78,8 +77,7 @@ TEST(Etc1Decoder, RefusesOtherPixelSizesAndShortBlocks) {
 
 TEST(Etc2Decoder, DecodesPlanarPunchThroughAndEacAlpha) {
     // Planar: red ramps along x (RO 0, RH 63), forced by a blue overflow.
-    const uint64_t planar = uint64_t{0x1F} << 34 | uint64_t{1} << 33 | uint64_t{1} << 32 |
-                            uint64_t{1} << 42;
+    const uint64_t planar = uint64_t{0x1F} << 34 | uint64_t{1} << 33 | uint64_t{1} << 32 | uint64_t{1} << 42;
     std::vector<uint8_t> block(8);
     for (int i = 0; i < 8; ++i) block[i] = static_cast<uint8_t>(planar >> (56 - 8 * i));
     std::vector<uint8_t> rgb(48);
@@ -115,14 +113,10 @@ TEST(PkmHeaders, CheckVersionFormatAndPadding) {
         bool etc1, etc2;
     };
     const Case cases[] = {
-        {header("10", 0, 32, 32, 30, 30), true, false},
-        {header("10", 0, 34, 32, 30, 30), false, false},
-        {header("10", 1, 32, 32, 30, 30), false, false},
-        {header("20", 1, 34, 32, 30, 30), false, true},
-        {header("20", 1, 35, 32, 30, 30), false, false},
-        {header("20", 1, 32, 35, 30, 30), false, false},
-        {header("20", 2, 32, 32, 30, 30), false, false},
-        {header("11", 0, 32, 32, 30, 30), false, false},
+        {header("10", 0, 32, 32, 30, 30), true, false},  {header("10", 0, 34, 32, 30, 30), false, false},
+        {header("10", 1, 32, 32, 30, 30), false, false}, {header("20", 1, 34, 32, 30, 30), false, true},
+        {header("20", 1, 35, 32, 30, 30), false, false}, {header("20", 1, 32, 35, 30, 30), false, false},
+        {header("20", 2, 32, 32, 30, 30), false, false}, {header("11", 0, 32, 32, 30, 30), false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(engine::etc1PkmIsValid(c.data.data(), c.data.size()), c.etc1);

@@ -320,7 +320,8 @@ TEST(GifReader, ReadsAnimationsWrittenByImageMagick) {
 
 TEST(GifBlocks, SizeBlocksAndRefuseChainsPastTheEnd) {
     const Bytes comment = {0x21, 0xFE, 3, 'a', 'b', 'c', 0};
-    EXPECT_EQ(karvo_gif::GifBlockType(comment.data(), comment.data() + comment.size()), karvo_gif::GIF_BLOCK_COMMENT);
+    EXPECT_EQ(karvo_gif::GifBlockType(comment.data(), comment.data() + comment.size()),
+              karvo_gif::GIF_BLOCK_COMMENT);
     EXPECT_EQ(karvo_gif::GifBlockSize(comment.data(), comment.data() + comment.size()), 7);
     EXPECT_EQ(karvo_gif::GifBlockSize(comment.data(), comment.data() + 6), 0);
     const Bytes lone = {0x21};

@@ -15,8 +15,8 @@ Bytes gradient(int width, int height, int channels) {
     Bytes pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const uint8_t rgba[4] = {static_cast<uint8_t>(60 + x * 12), static_cast<uint8_t>(80 + y * 16), 128,
-                                     255};
+            const uint8_t rgba[4] = {static_cast<uint8_t>(60 + x * 12), static_cast<uint8_t>(80 + y * 16),
+                                     128, 255};
             pixels.insert(pixels.end(), rgba, rgba + channels);
         }
     return pixels;
@@ -37,11 +37,10 @@ TEST(ImageSave, PngJpegWebpAndBmpRoundTrip) {
         PixelFormat format;
         int tolerance;
     };
-    for (const Case& c : {Case{"a.png", false, PixelFormat::RGBA8888, 0},
-                          Case{"b.png", true, PixelFormat::RGB888, 0},
-                          Case{"c.jpg", true, PixelFormat::RGB888, 28},
-                          Case{"d.webp", true, PixelFormat::RGB888, 28},
-                          Case{"e.bmp", true, PixelFormat::RGB888, 0}}) {
+    for (const Case& c :
+         {Case{"a.png", false, PixelFormat::RGBA8888, 0}, Case{"b.png", true, PixelFormat::RGB888, 0},
+          Case{"c.jpg", true, PixelFormat::RGB888, 28}, Case{"d.webp", true, PixelFormat::RGB888, 28},
+          Case{"e.bmp", true, PixelFormat::RGB888, 0}}) {
         ASSERT_TRUE(image.saveToFile(dir.path(c.file), c.isToRGB, 95)) << c.file;
         Image back;
         ASSERT_TRUE(back.initWithImageFile(dir.path(c.file))) << c.file;
@@ -65,8 +64,7 @@ TEST(ImageSave, PngUnpremultipliesACopyAndKeepsTheImage) {
     EXPECT_EQ(pixels(image), premultiplied);
     Image back;
     ASSERT_TRUE(back.initWithImageFile(dir.path("p.png")));
-    EXPECT_EQ(pixels(back),
-              (Bytes{200, 100, 50, 102, 0, 0, 0, 0, 10, 20, 30, 252, 255, 255, 255, 255}));
+    EXPECT_EQ(pixels(back), (Bytes{200, 100, 50, 102, 0, 0, 0, 0, 10, 20, 30, 252, 255, 255, 255, 255}));
 }
 
 TEST(ImageSave, ChoosesTheWriterByTheLowerCasedExtension) {
@@ -100,7 +98,8 @@ TEST(ImageSave, BmpRowsArePaddedAndStoredBottomUp) {
     EXPECT_EQ(file[34], 24);  // two rows of 12 bytes
     EXPECT_EQ(file[38], 72);
     // Bottom row first, B, G, R, then 3 bytes of padding.
-    EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66), (Bytes{12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0}));
+    EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66),
+              (Bytes{12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0}));
     Image empty;
     imagetest::ErrorLines errors;
     EXPECT_FALSE(empty.saveImageToBmp(dir.path("b.bmp")));

@@ -36,9 +36,7 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& data) {
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-std::string fixturePath(const std::string& name) {
-    return std::string(ZQ_TEST_DATA) + "/image/" + name;
-}
+std::string fixturePath(const std::string& name) { return std::string(ZQ_TEST_DATA) + "/image/" + name; }
 
 std::vector<uint8_t> fixture(const std::string& name) {
     std::vector<uint8_t> data = readFile(fixturePath(name));
@@ -47,8 +45,7 @@ std::vector<uint8_t> fixture(const std::string& name) {
 }
 
 ErrorLines::ErrorLines() {
-    engine::Debug::setErrorCallback(
-        [this](const std::string& text, int, void*) { _lines.push_back(text); });
+    engine::Debug::setErrorCallback([this](const std::string& text, int, void*) { _lines.push_back(text); });
 }
 
 ErrorLines::~ErrorLines() { engine::Debug::clearErrorCallback(); }

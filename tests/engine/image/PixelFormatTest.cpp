@@ -85,17 +85,16 @@ TEST(PixelFormatConversion, LeavesUnlistedTargetsInTheSourceFormat) {
     const std::vector<uint8_t> rgba = {1, 2, 3, 4};
     uint8_t* out = nullptr;
     size_t outLen = 0;
-    for (PixelFormat to : {PixelFormat::BGRA8888, PixelFormat::ETC, PixelFormat::RGBA8888,
-                           PixelFormat::AUTO}) {
-        EXPECT_EQ(engine::convertDataToFormat(rgba.data(), rgba.size(), PixelFormat::RGBA8888, to,
-                                              &out, &outLen),
-                  PixelFormat::RGBA8888);
+    for (PixelFormat to :
+         {PixelFormat::BGRA8888, PixelFormat::ETC, PixelFormat::RGBA8888, PixelFormat::AUTO}) {
+        EXPECT_EQ(
+            engine::convertDataToFormat(rgba.data(), rgba.size(), PixelFormat::RGBA8888, to, &out, &outLen),
+            PixelFormat::RGBA8888);
         EXPECT_EQ(out, rgba.data());
         EXPECT_EQ(outLen, 4u);
     }
     const std::vector<uint8_t> rgb = {1, 2, 3};
-    EXPECT_EQ(engine::convertDataToFormat(rgb.data(), 3, PixelFormat::RGB888, PixelFormat::A8, &out,
-                                          &outLen),
+    EXPECT_EQ(engine::convertDataToFormat(rgb.data(), 3, PixelFormat::RGB888, PixelFormat::A8, &out, &outLen),
               PixelFormat::RGB888);
     EXPECT_EQ(out, rgb.data());
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The script-visible holder of one Image (script type CImageObject).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/image/Image.h"
+
+namespace engine {
+
+class ImageObject : public Ref {
+public:
+    // Autoreleased, or null when the file does not load.
+    static ImageObject* create(const std::string& path, bool lowRes, bool premultiply);
+    static ImageObject* create();
+    ~ImageObject() override;
+
+    // With the asynchronous mode on, decodes on worker 0 and answers true once posted.
+    bool initWithImageFile(const std::string& path, bool lowRes, bool premultiply);
+    bool initWithImageData(const uint8_t* data, size_t dataLen, bool lowRes, bool premultiply,
+                           int premultipliedOverride);
+    bool initWithRawData(const uint8_t* data, size_t dataLen, int width, int height, int bitsPerComponent,
+                         bool premultiplied);
+    bool saveToFile(const std::string& path, bool isToRGB = true, int quality = 75);
+    // "jpg", "png", "tief", "webp", "pvr", "etc", "s3tc", "atitc", "tca", "raw_data" or "unknown".
+    const char* getFormatName() const;
+    Image* getImage() const { return _image; }
+
+private:
+    Image* image();
+
+    Image* _image = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "ImageTestSupport.h"
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/image/ImageObject.h"
+
+using engine::ImageObject;
+
+TEST(ImageObject, NamesTheFormatOfItsImage) {
+    imagetest::TempDir dir;
+    imagetest::convert("-size 2x2 xc:red " + dir.path("a.png"));
+    ImageObject* empty = ImageObject::create();
+    EXPECT_STREQ(empty->getFormatName(), "unknown");
+    EXPECT_FALSE(empty->saveToFile(dir.path("b.png")));
+    ImageObject* png = ImageObject::create(dir.path("a.png"), false, false);
+    ASSERT_NE(png, nullptr);
+    EXPECT_STREQ(png->getFormatName(), "png");
+    EXPECT_TRUE(png->saveToFile(dir.path("b.png")));
+    EXPECT_EQ(ImageObject::create("nonexistent/a.png", false, false), nullptr);
+    const std::vector<uint8_t> pkm = imagetest::fixture("etc1_7x3.pkm");
+    ImageObject* etc = ImageObject::create();
+    ASSERT_TRUE(etc->initWithImageData(pkm.data(), pkm.size(), false, false, 0));
+    EXPECT_STREQ(etc->getFormatName(), "etc");
+}
+
+TEST(ImageObject, DecodesOnTheLoadWorkerInAsynchronousMode) {
+    imagetest::TempDir dir;
+    imagetest::convert("-size 3x2 xc:blue " + dir.path("a.png"));
+    ImageObject* object = ImageObject::create();
+    object->retain();
+    object->setAsyncCallback(true, nullptr);
+    ASSERT_TRUE(object->initWithImageFile(dir.path("a.png"), false, false));
+    engine::ThreadTaskManager::getInstance()->waitForEmpty(engine::ThreadTaskManager::kLoadWorker);
+    EXPECT_EQ(object->getImage()->getWidth(), 3);
+    engine::getGameScheduler()->update(0);
+    EXPECT_STREQ(object->getFormatName(), "png");
+    imagetest::ErrorLines errors;
+    EXPECT_FALSE(object->initWithImageFile("nonexistent/a.png", false, false));
+    EXPECT_TRUE(errors.contains("ImageObject: Image::initWithImageFile: file not found:nonexistent/a.png"));
+    object->release();
+}
