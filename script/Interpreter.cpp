@@ -86,16 +86,14 @@ bool isInterpreterRunning() { return Py_IsInitialized() != 0; }
 
 bool setScriptSearchPath(const std::string& path) {
     if (!g_standardPaths) return false;
-    PyRef paths = PyRef::steal(PyList_New(0));
-    if (!paths) return false;
-    if (!path.empty()) {
-        PyRef entry = PyRef::steal(PyUnicode_DecodeFSDefault(path.c_str()));
-        if (!entry || PyList_Append(paths.get(), entry.get()) < 0) return false;
+    PyRef paths = PyRef::steal(PyList_GetSlice(g_standardPaths, 0, PyList_GET_SIZE(g_standardPaths)));
+    PyRef entry = PyRef::steal(path.empty() ? nullptr : PyUnicode_DecodeFSDefault(path.c_str()));
+    const bool built = paths && (path.empty() || (entry && PyList_Insert(paths.get(), 0, entry.get()) == 0));
+    if (!built || PySys_SetObject("path", paths.get()) < 0) {
+        Debug::printPythonError();
+        return false;
     }
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(g_standardPaths); ++i) {
-        if (PyList_Append(paths.get(), PyList_GET_ITEM(g_standardPaths, i)) < 0) return false;
-    }
-    return PySys_SetObject("path", paths.get()) == 0;
+    return true;
 }
 
 }  // namespace engine::Python

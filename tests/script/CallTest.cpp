@@ -42,7 +42,8 @@ TEST_F(CallTest, BoundMethodsAreHeldWeakly) {
     EXPECT_EQ(holder.call("i", &sum, "(ii)", 2, 3), -1);
     run("del t.hit");
     EXPECT_TRUE(holder.isValid());
-    run("del t\ngc.collect()");
+    run("import weakref\nprobe = weakref.ref(t)\ndel t\ngc.collect()");
+    EXPECT_EQ(eval("probe()").get(), Py_None);  // the holder did not keep the instance alive
     EXPECT_FALSE(holder.isValid());
     EXPECT_EQ(holder.call(nullptr, nullptr, "(ii)", 1, 1), -1);
     EXPECT_EQ(evalText("seen"), "[(2, 3)]");
