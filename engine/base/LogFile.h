@@ -45,7 +45,6 @@ private:
 
     std::FILE* file_ = nullptr;
     bool append_ = false;
-    bool consoleEcho_ = true;
     bool useMappedFile_ = false;
     uint32_t mappedSize_ = 0;
     std::string path_ = "EngineLog.txt";

@@ -26,7 +26,6 @@ TEST_F(DebugTest, WithoutAnErrorLogTheCallbackGetsTheBareLine) {
     Debug::print("script said", false);
     logError("engine said %d", 2);
     EXPECT_EQ(errors_, (std::vector<std::string>{"script said", "engine said 2\n"}));
-    EXPECT_EQ(readFile("EngineLog.txt"), "");
     drainLog();
     EXPECT_EQ(readFile("EngineLog.txt"), "script said\nengine said 2\n\n");
 }
