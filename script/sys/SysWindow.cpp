@@ -1,10 +1,9 @@
 // C_sys: the game window, the clipboard, file pickers and message boxes.
-#include "script/sys/SysWindow.h"
-
 #include <cstdio>
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "engine/window/GLViewImpl.h"
 #include "platform/NotAvailable.h"
 #include "script/sys/SysSupport.h"
 
@@ -16,7 +15,10 @@
 namespace engine::Python::sys {
 namespace {
 
-GLFWwindow* g_window = nullptr;
+GLViewImpl* view() { return GLViewImpl::getInstance(); }
+
+// The game view's window; null before it exists.
+GLFWwindow* gameWindow() { return view() ? view()->getWindow() : nullptr; }
 
 // Flags of the window-position call that the scripts pass.
 constexpr unsigned kNoSize = 0x1, kNoMove = 0x2, kNoZOrder = 0x4, kShowWindow = 0x40, kHideWindow = 0x80;
@@ -30,13 +32,15 @@ const GLFWvidmode* primaryMode()
 
 PyObject* getWindowHandle(PyObject*, PyObject*)
 {
-    Window handle = g_window ? glfwGetX11Window(g_window) : 0;
+    GLFWwindow* window = gameWindow();
+    Window handle = window ? glfwGetX11Window(window) : 0;
     return PyLong_FromUnsignedLong(static_cast<uint32_t>(handle));
 }
 
 PyObject* isActiveWindow(PyObject*, PyObject*)
 {
-    return flagResult(g_window && glfwGetWindowAttrib(g_window, GLFW_FOCUSED));
+    GLFWwindow* window = gameWindow();
+    return flagResult(window && glfwGetWindowAttrib(window, GLFW_FOCUSED));
 }
 
 PyObject* hideWindow(PyObject*, PyObject* args, PyObject* kwargs)
@@ -47,11 +51,8 @@ PyObject* hideWindow(PyObject*, PyObject* args, PyObject* kwargs)
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|Bsss", const_cast<char**>(keywords), &toTaskBar, &tip, &info,
                                      &icon))
         return nullptr;
-    // Without a tray icon to bring it back, the window is minimised in both cases.
-    if (toTaskBar)
-        platform::reportNotAvailable("the tray icon");
-    if (g_window)
-        glfwIconifyWindow(g_window);
+    if (view())
+        view()->hideWindow(toTaskBar != 0, tip, info, icon);
     Py_RETURN_NONE;
 }
 
@@ -68,42 +69,45 @@ PyObject* sendMessage(PyObject*, PyObject* args, PyObject* kwargs)
 
 PyObject* setWindowPos(PyObject*, PyObject* args)
 {
+    GLFWwindow* window = gameWindow();
     int insertAfter = 0, x = 0, y = 0, width = 0, height = 0;
     unsigned int flags = 0;
     if (!PyArg_ParseTuple(args, "iiiiiI", &insertAfter, &x, &y, &width, &height, &flags))
         return nullptr;
-    if (!g_window)
+    if (!window)
         Py_RETURN_NONE;
     if (!(flags & kNoMove))
-        glfwSetWindowPos(g_window, x, y);
+        glfwSetWindowPos(window, x, y);
     if (!(flags & kNoSize) && width > 0 && height > 0)
-        glfwSetWindowSize(g_window, width, height);
+        glfwSetWindowSize(window, width, height);
     if (!(flags & kNoZOrder) && (insertAfter == kTopMost || insertAfter == kNotTopMost))
-        glfwSetWindowAttrib(g_window, GLFW_FLOATING, insertAfter == kTopMost);
+        glfwSetWindowAttrib(window, GLFW_FLOATING, insertAfter == kTopMost);
     if (flags & kShowWindow)
-        glfwShowWindow(g_window);
+        glfwShowWindow(window);
     if (flags & kHideWindow)
-        glfwHideWindow(g_window);
+        glfwHideWindow(window);
     Py_RETURN_NONE;
 }
 
 PyObject* flashWindow(PyObject*, PyObject* args)
 {
+    GLFWwindow* window = gameWindow();
     unsigned char on = 0;
     if (!PyArg_ParseTuple(args, "B", &on))
         return nullptr;
-    if (g_window && on)
-        glfwRequestWindowAttention(g_window);
+    if (window && on)
+        glfwRequestWindowAttention(window);
     Py_RETURN_NONE;
 }
 
 PyObject* setCaption(PyObject*, PyObject* args)
 {
+    GLFWwindow* window = gameWindow();
     const char* caption = nullptr;
     if (!PyArg_ParseTuple(args, "s", &caption))
         return nullptr;
-    if (g_window)
-        glfwSetWindowTitle(g_window, caption);
+    if (window)
+        glfwSetWindowTitle(window, caption);
     Py_RETURN_NONE;
 }
 
@@ -118,10 +122,11 @@ PyObject* setChatWndCaption(PyObject*, PyObject* args)
 
 PyObject* getWindowRect(PyObject*, PyObject*)
 {
+    GLFWwindow* window = gameWindow();
     int x = 0, y = 0, width = 0, height = 0;
-    if (g_window) {
-        glfwGetWindowPos(g_window, &x, &y);
-        glfwGetWindowSize(g_window, &width, &height);
+    if (window) {
+        glfwGetWindowPos(window, &x, &y);
+        glfwGetWindowSize(window, &width, &height);
     }
     return Py_BuildValue("(iiii)", x, y, x + width, y + height);
 }
@@ -158,16 +163,18 @@ PyObject* setIcon(PyObject*, PyObject*) { return PyLong_FromLong(0); }
 
 PyObject* getClipboardString(PyObject*, PyObject*)
 {
-    const char* text = glfwGetClipboardString(g_window);
+    GLFWwindow* window = gameWindow();
+    const char* text = glfwGetClipboardString(window);
     return textResult(text ? text : "");
 }
 
 PyObject* setClipboardString(PyObject*, PyObject* args)
 {
+    GLFWwindow* window = gameWindow();
     const char* text = nullptr;
     if (!PyArg_ParseTuple(args, "s", &text))
         return nullptr;
-    glfwSetClipboardString(g_window, text);
+    glfwSetClipboardString(window, text);
     Py_RETURN_NONE;
 }
 
@@ -338,8 +345,6 @@ PyObject* showAlertView(PyObject*, PyObject* args, PyObject* kwargs)
 }
 
 }  // namespace
-
-void setSysWindow(GLFWwindow* window) { g_window = window; }
 
 PyMethodDef kWindowMethods[] = {
     {"GetWindowHandle", getWindowHandle, METH_NOARGS, nullptr},
