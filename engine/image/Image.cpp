@@ -21,6 +21,7 @@ std::atomic<bool> Image::s_silentOnMissingFile{false};
 void FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
 
 PixelBuffer allocatePixels(size_t size) {
+    if (size > Image::kMaxDataBytes) return nullptr;
     return PixelBuffer(static_cast<uint8_t*>(std::malloc(size ? size : 1)));
 }
 

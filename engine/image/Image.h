@@ -19,7 +19,7 @@ struct FreeDeleter {
     void operator()(uint8_t* p) const;
 };
 using PixelBuffer = std::unique_ptr<uint8_t, FreeDeleter>;
-// A malloc buffer of the given size (at least 1 byte), or null.
+// A malloc buffer of the given size (at least 1 byte), or null (also above Image::kMaxDataBytes).
 PixelBuffer allocatePixels(size_t size);
 
 struct MipmapInfo {

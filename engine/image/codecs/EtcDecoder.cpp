@@ -66,21 +66,23 @@ void decodeSubBlocks(uint64_t word, bool differential, bool punchThrough, bool o
         }
     }
     const unsigned table[2] = {bits(word, 39, 3), bits(word, 36, 3)};
-    const bool flip = word >> 32 & 1;
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            const int sub = flip ? (y >= 2) : (x >= 2);
-            const unsigned index = pixelIndex(word, x, y);
+    // The four colours of each half, by pixel index.
+    Rgba colours[2][4];
+    for (int sub = 0; sub < 2; ++sub)
+        for (unsigned index = 0; index < 4; ++index) {
             if (punchThrough && !opaque && index == 2) {
-                out[y * 4 + x] = {0, 0, 0, 0};
+                colours[sub][index] = {0, 0, 0, 0};
                 continue;
             }
             int modifier = kModifiers[table[sub]][index & 1];
             if (punchThrough && !opaque && (index & 1) == 0) modifier = 0;
             if (index & 2) modifier = -modifier;
-            out[y * 4 + x] = offsetColour(base[sub][0], base[sub][1], base[sub][2], modifier);
+            colours[sub][index] = offsetColour(base[sub][0], base[sub][1], base[sub][2], modifier);
         }
-    }
+    const bool flip = word >> 32 & 1;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            out[y * 4 + x] = colours[flip ? (y >= 2) : (x >= 2)][pixelIndex(word, x, y)];
 }
 
 void paintBlock(uint64_t word, const Rgba paint[4], bool punchThrough, bool opaque, Block out) {

@@ -134,3 +134,29 @@ TEST(PkmHeaders, LogWhyAnEtc2HeaderIsRefused) {
     EXPECT_TRUE(errors.contains("ETC2 header failed when format check,format: 2")) << errors.joined();
     EXPECT_TRUE(errors.contains("width check. encodedWidth: 35,widht:30")) << errors.joined();
 }
+
+TEST(Etc2Decoder, DecodesTAndHModePaintColours) {
+    auto bit = [](int n) { return uint64_t{1} << n; };
+    // Row 0 takes pixel indices 0, 1, 2, 3.
+    const uint64_t indices = bit(4) | bit(24) | bit(28) | bit(12);
+    // T: red overflows; colour 1 (221, 0, 0), colour 2 (0, 136, 0), distance 6.
+    const uint64_t tMode =
+        bit(63) | bit(62) | bit(61) | bit(60) | bit(59) | bit(56) | bit(43) | bit(33) | bit(32) | indices;
+    // H: green overflows; colours (0, 17, 170) and (255, 0, 0), distance 23.
+    const uint64_t hMode = bit(55) | bit(54) | bit(53) | bit(52) | bit(51) | bit(48) | bit(46) | bit(45) |
+                           bit(44) | bit(43) | bit(34) | bit(33) | indices;
+    const struct {
+        uint64_t word;
+        Rgb row[4];
+    } cases[] = {
+        {tMode, {{221, 0, 0}, {6, 142, 6}, {0, 136, 0}, {0, 130, 0}}},
+        {hMode, {{23, 40, 193}, {0, 0, 147}, {255, 23, 23}, {232, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> block(8);
+        for (int i = 0; i < 8; ++i) block[i] = static_cast<uint8_t>(c.word >> (56 - 8 * i));
+        std::vector<uint8_t> rgb(48);
+        ASSERT_TRUE(engine::etc2DecodeImage(block.data(), 8, 0x9274, 4, 4, rgb.data()));
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(rgb, 4, x, 0), c.row[x]) << x;
+    }
+}
