@@ -47,6 +47,10 @@ enum class DirectorHookKind {
     CtrlAndKeyPressed,
     MouseScroll,
     DisplayMemory,
+    // Platform events that wait for the scripts: "(BiBs)", "(s)", "(ss)" answering "B".
+    Notification,
+    TouchShortcut,
+    OpenUrl,
     Count
 };
 
@@ -207,6 +211,15 @@ public:
     void setHook(DirectorHookKind kind, std::shared_ptr<DirectorHook> hook);
     DirectorHook* getHook(DirectorHookKind kind) const;
     void setBeforeVisitObject(void* object) { beforeVisitObject_ = object; }
+
+    // --- platform events that wait for their script hook ---
+    void onNotification(bool flag, int type, bool secondFlag, const std::string& text);
+    void setNotificationHook(std::shared_ptr<DirectorHook> hook);
+    void on3dTouchShortcut(const std::string& name);
+    void set3dTouchShortcutHook(std::shared_ptr<DirectorHook> hook);
+    // Answers the hook's "B" result (1 when nothing was called).
+    bool handleOpenUrl(const std::string& url, const std::string& text);
+    void setOpenUrlHook(std::shared_ptr<DirectorHook> hook);
     void setMemoryWarningPurgesTextures(bool on) { memoryWarningPurgesTextures_ = on; }
 
     // --- memory warnings and removal of unused resources ---
@@ -374,6 +387,9 @@ private:
     bool memoryWarningPurgesTextures_ = true;
     float frameOverTimeThreshold_ = 0;
     std::string ioTaskMsg_;
+    std::string touchShortcutName_;
+    std::string openUrl_;
+    std::string openUrlText_;
 
     // Crash information.
     std::map<std::string, std::string> crashInfo_;

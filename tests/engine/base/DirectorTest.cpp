@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
+#include "engine/base/DirectorHashCombine.h"
 #include "engine/base/DirectorApplication.h"
 #include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/DirectorScriptHost.h"
@@ -309,6 +311,40 @@ TEST_F(DirectorTest, FrameOverTimeHookGetsTheWorkTimeAboveTheThreshold) {
     ASSERT_EQ(hook->calls.size(), 1u);
     EXPECT_NEAR(std::get<double>(hook->calls[0][0]), 0.1, 1e-3);
     EXPECT_TRUE(director->getIOTaskMsg().empty());
+}
+
+TEST_F(DirectorTest, AnOpenedUrlWaitsForItsHookWithoutItsScheme) {
+    EXPECT_TRUE(director->handleOpenUrl("zqgame://room/7", "hello"));
+    auto hook = std::make_shared<RecordingHook>();
+    director->setOpenUrlHook(hook);
+    ASSERT_EQ(hook->calls.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(hook->calls[0][0]), "room/7");
+    EXPECT_EQ(std::get<std::string>(hook->calls[0][1]), "hello");
+    director->setOpenUrlHook(hook);  // delivered once: nothing pending any more
+    EXPECT_EQ(hook->calls.size(), 1u);
+}
+
+TEST_F(DirectorTest, ANotificationWithoutHookIsKeptInTheConfigurationUntilOneIsSet) {
+    director->onNotification(true, 4, false, "payload");
+    frame(kSecond / 60);
+    Configuration* configuration = Configuration::getInstance();
+    EXPECT_EQ(configuration->getValue("LaunchByNotifiType").asInt(), 4);
+    EXPECT_EQ(configuration->getValue("LaunchByNotifiUserInfo").asString(), "payload");
+    auto hook = std::make_shared<RecordingHook>();
+    director->setNotificationHook(hook);
+    frame(kSecond / 60);
+    ASSERT_EQ(hook->calls.size(), 1u);
+    EXPECT_EQ(std::get<bool>(hook->calls[0][0]), true);
+    EXPECT_EQ(std::get<std::int64_t>(hook->calls[0][1]), 4);
+    EXPECT_EQ(std::get<std::string>(hook->calls[0][3]), "payload");
+}
+
+TEST(DirectorHash, FloatCombineTreatsBothZerosAlikeAndMixesTheSeed) {
+    EXPECT_EQ(hashCombineFloat(17, 0.0f), hashCombineFloat(17, -0.0f));
+    EXPECT_NE(hashCombineFloat(17, 1.0f), hashCombineFloat(17, 0.0f));
+    EXPECT_NE(hashCombineFloat(17, 1.0f), hashCombineFloat(18, 1.0f));
+    // FNV-1a of four zero bytes is 0x4B95F515; with seed 0 the combine adds the golden ratio.
+    EXPECT_EQ(hashCombineFloat(0, 0.0f), 0x4B95F515u + 0x9E3779B9u);
 }
 
 TEST(DirectorMemoryProbe, HostAllocationSucceedsForSmallSizesAndRefusesNegativeOnes) {
