@@ -8,7 +8,11 @@
 #include "engine/base/DirectorView.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/window/GLViewImpl.h"
+#include "app/SystemLanguage.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "platform/CrashHandler.h"
+#include "platform/OpenUrl.h"
 
 namespace engine {
 
@@ -43,6 +47,17 @@ void Application::tryMainLoop() {
     if (now - lastFrameTicks_ <= intervalTicks_) return;
     lastFrameTicks_ = now;
     Director::getInstance()->mainLoop();
+}
+
+int Application::getSystemLanguage() const { return systemLanguageNumber(systemLanguageCode()); }
+
+std::string Application::getSystemLanguageCode() const { return systemLanguageCode(); }
+
+bool Application::openLink(const std::string& url) {
+    Director::getInstance()->getScheduler()->performFunctionInGameThread([url] {
+        if (!platform::openWebUrl(url)) log("openLink: %s was not opened (only http and https links open)", url.c_str());
+    });
+    return true;
 }
 
 int Application::run() {

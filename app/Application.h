@@ -28,6 +28,12 @@ public:
     void requestRestart() { restartRequested_ = true; }
     void setCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
     const std::string& getCommandLine() const { return commandLine_; }
+    int getSystemLanguage() const;
+    std::string getSystemLanguageCode() const;
+    const char* getVersionText() const { return "1.0.0"; }
+    // Opens the link on the game thread's next pass (web links only); answers true at once.
+    bool openLink(const std::string& url);
+
     // Called on every pass of the run loop, before the frame (the scripts' editor loop).
     virtual void onRunLoopPass() {}
     // After the run loop: the scripts are shut down with the lock held.

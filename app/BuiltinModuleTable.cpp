@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "script/PythonError.h"
 #include "script/ScriptModules.h"
+#include "script/sys/SysModule.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {5, "ujson", nullptr, true, nullptr, "init:2-2-2"},
         {6, "C_marshal", &PyInit_C_marshal, false, nullptr, nullptr},
         {7, "C_debug", &PyInit_C_debug, false, nullptr, nullptr},
-        {8, "C_sys", nullptr, false, nullptr, nullptr},
+        {8, "C_sys", &PyInit_C_sys, false, nullptr, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", nullptr, false, nullptr, "init:2-2-4"},
         {11, "C_net", nullptr, false, nullptr, nullptr},
