@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -44,6 +46,33 @@ TEST_F(LogTest, LinesReachTheConsolesAndTheEngineLogFollowedByAnEmptyLine) {
     EXPECT_EQ(out, "a\n");
     EXPECT_EQ(err, "a\n");
     EXPECT_EQ(engineLog(), "a\n\ne1\n\n");
+}
+
+TEST_F(LogTest, LinesFromManyThreadsStayWholeAndInTheirThreadsOrder) {
+    constexpr int kThreads = 4, kLines = 200;
+    ::testing::internal::CaptureStdout();  // keeps the echo of the lines out of the test output
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) log("thread %d line %03d %s", t, i, std::string(64, char('a' + t)).c_str());
+        });
+    for (auto& thread : threads) thread.join();
+    const std::string text = engineLog();
+    ::testing::internal::GetCapturedStdout();
+
+    std::istringstream lines(text);
+    std::vector<int> next(kThreads, 0);
+    int records = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &i), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(line.substr(line.size() - 64), std::string(64, char('a' + t)));
+        EXPECT_EQ(i, next[size_t(t)]++);
+        ++records;
+    }
+    EXPECT_EQ(records, kThreads * kLines);
 }
 
 TEST_F(LogTest, DebugLinesNeedTheDebugCheck) {
