@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct FrameSpec {
+struct FrameRecipe {
     int left = 0, top = 0, width = 0, height = 0;
     Bytes indices;
     int delay = 0, disposal = 0, transparent = -1;
@@ -72,7 +72,7 @@ void putSubBlocks(Bytes& out, const Bytes& data) {
     out.push_back(0);
 }
 
-void putFrame(Bytes& gif, const FrameSpec& f, int minCodeSize, const std::vector<int>* rawCodes = nullptr) {
+void putFrame(Bytes& gif, const FrameRecipe& f, int minCodeSize, const std::vector<int>* rawCodes = nullptr) {
     gif.insert(gif.end(), {0x21, 0xF9, 0x04});
     gif.push_back(static_cast<uint8_t>(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)));
     put16(gif, f.delay);
@@ -89,7 +89,7 @@ void putFrame(Bytes& gif, const FrameSpec& f, int minCodeSize, const std::vector
     putSubBlocks(gif, lzwWithoutCompression(rawCodes ? *rawCodes : codes, minCodeSize));
 }
 
-Bytes buildGif(int width, int height, const Bytes& globalTable, const std::vector<FrameSpec>& frames,
+Bytes buildGif(int width, int height, const Bytes& globalTable, const std::vector<FrameRecipe>& frames,
                const char* version = "GIF89a", int background = 0) {
     Bytes gif(version, version + 6);
     put16(gif, width);
@@ -98,7 +98,7 @@ Bytes buildGif(int width, int height, const Bytes& globalTable, const std::vecto
     gif.push_back(static_cast<uint8_t>(background));
     gif.push_back(0);
     gif.insert(gif.end(), globalTable.begin(), globalTable.end());
-    for (const FrameSpec& f : frames) putFrame(gif, f, 2);
+    for (const FrameRecipe& f : frames) putFrame(gif, f, 2);
     gif.push_back(0x3B);
     return gif;
 }
@@ -132,8 +132,8 @@ Decoded decode(const Bytes& gif, size_t bufferFrames = 0) {
     return result;
 }
 
-FrameSpec fullFrame(int w, int h, Bytes indices) {
-    FrameSpec f;
+FrameRecipe fullFrame(int w, int h, Bytes indices) {
+    FrameRecipe f;
     f.width = w;
     f.height = h;
     f.indices = std::move(indices);
@@ -149,7 +149,7 @@ const Bytes kBlack = {0, 0, 0, 255};
 }  // namespace
 
 TEST(GifReader, OpensBothVersionsAndRefusesOtherHeaders) {
-    const FrameSpec one = fullFrame(1, 1, {1});
+    const FrameRecipe one = fullFrame(1, 1, {1});
     EXPECT_EQ(decode(buildGif(1, 1, kPalette, {one}, "GIF89a")).open, 0);
     EXPECT_EQ(decode(buildGif(1, 1, kPalette, {one}, "GIF87a")).open, 0);
     EXPECT_EQ(decode(buildGif(1, 1, kPalette, {one}, "GIF88a")).open, CGifReader::NOT_GIF);
@@ -165,7 +165,7 @@ TEST(GifReader, OpensBothVersionsAndRefusesOtherHeaders) {
 }
 
 TEST(GifReader, DisplayTimesAreTenTimesTheDelayAndAtLeast50Ms) {
-    std::vector<FrameSpec> frames;
+    std::vector<FrameRecipe> frames;
     for (int delay : {0, 3, 5, 10, 25}) {
         frames.push_back(fullFrame(1, 1, {1}));
         frames.back().delay = delay;
@@ -178,7 +178,7 @@ TEST(GifReader, DisplayTimesAreTenTimesTheDelayAndAtLeast50Ms) {
 }
 
 TEST(GifReader, TransparentPixelsAreZeroAndOpaqueOnesTakeThePalette) {
-    FrameSpec frame = fullFrame(2, 1, {2, 1});
+    FrameRecipe frame = fullFrame(2, 1, {2, 1});
     frame.transparent = 2;
     const Decoded gif = decode(buildGif(2, 1, kPalette, {frame}));
     ASSERT_EQ(gif.frames.size(), 1u);
@@ -193,14 +193,14 @@ TEST(GifReader, DisposalModesComposeTheCanvas) {
     // Frame 0 paints the 2 x 2 screen red; frame 1 is transparent but for its
     // top-left pixel (green); frame 2 is fully transparent.
     auto frames = [](int firstDisposal, int secondDisposal) {
-        FrameSpec first = fullFrame(2, 2, {2, 2, 2, 2});
+        FrameRecipe first = fullFrame(2, 2, {2, 2, 2, 2});
         first.disposal = firstDisposal;
-        FrameSpec second = fullFrame(2, 2, {3, 0, 0, 0});
+        FrameRecipe second = fullFrame(2, 2, {3, 0, 0, 0});
         second.transparent = 0;
         second.disposal = secondDisposal;
-        FrameSpec third = fullFrame(2, 2, {0, 0, 0, 0});
+        FrameRecipe third = fullFrame(2, 2, {0, 0, 0, 0});
         third.transparent = 0;
-        return std::vector<FrameSpec>{first, second, third};
+        return std::vector<FrameRecipe>{first, second, third};
     };
     const Decoded keep = decode(buildGif(2, 2, kPalette, frames(1, 1)));
     ASSERT_EQ(keep.frames.size(), 3u);
@@ -220,9 +220,9 @@ TEST(GifReader, DisposalModesComposeTheCanvas) {
 }
 
 TEST(GifReader, LocalColourTablesSurviveLaterFrames) {
-    FrameSpec local = fullFrame(2, 1, {1, 1});
+    FrameRecipe local = fullFrame(2, 1, {1, 1});
     local.localTable = {1, 2, 3, 200, 150, 100};
-    FrameSpec overlay = fullFrame(1, 1, {2});
+    FrameRecipe overlay = fullFrame(1, 1, {2});
     overlay.left = 1;
     const Decoded gif = decode(buildGif(2, 1, kPalette, {local, overlay}));
     ASSERT_EQ(gif.frames.size(), 2u);
@@ -232,7 +232,7 @@ TEST(GifReader, LocalColourTablesSurviveLaterFrames) {
 }
 
 TEST(GifReader, InterlacedRowsArriveInFourPasses) {
-    FrameSpec frame = fullFrame(1, 8, {0, 1, 2, 3, 0, 1, 2, 3});
+    FrameRecipe frame = fullFrame(1, 8, {0, 1, 2, 3, 0, 1, 2, 3});
     frame.interlaced = true;
     const Bytes table = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7};
     Bytes gif(reinterpret_cast<const uint8_t*>("GIF89a"), reinterpret_cast<const uint8_t*>("GIF89a") + 6);
@@ -264,11 +264,11 @@ TEST(GifReader, FramesThatCannotBeDecodedEndTheFile) {
 }
 
 TEST(GifReader, ClipsFrameRectanglesAndTreatsUnknownIndicesAsTransparent) {
-    FrameSpec wide = fullFrame(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    FrameRecipe wide = fullFrame(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1});
     wide.left = 1;
     wide.top = 1;
     wide.disposal = 2;
-    FrameSpec after = fullFrame(1, 1, {3});
+    FrameRecipe after = fullFrame(1, 1, {3});
     after.transparent = 0;
     // Two colours only: index 3 has no entry.
     const Bytes twoColours = {0, 0, 0, 10, 20, 30};
@@ -288,7 +288,7 @@ TEST(GifReader, StopsWhenTheBufferHoldsNoMoreFrames) {
 }
 
 TEST(GifReader, TruncatedFilesNeverReadOutsideTheData) {
-    std::vector<FrameSpec> frames = {fullFrame(2, 2, {1, 2, 3, 0}), fullFrame(2, 2, {3, 3, 3, 3})};
+    std::vector<FrameRecipe> frames = {fullFrame(2, 2, {1, 2, 3, 0}), fullFrame(2, 2, {3, 3, 3, 3})};
     frames[1].disposal = 2;
     const Bytes gif = buildGif(2, 2, kPalette, frames);
     for (size_t length = 1; length < gif.size(); ++length) {
