@@ -107,6 +107,24 @@ TEST(PvrtcDecoder, ModulatesBetweenColoursAAndB) {
         ASSERT_TRUE(engine::pvrtcDecode(data.data(), data.size(), 8, 8, false, rgba.data()));
         EXPECT_EQ(rowOf(rgba, 5), c.pixel) << std::hex << c.modulation;
     }
+    // Two bits per pixel: 8 x 4 blocks, one modulation bit each, or stored and
+    // interpolated weights on a checkerboard with the mode bit.
+    const struct {
+        uint32_t modulation, modeBit;
+        Bytes pixel;
+    } twoBit[] = {
+        {0x00000000, 0, {255, 0, 0, 255}},
+        {0xFFFFFFFF, 0, {0, 0, 255, 255}},
+        {0xFFFFFFFF, 1, {0, 0, 255, 255}},
+        {0xFFFFFFFE, 1, {0, 0, 255, 255}},
+    };
+    for (const auto& c : twoBit) {
+        const Bytes data = picture(c.modulation, c.modeBit);
+        Bytes rgba(16 * 8 * 4);
+        ASSERT_TRUE(engine::pvrtcDecode(data.data(), data.size(), 16, 8, true, rgba.data()));
+        EXPECT_EQ(rowOf(rgba, 5), c.pixel) << std::hex << c.modulation;
+        EXPECT_EQ(rowOf(rgba, 6), c.pixel) << std::hex << c.modulation;
+    }
     Bytes rgba(8 * 8 * 4);
     const Bytes data = picture(0, 0);
     EXPECT_FALSE(engine::pvrtcDecode(data.data(), data.size() - 1, 8, 8, false, rgba.data()));
