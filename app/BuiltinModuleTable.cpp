@@ -9,6 +9,7 @@
 #include "script/PythonError.h"
 #include "script/ScriptModules.h"
 #include "script/sys/SysModule.h"
+#include "script/sys/SysModule.h"
 
 namespace engine {
 
