@@ -1,8 +1,13 @@
 #include "SysTestHost.h"
 
+#include <zlib.h>
+
+#include <cstring>
 #include <fstream>
 
 #include "files/FileUtils.h"
+#include "files/PathHash.h"
+#include "files/pack/PackManager.h"
 #include "script/sys/SearchPath.h"
 #include "script/sys/UserDataStore.h"
 
@@ -40,6 +45,45 @@ TEST_F(SysFilesTest, WorkPathsAreNormalisedSoDuplicatesDoNotPileUp)
     EXPECT_EQ(evalLong("sys_.FileExist('')"), 0);
     run("sys_.RemoveWorkPath('/not/there/')");
     EXPECT_EQ(FileUtils::getInstance()->getSearchPaths().size(), 2u);
+}
+
+// A "PACK" pack of plain entries: 32-byte header, the data, then the index sorted by id.
+std::string plainPack(std::vector<std::pair<std::string, std::string>> entries)
+{
+    auto put32 = [](std::string& out, size_t at, uint32_t value) { memcpy(&out[at], &value, 4); };
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return HashResPath(a.first) < HashResPath(b.first); });
+    std::string out(32, '\0'), index;
+    for (const auto& [name, content] : entries) {
+        std::string entry(16, '\0');
+        put32(entry, 0, HashResPath(name));
+        put32(entry, 4, static_cast<uint32_t>(out.size()));
+        put32(entry, 8, static_cast<uint32_t>(content.size()));
+        put32(entry, 12, static_cast<uint32_t>(content.size()));
+        index += entry;
+        out += content;
+    }
+    uint32_t indexOffset = static_cast<uint32_t>(out.size());
+    out += index;
+    memcpy(&out[0], "PACK", 4);
+    put32(out, 4, static_cast<uint32_t>(entries.size()));
+    put32(out, 8, indexOffset);
+    put32(out, 12, 32);
+    put32(out, 16, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(index.data()), index.size())));
+    return out;
+}
+
+TEST_F(SysFilesTest, FilesAreReadThroughLoadedPacks)
+{
+    std::ofstream(folder_ / "res.pak", std::ios::binary) << plainPack({{"ui/in_pack.txt", "from the pack"}});
+    std::ofstream(folder_ / "paks.txt") << (folder_ / "res.pak").string() << "\n";
+    EXPECT_EQ(evalLong("sys_.LoadPackageFiles('paks.txt')"), 1);
+    EXPECT_EQ(evalLong("sys_.FileExistInPak('ui/in_pack.txt')"), 1);
+    EXPECT_EQ(evalText("sys_.LoadFile('ui/in_pack.txt')"), "b'from the pack'");
+    EXPECT_EQ(evalLong("sys_.FileExistInPak('ui/other.txt')"), 0);
+    // Nothing to verify against: the verify starter's refusal is passed on.
+    EXPECT_EQ(evalLong("sys_.StartVerifyIndexInfo(print, checkThreshold=0)"), 0);
+    CPackManager::instance().CloseAll();
 }
 
 TEST_F(SysFilesTest, SearchPathFormTable)

@@ -1,0 +1,81 @@
+// Functions that answer later, on the game thread's queue of the director's scheduler.
+#include "SysTestHost.h"
+
+#include <unistd.h>
+
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+
+namespace engine::testing {
+namespace {
+
+class SysAsyncTest : public SysTest {
+protected:
+    void SetUp() override
+    {
+        SysTest::SetUp();
+        Director::getInstance();  // the program's director, whose scheduler runs the queue
+        run("got = []\ndef cb(*args): got.append(args)\nroot = r'" + folder_.string() + "/'");
+    }
+    // Runs the game-thread queue until the expression is true (at most 5 s); the interpreter
+    // lock is given up between runs, as the run loop does between its passes.
+    bool pumpUntil(const std::string& expression)
+    {
+        for (int i = 0; i < 500; ++i) {
+            Director::getInstance()->getScheduler()->update(0.0f);
+            if (evalLong(expression))
+                return true;
+            Py_BEGIN_ALLOW_THREADS
+            usleep(10000);
+            Py_END_ALLOW_THREADS
+        }
+        return false;
+    }
+};
+
+TEST_F(SysAsyncTest, UnzipOnItsOwnThreadReportsOnTheGameThread)
+{
+    run(R"(
+import zipfile
+with zipfile.ZipFile(root + 'a.zip', 'w') as z: z.writestr('dir/f.txt', 'x')
+sys_.UnZipFileAsync(root + 'none.zip', root + 'out', 1, cb, None)
+)");
+    ASSERT_TRUE(pumpUntil("len(got) == 1"));
+    // One callback slot: a request started later takes it over, so each waits for the last.
+    run("sys_.UnZipFileAsync(root + 'a.zip', root + 'out', 1, cb, None)");
+    ASSERT_TRUE(pumpUntil("len(got) == 2"));
+    EXPECT_EQ(evalText("repr(got)"), "[(0, 'Open file failed!:" + folder_.string() + "/none.zip'), (1, 'success')]");
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "out" / "dir" / "f.txt"));
+}
+
+TEST_F(SysAsyncTest, HostLookupAnswersLater)
+{
+    run("sys_.GetHostByNameAsync('localhost', cb)");
+    ASSERT_TRUE(pumpUntil("len(got) == 1"));
+    EXPECT_EQ(evalLong("got[0][0] in ('127.0.0.1', '::1')"), 1);
+}
+
+TEST_F(SysAsyncTest, PickersAndAlertsAnswerAsIfCancelledOrConfirmed)
+{
+    EXPECT_EQ(evalText("repr(sys_.BrowseAndGetFilePath('t', ['All', '*.*'], asyncCallback=cb))"), "None");
+    EXPECT_EQ(evalText("repr(sys_.ShowAlertView('Title', 'Message', ('OK', 'Cancel'), cb))"), "None");
+    EXPECT_EQ(evalLong("len(got)"), 0);  // both answer from the queue, after the call returned
+    ASSERT_TRUE(pumpUntil("len(got) == 2"));
+    EXPECT_EQ(evalText("repr(got)"), "[('',), (0,)]");
+    EXPECT_NE(engineLog().find("Alert: Title: Message"), std::string::npos);
+}
+
+TEST_F(SysAsyncTest, DownloadQueueEndsAsAFailedQueue)
+{
+    run("fails = []; ends = []\n"
+        "sys_.DownLoadByQueue(['http://example.invalid/a.zip', 'http://example.invalid/b.zip'], cb, "
+        "lambda: ends.append(1), lambda *a: fails.append(a), None, root, fileNameList=['a.zip'])\n");
+    ASSERT_TRUE(pumpUntil("len(ends) == 1"));
+    EXPECT_EQ(evalText("repr(fails)"), "[('a.zip', 'downloading is not available', -1)]");
+    EXPECT_EQ(evalText("repr(got)"), "[]");
+    EXPECT_EQ(errorOf("sys_.DownLoadByQueue(['http://x/a', 3], cb, cb, cb, cb, root)"),
+              "TypeError: DownLoadByQueue: element 1 must be str, not int");
+}
+
+}  // namespace
+}  // namespace engine::testing
