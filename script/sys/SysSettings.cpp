@@ -1,10 +1,14 @@
 #include "script/sys/SysSettings.h"
 
+#include <optional>
+
+#include "platform/TextFile.h"
+
 namespace engine::Python::sys {
 namespace {
 
 struct Settings {
-    std::string commandLine;
+    std::optional<std::string> commandLine;
     uint8_t serverCommandsPerFrame = 8;
     bool backgroundPauseDisabled = false;
     bool debugDraw = false;
@@ -19,7 +23,25 @@ Settings& settings()
 
 }  // namespace
 
-const std::string& commandLine() { return settings().commandLine; }
+// The process's own arguments joined by spaces, as start-up keeps them.
+std::string processCommandLine()
+{
+    std::string text = platform::readTextFile("/proc/self/cmdline");
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    for (char& c : text)
+        if (c == '\0')
+            c = ' ';
+    return text;
+}
+
+const std::string& commandLine()
+{
+    if (!settings().commandLine)
+        settings().commandLine = processCommandLine();
+    return *settings().commandLine;
+}
+
 void setCommandLine(std::string text) { settings().commandLine = std::move(text); }
 
 uint8_t serverCommandsPerFrame() { return settings().serverCommandsPerFrame; }

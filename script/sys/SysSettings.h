@@ -6,7 +6,8 @@
 
 namespace engine::Python::sys {
 
-// The command line kept for the scripts (start-up stores it).
+// The command line kept for the scripts: the process's arguments joined by spaces until a
+// script (or start-up) sets another.
 const std::string& commandLine();
 void setCommandLine(std::string text);
 

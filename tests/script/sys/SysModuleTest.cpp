@@ -62,6 +62,13 @@ TEST_F(SysTest, EveryFunctionAnswersWithItsShape)
         EXPECT_EQ(evalText("repr(" + std::string(call) + ")"), expected) << call;
 }
 
+TEST_F(SysTest, CommandLineIsTheProgramsUntilAScriptSetsIt)
+{
+    EXPECT_EQ(evalLong("sys_.GetCmdLine().split(' ')[0].endswith('zq_script_tests')"), 1) << evalText("sys_.GetCmdLine()");
+    run("sys_.SetCmdLine('zqgame proc_render')");
+    EXPECT_EQ(evalText("sys_.GetCmdLine()"), "zqgame proc_render");
+}
+
 TEST_F(SysTest, WrongArgumentsRaiseTheParsersError)
 {
     const char* calls[] = {"sys_.GetPermission('x')", "sys_.FileExist()", "sys_.GetEngineVersion(1)",
