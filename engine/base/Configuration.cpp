@@ -10,6 +10,7 @@
 #include "engine/base/HashResName.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "platform/CrashInfo.h"
 
 namespace engine {
 
@@ -80,7 +81,9 @@ void Configuration::gatherGPUInfo() {
 void Configuration::gatherGPUInfo(ConfigurationProbe& probe) {
     if (int error = probe.takeError()) logGLError("before-->collect GPU Info() gl error:0x%04X!", error);
     info_["gl.vendor"] = probe.vendor();
-    info_["gl.renderer"] = probe.renderer();
+    const std::string renderer = probe.renderer();
+    info_["gl.renderer"] = renderer;
+    platform::setCrashText(platform::CrashSlot::Renderer, renderer);
     version_ = probe.version();
     extensions_ = probe.extensions();
     info_["gl.version"] = version_;

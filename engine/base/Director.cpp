@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "platform/CrashInfo.h"
 
 namespace engine {
 
@@ -114,6 +115,7 @@ bool Director::initValues() {
 void Director::setGameThread() {
     gameThread_ = std::this_thread::get_id();
     gameThreadRecorded_ = true;
+    platform::setCrashGameThread();
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     if (ThreadTasks* loader = manager->getThreadTasks(ThreadTaskManager::kLoadWorker)) {
         std::thread::id* slot = &loadWorkerThread_;
@@ -184,11 +186,24 @@ void Director::removeUpdateComponent(DirectorComponent* component) {
         }
 }
 
-void Director::setCrashInfo(const std::string& key, const std::string& value) { crashInfo_[key] = value; }
+namespace {
+// The crash report's copy of a crash-information map: "key:value,\n" per entry.
+void publishCrashInfo(platform::CrashSlot slot, const std::map<std::string, std::string>& entries) {
+    std::string text;
+    for (const auto& [key, value] : entries) text += key + ":" + value + ",\n";
+    platform::setCrashText(slot, text);
+}
+}  // namespace
+
+void Director::setCrashInfo(const std::string& key, const std::string& value) {
+    crashInfo_[key] = value;
+    publishCrashInfo(platform::CrashSlot::BuriedInfo, crashInfo_);
+}
 
 void Director::setCrashInfoLocked(const std::string& key, const std::string& value) {
     std::lock_guard lock(crashInfoMutex_);
     crashInfoLocked_[key] = value;
+    publishCrashInfo(platform::CrashSlot::BuriedInfoThreadSafe, crashInfoLocked_);
 }
 
 std::map<std::string, std::string> Director::getCrashInfoLocked() const {
