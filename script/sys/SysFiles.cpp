@@ -96,12 +96,21 @@ PyObject* addWorkPath(PyObject*, PyObject* args)
     Py_RETURN_NONE;
 }
 
+// Entries are compared in their normalised form, so "patch", "./patch/" and the full path
+// name the same entry.
 PyObject* removeWorkPath(PyObject*, PyObject* args)
 {
-    const char* path = nullptr;
-    if (!PyArg_ParseTuple(args, "s", &path))
+    const char* given = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &given))
         return nullptr;
-    files()->removeSearchPath(path);
+    std::string root = files()->getResourceRootPath();
+    std::string path = normalizedSearchPath(root, given);
+    for (const std::string& entry : files()->getSearchPaths()) {
+        if (normalizedSearchPath(root, entry) == path) {
+            files()->removeSearchPath(entry);
+            break;
+        }
+    }
     Py_RETURN_NONE;
 }
 

@@ -45,6 +45,8 @@ TEST_F(SysFilesTest, WorkPathsAreNormalisedSoDuplicatesDoNotPileUp)
     EXPECT_EQ(evalLong("sys_.FileExist('')"), 0);
     run("sys_.RemoveWorkPath('/not/there/')");
     EXPECT_EQ(FileUtils::getInstance()->getSearchPaths().size(), 2u);
+    run("sys_.RemoveWorkPath('./patch')");
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), std::vector<std::string>{root_});
 }
 
 // A "PACK" pack of plain entries: 32-byte header, the data, then the index sorted by id.
