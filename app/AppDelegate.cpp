@@ -18,6 +18,7 @@
 #include "files/FileUtils.h"
 #include "platform/CrashHandler.h"
 #include "platform/EngineVersion.h"
+#include "script/sys/SysSettings.h"
 
 namespace engine {
 
@@ -139,6 +140,11 @@ void AppDelegate::onEnterForeground() {
     Director::getInstance()->startAnimation();
 }
 
+void AppDelegate::onWindowIconified(bool iconified) {
+    if (Python::sys::isBackgroundPauseDisabled()) return;
+    iconified ? onEnterBackground() : onEnterForeground();
+}
+
 void AppDelegate::shutdown() { Director::getInstance()->willTerminate(); }
 
 void AppDelegate::shutdownScripts() { AppScripts::shutdownScript(); }
@@ -152,6 +158,7 @@ int runProgram(int argc, char** argv) {
         commandLine += argv[index];
     }
     application.setCommandLine(commandLine);
+    Python::sys::setCommandLine(commandLine);
     AppDelegate::setResourceRoots();
     return application.run();
 }

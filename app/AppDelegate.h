@@ -26,6 +26,8 @@ public:
     void reinitialize() override;
     void releaseModules() override;
     void setAnimationInterval(float seconds) override { setAnimationIntervalSeconds(seconds); }
+    // Stops the animation while minimised, unless the scripts turned background pausing off.
+    void onWindowIconified(bool iconified) override;
 
     void onEnterBackground();
     void onEnterForeground();

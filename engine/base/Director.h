@@ -71,6 +71,7 @@ public:
     void setRenderer(DirectorRenderer* renderer) { renderer_ = renderer; }
     DirectorRenderer* getRenderer() const { return renderer_; }
     void setApplication(DirectorApplication* application) { application_ = application; }
+    DirectorApplication* getApplication() const { return application_; }
     void setScriptHost(DirectorScriptHost* host) { scriptHost_ = host; }
     void setEventDispatcher(DirectorEvents* events) { events_ = events; }
     DirectorEvents* getEventDispatcher() const { return events_; }

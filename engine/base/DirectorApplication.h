@@ -13,6 +13,8 @@ public:
     virtual void releaseModules() = 0;
     // Frame pacing of the run loop, in seconds.
     virtual void setAnimationInterval(float seconds) = 0;
+    // The window was minimised (true) or restored (false): the application's background hooks.
+    virtual void onWindowIconified(bool iconified) {}
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
+#include "engine/base/DirectorApplication.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -212,7 +213,9 @@ void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y) {
 }
 
 void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified) {
-    Director::getInstance()->onWindowStateEvent(iconified ? 1 : 0);
+    Director* director = Director::getInstance();
+    director->onWindowStateEvent(iconified ? 1 : 0);
+    if (DirectorApplication* application = director->getApplication()) application->onWindowIconified(iconified != 0);
 }
 
 void GLViewImpl::end() {

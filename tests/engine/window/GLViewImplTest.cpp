@@ -1,10 +1,12 @@
 // The GLFW window on Mesa: creation with its frame size, the graphics start-up errors it
 // records, and closing.
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/base/Director.h"
+#include "engine/base/DirectorApplication.h"
 #include "engine/window/GLViewImpl.h"
 
 namespace engine {
@@ -42,6 +44,31 @@ TEST(GLViewImplWindow, WhileAStartupErrorIsRecordedTheWindowNeverAsksToClose) {
     EXPECT_FALSE(view->windowShouldClose());
     Director::getInstance()->setGraphicsError(0, "");
     EXPECT_TRUE(view->windowShouldClose());  // a view without a window has nothing to show
+}
+
+struct IconifyRecorder : DirectorApplication {
+    std::vector<bool> iconified;
+    void onFrame(float) override {}
+    void reinitialize() override {}
+    void releaseModules() override {}
+    void setAnimationInterval(float) override {}
+    void onWindowIconified(bool value) override { iconified.push_back(value); }
+};
+
+TEST(GLViewImplWindow, MinimisingAndRestoringReachTheDirectorAndTheApplication) {
+    IconifyRecorder application;
+    Director* director = Director::getInstance();
+    director->setApplication(&application);
+    GLViewImpl::setCreateHidden(true);
+    GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 64, 64});
+    ASSERT_NE(view, nullptr);
+    view->onGLFWWindowIconifyCallback(view->getWindow(), 1);
+    EXPECT_TRUE(director->isInBackground());
+    EXPECT_EQ(director->getCrashInfo()["IsInBackGround"], "True");
+    view->onGLFWWindowIconifyCallback(view->getWindow(), 0);
+    EXPECT_FALSE(director->isInBackground());
+    EXPECT_EQ(application.iconified, (std::vector<bool>{true, false}));
+    director->setApplication(nullptr);
 }
 
 }  // namespace
