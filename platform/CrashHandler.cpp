@@ -309,7 +309,7 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
         path[length + 1] = '\0';
     }
     buildDumpPath(path, sizeof(path), "win", g_settings.version, g_settings.utcOffset);
-    int dump = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int dump = isCrashDumpFileSuppressed() ? -1 : ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (dump >= 0) {
         writeReport(dump, signal, info);
         copyFileTo(dump, 2);
@@ -319,8 +319,13 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
         fsync(dump);
         ::close(dump);
     } else {
-        writeAll(2, "ERROR:dmp CreateFile failed!\n", 29);
+        // No dump file (suppressed, or it cannot be created): the report goes to the readers.
+        if (!isCrashDumpFileSuppressed())
+            writeAll(2, "ERROR:dmp CreateFile failed!\n", 29);
         writeReport(2, signal, info);
+        for (int i = 0; i < kMaxCrashEchoFds; ++i)
+            if (int echo = crashEchoFd(i); echo >= 0)
+                writeReport(echo, signal, info);
     }
     errno = savedErrno;
     endWithSignal(signal, info);

@@ -51,6 +51,7 @@ std::mutex g_setLock;
 std::atomic<bool> g_frozen{false};
 std::atomic<int> g_echoFds[kMaxCrashEchoFds] = {-1, -1, -1, -1};
 std::atomic<long> g_gameThread{0};
+std::atomic<bool> g_dumpFileSuppressed{false};
 
 Slot& slotOf(CrashSlot slot) { return g_slots[static_cast<size_t>(slot)]; }
 
@@ -123,6 +124,10 @@ void removeCrashEchoFd(int fd)
 }
 
 int crashEchoFd(int index) { return g_echoFds[index].load(); }
+
+void setCrashDumpFileSuppressed(bool suppressed) { g_dumpFileSuppressed.store(suppressed); }
+
+bool isCrashDumpFileSuppressed() { return g_dumpFileSuppressed.load(); }
 
 void setCrashGameThread() { g_gameThread.store(static_cast<long>(syscall(SYS_gettid))); }
 

@@ -43,6 +43,11 @@ inline constexpr int kMaxCrashEchoFds = 4;
 bool addCrashEchoFd(int fd);
 void removeCrashEchoFd(int fd);
 
+// While set (the log's assert-happened flag), a crash writes no dump file; the report still
+// goes to stderr and the echo descriptors.
+void setCrashDumpFileSuppressed(bool suppressed);
+bool isCrashDumpFileSuppressed();
+
 // Records the calling thread as the game thread (its Python stack is the one reported).
 void setCrashGameThread();
 long crashGameThreadId();

@@ -136,6 +136,23 @@ TEST(CrashHandler, FaultInsideTheLogLockStillFinishesAndEchoesTheReport)
     EXPECT_NE(result.dump.find("Python not init yet, can not print py stack:\n"), std::string::npos);
 }
 
+TEST(CrashHandler, SuppressedDumpFileStillReachesTheLog)
+{
+    TempFolder folder;
+    std::string logPath = folder.path() + "/EngineLog.txt";
+    ChildResult result = runCrashingChild(folder.path(), [&] {
+        addCrashEchoFd(open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600));
+        setCrashDumpFileSuppressed(true);  // a crash inside a drive query
+        crashForTest();
+    });
+    EXPECT_EQ(result.signal, SIGSEGV);
+    EXPECT_TRUE(result.dumpName.empty());
+    std::ifstream in(logPath);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(log.str().rfind("<crashinfo>\nEngine Ver:3.10.276\n", 0), 0u) << log.str();
+}
+
 TEST(CrashHandler, SecondFaultInsideTheHandlerDoesNotHang)
 {
     TempFolder folder;
