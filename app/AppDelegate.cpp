@@ -65,7 +65,7 @@ AppDelegate::AppDelegate() {
     Director* director = Director::getInstance();
     director->setApplication(this);
     Renderer::install();
-    Configuration::getInstance()->setActions({[](bool on) { AppScripts::setEditorMode(on); }, {}, {}});
+    Configuration::getInstance()->setEditorModeAction([](bool on) { AppScripts::setEditorMode(on); });
     director->getScheduler()->setEndOfUpdateHook([] {
         if (FileUtils* files = FileUtils::getInstance()) files->runMainThreadFunctions();
     });

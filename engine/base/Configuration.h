@@ -19,15 +19,16 @@ class Configuration : public Ref {
 public:
     static Configuration* getInstance();
 
-    // Actions of settings that belong to the layers above; each may be left unset.
-    struct Actions {
-        std::function<void(bool)> setEditorMode;
-        // Render thread: the GL state cache's keep-destination-alpha switch.
-        std::function<void(int)> setKeepDestAlpha;
-        // Render thread: drops the cached programs whose key contains "Normal".
-        std::function<void()> purgeNormalPrograms;
-    };
-    void setActions(Actions actions) { actions_ = std::move(actions); }
+    // Actions of settings that belong to the layers above, each installed by its owner; an
+    // action left unset does nothing.
+    // The scripts' editor loop on or off (the application).
+    void setEditorModeAction(std::function<void(bool)> action) { actions_.setEditorMode = std::move(action); }
+    // Render thread: the GL state cache's keep-destination-alpha switch (the renderer).
+    void setKeepDestAlphaAction(std::function<void(int)> action) { actions_.setKeepDestAlpha = std::move(action); }
+    // Render thread: drops the cached programs whose key contains "Normal" (the program cache).
+    void setPurgeNormalProgramsAction(std::function<void()> action) {
+        actions_.purgeNormalPrograms = std::move(action);
+    }
     // The probe gatherGPUInfo() uses (the renderer installs the GL one). Not owned.
     void setProbe(ConfigurationProbe* probe) { probe_ = probe; }
 
@@ -106,6 +107,11 @@ private:
     bool setLightLimit(int& field, const std::string& key, const ConfigValue& value);
     void requestShaderRebuild();
 
+    struct Actions {
+        std::function<void(bool)> setEditorMode;
+        std::function<void(int)> setKeepDestAlpha;
+        std::function<void()> purgeNormalPrograms;
+    };
     Actions actions_;
     ConfigurationProbe* probe_ = nullptr;
     std::map<std::string, ConfigValue> info_;

@@ -79,7 +79,7 @@ TEST(ConfigurationProbing, AnswersBecomeFlagsAndInfoKeys) {
 TEST(ConfigurationSettings, ALightLimitStoresAndRebuildsOnlyWhenItChanges) {
     Configuration* configuration = Configuration::getInstance();
     int purges = 0;
-    configuration->setActions({{}, {}, [&] { ++purges; }});
+    configuration->setPurgeNormalProgramsAction([&] { ++purges; });
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     const std::size_t before = manager->renderTaskQueue().pendingCount();
 
@@ -94,7 +94,7 @@ TEST(ConfigurationSettings, ALightLimitStoresAndRebuildsOnlyWhenItChanges) {
     manager->swapRenderTasks();
     manager->runRenderTasks();
     EXPECT_EQ(purges, 1);
-    configuration->setActions({});
+    configuration->setPurgeNormalProgramsAction({});
 }
 
 TEST(ConfigurationSettings, KeysKnownByHashReachTheirSettings) {
