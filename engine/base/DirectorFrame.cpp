@@ -80,7 +80,11 @@ void Director::endFrameOnGameThread() {
         frameTaken_.wait();
         return;
     }
-    if (graphicsErrorLevel_ != 0) return;
+    if (graphicsErrorLevel_ != 0) {
+        // No GL to draw with: the frame's records are dropped.
+        gameBuffer_->reset();
+        return;
+    }
     swapCommandBuffers();
     executeRenderCommands();
     releasePendingProxies();
