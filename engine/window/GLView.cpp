@@ -101,9 +101,14 @@ void GLView::setViewPortInPoints(float x, float y, float width, float height) {
                         static_cast<int>(width * scaleX_), static_cast<int>(height * scaleY_)});
 }
 
+void GLView::postScissor(int x, int y, int width, int height) {
+    // Only the render thread calls GL.
+    ThreadTaskManager::getInstance()->postRenderTask(
+        [x, y, width, height] { Renderer::getInstance()->setScissor(x, y, width, height); });
+}
+
 void GLView::setScissorInPoints(float x, float y, float width, float height) {
-    Renderer::getInstance()->setScissor(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-                                        static_cast<int>(height));
+    postScissor(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
 }
 
 bool GLView::isScissorEnabled() const { return Renderer::getInstance()->isScissorTestEnabled(); }

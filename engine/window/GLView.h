@@ -100,6 +100,7 @@ public:
 
 protected:
     dmath::Vec2 toDesign(float x, float y) const;
+    static void postScissor(int x, int y, int width, int height);
     // Runs both filters; a filter without an answer leaves keep unchanged.
     bool filterTouch(int phase, int index, float x, float y, float force, float maxForce);
     void handleTouchesOfEndOrCancel(int code, int count, const int* ids, const float* xs, const float* ys);

@@ -282,9 +282,8 @@ void GLViewImpl::setViewPortInPoints(float x, float y, float width, float height
 
 void GLViewImpl::setScissorInPoints(float x, float y, float width, float height) {
     const float f = retinaFactor_ * frameZoomFactor_;
-    Renderer::getInstance()->setScissor(static_cast<int>((x * scaleX_ + viewPortRect_.x) * f),
-                                        static_cast<int>((y * scaleY_ + viewPortRect_.y) * f),
-                                        static_cast<int>(width * scaleX_ * f), static_cast<int>(height * scaleY_ * f));
+    postScissor(static_cast<int>((x * scaleX_ + viewPortRect_.x) * f), static_cast<int>((y * scaleY_ + viewPortRect_.y) * f),
+                static_cast<int>(width * scaleX_ * f), static_cast<int>(height * scaleY_ * f));
 }
 
 dmath::Rect GLViewImpl::getScissorRect() const {
