@@ -1,0 +1,45 @@
+#pragma once
+// The render thread's cache of GL bindings: program, the 2D texture of each of 16 units, the
+// active unit, the blend function, the vertex array object, the enabled attribute arrays, the
+// frame buffer and the stencil-buffer test selection. A request equal to the cached value
+// reaches no GL call. "Nothing bound" is cached as -1, which no real name equals.
+#include <cstdint>
+
+#include "engine/renderer/GLHeaders.h"
+
+namespace engine::GL {
+
+constexpr int kMaxTextureUnits = 16;
+
+void useProgram(GLuint program);
+void deleteProgram(GLuint program);
+void bindTexture2D(GLuint texture);
+void bindTexture2DN(GLuint unit, GLuint texture);
+// One cache per unit, whatever the target.
+void bindTextureN(GLuint unit, GLuint texture, GLenum target);
+void deleteTexture(GLuint texture);
+void blendFunc(GLenum source, GLenum destination);
+void bindVAO(GLuint vao);
+void enableVertexAttribs(std::uint32_t mask);
+void bindFramebuffer(GLuint framebuffer);
+GLuint getBoundFramebuffer();
+void bindStencilBufferTest(std::uint8_t reference);
+std::uint8_t getStencilBufferTest();
+// Unbinds everything and forgets the cache, so the next request of each kind reaches GL.
+void invalidateStateCache();
+
+// Type 1 (configured or global) issues the blend function with destination alpha kept.
+void setConfigBlendFuncSeparateType(std::uint8_t type);
+void setGlobalBlendFuncSeparateType(std::uint8_t type);
+void setBlendEquationFlag(std::uint8_t flag);
+std::uint8_t getBlendFuncSeparateType();
+std::uint8_t getBlendEquationFlag();
+
+// The global effects (above this layer) receive stencil-test selections through this.
+using StencilBufferTestHandler = void (*)(std::uint8_t reference);
+void setStencilBufferTestHandler(StencilBufferTestHandler handler);
+
+// Whether vertex array objects are in use (the configuration's answer unless a test overrides).
+bool isVAOSupported();
+
+}  // namespace engine::GL

@@ -1,0 +1,238 @@
+#include "engine/renderer/TriangleBatcher.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/renderer/GLApi.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/Texture2DProxy.h"
+
+namespace engine {
+
+namespace {
+
+// Refusals are reported at most ten times a run, then once more to say the rest is silent.
+void reportRefusal(const char* format, int a, int b) {
+    static int reports = 0;
+    if (reports < 10) {
+        char line[200];
+        std::snprintf(line, sizeof line, format, a, b);
+        logError("%s", line);
+    } else if (reports == 10) {
+        logError("ERROR: too many refused triangles commands, ignore other print!!");
+    }
+    if (reports <= 10) ++reports;
+}
+
+void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    out += buffer;
+}
+
+}  // namespace
+
+TriangleBatcher::TriangleBatcher()
+    : vertices_(kVboSize), indices_(kIndexVboSize), batches_(kInitialBatchCapacity) {
+    queued_.reserve(64);
+}
+
+TriangleBatcher::~TriangleBatcher() {
+    if (buffers_[0]) glApi().deleteBuffers(2, buffers_);
+    if (vao_) glApi().deleteVertexArrays(1, &vao_);
+}
+
+bool TriangleBatcher::queue(const TrianglesCommand* command) {
+    const int vertexCount = command->getVertexCount();
+    const int indexCount = command->getIndexCount();
+    if (vertexCount < 0 || indexCount < 0 || vertexCount > kVboSize || indexCount > kIndexVboSize) {
+        reportRefusal("ERROR: triangles command of %d vertices and %d indices exceeds the renderer's arrays; not drawn",
+                      vertexCount, indexCount);
+        return false;
+    }
+    if (queuedVertices_ + vertexCount > kVboSize || queuedIndices_ + indexCount > kIndexVboSize)
+        drawBatchedTriangles();
+    queued_.push_back(command);
+    queuedVertices_ += vertexCount;
+    queuedIndices_ += indexCount;
+    return true;
+}
+
+void TriangleBatcher::reset() {
+    queued_.clear();
+    queuedVertices_ = queuedIndices_ = 0;
+    filledVertices_ = filledIndices_ = 0;
+}
+
+bool TriangleBatcher::fillVerticesAndIndices(const TrianglesCommand& command) {
+    const Triangles& triangles = command.getDrawTriangles();
+    const int vertexCount = triangles.vertCount;
+    const int indexCount = triangles.indexCount;
+    if (indexCount == 0) return true;
+    if (!triangles.verts || !triangles.indices) {
+        reportRefusal("ERROR: triangles command without data (%d vertices, %d indices); not drawn", vertexCount,
+                      indexCount);
+        return false;
+    }
+    // Every index must name one of the command's own vertices, or GL would read past them.
+    const std::uint16_t* source = triangles.indices;
+    std::uint16_t* target = indices_.data() + filledIndices_;
+    const auto base = static_cast<std::uint16_t>(filledVertices_);
+    for (int i = 0; i < indexCount; ++i) {
+        if (source[i] >= vertexCount) {
+            reportRefusal("ERROR: triangles command index %d is outside its %d vertices; not drawn", source[i],
+                          vertexCount);
+            return false;
+        }
+        target[i] = static_cast<std::uint16_t>(base + source[i]);
+    }
+    V3F_C4B_T2F* vertices = vertices_.data() + filledVertices_;
+    std::memcpy(vertices, triangles.verts, static_cast<std::size_t>(vertexCount) * sizeof(V3F_C4B_T2F));
+    if (!command.isWorldSpace()) transformPositions(vertices, vertices, vertexCount, command.getModelView());
+    filledVertices_ += vertexCount;
+    filledIndices_ += indexCount;
+    return true;
+}
+
+void TriangleBatcher::createBuffers() {
+    glApi().genBuffers(2, buffers_);
+    if (!GL::isVAOSupported()) return;
+    glApi().genVertexArrays(1, &vao_);
+    GL::bindVAO(vao_);
+    glApi().bindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    for (GLuint i = 0; i < 3; ++i) glApi().enableVertexAttribArray(i);
+    glApi().vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+    glApi().vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
+    glApi().vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
+    glApi().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    GL::bindVAO(0);
+    glApi().bindBuffer(GL_ARRAY_BUFFER, 0);
+    glApi().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TriangleBatcher::upload() {
+    if (!buffers_[0]) createBuffers();
+    const auto vertexBytes = static_cast<GLsizeiptr>(filledVertices_) * 24;
+    if (GL::isVAOSupported()) {
+        GL::bindVAO(vao_);
+        glApi().bindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+        glApi().bufferData(GL_ARRAY_BUFFER, vertexBytes, vertices_.data(), GL_DYNAMIC_DRAW);
+        glApi().bindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glApi().bindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+        glApi().bufferData(GL_ARRAY_BUFFER, vertexBytes, vertices_.data(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(7);
+        glApi().vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+        glApi().vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
+        glApi().vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
+    }
+    glApi().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    glApi().bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(filledIndices_) * 2, indices_.data(),
+                       GL_STATIC_DRAW);
+}
+
+void TriangleBatcher::drawBatchedTriangles() {
+    if (queued_.empty()) return;
+    filledVertices_ = filledIndices_ = 0;
+    batches_[0] = {};
+    int b = 0;
+    std::uint32_t previousId = 0;
+    bool first = true;
+    for (const TrianglesCommand* command : queued_) {
+        std::uint32_t currentId = command->getMaterialID();
+        const bool batchable = !command->isSkipBatching();
+        if (!fillVerticesAndIndices(*command)) continue;
+        const int count = command->getIndexCount();
+        if (batchable && (currentId == previousId || first)) {
+            batches_[b].indicesToDraw = static_cast<std::uint16_t>(batches_[b].indicesToDraw + count);
+            batches_[b].cmd = command;
+        } else {
+            if (!first) {
+                ++b;
+                batches_[b].offset = static_cast<std::uint16_t>(batches_[b - 1].offset + batches_[b - 1].indicesToDraw);
+            }
+            batches_[b].cmd = command;
+            batches_[b].indicesToDraw = static_cast<std::uint16_t>(count);
+            if (first) batches_[b].offset = 0;
+            if (!batchable) currentId = 0;
+        }
+        if (b + 1 >= static_cast<int>(batches_.size())) batches_.resize(static_cast<std::size_t>(batches_.size() * 1.4));
+        previousId = currentId;
+        first = false;
+    }
+    if (first) {
+        // Every queued command was refused: nothing to upload or draw.
+        reset();
+        return;
+    }
+    batchCount_ = b + 1;
+    drawingBatches_ = true;
+    currentDrawBatch_ = 0;
+    upload();
+    Renderer* renderer = Renderer::getInstance();
+    for (int i = 0; i < batchCount_; ++i) {
+        const TriBatchToDraw& batch = batches_[static_cast<std::size_t>(i)];
+        batch.cmd->useMaterial();
+        glApi().drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
+                             reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.offset) * 2));
+        renderer->addDrawStats(1, batch.indicesToDraw);
+        currentDrawBatch_ = i;
+    }
+    drawingBatches_ = false;
+    if (GL::isVAOSupported())
+        GL::bindVAO(0);
+    else
+        glApi().bindBuffer(GL_ARRAY_BUFFER, 0);
+    glApi().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    queued_.clear();
+    queuedVertices_ = queuedIndices_ = 0;
+    filledVertices_ = filledIndices_ = 0;
+    if (isDebugCheckEnabled())
+        if (GLenum error = glApi().getError())
+            logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/renderer/TriangleBatcher",
+                       "engine::Renderer::drawBatchedTriangles", 1586);
+}
+
+void TriangleBatcher::dumpBatchState(std::string& out) const {
+    appendf(out, "Renderer filledVertexNum:%d filledVertexData:\n", filledVertices_);
+    for (int i = 0; i < filledVertices_; ++i) {
+        const V3F_C4B_T2F& v = vertices_[static_cast<std::size_t>(i)];
+        appendf(out, "(%.2f, %.2f, %.2f)(%.2f, %.2f)-", v.x, v.y, v.z, v.u, v.v);
+    }
+    out += "\n";
+    appendf(out, "Renderer filledIndexNum:%d filledIndexData:\n", filledIndices_);
+    for (int i = 0; i + 2 < filledIndices_; i += 3)
+        appendf(out, "(%d,%d,%d)-", indices_[i], indices_[i + 1], indices_[i + 2]);
+    out += "\n";
+    appendf(out, "queuedTriangleCommands TotalNum:%d currentDrawBatches:%d:\n", static_cast<int>(queued_.size()),
+            currentDrawBatch_);
+    if (!drawingBatches_) return;
+    std::size_t next = 0;
+    for (int i = 0; i <= currentDrawBatch_ && i < batchCount_; ++i) {
+        const TriBatchToDraw& batch = batches_[static_cast<std::size_t>(i)];
+        const Texture2DProxy* twin = batch.cmd ? batch.cmd->getTexture() : nullptr;
+        const Texture2D* owner = twin ? twin->getOwner() : nullptr;
+        if (owner)
+            appendf(out, "batch:%d indexToDraw:%d offset:%d texPath:%s texType:%d;\n", i, batch.indicesToDraw,
+                    batch.offset, owner->getPath().c_str(), owner->getUsageType());
+        else
+            appendf(out, "batch:%d indexToDraw:%d offset:%d texture:not found;\n", i, batch.indicesToDraw, batch.offset);
+        int counted = 0;
+        while (next < queued_.size() && counted < batch.indicesToDraw) {
+            const int count = queued_[next]->getIndexCount();
+            appendf(out, "-->triCommand:%d indexCount:%d;\n", static_cast<int>(next), count);
+            counted += count;
+            ++next;
+        }
+    }
+}
+
+}  // namespace engine
