@@ -210,6 +210,34 @@ int batteryState()
     return 0;
 }
 
+uint64_t processCpuMilliseconds()
+{
+    std::string text = readTextFile("/proc/self/stat");
+    size_t close = text.rfind(')');  // the command name may hold spaces and parentheses
+    if (close == std::string::npos)
+        return 0;
+    unsigned long long userTicks = 0, systemTicks = 0;
+    // After ") ": state, then fields 4 to 13, then utime (14) and stime (15).
+    if (sscanf(text.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &userTicks,
+               &systemTicks) != 2)
+        return 0;
+    return (userTicks + systemTicks) * 1000 / static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
+}
+
+bool systemCpuTicks(uint64_t& idleTicks, uint64_t& totalTicks)
+{
+    std::string line = readTextFile("/proc/stat");
+    unsigned long long v[8] = {};
+    if (sscanf(line.c_str(), "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+               &v[6], &v[7]) < 4)
+        return false;
+    idleTicks = v[3] + v[4];
+    totalTicks = 0;
+    for (unsigned long long value : v)
+        totalTicks += value;
+    return true;
+}
+
 int audioDeviceCount(bool capture)
 {
     std::string text = readTextFile("/proc/asound/pcm");

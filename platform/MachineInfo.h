@@ -38,6 +38,11 @@ int batteryPercent();
 // 0 unknown, 1 discharging, 2 charging, 3 full, 4 no battery.
 int batteryState();
 
+// CPU time this process has used (user and system), in milliseconds.
+uint64_t processCpuMilliseconds();
+// The system's idle and total CPU time since boot, in clock ticks; false when unreadable.
+bool systemCpuTicks(uint64_t& idleTicks, uint64_t& totalTicks);
+
 // Sound devices that can record / play (ALSA pcm devices).
 int audioDeviceCount(bool capture);
 

@@ -12,6 +12,7 @@
 #include "platform/NotAvailable.h"
 #include "platform/SharedMemory.h"
 #include "script/PyRef.h"
+#include "script/sys/InfoMonitors.h"
 #include "script/sys/SysSupport.h"
 
 namespace engine::Python::sys {
@@ -193,8 +194,7 @@ PyObject* readShareMem(PyObject*, PyObject* args)
     return textResult(payload);
 }
 
-// The periodic figures come from the renderer's GPU statistics and the frame scheduler's
-// gatherers, which this program does not have: the callbacks are kept and never called.
+// GPU and I/O statistics have no source here: their callbacks are kept and never called.
 bool keepInfoCallback(PyObject* args, const char* format, const char* slot, const char* facility)
 {
     PyObject *callback = nullptr, *second = nullptr;
@@ -225,22 +225,33 @@ PyObject* setIoInfoCallback(PyObject*, PyObject* args)
     Py_RETURN_NONE;
 }
 
+bool startMonitor(PyObject* args, InfoMonitor monitor)
+{
+    PyObject* callback = nullptr;
+    int interval = 0;
+    if (!PyArg_ParseTuple(args, "Oi", &callback, &interval))
+        return false;
+    if (!startInfoMonitor(monitor, callback, interval))
+        engine::logError("ERROR: no director to count the frames of the machine figures");
+    return true;
+}
+
 PyObject* setMemoryInfoCallback(PyObject*, PyObject* args)
 {
-    if (!keepInfoCallback(args, "Oi", "g_MemoryInfoCallback", "memory statistics"))
+    if (!startMonitor(args, InfoMonitor::Memory))
         return nullptr;
     return PyLong_FromLong(1);
 }
 
 PyObject* setProcessInfoCallback(PyObject*, PyObject* args)
 {
-    if (!keepInfoCallback(args, "Oi", "g_ProcessInfoCallback", "process statistics"))
-        return nullptr;
     static bool logged = false;
     if (!logged) {
         logged = true;
         engine::log("cpu count = %d", platform::processorCount());
     }
+    if (!startMonitor(args, InfoMonitor::Process))
+        return nullptr;
     Py_RETURN_NONE;
 }
 

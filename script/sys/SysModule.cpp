@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "script/PyRef.h"
 #include "script/sys/CrashPythonStack.h"
+#include "script/sys/InfoMonitors.h"
 #include "script/sys/SysSupport.h"
 
 namespace engine::Python::sys {
@@ -23,14 +25,28 @@ PyMethodDef* moduleMethods()
     return methods.data();
 }
 
-void freeModule(void*)
+// Drops what the module holds while the interpreter can still take it (the atexit callbacks
+// run at the start of finalisation, also before a restart's new interpreter).
+PyObject* releaseModuleState(PyObject*, PyObject*)
 {
     unregisterCrashPythonStack();
+    stopInfoMonitors();
     clearKeptCallbacks();
+    Py_RETURN_NONE;
 }
 
-PyModuleDef kSysModule = {PyModuleDef_HEAD_INIT, "C_sys", nullptr, -1, nullptr, nullptr, nullptr, nullptr,
-                          freeModule};
+PyMethodDef kReleaseState = {"_release_state", releaseModuleState, METH_NOARGS, nullptr};
+
+bool releaseStateAtExit()
+{
+    PyRef atexit = PyRef::steal(PyImport_ImportModule("atexit"));
+    PyRef release = PyRef::steal(PyCFunction_New(&kReleaseState, nullptr));
+    PyRef done = atexit && release ? PyRef::steal(PyObject_CallMethod(atexit.get(), "register", "O", release.get()))
+                                   : PyRef();
+    return static_cast<bool>(done);
+}
+
+PyModuleDef kSysModule = {PyModuleDef_HEAD_INIT, "C_sys", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 }  // namespace engine::Python::sys
@@ -40,6 +56,8 @@ PyObject* PyInit_C_sys()
     using namespace engine::Python::sys;
     kSysModule.m_methods = moduleMethods();
     PyObject* module = PyModule_Create(&kSysModule);
+    if (module && !releaseStateAtExit())
+        Py_CLEAR(module);
     if (module) {
         registerCrashPythonStack();
         installNotAvailableSink();

@@ -1,0 +1,130 @@
+#include "script/sys/InfoMonitors.h"
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/base/ThreadTasks.h"
+#include "platform/MachineInfo.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+
+namespace engine::Python::sys {
+namespace {
+
+using Figures = std::vector<long>;
+
+uint64_t nowMilliseconds()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+Figures sampleMemory()
+{
+    constexpr uint64_t kMiB = 1024 * 1024;
+    uint64_t total = platform::totalMemoryBytes(), available = platform::availableMemoryBytes();
+    long load = total ? static_cast<long>((total - available) * 100 / total) : 0;
+    return {static_cast<long>(total / kMiB), static_cast<long>(available / kMiB),
+            static_cast<long>(platform::processResidentBytes() / kMiB), load};
+}
+
+// The previous reading of the process sample (touched only by the worker).
+struct CpuReading {
+    uint64_t tick = 0, processMs = 0, idle = 0, total = 0;
+};
+
+Figures sampleProcess(CpuReading& last)
+{
+    CpuReading now{nowMilliseconds(), platform::processCpuMilliseconds(), 0, 0};
+    platform::systemCpuTicks(now.idle, now.total);
+    uint64_t elapsed = now.tick > last.tick ? now.tick - last.tick : 1;
+    long process = static_cast<long>((now.processMs - last.processMs) * 100 / elapsed /
+                                     static_cast<uint64_t>(platform::processorCount()));
+    uint64_t totalDelta = now.total - last.total;
+    long system = totalDelta ? 100 - static_cast<long>((now.idle - last.idle) * 100 / totalDelta) : 0;
+    last = now;
+    return {process, system};
+}
+
+struct Monitor {
+    const char* key;
+    PyRef callback;
+    int interval = 0;
+    int counter = 0;
+    bool pending = false;
+    CpuReading cpu;
+};
+
+Monitor g_monitors[] = {{"get_memory_info", {}, 0, 0, false, {}}, {"get_process_info", {}, 0, 0, false, {}}};
+
+bool deliverable(InfoMonitor kind, const Figures& figures)
+{
+    if (kind == InfoMonitor::Memory) {
+        for (long figure : figures)
+            if (figure != 0)
+                return true;
+        return false;
+    }
+    return figures[0] > 0 && figures[1] > 0;
+}
+
+void deliver(InfoMonitor kind, const Figures& figures)
+{
+    Monitor& monitor = g_monitors[static_cast<int>(kind)];
+    monitor.pending = false;
+    if (!monitor.callback || !deliverable(kind, figures))
+        return;
+    PyRef args = PyRef::steal(PyTuple_New(static_cast<Py_ssize_t>(figures.size())));
+    for (size_t i = 0; args && i < figures.size(); ++i)
+        PyTuple_SET_ITEM(args.get(), static_cast<Py_ssize_t>(i), PyLong_FromLong(figures[i]));
+    PyRef result = args ? PyRef::steal(PyObject_Call(monitor.callback.get(), args.get(), nullptr)) : PyRef();
+    if (!result)
+        Debug::printPythonError();
+}
+
+void onFrame(InfoMonitor kind)
+{
+    Monitor& monitor = g_monitors[static_cast<int>(kind)];
+    if (monitor.interval <= 0 || ++monitor.counter < monitor.interval)
+        return;
+    monitor.counter = 0;
+    if (monitor.pending)
+        return;
+    monitor.pending = true;
+    auto figures = std::make_shared<Figures>();
+    ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLoadWorker)->enqueue(
+        [kind, figures, &monitor] {
+            *figures = kind == InfoMonitor::Memory ? sampleMemory() : sampleProcess(monitor.cpu);
+        },
+        [kind, figures](void*) { deliver(kind, *figures); });
+}
+
+}  // namespace
+
+bool startInfoMonitor(InfoMonitor kind, PyObject* callback, int interval)
+{
+    if (!Director::hasInstance() || !Director::getInstance()->getScheduler())
+        return false;
+    Monitor& monitor = g_monitors[static_cast<int>(kind)];
+    monitor.callback = callback && callback != Py_None ? PyRef::borrow(callback) : PyRef();
+    monitor.interval = interval;
+    monitor.counter = interval > 0 ? interval - 1 : 0;
+    Director::getInstance()->getScheduler()->schedule([kind](float) { onFrame(kind); },
+                                                      const_cast<char*>(monitor.key), 0.0f, false, monitor.key);
+    return true;
+}
+
+void stopInfoMonitors()
+{
+    for (Monitor& monitor : g_monitors) {
+        monitor.callback = PyRef();
+        monitor.interval = 0;
+    }
+}
+
+}  // namespace engine::Python::sys
