@@ -1,0 +1,337 @@
+#pragma once
+// The scene-graph element. The kit's node model (position, rotation, scale, skew, anchor point
+// and content size, local and global Z, tags and names, children, actions and schedules,
+// cascaded colour and opacity) with this engine's changes: tree errors log a line with the
+// script stack instead of asserting, a node never draws with GL (drawable subclasses own a
+// render-thread twin reached only through records and posted tasks), and the visit carries
+// clip rectangles, camera masks, a 32-bit draw-order key and pixel snapping.
+// Game thread only.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/DirectorScene.h"
+#include "engine/kit/Colors.h"
+#include "engine/kit/Math.h"
+#include "engine/kit/NodeTransform.h"
+
+namespace engine {
+
+class Action;
+class ActionManager;
+class Camera;
+class Scene;
+class Scheduler;
+class ZQCommandBuffer;
+
+// Visit flags handed from parent to child.
+namespace visit_flag {
+constexpr std::uint32_t kTransformDirty = 1;
+constexpr std::uint32_t kContentSizeDirty = 2;
+constexpr std::uint32_t kDirtyMask = 3;
+constexpr std::uint32_t kCameraChanged = 4;
+constexpr std::uint32_t kSnap = 8;
+constexpr std::uint32_t kDepthSorted = 16;
+constexpr std::uint32_t kSharedKey = 32;
+constexpr std::uint32_t kInsideView = 64;
+constexpr std::uint32_t kOutsideView = 128;
+}  // namespace visit_flag
+
+class Node : public DirectorNode {
+public:
+    static Node* create();
+    Node();
+    ~Node() override;
+    virtual bool init() { return true; }
+    virtual std::string getDescription() const;
+
+    bool isDestroyed() const { return destroyed_; }
+    bool isRunning() const override { return running_; }
+
+    // --- order ---
+    virtual void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZOrder_; }
+    virtual void setGlobalZOrder(float z);
+    float getGlobalZOrder() const { return globalZOrder_; }
+    void setGlobalZOrderRecursive(float z);
+    virtual void setSecondDrawOrder(int order);
+    std::uint8_t getSecondDrawOrder() const { return secondDrawOrder_; }
+    void setSecondDrawOrderRecursive(int order);
+    std::uint32_t getOrderOfArrival() const { return orderOfArrival_; }
+
+    // --- transform setters (each returns early on an unchanged value) ---
+    virtual void setScaleX(float s);
+    virtual void setScaleY(float s);
+    void setScaleZ(float s);
+    virtual void setScale(float x, float y);
+    virtual void setScale(float s);
+    float getScaleX() const { return transformState_.scaleX; }
+    float getScaleY() const { return transformState_.scaleY; }
+    float getScaleZ() const { return transformState_.scaleZ; }
+    // scaleX; logs a line (with the script stack) when scaleX and scaleY differ.
+    float getScale() const;
+    virtual void setPosition(float x, float y);
+    void setPosition(Vec2 p) { setPosition(p.x, p.y); }
+    Vec2 getPosition() const { return {transformState_.position.x, transformState_.position.y}; }
+    virtual void setPositionZ(float z);
+    float getPositionZ() const { return transformState_.position.z; }
+    void setPosition3D(Vec3 p);
+    Vec3 getPosition3D() const { return transformState_.position; }
+    void setNormalizedPosition(Vec2 p);
+    Vec2 getNormalizedPosition() const { return normalizedPosition_; }
+    virtual void setSkewX(float degrees);
+    virtual void setSkewY(float degrees);
+    float getSkewX() const { return transformState_.skewX; }
+    float getSkewY() const { return transformState_.skewY; }
+    virtual void setAnchorPoint(Vec2 anchor);
+    Vec2 getAnchorPoint() const { return anchorPoint_; }
+    Vec2 getAnchorPointInPoints() const { return transformState_.anchorPointInPoints; }
+    virtual void setContentSize(Size size);
+    Size getContentSize() const { return contentSize_; }
+    virtual void setVisible(bool visible);
+    bool isVisible() const { return visible_; }
+    bool isVisibleInTree() const;
+    virtual void setRotation(float degrees);
+    float getRotation() const { return transformState_.rotationZ_X; }
+    virtual void setRotation3D(Vec3 degrees);
+    Vec3 getRotation3D() const;
+    virtual void setRotationQuat(Quaternion q);
+    Quaternion getRotationQuat() const { return transformState_.rotationQuat; }
+    virtual void setRotationSkewX(float degrees);
+    virtual void setRotationSkewY(float degrees);
+    float getRotationSkewX() const { return transformState_.rotationZ_X; }
+    float getRotationSkewY() const { return transformState_.rotationZ_Y; }
+    void setRotation3DOld(Vec3 degrees);
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return transformState_.ignoreAnchorPointForPosition; }
+    void setAdditionalTransform(const Mat4* m);
+    // Decomposes the matrix into position, rotation and scale.
+    void setTransformFromMatrix(const Mat4& m);
+    void setNodeToParentTransform(const Mat4& m);
+
+    // --- transforms ---
+    virtual const Mat4& getNodeToParentTransform() const;
+    // The chain up to (not including) the ancestor, or to the root for null.
+    Mat4 getNodeToParentTransform(const Node* ancestor) const;
+    const Mat4& getParentToNodeTransform() const;
+    Mat4 getNodeToWorldTransform() const;
+    Mat4 getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+    Mat4 transform(const Mat4& parentTransform) const { return parentTransform * getNodeToParentTransform(); }
+    bool hasPendingTransformChange() const;
+    // Visit flags of pending changes (0 for an invisible node); clears them.
+    std::uint32_t takeDirtyFlags();
+    const Mat4& getModelViewTransform() const { return modelViewTransform_; }
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+    Vec2 convertToNodeSpaceAR(Vec2 world) const { return convertToNodeSpace(world) - getAnchorPointInPoints(); }
+    Vec2 convertToWorldSpaceAR(Vec2 local) const { return convertToWorldSpace(local + getAnchorPointInPoints()); }
+    Vec3 convertToNodeSpace3D(Vec3 world) const { return getWorldToNodeTransform().transformPoint(world); }
+    Vec3 convertToWorldSpace3D(Vec3 local) const { return getNodeToWorldTransform().transformPoint(local); }
+
+    // --- bounding boxes and clip ---
+    Rect getBoundingBox() const;
+    Rect getBoundingBoxInWorldSpace() const;
+    Rect getVisibleRect();
+    void setClipRect(const Rect& rect);
+    void clearClipRect();
+    const Rect& getClipRect() const { return clipRect_; }
+    bool hasClipRect() const { return hasClipRect_; }
+    bool isClipVisible() const { return clipVisible_; }
+
+    // --- tree ---
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    void addChild(Node* child, int localZOrder);
+    void addChild(Node* child);
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    Node* getChildByNameRecursive(const std::string& name) const;
+    const std::vector<Node*>& getChildren() const { return children_; }
+    std::size_t getChildrenCount() const { return children_.size(); }
+    bool hasChild(const Node* node) const;
+    void setParent(Node* parent);
+    Node* getParent() const { return parent_; }
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void removeChildAndDestroy(Node* child);
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    const std::string& getName() const { return name_; }
+    void setName(const std::string& name);
+    void* getUserData() const { return userData_; }
+    void setUserData(void* data) { userData_ = data; }
+    Ref* getUserObject() const { return userObject_; }
+    void setUserObject(Ref* object);
+    // The root when it is a scene.
+    Scene* getScene() const;
+
+    // --- life cycle ---
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void onExitTransitionDidStart() override;
+    void cleanup() override;
+    virtual void onExitAndCleanup();
+    // Stops the node for good (actions, timers) while it stays in its parent.
+    virtual void destroy();
+    virtual void pause();
+    virtual void resume();
+
+    // --- actions and schedules (registered paused while the node is not running) ---
+    Action* runAction(Action* action);
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActions();
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    std::size_t getNumberOfRunningActions() const;
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+    virtual void update(float dt) {}
+    ActionManager* getActionManager() const { return actionManager_; }
+    void setActionManager(ActionManager* manager);
+    Scheduler* getScheduler() const { return scheduler_; }
+    void setScheduler(Scheduler* scheduler);
+
+    // --- visit (Part of every camera pass) ---
+    void visit();
+    virtual void visit(const Mat4& parentTransform, std::uint32_t parentFlags);
+    void visit(const dmath::Mat4& parentTransform, std::uint32_t flags) override;
+    virtual void draw(const Mat4& transform, std::uint32_t flags) {}
+    std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
+    void updateClipCulling();
+    bool isVisitableByVisitingCamera() const;
+    bool updateVisitFlags(bool visibleByCamera, std::uint32_t& flags);
+    void visitChildrenAndDraw(bool drawSelf, std::uint32_t flags);
+    ZQCommandBuffer* getCommandBuffer() const;
+
+    // --- cameras and draw order ---
+    virtual void setCameraMask(std::uint16_t mask, bool applyChildren = true);
+    std::uint16_t getCameraMask() const { return cameraMask_; }
+    bool isMultiCamera() const { return multiCamera_; }
+    void setAutoChildCameraMask(bool on);
+    void setDrawOrderKey(std::uint32_t key, bool recursive);
+    std::uint32_t getDrawOrderKey() const { return drawOrderKey_; }
+    // The anchor point's depth in the camera's view, x 100 truncated; 2 at or below 0.002.
+    std::uint32_t getCameraDepth(const Camera* camera) const;
+    void setNoDepthTest(bool on, bool recursive);
+    bool isNoDepthTest() const { return noDepthTest_; }
+    void setForce2DRender(bool on, bool recursive);
+    bool isForce2DRender() const { return force2DRender_; }
+    void setNodePosRoundUpInteger(bool on, bool recursive);
+    void setStopVisitTreeOnDiffCam(bool on) { stopVisitTreeOnDiffCam_ = on; }
+    void setOwnBySprite3D(bool on) { ownBySprite3D_ = on; }
+    bool isOwnBySprite3D() const { return ownBySprite3D_; }
+
+    // --- colour and opacity ---
+    std::uint8_t getOpacity() const { return realOpacity_; }
+    std::uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+    virtual void setOpacity(std::uint8_t opacity);
+    virtual void updateDisplayedOpacity(std::uint8_t parentOpacity);
+    bool isCascadeOpacityEnabled() const { return cascadeOpacityEnabled_; }
+    void setCascadeOpacityEnabled(bool on);
+    const Color3B& getColor() const { return realColor_; }
+    const Color3B& getDisplayedColor() const { return displayedColor_; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    bool isCascadeColorEnabled() const { return cascadeColorEnabled_; }
+    void setCascadeColorEnabled(bool on);
+    void setDisableParentCascadeColor(bool on);
+    void setDisableParentCascadeOpacity(bool on);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+    void updateCascadeOpacity();
+    void disableCascadeOpacity();
+    void updateCascadeColor();
+    void disableCascadeColor();
+    virtual void updateColor() {}
+
+    // --- canvas link: the canvas node this node draws into (weakly held) ---
+    void connectToCanvas(Node* canvas, bool recursive);
+    Node* getConnectedCanvas() const;
+
+protected:
+    virtual void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool useTag);
+    virtual void detachChild(Node* child, std::size_t index, bool cleanup);
+    void markTransformDirty();
+    // Stores a changed transform value and marks the transform dirty; nothing for an equal one.
+    void assignTransformValue(float& field, float value);
+    void _setLocalZOrder(int z) { localZOrder_ = z; }
+    // Children with local Z below 0, sorted first; the rest follow.
+    void visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags);
+    // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
+    void unlinkChild(Node* child);
+    // Error line with the script stack appended.
+    static void logTreeError(const char* format);
+
+    // Transform state.
+    NodeTransformState transformState_;
+    Vec2 normalizedPosition_;
+    bool usingNormalizedPosition_ = false;
+    bool normalizedPositionDirty_ = false;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    bool contentSizeDirty_ = true;
+    Mat4 modelViewTransform_;
+    mutable Mat4 transform_;
+    mutable bool transformDirty_ = true;
+    mutable Mat4* inverse_ = nullptr;
+    mutable bool inverseDirty_ = true;
+    Mat4* additionalTransform_ = nullptr;
+    bool useAdditionalTransform_ = false;
+    bool transformUpdated_ = true;
+
+    // Tree and order.
+    std::uint32_t orderOfArrival_ = 0;
+    int localZOrder_ = 0;
+    float globalZOrder_ = 0;
+    std::vector<Node*> children_;
+    Node* parent_ = nullptr;
+    int tag_ = -1;
+    std::string name_;
+    std::uint32_t hashOfName_ = 0;
+    void* userData_ = nullptr;
+    Ref* userObject_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    bool running_ = false;
+    bool visible_ = true;
+    bool reorderChildDirty_ = false;
+    bool isTransitionFinished_ = false;
+    bool destroyed_ = false;
+
+    // Colour.
+    std::uint8_t displayedOpacity_ = 255, realOpacity_ = 255;
+    Color3B displayedColor_, realColor_;
+    bool cascadeColorEnabled_ = false, cascadeOpacityEnabled_ = false;
+    bool disableParentCascadeColor_ = false, disableParentCascadeOpacity_ = false;
+
+    // Visit state.
+    WeakRef* canvasRef_ = nullptr;
+    Rect clipRect_;
+    std::uint32_t drawOrderKey_ = 0;
+    std::uint8_t secondDrawOrder_ = 3;
+    bool clipVisible_ = true;
+    bool missedTransformChange_ = false;
+    bool noDepthTest_ = false, force2DRender_ = false, stopVisitTreeOnDiffCam_ = false, ownBySprite3D_ = false;
+    bool multiCamera_ = false, autoChildCameraMask_ = false, posRoundUpInteger_ = false;
+    std::uint16_t cameraMask_ = 1;
+    bool hasClipRect_ = false;
+};
+
+// FNV-1a over the bytes (offset basis 0x811C9DC5, prime 16777619).
+std::uint32_t nodeNameHash(const std::string& name);
+
+}  // namespace engine

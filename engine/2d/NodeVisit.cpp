@@ -1,0 +1,120 @@
+// Node: the visit of a camera pass — flags, clip culling, the camera-mask test, the draw-order
+// key and the order of children and self.
+#include <cmath>
+
+#include "engine/2d/Camera.h"
+#include "engine/2d/Node.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/base/Director.h"
+
+namespace engine {
+
+ZQCommandBuffer* Node::getCommandBuffer() const { return Director::getInstance()->getCommandBuffer(); }
+
+void Node::visit() {
+    visit(fromDirectorMatrix(Director::getInstance()->getMatrix(MatrixStack::ModelView)), visit_flag::kTransformDirty);
+}
+
+void Node::visit(const dmath::Mat4& parentTransform, std::uint32_t flags) {
+    visit(fromDirectorMatrix(parentTransform), flags);
+}
+
+void Node::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!visible_) return;
+    std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (flags & visit_flag::kDirtyMask) updateClipCulling();
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!updateVisitFlags(visibleByCamera, flags)) return;
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStack::ModelView, toDirectorMatrix(modelViewTransform_));
+    visitChildrenAndDraw(visibleByCamera && clipVisible_, flags);
+    director->popMatrix(MatrixStack::ModelView);
+}
+
+std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (usingNormalizedPosition_ && parent_ &&
+        ((parentFlags & visit_flag::kContentSizeDirty) || normalizedPositionDirty_)) {
+        const Size s = parent_->contentSize_;
+        transformState_.position.x = normalizedPosition_.x * s.width;
+        transformState_.position.y = normalizedPosition_.y * s.height;
+        markTransformDirty();
+        normalizedPositionDirty_ = false;
+    }
+    std::uint32_t flags = parentFlags;
+    if (transformUpdated_) flags |= visit_flag::kTransformDirty;
+    if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty;
+    if (flags & visit_flag::kDirtyMask) modelViewTransform_ = parentTransform * getNodeToParentTransform();
+    transformUpdated_ = contentSizeDirty_ = false;
+    return flags;
+}
+
+void Node::updateClipCulling() {
+    clipVisible_ = true;
+    if (clipRect_.size.isZero()) {
+        // A zero rectangle is either "no clip" or an empty clip.
+        if (hasClipRect_) {
+            clipVisible_ = false;
+            return;
+        }
+        if (!parent_ || !parent_->hasClipRect_) return;
+        setClipRect(parent_->clipRect_);
+        if (clipRect_.size.isZero()) {
+            clipVisible_ = false;
+            return;
+        }
+    }
+    clipVisible_ = getBoundingBoxInWorldSpace().intersectsRect(clipRect_);
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    const Camera* camera = Camera::getVisitingCamera();
+    return !camera || (camera->getCameraFlag() & cameraMask_) != 0;
+}
+
+bool Node::updateVisitFlags(bool visibleByCamera, std::uint32_t& flags) {
+    if (visibleByCamera) {
+        if (missedTransformChange_) {
+            flags |= visit_flag::kDirtyMask;
+            missedTransformChange_ = false;
+        }
+        if ((flags & (visit_flag::kDepthSorted | visit_flag::kSharedKey)) &&
+            (flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged))) {
+            if (flags & visit_flag::kSharedKey) {
+                for (Node* child : children_) child->setDrawOrderKey(drawOrderKey_, false);
+            } else if (const Camera* camera = Camera::getVisitingCamera()) {
+                drawOrderKey_ = (std::uint32_t(secondDrawOrder_) << 24) | (getCameraDepth(camera) & 0xFFFFFFu);
+            }
+        }
+        return true;
+    }
+    if (flags & visit_flag::kDirtyMask) missedTransformChange_ = true;
+    return !(stopVisitTreeOnDiffCam_ && !isShadowPassActive());
+}
+
+void Node::visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags) {
+    for (std::size_t i = begin; i < end && i < children_.size(); ++i) children_[i]->visit(modelViewTransform_, flags);
+}
+
+void Node::visitChildrenAndDraw(bool drawSelf, std::uint32_t flags) {
+    if (posRoundUpInteger_) flags |= visit_flag::kSnap;
+    std::size_t firstNonNegative = 0;
+    if (!children_.empty()) {
+        sortAllChildren();
+        while (firstNonNegative < children_.size() && children_[firstNonNegative]->localZOrder_ < 0)
+            ++firstNonNegative;
+        visitChildrenRange(0, firstNonNegative, flags);
+    }
+    if (drawSelf) {
+        if (flags & visit_flag::kSnap) {
+            Mat4 snapped = modelViewTransform_;
+            snapped.m[12] = std::floor(snapped.m[12]);
+            snapped.m[13] = std::floor(snapped.m[13]);
+            draw(snapped, flags);
+        } else {
+            draw(modelViewTransform_, flags);
+        }
+    }
+    visitChildrenRange(firstNonNegative, children_.size(), flags);
+}
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+#include "engine/2d/Scene.h"
+
+#include <algorithm>
+
+#include "engine/2d/Camera.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/RendererCommands.h"
+
+namespace engine {
+
+// The director's handle of a scene: forwards to it and keeps it alive while the director
+// holds the handle.
+class SceneDirectorLink : public DirectorScene {
+public:
+    explicit SceneDirectorLink(Scene* scene) : scene_(scene) { scene_->retain(); }
+    ~SceneDirectorLink() override { scene_->release(); }
+    Scene* scene() const { return scene_; }
+
+    void onRelease() override {
+        if (scene_->link_ == this) scene_->link_ = nullptr;
+    }
+    bool isRunning() const override { return scene_->isRunning(); }
+    void onEnter() override { scene_->onEnter(); }
+    void onEnterTransitionDidFinish() override { scene_->onEnterTransitionDidFinish(); }
+    void onExit() override { scene_->onExit(); }
+    void onExitTransitionDidStart() override { scene_->onExitTransitionDidStart(); }
+    void cleanup() override { scene_->cleanup(); }
+    void visit(const dmath::Mat4& parentTransform, std::uint32_t flags) override {
+        scene_->visit(parentTransform, flags);
+    }
+    void render() override { scene_->render(); }
+    void renderNow() override { scene_->renderDirect(); }
+    void visitWithoutRender() override { scene_->visitWithoutRender(); }
+
+private:
+    Scene* scene_;
+};
+
+Scene* Scene::create() {
+    Scene* scene = new Scene();
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+Scene::Scene() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    defaultCamera_ = Camera::create();
+    defaultCamera_->setDepth(0);
+    addChild(defaultCamera_);
+    Camera::setVisitingCamera(nullptr);
+}
+
+Scene::~Scene() {
+    for (Camera* camera : std::vector<Camera*>(cameras_)) camera->setScene(nullptr);
+    if (tempCamera_) tempCamera_->release();
+}
+
+bool Scene::init() {
+    const dmath::Size size = Director::getInstance()->getWinSize();
+    setContentSize({size.width, size.height});
+    return true;
+}
+
+std::string Scene::getDescription() const {
+    char text[48];
+    std::snprintf(text, sizeof text, "<Scene | tag = %d>", getTag());
+    return text;
+}
+
+DirectorScene* Scene::asDirectorScene() {
+    if (!link_) {
+        link_ = new SceneDirectorLink(this);
+        link_->autorelease();
+    }
+    return link_;
+}
+
+Scene* Scene::fromDirectorScene(DirectorScene* scene) {
+    auto* link = dynamic_cast<SceneDirectorLink*>(scene);
+    return link ? link->scene() : nullptr;
+}
+
+Scene* Scene::getRunningScene() {
+    if (!Director::hasInstance()) return nullptr;
+    return fromDirectorScene(Director::getInstance()->getRunningScene());
+}
+
+void Scene::removeAllChildren() {
+    Camera* camera = defaultCamera_;
+    camera->retain();
+    Node::removeAllChildrenWithCleanup(true);
+    addChild(camera);
+    camera->release();
+}
+
+// ---- cameras ----
+
+void Scene::sortCameras() {
+    if (!cameraOrderDirty_) return;
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->getRenderOrder() < b->getRenderOrder(); });
+    cameraOrderDirty_ = false;
+}
+
+const std::vector<Camera*>& Scene::getCameras() {
+    sortCameras();
+    return cameras_;
+}
+
+Camera* Scene::getCameraByFlag(std::uint16_t mask) {
+    sortCameras();
+    for (Camera* camera : cameras_)
+        if (camera->isVisible() && (camera->getCameraFlag() & mask)) return camera;
+    return nullptr;
+}
+
+void Scene::addCamera(Camera* camera) {
+    if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end()) cameras_.push_back(camera);
+    cameraOrderDirty_ = true;
+}
+
+void Scene::removeCamera(Camera* camera) {
+    auto found = std::find(cameras_.begin(), cameras_.end(), camera);
+    if (found != cameras_.end()) cameras_.erase(found);
+}
+
+void Scene::onProjectionChanged() {
+    if (defaultCamera_) defaultCamera_->reinitDefault();
+}
+
+// ---- passes ----
+
+void Scene::beginPassAndVisit(Camera* camera) {
+    Director* director = Director::getInstance();
+    const Mat4 transform = getNodeToParentTransform();
+    Camera::setVisitingCamera(camera);
+    camera->getViewMatrix();
+    const std::uint32_t flags =
+        (camera->isViewChanged() || camera->isViewProjectionDirty()) ? visit_flag::kCameraChanged : 0;
+    director->pushMatrix(MatrixStack::Projection, toDirectorMatrix(camera->getViewProjectionMatrix(true)));
+    std::uint8_t state[144] = {};
+    camera->writeStateRecord(state);
+    director->postCameraBegin(state);
+    visit(transform, flags);
+}
+
+void Scene::endPass(Camera* camera, bool postProcess, bool currentQueueOnly) {
+    Director* director = Director::getInstance();
+    director->setDepthTest(camera->getDepthTest(), false);
+    director->postRenderQueueFlush(postProcess, currentQueueOnly);
+}
+
+void Scene::renderCameras(bool direct) {
+    Director* director = Director::getInstance();
+    sortCameras();
+    for (Camera* camera : std::vector<Camera*>(cameras_)) {
+        if (!camera->isVisible()) continue;
+        beginPassAndVisit(camera);
+        beginCommandRecord(*getCommandBuffer(), kHeaderOnlyRecordSize, kBloomMaskCommand, 0);
+        camera->apply();
+        if (isRenderTargetActive()) {
+            const dmath::Size size = director->getWinSize();
+            camera->writeViewportRecord({0, 0, size.width, size.height});
+        }
+        camera->clearBackground();
+        endPass(camera, !direct, direct);
+        camera->restore();
+        director->popMatrix(MatrixStack::Projection);
+        director->postCameraEnd();
+        camera->clearViewChanged();
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+void Scene::render() { renderCameras(false); }
+
+void Scene::renderDirect() {
+    Director::getInstance()->postRenderQueueFlush(false, true);
+    renderCameras(true);
+}
+
+bool Scene::visitWithCamera(Camera* camera) {
+    Director* director = Director::getInstance();
+    if (isRenderTargetActive()) director->postRenderQueueFlush(false, true);
+    beginPassAndVisit(camera);
+    beginCommandRecord(*getCommandBuffer(), kHeaderOnlyRecordSize, kBloomMaskCommand, 0);
+    endPass(camera, true, false);
+    director->popMatrix(MatrixStack::Projection);
+    director->postCameraEnd();
+    camera->clearViewChanged();
+    Camera::setVisitingCamera(nullptr);
+    return true;
+}
+
+void Scene::visitWithoutRender() {
+    Director* director = Director::getInstance();
+    sortCameras();
+    for (Camera* camera : std::vector<Camera*>(cameras_)) {
+        if (!camera->isVisible()) continue;
+        beginPassAndVisit(camera);
+        beginCommandRecord(*getCommandBuffer(), kHeaderOnlyRecordSize, renderer_command::kClean, 0);
+        director->popMatrix(MatrixStack::Projection);
+        director->postCameraEnd();
+        camera->clearViewChanged();
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+void Scene::pushProjectionCamera(const Mat4& projection) {
+    if (!tempCamera_) {
+        tempCamera_ = Camera::create();
+        tempCamera_->retain();
+    }
+    tempCamera_->setRotation3D({0, 0, 0});
+    tempCamera_->setPosition3D({0, 0, 0});
+    tempCamera_->setProjectionMatrix(projection);
+    Camera* visiting = Camera::getVisitingCamera();
+    tempCamera_->setCameraFlag(visiting ? visiting->getCameraFlag() : 1);
+    cameraStack_.push_back(visiting);
+    Camera::setVisitingCamera(tempCamera_);
+}
+
+void Scene::popProjectionCamera() {
+    if (cameraStack_.empty()) {
+        logError("ERROR: Scene::popProjectionCamera without a pushed camera, ignored");
+        return;
+    }
+    Camera::setVisitingCamera(cameraStack_.back());
+    cameraStack_.pop_back();
+}
+
+}  // namespace engine

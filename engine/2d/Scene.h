@@ -1,0 +1,82 @@
+#pragma once
+// The root node the director draws. The kit's scene (a camera list with a default camera,
+// stable-sorted by render order) that also drives every camera pass of the frame, turning
+// each into records: projection push, camera records, the visit's draw records, viewport
+// bracketing, depth test and the render-queue flush. It lends a temporary camera to render
+// targets that draw with their own projection.
+//
+// The director holds scenes through the DirectorScene interface it owns; a scene hands it
+// its link with asDirectorScene() (the link keeps the scene alive while the director does).
+#include <deque>
+#include <vector>
+
+#include "engine/2d/Node.h"
+
+namespace engine {
+
+class Camera;
+class SceneDirectorLink;
+
+class Scene : public Node {
+public:
+    static Scene* create();
+    Scene();
+    ~Scene() override;
+    bool init() override;
+    std::string getDescription() const override;
+
+    // The director's handle of this scene (created on first use).
+    DirectorScene* asDirectorScene();
+    // The scene behind the director's running scene, or null.
+    static Scene* getRunningScene();
+    static Scene* fromDirectorScene(DirectorScene* scene);
+
+    // Keeps the default camera.
+    void removeAllChildren() override;
+
+    const std::vector<Camera*>& getCameras();
+    Camera* getCameraByFlag(std::uint16_t mask);
+    Camera* getDefaultCamera() const { return defaultCamera_; }
+    void setCameraOrderDirty() { cameraOrderDirty_ = true; }
+    // Called by cameras (Camera::setScene).
+    void addCamera(Camera* camera);
+    void removeCamera(Camera* camera);
+    // The "director_projection_changed" listener's work.
+    void onProjectionChanged();
+
+    virtual void render();
+    virtual void renderDirect();
+    bool renderWithCamera(Camera* camera);
+    bool visitWithCamera(Camera* camera);
+    void visitWithoutRender();
+
+    void pushProjectionCamera(const Mat4& projection);
+    // Ignored, with an error line, when nothing was pushed.
+    void popProjectionCamera();
+
+private:
+    void renderCameras(bool direct);
+    void sortCameras();
+    // Steps 1 to 5 of a pass: visiting camera, view, flags, projection push, records 1 and 5,
+    // the visit, the bloom-mask record.
+    void beginPassAndVisit(Camera* camera);
+    // Depth test, flush, projection pop and record 2.
+    void endPass(Camera* camera, bool postProcess, bool currentQueueOnly);
+
+    std::vector<Camera*> cameras_;
+    Camera* defaultCamera_ = nullptr;
+    bool cameraOrderDirty_ = true;
+    Camera* tempCamera_ = nullptr;
+    std::deque<Camera*> cameraStack_;
+    SceneDirectorLink* link_ = nullptr;
+    friend class SceneDirectorLink;
+};
+
+// Record 58, the bloom-mask step of the post-processing chain.
+constexpr std::uint16_t kBloomMaskCommand = 58;
+
+// Adds the command-handler installers of the scene graph (cameras, sprites); once per
+// process, before the render thread starts.
+void addSceneGraphCommandHandlers();
+
+}  // namespace engine

@@ -1,0 +1,179 @@
+#include "engine/kit/Math.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+Vec3 Vec3::normalized() const {
+    const float l = length();
+    return l > 0 ? Vec3{x / l, y / l, z / l} : *this;
+}
+
+bool Rect::intersectsRect(const Rect& other) const {
+    constexpr float kTolerance = 0.0001f;
+    return !(getMaxX() < other.getMinX() - kTolerance || other.getMaxX() < getMinX() - kTolerance ||
+             getMaxY() < other.getMinY() - kTolerance || other.getMaxY() < getMinY() - kTolerance);
+}
+
+Rect rectIntersection(const Rect& a, const Rect& b) {
+    const float left = std::max(a.getMinX(), b.getMinX());
+    const float right = std::min(a.getMaxX(), b.getMaxX());
+    const float bottom = std::max(a.getMinY(), b.getMinY());
+    const float top = std::min(a.getMaxY(), b.getMaxY());
+    if (right < left || top < bottom) return Rect(a.origin.x, a.origin.y, 0, 0);
+    return Rect(left, bottom, right - left, top - bottom);
+}
+
+Quaternion Quaternion::normalized() const {
+    const float l = std::sqrt(x * x + y * y + z * z + w * w);
+    return l > 0 ? Quaternion{x / l, y / l, z / l, w / l} : *this;
+}
+
+Mat4 Mat4::translation(float x, float y, float z) {
+    Mat4 r;
+    r.m[12] = x, r.m[13] = y, r.m[14] = z;
+    return r;
+}
+
+Mat4 Mat4::scale(float x, float y, float z) {
+    Mat4 r;
+    r.m[0] = x, r.m[5] = y, r.m[10] = z;
+    return r;
+}
+
+Mat4 Mat4::rotation(const Quaternion& q) {
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Mat4 r;
+    r.m[0] = 1 - 2 * (yy + zz), r.m[1] = 2 * (xy + wz), r.m[2] = 2 * (xz - wy);
+    r.m[4] = 2 * (xy - wz), r.m[5] = 1 - 2 * (xx + zz), r.m[6] = 2 * (yz + wx);
+    r.m[8] = 2 * (xz + wy), r.m[9] = 2 * (yz - wx), r.m[10] = 1 - 2 * (xx + yy);
+    return r;
+}
+
+Mat4 Mat4::rotationX(float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    Mat4 r;
+    r.m[5] = c, r.m[6] = s, r.m[9] = -s, r.m[10] = c;
+    return r;
+}
+
+Mat4 Mat4::rotationY(float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    Mat4 r;
+    r.m[0] = c, r.m[2] = -s, r.m[8] = s, r.m[10] = c;
+    return r;
+}
+
+Mat4 Mat4::orthographic(float left, float right, float bottom, float top, float zNear, float zFar) {
+    Mat4 r;
+    r.m[0] = 2 / (right - left);
+    r.m[5] = 2 / (top - bottom);
+    r.m[10] = 2 / (zNear - zFar);
+    r.m[12] = (left + right) / (left - right);
+    r.m[13] = (top + bottom) / (bottom - top);
+    r.m[14] = (zNear + zFar) / (zNear - zFar);
+    return r;
+}
+
+Mat4 Mat4::perspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar) {
+    const float f = 1.0f / std::tan(degreesToRadians(fieldOfViewDegrees) / 2);
+    Mat4 r;
+    std::memset(r.m, 0, sizeof r.m);
+    r.m[0] = f / aspect;
+    r.m[5] = f;
+    r.m[10] = (zFar + zNear) / (zNear - zFar);
+    r.m[11] = -1;
+    r.m[14] = 2 * zFar * zNear / (zNear - zFar);
+    return r;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row)
+            r.m[c * 4 + row] = m[row] * o.m[c * 4] + m[4 + row] * o.m[c * 4 + 1] + m[8 + row] * o.m[c * 4 + 2] +
+                               m[12 + row] * o.m[c * 4 + 3];
+    return r;
+}
+
+Vec4 Mat4::operator*(const Vec4& v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+}
+
+bool Mat4::operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
+
+Vec3 Mat4::transformPoint(Vec3 p) const {
+    const Vec4 r = *this * Vec4(p.x, p.y, p.z, 1);
+    return {r.x, r.y, r.z};
+}
+
+Vec3 Mat4::transformVector(Vec3 v) const {
+    const Vec4 r = *this * Vec4(v.x, v.y, v.z, 0);
+    return {r.x, r.y, r.z};
+}
+
+Mat4 Mat4::inverse() const {
+    // Gauss-Jordan elimination with partial pivoting, in double.
+    double a[4][8];
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 4; ++c) {
+            a[row][c] = m[c * 4 + row];
+            a[row][c + 4] = row == c ? 1 : 0;
+        }
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int row = c + 1; row < 4; ++row)
+            if (std::fabs(a[row][c]) > std::fabs(a[pivot][c])) pivot = row;
+        if (std::fabs(a[pivot][c]) < 1e-12) return identity();
+        if (pivot != c)
+            for (int k = 0; k < 8; ++k) std::swap(a[pivot][k], a[c][k]);
+        const double d = a[c][c];
+        for (int k = 0; k < 8; ++k) a[c][k] /= d;
+        for (int row = 0; row < 4; ++row) {
+            if (row == c || a[row][c] == 0) continue;
+            const double f = a[row][c];
+            for (int k = 0; k < 8; ++k) a[row][k] -= f * a[c][k];
+        }
+    }
+    Mat4 r;
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 4; ++c) r.m[c * 4 + row] = static_cast<float>(a[row][c + 4]);
+    return r;
+}
+
+bool Mat4::decompose(Vec3* scaleOut, Quaternion* rotationOut, Vec3* translationOut) const {
+    if (translationOut) *translationOut = {m[12], m[13], m[14]};
+    Vec3 axes[3] = {{m[0], m[1], m[2]}, {m[4], m[5], m[6]}, {m[8], m[9], m[10]}};
+    Vec3 s{axes[0].length(), axes[1].length(), axes[2].length()};
+    // A mirrored basis keeps a proper rotation by flipping the x scale.
+    if (axes[0].cross(axes[1]).dot(axes[2]) < 0) s.x = -s.x;
+    if (scaleOut) *scaleOut = s;
+    if (!rotationOut) return true;
+    if (s.x == 0 || s.y == 0 || s.z == 0) return false;
+    axes[0] = axes[0] * (1 / s.x), axes[1] = axes[1] * (1 / s.y), axes[2] = axes[2] * (1 / s.z);
+    // Rotation matrix elements r(row, column) = axes[column] component row.
+    const float r00 = axes[0].x, r11 = axes[1].y, r22 = axes[2].z;
+    const float trace = r00 + r11 + r22;
+    Quaternion q;
+    if (trace > 0) {
+        const float t = std::sqrt(trace + 1) * 2;
+        q = {(axes[1].z - axes[2].y) / t, (axes[2].x - axes[0].z) / t, (axes[0].y - axes[1].x) / t, t / 4};
+    } else if (r00 > r11 && r00 > r22) {
+        const float t = std::sqrt(1 + r00 - r11 - r22) * 2;
+        q = {t / 4, (axes[1].x + axes[0].y) / t, (axes[2].x + axes[0].z) / t, (axes[1].z - axes[2].y) / t};
+    } else if (r11 > r22) {
+        const float t = std::sqrt(1 + r11 - r00 - r22) * 2;
+        q = {(axes[1].x + axes[0].y) / t, t / 4, (axes[2].y + axes[1].z) / t, (axes[2].x - axes[0].z) / t};
+    } else {
+        const float t = std::sqrt(1 + r22 - r00 - r11) * 2;
+        q = {(axes[2].x + axes[0].z) / t, (axes[2].y + axes[1].z) / t, t / 4, (axes[0].y - axes[1].x) / t};
+    }
+    *rotationOut = q.normalized();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#pragma once
+// The kit's geometry values. Matrices are column-major 4x4 floats as GL takes them: element
+// 12..14 is the translation, element (row r, column c) is m[c * 4 + r]. Angles passed in are
+// radians unless a name says degrees.
+#include <cmath>
+
+namespace engine {
+
+constexpr float kPi = 3.14159265358979323846f;
+inline float degreesToRadians(float degrees) { return degrees * kPi / 180.0f; }
+inline float radiansToDegrees(float radians) { return radians * 57.29578f; }
+
+struct Vec2 {
+    float x = 0, y = 0;
+    constexpr Vec2() = default;
+    constexpr Vec2(float ax, float ay) : x(ax), y(ay) {}
+    Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+    Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+    Vec2 operator*(float s) const { return {x * s, y * s}; }
+    bool operator==(const Vec2&) const = default;
+    bool isZero() const { return x == 0 && y == 0; }
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    constexpr Vec3() = default;
+    constexpr Vec3(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+    Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    bool operator==(const Vec3&) const = default;
+    float dot(Vec3 o) const { return x * o.x + y * o.y + z * o.z; }
+    Vec3 cross(Vec3 o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    float length() const { return std::sqrt(dot(*this)); }
+    // Unchanged when the length is 0.
+    Vec3 normalized() const;
+};
+
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr Vec4() = default;
+    constexpr Vec4(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
+    bool operator==(const Vec4&) const = default;
+};
+
+struct Size {
+    float width = 0, height = 0;
+    constexpr Size() = default;
+    constexpr Size(float w, float h) : width(w), height(h) {}
+    bool operator==(const Size&) const = default;
+    bool isZero() const { return width == 0 && height == 0; }
+};
+
+struct Rect {
+    Vec2 origin;
+    Size size;
+    constexpr Rect() = default;
+    constexpr Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
+    bool operator==(const Rect&) const = default;
+    float getMinX() const { return origin.x; }
+    float getMaxX() const { return origin.x + size.width; }
+    float getMinY() const { return origin.y; }
+    float getMaxY() const { return origin.y + size.height; }
+    float getMidX() const { return origin.x + size.width / 2; }
+    float getMidY() const { return origin.y + size.height / 2; }
+    bool containsPoint(Vec2 p) const {
+        return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
+    }
+    // Overlap test whose edges are compared with a tolerance of 0.0001, so rectangles that
+    // only touch within rounding still overlap.
+    bool intersectsRect(const Rect& other) const;
+};
+
+// The overlap of two rectangles; a zero rectangle at the first one's origin when they miss.
+Rect rectIntersection(const Rect& a, const Rect& b);
+
+struct Quaternion {
+    float x = 0, y = 0, z = 0, w = 1;
+    constexpr Quaternion() = default;
+    constexpr Quaternion(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
+    bool operator==(const Quaternion&) const = default;
+    static constexpr Quaternion identity() { return {}; }
+    Quaternion normalized() const;
+};
+
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    static Mat4 identity() { return {}; }
+    static Mat4 translation(float x, float y, float z);
+    static Mat4 scale(float x, float y, float z);
+    static Mat4 rotation(const Quaternion& q);
+    static Mat4 rotationX(float radians);
+    static Mat4 rotationY(float radians);
+    static Mat4 orthographic(float left, float right, float bottom, float top, float zNear, float zFar);
+    static Mat4 perspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar);
+
+    Mat4 operator*(const Mat4& o) const;
+    Vec4 operator*(const Vec4& v) const;
+    bool operator==(const Mat4& o) const;
+    // (x, y, z, 1) transformed, without the division by w.
+    Vec3 transformPoint(Vec3 p) const;
+    // (x, y, z, 0) transformed.
+    Vec3 transformVector(Vec3 v) const;
+    // The identity for a singular matrix.
+    Mat4 inverse() const;
+    bool isIdentity() const { return *this == Mat4{}; }
+    // Splits an affine matrix into scale, rotation and translation; false when a scale is 0.
+    bool decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const;
+};
+
+}  // namespace engine

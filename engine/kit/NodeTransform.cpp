@@ -1,0 +1,99 @@
+#include "engine/kit/NodeTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Applies the 2D rotation-with-skew [[cos ry, -sin rx], [sin ry, cos rx]] to the first two rows.
+void applyRotationalSkew(Mat4& t, float rotationZ_X, float rotationZ_Y) {
+    const float rx = -degreesToRadians(rotationZ_X), ry = -degreesToRadians(rotationZ_Y);
+    const float cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
+    for (int c = 0; c < 3; ++c) {
+        const float row0 = t.m[c * 4], row1 = t.m[c * 4 + 1];
+        t.m[c * 4] = cy * row0 - sx * row1;
+        t.m[c * 4 + 1] = sy * row0 + cx * row1;
+    }
+}
+
+Mat4 skewedTransform(const NodeTransformState& s, Vec3 at) {
+    float cx = 1, sx = 0, cy = 1, sy = 0;
+    if (s.rotationZ_X != 0 || s.rotationZ_Y != 0) {
+        const float rx = -degreesToRadians(s.rotationZ_X), ry = -degreesToRadians(s.rotationZ_Y);
+        cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
+    }
+    Mat4 t;
+    t.m[0] = s.scaleX * cy, t.m[1] = s.scaleX * sy;
+    t.m[4] = -s.scaleY * sx, t.m[5] = s.scaleY * cx;
+    t.m[10] = s.scaleZ;
+    t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z;
+    if (s.rotationY != 0) t = t * Mat4::rotationY(degreesToRadians(s.rotationY));
+    if (s.rotationX != 0) t = t * Mat4::rotationX(degreesToRadians(s.rotationX));
+    Mat4 skew;
+    skew.m[1] = std::tan(degreesToRadians(s.skewY));
+    skew.m[4] = std::tan(degreesToRadians(s.skewX));
+    return t * skew;
+}
+
+Mat4 rotatedTransform(const NodeTransformState& s, Vec3 at) {
+    Mat4 t = Mat4::rotation(s.rotationQuat);
+    if (s.rotationZ_X != s.rotationZ_Y) applyRotationalSkew(t, s.rotationZ_X, s.rotationZ_Y);
+    t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z;
+    const float scales[3] = {s.scaleX, s.scaleY, s.scaleZ};
+    for (int c = 0; c < 3; ++c)
+        if (scales[c] != 1)
+            for (int row = 0; row < 4; ++row) t.m[c * 4 + row] *= scales[c];
+    return t;
+}
+
+}  // namespace
+
+Mat4 computeNodeToParentTransform(const NodeTransformState& s) {
+    Vec3 at = s.position;
+    if (s.ignoreAnchorPointForPosition) at.x += s.anchorPointInPoints.x, at.y += s.anchorPointInPoints.y;
+    Mat4 t = (s.skewX != 0 || s.skewY != 0) ? skewedTransform(s, at) : rotatedTransform(s, at);
+    const Vec2 a = s.anchorPointInPoints;
+    if (!a.isZero())
+        for (int row = 0; row < 3; ++row) t.m[12 + row] -= t.m[row] * a.x + t.m[4 + row] * a.y;
+    return t;
+}
+
+Quaternion quaternionFromNodeAngles(float rotationX, float rotationY, float rotationZ_X, float rotationZ_Y,
+                                    bool oldFormula) {
+    const float hx = degreesToRadians(rotationX) / 2, hy = degreesToRadians(rotationY) / 2;
+    float hz = -degreesToRadians(rotationZ_X) / 2;
+    if (rotationZ_X != rotationZ_Y || std::isnan(rotationZ_X)) hz = 0;
+    const float sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    Quaternion q;
+    if (oldFormula) {
+        q.x = sx * cy * cz - cx * sy * sz;
+        q.y = cx * sy * cz + sx * cy * sz;
+    } else {
+        q.x = sx * cy * cz + cx * sy * sz;
+        q.y = cx * sy * cz - sx * cy * sz;
+    }
+    q.z = cx * cy * sz - sx * sy * cz;
+    q.w = cx * cy * cz + sx * sy * sz;
+    return q;
+}
+
+Vec3 nodeAnglesFromQuaternion(const Quaternion& q) {
+    float e = 2 * (q.w * q.x - q.y * q.z);
+    float x, y, z;
+    if (std::fabs(e) > 0.9999f) {
+        x = e * kPi / 2;
+        y = std::atan2(q.w * q.y - q.z * q.x, 0.5f - q.y * q.y - q.z * q.z);
+        z = 0;
+    } else {
+        e = std::clamp(e, -1.0f, 1.0f);
+        x = std::asin(e);
+        y = std::atan2(q.w * q.y + q.z * q.x, 0.5f - q.x * q.x - q.y * q.y);
+        z = std::atan2(q.w * q.z + q.y * q.x, 0.5f - q.x * q.x - q.z * q.z);
+    }
+    return {radiansToDegrees(x), radiansToDegrees(y), radiansToDegrees(z)};
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "SceneGraphTestSupport.h"
+
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandBufferRecord.h"
+#include "engine/base/Debug.h"
+#include "engine/base/Director.h"
+
+namespace engine::testing {
+
+ErrorCapture::ErrorCapture() {
+    Debug::setErrorCallback([this](const std::string& text, int, void*) { lines_.push_back(text); });
+}
+
+ErrorCapture::~ErrorCapture() { Debug::clearErrorCallback(); }
+
+int ErrorCapture::count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : lines_) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+std::vector<std::string> DrawLog::names() const {
+    std::vector<std::string> result;
+    for (const Entry& e : entries) result.push_back(e.name);
+    return result;
+}
+
+RecordingNode* RecordingNode::create(DrawLog* log, const std::string& name) {
+    auto* node = new RecordingNode();
+    node->log_ = log;
+    node->setName(name);
+    node->setContentSize({10, 10});
+    node->autorelease();
+    return node;
+}
+
+void RecordingNode::draw(const Mat4& transform, std::uint32_t flags) {
+    log_->entries.push_back({getName(), flags, transform});
+}
+
+void SceneGraphTest::SetUp() {
+    Director* director = Director::getInstance();
+    director->setWinSize({640, 480});
+    clearRecords();
+}
+
+void SceneGraphTest::clearRecords() { recordStart_ = Director::getInstance()->getCommandBuffer()->getUsedSize(); }
+
+namespace {
+std::uint32_t knownRecordSize(std::uint16_t id) {
+    switch (id) {
+        case 1: return 76;
+        case 2: return 68;
+        case 3: return 28;
+        case 4: return 12;
+        case 5: return 144;
+        case 6: return 12;
+        case 10: return 24;
+        case 13: return 8;
+        case 11: case 14: case 15: case 58: return 4;
+        case 17: return 116;
+        case 97: return 108;
+        default: return 0;
+    }
+}
+}  // namespace
+
+std::vector<std::uint16_t> SceneGraphTest::recordIds() const {
+    std::vector<std::uint16_t> ids;
+    const ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
+    for (std::uint32_t offset = recordStart_; offset < buffer->getUsedSize();) {
+        const std::uint8_t* header = buffer->dataAt(offset, 4);
+        if (!header) break;
+        const std::uint16_t id = readCommandField<std::uint16_t>(header, 0);
+        ids.push_back(id);
+        const std::uint32_t size = knownRecordSize(id);
+        if (size == 0) break;
+        offset += size;
+    }
+    return ids;
+}
+
+const std::uint8_t* SceneGraphTest::recordAt(std::size_t index) const {
+    const ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
+    std::uint32_t offset = recordStart_;
+    for (std::size_t i = 0; offset < buffer->getUsedSize(); ++i) {
+        const std::uint8_t* header = buffer->dataAt(offset, 4);
+        if (!header) return nullptr;
+        const std::uint16_t id = readCommandField<std::uint16_t>(header, 0);
+        if (i == index) return buffer->dataAt(offset, knownRecordSize(id));
+        if (knownRecordSize(id) == 0) return nullptr;
+        offset += knownRecordSize(id);
+    }
+    return nullptr;
+}
+
+}  // namespace engine::testing

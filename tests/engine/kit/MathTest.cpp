@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/kit/Math.h"
+#include "engine/kit/NodeTransform.h"
+
+namespace engine {
+namespace {
+
+void expectNear(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+TEST(KitMath, InverseUndoesAffineAndProjectiveMatrices) {
+    const Mat4 samples[] = {Mat4::translation(3, -2, 5) * Mat4::rotationX(0.7f) * Mat4::scale(2, 3, 4),
+                            Mat4::perspective(60, 1.5f, 1, 1000), Mat4::orthographic(0, 640, 0, 480, -1024, 1024)};
+    for (const Mat4& m : samples) {
+        const Mat4 product = m * m.inverse();
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Mat4().m[i], 1e-4f) << i;
+    }
+    Mat4 singular;
+    singular.m[0] = 0;
+    EXPECT_TRUE(singular.inverse().isIdentity());
+}
+
+TEST(KitMath, RectOverlapToleratesTouchingEdgesWithinRounding) {
+    const Rect a(0, 0, 10, 10);
+    EXPECT_TRUE(a.intersectsRect(Rect(10.00005f, 0, 5, 5)));
+    EXPECT_FALSE(a.intersectsRect(Rect(10.001f, 0, 5, 5)));
+    EXPECT_EQ(rectIntersection(a, Rect(5, 5, 10, 10)), Rect(5, 5, 5, 5));
+    EXPECT_EQ(rectIntersection(a, Rect(20, 20, 1, 1)), Rect(0, 0, 0, 0));
+}
+
+TEST(KitMath, DecomposeGivesBackScaleRotationAndTranslation) {
+    const Quaternion q = quaternionFromNodeAngles(20, 30, 40, 40);
+    const Mat4 m = Mat4::translation(1, 2, 3) * Mat4::rotation(q) * Mat4::scale(2, 3, 4);
+    Vec3 scale, translation;
+    Quaternion rotation;
+    ASSERT_TRUE(m.decompose(&scale, &rotation, &translation));
+    expectNear(scale, {2, 3, 4});
+    expectNear(translation, {1, 2, 3});
+    const float sign = rotation.w * q.w < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(rotation.x * sign, q.x, 1e-4f);
+    EXPECT_NEAR(rotation.w * sign, q.w, 1e-4f);
+}
+
+TEST(KitNodeModel, AnchorPointLandsOnThePositionAndRotationTurnsClockwise) {
+    NodeTransformState s;
+    s.position = {100, 50, 0};
+    s.anchorPointInPoints = {10, 20};  // content 20 x 40, anchor (0.5, 0.5)
+    s.rotationZ_X = s.rotationZ_Y = 90;
+    s.rotationQuat = quaternionFromNodeAngles(0, 0, 90, 90);
+    s.scaleX = 2;
+    const Mat4 t = computeNodeToParentTransform(s);
+    expectNear(t.transformPoint({10, 20, 0}), {100, 50, 0});
+    // Local +x (scaled by 2) points down after a clockwise quarter turn.
+    expectNear(t.transformPoint({11, 20, 0}), {100, 48, 0});
+    s.ignoreAnchorPointForPosition = true;
+    expectNear(computeNodeToParentTransform(s).transformPoint({10, 20, 0}), {110, 70, 0});
+}
+
+TEST(KitNodeModel, SkewShearsAlongXAndRotationalSkewMatchesPlainRotation) {
+    NodeTransformState s;
+    s.skewX = 45;
+    expectNear(computeNodeToParentTransform(s).transformPoint({0, 1, 0}), {1, 1, 0});
+    NodeTransformState a, b;
+    a.rotationZ_X = a.rotationZ_Y = 30;
+    a.rotationQuat = quaternionFromNodeAngles(0, 0, 30, 30);
+    b.rotationZ_X = 30, b.rotationZ_Y = 30.0001f;  // takes the rotational-skew road
+    b.rotationQuat = quaternionFromNodeAngles(0, 0, b.rotationZ_X, b.rotationZ_Y);
+    EXPECT_EQ(b.rotationQuat, Quaternion());
+    expectNear(computeNodeToParentTransform(a).transformPoint({1, 2, 0}),
+               computeNodeToParentTransform(b).transformPoint({1, 2, 0}), 1e-3f);
+}
+
+TEST(KitNodeModel, EulerAnglesSurviveTheQuaternionRoundTrip) {
+    const Vec3 angles = nodeAnglesFromQuaternion(quaternionFromNodeAngles(10, 20, -30, -30));
+    expectNear(angles, {10, 20, 30}, 1e-3f);
+}
+
+}  // namespace
+}  // namespace engine
