@@ -1,0 +1,72 @@
+#include "tests/engine/renderer/TextureServicesSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/base/Debug.h"
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Scheduler.h"
+#include "engine/image/Image.h"
+#include "files/FileUtils.h"
+
+namespace engine::testing {
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/zq-texture-XXXXXX";
+    path_ = mkdtemp(pattern);
+}
+
+TempFolder::~TempFolder() { std::filesystem::remove_all(path_); }
+
+std::string TempFolder::write(const std::string& name, const std::string& content) const {
+    const std::string path = file(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+CapturedErrors::CapturedErrors() {
+    Debug::setErrorCallback([this](const std::string& text, int, void*) { lines_.push_back(text); });
+}
+
+CapturedErrors::~CapturedErrors() { Debug::clearErrorCallback(); }
+
+int CapturedErrors::count(const std::string& text) const {
+    int found = 0;
+    for (const std::string& line : lines_) found += line.find(text) != std::string::npos;
+    return found;
+}
+
+bool CapturedErrors::contains(const std::string& text) const { return count(text) > 0; }
+
+std::string CapturedErrors::joined() const {
+    std::string all;
+    for (const std::string& line : lines_) all += line + "\n";
+    return all;
+}
+
+std::string writeSolidPng(const TempFolder& folder, const std::string& name, int width, int height,
+                          unsigned rgba) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = rgba >> 24;
+        pixels[i + 1] = (rgba >> 16) & 0xFF;
+        pixels[i + 2] = (rgba >> 8) & 0xFF;
+        pixels[i + 3] = rgba & 0xFF;
+    }
+    Image image;
+    image.initWithRawData(pixels.data(), pixels.size(), width, height, 32);
+    const std::string path = folder.file(name);
+    image.saveToFile(path, false);
+    return path;
+}
+
+void pumpGameThreadOnce() {
+    if (FileUtils* files = FileUtils::getInstance()) files->runAllMainThreadFunctions();
+    getGameScheduler()->update(0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace engine::testing
