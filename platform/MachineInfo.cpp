@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <pwd.h>
+#include <sstream>
+#include <vector>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -235,6 +238,46 @@ bool systemCpuTicks(uint64_t& idleTicks, uint64_t& totalTicks)
     totalTicks = 0;
     for (unsigned long long value : v)
         totalTicks += value;
+    return true;
+}
+
+bool systemIoCounters(IoCounters& counters)
+{
+    std::string text = readTextFile("/proc/diskstats");
+    if (text.empty())
+        return false;
+    std::fill(std::begin(counters), std::end(counters), 0);
+    std::vector<std::string> disks;  // /sys/block holds whole disks, diskstats partitions too
+    for (const std::string& name : listFolder("/sys/block"))
+        if (isWholeDisk(name))
+            disks.push_back(name);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        char name[64] = {};
+        unsigned long long reads = 0, sectorsRead = 0, writes = 0, sectorsWritten = 0;
+        if (sscanf(line.c_str(), " %*u %*u %63s %llu %*u %llu %*u %llu %*u %llu", name, &reads, &sectorsRead, &writes,
+                   &sectorsWritten) != 5 ||
+            std::find(disks.begin(), disks.end(), name) == disks.end())
+            continue;
+        counters[0] += reads;
+        counters[1] += writes;
+        counters[3] += sectorsRead * 512;  // diskstats counts 512-byte sectors
+        counters[4] += sectorsWritten * 512;
+    }
+    return true;
+}
+
+bool processIoCounters(IoCounters& counters)
+{
+    std::string text = readTextFile("/proc/self/io");
+    if (text.empty())
+        return false;
+    counters[0] = findNumberAfter(text.c_str(), "syscr:");
+    counters[1] = findNumberAfter(text.c_str(), "syscw:");
+    counters[2] = 0;
+    counters[3] = findNumberAfter(text.c_str(), "rchar:");
+    counters[4] = findNumberAfter(text.c_str(), "wchar:");
+    counters[5] = 0;
     return true;
 }
 

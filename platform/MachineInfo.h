@@ -43,6 +43,13 @@ uint64_t processCpuMilliseconds();
 // The system's idle and total CPU time since boot, in clock ticks; false when unreadable.
 bool systemCpuTicks(uint64_t& idleTicks, uint64_t& totalTicks);
 
+// I/O counters since boot: read operations, write operations, other operations, bytes
+// read, bytes written, other bytes. The system's are those of its whole disks; the
+// process's are its read and write calls. False when unreadable.
+using IoCounters = uint64_t[6];
+bool systemIoCounters(IoCounters& counters);
+bool processIoCounters(IoCounters& counters);
+
 // Sound devices that can record / play (ALSA pcm devices).
 int audioDeviceCount(bool capture);
 

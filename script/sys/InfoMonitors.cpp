@@ -17,6 +17,12 @@ namespace {
 
 using Figures = std::vector<long>;
 
+// What one sample hands to the game thread: the callback's figures and, for the I/O
+// monitor, the second callback's.
+struct Sample {
+    Figures first, second;
+};
+
 uint64_t nowMilliseconds()
 {
     struct timespec now {};
@@ -51,40 +57,95 @@ Figures sampleProcess(CpuReading& last)
     return {process, system};
 }
 
+// The previous reading of the I/O sample (touched only by the worker).
+struct IoReading {
+    bool valid = false;
+    uint64_t tick = 0;
+    platform::IoCounters system{}, process{};
+};
+
+// Per-second rates since the last reading, each kept to its low 32 bits.
+Figures ratesSince(const platform::IoCounters& now, const platform::IoCounters& last, uint64_t elapsed)
+{
+    Figures rates;
+    for (int i = 0; i < 6; ++i)
+        rates.push_back(static_cast<long>(static_cast<uint32_t>((now[i] - last[i]) * 1000 / elapsed)));
+    return rates;
+}
+
+Sample sampleIo(IoReading& last)
+{
+    IoReading now;
+    now.tick = nowMilliseconds();
+    now.valid = platform::systemIoCounters(now.system);
+    platform::processIoCounters(now.process);
+    Sample sample;
+    if (now.valid && last.valid) {
+        uint64_t elapsed = now.tick > last.tick ? now.tick - last.tick : 1;
+        sample.first = ratesSince(now.system, last.system, elapsed);
+        sample.second = ratesSince(now.process, last.process, elapsed);
+    }
+    last = now;
+    return sample;
+}
+
 struct Monitor {
     const char* key;
     PyRef callback;
+    PyRef secondCallback;
     int interval = 0;
     int counter = 0;
     bool pending = false;
     CpuReading cpu;
+    IoReading io;
 };
 
-Monitor g_monitors[] = {{"get_memory_info", {}, 0, 0, false, {}}, {"get_process_info", {}, 0, 0, false, {}}};
+Monitor g_monitors[] = {{"get_memory_info", {}, {}, 0, 0, false, {}, {}},
+                        {"get_process_info", {}, {}, 0, 0, false, {}, {}},
+                        {"get_io_info", {}, {}, 0, 0, false, {}, {}}};
+
+Sample take(InfoMonitor kind, Monitor& monitor)
+{
+    switch (kind) {
+    case InfoMonitor::Memory: return {sampleMemory(), {}};
+    case InfoMonitor::Process: return {sampleProcess(monitor.cpu), {}};
+    default: return sampleIo(monitor.io);
+    }
+}
 
 bool deliverable(InfoMonitor kind, const Figures& figures)
 {
-    if (kind == InfoMonitor::Memory) {
-        for (long figure : figures)
-            if (figure != 0)
-                return true;
+    if (figures.empty())
         return false;
-    }
-    return figures[0] > 0 && figures[1] > 0;
+    if (kind == InfoMonitor::Process)
+        return figures[0] > 0 && figures[1] > 0;
+    for (long figure : figures)
+        if (figure != 0)
+            return true;
+    return false;
 }
 
-void deliver(InfoMonitor kind, const Figures& figures)
+void callWithFigures(const PyRef& callback, const Figures& figures)
 {
-    Monitor& monitor = g_monitors[static_cast<int>(kind)];
-    monitor.pending = false;
-    if (!monitor.callback || !deliverable(kind, figures))
+    if (!callback)
         return;
     PyRef args = PyRef::steal(PyTuple_New(static_cast<Py_ssize_t>(figures.size())));
     for (size_t i = 0; args && i < figures.size(); ++i)
         PyTuple_SET_ITEM(args.get(), static_cast<Py_ssize_t>(i), PyLong_FromLong(figures[i]));
-    PyRef result = args ? PyRef::steal(PyObject_Call(monitor.callback.get(), args.get(), nullptr)) : PyRef();
+    PyRef result = args ? PyRef::steal(PyObject_Call(callback.get(), args.get(), nullptr)) : PyRef();
     if (!result)
         Debug::printPythonError();
+}
+
+void deliver(InfoMonitor kind, const Sample& sample)
+{
+    Monitor& monitor = g_monitors[static_cast<int>(kind)];
+    monitor.pending = false;
+    if (!deliverable(kind, sample.first))
+        return;
+    callWithFigures(monitor.callback, sample.first);
+    if (kind == InfoMonitor::Io)
+        callWithFigures(monitor.secondCallback, sample.second);
 }
 
 void onFrame(InfoMonitor kind)
@@ -96,22 +157,23 @@ void onFrame(InfoMonitor kind)
     if (monitor.pending)
         return;
     monitor.pending = true;
-    auto figures = std::make_shared<Figures>();
+    auto sample = std::make_shared<Sample>();
     ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLoadWorker)->enqueue(
-        [kind, figures, &monitor] {
-            *figures = kind == InfoMonitor::Memory ? sampleMemory() : sampleProcess(monitor.cpu);
-        },
-        [kind, figures](void*) { deliver(kind, *figures); });
+        [kind, sample, &monitor] { *sample = take(kind, monitor); },
+        [kind, sample](void*) { deliver(kind, *sample); });
 }
+
+PyRef held(PyObject* callback) { return callback && callback != Py_None ? PyRef::borrow(callback) : PyRef(); }
 
 }  // namespace
 
-bool startInfoMonitor(InfoMonitor kind, PyObject* callback, int interval)
+bool startInfoMonitor(InfoMonitor kind, PyObject* callback, int interval, PyObject* secondCallback)
 {
     if (!Director::hasInstance() || !Director::getInstance()->getScheduler())
         return false;
     Monitor& monitor = g_monitors[static_cast<int>(kind)];
-    monitor.callback = callback && callback != Py_None ? PyRef::borrow(callback) : PyRef();
+    monitor.callback = held(callback);
+    monitor.secondCallback = held(secondCallback);
     monitor.interval = interval;
     monitor.counter = interval > 0 ? interval - 1 : 0;
     Director::getInstance()->getScheduler()->schedule([kind](float) { onFrame(kind); },
@@ -123,6 +185,7 @@ void stopInfoMonitors()
 {
     for (Monitor& monitor : g_monitors) {
         monitor.callback = PyRef();
+        monitor.secondCallback = PyRef();
         monitor.interval = 0;
     }
 }

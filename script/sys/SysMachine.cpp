@@ -194,46 +194,40 @@ PyObject* readShareMem(PyObject*, PyObject* args)
     return textResult(payload);
 }
 
-// GPU and I/O statistics have no source here: their callbacks are kept and never called.
-bool keepInfoCallback(PyObject* args, const char* format, const char* slot, const char* facility)
-{
-    PyObject *callback = nullptr, *second = nullptr;
-    int period = 0;
-    if (!PyArg_ParseTuple(args, format, &callback, &period, &second))
-        return false;
-    keepCallback(slot, callback);
-    platform::reportNotAvailable(facility);
-    return true;
-}
-
+// No display adapter's statistics can be opened here: the first call answers the sampler's
+// "no adapter" status and the callback is never called.
 PyObject* setGpuInfoCallback(PyObject*, PyObject* args)
-{
-    if (!keepInfoCallback(args, "Oi", "g_GpuInfoCallback", "GPU statistics"))
-        return nullptr;
-    static bool initialised = false;
-    if (initialised)
-        return PyLong_FromLong(0);
-    initialised = true;
-    engine::log("gpu info init = [%d]", 0);
-    return PyLong_FromLong(0);
-}
-
-PyObject* setIoInfoCallback(PyObject*, PyObject* args)
-{
-    if (!keepInfoCallback(args, "Oi|O", "g_IoInfoCallback", "I/O statistics"))
-        return nullptr;
-    Py_RETURN_NONE;
-}
-
-bool startMonitor(PyObject* args, InfoMonitor monitor)
 {
     PyObject* callback = nullptr;
     int interval = 0;
     if (!PyArg_ParseTuple(args, "Oi", &callback, &interval))
+        return nullptr;
+    platform::reportNotAvailable("GPU statistics");
+    static bool initialised = false;
+    if (initialised)
+        return PyLong_FromLong(0);
+    initialised = true;
+    constexpr int kNoAdapter = -10;
+    engine::log("gpu info init = [%d]", kNoAdapter);
+    return PyLong_FromLong(kNoAdapter);
+}
+
+bool startMonitor(PyObject* args, InfoMonitor monitor)
+{
+    PyObject *callback = nullptr, *second = nullptr;
+    int interval = 0;
+    if (!PyArg_ParseTuple(args, monitor == InfoMonitor::Io ? "Oi|O" : "Oi", &callback, &interval, &second))
         return false;
-    if (!startInfoMonitor(monitor, callback, interval))
+    if (!startInfoMonitor(monitor, callback, interval, second))
         engine::logError("ERROR: no director to count the frames of the machine figures");
     return true;
+}
+
+PyObject* setIoInfoCallback(PyObject*, PyObject* args)
+{
+    if (!startMonitor(args, InfoMonitor::Io))
+        return nullptr;
+    Py_RETURN_NONE;
 }
 
 PyObject* setMemoryInfoCallback(PyObject*, PyObject* args)

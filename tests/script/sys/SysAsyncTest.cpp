@@ -86,6 +86,29 @@ TEST_F(SysAsyncTest, MemoryFiguresArriveEveryIntervalFrames)
     EXPECT_NE(engineLog().find("cpu count = "), std::string::npos);
 }
 
+TEST_F(SysAsyncTest, IoFiguresAreRatesOfTheSystemAndTheProcess)
+{
+    run("io = []; mine = []\n"
+        "sys_.SetIoInfoCallback(lambda *a: io.append(a), 1, lambda *a: mine.append(a))\n");
+    // Some I/O of our own between samples; the first sample is only the baseline.
+    for (int i = 0; i < 30 && evalLong("len(io)") == 0; ++i) {
+        run("open(root + 'io.bin', 'wb').write(b'x' * 65536)\nopen(root + 'io.bin', 'rb').read()\n"
+            "import os; os.sync()");
+        pumpUntil("len(io) > 0");
+    }
+    if (evalLong("len(io)") == 0)
+        GTEST_SKIP() << "no disk activity seen (no readable /proc/diskstats disks)";
+    EXPECT_EQ(evalLong("len(io[0]) == 6 and len(mine) == len(io) and len(mine[0]) == 6"), 1);
+    EXPECT_EQ(evalLong("all(v >= 0 for v in io[0] + mine[0])"), 1);
+}
+
+TEST_F(SysAsyncTest, GpuStatisticsAreNotAvailable)
+{
+    EXPECT_EQ(evalLong("sys_.SetGpuInfoCallback(cb, 1)"), -10);
+    EXPECT_EQ(evalLong("sys_.SetGpuInfoCallback(cb, 1)"), 0);
+    EXPECT_NE(engineLog().find("gpu info init = [-10]"), std::string::npos);
+}
+
 TEST_F(SysAsyncTest, DownloadQueueEndsAsAFailedQueue)
 {
     run("fails = []; ends = []\n"
