@@ -17,20 +17,6 @@ protected:
         Director::getInstance();  // the program's director, whose scheduler runs the queue
         run("got = []\ndef cb(*args): got.append(args)\nroot = r'" + folder_.string() + "/'");
     }
-    // Runs the game-thread queue until the expression is true (at most 5 s); the interpreter
-    // lock is given up between runs, as the run loop does between its passes.
-    bool pumpUntil(const std::string& expression)
-    {
-        for (int i = 0; i < 500; ++i) {
-            Director::getInstance()->getScheduler()->update(0.0f);
-            if (evalLong(expression))
-                return true;
-            Py_BEGIN_ALLOW_THREADS
-            usleep(10000);
-            Py_END_ALLOW_THREADS
-        }
-        return false;
-    }
 };
 
 TEST_F(SysAsyncTest, UnzipOnItsOwnThreadReportsOnTheGameThread)

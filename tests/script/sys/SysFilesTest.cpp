@@ -7,6 +7,8 @@
 
 #include "files/FileUtils.h"
 #include "files/PathHash.h"
+#include "files/cpak/Cpak.h"
+#include "files/pack/PackFormat.h"
 #include "files/pack/PackManager.h"
 #include "script/sys/SearchPath.h"
 #include "script/sys/UserDataStore.h"
@@ -85,6 +87,26 @@ TEST_F(SysFilesTest, FilesAreReadThroughLoadedPacks)
     EXPECT_EQ(evalLong("sys_.FileExistInPak('ui/other.txt')"), 0);
     // Nothing to verify against: the verify starter's refusal is passed on.
     EXPECT_EQ(evalLong("sys_.StartVerifyIndexInfo(print, checkThreshold=0)"), 0);
+
+    // An index-verify file naming one entry of the pack and one the pack lacks.
+    std::vector<uint8_t> block, stored;
+    appendCpakRecord({HashResPath("ui/in_pack.txt"), 13, "ui/in_pack.txt"}, block);
+    appendCpakRecord({HashResPath("ui/lost.txt"), 5, "ui/lost.txt"}, block);
+    uint32_t tag = kCpakTagNrv2b;
+    ASSERT_TRUE(CCf_CompressCpak(block.data(), block.size(), tag, stored));
+    std::string verify(kCpakHeaderSize, '\0');
+    encodeCpakHeader({kPackMagic, 2u | tag, static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(block.size()), 5},
+                     reinterpret_cast<uint8_t*>(verify.data()));
+    verify.append(stored.begin(), stored.end());
+    std::ofstream(folder_ / "verify.cpak", std::ios::binary) << verify;
+
+    Director::getInstance();
+    EXPECT_EQ(evalLong("sys_.LoadIndexVerifyFile('verify.cpak')"), 1);
+    run("reports = []\nstarted = sys_.StartVerifyIndexInfo(lambda m: reports.append(m), shouldClear=1)");
+    EXPECT_EQ(evalLong("started"), 1);
+    ASSERT_TRUE(pumpUntil("len(reports) == 1"));
+    EXPECT_EQ(evalLong("len(reports[0])"), 1) << evalText("repr(reports)");
+    EXPECT_NE(evalText("reports[0][0]").find("ui/lost.txt"), std::string::npos) << evalText("repr(reports)");
     CPackManager::instance().CloseAll();
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // The script test host with C_sys installed and imported as `sys_` in the test namespace.
+#include <unistd.h>
+
 #include "../ScriptTestHost.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "script/BuiltinModules.h"
 #include "script/sys/SysModule.h"
 
@@ -19,6 +23,21 @@ protected:
             "    except Exception as error:\n"
             "        return type(error).__name__ + ': ' + str(error)\n"
             "    return ''\n");
+    }
+
+    // Runs the game-thread queue of the director's scheduler until the expression is true (at
+    // most 5 s); the interpreter lock is given up between runs, as the run loop does.
+    bool pumpUntil(const std::string& expression)
+    {
+        for (int i = 0; i < 500; ++i) {
+            Director::getInstance()->getScheduler()->update(0.0f);
+            if (evalLong(expression))
+                return true;
+            Py_BEGIN_ALLOW_THREADS
+            usleep(10000);
+            Py_END_ALLOW_THREADS
+        }
+        return false;
     }
 
     // "Type: message" of the exception the expression raises, empty when it raises none.
