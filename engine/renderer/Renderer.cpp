@@ -12,6 +12,9 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLConfigurationProbe.h"
 #include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/RendererCommands.h"
 
 namespace engine {
@@ -26,6 +29,9 @@ void Renderer::install() {
     Configuration::getInstance()->setProbe(&probe);
     Director::getInstance()->setRenderer(getInstance());
     addCommandHandlerInstaller(&installRendererCommandHandlers);
+    Configuration::getInstance()->setKeepDestAlphaAction(
+        [](int on) { GL::setConfigBlendFuncSeparateType(static_cast<std::uint8_t>(on)); });
+    Configuration::getInstance()->setPurgeNormalProgramsAction([] { GLProgramCache::getInstance()->removeNormalKeyPrograms(); });
 }
 
 Renderer::Renderer() {
@@ -57,7 +63,7 @@ void Renderer::initRenderThread() {
     for (auto& initializer : pending) initializer();
     renderThreadId_ = std::this_thread::get_id();
     readStencilAndScissor();
-    states_ = {};
+    RenderState::initialize();
 }
 
 void Renderer::initGLView() {
@@ -73,7 +79,7 @@ void Renderer::initGLView() {
 
 void Renderer::setupVBOAndVAO() {
     glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
+    GL::bindVAO(vao_);
     glGenBuffers(2, buffers_);
     glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
     constexpr GLsizei kStride = 24;
@@ -84,7 +90,7 @@ void Renderer::setupVBOAndVAO() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(16));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-    glBindVertexArray(0);
+    GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (isDebugCheckEnabled())
@@ -145,23 +151,24 @@ bool Renderer::isExecuting() const { return renderBuffer_->isExecuting(); }
 void Renderer::invalidateStateCache(bool full) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
-    if (vao_) glBindVertexArray(0);
-    states_ = {};
-    (void)full;
+    GL::invalidateStateCache();
+    if (full) GLProgramCache::destroyInstance();
 }
 
+namespace {
+// The culled face in GL and in both global state blocks.
+void setCullFaceSideEverywhere(GLenum side) {
+    RenderState::initialize();
+    glCullFace(side);
+    StateBlock::_glState->setCullFaceSide(side, false);
+    StateBlock::_defaultState->setCullFaceSide(side, false);
+}
+}  // namespace
+
 void Renderer::setCullFace(bool enabled, int face) {
-    if (enabled) {
-        glEnable(GL_CULL_FACE);
-        const GLenum side = face == 0 ? GL_BACK : face == 1 ? GL_FRONT : GL_FRONT_AND_BACK;
-        glCullFace(side);
-        states_.glState.cullFaceSide = states_.defaultState.cullFaceSide = side;
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
-    states_.glState.cullFace = states_.defaultState.cullFace = enabled;
+    RenderState::initialize();
+    setGLCullFace(enabled);
+    if (enabled) setCullFaceSideEverywhere(face == 0 ? GL_BACK : face == 1 ? GL_FRONT : GL_FRONT_AND_BACK);
 }
 
 std::pair<bool, int> Renderer::probeDisplayMemory(int megabytes) {
@@ -235,28 +242,15 @@ void Renderer::setScissorTest(bool enabled) {
     scissorTest_ = enabled;
 }
 
-void Renderer::setDepthWrite(bool on) {
-    glDepthMask(on ? GL_TRUE : GL_FALSE);
-    states_.glState.depthWrite = on;
-}
-
 void Renderer::setDepthTest(bool enabled, bool depthWrite) {
-    if (enabled) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
-    states_.glState.depthTest = states_.defaultState.depthTest = enabled;
-    states_.glState.depthWrite = states_.defaultState.depthWrite = depthWrite;
+    RenderState::initialize();
+    setGLDepthTest(enabled);
+    if (enabled) setGLDepthFunction(GL_LEQUAL);
+    setGLDepthWrite(depthWrite);
 }
 
 void Renderer::setAlphaBlending(bool enabled) {
-    if (enabled)
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    else
-        glBlendFunc(GL_ONE, GL_ZERO);
+    GL::blendFunc(GL_ONE, enabled ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO);
     if (isDebugCheckEnabled())
         if (GLenum error = glGetError())
             logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/renderer/Renderer",
@@ -264,18 +258,13 @@ void Renderer::setAlphaBlending(bool enabled) {
 }
 
 void Renderer::resetRenderState() {
+    RenderState::initialize();
     setAlphaBlending(true);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    for (StateBlockValues* block : {&states_.glState, &states_.defaultState}) {
-        block->blend = true;
-        block->depthWrite = false;
-        block->cullFace = false;
-        block->cullFaceSide = GL_BACK;
-    }
+    setGLDepthFunction(GL_LEQUAL);
+    setGLBlend(true);
+    setGLDepthWrite(false);
+    setGLCullFace(false);
+    setCullFaceSideEverywhere(GL_BACK);
 }
 
 void Renderer::suspendScissorAndStencil() {

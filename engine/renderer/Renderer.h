@@ -13,7 +13,6 @@
 #include "engine/base/DirectorMath.h"
 #include "engine/base/DirectorRenderer.h"
 #include "engine/base/Ref.h"
-#include "engine/renderer/RenderStateMirror.h"
 
 namespace engine {
 
@@ -80,11 +79,10 @@ public:
     const StencilCache& getStencilCache() const { return stencil_; }
     void refreshGLStateCache();
 
+    // Through both global state blocks (StateBlock::_glState and _defaultState).
     void setDepthTest(bool enabled, bool depthWrite);
     void setAlphaBlending(bool enabled);
     void resetRenderState();
-    void setDepthWrite(bool on);
-    RenderStateMirror& stateBlocks() { return states_; }
 
     void setProjectionMatrix(const dmath::Mat4& m) { projection_ = m; }
     void setModelViewMatrix(const dmath::Mat4& m) { modelView_ = m; }
@@ -96,8 +94,6 @@ public:
     void addDrawStats(std::uint32_t batches, std::uint32_t vertices);
     std::uint32_t getDrawnBatches() const { return drawnBatches_; }
     std::uint32_t getDrawnVertices() const { return drawnVertices_; }
-    void setGlobalBlendFuncSeparateType(std::uint8_t type) { blendFuncSeparateType_ = type; }
-    std::uint8_t getGlobalBlendFuncSeparateType() const { return blendFuncSeparateType_; }
 
     // Record 37 and 38: suspend and resume the scissor and stencil tests.
     void suspendScissorAndStencil();
@@ -130,12 +126,10 @@ private:
     ViewportRect suspendedScissor_;
     bool scissorWasOn_ = false;
     bool stencilWasOn_ = false;
-    RenderStateMirror states_;
 
     dmath::Mat4 projection_, modelView_, cameraView_, cameraWorld_;
     std::uint32_t drawnBatches_ = 0;
     std::uint32_t drawnVertices_ = 0;
-    std::uint8_t blendFuncSeparateType_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 
 namespace engine {
@@ -23,11 +25,11 @@ void checkGLError(const char* function, int line) {
 // Clears need depth writes on; afterwards depth writes are off in both blocks.
 template <class Clear>
 void clearWithDepthWrites(Clear clear) {
-    RenderStateMirror& states = renderer().stateBlocks();
-    if (!states.glState.depthWrite) renderer().setDepthWrite(true);
+    RenderState::initialize();
+    if (!StateBlock::_glState->depthWrite) applyGLDepthWrite(true);
     clear();
-    if (states.glState.depthWrite) renderer().setDepthWrite(false);
-    states.defaultState.depthWrite = false;
+    if (StateBlock::_glState->depthWrite) applyGLDepthWrite(false);
+    StateBlock::_defaultState->setDepthWrite(false, false);
 }
 
 std::uint32_t camClearBackground(const std::uint8_t* record) {
@@ -108,7 +110,7 @@ std::uint32_t noOp8(const std::uint8_t*) {
 }
 
 std::uint32_t setBlendKeepDstAlpha(const std::uint8_t* record) {
-    renderer().setGlobalBlendFuncSeparateType(readCommandHeader(record).argument);
+    GL::setGlobalBlendFuncSeparateType(readCommandHeader(record).argument);
     return kHeaderOnlyRecordSize;
 }
 

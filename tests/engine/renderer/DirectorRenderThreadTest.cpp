@@ -9,6 +9,7 @@
 #include "engine/base/Fence.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "tests/support/GLTestFixture.h"
 
@@ -92,7 +93,7 @@ TEST_F(DirectorRenderThreadTest, GLDefaultsRunInThePrePassAndLeaveDepthTestOff) 
     });
     runFrameAndWait();
     EXPECT_EQ(depthTest, 0);
-    EXPECT_FALSE(Renderer::getInstance()->stateBlocks().glState.depthWrite);
+    EXPECT_FALSE(StateBlock::_glState->depthWrite);  // the clear leaves depth writes off
 }
 
 TEST_F(DirectorRenderThreadTest, FlushRunsPendingWorkAndComesBackWithTheAnswer) {
