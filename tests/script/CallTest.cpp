@@ -1,3 +1,4 @@
+#include "ProbeType.h"
 #include "ScriptTestHost.h"
 #include "script/Call.h"
 #include "script/Callable.h"
@@ -158,6 +159,51 @@ TEST_F(CallTest, ScriptEngineCallbacks) {
     EXPECT_FALSE(engine->executeCallback(target.get(), "nothing"));  // None reads as false
     EXPECT_FALSE(engine->executeCallFuncN(target.get(), "yes", nullptr));
     EXPECT_EQ(evalText("seen"), "[(), (1, 2), ('a', 'b'), ('c',)]");
+    PythonEngine::destroyInstance();
+}
+
+TEST_F(CallTest, ScriptEngineEvents) {
+    bind("CProbe", reinterpret_cast<PyObject*>(probeType()));
+    run(R"(
+events = []
+class Node(CProbe):
+    def OnNodeEnter(self): events.append('enter')
+    def OnNodeCleanup(self): events.append('cleanup')
+    def OnKeypad(self, key):
+        events.append(key)
+        return 5
+    def OnAcceleration(self, x, y, z, t):
+        events.append((x, y, z, t))
+        return 1
+n = Node(1)
+)");
+    Ref* node = refOf(eval("n").get());
+    PythonEngine* engine = PythonEngine::getInstance();
+    for (int action : {0, 4, 9}) {
+        NodeEventData data{node, &action};
+        ScriptEvent event{kScriptEventNode, &data};
+        EXPECT_EQ(engine->sendEvent(&event), 1);
+    }
+    for (int key : {7, 8, 18}) {
+        KeypadEventData data{key, node};
+        ScriptEvent event{kScriptEventKeypad, &data};
+        EXPECT_EQ(engine->sendEvent(&event), key == 8 ? 0 : 5);  // only 7 and 18 reach the script
+    }
+    Acceleration record{0.5, 1.0, -1.0, 2.0};
+    AccelerationEventData acceleration{node, &record};
+    ScriptEvent accelerated{kScriptEventAcceleration, &acceleration};
+    EXPECT_EQ(engine->sendEvent(&accelerated), 1);
+    EXPECT_EQ(evalText("events"), "['enter', 'cleanup', 7, 18, (0.5, 1.0, -1.0, 2.0)]");
+    EXPECT_TRUE(engine->executeCallFuncN(eval("lambda n: n is not None").get(), "", node));
+    node->retain();
+    run("del n");  // the wrapper is gone: node events answer 1 and call nothing
+    int enter = 0;
+    NodeEventData data{node, &enter};
+    ScriptEvent event{kScriptEventNode, &data};
+    EXPECT_EQ(engine->sendEvent(&event), 1);
+    EXPECT_EQ(evalLong("len(events)"), 5);
+    EXPECT_EQ(engine->sendEvent(nullptr), 0);
+    node->release();
     PythonEngine::destroyInstance();
 }
 

@@ -59,6 +59,11 @@ TEST_F(InterpreterTest, RestartGivesAFreshInterpreter) {
                                              PyEval_GetBuiltins(), nullptr));
     ASSERT_TRUE(result);
     EXPECT_EQ(result.get(), Py_False);
+    result = Python::PyRef::steal(PyRun_String(
+        "(lambda s, got: (s.connect(got.append), s(3), got)[2])(__import__('C_slot').CSignal(), [])", Py_eval_input,
+        PyEval_GetBuiltins(), nullptr));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(PyList_GET_SIZE(result.get()), 1);  // the module's types work in the new interpreter
 }
 
 PyTypeObject g_first = blankTypeObject("CNode", sizeof(Python::PyRefObject));

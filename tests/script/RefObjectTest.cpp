@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "ProbeType.h"
 #include "ScriptTestHost.h"
 #include "engine/base/DeleteQueue.h"
 #include "engine/base/EngineRuntime.h"
@@ -11,72 +12,24 @@ namespace {
 
 using namespace Python;
 
-struct Probe : Ref {
-    explicit Probe(int v) : value(v) {}
-    int value;
-    int getResState() override { return 3; }
-};
-
-std::vector<Ref*> g_destroyed;
-
-PyObject* probeGetValue(PyObject* self, PyObject*) {
-    if (!checkAlive(self, "Node", "getValue")) Py_RETURN_NONE;
-    return PyLong_FromLong(static_cast<Probe*>(reinterpret_cast<PyRefObject*>(self)->object)->value);
-}
-
-PyObject* probeSetValue(PyObject* self, PyObject* args) {
-    if (!checkAlive(self, "Node", "setValue")) Py_RETURN_NONE;
-    int value;
-    if (!PyArg_ParseTuple(args, "i", &value)) return argumentError("SetValue");
-    static_cast<Probe*>(reinterpret_cast<PyRefObject*>(self)->object)->value = value;
-    Py_RETURN_NONE;
-}
-
-int probeInit(PyObject* self, PyObject* args, PyObject*) {
-    warnIfInitialised(self);
-    int value = 0;
-    if (!PyArg_ParseTuple(args, "|i", &value)) {
-        argumentError("Probe");
-        PyErr_Clear();
-        return 0;
-    }
-    linkWrapper(reinterpret_cast<PyRefObject*>(self), new Probe(value), false);
-    return 0;
-}
-
-PyMethodDef g_methods[2 + 6] = {
-    {"GetValue", probeGetValue, METH_NOARGS, ""},
-    {"SetValue", probeSetValue, METH_VARARGS, ""},
-};
-PyTypeObject g_probeType = blankTypeObject("CProbe", sizeof(PyRefObject));
-
 class RefObjectTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        copyBaseMethodDefs(g_methods + 2);
-        initWrapperType(g_probeType, "CProbe", g_methods, probeInit, false);
-        ASSERT_EQ(PyType_Ready(&g_probeType), 0);
-        bind("CProbe", reinterpret_cast<PyObject*>(&g_probeType));
-        g_destroyed.clear();
-        setDestroyHandler([](Ref* object) { g_destroyed.push_back(object); });
+        bind("CProbe", reinterpret_cast<PyObject*>(probeType()));
+        destroyedObjects().clear();
     }
-    void TearDown() override {
-        setDestroyHandler(nullptr);
-        ScriptTest::TearDown();
-    }
-    static Ref* refOf(PyObject* wrapper) { return reinterpret_cast<PyRefObject*>(wrapper)->ref; }
     // What the engine does when it queues an object for deletion.
     static void killEngineObject(PyObject* wrapper) { refOf(wrapper)->detachPyObject(); }
 };
 
 TEST_F(RefObjectTest, OneEngineObjectHasOneWrapper) {
     auto* probe = new Probe(5);
-    PyRef first = PyRef::steal(wrapEngineObject(probe, &g_probeType, true));
-    PyRef second = PyRef::steal(wrapEngineObject(probe, &g_probeType, true));
+    PyRef first = PyRef::steal(wrapEngineObject(probe, probeType(), true));
+    PyRef second = PyRef::steal(wrapEngineObject(probe, probeType(), true));
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(probe->getReferenceCount(), 2);  // ours and the wrapper's
-    EXPECT_EQ(wrapEngineObject<Probe>(nullptr, &g_probeType, true), Py_None);
+    EXPECT_EQ(wrapEngineObject<Probe>(nullptr, probeType(), true), Py_None);
     bind("w", first.get());
     EXPECT_EQ(evalLong("w.GetValue()"), 5);
     EXPECT_EQ(evalLong("w.GetID()"), probe->getID());
@@ -114,14 +67,14 @@ kept = CProbe(2)
 kept.Entrust(trusted=True)
 dropped = CProbe(3)
 )");
-    ASSERT_EQ(g_destroyed.size(), 1u);  // Destroy twice acts once
+    ASSERT_EQ(destroyedObjects().size(), 1u);  // Destroy twice acts once
     Ref* keptRef = refOf(eval("kept").get());
     Ref* droppedRef = refOf(eval("dropped").get());
     keptRef->retain();
     droppedRef->retain();
     run("del kept\ndel dropped");
-    ASSERT_EQ(g_destroyed.size(), 2u);  // only the script-owned wrapper destroys its object
-    EXPECT_EQ(g_destroyed[1], droppedRef);
+    ASSERT_EQ(destroyedObjects().size(), 2u);  // only the script-owned wrapper destroys its object
+    EXPECT_EQ(destroyedObjects()[1], droppedRef);
     EXPECT_EQ(keptRef->getReferenceCount(), 1);
     EXPECT_EQ(keptRef->getPyObject(), nullptr);
     keptRef->release();
@@ -129,7 +82,7 @@ dropped = CProbe(3)
     run("dead = CProbe(4)");
     killEngineObject(eval("dead").get());
     run("dead.Entrust(False)\nassert dead.Destroy() is None");
-    EXPECT_EQ(g_destroyed.size(), 2u);
+    EXPECT_EQ(destroyedObjects().size(), 2u);
 }
 
 TEST_F(RefObjectTest, SecondInitRelinksAndArgumentErrorsFail) {
@@ -171,7 +124,7 @@ assert m.GetValue() == 3 and m.extra == 6
 m.note = 'attributes live in the instance dictionary'
 )");
     Ref* ref = refOf(eval("m").get());
-    PyRef again = PyRef::steal(wrapEngineObject(static_cast<Probe*>(ref), &g_probeType, true));
+    PyRef again = PyRef::steal(wrapEngineObject(static_cast<Probe*>(ref), probeType(), true));
     EXPECT_EQ(again.get(), eval("m").get());
 }
 
