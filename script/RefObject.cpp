@@ -181,7 +181,11 @@ Ref* liveRef(PyObject* object) { return isRefObject(object) ? asWrapper(object)-
 PyObject* PyRefObject_alloc(PyTypeObject* type, bool entrusted) { return createWrapper(type, entrusted); }
 
 void linkWrapper(PyRefObject* wrapper, Ref* ref, void* typedObject, bool retain) {
-    if (Ref* previous = wrapper->ref; previous && previous != ref) {
+    if (Ref* previous = wrapper->ref; previous == ref) {
+        if (!retain) ref->release();  // already held: the handed-over reference is surplus
+        wrapper->object = typedObject;
+        return;
+    } else if (previous) {
         previous->setPyObject(nullptr);
         previous->release();
     }
