@@ -14,6 +14,7 @@
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/RendererCommands.h"
 
@@ -29,6 +30,7 @@ void Renderer::install() {
     Configuration::getInstance()->setProbe(&probe);
     Director::getInstance()->setRenderer(getInstance());
     addCommandHandlerInstaller(&installRendererCommandHandlers);
+    installRenderQueues();
     Configuration::getInstance()->setKeepDestAlphaAction(
         [](int on) { GL::setConfigBlendFuncSeparateType(static_cast<std::uint8_t>(on)); });
     Configuration::getInstance()->setPurgeNormalProgramsAction([] { GLProgramCache::getInstance()->removeNormalKeyPrograms(); });
@@ -206,15 +208,18 @@ void Renderer::flushGL() { glFlush(); }
 int Renderer::takeGLError() { return static_cast<int>(glGetError()); }
 
 void Renderer::render(bool withPostProcessing) {
-    if (glViewAssigned_ && queueRenderer_) queueRenderer_(withPostProcessing, false);
-    clean();
+    // The queues clean themselves after drawing; before the GL view is set up they only clean.
+    if (glViewAssigned_ && queueRenderer_)
+        queueRenderer_(withPostProcessing, false);
+    else
+        clean();
 }
 
 void Renderer::renderCurrentGroup(bool withPostProcessing) {
     if (glViewAssigned_ && queueRenderer_) queueRenderer_(withPostProcessing, true);
 }
 
-void Renderer::clean() {}
+void Renderer::clean() { RenderQueues::getInstance()->clean(); }
 
 void Renderer::beginFrame() {
     drawnBatches_ = 0;

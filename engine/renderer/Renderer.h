@@ -43,8 +43,8 @@ public:
 
     // Any thread: runs once on the render thread by initRenderThread, in the order added.
     void addRenderThreadInitializer(std::function<void()> initializer);
-    // The queue drawing of the render record (id 13); until one is installed the record
-    // only cleans.
+    // The queue drawing of the render record (id 13), installed by install(); without one the
+    // record only cleans.
     using QueueRenderer = std::function<void(bool withPostProcessing, bool currentGroupOnly)>;
     void setQueueRenderer(QueueRenderer renderer) { queueRenderer_ = std::move(renderer); }
     void render(bool withPostProcessing);

@@ -6,7 +6,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 
@@ -109,6 +111,19 @@ std::uint32_t noOp8(const std::uint8_t*) {
     return 8;
 }
 
+// Records 37 and 38: a per-frame command at the record's global Z that suspends or resumes the
+// scissor and stencil tests when the queues reach it.
+template <void (Renderer::*Action)()>
+std::uint32_t queueScissorSwitch(const std::uint8_t* record) {
+    auto* command = new CustomCommand();
+    command->init(readCommandField<float>(record, ScissorSwitchRecord::kGlobalZ));
+    command->func = [] { (renderer().*Action)(); };
+    RenderQueues* queues = RenderQueues::getInstance();
+    queues->addCommand(command);
+    queues->addTempCommand(command, nullptr);
+    return ScissorSwitchRecord::kSize;
+}
+
 std::uint32_t setBlendKeepDstAlpha(const std::uint8_t* record) {
     GL::setGlobalBlendFuncSeparateType(readCommandHeader(record).argument);
     return kHeaderOnlyRecordSize;
@@ -126,6 +141,8 @@ void installRendererCommandHandlers() {
     installCommandHandler(renderer_command::kClean, &clean);
     installCommandHandler(renderer_command::kBeginFrame, &beginFrame);
     installCommandHandler(renderer_command::kReportStats, &reportStats);
+    installCommandHandler(renderer_command::kSuspendScissor, &queueScissorSwitch<&Renderer::suspendScissorAndStencil>);
+    installCommandHandler(renderer_command::kResumeScissor, &queueScissorSwitch<&Renderer::resumeScissorAndStencil>);
     installCommandHandler(renderer_command::kNoOpA, &noOp4);
     installCommandHandler(renderer_command::kNoOp8, &noOp8);
     installCommandHandler(renderer_command::kNoOpB, &noOp4);

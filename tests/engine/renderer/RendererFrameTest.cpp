@@ -7,6 +7,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererCommands.h"
+#include "engine/renderer/GLHeaders.h"
 #include "tests/support/GLTestFixture.h"
 
 namespace engine {
@@ -47,6 +49,40 @@ TEST_F(RendererFrameTest, EveryHandOffExchangesTheTwoBuffersAndCountsTheFrame) {
     ThreadTaskManager::getInstance()->flushRenderThread();
     EXPECT_EQ(director()->getCommandBuffer(), gameSide);
     EXPECT_EQ(Renderer::getInstance()->getFrameCount(), framesBefore + 2);
+}
+
+// Records 37 and 38: the suspend finds only the stencil test on and turns it off; a second
+// suspend finds both off and remembers nothing, so the resume turns only the stencil test on.
+TEST_F(RendererFrameTest, SuspendAndResumeRecordsSwitchOnlyTheTestsThatWereOn) {
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    auto onRenderThread = [manager](auto task) {
+        manager->postRenderFlushTask(task);
+        manager->flushRenderThread();
+    };
+    auto writeSwitch = [this](std::uint16_t id) {
+        std::uint8_t* record = beginCommandRecord(*director()->getCommandBuffer(), ScissorSwitchRecord::kSize, id, 0);
+        writeCommandField(record, ScissorSwitchRecord::kGlobalZ, 0.0f);
+    };
+    std::atomic<int> stencil{-1}, scissor{-1};
+    auto readTests = [&] {
+        stencil = glIsEnabled(GL_STENCIL_TEST) ? 1 : 0;
+        scissor = glIsEnabled(GL_SCISSOR_TEST) ? 1 : 0;
+    };
+    onRenderThread([] {
+        glEnable(GL_STENCIL_TEST);
+        Renderer::getInstance()->refreshGLStateCache();
+    });
+    writeSwitch(renderer_command::kSuspendScissor);
+    runFrameAndWait();
+    onRenderThread(readTests);
+    EXPECT_EQ(stencil, 0);
+
+    writeSwitch(renderer_command::kSuspendScissor);
+    writeSwitch(renderer_command::kResumeScissor);
+    runFrameAndWait();
+    onRenderThread(readTests);
+    EXPECT_EQ(stencil, 1);
+    EXPECT_EQ(scissor, 0);
 }
 
 }  // namespace
