@@ -1,8 +1,13 @@
 #include "engine/base/CommandBuffer.h"
 
+#include "platform/CrashInfo.h"
+#include "platform/SignalSafeWriter.h"
+
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/Log.h"
+#include "platform/CrashInfo.h"
+#include "platform/SignalSafeWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,10 +131,13 @@ void ZQCommandBuffer::prepass() {
 
 void ZQCommandBuffer::execute(const std::function<void()>& runFrameTasks) {
     executing_.store(true, std::memory_order_relaxed);
+    // A crash while the records run reports which of them were executed.
+    platform::setCrashWriter(platform::CrashSlot::RenderThread, &writeExecTraceForCrash, this);
     prepass();
     if (runFrameTasks) runFrameTasks();
     while (hasRecordsLeft() && runNextRecord()) {
     }
+    platform::setCrashWriter(platform::CrashSlot::RenderThread, nullptr, nullptr);
     executing_.store(false, std::memory_order_relaxed);
 }
 
@@ -147,8 +155,12 @@ const uint8_t* ZQCommandBuffer::dataAt(uint32_t offset, uint32_t length) const {
     return storage_ + offset;
 }
 
+int32_t ZQCommandBuffer::lastTracedIndex() const {
+    return std::min({executedCount_ - 1, recordCount_ - 1, int32_t(trace_.size()) - 1});
+}
+
 void ZQCommandBuffer::ExecCB(std::string& text) const {
-    const int32_t last = std::min({executedCount_ - 1, recordCount_ - 1, int32_t(trace_.size()) - 1});
+    const int32_t last = lastTracedIndex();
     char piece[256];
     std::snprintf(piece, sizeof piece, "ExecCB: totalCmd:%d curExeIndex:%d\n", recordCount_, last);
     text += piece;
@@ -157,6 +169,16 @@ void ZQCommandBuffer::ExecCB(std::string& text) const {
         text += piece;
     }
     text += "\n";
+}
+
+// The ExecCB text written from inside the crash handler: no allocation, no stdio.
+void ZQCommandBuffer::writeExecTraceForCrash(int fd, void* context) {
+    const auto& buffer = *static_cast<const ZQCommandBuffer*>(context);
+    const int32_t last = buffer.lastTracedIndex();
+    platform::SignalSafeWriter out(fd);
+    out.put("ExecCB: totalCmd:").putSigned(buffer.recordCount_).put(" curExeIndex:").putSigned(last).put("\n");
+    for (int32_t i = 0; i <= last; ++i) out.putUnsigned(buffer.trace_[size_t(i)]).put("-");
+    out.put("\n");
 }
 
 }  // namespace engine

@@ -73,6 +73,8 @@ private:
     // Runs the record at the executed offset; false when it was refused (the rest dropped).
     bool runNextRecord();
     void dropRemaining(const std::string& reason);
+    int32_t lastTracedIndex() const;
+    static void writeExecTraceForCrash(int fd, void* context);
 
     uint8_t* storage_ = nullptr;
     uint32_t used_ = 0;
