@@ -6,6 +6,7 @@
 #include "engine/base/LogFileText.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "platform/CrashInfo.h"
 
 #include <atomic>
 #include <cstdio>
@@ -229,9 +230,14 @@ void logAssertStack(bool printStack) {
         runOnLogWorker([] {});
     }
     g_assertHappened = true;
+    // No dump file is written for a fault raised while an assertion is being reported.
+    platform::setCrashDumpFileSuppressed(true);
 }
 
-void clearAssertFlag() { g_assertHappened = false; }
+void clearAssertFlag() {
+    g_assertHappened = false;
+    platform::setCrashDumpFileSuppressed(false);
+}
 bool isAssertHappened() { return g_assertHappened; }
 
 void setDebugCheckEnabled(bool enabled) { g_debugCheck = enabled; }

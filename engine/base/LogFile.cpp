@@ -2,6 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/LogFileText.h"
+#include "platform/CrashInfo.h"
+
+#include <cstdio>
 
 namespace Common::Detail {
 
@@ -20,7 +23,10 @@ CLog& CLog::getInstance() {
 CLog::~CLog() { closeFiles(); }
 
 void CLog::closeFiles() {
-    if (file_) std::fclose(file_);
+    if (file_) {
+        engine::platform::removeCrashEchoFd(fileno(file_));
+        std::fclose(file_);
+    }
     file_ = nullptr;
     mapped_.close();
 }
@@ -29,6 +35,8 @@ void CLog::open() {
     opened_.store(true);
     if (!useMappedFile_) {
         file_ = std::fopen(path_.c_str(), append_ ? "a" : "w");
+        // A crash report is copied into the engine log with plain writes.
+        if (file_) engine::platform::addCrashEchoFd(fileno(file_));
         return;
     }
     mapped_.close();
