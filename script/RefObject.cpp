@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/2d/Node.h"
 #include "engine/base/Log.h"
 #include "script/PythonError.h"
 #include "script/PyRef.h"
@@ -11,8 +12,6 @@
 
 namespace engine::Python {
 namespace {
-
-DestroyHandler g_destroyHandler = nullptr;
 
 PyRefObject* asWrapper(PyObject* object) { return reinterpret_cast<PyRefObject*>(object); }
 
@@ -59,10 +58,18 @@ PyObject* wrapperRichCompare(PyObject* self, PyObject* other, int op) {
     return PyBool_FromLong(equal == (op == Py_EQ));
 }
 
+// A node leaves its parent (unless the parent is itself queued for deletion) or is destroyed;
+// any other engine object is only marked.
 void destroyWrapper(PyRefObject* wrapper) {
     if (wrapper->destroyed) return;
     wrapper->destroyed = 1;
-    if (wrapper->ref && g_destroyHandler) g_destroyHandler(wrapper->ref);
+    auto* node = dynamic_cast<Node*>(wrapper->ref);
+    if (!node) return;
+    if (Node* parent = node->getParent()) {
+        if (!parent->isPendingDelete()) parent->removeChildAndDestroy(node);
+    } else if (!node->isDestroyed()) {
+        node->destroy();
+    }
 }
 
 PyObject* baseGetID(PyObject* self, PyObject*) {
@@ -255,7 +262,5 @@ void freeObject(PyObject* object) {
     type->tp_free(object);
     if (type->tp_flags & Py_TPFLAGS_HEAPTYPE) Py_DECREF(type);
 }
-
-void setDestroyHandler(DestroyHandler handler) { g_destroyHandler = handler; }
 
 }  // namespace engine::Python

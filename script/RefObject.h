@@ -79,9 +79,4 @@ void freeObject(PyObject* object);
 int copyBaseMethodDefs(PyMethodDef* table);
 extern const PyMethodDef kBaseMethodDefs[6];
 
-// The engine side of Destroy for objects that are more than a mark (nodes leave their parent
-// or are destroyed). The scene graph's bindings install it; without one Destroy only marks.
-using DestroyHandler = void (*)(Ref* object);
-void setDestroyHandler(DestroyHandler handler);
-
 }  // namespace engine::Python

@@ -32,27 +32,38 @@ int probeInit(PyObject* self, PyObject* args, PyObject*) {
     return 0;
 }
 
+int probeNodeInit(PyObject* self, PyObject*, PyObject*) {
+    warnIfInitialised(self);
+    linkWrapper(reinterpret_cast<PyRefObject*>(self), Node::create());
+    return 0;
+}
+
 PyMethodDef g_methods[2 + 6] = {
     {"GetValue", probeGetValue, METH_NOARGS, ""},
     {"SetValue", probeSetValue, METH_VARARGS, ""},
 };
 PyTypeObject g_probeType = blankTypeObject("CProbe", sizeof(PyRefObject));
+PyMethodDef g_nodeMethods[6];
+PyTypeObject g_probeNodeType = blankTypeObject("CProbeNode", sizeof(PyRefObject));
 
 }  // namespace
-
-std::vector<Ref*>& destroyedObjects() {
-    static std::vector<Ref*> destroyed;
-    return destroyed;
-}
 
 PyTypeObject* probeType() {
     if (!(g_probeType.tp_flags & Py_TPFLAGS_READY)) {
         copyBaseMethodDefs(g_methods + 2);
         initWrapperType(g_probeType, "CProbe", g_methods, probeInit, false);
         PyType_Ready(&g_probeType);
-        setDestroyHandler([](Ref* object) { destroyedObjects().push_back(object); });
     }
     return &g_probeType;
+}
+
+PyTypeObject* probeNodeType() {
+    if (!(g_probeNodeType.tp_flags & Py_TPFLAGS_READY)) {
+        copyBaseMethodDefs(g_nodeMethods);
+        initWrapperType(g_probeNodeType, "CProbeNode", g_nodeMethods, probeNodeInit, false);
+        PyType_Ready(&g_probeNodeType);
+    }
+    return &g_probeNodeType;
 }
 
 Ref* refOf(PyObject* wrapper) { return reinterpret_cast<PyRefObject*>(wrapper)->ref; }

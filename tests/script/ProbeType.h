@@ -1,8 +1,8 @@
 #pragma once
-// A small wrapper type for tests: CProbe(value) wraps a Probe engine object; GetValue and
-// SetValue follow the binding rules (liveness check, argument errors).
-#include <vector>
-
+// Small wrapper types for tests: CProbe(value) wraps a Probe engine object, with GetValue and
+// SetValue following the binding rules (liveness check, argument errors); CProbeNode() wraps
+// a scene-graph node.
+#include "engine/2d/Node.h"
 #include "engine/base/Ref.h"
 #include "script/RefObject.h"
 
@@ -14,9 +14,9 @@ struct Probe : Ref {
     int getResState() override { return 3; }
 };
 
-// Readies CProbe (once per interpreter) and records what Destroy hands to the engine.
+// Each readied once per process.
 PyTypeObject* probeType();
-std::vector<Ref*>& destroyedObjects();
+PyTypeObject* probeNodeType();
 Ref* refOf(PyObject* wrapper);
 
 }  // namespace engine::testing

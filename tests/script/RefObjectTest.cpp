@@ -17,7 +17,6 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         bind("CProbe", reinterpret_cast<PyObject*>(probeType()));
-        destroyedObjects().clear();
     }
     // What the engine does when it queues an object for deletion.
     static void killEngineObject(PyObject* wrapper) { refOf(wrapper)->detachPyObject(); }
@@ -58,31 +57,41 @@ TEST_F(RefObjectTest, DeadWrappersWarnAndAnswerNone) {
 }
 
 TEST_F(RefObjectTest, EntrustDestroyAndDrop) {
-    run(R"(
-owned = CProbe(1)
-owned.Entrust()
-owned.Entrust(False)
-owned.Destroy(); owned.Destroy()
-kept = CProbe(2)
-kept.Entrust(trusted=True)
-dropped = CProbe(3)
-)");
-    ASSERT_EQ(destroyedObjects().size(), 1u);  // Destroy twice acts once
-    Ref* keptRef = refOf(eval("kept").get());
-    Ref* droppedRef = refOf(eval("dropped").get());
-    keptRef->retain();
-    droppedRef->retain();
-    run("del kept\ndel dropped");
-    ASSERT_EQ(destroyedObjects().size(), 2u);  // only the script-owned wrapper destroys its object
-    EXPECT_EQ(destroyedObjects()[1], droppedRef);
-    EXPECT_EQ(keptRef->getReferenceCount(), 1);
-    EXPECT_EQ(keptRef->getPyObject(), nullptr);
-    keptRef->release();
-    droppedRef->release();
+    bind("CProbeNode", reinterpret_cast<PyObject*>(probeNodeType()));
+    Node* parent = Node::create();
+    parent->retain();
+    run("owned = CProbeNode()\nkept = CProbeNode()\ndropped = CProbeNode()\nflag = CProbe(1)");
+    for (const char* name : {"owned", "kept", "dropped"}) parent->addChild(static_cast<Node*>(refOf(eval(name).get())));
+    ASSERT_EQ(parent->getChildren().size(), 3u);
+    auto* owned = static_cast<Node*>(refOf(eval("owned").get()));
+    run("owned.Destroy()");
+    EXPECT_EQ(parent->getChildren().size(), 2u);  // the node left its parent
+    EXPECT_TRUE(owned->isDestroyed());
+    run("owned.Destroy()\nflag.Destroy()\nflag.Destroy()\nassert flag.GetValue() == 1");  // twice: nothing more
+    run("kept.Entrust()\nkept.Entrust(False)\nkept.Entrust(trusted=True)\ndel kept\ndel dropped");
+    ASSERT_EQ(parent->getChildren().size(), 1u);  // only the script-owned wrapper took its node away
+    Node* kept = parent->getChildren()[0];
+    EXPECT_FALSE(kept->isDestroyed());
+    EXPECT_EQ(kept->getPyObject(), nullptr);
     run("dead = CProbe(4)");
     killEngineObject(eval("dead").get());
     run("dead.Entrust(False)\nassert dead.Destroy() is None");
-    EXPECT_EQ(destroyedObjects().size(), 2u);
+    parent->release();
+}
+
+TEST_F(RefObjectTest, DestroyLeavesTheChildOfAParentQueuedForDeletion) {
+    bind("CProbeNode", reinterpret_cast<PyObject*>(probeNodeType()));
+    Node* parent = Node::create();
+    parent->retain();
+    run("child = CProbeNode()\nchild.Entrust()");
+    auto* child = static_cast<Node*>(refOf(eval("child").get()));
+    parent->addChild(child);
+    getDeleteQueue().add(parent);
+    run("child.Destroy()");
+    EXPECT_EQ(parent->getChildren().size(), 1u);
+    EXPECT_FALSE(child->isDestroyed());
+    run("lone = CProbeNode()\nlone.Destroy()");
+    EXPECT_TRUE(static_cast<Node*>(refOf(eval("lone").get()))->isDestroyed());
 }
 
 TEST_F(RefObjectTest, SecondInitRelinksAndArgumentErrorsFail) {
