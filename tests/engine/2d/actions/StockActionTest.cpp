@@ -10,6 +10,7 @@
 #include "engine/2d/ActionEase.h"
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionProgress.h"
+#include "engine/2d/ActionSequence.h"
 #include "engine/2d/ActionTransform.h"
 
 namespace engine::testing {
@@ -59,9 +60,9 @@ TEST_F(StockActions, EndValuesOfTheIntervalActions) {
 
     node->setRotation(350);
     runToEnd(RotateTo::create(0.5f, 10), 0.1f);  // the short way, through 360
-    EXPECT_FLOAT_EQ(node->getRotation(), 10 + 360 - 360 * 0 - 0);
+    EXPECT_FLOAT_EQ(node->getRotation(), 370);
     runToEnd(RotateBy::create(0.5f, 45), 0.1f);
-    EXPECT_FLOAT_EQ(node->getRotation(), 55);
+    EXPECT_FLOAT_EQ(node->getRotation(), 415);
 
     node->setOpacity(200);
     runToEnd(FadeOut::create(0.5f), 0.1f);
@@ -214,7 +215,7 @@ TEST_F(StockActions, ClonesStartFreshAndReversesUndo) {
     ClonableAction* copy = move->clone();
     EXPECT_NE(dynamic_cast<MoveBy*>(copy), nullptr);
     EXPECT_FALSE(copy->isDone());
-    EXPECT_EQ(MoveTo::create(1, {}).reverse(), nullptr);
+    EXPECT_EQ(MoveTo::create(1, Vec3{})->reverse(), nullptr);
     EXPECT_NE(dynamic_cast<Hide*>(Show::create()->reverse()), nullptr);
 }
 
@@ -225,19 +226,19 @@ struct Gauge : Node, ProgressTarget {
 };
 
 TEST_F(StockActions, ProgressActionsDriveThePercentage) {
-    Gauge gauge;
+    auto* gauge = new Gauge;
     ProgressFromTo* down = ProgressFromTo::create(2.0f, 100, 0);
-    down->startWithTarget(&gauge);
+    down->startWithTarget(gauge);
     down->step(0);
     down->step(1.0f);
-    EXPECT_FLOAT_EQ(gauge.percentage, 50);
+    EXPECT_FLOAT_EQ(gauge->percentage, 50);
     ProgressTo* to = ProgressTo::create(1.0f, 80);
-    gauge.percentage = 40;
-    to->startWithTarget(&gauge);
+    gauge->percentage = 40;
+    to->startWithTarget(gauge);
     to->step(0);
     to->step(0.5f);
-    EXPECT_FLOAT_EQ(gauge.percentage, 60);
-    gauge.release();  // the stack object never reaches the delete queue
+    EXPECT_FLOAT_EQ(gauge->percentage, 60);
+    gauge->release();
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// Sequences in both forms, and the call action's kinds of callee.
+#include <memory>
+#include <vector>
+
+#include "../SceneGraphTestSupport.h"
+
+#include "engine/2d/ActionCompose.h"
+#include "engine/2d/ActionInstant.h"
+#include "engine/2d/ActionSequence.h"
+#include "engine/base/Configuration.h"
+
+namespace engine::testing {
+namespace {
+
+// Records the fractions it is updated with.
+struct Probe : ActionInterval {
+    std::vector<float>* log;
+    Probe(float duration, std::vector<float>* l) : ActionInterval(duration), log(l) {}
+    void update(float t) override { log->push_back(t); }
+    Probe* clone() const override { return autoreleased<Probe>(duration_, log); }
+};
+
+// The configuration key of the flat-sequence switch (found by its hash).
+constexpr const char* kFlatSequenceKey = "Kp>~F";
+
+class Sequences : public SceneGraphTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SceneGraphTest::SetUp();
+        Configuration::getInstance()->setConfigInfo(kFlatSequenceKey, ConfigValue(GetParam()));
+    }
+    void TearDown() override { Configuration::getInstance()->setConfigInfo(kFlatSequenceKey, ConfigValue(false)); }
+    Node* node = Node::create();
+};
+
+TEST_P(Sequences, TheConfigurationChoosesTheForm) {
+    Sequence* sequence = Sequence::createWithTwoActions(DelayTime::create(1), DelayTime::create(1));
+    EXPECT_EQ(sequence->isFlat(), GetParam());
+}
+
+TEST_P(Sequences, InstantActionsRunOnceWhenPassed) {
+    int calls = 0;
+    std::vector<float> first, last;
+    Sequence* sequence = Sequence::create(
+        {autoreleased<Probe>(1.0f, &first), CallFunc::create([&] { ++calls; }), autoreleased<Probe>(1.0f, &last)});
+    sequence->startWithTarget(node);
+    sequence->update(0.25f);
+    sequence->update(0.6f);  // passes the call within one update
+    sequence->update(0.8f);
+    sequence->update(1.0f);
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(last.empty());
+    EXPECT_FLOAT_EQ(last.back(), 1.0f);
+    EXPECT_FLOAT_EQ(first.back(), 1.0f);
+}
+
+TEST_P(Sequences, ATrailingInstantActionRunsOnceAtTheEnd) {
+    int calls = 0;
+    std::vector<float> moves;
+    Sequence* sequence = Sequence::create({autoreleased<Probe>(1.0f, &moves), CallFunc::create([&] { ++calls; })});
+    if (GetParam()) {
+        sequence->startWithTarget(node);
+        EXPECT_EQ(sequence->getSplits(), (std::vector<float>{1.0f, 0.0f}));
+    }
+    sequence->startWithTarget(node);
+    for (int i = 0; i < 3; ++i) sequence->step(0.5f);
+    EXPECT_TRUE(sequence->isDone());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(moves.back(), 1.0f);
+}
+
+TEST_P(Sequences, AllZeroDurationsGiveTheSmallestDuration) {
+    Sequence* sequence = Sequence::create({CallFunc::create([] {}), CallFunc::create([] {})});
+    EXPECT_FLOAT_EQ(sequence->getDuration(), FLT_EPSILON);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Sequences, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Flat" : "Nested"; });
+
+class FlatSequence : public Sequences {};
+
+TEST_P(FlatSequence, ThreeEqualSpansSplitInThirds) {
+    std::vector<float> a, b, c;
+    Sequence* sequence = Sequence::create(
+        {autoreleased<Probe>(1.0f, &a), autoreleased<Probe>(1.0f, &b), autoreleased<Probe>(1.0f, &c)});
+    sequence->startWithTarget(node);
+    EXPECT_NEAR(sequence->getSplits()[0], 1 / 3.0f, 1e-6f);
+    EXPECT_NEAR(sequence->getSplits()[1], 2 / 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(sequence->getSplits()[2], 1.0f);
+    sequence->update(0.2f);
+    EXPECT_NEAR(a.back(), 0.6f, 1e-6f);
+    sequence->update(0.5f);
+    EXPECT_FLOAT_EQ(a.back(), 1.0f);
+    EXPECT_NEAR(b.back(), 0.25f, 1e-6f);  // measured against the rest of the sequence
+    sequence->update(0.5f);
+    EXPECT_NEAR(b.back(), 0.5f, 1e-6f);
+}
+
+TEST_P(FlatSequence, AZeroLengthSpanCountsAsFinished) {
+    int calls = 0;
+    std::vector<float> a, b;
+    Sequence* sequence = Sequence::create(
+        {autoreleased<Probe>(0.5f, &a), CallFunc::create([&] { ++calls; }), autoreleased<Probe>(0.5f, &b)});
+    sequence->startWithTarget(node);
+    sequence->update(0.5f);  // reaches the call's zero-length span
+    sequence->update(0.4f);  // an overshooting ease brings t back inside it
+    for (float t : a) EXPECT_FALSE(std::isnan(t));
+    for (float t : b) EXPECT_FALSE(std::isnan(t));
+    EXPECT_EQ(calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flat, FlatSequence, ::testing::Values(true));
+
+TEST(CallFunc, CallsItsCalleeAndClonesShareAScriptCall) {
+    struct Counter : ActionScriptCall {
+        int calls = 0, withNode = 0;
+        void execute() override { ++calls; }
+        void executeWithNode(Ref*) override { ++withNode; }
+    };
+    auto counter = std::make_shared<Counter>();
+    CallFunc* call = CallFunc::createWithScriptCall(counter);
+    call->update(0.3f);
+    call->step(0);
+    call->clone()->execute();
+    call->executeWithNode(nullptr);
+    EXPECT_EQ(counter->calls, 3);
+    EXPECT_EQ(counter->withNode, 1);
+
+    int plain = 0;
+    CallFunc::create([&] { ++plain; })->clone()->execute();
+    EXPECT_EQ(plain, 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
