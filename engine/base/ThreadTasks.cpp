@@ -1,4 +1,5 @@
 #include "engine/base/ThreadTasks.h"
+#include "platform/CrashHandler.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -30,6 +31,7 @@ TaskWorker<Queue>::TaskWorker(const char* name) : name_(name) {
     auto started = std::make_shared<std::promise<void>>();
     std::future<void> running = started->get_future();
     thread_ = std::thread([this, started] {
+        platform::prepareThreadForCrashReports();
         started->set_value();
         threadLoop();
     });

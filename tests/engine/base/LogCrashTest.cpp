@@ -34,6 +34,19 @@ TEST(LogCrash, CrashReportIsCopiedIntoTheEngineLog) {
     EXPECT_NE(engineLog.find("<crashinfo>"), std::string::npos) << engineLog;
 }
 
+// A fault on the log worker itself still finishes the report: nothing waits on the worker.
+TEST(LogCrash, FaultOnTheLogWorkerLeavesTheDump) {
+    platform::test::TempFolder folder;
+    auto result = platform::test::runCrashingChild(folder.path(), [&] {
+        std::filesystem::current_path(folder.path());
+        log("worker is up");
+        runOnLogWorker([] { platform::crashForTest(); });
+    });
+    EXPECT_EQ(result.signal, SIGSEGV);
+    EXPECT_NE(result.dump.find("<crashinfo>"), std::string::npos);
+    EXPECT_NE(result.dump.find("</crashinfo>"), std::string::npos);
+}
+
 // While an assertion is being reported a fault leaves no dump file; clearing the flag brings
 // dumps back.
 TEST(LogCrash, AssertFlagSuppressesTheDumpFile) {
