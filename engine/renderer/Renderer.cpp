@@ -1,5 +1,6 @@
 #include "engine/renderer/Renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/Texture2DProxy.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/RendererCommands.h"
 
@@ -43,6 +46,8 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
+    if (whiteTexture_) whiteTexture_->release();
+    if (vanDerCorputTexture_) vanDerCorputTexture_->release();
     if (buffers_[0]) glDeleteBuffers(2, buffers_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     delete renderBuffer_;
@@ -222,8 +227,55 @@ void Renderer::renderCurrentGroup(bool withPostProcessing) {
 void Renderer::clean() { RenderQueues::getInstance()->clean(); }
 
 void Renderer::beginFrame() {
+    // A command may take itself out while it runs (a job that runs once).
+    const std::vector<CustomCommand*> commands = frameBeginCommands_;
+    for (CustomCommand* command : commands) command->execute();
     drawnBatches_ = 0;
     drawnVertices_ = 0;
+}
+
+void Renderer::addFrameBeginCommand(CustomCommand* command) { frameBeginCommands_.push_back(command); }
+
+void Renderer::removeFrameBeginCommand(CustomCommand* command) {
+    const auto it = std::find(frameBeginCommands_.begin(), frameBeginCommands_.end(), command);
+    if (it != frameBeginCommands_.end()) frameBeginCommands_.erase(it);
+}
+
+Texture2DProxy* Renderer::getOrCreateWhiteTexProxy() {
+    if (!whiteTexture_) whiteTexture_ = createWhiteTextureProxy();
+    return whiteTexture_;
+}
+
+std::array<float, 512> Renderer::vanDerCorputTable() {
+    std::array<float, 512> table{};
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+        // The 32-bit bit reversal of i, times 2^-32.
+        std::uint32_t bits = i;
+        bits = (bits << 16) | (bits >> 16);
+        bits = ((bits & 0x55555555u) << 1) | ((bits & 0xAAAAAAAAu) >> 1);
+        bits = ((bits & 0x33333333u) << 2) | ((bits & 0xCCCCCCCCu) >> 2);
+        bits = ((bits & 0x0F0F0F0Fu) << 4) | ((bits & 0xF0F0F0F0u) >> 4);
+        bits = ((bits & 0x00FF00FFu) << 8) | ((bits & 0xFF00FF00u) >> 8);
+        table[i] = static_cast<float>(static_cast<double>(bits) * 2.3283064365386963e-10);
+    }
+    return table;
+}
+
+Texture2DProxy* Renderer::getOrCreateVdCCacheTexProxy() {
+    if (vanDerCorputTexture_) return vanDerCorputTexture_;
+    const std::array<float, 512> table = vanDerCorputTable();
+    const PixelFormat format =
+        Configuration::getInstance()->supportsTextureFloat() ? PixelFormat::I32F : PixelFormat::RGBA8888;
+    auto* twin = new Texture2DProxy();
+    if (!twin->initWithData(table.data(), sizeof table, format, 512, 1, TextureSize{512.0f, 1.0f})) {
+        logError("ERROR: getOrCreateVdCCacheTexProxy failed!");
+        twin->release();
+        return nullptr;
+    }
+    TexParams params{GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+    twin->setTexParameters(params);
+    vanDerCorputTexture_ = twin;
+    return twin;
 }
 
 void Renderer::addDrawStats(std::uint32_t batches, std::uint32_t vertices) {

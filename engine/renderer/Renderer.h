@@ -4,6 +4,7 @@
 // own records, and the viewport, scissor, stencil and matrix caches render-thread code reads.
 // Created on the game thread before the render thread starts; afterwards its members belong
 // to the render thread, except the pending-initialiser list (under its mutex).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,8 @@
 
 namespace engine {
 
+class CustomCommand;
+class Texture2DProxy;
 class ZQCommandBuffer;
 
 struct ViewportRect {
@@ -50,7 +53,20 @@ public:
     void render(bool withPostProcessing);
     void renderCurrentGroup(bool withPostProcessing);
     void clean();
+    // Record 15: runs the frame-begin commands in list order, then zeroes the statistics.
     void beginFrame();
+    // Render thread. Not owned.
+    void addFrameBeginCommand(CustomCommand* command);
+    void removeFrameBeginCommand(CustomCommand* command);
+
+    // Render thread, made on first call and kept; null when the upload fails (the next call
+    // tries again). A 1 x 1 opaque white texture.
+    Texture2DProxy* getOrCreateWhiteTexProxy();
+    // A 512 x 1 table of the base-2 radical inverse of 0 .. 511, one float each (RGBA8888 bytes
+    // where float textures are not supported).
+    Texture2DProxy* getOrCreateVdCCacheTexProxy();
+    // The table that texture holds.
+    static std::array<float, 512> vanDerCorputTable();
 
     // DirectorRenderer.
     void initRenderThread() override;
@@ -110,6 +126,9 @@ private:
     void readStencilAndScissor();
 
     ZQCommandBuffer* renderBuffer_ = nullptr;
+    std::vector<CustomCommand*> frameBeginCommands_;
+    Texture2DProxy* whiteTexture_ = nullptr;
+    Texture2DProxy* vanDerCorputTexture_ = nullptr;
     std::mutex initializersMutex_;
     std::vector<std::function<void()>> initializers_;
     QueueRenderer queueRenderer_;
