@@ -30,6 +30,14 @@ int sendNodeEvent(const NodeEventData* data) {
     return 1;
 }
 
+int sendMenuEvent(const MenuEventData* data) {
+    if (!data->item) return 0;
+    PyObject* wrapper = wrapperOf(data->item);
+    int answer = 0;
+    if (wrapper) callMethod(wrapper, "OnMenuClicked", "i", &answer, "(i)", data->item->getTag());
+    return answer;
+}
+
 // Only the engine's back (7) and menu (18) keys reach the scripts.
 int sendKeypadEvent(const KeypadEventData* data) {
     if (!data || !data->target) return 0;
@@ -67,10 +75,11 @@ int PythonEngine::sendEvent(const ScriptEvent* event) {
     if (!event || !event->data) return 0;
     switch (event->kind) {
         case kScriptEventNode: return sendNodeEvent(static_cast<const NodeEventData*>(event->data));
+        case kScriptEventMenu: return sendMenuEvent(static_cast<const MenuEventData*>(event->data));
         case kScriptEventKeypad: return sendKeypadEvent(static_cast<const KeypadEventData*>(event->data));
         case kScriptEventAcceleration:
             return sendAccelerationEvent(static_cast<const AccelerationEventData*>(event->data));
-        default: return 0;  // menu and touch events arrive with the scene graph's event types
+        default: return 0;  // touch events arrive with the scene graph's touch types
     }
 }
 

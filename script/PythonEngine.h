@@ -3,6 +3,7 @@
 // calls on the wrappers of the engine objects concerned. Game thread, interpreter lock held.
 #include <string>
 
+#include "engine/2d/Node.h"
 #include "engine/base/Ref.h"
 #include "script/PythonApi.h"
 
@@ -15,6 +16,9 @@ enum ScriptEventKind { kScriptEventNode = 0, kScriptEventMenu = 1, kScriptEventT
 struct NodeEventData {
     Ref* node;
     const int* action;
+};
+struct MenuEventData {
+    Node* item;
 };
 struct KeypadEventData {
     int keyCode;

@@ -195,6 +195,18 @@ n = Node(1)
     EXPECT_EQ(engine->sendEvent(&accelerated), 1);
     EXPECT_EQ(evalText("events"), "['enter', 'cleanup', 7, 18, (0.5, 1.0, -1.0, 2.0)]");
     EXPECT_TRUE(engine->executeCallFuncN(eval("lambda n: n is not None").get(), "", node));
+    bind("CProbeNode", reinterpret_cast<PyObject*>(probeNodeType()));
+    run("class Item(CProbeNode):\n    def OnMenuClicked(self, tag):\n        events.append(('menu', tag))\n        return 3\n"
+        "item = Item()");
+    auto* item = static_cast<Node*>(refOf(eval("item").get()));
+    item->setTag(12);
+    MenuEventData menu{item};
+    ScriptEvent clicked{kScriptEventMenu, &menu};
+    EXPECT_EQ(engine->sendEvent(&clicked), 3);
+    MenuEventData noItem{nullptr};
+    ScriptEvent empty{kScriptEventMenu, &noItem};
+    EXPECT_EQ(engine->sendEvent(&empty), 0);
+    run("assert events.pop() == ('menu', 12)");
     node->retain();
     run("del n");  // the wrapper is gone: node events answer 1 and call nothing
     int enter = 0;
