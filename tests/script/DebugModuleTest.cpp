@@ -64,7 +64,9 @@ TEST_F(DebugModuleTest, EncipheredErrorLogIsUpperHexDesOfEachLine) {
     if (std::FILE* tool = popen(command.c_str(), "r")) {
         char buffer[256];
         const size_t n = std::fread(buffer, 1, sizeof buffer, tool);
-        if (pclose(tool) == 0) EXPECT_EQ(std::string(buffer, n), plain);
+        if (pclose(tool) == 0) {
+            EXPECT_EQ(std::string(buffer, n), plain);
+        }
     }
 }
 
