@@ -113,19 +113,24 @@ void GLView::setScissorInPoints(float x, float y, float width, float height) {
 
 bool GLView::isScissorEnabled() const { return Renderer::getInstance()->isScissorTestEnabled(); }
 
-dmath::Rect GLView::getScissorRect() const {
-    logError("WARNING: GLView::getScissorRect() is blocking main thead!, should not use!,py stack:\n: %s", "");
+std::array<float, 4> GLView::readScissorBox(const char* who) {
+    logError("WARNING: %s() is blocking main thead!, should not use!,py stack:\n: %s", who, "");
     Director* director = Director::getInstance();
     const bool recording = director->isFrameOverTimeCheckEnabled() && !director->isRecordingIOTask();
     if (recording) director->setRecordingIOTask(true);
-    float box[4] = {};
+    std::array<float, 4> box{};
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    manager->postRenderFlushTask([&box] { glGetFloatv(GL_SCISSOR_BOX, box); });
+    manager->postRenderFlushTask([&box] { glGetFloatv(GL_SCISSOR_BOX, box.data()); });
     manager->flushRenderThread();
     if (recording) {
         director->setRecordingIOTask(false);
-        director->appendIOTaskMsg("GLView::getScissorRect:should not use it!\n");
+        director->appendIOTaskMsg(std::string(who) + ":should not use it!\n");
     }
+    return box;
+}
+
+dmath::Rect GLView::getScissorRect() const {
+    const std::array<float, 4> box = readScissorBox("GLView::getScissorRect");
     return {(box[0] - viewPortRect_.x) / scaleX_, (box[1] - viewPortRect_.y) / scaleY_, box[2] / scaleX_,
             box[3] / scaleY_};
 }

@@ -2,6 +2,7 @@
 // The view between the native window and the engine: frame size, design resolution and the
 // scale and viewport a resolution policy gives, and the turning of raw touch points into
 // touch events. Game thread only, except the posted render-thread tasks.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +102,8 @@ public:
 protected:
     dmath::Vec2 toDesign(float x, float y) const;
     static void postScissor(int x, int y, int width, int height);
+    // The GL scissor box read on the render thread; the game thread waits (logged as a warning).
+    static std::array<float, 4> readScissorBox(const char* who);
     // Runs both filters; a filter without an answer leaves keep unchanged.
     bool filterTouch(int phase, int index, float x, float y, float force, float maxForce);
     void handleTouchesOfEndOrCancel(int code, int count, const int* ids, const float* xs, const float* ys);

@@ -287,18 +287,7 @@ void GLViewImpl::setScissorInPoints(float x, float y, float width, float height)
 }
 
 dmath::Rect GLViewImpl::getScissorRect() const {
-    logError("WARNING: GLViewImpl::getScissorRect() is blocking main thead!, should not use!,py stack:\n: %s", "");
-    Director* director = Director::getInstance();
-    const bool recording = director->isFrameOverTimeCheckEnabled() && !director->isRecordingIOTask();
-    if (recording) director->setRecordingIOTask(true);
-    float box[4] = {};
-    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    manager->postRenderFlushTask([&box] { glGetFloatv(GL_SCISSOR_BOX, box); });
-    manager->flushRenderThread();
-    if (recording) {
-        director->setRecordingIOTask(false);
-        director->appendIOTaskMsg("GLViewImpl::getScissorRect:should not use it!\n");
-    }
+    const std::array<float, 4> box = readScissorBox("GLViewImpl::getScissorRect");
     const float f = retinaFactor_ * frameZoomFactor_;
     return {(box[0] - viewPortRect_.x * f) / (scaleX_ * f), (box[1] - viewPortRect_.y * f) / (scaleY_ * f),
             box[2] / (scaleX_ * f), box[3] / (scaleY_ * f)};
