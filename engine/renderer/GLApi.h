@@ -47,6 +47,51 @@ struct GLApi {
     GLenum (*getError)();
 };
 
+// Every entry, for code that treats them alike (the test layer that counts calls).
+#define ZQ_GL_API_ENTRIES(X) \
+    X(useProgram) \
+    X(deleteProgram) \
+    X(activeTexture) \
+    X(bindTexture) \
+    X(deleteTextures) \
+    X(blendFunc) \
+    X(blendFuncSeparate) \
+    X(blendEquationSeparate) \
+    X(bindVertexArray) \
+    X(enableVertexAttribArray) \
+    X(disableVertexAttribArray) \
+    X(vertexAttribPointer) \
+    X(bindFramebuffer) \
+    X(genBuffers) \
+    X(deleteBuffers) \
+    X(genVertexArrays) \
+    X(deleteVertexArrays) \
+    X(bindBuffer) \
+    X(bufferData) \
+    X(drawElements) \
+    X(enable) \
+    X(disable) \
+    X(depthMask) \
+    X(depthFunc) \
+    X(cullFace) \
+    X(uniform1i) \
+    X(uniform1f) \
+    X(uniform2f) \
+    X(uniform3f) \
+    X(uniform4f) \
+    X(uniform1fv) \
+    X(uniform2fv) \
+    X(uniform3fv) \
+    X(uniform4fv) \
+    X(uniformMatrix3fv) \
+    X(uniformMatrix4fv) \
+    X(getError)
+
+#define ZQ_GL_API_COUNT_ONE(entry) +1
+static_assert(sizeof(GLApi) == (0 ZQ_GL_API_ENTRIES(ZQ_GL_API_COUNT_ONE)) * sizeof(void*),
+              "ZQ_GL_API_ENTRIES lists every entry");
+#undef ZQ_GL_API_COUNT_ONE
+
 GLApi& glApi();
 // The table as it is at start (every entry forwarding to GLEW).
 GLApi defaultGLApi();

@@ -48,7 +48,7 @@ struct Wrap<Member> {
     }
 };
 
-#define ZQ_WRAP(entry) Wrap<&GLApi::entry>::install(api, #entry, forward)
+#define ZQ_WRAP(entry) Wrap<&GLApi::entry>::install(api, #entry, forward);
 
 GLApi g_saved;
 
@@ -77,43 +77,7 @@ CountingGL::CountingGL(bool forward) {
     GLApi& api = glApi();
     g_saved = api;
     glCalls().clear();
-    ZQ_WRAP(useProgram);
-    ZQ_WRAP(deleteProgram);
-    ZQ_WRAP(activeTexture);
-    ZQ_WRAP(bindTexture);
-    ZQ_WRAP(deleteTextures);
-    ZQ_WRAP(blendFunc);
-    ZQ_WRAP(blendFuncSeparate);
-    ZQ_WRAP(blendEquationSeparate);
-    ZQ_WRAP(bindVertexArray);
-    ZQ_WRAP(enableVertexAttribArray);
-    ZQ_WRAP(disableVertexAttribArray);
-    ZQ_WRAP(vertexAttribPointer);
-    ZQ_WRAP(bindFramebuffer);
-    ZQ_WRAP(genBuffers);
-    ZQ_WRAP(deleteBuffers);
-    ZQ_WRAP(genVertexArrays);
-    ZQ_WRAP(deleteVertexArrays);
-    ZQ_WRAP(bindBuffer);
-    ZQ_WRAP(bufferData);
-    ZQ_WRAP(drawElements);
-    ZQ_WRAP(enable);
-    ZQ_WRAP(disable);
-    ZQ_WRAP(depthMask);
-    ZQ_WRAP(depthFunc);
-    ZQ_WRAP(cullFace);
-    ZQ_WRAP(uniform1i);
-    ZQ_WRAP(uniform1f);
-    ZQ_WRAP(uniform2f);
-    ZQ_WRAP(uniform3f);
-    ZQ_WRAP(uniform4f);
-    ZQ_WRAP(uniform1fv);
-    ZQ_WRAP(uniform2fv);
-    ZQ_WRAP(uniform3fv);
-    ZQ_WRAP(uniform4fv);
-    ZQ_WRAP(uniformMatrix3fv);
-    ZQ_WRAP(uniformMatrix4fv);
-    ZQ_WRAP(getError);
+    ZQ_GL_API_ENTRIES(ZQ_WRAP)
 }
 
 CountingGL::~CountingGL() { glApi() = g_saved; }
