@@ -13,10 +13,15 @@ namespace {
 
 std::string mainScript(const std::string& body) { return std::string("import init\n") + kEventHelper + body; }
 
+// A game whose init is empty and whose main is the body after the event helper.
+void writeGame(GameRoot& root, const std::string& mainBody) {
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", mainScript(mainBody));
+}
+
 TEST(Launch, StartupLinesRunInOrderStartOnceAndLoopGetsTheAccumulatedTime) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", mainScript(R"(
+    writeGame(root, R"(
 frames = 0
 def Start():
     event('start')
@@ -25,7 +30,7 @@ def Loop(time):
     frames += 1
     event('loop %.6f' % time)
     return 1 if frames == 4 else 0
-)"));
+)");
     const RunResult result = root.run();
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -51,8 +56,7 @@ def Loop(time):
 
 TEST(Launch, LoopResultsOfNoneZeroOrANonIntegerKeepTheProgramRunning) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", mainScript(R"(
+    writeGame(root, R"(
 answers = [None, 'not a number', 0, 1]
 def Start():
     pass
@@ -60,7 +64,7 @@ def Loop(time):
     answer = answers.pop(0)
     event('loop')
     return answer
-)"));
+)");
     const RunResult result = root.run();
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
@@ -88,8 +92,7 @@ def Loop(time):
 
 TEST(Launch, AnOldGLVersionCallsErrStartAndThenErrLoop) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", mainScript(R"(
+    writeGame(root, R"(
 calls = 0
 def Start():
     event('start')
@@ -101,7 +104,7 @@ def ErrLoop(time):
     calls += 1
     event('errloop')
     return 1 if calls == 3 else 0
-)"));
+)");
     const RunResult result = root.run({{"MESA_GL_VERSION_OVERRIDE", "1.4"}});
     ASSERT_FALSE(result.timedOut);
     const std::vector<std::string> events = root.events();
@@ -114,13 +117,12 @@ def ErrLoop(time):
 
 TEST(Launch, AnOldGLVersionWithoutErrLoopPrintsTheMessageAndFails) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", mainScript(R"(
+    writeGame(root, R"(
 def Start():
     event('start')
 def ErrStart(level, text):
     return True
-)"));
+)");
     const RunResult result = root.run({{"MESA_GL_VERSION_OVERRIDE", "1.4"}});
     ASSERT_FALSE(result.timedOut);
     EXPECT_NE(result.exitCode, 0);
@@ -130,8 +132,7 @@ def ErrStart(level, text):
 
 TEST(Launch, ExtModuleAnswersAppCmdRunOnceAndGetBitmap) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", mainScript(R"(
+    writeGame(root, R"(
 import C_ext
 loops = 0
 def Start():
@@ -152,7 +153,7 @@ def Loop(time):
         event('bitmap %d %d %d' % (len(pixels), pixels[3], pixels[0]))
         return 1
     return 0
-)"));
+)");
     const RunResult result = root.run({}, {"--sample-arg"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -163,8 +164,7 @@ def Loop(time):
 
 TEST(Launch, ARestartRequestedByTheScriptsStartsThemAgain) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", mainScript(R"(
+    writeGame(root, R"(
 import os
 frames = 0
 def Start():
@@ -184,7 +184,7 @@ def Loop(time):
             return 0
         return 1
     return 0
-)"));
+)");
     const RunResult result = root.run();
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
