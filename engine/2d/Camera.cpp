@@ -15,32 +15,21 @@ namespace engine {
 
 namespace {
 Camera* s_visitingCamera = nullptr;
-
-template <class Init>
-Camera* createWith(Init init) {
-    Camera* camera = new Camera();
-    if (!init(camera)) {
-        delete camera;
-        return nullptr;
-    }
-    camera->autorelease();
-    return camera;
-}
 }  // namespace
 
 std::uint32_t cameraDepthValue(float depth) { return depth > 0.002f ? static_cast<std::uint32_t>(depth * 100) : 2; }
 
 Camera* Camera::create() {
-    return createWith([](Camera* c) { return c->initDefault(); });
+    return makeNode<Camera>([](Camera* c) { return c->initDefault(); });
 }
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane) {
-    return createWith([&](Camera* c) { return c->initPerspective(fieldOfView, aspectRatio, nearPlane, farPlane); });
+    return makeNode<Camera>([&](Camera* c) { return c->initPerspective(fieldOfView, aspectRatio, nearPlane, farPlane); });
 }
 
 Camera* Camera::createOrthographic(float left, float right, float bottom, float top, float nearPlane,
                                    float farPlane) {
-    return createWith([&](Camera* c) { return c->initOrthographic(left, right, bottom, top, nearPlane, farPlane); });
+    return makeNode<Camera>([&](Camera* c) { return c->initOrthographic(left, right, bottom, top, nearPlane, farPlane); });
 }
 
 Camera::Camera() {

@@ -92,21 +92,14 @@ std::uint32_t cameraState(const std::uint8_t* record) {
     return CameraStateRecord::kSize;
 }
 
-void installCameraHandlers() {
+}  // namespace
+
+void installCameraCommandHandlers() {
     installCommandHandler(camera_command::kPassBegin, cameraBegin);
     installCommandHandler(camera_command::kPassEnd, cameraEnd);
     installCommandHandler(camera_command::kApplyViewport, cameraApplyViewport);
     installCommandHandler(camera_command::kRestoreViewport, cameraRestoreViewport);
     installCommandHandler(camera_command::kCameraState, cameraState);
-}
-
-}  // namespace
-
-void addCameraCommandHandlers() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    addCommandHandlerInstaller(installCameraHandlers);
 }
 
 }  // namespace engine

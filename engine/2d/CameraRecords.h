@@ -68,7 +68,7 @@ struct RenderCameraState {
 };
 RenderCameraState& renderCameraState();
 
-// Adds the installers of the camera handlers (ids 1 to 5); once per process.
-void addCameraCommandHandlers();
+// Render thread: installs the handlers of ids 1 to 5 (added by addSceneGraphCommandHandlers).
+void installCameraCommandHandlers();
 
 }  // namespace engine

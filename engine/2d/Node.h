@@ -215,6 +215,10 @@ public:
     bool isVisitableByVisitingCamera() const;
     bool updateVisitFlags(bool visibleByCamera, std::uint32_t& flags);
     void visitChildrenAndDraw(bool drawSelf, std::uint32_t flags);
+    // Steps 2 to 5 of the visit; ready = false keeps the node from drawing this pass.
+    void visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready);
+    // Runs in a visit whose flags carry a transform or size change.
+    virtual void onVisitTransformDirty() {}
     ZQCommandBuffer* getCommandBuffer() const;
 
     // --- cameras and draw order ---
@@ -330,6 +334,23 @@ protected:
     std::uint16_t cameraMask_ = 1;
     bool hasClipRect_ = false;
 };
+
+// new T, the init, autorelease; null (the half-made node deleted) when the init fails.
+template <class T, class Init>
+T* makeNode(Init init) {
+    T* node = new T();
+    if (!init(node)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+template <class T>
+T* createNode() {
+    return makeNode<T>([](T* node) { return node->init(); });
+}
 
 // FNV-1a over the bytes (offset basis 0x811C9DC5, prime 16777619).
 std::uint32_t nodeNameHash(const std::string& name);

@@ -20,15 +20,7 @@ std::uint32_t nodeNameHash(const std::string& name) {
     return hash;
 }
 
-Node* Node::create() {
-    Node* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
+Node* Node::create() { return createNode<Node>(); }
 
 Node::Node() {
     scheduler_ = sceneScheduler();

@@ -21,13 +21,20 @@ void Node::visit(const dmath::Mat4& parentTransform, std::uint32_t flags) {
 
 void Node::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     if (!visible_) return;
+    visitAndDraw(parentTransform, parentFlags, true);
+}
+
+void Node::visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready) {
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (flags & visit_flag::kDirtyMask) updateClipCulling();
+    if (flags & visit_flag::kDirtyMask) {
+        updateClipCulling();
+        onVisitTransformDirty();
+    }
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!updateVisitFlags(visibleByCamera, flags)) return;
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStack::ModelView, toDirectorMatrix(modelViewTransform_));
-    visitChildrenAndDraw(visibleByCamera && clipVisible_, flags);
+    visitChildrenAndDraw(visibleByCamera && clipVisible_ && ready, flags);
     director->popMatrix(MatrixStack::ModelView);
 }
 

@@ -39,15 +39,7 @@ private:
     Scene* scene_;
 };
 
-Scene* Scene::create() {
-    Scene* scene = new Scene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+Scene* Scene::create() { return createNode<Scene>(); }
 
 Scene::Scene() {
     setIgnoreAnchorPointForPosition(true);

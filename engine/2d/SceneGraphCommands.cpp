@@ -1,6 +1,7 @@
 // The scene graph's command handlers, added to the render thread's table at start-up.
 #include "engine/2d/CameraRecords.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SpriteProxy.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
 
@@ -22,7 +23,8 @@ void addSceneGraphCommandHandlers() {
     static bool added = false;
     if (added) return;
     added = true;
-    addCameraCommandHandlers();
+    addCommandHandlerInstaller(installCameraCommandHandlers);
+    addCommandHandlerInstaller(installSpriteCommandHandlers);
     addCommandHandlerInstaller(installBloomMaskPlaceholder);
 }
 

@@ -1,0 +1,393 @@
+#include "engine/2d/Sprite.h"
+
+#include <cstring>
+
+#include "engine/2d/Camera.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/2d/SpriteProxy.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kUsageSprite = 1;
+constexpr std::uint32_t kGLOne = 1, kGLSrcAlpha = 770, kGLOneMinusSrcAlpha = 771;
+
+template <class Init>
+Sprite* createSprite(bool async, Init init) {
+    Sprite* sprite = Sprite::create();
+    if (!sprite) return nullptr;
+    sprite->setAsyncCallback(async, sprite->getAsyncArgument());
+    // A sprite whose init failed goes with the pool at the frame's end.
+    return init(sprite) ? sprite : nullptr;
+}
+
+void postToTwin(SpriteProxy* twin, std::function<void(SpriteProxy&)> work) {
+    ThreadTaskManager::getInstance()->postRenderTask([twin, work = std::move(work)] { work(*twin); });
+}
+
+}  // namespace
+
+// ---- creation ----
+
+Sprite* Sprite::create() { return createNode<Sprite>(); }
+
+Sprite* Sprite::create(const std::string& file, bool async) {
+    return createSprite(async, [&](Sprite* s) { return s->initWithFile(file); });
+}
+
+Sprite* Sprite::create(const std::string& file, const Rect& rect) {
+    return createSprite(false, [&](Sprite* s) { return s->initWithFile(file, rect); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, bool async) {
+    return createSprite(async, [&](Sprite* s) { return s->initWithTexture(texture); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    return createSprite(false, [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+Sprite::~Sprite() {
+    if (texture_) texture_->release();
+}
+
+std::string Sprite::getDescription() const {
+    char text[80];
+    const Texture2DProxy* twin = texture_ ? texture_->getProxy() : nullptr;
+    std::snprintf(text, sizeof text, "<Sprite | Tag = %d, TextureID = %d>", getTag(),
+                  twin ? static_cast<int>(twin->getName()) : 0);
+    return text;
+}
+
+bool Sprite::init() {
+    opacityModifyRGB_ = true;
+    blendFunc_ = {kGLOne, kGLOneMinusSrcAlpha};
+    flippedX_ = flippedY_ = false;
+    setAnchorPoint({0.5f, 0.5f});
+    offsetPosition_ = {};
+    quad_ = SpriteQuad{};
+    for (V3F_C4B_T2F* v : {&quad_.tl, &quad_.bl, &quad_.tr, &quad_.br}) v->r = v->g = v->b = v->a = 255;
+    rectRotated_ = false;
+    const bool ok = proxy_ || initProxy();
+    resState_ = 0;
+    return ok;
+}
+
+bool Sprite::initProxy() {
+    if (proxy_) proxy_->releaseOnRenderThreadAndClear(&proxy_->sprite);
+    proxy_ = new SpriteProxy();
+    proxy_->sprite = this;
+    postToTwin(proxy_, [](SpriteProxy& twin) { twin.rebuildTriangles(); });
+    if (texture_) setTextureToTwin();
+    polygonDirty_ = true;
+    return true;
+}
+
+void Sprite::releaseProxy() {
+    if (proxy_) {
+        proxy_->releaseOnRenderThreadAndClear(&proxy_->sprite);
+        proxy_ = nullptr;
+    }
+    deleteFence_.post();
+}
+
+void Sprite::onRelease() { releaseProxy(); }
+
+void Sprite::syncProxy() {
+    if (proxy_) postToTwin(proxy_, [](SpriteProxy& twin) { twin.updateProgram(); });
+}
+
+Rect Sprite::textureRectOf(const Texture2D* texture) const {
+    const TextureSize size = texture->getContentSize();
+    return Rect(0, 0, size.width, texture->isETC() ? size.height / 2 : size.height);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    if (!init()) return false;
+    unflippedOffsetPositionFromCenter_ = {};
+    setTexture(texture);
+    if (texture && texture->getResState() == Texture2D::kResLoaded && !isAsyncEnabled()) {
+        resState_ = 2;
+        setTextureRect(rect, rotated, rect.size);
+    } else {
+        rectRotated_ = rotated;
+        rect_ = rect;
+    }
+    if (texture) {
+        texture->setUsageType(kUsageSprite, false);
+        textureFilename_ = texture->getPath();
+    }
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    resState_ = 0;
+    Rect rect;
+    if (texture && !(isAsyncEnabled() && texture->getResState() != Texture2D::kResLoaded)) rect = textureRectOf(texture);
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithFile(const std::string& file) {
+    if (!proxy_ && !initProxy()) return false;
+    if (file.empty()) return false;
+    textureFilename_ = file;
+    resState_ = 0;
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* texture = isAsyncEnabled() ? cache->addImageAsyncTextureSync(file, false, {}) : cache->addImage(file);
+    if (!texture) {
+        logError("Sprite::initWithFile failed, :%s not exist", file.c_str());
+        return false;
+    }
+    Rect rect;
+    if (!isAsyncEnabled() || texture->getResState() == Texture2D::kResLoaded) rect = textureRectOf(texture);
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
+    if (!proxy_ && !initProxy()) return false;
+    if (file.empty()) return false;
+    textureFilename_ = file;
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    return texture && initWithTexture(texture, rect);
+}
+
+// ---- texture ----
+
+void Sprite::setTextureToTwin() {
+    Texture2DProxy* textureTwin = texture_ ? texture_->getProxy() : nullptr;
+    std::string path = texture_ ? texture_->getPath() : std::string();
+    if (proxy_)
+        postToTwin(proxy_, [textureTwin, path = std::move(path)](SpriteProxy& twin) {
+            twin.setTextureProxy(textureTwin, path);
+        });
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (!texture) texture = TextureCache::getInstance()->getWhite2x2Texture();
+    if (texture == texture_) return;
+    if (texture) texture->retain();
+    if (texture_) texture_->release();
+    texture_ = texture;
+    if (!texture_) {
+        resState_ = 0;
+        return;
+    }
+    if (texture_->getResState() == Texture2D::kResLoaded)
+        updateBlendFunc();
+    else
+        resState_ = 0;
+    setTextureToTwin();
+    if (texture_->isETC()) fixStretchTexel_ = true;
+    syncProxy();
+}
+
+void Sprite::setTexture(const std::string& file) {
+    resState_ = 0;
+    Texture2D* texture = TextureCache::getInstance()->addImageEX(file, Texture2D::getDefaultAlphaPixelFormat(), false,
+                                                                 false, isAsyncEnabled());
+    setTexture(texture);
+    unflippedOffsetPositionFromCenter_ = {};
+    if (!texture_) return;
+    if (!isAsyncEnabled())
+        resState_ = 2;
+    else if (texture_->getResState() != Texture2D::kResLoaded)
+        return;
+    setTextureRect(textureRectOf(texture_));
+}
+
+void Sprite::updateBlendFunc() {
+    if (keepBlendFunc_) return;
+    if (texture_ && texture_->hasPremultipliedAlpha()) {
+        blendFunc_ = {kGLOne, kGLOneMinusSrcAlpha};
+        setOpacityModifyRGB(true);
+    } else {
+        blendFunc_ = {kGLSrcAlpha, kGLOneMinusSrcAlpha};
+        setOpacityModifyRGB(false);
+    }
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes) {
+    rectRotated_ = rotated;
+    setContentSize(untrimmedSize);
+    rect_ = rect;
+    setTextureCoords(lowRes ? Rect(rect.origin.x / 2, rect.origin.y / 2, rect.size.width / 2, rect.size.height / 2)
+                            : rect);
+    const Vec2 offset = unflippedOffsetPositionFromCenter_;
+    offsetPosition_ = {(contentSize_.width - rect.size.width) / 2 + (flippedX_ ? -offset.x : offset.x),
+                       (contentSize_.height - rect.size.height) / 2 + (flippedY_ ? -offset.y : offset.y)};
+    rebuildQuadPositions();
+}
+
+void Sprite::rebuildQuadPositions() {
+    const float x = offsetPosition_.x, y = offsetPosition_.y, w = rect_.size.width, h = rect_.size.height;
+    quad_.bl.x = x, quad_.bl.y = y;
+    quad_.br.x = x + w, quad_.br.y = y;
+    quad_.tl.x = x, quad_.tl.y = y + h;
+    quad_.tr.x = x + w, quad_.tr.y = y + h;
+    quad_.tl.z = quad_.bl.z = quad_.tr.z = quad_.br.z = 0;
+    polygonDirty_ = true;
+}
+
+void Sprite::setTextureCoords(const Rect& pointsRect) {
+    if (!texture_) return;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const Rect r(pointsRect.origin.x * scale, pointsRect.origin.y * scale, pointsRect.size.width * scale,
+                 pointsRect.size.height * scale);
+    const float W = static_cast<float>(texture_->getPixelsWide()), H = static_cast<float>(texture_->getPixelsHigh());
+    if (W <= 0 || H <= 0) return;
+    const float across = rectRotated_ ? r.size.height : r.size.width;
+    const float down = rectRotated_ ? r.size.width : r.size.height;
+    float left, right, top, bottom;
+    if (fixStretchTexel_) {
+        left = (2 * r.origin.x + 1) / (2 * W);
+        right = left + (2 * across - 2) / (2 * W);
+        top = (2 * r.origin.y + 1) / (2 * H);
+        bottom = top + (2 * down - 2) / (2 * H);
+    } else {
+        left = r.origin.x / W;
+        right = (r.origin.x + across) / W;
+        top = r.origin.y / H;
+        bottom = (r.origin.y + down) / H;
+    }
+    if (texture_->isASTC()) top = 1 - top, bottom = 1 - bottom;
+    auto set = [](V3F_C4B_T2F& v, float u, float t) { v.u = u, v.v = t; };
+    if (!rectRotated_) {
+        if (flippedX_) std::swap(left, right);
+        if (flippedY_) std::swap(top, bottom);
+        set(quad_.tl, left, top), set(quad_.bl, left, bottom), set(quad_.tr, right, top), set(quad_.br, right, bottom);
+    } else {
+        if (flippedX_) std::swap(top, bottom);
+        if (flippedY_) std::swap(left, right);
+        set(quad_.tl, right, top), set(quad_.bl, left, top), set(quad_.tr, right, bottom), set(quad_.br, left, bottom);
+    }
+    polygonDirty_ = true;
+}
+
+void Sprite::setFixStretchTexel(bool on) {
+    fixStretchTexel_ = on;
+    setTextureCoords(rect_);
+}
+
+void Sprite::setFlippedX(bool flipped) {
+    if (flipped == flippedX_) return;
+    flippedX_ = flipped;
+    setTextureRect(rect_, rectRotated_, contentSize_);
+}
+
+void Sprite::setFlippedY(bool flipped) {
+    if (flipped == flippedY_) return;
+    flippedY_ = flipped;
+    setTextureRect(rect_, rectRotated_, contentSize_);
+}
+
+// ---- colour ----
+
+void Sprite::setOpacityModifyRGB(bool on) {
+    if (on == opacityModifyRGB_) return;
+    opacityModifyRGB_ = on;
+    updateColor();
+}
+
+void Sprite::updateColor() {
+    std::uint8_t r = displayedColor_.r, g = displayedColor_.g, b = displayedColor_.b;
+    const std::uint8_t a = displayedOpacity_;
+    if (opacityModifyRGB_) r = r * a / 255, g = g * a / 255, b = b * a / 255;
+    for (V3F_C4B_T2F* v : {&quad_.tl, &quad_.bl, &quad_.tr, &quad_.br}) v->r = r, v->g = g, v->b = b, v->a = a;
+    polygonDirty_ = true;
+}
+
+// ---- drawing ----
+
+bool Sprite::checkTextureReady() {
+    if (resState_ == 2) return true;
+    if (resState_ == 3 || !texture_) return false;
+    if (texture_->getResState() == Texture2D::kResFailed) {
+        // A failed asynchronous load ends in the failed state and still calls back once.
+        resState_ = 3;
+        if (isAsyncEnabled()) notifyAsyncDone();
+        return false;
+    }
+    if (texture_->getResState() != Texture2D::kResLoaded) return false;
+    resState_ = 2;
+    const Rect rect = rect_.size.isZero() ? textureRectOf(texture_) : rect_;
+    setTextureRect(rect, rectRotated_, rect.size);
+    contentSizeDirty_ = true;
+    updateBlendFunc();
+    syncProxy();
+    if (isAsyncEnabled()) notifyAsyncDone();
+    return true;
+}
+
+void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    const bool ready = checkTextureReady();
+    if (!visible_) return;
+    visitAndDraw(parentTransform, parentFlags, ready);
+}
+
+void Sprite::draw(const Mat4& transform, std::uint32_t flags) {
+    if (!texture_ || texture_->getResState() != Texture2D::kResLoaded) return;
+    flushPolygonToProxy();
+    updateInsideBounds(transform, flags);
+    addDrawCommand(transform, flags);
+}
+
+void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags) {
+    if (flags & (visit_flag::kInsideView | visit_flag::kOutsideView)) {
+        insideBounds_ = (flags & visit_flag::kInsideView) != 0;
+    } else if ((flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || multiCamera_) {
+        Camera* camera = Camera::getVisitingCamera();
+        insideBounds_ = !camera || camera->isRectVisible(transform, contentSize_);
+    }
+}
+
+void Sprite::flushPolygonToProxy() {
+    if (!polygonDirty_) return;
+    sendQuadToProxy();
+    polygonDirty_ = false;
+}
+
+void Sprite::sendQuadToProxy() {
+    std::uint8_t* record =
+        beginCommandRecord(*getCommandBuffer(), SpriteSetQuadRecord::kSize, sprite_command::kSetQuad, 0);
+    if (!record) return;
+    writeCommandField(record, SpriteSetQuadRecord::kProxy, proxy_);
+    writeCommandField(record, SpriteSetQuadRecord::kQuad, quad_);
+}
+
+void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
+    const bool rtPass = isRenderTargetActive();
+    if (!rtPass && !insideBounds_) return;
+    std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), SpriteDrawRecord::kSize, sprite_command::kDraw, 0);
+    if (!record) return;
+    writeCommandField(record, SpriteDrawRecord::kProxy, proxy_);
+    writeCommandField(record, SpriteDrawRecord::kCanvas, static_cast<void*>(nullptr));
+    writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZOrder_);
+    writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, drawOrderKey_);
+    writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_.src);
+    writeCommandField(record, SpriteDrawRecord::kBlendDst, blendFunc_.dst);
+    writeCommandField(record, SpriteDrawRecord::kBlendEquation, std::uint32_t(blendEquation_));
+    writeCommandField(record, SpriteDrawRecord::kTransform, transform.m);
+    writeCommandField(record, SpriteDrawRecord::kFlags, flags);
+    std::uint8_t colour[4] = {};
+    if (rtPass) {
+        const std::uint8_t a = displayedOpacity_;
+        colour[0] = displayedColor_.r, colour[1] = displayedColor_.g, colour[2] = displayedColor_.b, colour[3] = a;
+        if (opacityModifyRGB_)
+            for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(colour[i] * a / 255);
+    }
+    writeCommandField(record, SpriteDrawRecord::kColor, colour);
+    const bool changed = rtPass || transformChanged_;
+    if (!rtPass) transformChanged_ = false;
+    writeCommandField(record, SpriteDrawRecord::kTransformChanged, std::uint32_t(changed ? 1 : 0));
+    record[SpriteDrawRecord::kColorPresent] = rtPass ? 1 : 0;
+}
+
+}  // namespace engine

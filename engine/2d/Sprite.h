@@ -1,0 +1,117 @@
+#pragma once
+// The textured quad of the scene graph and the model of how drawable nodes work with the
+// render thread. The kit's sprite state (texture, texture rectangle, quad, flips, blend
+// function) with asynchronous loading, a render-thread twin and draw records: record 17 per
+// pass in which the sprite draws, record 97 when the quad changed, and posted tasks for
+// one-off changes (twin set-up, texture, program). Game thread.
+#include <string>
+
+#include "engine/2d/Node.h"
+#include "engine/2d/SpriteRecords.h"
+#include "engine/base/Fence.h"
+
+namespace engine {
+
+class SpriteProxy;
+class Texture2D;
+
+struct SpriteBlendFunc {
+    std::uint32_t src = 1;    // GL_ONE
+    std::uint32_t dst = 771;  // GL_ONE_MINUS_SRC_ALPHA
+};
+
+class Sprite : public Node {
+public:
+    static Sprite* create();
+    // Null (with "Sprite::initWithFile failed, :%s not exist") for a file found nowhere.
+    static Sprite* create(const std::string& file, bool async = false);
+    static Sprite* create(const std::string& file, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture, bool async = false);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    Sprite() = default;
+    ~Sprite() override;
+
+    bool init() override;
+    bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    bool initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+    bool initWithTexture(Texture2D* texture);
+    bool initWithFile(const std::string& file);
+    bool initWithFile(const std::string& file, const Rect& rect);
+    bool initProxy();
+    std::string getDescription() const override;
+
+    void onRelease() override;
+    bool isSafeToDelete() override { return deleteFence_.isPassed(); }
+    int getResState() override { return resState_; }
+
+    // --- texture and rectangle ---
+    // Null means the cache's white texture.
+    virtual void setTexture(Texture2D* texture);
+    void setTexture(const std::string& file);
+    Texture2D* getTexture() const { return texture_; }
+    void setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes = false);
+    void setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size, false); }
+    const Rect& getTextureRect() const { return rect_; }
+    void setTextureCoords(const Rect& rect);
+    void setFixStretchTexel(bool on);
+    void setFlippedX(bool flipped);
+    void setFlippedY(bool flipped);
+    bool isFlippedX() const { return flippedX_; }
+    bool isFlippedY() const { return flippedY_; }
+    void setBlendFunc(const SpriteBlendFunc& blend) { blendFunc_ = blend; }
+    const SpriteBlendFunc& getBlendFunc() const { return blendFunc_; }
+    void setBlendEquation(std::uint8_t equation) { blendEquation_ = equation; }
+    void updateBlendFunc();
+    void setKeepBlendFunc(bool keep) { keepBlendFunc_ = keep; }
+    const SpriteQuad& getQuad() const { return quad_; }
+    SpriteProxy* getProxy() const { return proxy_; }
+
+    // --- colour ---
+    void setOpacityModifyRGB(bool on) override;
+    bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
+    void updateColor() override;
+
+    // --- drawing ---
+    void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    void draw(const Mat4& transform, std::uint32_t flags) override;
+    // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.
+    bool checkTextureReady();
+    void updateInsideBounds(const Mat4& transform, std::uint32_t flags);
+    void addDrawCommand(const Mat4& transform, std::uint32_t flags);
+    void flushPolygonToProxy();
+    void setTransformChanged(bool changed) { transformChanged_ = changed; }
+    bool isInsideBounds() const { return insideBounds_; }
+    // Posts the program update to the twin.
+    void syncProxy();
+
+protected:
+    void onVisitTransformDirty() override { transformChanged_ = true; }
+    void sendQuadToProxy();
+    void releaseProxy();
+    void setTextureToTwin();
+    // (0, 0, content size) with the height halved for ETC textures (the alpha is the lower half).
+    Rect textureRectOf(const Texture2D* texture) const;
+    void rebuildQuadPositions();
+
+    SpriteProxy* proxy_ = nullptr;
+    RenderFence deleteFence_;
+    int resState_ = 0;
+    bool fixStretchTexel_ = false;
+    bool keepBlendFunc_ = false;
+    SpriteBlendFunc blendFunc_;
+    std::uint8_t blendEquation_ = 0;
+    Texture2D* texture_ = nullptr;
+    Rect rect_;
+    bool rectRotated_ = false;
+    Vec2 offsetPosition_;
+    Vec2 unflippedOffsetPositionFromCenter_;
+    SpriteQuad quad_{};
+    bool polygonDirty_ = true;
+    bool transformChanged_ = true;
+    bool opacityModifyRGB_ = true;
+    bool flippedX_ = false, flippedY_ = false;
+    bool insideBounds_ = true;
+    std::string textureFilename_;
+};
+
+}  // namespace engine

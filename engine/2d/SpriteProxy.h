@@ -1,0 +1,47 @@
+#pragma once
+// The render-thread twin of a sprite: its copy of the quad and the triangles over it, the
+// texture twin, the program state and its own triangles command. Render thread only; the
+// sprite reaches it through records 17 and 97 and posted tasks.
+#include <string>
+
+#include "engine/2d/NodeProxy.h"
+#include "engine/2d/SpriteRecords.h"
+#include "engine/renderer/TrianglesCommand.h"
+
+namespace engine {
+
+class Sprite;
+class Texture2DProxy;
+
+class SpriteProxy : public NodeProxy {
+public:
+    ~SpriteProxy() override;
+    // Retains the new texture twin and releases the old; the path is kept for error lines so
+    // the render thread never reads the sprite.
+    virtual void setTextureProxy(Texture2DProxy* texture, std::string texturePath);
+    Texture2DProxy* getTextureProxy() const { return textureProxy_; }
+    const std::string& getTexturePath() const { return texturePath_; }
+    // The triangles point at the twin's own quad (indices 0, 1, 2, 3, 2, 1), marked changed.
+    void rebuildTriangles();
+    // The ETC or plain position-texture-colour program, by the texture twin.
+    void updateProgram();
+    void setQuad(const SpriteQuad& quad);
+
+    Triangles& triangles() { return triangles_; }
+    TrianglesCommand& command() { return command_; }
+    // Back link to the sprite, cleared by the render thread when the twin is released. Only
+    // compared against null here, never followed.
+    Sprite* sprite = nullptr;
+
+private:
+    Texture2DProxy* textureProxy_ = nullptr;
+    std::string texturePath_;
+    SpriteQuad quad_{};
+    Triangles triangles_;
+    TrianglesCommand command_;
+};
+
+// Render thread: installs the handlers of ids 17 and 97 (added by addSceneGraphCommandHandlers).
+void installSpriteCommandHandlers();
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+// Sprites on screen: a scene with a PNG sprite drawn by the real render thread and read back,
+// with anchor, scale, rotation and flips; missing files; asynchronous textures.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/GLTestFixture.h"
+
+#include "SceneGraphTestSupport.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/Director.h"
+#include "engine/base/ScriptBridge.h"
+#include "engine/image/Image.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "files/FileUtils.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+constexpr Pixel kBlack{0, 0, 0, 255};
+
+// An 8 x 8 PNG in four quadrants: blue top-left, white top-right, red bottom-left, green
+// bottom-right (image rows run top to bottom).
+std::string writeQuadrantPng(const std::string& folder) {
+    std::vector<std::uint8_t> pixels(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Pixel p = y < 4 ? (x < 4 ? kBlue : kWhite) : (x < 4 ? kRed : kGreen);
+            std::uint8_t* out = &pixels[(y * 8 + x) * 4];
+            out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
+        }
+    Image image;
+    EXPECT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 8, 8, 32, false));
+    const std::string path = folder + "/quadrants.png";
+    EXPECT_TRUE(image.saveToFile(path, false));
+    return path;
+}
+
+struct CountingBridge : ScriptBridge {
+    int asyncDone = 0;
+    void retainObject(void*) override {}
+    void releaseObject(void*) override {}
+    long wrapperRefCount(void*) override { return 1; }
+    void clearWrapperEngineObject(void*) override {}
+    bool isNone(const void*) override { return false; }
+    void callAsyncDone(void*, void*) override { ++asyncDone; }
+};
+
+class SpritePixels : public GLTestFixture {
+protected:
+    void SetUp() override {
+        addSceneGraphCommandHandlers();
+        Renderer::getInstance();
+        installRenderQueues();
+        GLTestFixture::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("sprite-px-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        png_ = writeQuadrantPng(folder_.string());
+        scene_ = Scene::create();
+        director()->runWithScene(scene_->asDirectorScene(), true);
+    }
+    void TearDown() override {
+        GLTestFixture::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+    // Draws two frames: the first uploads the texture and sends the quad, both draw.
+    void drawFrames(int count = 2) {
+        for (int i = 0; i < count; ++i) runFrameAndWait();
+    }
+    Sprite* addSprite() {
+        Sprite* sprite = Sprite::create(png_);
+        EXPECT_NE(sprite, nullptr);
+        if (sprite) scene_->addChild(sprite);
+        return sprite;
+    }
+
+    std::filesystem::path folder_;
+    std::string png_;
+    Scene* scene_ = nullptr;
+};
+
+TEST_F(SpritePixels, ASpriteLandsOnItsPixelsWithAnchorAndScale) {
+    Sprite* sprite = addSprite();
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(32, 24);  // anchor (0.5, 0.5): covers 24..40 x 16..32 at scale 2
+    sprite->setScale(2);
+    drawFrames();
+    EXPECT_EQ(readPixel(27, 19), kRed);
+    EXPECT_EQ(readPixel(37, 19), kGreen);
+    EXPECT_EQ(readPixel(27, 29), kBlue);
+    EXPECT_EQ(readPixel(37, 29), kWhite);
+    EXPECT_EQ(readPixel(20, 24), kBlack);
+    EXPECT_EQ(readPixel(43, 24), kBlack);
+
+    sprite->setAnchorPoint({0, 0});
+    sprite->setScale(1);
+    sprite->setPosition(4, 4);  // covers 4..12 x 4..12
+    drawFrames();
+    EXPECT_EQ(readPixel(5, 5), kRed);
+    EXPECT_EQ(readPixel(11, 11), kWhite);
+    EXPECT_EQ(readPixel(13, 13), kBlack);
+}
+
+TEST_F(SpritePixels, RotationTurnsClockwiseAndFlipsMirrorTheTexture) {
+    Sprite* sprite = addSprite();
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(32, 24);
+    sprite->setScale(2);
+    sprite->setRotation(90);
+    drawFrames();
+    EXPECT_EQ(readPixel(37, 29), kBlue);   // top-left went to top-right
+    EXPECT_EQ(readPixel(37, 19), kWhite);
+    EXPECT_EQ(readPixel(27, 19), kGreen);
+    EXPECT_EQ(readPixel(27, 29), kRed);
+
+    sprite->setRotation(0);
+    sprite->setFlippedX(true);
+    drawFrames();
+    EXPECT_EQ(readPixel(27, 19), kGreen);
+    EXPECT_EQ(readPixel(37, 29), kBlue);
+
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(true);
+    drawFrames();
+    EXPECT_EQ(readPixel(27, 19), kBlue);
+    EXPECT_EQ(readPixel(37, 29), kGreen);
+}
+
+TEST_F(SpritePixels, OffScreenSpritesWriteNoDrawRecord) {
+    Sprite* inside = addSprite();
+    Sprite* outside = addSprite();
+    ASSERT_TRUE(inside && outside);
+    inside->setPosition(32, 24);
+    outside->setPosition(500, 500);
+    drawFrames();
+    EXPECT_TRUE(inside->isInsideBounds());
+    EXPECT_FALSE(outside->isInsideBounds());
+    EXPECT_EQ(readPixel(30, 22), kRed);
+}
+
+TEST_F(SpritePixels, AMissingFileLogsTheLineAndMakesNoSprite) {
+    ErrorCapture errors;
+    EXPECT_EQ(Sprite::create(folder_.string() + "/missing.png"), nullptr);
+    EXPECT_EQ(errors.count("Sprite::initWithFile failed, :" + folder_.string() + "/missing.png not exist"), 1);
+}
+
+TEST_F(SpritePixels, AnAsynchronousSpriteDrawsOnceReadyAndCallsOnAsyncDoneOnce) {
+    CountingBridge bridge;
+    setScriptBridge(&bridge);
+    Sprite* sprite = Sprite::create(png_, true);
+    ASSERT_NE(sprite, nullptr);
+    int wrapper = 0;
+    sprite->setPyObject(&wrapper);
+    sprite->setPosition(32, 24);
+    scene_->addChild(sprite);
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    for (int i = 0; i < 200 && sprite->getResState() != 2; ++i) drawFrames(1);
+    ASSERT_EQ(sprite->getResState(), 2);
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 8));
+    drawFrames(3);
+    EXPECT_EQ(readPixel(30, 22), kRed);
+    EXPECT_EQ(readPixel(34, 26), kWhite);
+    EXPECT_EQ(bridge.asyncDone, 1);
+    // One cache entry for the file, whichever way it was asked for.
+    EXPECT_EQ(TextureCache::getInstance()->addImage(png_), sprite->getTexture());
+    sprite->setPyObject(nullptr);
+    setScriptBridge(nullptr);
+}
+
+}  // namespace
+}  // namespace engine::testing
