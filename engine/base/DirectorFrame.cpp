@@ -103,12 +103,13 @@ void Director::mainLoop() {
         purgeDirector(true);
         if (view_) {
             DirectorView* view = view_;
-            view_ = nullptr;
             if (renderThread_) {
-                // The render thread gives the context up before the window goes.
+                // The render thread gives the context up before the window goes, and is idle
+                // when the view is forgotten.
                 ThreadTaskManager::getInstance()->postRenderFlushTask([view] { view->makeContextCurrent(false); });
                 ThreadTaskManager::getInstance()->flushRenderThread();
             }
+            view_ = nullptr;
             view->end();
         }
     } else if (restartInNextLoop_) {
