@@ -210,12 +210,16 @@ void StencilStateManager::releaseLayer() {
     layer_ = 0;
 }
 
-void StencilStateManager::clearStencilValue() {
-    if (!hasLayer_) return;
+GLint StencilStateManager::beginFrameLayerDraw() {
     mask_ = 1u << layer_;
-    const GLint mask = static_cast<GLint>(mask_);
     saveStencilState();
     enableStencilTest();
+    return static_cast<GLint>(mask_);
+}
+
+void StencilStateManager::clearStencilValue() {
+    if (!hasLayer_) return;
+    const GLint mask = beginFrameLayerDraw();
     checkGLErrorInDebug(kSource, "engine::StencilStateManager::clearStencilValue", 551);
     disableDepthWrite();
     applyStencil(mask, GL_NEVER, mask, mask, GL_REPLACE, GL_KEEP, GL_KEEP);
@@ -225,10 +229,7 @@ void StencilStateManager::clearStencilValue() {
 
 void StencilStateManager::onBeginStencilDrawKeepContent() {
     if (!hasLayer_) return;
-    mask_ = 1u << layer_;
-    const GLint mask = static_cast<GLint>(mask_);
-    saveStencilState();
-    enableStencilTest();
+    const GLint mask = beginFrameLayerDraw();
     applyStencil(mask, GL_ALWAYS, mask, mask, GL_REPLACE, GL_ZERO, GL_ZERO);
     checkGLErrorInDebug(kSource, "engine::StencilStateManager::onBeginStencilDrawKeepContent", 613);
 }

@@ -82,6 +82,8 @@ private:
     void applyStencil(GLint writeMask, GLenum function, GLint reference, GLint valueMask, GLenum fail,
                       GLenum depthFail, GLenum depthPass);
     void enableStencilTest();
+    // The mask becomes the frame layer's bit; the stencil state is saved and the test enabled.
+    GLint beginFrameLayerDraw();
     void useAlphaTestProgram();
 
     float alphaThreshold_ = 1.0f;
