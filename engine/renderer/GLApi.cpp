@@ -34,6 +34,7 @@ GLApi defaultGLApi() {
     api.depthMask = [](GLboolean on) { glDepthMask(on); };
     api.depthFunc = [](GLenum f) { glDepthFunc(f); };
     api.cullFace = [](GLenum side) { glCullFace(side); };
+    api.clearDepth = [](GLdouble depth) { glClearDepth(depth); };
     api.uniform1i = [](GLint l, GLint v) { glUniform1i(l, v); };
     api.uniform1f = [](GLint l, GLfloat v) { glUniform1f(l, v); };
     api.uniform2f = [](GLint l, GLfloat a, GLfloat b) { glUniform2f(l, a, b); };

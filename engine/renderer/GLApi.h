@@ -33,6 +33,7 @@ struct GLApi {
     void (*depthMask)(GLboolean);
     void (*depthFunc)(GLenum);
     void (*cullFace)(GLenum);
+    void (*clearDepth)(GLdouble);
     void (*uniform1i)(GLint, GLint);
     void (*uniform1f)(GLint, GLfloat);
     void (*uniform2f)(GLint, GLfloat, GLfloat);
@@ -74,6 +75,7 @@ struct GLApi {
     X(depthMask) \
     X(depthFunc) \
     X(cullFace) \
+    X(clearDepth) \
     X(uniform1i) \
     X(uniform1f) \
     X(uniform2f) \

@@ -300,7 +300,7 @@ void RenderQueues::clean() {
 void RenderQueues::setDepthTest(bool enable, bool depthWrite) {
     RenderState::initialize();
     if (enable) {
-        glClearDepth(1.0);
+        glApi().clearDepth(1.0);
         setGLDepthTest(true);
         setGLDepthFunction(GL_LEQUAL);
         if (depthWrite != depthWriteFor2D_) {

@@ -236,6 +236,44 @@ TEST_F(RenderQueueTest, CleanDeletesTemporaryCommandsAndReleasesTheirOwners) {
     flag->release();
 }
 
+TEST_F(RenderQueueTest, BlendEquationBracketsSurroundTheirCommand) {
+    TestTriangles command("command", 1);
+    queues().addCommandWithBlendEquation(&command, nullptr, 2);
+    TestTriangles plain("plain", 1);
+    queues().addCommandWithBlendEquation(&plain, nullptr, 0);
+    queues().render(false);
+    std::vector<std::string> equations;
+    for (const std::string& call : glCalls().calls)
+        if (call.rfind("blendEquationSeparate", 0) == 0 || call.rfind("drawElements", 0) == 0) equations.push_back(call);
+    EXPECT_EQ(equations, (std::vector<std::string>{"blendEquationSeparate(" + std::to_string(GL_FUNC_REVERSE_SUBTRACT) +
+                                                       "," + std::to_string(GL_FUNC_ADD) + ")",
+                                                   "drawElements(4,6,5123,0)",
+                                                   "blendEquationSeparate(" + std::to_string(GL_FUNC_ADD) + "," +
+                                                       std::to_string(GL_FUNC_ADD) + ")",
+                                                   "drawElements(4,6,5123,0)"}))
+        << "the end bracket closes the batch, so the next command starts a new upload";
+}
+
+TEST_F(RenderQueueTest, DepthTestingFor2DListsFollowsSetDepthTest) {
+    static bool depthTest = false, depthWrite = true;
+    CustomCommand probe;
+    probe.init(0);
+    probe.func = [] {
+        depthTest = StateBlock::_glState->depthTest;
+        depthWrite = StateBlock::_glState->depthWrite;
+    };
+    queues().setDepthTest(true, false);
+    queues().addCommand(&probe);
+    queues().render(false);
+    EXPECT_TRUE(depthTest);
+    EXPECT_FALSE(depthWrite);
+    queues().setDepthTest(false, true);
+    queues().addCommand(&probe);
+    queues().render(false);
+    EXPECT_FALSE(depthTest);
+    EXPECT_FALSE(depthWrite) << "depth writes stay off while 2D depth testing is off";
+}
+
 class TestMesh : public MeshBatchCommand {
 public:
     explicit TestMesh(std::uint32_t id) : id_(id) {}

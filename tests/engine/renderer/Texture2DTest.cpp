@@ -4,6 +4,7 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
+#include "engine/renderer/GLConfigurationProbe.h"
 #include "engine/renderer/Texture2DProxy.h"
 #include "tests/engine/renderer/RenderThreadTest.h"
 
@@ -48,6 +49,13 @@ TEST(TextureRulesTest, UsageTypesHaveTheirDumpNames) {
 }
 
 class Texture2DTest : public testing::RenderThreadTest {};
+
+// The driver's answers without any compressed texture format.
+class NoCompressionProbe : public GLConfigurationProbe {
+public:
+    std::string extensions() override { return ""; }
+    int compressedFormatCount() override { return 0; }
+};
 
 TEST_F(Texture2DTest, EveryUncompressedFormatUploads) {
     std::vector<std::string> failures;
@@ -154,9 +162,11 @@ TEST_F(Texture2DTest, RefusedUploadsSayWhyAndKeepTheOldTexture) {
         noLevels = twin->getLastError();
         twin->initWithData(pixel, 4, static_cast<PixelFormat>(99), 1, 1, {1, 1});
         unknown = twin->getLastError();
-        // Mesa offers S3TC; without any compressed support the upload is refused.
-        twin->initWithData(pixel, 4, Configuration::getInstance()->supportsS3TC() ? PixelFormat::PVRTC4 : PixelFormat::S3TC_DXT1,
-                           4, 4, {4, 4});
+        // A device without any compressed format refuses compressed data.
+        NoCompressionProbe probe;
+        Configuration::getInstance()->gatherGPUInfo(probe);
+        const std::uint8_t block[8] = {};
+        twin->initWithData(block, sizeof block, PixelFormat::S3TC_DXT1, 4, 4, {4, 4});
         compressed = twin->getLastError();
         twin->initWithImage(nullptr, PixelFormat::AUTO, false);
         noImage = twin->getLastError();
@@ -165,7 +175,7 @@ TEST_F(Texture2DTest, RefusedUploadsSayWhyAndKeepTheOldTexture) {
     });
     EXPECT_EQ(noLevels, kTextureNoLevels);
     EXPECT_EQ(unknown, kTextureFormatUnknown);
-    EXPECT_TRUE(compressed == kTextureCompressedUnsupported || compressed == kTextureFormatUnknown) << compressed;
+    EXPECT_EQ(compressed, kTextureCompressedUnsupported);
     EXPECT_EQ(noImage, kTextureNoImage);
     EXPECT_EQ(before, after);
 }
