@@ -152,11 +152,9 @@ std::string TextureCache::getKeyForTexture(const Texture2D* texture) const {
 
 Texture2D* TextureCache::getWhite2x2Texture() {
     if (Texture2D* white = getTextureForKey(kWhiteTextureKey)) return white;
-    static const std::uint8_t kWhitePixels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                                  255, 255, 255, 255, 255, 255, 255, 255};
     auto* texture = new Texture2D();
     texture->autorelease();
-    texture->initWithData(kWhitePixels, sizeof kWhitePixels, PixelFormat::RGBA8888, 2, 2, {2, 2});
+    texture->initWithFile("", PixelFormat::AUTO, false, isAsyncEnabled());  // an empty path: 2 x 2 opaque white
     addUserTexture(texture, kWhiteTextureKey);
     return texture;
 }
@@ -274,6 +272,7 @@ void TextureCache::completeAsyncRequest(AsyncRequest* request) {
         logResError(kSource, "engine::TextureCache::addImageAsyncCallBack", "ERROR_RES", request->fullPath.c_str(),
                     kResLoading, "addImageAsyncCallBack: texture should loadSuccess!");
         removeTextureForKeyIfHolds(request->fullPath, target);
+        target->setResState(Texture2D::kResFailed);  // a failed asynchronous load ends failed
     }
     request->image->release();
     if (request->callback) request->callback(target);
