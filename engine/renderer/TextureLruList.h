@@ -135,6 +135,18 @@ public:
         if (Node* node = findNode(item)) recordSize(node);
     }
 
+    // Drops the entry of an item the cache no longer holds, without touching the item.
+    void forget(const T* item) {
+        if (Node* node = findNode(item)) removeNode(node);
+    }
+    // Moves the entry to the list its item's count belongs to, when it is in the other one.
+    void recount(T* item) {
+        Node* node = findNode(item);
+        if (!node) return;
+        const bool unused = Traits::referenceCount(*item) == 1;
+        if (membership(node) != (unused ? 1 : 2)) moveToFront(node, unused);
+    }
+
     // Items that only the cache holds, longest unused first, until the total is below the
     // maximum. Items someone took again move to the used list; unloaded ones stay unlinked.
     std::vector<T*> collectVictims() {
