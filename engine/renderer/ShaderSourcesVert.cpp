@@ -2,6 +2,14 @@
 
 namespace engine::shaders {
 
+// The interpolated colour, low precision under GL ES.
+#define COLOR_VARYING                                          \
+    "#ifdef GL_ES\n"                                           \
+    "varying lowp vec4 v_fragmentColor;\n"                     \
+    "#else\n"                                                  \
+    "varying vec4 v_fragmentColor;\n"                          \
+    "#endif\n"
+
 #define TEXTURE_COLOR_VARYINGS                                 \
     "#ifdef GL_ES\n"                                           \
     "varying lowp vec4 v_fragmentColor;\n"                     \
@@ -36,11 +44,7 @@ const char* const ShaderPositionTextureA8Color_vert = TEXTURE_COLOR_VERT("CC_MVP
 const char* const ShaderPositionColor_vert =
     "attribute vec4 a_position;\n"
     "attribute vec4 a_color;\n"
-    "#ifdef GL_ES\n"
-    "varying lowp vec4 v_fragmentColor;\n"
-    "#else\n"
-    "varying vec4 v_fragmentColor;\n"
-    "#endif\n"
+    COLOR_VARYING
     "void main()\n"
     "{\n"
     "    gl_Position = CC_MVPMatrix * a_position;\n"
@@ -52,11 +56,7 @@ const char* const ShaderPositionColorTexAsPointsize_vert =
     "attribute vec4 a_color;\n"
     "attribute vec2 a_texCoord;\n"
     "uniform vec4 u_color;\n"
-    "#ifdef GL_ES\n"
-    "varying lowp vec4 v_fragmentColor;\n"
-    "#else\n"
-    "varying vec4 v_fragmentColor;\n"
-    "#endif\n"
+    COLOR_VARYING
     "void main()\n"
     "{\n"
     "    gl_Position = CC_MVPMatrix * a_position;\n"
@@ -82,11 +82,7 @@ const char* const ShaderPosition_uColor_vert =
     "attribute vec4 a_position;\n"
     "uniform vec4 u_color;\n"
     "uniform float u_pointSize;\n"
-    "#ifdef GL_ES\n"
-    "varying lowp vec4 v_fragmentColor;\n"
-    "#else\n"
-    "varying vec4 v_fragmentColor;\n"
-    "#endif\n"
+    COLOR_VARYING
     "void main()\n"
     "{\n"
     "    gl_Position = CC_MVPMatrix * a_position;\n"
