@@ -1,0 +1,59 @@
+#include "bindings/ActionBindings.h"
+
+#include "engine/2d/ActionInterval.h"
+#include "engine/2d/Node.h"
+
+namespace engine::bindings {
+
+PyTypeObject CActionType = blankTypeObject("CAction", 0);
+
+namespace {
+
+using A = Methods<Action, "Action">;
+
+// A new action goes to a new entrusted wrapper of the caller's own script type.
+PyObject* wrapNewAction(PyObject* self, Action* action) {
+    return Python::wrapRef(action, action, Py_TYPE(self), true);
+}
+
+PyObject* reverse(Action& action, PyObject* self) {
+    auto* finite = dynamic_cast<FiniteTimeAction*>(&action);
+    return wrapNewAction(self, finite ? finite->reverse() : nullptr);
+}
+
+PyObject* clone(Action& action, PyObject* self) {
+    auto* clonable = dynamic_cast<ClonableAction*>(&action);
+    return wrapNewAction(self, clonable ? clonable->clone() : nullptr);
+}
+
+// Reverse and Clone need the wrapper itself for its type.
+template <PyObject* (*F)(Action&, PyObject*), Text Label>
+PyObject* withSelf(PyObject* self, PyObject*) {
+    if (!Python::checkAlive(self, "Action", Label.value)) Py_RETURN_NONE;
+    return F(*static_cast<Action*>(Python::liveRef(self)), self);
+}
+
+const PyMethodDef* buildActionSet() {
+    return buildTable(
+        {
+            A::def<"SetTag", &Action::setTag, "setTag">(),
+            A::def<"GetTag", &Action::getTag, "getTag">(),
+            {"Reverse", &withSelf<&reverse, "reverse">, METH_NOARGS, ""},
+            {"Clone", &withSelf<&clone, "clone">, METH_NOARGS, ""},
+            A::def<"StartWithTarget", [](Action& a, Node* target) { a.startWithTarget(target); }>(),
+            A::def<"Step", &Action::step>(),
+            A::def<"IsDone", &Action::isDone>(),
+        },
+        {baseSet()});
+}
+
+}  // namespace
+
+const PyMethodDef* actionBaseSet() {
+    static const PyMethodDef* table = buildActionSet();
+    return table;
+}
+
+FiniteTimeAction* actionArgument(PyObject* object) { return engineObject<FiniteTimeAction>(object); }
+
+}  // namespace engine::bindings

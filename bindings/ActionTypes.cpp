@@ -1,0 +1,319 @@
+// The instant, interval, ease and progress action types. Each initialiser parses its
+// arguments (a failure is reported with the type's label and leaves the wrapper empty) and
+// makes one engine action; a refused action argument or a null result leaves it empty too,
+// silently.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "bindings/ActionBindings.h"
+#include "bindings/ScriptCallFunc.h"
+#include "engine/2d/ActionColor.h"
+#include "engine/2d/ActionCompose.h"
+#include "engine/2d/ActionEase.h"
+#include "engine/2d/ActionInstant.h"
+#include "engine/2d/ActionProgress.h"
+#include "engine/2d/ActionSequence.h"
+#include "engine/2d/ActionTransform.h"
+#include "script/PythonError.h"
+
+namespace engine::bindings {
+namespace {
+
+// Parses, then links what make() creates.
+template <class Make, class... P>
+int initParsed(PyObject* self, PyObject* args, PyObject* kwargs, const char* label, const char* format,
+               std::initializer_list<const char*> keywords, Make make, P*... out) {
+    Python::warnIfInitialised(self);
+    if (!parseArgs(args, kwargs, format, keywords, out...)) {
+        reportParseFailure(label);
+        return 0;
+    }
+    return linkCreated(self, make());
+}
+
+ActionInterval* intervalArgument(PyObject* object) { return engineObject<ActionInterval>(object); }
+
+// A list of live action wrappers, or empty when the object is no list or holds anything else.
+std::vector<FiniteTimeAction*> actionList(PyObject* object) {
+    std::vector<FiniteTimeAction*> actions;
+    if (!object || !PyList_Check(object)) return actions;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(object); ++i) {
+        FiniteTimeAction* action = actionArgument(PyList_GET_ITEM(object, i));
+        if (!action) return {};
+        actions.push_back(action);
+    }
+    return actions;
+}
+
+// Truncation toward zero into 64 bits, keeping the low 32 bits as the count.
+std::uint32_t repeatCount(float times) {
+    if (!std::isfinite(times)) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(times));
+}
+
+int initShow(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Show::create());
+}
+int initHide(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Hide::create());
+}
+
+template <bool X>
+int initFlip(PyObject* self, PyObject* args, PyObject* kwargs) {
+    unsigned char flipped = 0;
+    return initParsed(self, args, kwargs, X ? "FlipX" : "FlipY", "B", {""},
+                      [&] { return X ? static_cast<ClonableAction*>(FlipX::create(flipped)) : FlipY::create(flipped); },
+                      &flipped);
+}
+
+int initCallFunc(PyObject* self, PyObject* args, PyObject*) {
+    Python::warnIfInitialised(self);
+    const Py_ssize_t count = PyTuple_GET_SIZE(args);
+    if (count < 1) return 0;
+    PyObject* extra = count > 1 ? PyTuple_GetSlice(args, 1, std::min<Py_ssize_t>(count, 11)) : nullptr;
+    auto call = ScriptCallFunc::fromCallable(PyTuple_GET_ITEM(args, 0), extra);
+    Py_XDECREF(extra);
+    return linkCreated(self, call ? CallFunc::createWithScriptCall(call) : nullptr);
+}
+
+template <class T>
+int initDuration(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    float duration = 0;
+    return initParsed(self, args, kwargs, label, "f", {""}, [&] { return T::create(duration); }, &duration);
+}
+
+int initFadeTo(PyObject* self, PyObject* args, PyObject* kwargs) {
+    float duration = 0;
+    unsigned char opacity = 0;
+    return initParsed(self, args, kwargs, "FadeTo", "fB", {"", ""}, [&] { return FadeTo::create(duration, opacity); },
+                      &duration, &opacity);
+}
+
+template <class T>
+int initMove(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    float duration = 0, x = 0, y = 0, z = 0;
+    return initParsed(self, args, kwargs, label, "fff|f", {"", "", "", "z"},
+                      [&] { return T::create(duration, Vec3{x, y, z}); }, &duration, &x, &y, &z);
+}
+
+template <class T>
+int initScale(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    float duration = 0, x = 0, y = 0, z = 1.0f;
+    return initParsed(self, args, kwargs, label, "fff|f", {"", "", "", "z"}, [&] { return T::create(duration, x, y, z); },
+                      &duration, &x, &y, &z);
+}
+
+template <class T>
+int initRotate(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    float duration = 0, angle = 0;
+    return initParsed(self, args, kwargs, label, "ff", {"", ""}, [&] { return T::create(duration, angle); }, &duration,
+                      &angle);
+}
+
+int initJumpBy(PyObject* self, PyObject* args, PyObject* kwargs) {
+    float duration = 0, x = 0, y = 0, height = 0, jumps = 0;
+    return initParsed(self, args, kwargs, "JumpBy", "fffff", {"", "", "", "", ""},
+                      [&] { return JumpBy::create(duration, {x, y}, height, static_cast<int>(jumps)); }, &duration, &x,
+                      &y, &height, &jumps);
+}
+
+template <class T>
+int initBezier(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    float duration = 0;
+    BezierConfig c;
+    return initParsed(self, args, kwargs, label, "fffffff", {"", "", "", "", "", "", ""},
+                      [&] { return T::create(duration, c); }, &duration, &c.end.x, &c.end.y, &c.control1.x,
+                      &c.control1.y, &c.control2.x, &c.control2.y);
+}
+
+int initTintTo(PyObject* self, PyObject* args, PyObject* kwargs) {
+    float duration = 0;
+    unsigned char r = 0, g = 0, b = 0;
+    return initParsed(self, args, kwargs, "TintTo", "fBBB", {"", "", "", ""},
+                      [&] { return TintTo::create(duration, r, g, b); }, &duration, &r, &g, &b);
+}
+
+int initRepeat(PyObject* self, PyObject* args, PyObject* kwargs) {
+    PyObject* inner = nullptr;
+    float times = 0;
+    return initParsed(self, args, kwargs, "Repeat", "Of", {"", ""},
+                      [&] { return Repeat::create(actionArgument(inner), repeatCount(times)); }, &inner, &times);
+}
+
+int initRepeatForever(PyObject* self, PyObject* args, PyObject* kwargs) {
+    PyObject* inner = nullptr;
+    return initParsed(self, args, kwargs, "RepeatForever", "O", {""},
+                      [&] { return RepeatForever::create(intervalArgument(inner)); }, &inner);
+}
+
+template <class T>
+int initList(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    PyObject* list = nullptr;
+    return initParsed(self, args, kwargs, label, "O", {""}, [&] {
+        std::vector<FiniteTimeAction*> actions = actionList(list);
+        return actions.empty() ? nullptr : T::create(actions);
+    }, &list);
+}
+
+template <class T>
+int initEase(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    PyObject* inner = nullptr;
+    return initParsed(self, args, kwargs, label, "O", {""}, [&] { return T::create(intervalArgument(inner)); }, &inner);
+}
+
+template <class T>
+int initRateEase(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    PyObject* inner = nullptr;
+    float rate = 0;
+    return initParsed(self, args, kwargs, label, "Of", {"", ""}, [&] { return T::create(intervalArgument(inner), rate); },
+                      &inner, &rate);
+}
+
+template <class T>
+int initElastic(PyObject* self, PyObject* args, PyObject* kwargs, const char* label) {
+    PyObject* inner = nullptr;
+    float period = 0.3f;
+    return initParsed(self, args, kwargs, label, "O|f", {"", "period"},
+                      [&] { return T::create(intervalArgument(inner), period); }, &inner, &period);
+}
+
+int initProgressTo(PyObject* self, PyObject* args, PyObject* kwargs) {
+    float duration = 0, to = 0;
+    return initParsed(self, args, kwargs, "ProgressTo", "ff", {"", ""}, [&] { return ProgressTo::create(duration, to); },
+                      &duration, &to);
+}
+
+int initProgressFromTo(PyObject* self, PyObject* args, PyObject* kwargs) {
+    float duration = 0, from = 0, to = 0;
+    return initParsed(self, args, kwargs, "ProgressFromTo", "fff", {"", "", ""},
+                      [&] { return ProgressFromTo::create(duration, from, to); }, &duration, &from, &to);
+}
+
+// The labelled initialisers as plain initproc functions.
+template <auto Init, Text Label>
+int labelled(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return Init(self, args, kwargs, Label.value);
+}
+
+// Static creators make a wrapper of the type named in the row, whatever type they are called on.
+PyTypeObject* typeNamed(const char* name);
+
+PyObject* newActionWrapper(const char* typeName, Action* action) {
+    if (!action) Py_RETURN_NONE;
+    PyObject* wrapper = Python::PyRefObject_alloc(typeNamed(typeName), true);
+    if (!wrapper) return nullptr;
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), action);
+    return wrapper;
+}
+
+template <class T, Text TypeName>
+PyObject* createWithTwoActions(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    PyObject *first = nullptr, *second = nullptr;
+    if (!parseArgs(args, kwargs, "OO", {"", ""}, &first, &second)) return nullptr;
+    FiniteTimeAction* a = actionArgument(first);
+    FiniteTimeAction* b = actionArgument(second);
+    if (!a || !b) {
+        PyErr_SetString(PyExc_TypeError, "CreateWithTwoActions: both arguments must be live actions");
+        return nullptr;
+    }
+    return newActionWrapper(TypeName.value, T::createWithTwoActions(a, b));
+}
+
+template <class T, Text TypeName>
+PyObject* createWithAngle3D(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    float duration = 0, x = 0, y = 0, z = 0;
+    if (!parseArgs(args, kwargs, "ffff", {"", "", "", ""}, &duration, &x, &y, &z)) return nullptr;
+    return newActionWrapper(TypeName.value, T::create(duration, Vec3{x, y, z}));
+}
+
+PyObject* setEndPos(Action& action, PyObject* args, PyObject* kwargs) {
+    float x = 0, y = 0, z = 0;
+    if (!parseArgs(args, kwargs, "ff|f", {"", "", "z"}, &x, &y, &z)) return nullptr;
+    if (auto* move = dynamic_cast<MoveTo*>(&action)) move->setEndPosition({x, y, z});
+    Py_RETURN_NONE;
+}
+
+using A = Methods<Action, "Action">;
+
+struct ActionTypeRow {
+    const char* name;
+    initproc init;
+    std::vector<PyMethodDef> own;
+};
+
+std::vector<ActionTypeRow>& rows() {
+    static std::vector<ActionTypeRow> table = {
+        {"CShow", initShow, {}},
+        {"CHide", initHide, {}},
+        {"CFlipX", initFlip<true>, {}},
+        {"CFlipY", initFlip<false>, {}},
+        {"CCallFunc", initCallFunc, {}},
+        {"CSequence", labelled<initList<Sequence>, "Sequence">,
+         {A::statik<"CreateWithTwoActions", createWithTwoActions<Sequence, "CSequence">>()}},
+        {"CRepeat", initRepeat, {}},
+        {"CRepeatForever", initRepeatForever, {}},
+        {"CMoveTo", labelled<initMove<MoveTo>, "MoveTo">, {A::raw<"SetEndPos", setEndPos>()}},
+        {"CMoveBy", labelled<initMove<MoveBy>, "MoveBy">, {}},
+        {"CFadeTo", initFadeTo, {}},
+        {"CFadeIn", labelled<initDuration<FadeIn>, "FadeIn">, {}},
+        {"CFadeOut", labelled<initDuration<FadeOut>, "FadeOut">, {}},
+        {"CScaleTo", labelled<initScale<ScaleTo>, "ScaleTo">, {}},
+        {"CScaleBy", labelled<initScale<ScaleBy>, "ScaleBy">, {}},
+        {"CRotateTo", labelled<initRotate<RotateTo>, "RotateTo">,
+         {A::statik<"CreateWithAngle3D", createWithAngle3D<RotateTo, "CRotateTo">>()}},
+        {"CRotateBy", labelled<initRotate<RotateBy>, "RotateBy">,
+         {A::statik<"CreateWithAngle3D", createWithAngle3D<RotateBy, "CRotateBy">>()}},
+        {"CSpawn", labelled<initList<Spawn>, "Spawn">,
+         {A::statik<"CreateWithTwoActions", createWithTwoActions<Spawn, "CSpawn">>()}},
+        {"CDelayTime", labelled<initDuration<DelayTime>, "DelayTime">, {}},
+        {"CBezierBy", labelled<initBezier<BezierBy>, "BezierBy">, {}},
+        {"CBezierTo", labelled<initBezier<BezierTo>, "BezierTo">, {}},
+        {"CJumpBy", initJumpBy, {}},
+        {"CTintTo", initTintTo, {}},
+        {"CEaseIn", labelled<initRateEase<EaseIn>, "EaseIn">, {}},
+        {"CEaseOut", labelled<initRateEase<EaseOut>, "EaseOut">, {}},
+        {"CEaseInOut", labelled<initRateEase<EaseInOut>, "EaseInOut">, {}},
+        {"CEaseExponentialIn", labelled<initEase<EaseExponentialIn>, "EaseExponentialIn">, {}},
+        {"CEaseExponentialOut", labelled<initEase<EaseExponentialOut>, "EaseExponentialOut">, {}},
+        {"CEaseExponentialInOut", labelled<initEase<EaseExponentialInOut>, "EaseExponentialInOut">, {}},
+        {"CEaseSineIn", labelled<initEase<EaseSineIn>, "EaseSineIn">, {}},
+        {"CEaseSineOut", labelled<initEase<EaseSineOut>, "EaseSineOut">, {}},
+        {"CEaseSineInOut", labelled<initEase<EaseSineInOut>, "EaseSineInOut">, {}},
+        {"CEaseElasticIn", labelled<initElastic<EaseElasticIn>, "EaseElasticIn">, {}},
+        {"CEaseElasticOut", labelled<initElastic<EaseElasticOut>, "EaseElasticOut">, {}},
+        {"CEaseElasticInOut", labelled<initElastic<EaseElasticInOut>, "EaseElasticInOut">, {}},
+        {"CProgressTo", initProgressTo, {}},
+        {"CProgressFromTo", initProgressFromTo, {}},
+    };
+    return table;
+}
+
+PyTypeObject g_types[37];
+
+PyTypeObject* typeNamed(const char* name) {
+    auto& table = rows();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (std::strcmp(table[i].name, name) == 0) return &g_types[i];
+    }
+    return &CActionType;
+}
+
+}  // namespace
+
+void defineActionTypes() {
+    defineType(CActionType, "CAction", const_cast<PyMethodDef*>(actionBaseSet()), emptyInit, true, false);
+    auto& table = rows();
+    static_assert(sizeof g_types / sizeof g_types[0] == 37);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        PyMethodDef* methods = table[i].own.empty()
+                                   ? const_cast<PyMethodDef*>(actionBaseSet())
+                                   : buildTable(table[i].own, {actionBaseSet()});
+        defineType(g_types[i], table[i].name, methods, table[i].init, true);
+    }
+}
+
+}  // namespace engine::bindings

@@ -1,0 +1,210 @@
+#pragma once
+// The pattern every script method follows, written once:
+//   1. alive check (a dead wrapper logs the warning line with its labels and answers None);
+//   2. parse (the format is derived from the C++ parameter types, BindingValues.h);
+//   3. call the engine operation on the typed engine object;
+//   4. build the result (None for void; engine objects by the return rule).
+// A method is one table entry:
+//   Methods<Node, "Node">::def<"SetRotation", &Node::setRotation>()
+//   Methods<Node, "Node">::def<"GetPos", [](Node& n) { return n.getPosition(); }, "getPosition">()
+// Methods whose arguments have defaults or keywords take (T&, args, kwargs) and parse with
+// parseArgs; static methods take (type, args, kwargs) and have no alive check.
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "bindings/BindingValues.h"
+
+namespace engine::bindings {
+
+namespace detail {
+
+template <class F>
+struct Signature : Signature<decltype(&F::operator())> {};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) const> {  // lambdas: the first parameter is the object
+    using Result = R;
+    using Params = std::tuple<A...>;
+};
+template <class R, class... A>
+struct Signature<R (*)(A...)> {  // plain functions: the first parameter is the object
+    using Result = R;
+    using Params = std::tuple<A...>;
+};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...)> {
+    using Result = R;
+    using Params = std::tuple<C&, A...>;
+};
+template <class C, class R, class... A>
+struct MemberSignature {
+    using Result = R;
+    using Params = std::tuple<C&, A...>;
+};
+template <class C, class R, class... A>
+MemberSignature<C, R, A...> memberSignature(R (C::*)(A...));
+template <class C, class R, class... A>
+MemberSignature<C, R, A...> memberSignature(R (C::*)(A...) const);
+
+template <auto F>
+auto signatureOf() {
+    if constexpr (std::is_member_function_pointer_v<decltype(F)>) {
+        return decltype(memberSignature(F)){};
+    } else {
+        return Signature<decltype(F)>{};
+    }
+}
+template <auto F>
+using SignatureOf = decltype(signatureOf<F>());
+
+template <class Tuple>
+struct DropFirst;
+template <class First, class... Rest>
+struct DropFirst<std::tuple<First, Rest...>> {
+    using type = std::tuple<Rest...>;
+};
+
+// The parse format of the argument types, as one static string.
+template <class... A>
+struct Format {
+    static const char* get() {
+        static const std::string text = [] {
+            std::string f;
+            ((f += ArgTraits<Plain<A>>::format), ...);
+            return f;
+        }();
+        return text.c_str();
+    }
+};
+
+template <class... A>
+bool parseInto(PyObject* args, std::tuple<typename ArgTraits<Plain<A>>::Storage_...>& storage) {
+    auto pointers = std::apply([](auto&... s) { return std::tuple_cat(storagePointers(s)...); }, storage);
+    return std::apply([&](auto*... p) { return PyArg_ParseTuple(args, Format<A...>::get(), p...) != 0; }, pointers);
+}
+
+// Object arguments that must be usable and are not.
+template <class... A>
+bool objectsUsable(const std::tuple<Plain<A>...>& values) {
+    bool ok = true;
+    auto check = [&](const auto& v) {
+        if constexpr (std::is_pointer_v<Plain<decltype(v)>> && !std::is_same_v<Plain<decltype(v)>, PyObject*>) {
+            ok = ok && v != nullptr;
+        }
+    };
+    std::apply([&](const auto&... v) { (check(v), ...); }, values);
+    return ok;
+}
+template <class... A>
+bool optionalsGiven(const std::tuple<Plain<A>...>& values) {
+    bool ok = true;
+    auto check = [&](const auto& v) {
+        if constexpr (requires { v.value; }) ok = ok && v.value != nullptr;
+    };
+    std::apply([&](const auto&... v) { (check(v), ...); }, values);
+    return ok;
+}
+
+template <class T>
+T& typedObject(PyObject* self) {
+    return *static_cast<T*>(reinterpret_cast<Python::PyRefObject*>(self)->ref);
+}
+
+template <class R, class Call>
+PyObject* finish(Call&& call) {
+    if constexpr (std::is_void_v<R>) {
+        call();
+        Py_RETURN_NONE;
+    } else {
+        return toPython(call());
+    }
+}
+
+template <class T, Text Class, Text Name, Text Label, auto F, class... A>
+PyObject* typedMethodImpl(PyObject* self, PyObject* args, std::tuple<A...>*) {
+    if (!Python::checkAlive(self, Class.value, Label.value)) Py_RETURN_NONE;
+    using R = typename SignatureOf<F>::Result;
+    T& object = typedObject<T>(self);
+    if constexpr (sizeof...(A) == 0) {
+        return finish<R>([&]() -> decltype(auto) { return std::invoke(F, object); });
+    } else {
+        std::tuple<typename ArgTraits<Plain<A>>::Storage_...> storage{};
+        if (!parseInto<A...>(args, storage)) return nullptr;
+        std::tuple<Plain<A>...> values = std::apply(
+            [](const auto&... s) { return std::tuple<Plain<A>...>{ArgTraits<Plain<A>>::convert(s)...}; }, storage);
+        if (!objectsUsable<A...>(values)) {
+            PyErr_Format(PyExc_TypeError, "%s: an argument is not a usable engine object", Name.value);
+            return nullptr;
+        }
+        if (!optionalsGiven<A...>(values)) Py_RETURN_NONE;
+        return finish<R>([&]() -> decltype(auto) {
+            return std::apply([&](auto&... v) -> decltype(auto) { return std::invoke(F, object, v...); }, values);
+        });
+    }
+}
+
+template <class T, Text Class, Text Name, Text Label, auto F>
+PyObject* typedMethod(PyObject* self, PyObject* args) {
+    using Params = typename DropFirst<typename SignatureOf<F>::Params>::type;
+    return typedMethodImpl<T, Class, Name, Label, F>(self, args, static_cast<Params*>(nullptr));
+}
+
+template <class T, Text Class, Text Label, auto F>
+PyObject* rawMethod(PyObject* self, PyObject* args, PyObject* kwargs) {
+    if (!Python::checkAlive(self, Class.value, Label.value)) Py_RETURN_NONE;
+    return F(typedObject<T>(self), args, kwargs);
+}
+
+template <auto F>
+PyObject* staticMethod(PyObject* type, PyObject* args, PyObject* kwargs) {
+    return F(reinterpret_cast<PyTypeObject*>(type), args, kwargs);
+}
+
+}  // namespace detail
+
+// The method entries of one engine class; Class is the class label of dead-object warnings.
+template <class T, Text Class>
+struct Methods {
+    template <Text Name, auto F, Text Label = Name>
+    static PyMethodDef def() {
+        using Params = typename detail::DropFirst<typename detail::SignatureOf<F>::Params>::type;
+        const int flags = std::tuple_size_v<Params> == 0 ? METH_NOARGS : METH_VARARGS;
+        return {Name.value, &detail::typedMethod<T, Class, Name, Label, F>, flags, ""};
+    }
+    // F(T&, args, kwargs) -> new reference or null.
+    template <Text Name, auto F, Text Label = Name>
+    static PyMethodDef raw() {
+        return {Name.value, asMethod(&detail::rawMethod<T, Class, Label, F>), METH_VARARGS | METH_KEYWORDS, ""};
+    }
+    // F(type, args, kwargs), called on the type.
+    template <Text Name, auto F>
+    static PyMethodDef statik() {
+        return {Name.value, asMethod(&detail::staticMethod<F>), METH_VARARGS | METH_KEYWORDS | METH_STATIC, ""};
+    }
+};
+
+// PyArg_ParseTupleAndKeywords with a keyword list written as a braced list.
+template <class... P>
+bool parseArgs(PyObject* args, PyObject* kwargs, const char* format, std::initializer_list<const char*> keywords,
+               P*... out) {
+    std::vector<char*> names;
+    for (const char* k : keywords) names.push_back(const_cast<char*>(k));
+    names.push_back(nullptr);
+    PyObject* empty = nullptr;
+    if (!args) args = empty = PyTuple_New(0);
+    const bool ok = PyArg_ParseTupleAndKeywords(args, kwargs, format, names.data(), out...) != 0;
+    Py_XDECREF(empty);
+    return ok;
+}
+
+// A parse failure that the method reports itself: printed, an exception named after the label
+// printed, the stack logged; no exception stays pending (for initialisers).
+void reportParseFailure(const char* label);
+
+// A method table: the entries given, then the sets (each closed by its own terminator, which
+// is dropped), then the terminator. Tables live as long as their types (the process).
+PyMethodDef* buildTable(std::vector<PyMethodDef> own, std::initializer_list<const PyMethodDef*> sets = {});
+
+}  // namespace engine::bindings

@@ -1,0 +1,37 @@
+#pragma once
+// Type objects and initialisers of the binding types.
+//  - defineType fills a static type object the way every wrapper type is filled and gives it
+//    its place in C_object (or leaves it for another module with registerInObject false);
+//  - the __init__ pattern: warn on a second __init__, create the engine object, link it
+//    (the wrapper takes one reference); a failed creation leaves the wrapper unlinked. Both
+//    answer success, so creating an instance never raises;
+//  - types scripts cannot create use emptyInit.
+#include "bindings/BindingFrame.h"
+#include "script/ObjectModule.h"
+
+namespace engine::bindings {
+
+void defineType(PyTypeObject& type, const char* name, PyMethodDef* methods, initproc init, bool entrustedAtCreation,
+                bool registerInObject = true);
+
+int emptyInit(PyObject* self, PyObject* args, PyObject* kwargs);
+
+// Links a newly created (autoreleased) engine object to the wrapper being initialised.
+template <class T>
+int linkCreated(PyObject* self, T* created) {
+    if (created) Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(self), created);
+    return 0;
+}
+
+// An initialiser from a create function taking the parsed arguments: Create(args, kwargs)
+// answers the new engine object or null (after reporting its own parse failure).
+template <auto Create>
+int initWith(PyObject* self, PyObject* args, PyObject* kwargs) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Create(args, kwargs));
+}
+
+// The base set alone (for types that are not nodes).
+const PyMethodDef* baseSet();
+
+}  // namespace engine::bindings

@@ -1,0 +1,18 @@
+#include "bindings/Bindings.h"
+
+#include "bindings/ActionBindings.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/TimerBindings.h"
+
+namespace engine::bindings {
+
+void registerBindingTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    defineNodeType();
+    defineTimerTypes();
+    defineActionTypes();
+}
+
+}  // namespace engine::bindings

@@ -1,0 +1,402 @@
+#include "bindings/NodeBindings.h"
+
+#include <cmath>
+
+#include "bindings/ActionBindings.h"
+#include "bindings/TimerBindings.h"
+#include "bindings/TimerScriptHandler.h"
+#include "engine/2d/Action.h"
+#include "engine/2d/Camera.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+
+namespace engine::bindings {
+
+PyTypeObject CNodeType = blankTypeObject("CNode", 0);
+
+namespace {
+
+constexpr int kZNotGiven = static_cast<int>(0x80000000u);
+using N = Methods<Node, "Node">;
+
+PyObject* setParent(Node& node, PyObject* args, PyObject* kwargs) {
+    PyObject* parent = nullptr;
+    int z = kZNotGiven;
+    unsigned tag = 0xFFFFFFFFu;
+    if (!parseArgs(args, kwargs, "O|iI", {"", "z", "tag"}, &parent, &z, &tag)) return nullptr;
+    Node* parentNode = requiredNode(parent, "SetParent");
+    if (!parentNode) return nullptr;
+    addChildByRule(parentNode, &node, z, static_cast<int>(tag));
+    Py_RETURN_NONE;
+}
+
+PyObject* addChild(Node& node, PyObject* args, PyObject* kwargs) {
+    PyObject* child = nullptr;
+    int z = kZNotGiven;
+    unsigned tag = 0xFFFFFFFFu;
+    if (!parseArgs(args, kwargs, "O|iI", {"", "z", "tag"}, &child, &z, &tag)) return nullptr;
+    Node* childNode = requiredNode(child, "AddChild");
+    if (!childNode) return nullptr;
+    addChildByRule(&node, childNode, z, static_cast<int>(tag));
+    Py_RETURN_NONE;
+}
+
+PyObject* stopAllActions(Node& node, PyObject* args, PyObject* kwargs) {
+    int tag = -1;
+    if (!parseArgs(args, kwargs, "|i", {"tag"}, &tag)) return nullptr;
+    if (tag < 0) {
+        node.stopAllActions();
+    } else {
+        node.stopAllActionsByTag(tag);
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* runAction(Node& node, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
+    auto* action = engineObject<Action>(object);
+    if (!action) {
+        PyErr_SetString(PyExc_TypeError, "RunAction: the argument is not a live action");
+        return nullptr;
+    }
+    return toPython(found(node.runAction(action), &CActionType));
+}
+
+PyObject* childrenTuple(const std::vector<Node*>& children, const Node* leaveOut) {
+    std::vector<Node*> listed;
+    for (Node* child : children) {
+        if (child && child != leaveOut) listed.push_back(child);
+    }
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(listed.size()));
+    if (!tuple) return nullptr;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        PyObject* wrapper = toPython(found(listed[i], &CNodeType));
+        if (!wrapper) {
+            Py_DECREF(tuple);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), wrapper);
+    }
+    return tuple;
+}
+
+PyObject* getChildren(Node& node) {
+    node.sortAllChildren();
+    return childrenTuple(node.getChildren(), nullptr);
+}
+
+Out getParent(Node& node) {
+    Node* parent = node.getParent();
+    if (parent && parent->isPendingDelete()) {
+        parent->removeChild(&node, false);
+        parent = nullptr;
+    }
+    return found(parent, &CNodeType);
+}
+
+PyObject* setScale(Node& node, PyObject* args, PyObject* kwargs) {
+    float scale = 0, scaleY = 0, scaleZ = 0;
+    if (!parseArgs(args, kwargs, "f|ff", {"", "scaleY", "scaleZ"}, &scale, &scaleY, &scaleZ)) return nullptr;
+    if (scaleY != 0) {
+        node.setScaleX(scale);
+        node.setScaleY(scaleY);
+    } else {
+        node.setScale(scale);
+    }
+    if (scaleZ != 0) {
+        node.setScaleZ(scaleZ);
+    } else if (scaleY == 0) {
+        node.setScaleZ(scale);
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* getScale(Node& node, PyObject* args, PyObject* kwargs) {
+    unsigned char withZ = 0;
+    if (!parseArgs(args, kwargs, "|B", {"withZ"}, &withZ)) return nullptr;
+    if (withZ) return Py_BuildValue("(fff)", node.getScaleX(), node.getScaleY(), node.getScaleZ());
+    return Py_BuildValue("(ff)", node.getScaleX(), node.getScaleY());
+}
+
+void setRotationAxisAngle(Node& node, float x, float y, float z, float degrees) {
+    const Vec3 axis = Vec3{x, y, z}.normalized();
+    const double half = degrees * 3.141592653589793 / 180 / 2;
+    const auto s = static_cast<float>(std::sin(half));
+    node.setRotationQuat({axis.x * s, axis.y * s, axis.z * s, static_cast<float>(std::cos(half))});
+}
+
+PyObject* setPos(Node& node, PyObject* args, PyObject* kwargs) {
+    float x = 0, y = 0, z = 0;
+    if (!parseArgs(args, kwargs, "ff|f", {"", "", "z"}, &x, &y, &z)) return nullptr;
+    node.setPosition(x, y);
+    node.setPositionZ(z);
+    Py_RETURN_NONE;
+}
+
+// The enabled switch and the parent-cascade switch of colour (or opacity).
+template <Text Label, void (Node::*Enable)(bool), void (Node::*DisableParent)(bool)>
+PyObject* setCascade(Node& node, PyObject* args, PyObject* kwargs) {
+    unsigned char enabled = 0, disableParent = 0;
+    if (!parseArgs(args, kwargs, "B|B", {"", "disableParentCascade"}, &enabled, &disableParent)) {
+        reportParseFailure(Label.value);
+        PyErr_Format(PyExc_TypeError, "%s: bad arguments", Label.value);
+        return nullptr;
+    }
+    (node.*Enable)(enabled != 0);
+    (node.*DisableParent)(disableParent != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* createPyCommand(Node& node, PyObject* args, PyObject*) {
+    PyObject* callable = nullptr;
+    float interval = 0;
+    if (!PyArg_ParseTuple(args, "Of", &callable, &interval)) return nullptr;
+    if (!PyCallable_Check(callable)) {
+        log("Can't call CreatePyCommand!!");
+        Py_RETURN_NONE;
+    }
+    Scheduler* scheduler = node.getScheduler();
+    if (!scheduler) Py_RETURN_NONE;
+    TimerScriptHandler::installOn(scheduler);
+    PyObject* object = callable;
+    std::string name;
+    if (PyMethod_Check(callable)) {
+        object = PyMethod_GET_SELF(callable);
+        if (PyObject* function = PyObject_GetAttrString(PyMethod_GET_FUNCTION(callable), "__name__")) {
+            if (PyUnicode_Check(function)) name = PyUnicode_AsUTF8(function);
+            Py_DECREF(function);
+        }
+        PyErr_Clear();
+    }
+    ScriptTimer* timer = scheduler->scheduleScriptFunc(object, name, &node, interval, Scheduler::kRepeatForever, 0,
+                                                       !node.isRunning());
+    return toPython(found(dynamic_cast<TimerScriptHandler*>(timer), &CTimerScriptHandlerType));
+}
+
+PyObject* removeAllChildren(Node& node, PyObject*, PyObject*) {
+    node.removeAllChildren();
+    Py_RETURN_NONE;
+}
+
+void visit(Node& node) {
+    Camera* lent = nullptr;
+    if (!Camera::getVisitingCamera()) {
+        if (Scene* scene = Scene::getRunningScene()) lent = scene->getDefaultCamera();
+        if (lent) Camera::setVisitingCamera(lent);
+    }
+    node.visit();
+    if (lent) Camera::setVisitingCamera(nullptr);
+}
+
+PyObject* setNoDepthTest(Node& node, PyObject* args, PyObject* kwargs) {
+    unsigned char value = 0, recursive = 0;
+    if (!parseArgs(args, kwargs, "B|B", {"", "recursive"}, &value, &recursive)) return nullptr;
+    node.setNoDepthTest(value != 0, recursive != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* getCameraMask(Node& node, PyObject* args, PyObject* kwargs) {
+    unsigned char bitwise = 0;
+    if (!parseArgs(args, kwargs, "|B", {"bitwise"}, &bitwise)) return nullptr;
+    const std::uint16_t mask = node.getCameraMask();
+    if (bitwise) return PyLong_FromLong(mask);
+    int index = 0;
+    while (index < 9 && !(mask & (1u << index))) ++index;
+    return PyLong_FromLong(index);
+}
+
+PyObject* setCameraMask(Node& node, PyObject* args, PyObject* kwargs) {
+    int value = 0;
+    unsigned char recursive = 0, bitwise = 0;
+    if (!parseArgs(args, kwargs, "i|BB", {"", "recursive", "bitwise"}, &value, &recursive, &bitwise)) return nullptr;
+    std::uint16_t mask;
+    if (bitwise) {
+        mask = static_cast<std::uint16_t>(value);
+    } else {
+        mask = value >= 0 && value < 16 ? static_cast<std::uint16_t>(1u << value) : 0;
+    }
+    node.setCameraMask(mask, recursive != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* setSecondDrawOrder(Node& node, PyObject* args, PyObject* kwargs) {
+    unsigned char order = 0, recursive = 0;
+    if (!parseArgs(args, kwargs, "B|B", {"", "recursive"}, &order, &recursive)) return nullptr;
+    const int clamped = order > 3 ? 3 : order;
+    if (recursive) {
+        node.setSecondDrawOrderRecursive(clamped);
+    } else {
+        node.setSecondDrawOrder(clamped);
+    }
+    Py_RETURN_NONE;
+}
+
+// The picking ray test has no engine side in this build: never a hit.
+PyObject* checkIntersectWithRay(Node&, PyObject* args, PyObject* kwargs) {
+    float p[6] = {};
+    unsigned char recursive = 1, returnIfFound = 1, type = 0;
+    float rect[4] = {};
+    if (!parseArgs(args, kwargs, "ffffff|BBBffff",
+                   {"", "", "", "", "", "", "recursive", "returnIfFound", "type", "localRectX", "localRectY",
+                    "localRectWidth", "localRectHeight"},
+                   &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &recursive, &returnIfFound, &type, &rect[0], &rect[1],
+                   &rect[2], &rect[3])) {
+        return nullptr;
+    }
+    return Py_BuildValue("(Bfff)", 0, 0.0f, 0.0f, 0.0f);
+}
+
+// Touch of nodes waits for the engine's node touch listeners; the switches keep their
+// defaults (off, one touch at a time, swallowing).
+PyObject* touchTakesTouch(Node&, PyObject* args, PyObject*) {
+    PyObject* touch = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &touch)) return nullptr;
+    PyErr_SetString(PyExc_TypeError, "ConvertTouchToNodeSpace: the argument is not a CTouch");
+    return nullptr;
+}
+
+const PyMethodDef* buildNodeSet() {
+    return buildTable(
+        {
+            N::def<"SetName", &Node::setName>(),
+            N::def<"GetName", &Node::getName>(),
+            N::raw<"SetParent", setParent>(),
+            N::raw<"AddChild", addChild>(),
+            N::def<"GetChildByTag", [](Node& n, int tag) { return found(n.getChildByTag(tag), &CNodeType); }>(),
+            N::def<"RemoveChild", [](Node& n, Opt<Node*> child, bool cleanup) { n.removeChild(child.value, cleanup); }>(),
+            N::def<"RemoveChildByTag", [](Node& n, int tag, bool cleanup) { n.removeChildByTag(tag, cleanup); }>(),
+            N::raw<"RunAction", runAction>(),
+            N::def<"StopAction", [](Node& n, Opt<Action*> action) { n.stopAction(action.value); }>(),
+            N::raw<"StopAllActions", stopAllActions>(),
+            N::def<"Pause", &Node::pause>(),
+            N::def<"Resume", &Node::resume>(),
+            N::def<"GetActionsCount", [](Node& n) { return static_cast<int>(n.getNumberOfRunningActions()); }>(),
+            N::def<"GetChildrenCount", [](Node& n) { return static_cast<int>(n.getChildrenCount()); }, "getChildrenCount">(),
+            N::def<"GetChildren", getChildren, "getChildren">(),
+            N::def<"GetParent", getParent, "getParent">(),
+            N::def<"ReorderChild", [](Node& n, Opt<Node*> child, int z) { n.reorderChild(child.value, z); }>(),
+            N::raw<"RemoveAllChildrenWithCleanup", removeAllChildren>(),
+            N::def<"SetVisible", &Node::setVisible>(),
+            N::def<"IsVisible", &Node::isVisible, "isVisible">(),
+            N::def<"IgnoreAnchorPointForPosition", &Node::setIgnoreAnchorPointForPosition>(),
+            N::def<"IsIgnoreAnchorPointForPosition", &Node::isIgnoreAnchorPointForPosition, "isIgnoreAnchorPointForPosition">(),
+            N::def<"SetZ", &Node::setLocalZOrder>(),
+            N::def<"GetZ", &Node::getLocalZOrder, "getZOrder">(),
+            N::def<"SetGlobalZ", &Node::setGlobalZOrder>(),
+            N::def<"GetGlobalZ", &Node::getGlobalZOrder>(),
+            N::def<"SetGLZ", &Node::setPositionZ>(),
+            N::def<"GetGLZ", &Node::getPositionZ>(),
+            N::def<"SetScaleX", &Node::setScaleX>(),
+            N::def<"SetScaleY", &Node::setScaleY>(),
+            N::raw<"SetScale", setScale>(),
+            N::raw<"GetScale", getScale>(),
+            N::def<"SetRotation", &Node::setRotation>(),
+            N::def<"GetRotation", &Node::getRotation, "getRotation">(),
+            N::def<"SetRotation3D", &Node::setRotation3D>(),
+            N::def<"SetRotation3DOld", &Node::setRotation3DOld>(),
+            N::def<"GetRotation3D", &Node::getRotation3D, "getRotation3D">(),
+            N::def<"SetRotationAxisAngle", setRotationAxisAngle>(),
+            N::raw<"SetPos", setPos>(),
+            N::def<"GetPos", [](Node& n) { return n.getPosition(); }, "getPosition">(),
+            N::def<"GetPos3D", &Node::getPosition3D, "getPosition3D">(),
+            N::def<"SetAnchorPoint", &Node::setAnchorPoint>(),
+            N::def<"GetAnchorPoint", &Node::getAnchorPoint, "getAnchorPoint">(),
+            N::def<"SetContentSize", &Node::setContentSize>(),
+            N::def<"GetContentSize", &Node::getContentSize, "getContentSize">(),
+            N::def<"SetTag", &Node::setTag>(),
+            N::def<"GetTag", &Node::getTag, "getTag">(),
+            N::def<"BoundingBox", &Node::getBoundingBox, "boundingBox">(),
+            N::def<"ConvertToNodeSpace", &Node::convertToNodeSpace>(),
+            N::def<"ConvertToNodeSpaceAR", &Node::convertToNodeSpaceAR>(),
+            N::def<"ConvertToWorldSpace", &Node::convertToWorldSpace>(),
+            N::def<"ConvertToWorldSpaceAR", &Node::convertToWorldSpaceAR>(),
+            N::def<"ConvertToNodeSpace3D", &Node::convertToNodeSpace3D>(),
+            N::def<"ConvertToWorldSpace3D", &Node::convertToWorldSpace3D>(),
+            N::raw<"ConvertTouchToNodeSpace", touchTakesTouch>(),
+            N::raw<"ConvertTouchToNodeSpaceAR", touchTakesTouch>(),
+            N::raw<"CheckIntersectWithRay", checkIntersectWithRay>(),
+            N::raw<"CreatePyCommand", createPyCommand>(),
+            N::def<"UnscheduleAll", &Node::unscheduleAllCallbacks>(),
+            N::def<"Cleanup", [](Node& n) { n.cleanup(); }, "cleanup">(),
+            N::def<"SetOpacity", &Node::setOpacity>(),
+            N::def<"GetOpacity", &Node::getOpacity, "getOpacity">(),
+            N::def<"SetColor", &Node::setColor>(),
+            N::def<"GetColor", [](Node& n) { return n.getColor(); }, "getColor">(),
+            N::raw<"SetCascadeColorEnabled",
+                   setCascade<"SetCascadeColorEnabled", &Node::setCascadeColorEnabled, &Node::setDisableParentCascadeColor>>(),
+            N::def<"IsCascadeColorEnabled", &Node::isCascadeColorEnabled, "isCascadeColorEnabled">(),
+            N::raw<"SetCascadeOpacityEnabled",
+                   setCascade<"SetCascadeOpacityEnabled", &Node::setCascadeOpacityEnabled, &Node::setDisableParentCascadeOpacity>>(),
+            N::def<"IsCascadeOpacityEnabled", &Node::isCascadeOpacityEnabled, "isCascadeOpacityEnabled">(),
+            N::def<"GetVisibleRect", &Node::getVisibleRect, "getVisibleRect">(),
+            N::def<"SetSkewX", &Node::setSkewX>(),
+            N::def<"GetSkewX", &Node::getSkewX>(),
+            N::def<"SetSkewY", &Node::setSkewY>(),
+            N::def<"GetSkewY", &Node::getSkewY>(),
+            N::def<"Update", &Node::update>(),
+            N::def<"Visit", visit, "visit">(),
+            N::def<"SetTouchEnabled", [](Node&, bool) {}, "setTouchEnabled">(),
+            N::def<"IsTouchEnabled", [](Node&) { return false; }, "isTouchEnabled">(),
+            N::def<"SetTouchMode", [](Node&, int) {}, "setTouchMode">(),
+            N::def<"GetTouchMode", [](Node&) { return 1; }, "getTouchMode">(),
+            N::def<"SetSwallowsTouches", [](Node&, bool) {}, "setSwallowsTouches">(),
+            N::def<"IsSwallowsTouches", [](Node&) { return true; }, "isSwallowsTouches">(),
+            N::raw<"SetIsNoDepthTest", setNoDepthTest>(),
+            N::raw<"GetCameraMask", getCameraMask>(),
+            N::raw<"SetCameraMask", setCameraMask>(),
+            N::def<"SetAutoChildCameraMask", &Node::setAutoChildCameraMask>(),
+            N::def<"UpdateBillboards", [](Node&) {}>(),
+            N::def<"SetIsStopVisitTreeOnDiffCam", &Node::setStopVisitTreeOnDiffCam>(),
+            N::raw<"SetSecondDrawOrder", setSecondDrawOrder>(),
+            N::def<"GetShaderState", [](Node&) { return Py_NewRef(Py_None); }>(),
+            N::def<"AddComponent", [](Node&, PyObject*) {}>(),
+            N::def<"RemoveComponent", [](Node&, PyObject*) {}>(),
+            N::def<"RemoveAllComponents", [](Node&) {}>(),
+            N::def<"GetComponent", [](Node&, std::string) { return Py_NewRef(Py_None); }>(),
+        },
+        {baseSet()});
+}
+
+int initNode(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Node::create());
+}
+
+}  // namespace
+
+void addChildByRule(Node* parent, Node* child, int z, int tag) {
+    if (z == kZNotGiven) {
+        parent->addChild(child);
+        if (tag >= 0) child->setTag(tag);
+    } else if (tag < 0) {
+        parent->addChild(child, z);
+    } else {
+        parent->addChild(child, z, tag);
+    }
+}
+
+Node* requiredNode(PyObject* object, const char* method) {
+    Node* node = engineObject<Node>(object);
+    if (!node) PyErr_Format(PyExc_TypeError, "%s: the argument is not a live node", method);
+    return node;
+}
+
+const PyMethodDef* nodeSet() {
+    static const PyMethodDef* table = buildNodeSet();
+    return table;
+}
+
+int copyNodeMethodDefs(PyMethodDef* destination) {
+    int count = 0;
+    for (const PyMethodDef* entry = nodeSet(); entry->ml_name; ++entry) destination[count++] = *entry;
+    destination[count++] = {nullptr, nullptr, 0, nullptr};
+    return count;
+}
+
+void defineNodeType() {
+    defineType(CNodeType, "CNode", const_cast<PyMethodDef*>(nodeSet()), initNode, false);
+}
+
+}  // namespace engine::bindings

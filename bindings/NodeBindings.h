@@ -1,0 +1,24 @@
+#pragma once
+// CNode and the Node method set that every node type's table ends with (93 Node methods and
+// the base set: 98 entries).
+#include "bindings/BindingTypes.h"
+#include "engine/2d/Node.h"
+
+namespace engine::bindings {
+
+extern PyTypeObject CNodeType;
+
+const PyMethodDef* nodeSet();
+// Copies the Node set and its terminator; answers 99.
+int copyNodeMethodDefs(PyMethodDef* destination);
+
+// The shared add rule of SetParent and AddChild: z not given (0x80000000) keeps the child's
+// own Z, and a tag that is not negative tags it.
+void addChildByRule(Node* parent, Node* child, int z, int tag);
+
+// A node argument that must be a live node; null (with TypeError set) otherwise.
+Node* requiredNode(PyObject* object, const char* method);
+
+void defineNodeType();
+
+}  // namespace engine::bindings

@@ -1,0 +1,32 @@
+#include "BindingTestHost.h"
+
+#include "bindings/Bindings.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+
+namespace engine::testing {
+
+void BindingTest::SetUp() {
+    bindings::registerBindingTypes();
+    Director::getInstance()->setWinSize({640, 480});
+    ScriptTest::SetUp();
+    sceneActionManager();  // scheduled on the scheduler at first use
+    run("from C_object import *");
+}
+
+void BindingTest::TearDown() {
+    sceneScheduler()->unscheduleAllWithMinPriority(-100000);
+    ScriptTest::TearDown();
+}
+
+void BindingTest::frame(float dt) { sceneScheduler()->update(dt); }
+
+int BindingTest::logCount(const std::string& text) {
+    const std::string log = engineLog();
+    int count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace engine::testing
