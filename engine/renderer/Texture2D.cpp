@@ -324,6 +324,30 @@ void Texture2D::initWithFormatAndSize(PixelFormat format, int width, int height)
     pixelFormat_ = format;
 }
 
+bool Texture2D::initAsDummy(Texture2DProxy* rendererWhite) {
+    if (!proxy_ && !initProxy()) return false;
+    initWithFormatAndSize(PixelFormat::RGBA8888, 1, 1);
+    maxS_ = maxT_ = 1.0f;
+    if (rendererWhite) {
+        releaseProxy();
+        proxy_ = rendererWhite;
+        postRender([this, rendererWhite] {
+            rendererWhite->retain();
+            rendererWhite->setOwner(this);
+        });
+    } else {
+        postToTwin([](Texture2DProxy& twin) {
+            static const std::uint8_t kWhite[4] = {255, 255, 255, 255};
+            MipmapInfo level{const_cast<std::uint8_t*>(kWhite), sizeof kWhite};
+            if (!twin.initWithMipmaps(&level, 1, PixelFormat::RGBA8888, 1, 1)) return;
+            TexParams params{GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+            twin.setTexParameters(params);
+        });
+    }
+    setResState(kResLoaded);
+    return true;
+}
+
 void Texture2D::setInfo(int width, int height, TextureSize contentSize, PixelFormat format, bool premultiplied,
                         bool mipmaps, std::uint8_t sourceImageFormat) {
     pixelsWide_ = width;

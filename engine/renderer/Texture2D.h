@@ -37,6 +37,9 @@ public:
     bool initWithData(const void* data, std::size_t length, PixelFormat format, int width, int height,
                       TextureSize contentSize);
     void initWithFormatAndSize(PixelFormat format, int width, int height);
+    // The cache's 1 x 1 white dummy texture: it shares the renderer's white twin when there is
+    // one, else its own twin gets the white pixel.
+    bool initAsDummy(Texture2DProxy* rendererWhite);
     void setInfo(int width, int height, TextureSize contentSize, PixelFormat format, bool premultiplied,
                  bool mipmaps, std::uint8_t sourceImageFormat);
     void setSourceImageFormat(std::uint8_t format);

@@ -245,3 +245,37 @@ TEST_F(Texture2DTest, FilterChangesArePostedOnlyWhenTheyChangeSomething) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(Texture2DTest, TheDummyTextureIsWhiteWithOrWithoutTheRenderersTwin) {
+    Texture2DProxy* white = nullptr;
+    onRenderThread([&] { white = createWhiteTextureProxy(); });
+    ASSERT_NE(white, nullptr);
+    auto* sharing = new Texture2D();
+    auto* own = new Texture2D();
+    ASSERT_TRUE(sharing->initAsDummy(white));
+    ASSERT_TRUE(own->initAsDummy(nullptr));
+    EXPECT_EQ(sharing->getProxy(), white);
+    EXPECT_EQ(own->getResState(), Texture2D::kResLoaded);
+    EXPECT_EQ(own->getPixelsWide(), 1);
+    runFrameAndWait();
+    int references = 0;
+    Texture2D* owner = nullptr;
+    std::uint8_t pixel[4] = {};
+    onRenderThread([&] {
+        references = white->getReferenceCount();
+        owner = white->getOwner();
+        glBindTexture(GL_TEXTURE_2D, own->getProxy()->getName());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    });
+    EXPECT_EQ(references, 2) << "the dummy holds one reference on the renderer's twin";
+    EXPECT_EQ(owner, sharing);
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{255, 255, 255, 255}));
+    sharing->release();
+    own->release();
+}
+
+}  // namespace
+}  // namespace engine
