@@ -8,7 +8,10 @@
 
 #include "SceneGraphTestSupport.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteProxy.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/ScriptBridge.h"
 #include "engine/image/Image.h"
@@ -170,6 +173,41 @@ TEST_F(SpritePixels, AnAsynchronousSpriteDrawsOnceReadyAndCallsOnAsyncDoneOnce) 
     EXPECT_EQ(TextureCache::getInstance()->addImage(png_), sprite->getTexture());
     sprite->setPyObject(nullptr);
     setScriptBridge(nullptr);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// The twin's reference count, read on the render thread.
+int twinReferences(SpriteProxy* twin) {
+    int count = 0;
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { count = twin->getReferenceCount(); });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    return count;
+}
+
+TEST_F(SpritePixels, RenderTargetPassesRetainTheTwinOncePerCommandEvenWhenTheDrawIsSkipped) {
+    Sprite* sprite = addSprite();
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(32, 24);
+    setRenderTargetActive(true);
+    drawFrames(3);
+    EXPECT_EQ(readPixel(30, 22), kRed);
+    SpriteProxy* twin = sprite->getProxy();
+    EXPECT_EQ(twinReferences(twin), 1);
+
+    // A twin that lost its program state skips its draw: no command, no retain left behind.
+    ErrorCapture errors;
+    ThreadTaskManager::getInstance()->postRenderTask([twin] { twin->setGLProgramState(nullptr); });
+    drawFrames(2);
+    setRenderTargetActive(false);
+    EXPECT_EQ(twinReferences(twin), 1);
+    EXPECT_GE(errors.count("SpriteProxy should not exist empty programState, you should check whose tex:" + png_ +
+                           " Sprite"),
+              1);
 }
 
 }  // namespace

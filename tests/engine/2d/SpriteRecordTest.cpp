@@ -1,0 +1,77 @@
+// Sprite records without a render thread: the transform-changed byte, culling and the
+// render-target pass.
+#include "SceneGraphTestSupport.h"
+
+#include "engine/2d/Camera.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteProxy.h"
+#include "engine/base/CommandBufferRecord.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace engine::testing {
+namespace {
+
+class SpriteRecords : public SceneGraphTest {
+protected:
+    void SetUp() override {
+        SceneGraphTest::SetUp();
+        texture = new Texture2D();
+        static const std::uint8_t kPixels[16] = {};
+        ASSERT_TRUE(texture->initWithData(kPixels, sizeof kPixels, PixelFormat::RGBA8888, 2, 2, {2, 2}));
+        scene = Scene::create();
+        scene->onEnter();
+        sprite = Sprite::createWithTexture(texture);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setPosition(100, 100);
+        scene->addChild(sprite);
+    }
+    // The draw records of one frame, in order.
+    std::vector<const std::uint8_t*> drawRecords() {
+        clearRecords();
+        scene->render();
+        std::vector<const std::uint8_t*> records;
+        const std::vector<std::uint16_t> ids = recordIds();
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == sprite_command::kDraw) records.push_back(recordAt(i));
+        return records;
+    }
+
+    Texture2D* texture = nullptr;
+    Scene* scene = nullptr;
+    Sprite* sprite = nullptr;
+};
+
+TEST_F(SpriteRecords, TheFirstFrameSendsTheQuadAndEveryRecordSaysWhetherTheTransformMoved) {
+    clearRecords();
+    scene->render();
+    EXPECT_EQ(recordIds(), (std::vector<std::uint16_t>{1, 5, 97, 17, 58, 3, 11, 13, 4, 2}));
+    const std::uint8_t* draw = recordAt(3);
+    EXPECT_EQ(readCommandField<SpriteProxy*>(draw, SpriteDrawRecord::kProxy), sprite->getProxy());
+    EXPECT_EQ(draw[SpriteDrawRecord::kTransformChanged], 1);
+    EXPECT_EQ(readCommandField<float>(draw, SpriteDrawRecord::kTransform + 12 * 4), 99);  // 100 - anchor 1
+
+    std::vector<const std::uint8_t*> again = drawRecords();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0][SpriteDrawRecord::kTransformChanged], 0);
+    sprite->setPosition(101, 100);
+    again = drawRecords();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0][SpriteDrawRecord::kTransformChanged], 1);
+}
+
+TEST_F(SpriteRecords, OffScreenSpritesWriteOnlyInRenderTargetPasses) {
+    sprite->setPosition(5000, 5000);
+    EXPECT_TRUE(drawRecords().empty());
+    setRenderTargetActive(true);
+    std::vector<const std::uint8_t*> records = drawRecords();
+    setRenderTargetActive(false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0][SpriteDrawRecord::kColorPresent], 1);
+    EXPECT_EQ(records[0][SpriteDrawRecord::kTransformChanged], 1);
+    EXPECT_EQ(readCommandField<std::uint32_t>(records[0], SpriteDrawRecord::kColor), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace engine::testing
