@@ -236,6 +236,30 @@ TEST_F(RenderQueueTest, CleanDeletesTemporaryCommandsAndReleasesTheirOwners) {
     flag->release();
 }
 
+// Dumps the batching state from inside a batch's material, as the crash report does.
+class DumpingTriangles : public TestTriangles {
+public:
+    using TestTriangles::TestTriangles;
+    void useMaterial() const override { RenderQueues::getInstance()->dumpBatchState(dump); }
+    mutable std::string dump;
+};
+
+TEST_F(RenderQueueTest, TheBatchDumpShowsFilledDataAndTheBatchesDrawnSoFar) {
+    TestTriangles first("first", 4);
+    DumpingTriangles second("second", 4, 3, 3);
+    queues().addCommand(&first);
+    queues().addCommand(&second);
+    queues().render(false);
+    const std::string& dump = second.dump;
+    EXPECT_EQ(dump.rfind("Renderer filledVertexNum:7 filledVertexData:\n(0.00, 0.00, 0.00)(0.00, 0.00)-", 0), 0u);
+    EXPECT_NE(dump.find("Renderer filledIndexNum:9 filledIndexData:\n(0,1,2)-(0,1,2)-(4,5,6)-\n"), std::string::npos);
+    EXPECT_NE(dump.find("queuedTriangleCommands TotalNum:2 currentDrawBatches:0:\n"), std::string::npos);
+    EXPECT_NE(dump.find("batch:0 indexToDraw:9 offset:0 texture:not found;\n-->triCommand:0 indexCount:6;\n"
+                        "-->triCommand:1 indexCount:3;\n"),
+              std::string::npos)
+        << dump;
+}
+
 TEST_F(RenderQueueTest, BlendEquationBracketsSurroundTheirCommand) {
     TestTriangles command("command", 1);
     queues().addCommandWithBlendEquation(&command, nullptr, 2);
