@@ -1,6 +1,8 @@
 #include "BindingTestHost.h"
 
 #include "bindings/Bindings.h"
+#include "engine/2d/Node.h"
+#include "script/RefObject.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
@@ -21,6 +23,13 @@ void BindingTest::TearDown() {
 }
 
 void BindingTest::frame(float dt) { sceneScheduler()->update(dt); }
+
+void BindingTest::enter(const std::string& variable) {
+    Python::PyRef wrapper = eval(variable);
+    auto* node = dynamic_cast<Node*>(Python::liveRef(wrapper.get()));
+    ASSERT_NE(node, nullptr) << variable;
+    node->onEnter();
+}
 
 int BindingTest::logCount(const std::string& text) {
     const std::string log = engineLog();

@@ -2,6 +2,8 @@
 // Binding tests: the interpreter with the binding types in C_object (imported as the test's
 // namespace), a director with a window size, and helpers to step the frame's scheduler.
 #include "ScriptTestHost.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/base/Scheduler.h"
 
 namespace engine::testing {
 
@@ -11,6 +13,8 @@ protected:
     void TearDown() override;
     // One scheduler step (timers, then actions) with the frame time.
     void frame(float dt);
+    // Makes the node held by the script variable running (as if its scene were on screen).
+    void enter(const std::string& variable);
     // How often the text occurs in the engine log.
     int logCount(const std::string& text);
 };
