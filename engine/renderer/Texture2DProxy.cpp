@@ -47,6 +47,25 @@ PixelBuffer padRows(const std::uint8_t* data, int width, int height, int paddedW
     return padded;
 }
 
+// GL reads width x height pixels from each uncompressed level: a shorter buffer would be read
+// past its end. A null level only sizes the texture.
+bool levelsHoldTheirPixels(const MipmapInfo* levels, int count, int bitsPerPixel, int width, int height) {
+    std::uint64_t w = width > 0 ? static_cast<std::uint64_t>(width) : 0;
+    std::uint64_t h = height > 0 ? static_cast<std::uint64_t>(height) : 0;
+    for (int level = 0; level < count; ++level) {
+        const std::uint64_t needed = (w * h * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
+        if (levels[level].address && levels[level].len < needed) {
+            logError("Texture2D: level %d holds %zu bytes where %llu x %llu pixels need %llu", level, levels[level].len,
+                     static_cast<unsigned long long>(w), static_cast<unsigned long long>(h),
+                     static_cast<unsigned long long>(needed));
+            return false;
+        }
+        w = std::max<std::uint64_t>(w / 2, 1);
+        h = std::max<std::uint64_t>(h / 2, 1);
+    }
+    return true;
+}
+
 }  // namespace
 
 int unpackAlignmentFor(int width, int bitsPerPixel) {
@@ -97,6 +116,10 @@ bool Texture2DProxy::initWithMipmaps(const MipmapInfo* levels, int count, PixelF
     }
     if (info->compressed && !deviceSupportsAnyCompression()) {
         lastError_ = kTextureCompressedUnsupported;
+        return false;
+    }
+    if (!info->compressed && !levelsHoldTheirPixels(levels, count, info->bpp, width, height)) {
+        lastError_ = kTextureNoLevels;
         return false;
     }
     const bool plainSingleLevel = !info->compressed && count == 1;

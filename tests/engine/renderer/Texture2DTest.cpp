@@ -151,7 +151,8 @@ TEST_F(Texture2DTest, MipmapLevelsUploadWithMipmapFiltering) {
 }
 
 TEST_F(Texture2DTest, RefusedUploadsSayWhyAndKeepTheOldTexture) {
-    int noLevels = 0, unknown = 0, compressed = 0, noImage = 0;
+    int noLevels = 0, unknown = 0, compressed = 0, noImage = 0, shortError = 0;
+    bool shortData = true;
     GLuint before = 0, after = 1;
     onRenderThread([&] {
         auto* twin = new Texture2DProxy();
@@ -170,6 +171,9 @@ TEST_F(Texture2DTest, RefusedUploadsSayWhyAndKeepTheOldTexture) {
         compressed = twin->getLastError();
         twin->initWithImage(nullptr, PixelFormat::AUTO, false);
         noImage = twin->getLastError();
+        // Four bytes cannot hold a 2 x 2 RGBA image: GL is never asked to read past them.
+        shortData = twin->initWithData(pixel, 4, PixelFormat::RGBA8888, 2, 2, {2, 2});
+        shortError = twin->getLastError();
         after = twin->getName();
         twin->release();
     });
@@ -177,6 +181,8 @@ TEST_F(Texture2DTest, RefusedUploadsSayWhyAndKeepTheOldTexture) {
     EXPECT_EQ(unknown, kTextureFormatUnknown);
     EXPECT_EQ(compressed, kTextureCompressedUnsupported);
     EXPECT_EQ(noImage, kTextureNoImage);
+    EXPECT_FALSE(shortData);
+    EXPECT_EQ(shortError, kTextureNoLevels);
     EXPECT_EQ(before, after);
 }
 
