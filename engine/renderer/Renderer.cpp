@@ -179,9 +179,13 @@ void Renderer::setCullFace(bool enabled, int face) {
 }
 
 std::pair<bool, int> Renderer::probeDisplayMemory(int megabytes) {
+    return probeDisplayMemory(megabytes, [](std::size_t bytes) { return std::calloc(1, bytes); });
+}
+
+std::pair<bool, int> Renderer::probeDisplayMemory(int megabytes, HostAllocator allocate) {
     constexpr std::size_t kSide = 1024;
     constexpr std::size_t kBytes = kSide * kSide * 4;
-    void* pixels = std::calloc(1, kBytes);
+    void* pixels = allocate(kBytes);
     if (!pixels) {
         // Without host memory nothing was probed: that is a failure, not a success.
         logError("ERROR: PC memory not enough!");

@@ -77,6 +77,9 @@ public:
     void invalidateStateCache(bool full) override;
     void setCullFace(bool enabled, int face) override;
     std::pair<bool, int> probeDisplayMemory(int megabytes) override;
+    // The probe with the host buffer taken from the given allocator (zeroed memory or null).
+    using HostAllocator = void* (*)(std::size_t bytes);
+    std::pair<bool, int> probeDisplayMemory(int megabytes, HostAllocator allocate);
     void flushGL() override;
     int takeGLError() override;
 

@@ -84,6 +84,16 @@ TEST_F(DirectorRenderThreadTest, DisplayMemoryProbeAnswersOnTheGameThread) {
     }
 }
 
+TEST_F(DirectorRenderThreadTest, DisplayMemoryProbeWithoutHostMemoryAnswersFailure) {
+    std::pair<bool, int> answer{true, 0};
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] {
+        answer = Renderer::getInstance()->probeDisplayMemory(8, [](std::size_t) -> void* { return nullptr; });
+    });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    EXPECT_FALSE(answer.first);
+    EXPECT_EQ(answer.second, 1);
+}
+
 TEST_F(DirectorRenderThreadTest, GLDefaultsRunInThePrePassAndLeaveDepthTestOff) {
     std::atomic<int> depthTest{-1};
     director()->setGLDefaultValues();
