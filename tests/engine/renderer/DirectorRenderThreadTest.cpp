@@ -11,6 +11,7 @@
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "tests/support/ConfigurationOverride.h"
 #include "tests/support/GLTestFixture.h"
 
 namespace engine {
@@ -58,6 +59,19 @@ TEST_F(DirectorRenderThreadTest, ConfigurationProbedMesaWhileTheContextWasCurren
     EXPECT_TRUE(configuration->checkForGLExtension("GL_ARB"));
     EXPECT_EQ(configuration->getValue("render.vbo_size").asInt(), 32768);
     EXPECT_EQ(configuration->getValue("render.index_vbo_size").asInt(), 49152);
+}
+
+TEST_F(DirectorRenderThreadTest, ATestCanTakeGL3AwayFromMesaAndGiveItBack) {
+    testing::ProbeAnswers answers = testing::readDriverAnswers();
+    ASSERT_FALSE(answers.version.empty());
+    const bool mesaGL3 = Configuration::versionIsGL3(answers.version);
+    answers.version = "2.1 Mesa";
+    answers.compressedFormats.clear();
+    testing::probeConfigurationWith(answers);
+    EXPECT_FALSE(Configuration::getInstance()->isGL3());
+    EXPECT_FALSE(Configuration::getInstance()->supportsETC());
+    testing::probeConfigurationWith(testing::readDriverAnswers());
+    EXPECT_EQ(Configuration::getInstance()->isGL3(), mesaGL3);
 }
 
 struct AnswerHook : DirectorHook {
