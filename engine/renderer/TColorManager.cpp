@@ -1,6 +1,7 @@
 #include "engine/renderer/TColorManager.h"
 
 #include "engine/base/Configuration.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -14,6 +15,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kSourceFile = "ZQTColorManager";
+constexpr int kPurgeTextures = 16;  // beside the texture cache's step
 
 std::string fullPathOf(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
@@ -85,7 +87,11 @@ const TColorMatrices& TColorManager::TColor::addColorMatrices(const std::string&
 }
 
 TColorManager* TColorManager::getInstance() {
-    static TColorManager* instance = new TColorManager();
+    static TColorManager* instance = [] {
+        auto* manager = new TColorManager();
+        addDirectorPurgeStep(kPurgeTextures, "colour tables", [manager](bool) { manager->purge(); });
+        return manager;
+    }();
     return instance;
 }
 

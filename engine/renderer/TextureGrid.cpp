@@ -92,7 +92,7 @@ void TextureGrid::insertImageWithFullInfo(Image* image, GridCell cell, std::uint
     });
 }
 
-std::optional<GridRect> TextureGrid::fillFreeCellWithFile(const std::string& file) {
+std::optional<GridPlacement> TextureGrid::fillFreeCellWithFile(const std::string& file) {
     if (!layout_.hasFreeCell()) return std::nullopt;
     auto* image = new Image();
     bool loaded = false;
@@ -106,14 +106,14 @@ std::optional<GridRect> TextureGrid::fillFreeCellWithFile(const std::string& fil
         image->release();
         return std::nullopt;
     }
-    std::optional<GridRect> rect;
+    std::optional<GridPlacement> placement;
     if (fitsCell(*image)) {
         const GridCell cell = takeFreeCell();
         insertImage(image, cell);
-        rect = layout_.rectFor(cell, image->getWidth(), image->getHeight());
+        placement = GridPlacement{cell, layout_.rectFor(cell, image->getWidth(), image->getHeight())};
     }
     image->release();
-    return rect;
+    return placement;
 }
 
 bool TextureGrid::fillFreeCellWithFileAsync(const std::string& file, FillCallback callback) {
@@ -132,11 +132,11 @@ bool TextureGrid::fillFreeCellWithFileAsync(const std::string& file, FillCallbac
         const bool loaded = image->initWithImageFileThreadSafe(fullPath, false, true, 0);
         std::uint8_t* data = loaded ? dataInGridFormat(*image) : nullptr;
         getGameScheduler()->performFunctionInGameThread([this, cell, image, data, callback, fullPath] {
-            std::optional<GridRect> rect;
+            std::optional<GridPlacement> placement;
             // An image larger than its cell would be written into its neighbours.
             if (data && fitsCell(*image)) {
+                placement = GridPlacement{cell, layout_.rectFor(cell, image->getWidth(), image->getHeight())};
                 insertImageWithFullInfo(image, cell, data);
-                rect = layout_.rectFor(cell, image->getWidth(), image->getHeight());
             } else {
                 logResError(kSourceFile, "engine::TextureGrid::createSpriteFrameWithFileNameAsync", "ERROR_RES",
                             fullPath.c_str(), kResLoading,
@@ -145,7 +145,7 @@ bool TextureGrid::fillFreeCellWithFileAsync(const std::string& file, FillCallbac
                 image->release();
                 giveBackCell(cell);
             }
-            if (callback) callback(rect);
+            if (callback) callback(placement);
             release();
         });
     };

@@ -20,13 +20,13 @@ public:
     // Once per grid: a second call fails, also after a failed first one.
     bool initWithGridPixelSize(int width, int height, unsigned cellWidth, unsigned cellHeight, PixelFormat format);
 
-    // Decodes the file into the next free cell; the rectangle it took, or nothing (no free
-    // cell, the file failed to load, or the image is larger than a cell: no cell is taken).
-    std::optional<GridRect> fillFreeCellWithFile(const std::string& file);
+    // Decodes the file into the next free cell; where it went, or nothing (no free cell, the
+    // file failed to load, or the image is larger than a cell: no cell is taken).
+    std::optional<GridPlacement> fillFreeCellWithFile(const std::string& file);
     // The same with the decode on worker 0; the callback runs once on the game thread. A failed
     // load gives its cell back. False (and no callback) when there is no free cell or the file
     // does not exist.
-    using FillCallback = std::function<void(std::optional<GridRect>)>;
+    using FillCallback = std::function<void(std::optional<GridPlacement>)>;
     bool fillFreeCellWithFileAsync(const std::string& file, FillCallback callback);
 
     // Uploads the image (converted to the grid's format) into the cell.

@@ -18,6 +18,13 @@ struct GridRect {
     bool operator==(const GridRect&) const = default;
 };
 
+// Where an image went: its cell and the pixels it took from the cell's corner.
+struct GridPlacement {
+    GridCell cell;
+    GridRect rect;
+    bool operator==(const GridPlacement&) const = default;
+};
+
 class TextureGridLayout {
 public:
     static constexpr int kMaxCells = 256;

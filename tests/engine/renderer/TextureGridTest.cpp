@@ -40,8 +40,8 @@ TEST_F(TextureGridTest, CellsAreFilledFromTheLastOneAndShowInReadBack) {
     const auto red = grid->fillFreeCellWithFile(writeSolidPng(folder, "red.png", 20, 10, 0xFF0000FF));
     const auto green = grid->fillFreeCellWithFile(writeSolidPng(folder, "green.png", 32, 32, 0x00FF00FF));
     ASSERT_TRUE(red && green);
-    EXPECT_EQ(*red, (GridRect{32, 32, 20, 10}));
-    EXPECT_EQ(*green, (GridRect{32, 0, 32, 32}));
+    EXPECT_EQ(*red, (GridPlacement{{1, 1}, {32, 32, 20, 10}}));
+    EXPECT_EQ(*green, (GridPlacement{{1, 0}, {32, 0, 32, 32}}));
     EXPECT_EQ(pixel(32, 32), (TexelColor{255, 0, 0, 255}));
     EXPECT_EQ(pixel(51, 41), (TexelColor{255, 0, 0, 255}));
     EXPECT_EQ(pixel(63, 31), (TexelColor{0, 255, 0, 255}));
@@ -55,8 +55,8 @@ TEST_F(TextureGridTest, CellsAreFilledFromTheLastOneAndShowInReadBack) {
 }
 
 TEST_F(TextureGridTest, AsynchronousFillsCallBackOnceAndGiveFailedCellsBack) {
-    std::vector<std::optional<GridRect>> results;
-    auto keep = [&](std::optional<GridRect> rect) { results.push_back(rect); };
+    std::vector<std::optional<GridPlacement>> results;
+    auto keep = [&](std::optional<GridPlacement> placement) { results.push_back(placement); };
     ASSERT_TRUE(grid->fillFreeCellWithFileAsync(writeSolidPng(folder, "blue.png", 8, 8, 0x0000FFFF), keep));
     ASSERT_TRUE(grid->fillFreeCellWithFileAsync(writeSolidPng(folder, "big.png", 40, 8, 0x0000FFFF), keep));
     CapturedErrors errors;
@@ -66,7 +66,7 @@ TEST_F(TextureGridTest, AsynchronousFillsCallBackOnceAndGiveFailedCellsBack) {
 
     for (int i = 0; i < 500 && results.size() < 2; ++i) runFrame();
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0], (GridRect{32, 32, 8, 8}));
+    EXPECT_EQ(results[0], (GridPlacement{{1, 1}, {32, 32, 8, 8}}));
     EXPECT_FALSE(results[1]);
     EXPECT_TRUE(errors.contains("Iamge initialize failed when async load in a texture grid!"));
     EXPECT_EQ(grid->getLayout().getFreeCells().size(), 3u);
