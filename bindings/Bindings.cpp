@@ -2,6 +2,7 @@
 
 #include "bindings/ActionBindings.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/SpriteBindings.h"
 #include "bindings/TimerBindings.h"
 
 namespace engine::bindings {
@@ -11,6 +12,7 @@ void registerBindingTypes() {
     if (done) return;
     done = true;
     defineNodeType();
+    defineSpriteTypes();
     defineTimerTypes();
     defineActionTypes();
 }

@@ -1,6 +1,8 @@
 #include "BindingTestHost.h"
 
 #include "bindings/Bindings.h"
+#include "bindings/PublicExModule.h"
+#include "script/BuiltinModules.h"
 #include "engine/2d/Node.h"
 #include "script/RefObject.h"
 #include "engine/2d/SceneServices.h"
@@ -14,7 +16,8 @@ void BindingTest::SetUp() {
     Director::getInstance()->setWinSize({640, 480});
     ScriptTest::SetUp();
     sceneActionManager();  // scheduled on the scheduler at first use
-    run("from C_object import *");
+    ASSERT_NE(Python::installModule("C_publicEx", PyInit_C_publicEx), nullptr);
+    run("from C_object import *\nfrom C_publicEx import *");
 }
 
 void BindingTest::TearDown() {

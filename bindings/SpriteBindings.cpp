@@ -1,0 +1,221 @@
+#include "bindings/SpriteBindings.h"
+
+#include "bindings/NodeBindings.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/Log.h"
+#include "script/StackTrace.h"
+
+namespace engine::bindings {
+
+PyTypeObject CSpriteType = blankTypeObject("CSprite", 0);
+PyTypeObject CTexture2DType = blankTypeObject("CTexture2D", 0);
+
+namespace {
+
+using S = Methods<Sprite, "Sprite">;
+
+bool wholeImage(const Rect& r) { return r.origin.x == 0 && r.origin.y == 0 && r.size.width == 0 && r.size.height == 0; }
+
+PyObject* newSprite(Sprite* sprite) {
+    if (!sprite) Py_RETURN_NONE;
+    return toPython(made(sprite, &CSpriteType));
+}
+
+PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    const char* file = nullptr;
+    Rect r;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|ffffi", {"", "x", "y", "width", "height", "pixelFormat"}, &file, &r.origin.x,
+                   &r.origin.y, &r.size.width, &r.size.height, &pixelFormat)) {
+        return nullptr;
+    }
+    Sprite* sprite = withPixelFormat(pixelFormat, [&] {
+        return wholeImage(r) ? Sprite::create(file, false) : Sprite::create(file, r);
+    });
+    if (!sprite) {
+        logError("ERROR:Sprite_CreateWithFile:%s failed!, py stack:\n: %s", file, Python::GetCurStackTrace().c_str());
+    }
+    return newSprite(sprite);
+}
+
+PyObject* createWithTexture(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    PyObject* object = nullptr;
+    Rect r;
+    unsigned char rotated = 0;
+    if (!parseArgs(args, kwargs, "O|ffffB", {"", "x", "y", "width", "height", "rotated"}, &object, &r.origin.x,
+                   &r.origin.y, &r.size.width, &r.size.height, &rotated)) {
+        return nullptr;
+    }
+    auto* texture = engineObject<Texture2D>(object);
+    if (!texture) {
+        PyErr_SetString(PyExc_TypeError, "CreateWithTexture: the argument is not a live CTexture2D");
+        return nullptr;
+    }
+    Sprite* sprite = wholeImage(r) ? Sprite::createWithTexture(texture, false)
+                                   : Sprite::createWithTexture(texture, r, rotated != 0);
+    if (!sprite) logError("ERROR:Sprite_CreateWithTexture failed!, py stack:\n: %s", Python::GetCurStackTrace().c_str());
+    return newSprite(sprite);
+}
+
+// Sprite frames come with the sprite-frame cache, which this build does not have yet: no
+// frame argument is ever usable and no name is ever found.
+PyObject* createWithSpriteFrame(PyTypeObject*, PyObject* args, PyObject*) {
+    PyObject* frame = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &frame)) return nullptr;
+    PyErr_SetString(PyExc_TypeError, "CreateWithSpriteFrame: the argument is not a live CSpriteFrame");
+    return nullptr;
+}
+
+PyObject* createWithSpriteFrameName(PyTypeObject*, PyObject* args, PyObject*) {
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
+    logError("ERROR:Sprite_CreateWithSpriteFrameName:%s failed!, py stack:\n: %s", name, Python::GetCurStackTrace().c_str());
+    Py_RETURN_NONE;
+}
+
+PyObject* initWithFile(Sprite& sprite, PyObject* args, PyObject* kwargs) {
+    const char* file = nullptr;
+    Rect r;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|ffffi", {"", "x", "y", "width", "height", "pixelFormat"}, &file, &r.origin.x,
+                   &r.origin.y, &r.size.width, &r.size.height, &pixelFormat)) {
+        return nullptr;
+    }
+    const bool ok = withPixelFormat(pixelFormat, [&] { return wholeImage(r) ? sprite.initWithFile(file) : sprite.initWithFile(file, r); });
+    return toPython(ok);
+}
+
+PyObject* initWithResMap(Sprite& sprite, PyObject* args, PyObject* kwargs) {
+    const char* name = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &name, &pixelFormat)) return nullptr;
+    return toPython(withPixelFormat(pixelFormat, [&] { return sprite.initWithFile(name); }));
+}
+
+PyObject* initWithTexture(Sprite& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* object = nullptr;
+    Rect r;
+    unsigned char rotated = 0;
+    if (!parseArgs(args, kwargs, "O|ffffB", {"", "x", "y", "width", "height", "rotated"}, &object, &r.origin.x,
+                   &r.origin.y, &r.size.width, &r.size.height, &rotated)) {
+        return nullptr;
+    }
+    auto* texture = engineObject<Texture2D>(object);
+    if (!texture) {
+        PyErr_SetString(PyExc_TypeError, "InitWithTexture: the argument is not a live CTexture2D");
+        return nullptr;
+    }
+    return toPython(wholeImage(r) ? sprite.initWithTexture(texture) : sprite.initWithTexture(texture, r, rotated != 0));
+}
+
+PyObject* noFrame(Sprite&, PyObject* args, PyObject*) {
+    PyObject* frame = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &frame)) return nullptr;
+    PyErr_SetString(PyExc_TypeError, "the argument is not a live CSpriteFrame");
+    return nullptr;
+}
+
+// Polygon data: three lists of integers; the lists are checked and the sprite keeps its quad
+// (polygon sprites come with sprite frames and their polygon information).
+PyObject* polyData(Sprite&, PyObject* args, PyObject* kwargs, bool withTexture) {
+    PyObject *texture = nullptr, *vertices = nullptr, *coords = nullptr, *indices = nullptr;
+    float width = 0, height = 0;
+    const bool parsed = withTexture ? parseArgs(args, kwargs, "OOOO|ff", {"", "", "", "", "width", "height"}, &texture,
+                                                &vertices, &coords, &indices, &width, &height)
+                                    : parseArgs(args, kwargs, "OOO|ff", {"", "", "", "width", "height"}, &vertices,
+                                                &coords, &indices, &width, &height);
+    if (!parsed) return nullptr;
+    if (withTexture && !engineObject<Texture2D>(texture)) {
+        logErrorDebug("Texture should not empty");
+        PyErr_SetString(PyExc_TypeError, "InitWithPolyData: the texture is not a live CTexture2D");
+        return nullptr;
+    }
+    if (!PyList_Check(vertices) || !PyList_Check(coords) || !PyList_Check(indices)) {
+        PyErr_SetString(PyExc_TypeError, "polygon data must be lists");
+        return nullptr;
+    }
+    return toPython(false);
+}
+
+PyObject* initWithPolyData(Sprite& s, PyObject* a, PyObject* k) { return polyData(s, a, k, true); }
+PyObject* setPolyData(Sprite& s, PyObject* a, PyObject* k) { return polyData(s, a, k, false); }
+
+void setTexture(Sprite& sprite, Texture2D* texture) { sprite.setTexture(texture); }
+
+PyObject* setFixStrechTexel(Sprite& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char fix = 1;
+    if (!parseArgs(args, kwargs, "|B", {"fix"}, &fix)) return nullptr;
+    sprite.setFixStretchTexel(fix != 0);
+    Py_RETURN_NONE;
+}
+
+Rect sourceColorRect(Sprite& sprite) {
+    const Size size = sprite.getContentSize();
+    return {0, 0, size.width, size.height};
+}
+
+const PyMethodDef* buildSpriteSet() {
+    return buildTable({
+        S::statik<"CreateWithFile", createWithFile>(),
+        S::statik<"CreateWithTexture", createWithTexture>(),
+        S::statik<"CreateWithSpriteFrame", createWithSpriteFrame>(),
+        S::statik<"CreateWithSpriteFrameName", createWithSpriteFrameName>(),
+        S::raw<"InitWithFile", initWithFile>(),
+        S::raw<"InitWithResMap", initWithResMap>(),
+        S::raw<"InitWithTexture", initWithTexture>(),
+        S::raw<"InitWithSpriteFrame", noFrame>(),
+        S::def<"InitWithSpriteFrameName", [](Sprite&, std::string) { return false; }>(),
+        S::raw<"InitWithPolyData", initWithPolyData>(),
+        S::raw<"SetPolyData", setPolyData>(),
+        S::def<"SetBlendFunc", [](Sprite& s, int src, int dst) {
+            s.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
+        }>(),
+        S::def<"GetBlendFunc", [](Sprite& s) {
+            return Py_BuildValue("(ii)", static_cast<int>(s.getBlendFunc().src), static_cast<int>(s.getBlendFunc().dst));
+        }>(),
+        S::def<"SetBlendEquation", [](Sprite& s, long e) { s.setBlendEquation(static_cast<std::uint8_t>(e & 0xFF)); }>(),
+        // The sprite keeps its equation byte to itself: the default equation is reported.
+        S::def<"GetBlendEquation", [](Sprite&) { return 0L; }>(),
+        S::def<"SetTexture", setTexture>(),
+        S::def<"GetTexture", [](Sprite& s) { return wrapTexture(s.getTexture()); }, "getTexture">(),
+        S::def<"SetTextureRect", [](Sprite& s, Rect r) { s.setTextureRect(r); }>(),
+        S::def<"GetTextureRect", [](Sprite& s) { return s.getTextureRect(); }, "getTextureRect">(),
+        S::def<"SetSpriteFrame", [](Sprite&, PyObject*) {}>(),
+        S::def<"GetSpriteFrame", [](Sprite&) { return Py_NewRef(Py_None); }>(),
+        S::def<"SetFlippedX", &Sprite::setFlippedX>(),
+        S::def<"IsFlippedX", &Sprite::isFlippedX, "isFlippedX">(),
+        S::def<"SetFlippedY", &Sprite::setFlippedY>(),
+        S::def<"IsFlippedY", &Sprite::isFlippedY, "isFlippedY">(),
+        S::def<"GetSourceColorRect", sourceColorRect, "getSourceColorRect">(),
+        S::raw<"SetFixStrechTexel", setFixStrechTexel, "setFixStrechTexel">(),
+    }, {nodeSet()});
+}
+
+int initSprite(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Sprite::create());
+}
+
+}  // namespace
+
+const PyMethodDef* spriteSet() {
+    static const PyMethodDef* table = buildSpriteSet();
+    return table;
+}
+
+PyObject* wrapTexture(Texture2D* texture) {
+    if (!texture) Py_RETURN_NONE;
+    if (texture->getPyObject()) return toPython(found(texture, &CTexture2DType));
+    PyObject* wrapper = Python::PyRefObject_alloc(&CTexture2DType, true);
+    if (!wrapper) return nullptr;
+    texture->lruRetain();
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), texture, false);
+    return wrapper;
+}
+
+void defineSpriteTypes() {
+    defineType(CSpriteType, "CSprite", const_cast<PyMethodDef*>(spriteSet()), initSprite, false);
+    defineType(CTexture2DType, "CTexture2D", const_cast<PyMethodDef*>(baseSet()), emptyInit, false);
+}
+
+}  // namespace engine::bindings
