@@ -14,6 +14,21 @@ constexpr std::size_t kInitialEntries = 20;
 
 TextureGridCache* g_instance = nullptr;
 
+// Both maps hold one reference per entry.
+template <class Map>
+void releaseEntry(Map& map, const std::string& key) {
+    const auto it = map.find(key);
+    if (it == map.end()) return;
+    it->second->release();
+    map.erase(it);
+}
+
+template <class Map>
+void releaseAll(Map& map) {
+    for (auto& entry : map) entry.second->release();
+    map.clear();
+}
+
 }  // namespace
 
 TextureGridFrame::TextureGridFrame(TextureGrid* grid) : grid_(grid) { grid_->lruRetain(); }
@@ -55,10 +70,8 @@ TextureGridCache::TextureGridCache() {
 TextureGridCache::~TextureGridCache() { removeAll(); }
 
 void TextureGridCache::removeAll() {
-    for (auto& [name, grid] : grids_) grid->release();
-    grids_.clear();
-    for (auto& [file, frame] : frames_) frame->release();
-    frames_.clear();
+    releaseAll(grids_);
+    releaseAll(frames_);
 }
 
 TextureGrid* TextureGridCache::addTextureGrid(const std::string& name, int width, int height, unsigned cellWidth,
@@ -81,12 +94,7 @@ TextureGrid* TextureGridCache::getTextureGrid(const std::string& name) const {
     return it == grids_.end() ? nullptr : it->second;
 }
 
-void TextureGridCache::removeTextureGridFromCacheWithKey(const std::string& name) {
-    const auto it = grids_.find(name);
-    if (it == grids_.end()) return;
-    it->second->release();
-    grids_.erase(it);
-}
+void TextureGridCache::removeTextureGridFromCacheWithKey(const std::string& name) { releaseEntry(grids_, name); }
 
 TextureGridFrame* TextureGridCache::getFrame(const std::string& file) const {
     const auto it = frames_.find(file);
@@ -99,12 +107,7 @@ void TextureGridCache::cacheFrame(const std::string& file, TextureGridFrame* fra
     slot = frame;  // the creation reference is the entry's
 }
 
-void TextureGridCache::eraseFrame(const std::string& file) {
-    const auto it = frames_.find(file);
-    if (it == frames_.end()) return;
-    it->second->release();
-    frames_.erase(it);
-}
+void TextureGridCache::eraseFrame(const std::string& file) { releaseEntry(frames_, file); }
 
 TextureGrid* TextureGridCache::findGrid(const std::string& gridName) const {
     TextureGrid* grid = getTextureGrid(gridName);
