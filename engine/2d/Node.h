@@ -262,6 +262,15 @@ public:
     void disableCascadeColor();
     virtual void updateColor() {}
 
+    // --- ray test ---
+    // Type 0 tests the rectangle (rect, or the content rectangle for a zero rect), type 1 the
+    // diamond inside it, any other type no area of this node; children test their content
+    // rectangles when recursive. A hit lies at most 1.01 along end - start.
+    bool checkIntersectWithRay(Vec3 start, Vec3 end, Vec3* outPoint, bool recursive, bool returnIfFound, int type,
+                               const Rect& rect);
+    float intersectRayWithTransform(const Ray& ray, const Mat4& parentTransform, Vec3* outPoint, float best,
+                                    bool recursive, bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
+
     // --- canvas link: the canvas node this node draws into (weakly held) ---
     void connectToCanvas(Node* canvas, bool recursive);
     Node* getConnectedCanvas() const;

@@ -176,4 +176,22 @@ bool Mat4::decompose(Vec3* scaleOut, Quaternion* rotationOut, Vec3* translationO
     return true;
 }
 
+float Ray::intersectsTriangle(Vec3 p0, Vec3 p1, Vec3 p2, Vec3* hit, bool parallelogram) const {
+    // origin + t d = p1 + a (p0 - p1) + b (p2 - p1), solved with Cramer's rule.
+    const Vec3 e1 = p0 - p1, e2 = p2 - p1;
+    const Vec3 h = rawDirection.cross(e2);
+    const float det = e1.dot(h);
+    if (std::fabs(det) < 1e-12f) return kMiss;
+    const float inv = 1 / det;
+    const Vec3 s = origin - p1;
+    const float a = s.dot(h) * inv;
+    const Vec3 q = s.cross(e1);
+    const float b = rawDirection.dot(q) * inv;
+    const bool inside = parallelogram ? (a >= 0 && a <= 1 && b >= 0 && b <= 1) : (a >= 0 && b >= 0 && a + b <= 1);
+    if (!inside) return kMiss;
+    const float t = e2.dot(q) * inv;
+    if (hit) *hit = origin + rawDirection * t;
+    return t;
+}
+
 }  // namespace engine

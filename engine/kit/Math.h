@@ -109,4 +109,18 @@ struct Mat4 {
     bool decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const;
 };
 
+// A ray from an origin along a direction; distances are counted in units of the raw
+// (unnormalised) direction, so 1 is the end point of a segment given as origin + direction.
+struct Ray {
+    static constexpr float kMiss = 1e30f;
+    Vec3 origin;
+    Vec3 direction;     // normalised
+    Vec3 rawDirection;  // as given
+    Ray(Vec3 from, Vec3 dir) : origin(from), direction(dir.normalized()), rawDirection(dir) {}
+    // Where the ray meets the plane of the three points inside the triangle they span, or with
+    // parallelogram inside the parallelogram p0, p1, p2, p0 + p2 - p1; kMiss when parallel or
+    // outside. Writes the hit point on a hit.
+    float intersectsTriangle(Vec3 p0, Vec3 p1, Vec3 p2, Vec3* hit, bool parallelogram) const;
+};
+
 }  // namespace engine
