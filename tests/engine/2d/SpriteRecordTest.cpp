@@ -73,5 +73,25 @@ TEST_F(SpriteRecords, OffScreenSpritesWriteOnlyInRenderTargetPasses) {
     EXPECT_EQ(readCommandField<std::uint32_t>(records[0], SpriteDrawRecord::kColor), 0xFFFFFFFFu);
 }
 
+TEST_F(SpriteRecords, TextureCoordinatesShrinkByHalfATexelAndFollowTheFlips) {
+    auto* wide = new Texture2D();
+    static const std::uint8_t kPixels[64 * 2 * 4] = {};
+    ASSERT_TRUE(wide->initWithData(kPixels, sizeof kPixels, PixelFormat::RGBA8888, 64, 2, {64, 2}));
+    Sprite* s = Sprite::createWithTexture(wide);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getQuad().tl.u, 0);
+    EXPECT_EQ(s->getQuad().br.u, 1);
+    s->setFixStretchTexel(true);
+    EXPECT_FLOAT_EQ(s->getQuad().tl.u, 1.0f / 128);
+    EXPECT_FLOAT_EQ(s->getQuad().tr.u, 1 - 1.0f / 128);
+    s->setFixStretchTexel(false);
+    s->setFlippedX(true);
+    EXPECT_EQ(s->getQuad().tl.u, 1);
+    EXPECT_EQ(s->getQuad().tr.u, 0);
+    s->setFlippedY(true);
+    EXPECT_EQ(s->getQuad().tl.v, 1);  // v counts from the image's top row
+    EXPECT_EQ(s->getQuad().bl.v, 0);
+}
+
 }  // namespace
 }  // namespace engine::testing
