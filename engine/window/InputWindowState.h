@@ -1,0 +1,16 @@
+#pragma once
+// What the input callbacks remember between GLFW callbacks.
+namespace engine {
+
+struct InputWindowState {
+    float cursorFrameX = 0, cursorFrameY = 0;  // the last cursor position in frame pixels
+    bool capsLockOn = false;
+    bool windowMovedEventSent = false;
+    bool frameSizeEventSent = false;
+    // With it on, the window's close request becomes pseudo key 200 and the window stays open.
+    bool redirectCloseMsgToKey = false;
+};
+
+InputWindowState& inputWindowState();
+
+}  // namespace engine
