@@ -1,0 +1,51 @@
+#pragma once
+// Shared by the pixel tests of layers, clipping, scissor, group and canvas nodes: a scene on the
+// real render thread in the 64 x 48 window, colour layers to draw with, and render-thread probes.
+#include <functional>
+
+#include "tests/support/GLTestFixture.h"
+
+#include "engine/2d/Layer.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/Renderer.h"
+
+namespace engine::testing {
+
+constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+class RenderGroupPixels : public GLTestFixture {
+protected:
+    void SetUp() override {
+        addSceneGraphCommandHandlers();
+        Renderer::getInstance();
+        installRenderQueues();
+        GLTestFixture::SetUp();
+        // The renderer's GL-state block starts with blending on while GL starts with it off, so
+        // nothing ever enables it; these tests need GL to hold what the block says.
+        onRenderThread([] { glEnable(GL_BLEND); });
+        scene_ = Scene::create();
+        director()->runWithScene(scene_->asDirectorScene(), true);
+    }
+    void drawFrames(int count = 2) {
+        for (int i = 0; i < count; ++i) runFrameAndWait();
+    }
+    // An opaque colour layer of the size at the position (in its parent).
+    static LayerColor* layer(Pixel colour, float x, float y, float width, float height) {
+        LayerColor* node = LayerColor::create(Color4B(colour.r, colour.g, colour.b, colour.a), width, height);
+        node->setPosition(x, y);
+        return node;
+    }
+    static void onRenderThread(const std::function<void()>& work) {
+        ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+        manager->postRenderFlushTask(work);
+        manager->flushRenderThread();
+    }
+
+    Scene* scene_ = nullptr;
+};
+
+}  // namespace engine::testing
