@@ -88,6 +88,10 @@ public:
     static void setDefaultTextureExtensionProvider(ExtensionProvider provider);
     static std::string getDefaultTextureExtension();
 
+    // Posts the build of the T-colour program ("ShaderTemplateColor" in the program cache); a
+    // missing source does nothing, a program that does not build logs its failure.
+    void setShaderProgram(const char* vertexSource, const char* fragmentSource);
+
     void setRevertPremultipliedAlpha(int value) { revertPremultipliedAlpha_ = value != 0; }
     bool isRevertPremultipliedAlpha() const { return revertPremultipliedAlpha_; }
 
