@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 
 #include "app/ExtModule.h"
+#include "bindings/Bindings.h"
+#include "bindings/PublicExModule.h"
 #include "engine/base/Log.h"
 #include "script/PythonError.h"
 #include "script/ScriptModules.h"
@@ -29,6 +31,8 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {6, "C_marshal", &PyInit_C_marshal, false, nullptr, nullptr},
         {7, "C_debug", &PyInit_C_debug, false, nullptr, nullptr},
         {8, "C_sys", &PyInit_C_sys, false, nullptr, nullptr},
+        // The binding types take their places in C_object before it is made.
+        {9, "binding types", nullptr, false, &bindings::registerBindingTypes, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", nullptr, false, nullptr, "init:2-2-4"},
         {11, "C_net", nullptr, false, nullptr, nullptr},
@@ -37,7 +41,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {14, "C_imnet", nullptr, false, nullptr, nullptr},
         {15, "C_imshare", nullptr, false, nullptr, "init:2-2-6"},
         {16, "C_speech", nullptr, false, nullptr, "init:2-2-7"},
-        {17, "C_publicEx", nullptr, false, nullptr, nullptr},
+        {17, "C_publicEx", &PyInit_C_publicEx, false, nullptr, nullptr},
         {18, "C_slot", &PyInit_C_slot, false, nullptr, nullptr},
         {19, "C_extend", nullptr, false, nullptr, nullptr},
         {20, "C_win32", nullptr, false, nullptr, "init:2-2-8"},

@@ -1,7 +1,10 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/ActionBindings.h"
+#include "bindings/DirectorBindings.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/SceneBindings.h"
+#include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "bindings/TimerBindings.h"
 
@@ -13,6 +16,9 @@ void registerBindingTypes() {
     done = true;
     defineNodeType();
     defineSpriteTypes();
+    defineSceneTypes();
+    defineDirectorType();
+    defineTextureCacheType();
     defineTimerTypes();
     defineActionTypes();
 }

@@ -1,0 +1,275 @@
+#include "bindings/DirectorBindings.h"
+
+#include <cstdlib>
+
+#include "bindings/SceneBindings.h"
+#include "bindings/ScriptHook.h"
+#include "bindings/TimerBindings.h"
+#include "bindings/TimerScriptHandler.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Configuration.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace engine::bindings {
+
+PyTypeObject CDisplayLinkDirectorType = blankTypeObject("CDisplayLinkDirector", 0);
+
+namespace {
+
+using D = Methods<Director, "DisplayLinkDirector">;
+
+PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) {
+    return toPython(found(Director::getInstance(), &CDisplayLinkDirectorType));
+}
+
+void entrustRunningScene(Director& director) {
+    Scene* running = Scene::fromDirectorScene(director.getRunningScene());
+    if (!running) return;
+    if (auto* wrapper = static_cast<Python::PyRefObject*>(running->getPyObject())) wrapper->entrusted = 1;
+}
+
+void runWithScene(Director& director, Opt<Scene*> scene) {
+    if (director.getRunningScene()) {
+        entrustRunningScene(director);
+        director.replaceScene(scene.value->asDirectorScene());
+    } else {
+        director.runWithScene(scene.value->asDirectorScene(), false);
+    }
+}
+
+void replaceScene(Director& director, Opt<Scene*> scene) {
+    entrustRunningScene(director);
+    director.replaceScene(scene.value->asDirectorScene());
+}
+
+Out runningScene(Director& director) {
+    return found(Scene::fromDirectorScene(director.getRunningScene()), &CSceneType);
+}
+
+Out scheduler(Director& director) {
+    TimerScriptHandler::installOn(director.getScheduler());
+    return found(director.getScheduler(), &CSchedulerType);
+}
+
+PyObject* setDisplayStats(Director& director, PyObject* args, PyObject* kwargs) {
+    unsigned char show = 0;
+    float x = 20.0f, y = 20.0f;
+    if (!parseArgs(args, kwargs, "B|ff", {"", "offsetX", "offsetY"}, &show, &x, &y)) return nullptr;
+    director.setDisplayStats(show != 0, x, y);
+    Py_RETURN_NONE;
+}
+
+// The target rule: None clears, a callable is held (bound methods weakly), anything else is
+// refused with the method's line and the old target kept.
+template <DirectorHookKind Kind, Text Refusal>
+PyObject* setTarget(Director& director, PyObject* args, PyObject*) {
+    PyObject* target = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &target)) return nullptr;
+    std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(target);
+    if (!hook) {
+        log("%s", Refusal.value);
+        Py_RETURN_NONE;
+    }
+    director.setHook(Kind, target == Py_None ? nullptr : hook);
+    Py_RETURN_NONE;
+}
+
+PyObject* setMemoryWarningTarget(Director& director, PyObject* args, PyObject* kwargs) {
+    PyObject* target = nullptr;
+    unsigned char removeUnused = 1;
+    if (!parseArgs(args, kwargs, "O|B", {"", "removeUnusedTex"}, &target, &removeUnused)) return nullptr;
+    std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(target);
+    if (!hook) {
+        log("Can't call SetReceiveMemoryWarningTarget!!");
+        Py_RETURN_NONE;
+    }
+    director.setHook(DirectorHookKind::MemoryWarning, target == Py_None ? nullptr : hook);
+    director.setMemoryWarningPurgesTextures(removeUnused != 0);
+    Py_RETURN_NONE;
+}
+
+// Objects whose named methods the director calls; one that cannot be weakly referenced keeps no target.
+template <DirectorHookKind First, DirectorHookKind Last>
+void setMethodTarget(Director& director, PyObject* object, std::initializer_list<const char*> methods) {
+    int kind = static_cast<int>(First);
+    for (const char* method : methods) {
+        std::shared_ptr<ScriptHook> hook;
+        if (object != Py_None && Py_TYPE(object)->tp_weaklistoffset) hook = ScriptHook::forMethod(object, method);
+        director.setHook(static_cast<DirectorHookKind>(kind++), hook);
+    }
+}
+
+void setKeyPressedTarget(Director& director, PyObject* object) {
+    setMethodTarget<DirectorHookKind::KeyPressed, DirectorHookKind::CtrlAndKeyPressed>(
+        director, object, {"OnKeyPressed", "OnAltAndKeyPressed", "OnCtrlAndKeyPressed"});
+}
+
+void removeKeyPressedTarget(Director& director) { setKeyPressedTarget(director, Py_None); }
+
+void setMouseScrollTarget(Director& director, PyObject* object) {
+    setMethodTarget<DirectorHookKind::MouseScroll, DirectorHookKind::MouseScroll>(director, object, {"OnMouseScroll"});
+}
+
+PyObject* setFrameOverTimeCallback(Director& director, PyObject* args, PyObject*) {
+    PyObject* target = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &target)) return nullptr;
+    std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(target);
+    if (!hook) log("Can't call setFrameOverTimeCallback!!");
+    // The old callable goes first, so a refused one leaves none.
+    director.setHook(DirectorHookKind::FrameOverTime, target == Py_None ? nullptr : hook);
+    Py_RETURN_NONE;
+}
+
+PyObject* getConfigInfo(Director&, PyObject* args, PyObject*) {
+    Configuration* configuration = Configuration::getInstance();
+    const Py_ssize_t count = PyTuple_GET_SIZE(args);
+    if (count == 0) return toPython(configuration->getConfigInfo());
+    if (count > 1) Py_RETURN_NONE;
+    const char* key = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &key)) return nullptr;
+    const ConfigValue value = configuration->getValue(key, ConfigValue());
+    if (value.isNull()) Py_RETURN_NONE;
+    if (value.isBool()) return toPython(value.asBool());
+    if (value.isString()) return toPython(value.asString());
+    // Numbers: whole values as integers, others as floats narrowed to single precision.
+    const double number = value.asDouble();
+    if (number == static_cast<double>(value.asInt())) return toPython(value.asInt());
+    return toPython(static_cast<float>(number));
+}
+
+PyObject* setConfigInfo(Director&, PyObject* args, PyObject*) {
+    const char* key = nullptr;
+    PyObject* value = nullptr;
+    if (!PyArg_ParseTuple(args, "sO", &key, &value)) return nullptr;
+    ConfigValue converted;
+    if (PyLong_Check(value)) {
+        converted = ConfigValue(static_cast<int>(PyLong_AsLong(value)));
+    } else if (PyUnicode_Check(value)) {
+        converted = ConfigValue(std::string(PyUnicode_AsUTF8(value)));
+    } else if (PyFloat_Check(value)) {
+        converted = ConfigValue(static_cast<float>(PyFloat_AsDouble(value)));
+    }
+    PyErr_Clear();
+    Configuration::getInstance()->setConfigInfo(key, converted);
+    Py_RETURN_NONE;
+}
+
+PyObject* requestAndroidPermission(Director&, PyObject* args, PyObject*) {
+    PyObject* list = nullptr;
+    if (!PyArg_ParseTuple(args, "O!", &PyList_Type, &list)) return nullptr;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+        if (!PyUnicode_Check(PyList_GET_ITEM(list, i))) {
+            PyErr_SetString(PyExc_TypeError, "RequestAndroidPermission: the permissions must be str");
+            return nullptr;
+        }
+    }
+    Py_RETURN_NONE;  // no platform permissions here
+}
+
+void setPause(Director& director, bool pause) {
+    if (pause) {
+        director.pause();
+    } else if (director.isPaused()) {
+        director.resume();
+    }
+}
+
+// Methods whose engine side this platform or build does not have: arguments are accepted as
+// the scripts give them and nothing happens.
+PyObject* noEffect(Director&, PyObject*, PyObject*) { Py_RETURN_NONE; }
+
+}  // namespace
+
+void defineDirectorType() {
+    PyMethodDef* table = buildTable(
+        {
+            D::raw<"SetRedirectCloseMsgToKey", noEffect>(),
+            D::raw<"SetDUIWndMsgCallback", noEffect>(),
+            D::statik<"GetInstance", getInstance>(),
+            D::def<"RunWithScene", runWithScene>(),
+            D::def<"ReplaceScene", replaceScene>(),
+            D::def<"PushScene", [](Director& d, Opt<Scene*> s) { d.pushScene(s.value->asDirectorScene()); }>(),
+            D::def<"PopScene", &Director::popScene>(),
+            D::def<"GetWinSize", [](Director& d) { return Size{d.getWinSize().width, d.getWinSize().height}; }, "getWinSize">(),
+            D::def<"GetRunningScene", runningScene, "getRunningScene">(),
+            D::raw<"SetMultiTouchEnabled", noEffect>(),
+            D::def<"GetOpenGLView", [](Director&) { return Py_NewRef(Py_None); }, "getOpenGLView">(),
+            D::raw<"SetDisplayStats", setDisplayStats>(),
+            D::def<"SetAnimationInterval", &Director::setAnimationInterval>(),
+            D::def<"GetAnimationInterval", &Director::getAnimationInterval>(),
+            D::def<"GetFrameDeltaTime", &Director::getFrameDeltaTime>(),
+            D::def<"StartAnimation", &Director::startAnimation, "startAnimation">(),
+            D::def<"StopAnimation", &Director::stopAnimation, "stopAnimation">(),
+            D::def<"SetProjection", &Director::setProjection>(),
+            D::def<"GetScheduler", scheduler, "getScheduler">(),
+            D::def<"SetContentScaleFactor", &Director::setContentScaleFactor>(),
+            D::def<"GetContentScaleFactor", &Director::getContentScaleFactor>(),
+            D::def<"GetDeviceOrientation", [](Director&) { return 0; }>(),
+            D::raw<"SetAppEnterBackTarget", setTarget<DirectorHookKind::EnterBackground, "Can't call SetAppEnterBackTarget!!">>(),
+            D::raw<"SetAppEnterForeTarget", setTarget<DirectorHookKind::EnterForeground, "Can't call SetAppEnterForeTarget!!">>(),
+            D::raw<"SetAutoRecoverOpenGL", noEffect, "SetNeedAutoRecoverOpenGL">(),
+            D::raw<"SetAppWillTerminateTarget", setTarget<DirectorHookKind::WillTerminate, "Can't call SetAppWillTerminateTarget!!">>(),
+            D::raw<"SetReceiveMemoryWarningTarget", setMemoryWarningTarget>(),
+            D::def<"SetKeyPressedTarget", setKeyPressedTarget>(),
+            D::def<"RemoveKeyPressedTarget", removeKeyPressedTarget>(),
+            D::def<"SetMouseScrollTarget", setMouseScrollTarget>(),
+            D::def<"RemoveMouseScrollTarget", [](Director& d) { setMouseScrollTarget(d, Py_None); }>(),
+            D::raw<"SetAppBackgroundFetchTarget", setTarget<DirectorHookKind::BackgroundFetch, "Can't call SetAppBackgroundFetchTarget!!">>(),
+            D::raw<"SetOpenUrlCallbackTarget", setTarget<DirectorHookKind::OpenUrl, "Can't call setOpenUrlCallbackTarget!!">>(),
+            D::raw<"Set3dTouchShortcutCallback", setTarget<DirectorHookKind::TouchShortcut, "Can't call Set3dTouchShortcutCallback!!">>(),
+            D::raw<"SetFrameOverTimeCallback", setFrameOverTimeCallback>(),
+            D::def<"EnableFrameOverTimeCheck", &Director::enableFrameOverTimeCheck>(),
+            D::raw<"SetMaxPerformTimeForAsyncCallback", noEffect>(),
+            D::def<"GetIOTaskMsg", &Director::getIOTaskMsg>(),
+            D::def<"SetTexParamsAntiAlias", [](Director&, bool on) { Texture2D::setDefaultAntialias(on); }>(),
+            D::def<"IsTexParamsAntiAlias", [](Director&) { return Texture2D::isDefaultAntialias(); }>(),
+            D::def<"GetPushToken", [](Director&) { return std::string(); }>(),
+            D::def<"SetDefaultTexturePixelFormat", [](Director&, int f) { Texture2D::setDefaultAlphaPixelFormat(f); }>(),
+            D::def<"GetDefaultTexturePixelFormat", [](Director&) { return Texture2D::getDefaultAlphaPixelFormat(); }>(),
+            D::def<"SetImageNeedPremultipliedAlpha", [](Director&, int on) {
+                Configuration::getInstance()->setImageNeedPremultipliedAlpha(on != 0);
+            }>(),
+            D::def<"IsImageNeedPremultipliedAlpha", [](Director&) {
+                return Configuration::getInstance()->isImageNeedPremultipliedAlpha();
+            }>(),
+            D::def<"ConvertUICoordToGL", [](Director& d, float x, float y) {
+                const dmath::Vec2 p = d.convertToGL({x, y});
+                return Vec2{p.x, p.y};
+            }>(),
+            D::raw<"AddEventListenerWithFixPriority", noEffect>(),
+            D::raw<"AddEventListenerWithSceneGraphPriority", noEffect>(),
+            D::raw<"RemoveEventListener", noEffect>(),
+            D::raw<"DispatchCustomEvent", noEffect>(),
+            D::def<"SetCullEnabled", [](Director& d, bool on, std::uint8_t face) { d.setCullEnabled(on, face); }>(),
+            D::def<"SetIsLabelCompressToRGBA4444", [](Director&, bool) {}>(),
+            D::raw<"GetConfigInfo", getConfigInfo>(),
+            D::raw<"SetConfigInfo", setConfigInfo>(),
+            D::raw<"SetAudioSessionInterruptTarget", noEffect>(),
+            D::def<"SetNotRender", &Director::setNotRender>(),
+            D::def<"SetNotSwapBuffer", &Director::setNotSwapBuffer>(),
+            D::def<"RenderSceneAndSwapBuffer", &Director::renderSceneNow>(),
+            D::def<"RequestPermission", [](Director&, int) { return 0; }>(),
+            D::def<"ShouldShowRequestPermissionRationale", [](Director&, std::string) { return false; }>(),
+            D::raw<"SetPermissionCallback", noEffect>(),
+            D::def<"CheckAndroidPermission", [](Director&, std::string) { return 0; }>(),
+            D::raw<"RequestAndroidPermission", requestAndroidPermission>(),
+            D::def<"GetPermission", [](Director&, int) { return 3; }>(),
+            D::def<"SetPause", setPause>(),
+            D::def<"EnableRegularFlush", [](Director& d, bool on, unsigned frames) {
+                d.setRegularFlush(on, static_cast<int>(frames == 0 ? 1 : frames));
+            }>(),
+            D::raw<"SetBeforeVisitTarget", noEffect>(),
+            D::raw<"SetTexLoadDoneCallback", noEffect>(),
+            D::def<"SetCrashInfo", &Director::setCrashInfo>(),
+            D::raw<"TryAllocDisplayMemory", noEffect>(),
+            D::def<"TryAllocMemory", [](Director&, unsigned megabytes) { return Director::tryAllocMemory(static_cast<int>(megabytes)); }>(),
+            D::raw<"SetReceiveNotifiCallback", setTarget<DirectorHookKind::Notification, "setReceiveNotifiCallback failed!">>(),
+        },
+        {baseSet()});
+    defineType(CDisplayLinkDirectorType, "CDisplayLinkDirector", table, emptyInit, false);
+}
+
+}  // namespace engine::bindings

@@ -1,0 +1,80 @@
+#include "bindings/SceneBindings.h"
+
+#include "bindings/NodeBindings.h"
+#include "engine/2d/Camera.h"
+#include "engine/2d/Scene.h"
+
+namespace engine::bindings {
+
+PyTypeObject CSceneType = blankTypeObject("CScene", 0);
+PyTypeObject CCameraType = blankTypeObject("CCamera", 0);
+
+namespace {
+
+using S = Methods<Scene, "Scene">;
+
+// SetRunning changes only the flag (no enter or exit steps), which the scene keeps protected.
+struct RunningFlag : Scene {
+    static constexpr bool Node::*flag = &RunningFlag::running_;
+};
+void setRunning(Scene& scene, bool running) { scene.*RunningFlag::flag = running; }
+
+// A camera wrapped earlier as another type (a plain child) gives way to a CCamera wrapper.
+PyObject* defaultCamera(Scene& scene) {
+    Camera* camera = scene.getDefaultCamera();
+    if (!camera) Py_RETURN_NONE;
+    auto* existing = static_cast<PyObject*>(camera->getPyObject());
+    if (existing && Py_TYPE(existing) != &CCameraType) {
+        auto* old = reinterpret_cast<Python::PyRefObject*>(existing);
+        old->ref = nullptr;
+        camera->setPyObject(nullptr);
+        camera->release();
+    }
+    return toPython(found(camera, &CCameraType));
+}
+
+PyObject* cameras(Scene& scene) {
+    const std::vector<Camera*>& list = scene.getCameras();
+    PyObject* result = PyList_New(0);
+    if (!result) return nullptr;
+    for (Camera* camera : list) {
+        PyObject* wrapper = toPython(found(camera, &CCameraType));
+        if (!wrapper || PyList_Append(result, wrapper) < 0) {
+            Py_XDECREF(wrapper);
+            Py_DECREF(result);
+            return nullptr;
+        }
+        Py_DECREF(wrapper);
+    }
+    return result;
+}
+
+void renderCamera(Scene& scene, Opt<Camera*> camera) {
+    if (camera.value) scene.visitWithCamera(camera.value);
+}
+
+int initScene(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Scene::create());
+}
+
+}  // namespace
+
+void defineSceneTypes() {
+    PyMethodDef* scene = buildTable(
+        {
+            S::def<"GetDefaultCamera", defaultCamera>(),
+            S::def<"Visit", [](Scene& s) { s.render(); }>(),
+            S::def<"RenderCamera", renderCamera>(),
+            S::def<"GetCameraByFlag", [](Scene& s, int flag) {
+                return found(s.getCameraByFlag(static_cast<std::uint16_t>(flag)), &CCameraType);
+            }>(),
+            S::def<"GetCameras", cameras>(),
+            S::def<"SetRunning", setRunning>(),
+        },
+        {nodeSet()});
+    defineType(CSceneType, "CScene", scene, initScene, false);
+    defineType(CCameraType, "CCamera", const_cast<PyMethodDef*>(nodeSet()), emptyInit, false);
+}
+
+}  // namespace engine::bindings
