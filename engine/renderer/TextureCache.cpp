@@ -206,6 +206,33 @@ void TextureCache::reloadTextureForKey(const std::string& key) {
     }
 }
 
+void TextureCache::reloadTextureForKeyAsync(const std::string& key) {
+    Texture2D* texture = getTextureForKey(key);
+    if (!texture) return;
+    texture->lruRetain();  // the job's reference
+    const std::string path = fullPathOf(key);
+    ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLoadWorker)->enqueue([texture, path] {
+        auto* image = new Image();
+        if (!image->initWithImageFileThreadSafe(path, false, true, 0)) {
+            image->release();
+            getGameScheduler()->performFunctionInGameThread([texture] { texture->release(); });
+            return;
+        }
+        FileUtils::getInstance()->performFunctionInMainThread([texture, image, path] {
+            Director* director = Director::getInstance();
+            const bool record = director->isFrameOverTimeCheckEnabled() && !director->isRecordingIOTask();
+            if (record) director->setRecordingIOTask(true);
+            texture->initWithImage(image, texture->getPixelFormat(), false);
+            image->release();
+            texture->release();
+            if (record) {
+                director->setRecordingIOTask(false);
+                director->appendIOTaskMsg("async: TexCache:reloadTexForKeyAsync:" + path + "\n");
+            }
+        });
+    });
+}
+
 void TextureCache::waitForAsyncLoads() {
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     manager->waitForEmpty(ThreadTaskManager::kImageWorker);

@@ -46,6 +46,8 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     void reloadTextureForKey(const std::string& key);
+    // Decodes on worker 0; the texture takes the new pixels on the game thread.
+    void reloadTextureForKeyAsync(const std::string& key);
     void waitForAsyncLoads();
     void setAsyncPriority(int priority) { asyncPriority_ = priority; }
     std::size_t getTextureCount() const { return textures_.size(); }

@@ -119,3 +119,25 @@ TEST_F(TextureCacheTest, AsyncHandOutBecomesLoadedWithTheImageSize) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST(TextureCacheReload, AsyncReloadReplacesThePixelsOfTheSameTexture) {
+    Director::getInstance();
+    TempFolder folder;
+    const std::string path = writeSolidPng(folder, "r.png", 4, 4, 0xFF0000FF);
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* texture = cache->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    texture->retain();
+    writeSolidPng(folder, "r.png", 8, 2, 0x00FF00FF);
+    cache->reloadTextureForKeyAsync(path);
+    ASSERT_TRUE(pumpGameThreadUntil([&] { return texture->getPixelsWide() == 8; }));
+    EXPECT_EQ(cache->getTextureForKey(path), texture);
+    EXPECT_EQ(texture->getPixelsHigh(), 2);
+    cache->reloadTextureForKeyAsync("not-cached.png");  // nothing to reload
+}
+
+}  // namespace
+}  // namespace engine::testing
