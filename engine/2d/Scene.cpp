@@ -128,6 +128,36 @@ void Scene::onProjectionChanged() {
     if (defaultCamera_) defaultCamera_->reinitDefault();
 }
 
+// ---- lights ----
+
+void Scene::addLight(SceneLight* light) {
+    if (!light || !light->isLightEnabled()) return;
+    if (std::find(lights_.begin(), lights_.end(), light) != lights_.end()) return;
+    lights_.push_back(light);
+    updateLightMask();
+}
+
+void Scene::removeLight(SceneLight* light) {
+    auto found = std::find(lights_.begin(), lights_.end(), light);
+    if (found == lights_.end()) return;
+    lights_.erase(found);
+    updateLightMask();
+}
+
+void Scene::updateLightMask() {
+    const std::uint32_t previous = lightMask_;
+    lightMask_ = 0;
+    for (SceneLight* light : lights_)
+        if (light->isLightEnabled()) lightMask_ |= light->getLightFlag();
+    // Tells the lighting code that the last lit mask went away.
+    lightsRemovedMarker_ = (lightMask_ == 0 && (previous & 1)) ? 1 : 0;
+}
+
+void Scene::collectChangedLights() {
+    for (SceneLight* light : lights_)
+        if (light->isLightEnabled() && light->takeLightChanged()) changedLightMask_ |= light->getLightFlag();
+}
+
 // ---- passes ----
 
 void Scene::beginPassAndVisit(Camera* camera) {
@@ -152,6 +182,7 @@ void Scene::endPass(Camera* camera, bool postProcess, bool currentQueueOnly) {
 
 void Scene::renderCameras(bool direct) {
     Director* director = Director::getInstance();
+    collectChangedLights();
     sortCameras();
     for (Camera* camera : std::vector<Camera*>(cameras_)) {
         if (!camera->isVisible()) continue;
@@ -169,6 +200,7 @@ void Scene::renderCameras(bool direct) {
         director->postCameraEnd();
         camera->clearViewChanged();
     }
+    lightsRemovedMarker_ = changedLightMask_ = 0;
     Camera::setVisitingCamera(nullptr);
 }
 
@@ -179,9 +211,10 @@ void Scene::renderDirect() {
     renderCameras(true);
 }
 
-bool Scene::visitWithCamera(Camera* camera) {
+bool Scene::visitWithCamera(Camera* camera, bool collectLights) {
     Director* director = Director::getInstance();
     if (isRenderTargetActive()) director->postRenderQueueFlush(false, true);
+    if (collectLights) collectChangedLights();
     beginPassAndVisit(camera);
     beginCommandRecord(*getCommandBuffer(), kHeaderOnlyRecordSize, kBloomMaskCommand, 0);
     endPass(camera, true, false);

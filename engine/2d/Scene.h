@@ -17,6 +17,16 @@ namespace engine {
 class Camera;
 class SceneDirectorLink;
 
+// What a scene reads of a light (the 3D lights implement it).
+class SceneLight {
+public:
+    virtual ~SceneLight() = default;
+    virtual bool isLightEnabled() const = 0;
+    virtual std::uint32_t getLightFlag() const = 0;
+    // Answers the light's changed byte and clears it.
+    virtual bool takeLightChanged() = 0;
+};
+
 class Scene : public Node {
 public:
     static Scene* create();
@@ -44,10 +54,18 @@ public:
     // The "director_projection_changed" listener's work.
     void onProjectionChanged();
 
+    // Enabled lights only; listed once.
+    void addLight(SceneLight* light);
+    void removeLight(SceneLight* light);
+    const std::vector<SceneLight*>& getLights() const { return lights_; }
+    std::uint32_t getLightMask() const { return lightMask_; }
+    std::uint32_t getChangedLightMask() const { return changedLightMask_; }
+    std::uint32_t getLightsRemovedMarker() const { return lightsRemovedMarker_; }
+
     virtual void render();
     virtual void renderDirect();
     bool renderWithCamera(Camera* camera);
-    bool visitWithCamera(Camera* camera);
+    bool visitWithCamera(Camera* camera, bool collectLights);
     void visitWithoutRender();
 
     void pushProjectionCamera(const Mat4& projection);
@@ -57,6 +75,8 @@ public:
 private:
     void renderCameras(bool direct);
     void sortCameras();
+    void collectChangedLights();
+    void updateLightMask();
     // Steps 1 to 5 of a pass: visiting camera, view, flags, projection push, records 1 and 5,
     // the visit, the bloom-mask record.
     void beginPassAndVisit(Camera* camera);
@@ -69,6 +89,10 @@ private:
     Camera* tempCamera_ = nullptr;
     std::deque<Camera*> cameraStack_;
     SceneDirectorLink* link_ = nullptr;
+    std::vector<SceneLight*> lights_;
+    std::uint32_t lightMask_ = 0;
+    std::uint32_t lightsRemovedMarker_ = 0;
+    std::uint32_t changedLightMask_ = 0;
     friend class SceneDirectorLink;
 };
 

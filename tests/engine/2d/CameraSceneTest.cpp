@@ -2,6 +2,8 @@
 // and the temporary projection camera.
 #include "SceneGraphTestSupport.h"
 
+#include <utility>
+
 #include "engine/2d/Camera.h"
 #include "engine/2d/CameraRecords.h"
 #include "engine/2d/Scene.h"
@@ -125,6 +127,43 @@ TEST_F(CameraScene, RemoveAllChildrenKeepsTheDefaultCamera) {
     scene->removeAllChildren();
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     EXPECT_EQ(scene->getChildren()[0], scene->getDefaultCamera());
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+struct FakeLight : SceneLight {
+    bool enabled = true, changed = false;
+    std::uint32_t flag;
+    explicit FakeLight(std::uint32_t f) : flag(f) {}
+    bool isLightEnabled() const override { return enabled; }
+    std::uint32_t getLightFlag() const override { return flag; }
+    bool takeLightChanged() override { return std::exchange(changed, false); }
+};
+
+TEST_F(CameraScene, LightMasksFollowTheEnabledLightsAndChangesLastOneRender) {
+    Scene* scene = Scene::create();
+    FakeLight first(1), second(4), disabled(8);
+    disabled.enabled = false;
+    scene->addLight(&first);
+    scene->addLight(&second);
+    scene->addLight(&second);
+    scene->addLight(&disabled);
+    EXPECT_EQ(scene->getLights().size(), 2u);
+    EXPECT_EQ(scene->getLightMask(), 5u);
+    second.changed = true;
+    scene->onEnter();
+    scene->getDefaultCamera()->setVisible(false);  // no records needed: the collection still runs
+    scene->render();
+    EXPECT_FALSE(second.changed);
+    EXPECT_EQ(scene->getChangedLightMask(), 0u);  // reset after the render
+    scene->removeLight(&second);
+    scene->removeLight(&first);
+    EXPECT_EQ(scene->getLightMask(), 0u);
+    EXPECT_EQ(scene->getLightsRemovedMarker(), 1u);
 }
 
 }  // namespace
