@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/AppScripts.h"
+#include "engine/2d/Scene.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/DirectorPurgeSteps.h"
@@ -65,6 +66,7 @@ AppDelegate::AppDelegate() {
     Director* director = Director::getInstance();
     director->setApplication(this);
     Renderer::install();
+    addSceneGraphCommandHandlers();
     Configuration::getInstance()->setEditorModeAction([](bool on) { AppScripts::setEditorMode(on); });
     director->getScheduler()->setEndOfUpdateHook([] {
         if (FileUtils* files = FileUtils::getInstance()) files->runMainThreadFunctions();

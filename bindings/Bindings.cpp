@@ -2,6 +2,7 @@
 
 #include "bindings/ActionBindings.h"
 #include "bindings/DirectorBindings.h"
+#include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/TextureCacheBindings.h"
@@ -15,6 +16,7 @@ void registerBindingTypes() {
     if (done) return;
     done = true;
     defineNodeType();
+    defineLayerTypes();
     defineSpriteTypes();
     defineSceneTypes();
     defineDirectorType();

@@ -50,7 +50,7 @@ PyObject* cameras(Scene& scene) {
 }
 
 void renderCamera(Scene& scene, Opt<Camera*> camera) {
-    if (camera.value) scene.visitWithCamera(camera.value);
+    if (camera.value) scene.visitWithCamera(camera.value, false);
 }
 
 int initScene(PyObject* self, PyObject*, PyObject*) {

@@ -1,0 +1,75 @@
+"""The sample's scene, built from script: a colour layer, two sprites of one cached texture,
+a sequence of actions with a callback, and a script timer."""
+import os
+
+import C_object as C
+
+import init
+
+
+class Demo:
+    def __init__(self):
+        director = C.CDisplayLinkDirector.GetInstance()
+        width, height = director.GetWinSize()
+        self.scene = C.CScene()
+        self.background = C.CLayerColor(30, 60, 120, 255)
+        self.scene.AddChild(self.background, -1)
+
+        cache = C.CTextureCache.GetInstance()
+        texture = cache.AddImage("block.png")
+        init.say("demo: texture cached %s" % (cache.GetTextureForKey("block.png") == texture))
+
+        # One sprite stays at the left quarter; the other moves right, turns and grows.
+        self.still = C.CSprite.CreateWithFile("block.png")
+        self.still.SetPos(width * 0.25, height * 0.5)
+        self.scene.AddChild(self.still)
+        self.mover = C.CSprite.CreateWithTexture(texture)
+        self.mover.SetPos(100, 100)
+        self.scene.AddChild(self.mover, 2)
+        self.mover.RunAction(C.CSequence([
+            C.CMoveBy(0.5, 300, 0),
+            C.CCallFunc(self.Arrived, "right"),
+            C.CSpawn([C.CRotateBy(0.5, 90), C.CScaleTo(0.5, 2, 2)]),
+            C.CCallFunc(self.Arrived, "done"),
+        ]))
+        self.ticks = 0
+        self.timer = self.scene.CreatePyCommand(self.Tick, 0.25)
+        director.RunWithScene(self.scene)
+
+    def Arrived(self, where):
+        x, y = self.mover.GetPos()
+        init.say("demo: arrived %s at %.0f %.0f" % (where, x, y))
+
+    def Tick(self, node, dt):
+        self.ticks += 1
+        if self.ticks == 4:
+            init.say("demo: timer ended after %d ticks" % self.ticks)
+            return False
+        return True
+
+
+_demo = None
+
+
+def start():
+    global _demo
+    _demo = Demo()
+
+
+def before_capture():
+    """Keeps the coming frames in the back buffer, where capture reads them."""
+    if os.environ.get("ZQ_SAMPLE_CAPTURE"):
+        C.CDisplayLinkDirector.GetInstance().SetNotSwapBuffer(1)
+
+
+def capture():
+    """Writes the last frame's pixels (BGRA rows, top first, after an 8-byte width and height)
+    to the file named by ZQ_SAMPLE_CAPTURE, when it is set."""
+    path = os.environ.get("ZQ_SAMPLE_CAPTURE")
+    if not path:
+        return
+    import C_ext
+    width, height = (int(v) for v in C.CDisplayLinkDirector.GetInstance().GetWinSize())
+    pixels = C_ext.GetBitmap(width, height)
+    with open(path, "wb") as out:
+        out.write(width.to_bytes(4, "little") + height.to_bytes(4, "little") + pixels)
