@@ -1,0 +1,92 @@
+// The sample game end to end: the real program runs sample/ for a fixed number of frames;
+// its scripts build the scene, and the last frame's pixels and the scripts' lines are checked.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace engine::testing {
+namespace {
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;  // rows top first
+    // The pixel at x, y with y growing upwards (the scene's coordinates), as r, g, b.
+    std::array<int, 3> at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+        return {bgra[i + 2], bgra[i + 1], bgra[i]};
+    }
+};
+
+class SampleScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq-sample-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    // Runs the sample for the frames; answers its output.
+    std::string runSample(int frames) {
+        const std::string command = "ZQ_GAME_ROOT='" + (root_ / "game").string() + "' ZQ_SAMPLE_FRAMES=" +
+                                    std::to_string(frames) + " ZQ_SAMPLE_CAPTURE='" + capturePath() +
+                                    "' timeout 120 '" ZQ_SOURCE_ROOT "/scripts/run-sample.sh' '" ZQGAME_PROGRAM "' 2>&1";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+            status_ = pclose(pipe);
+        }
+        return output;
+    }
+    std::string capturePath() const { return (root_ / "last-frame.bin").string(); }
+    Frame lastFrame() const {
+        std::ifstream in(capturePath(), std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Frame frame;
+        if (bytes.size() < 8) return frame;
+        auto word = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+        frame.width = word(0);
+        frame.height = word(4);
+        if (bytes.size() != 8 + static_cast<std::size_t>(frame.width) * frame.height * 4) return Frame{};
+        frame.bgra.assign(bytes.begin() + 8, bytes.end());
+        return frame;
+    }
+
+    std::filesystem::path root_;
+    int status_ = -1;
+};
+
+TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
+    const std::string output = runSample(120);
+    EXPECT_EQ(status_, 0) << output;
+    // The scripts' own lines: the cache, both callbacks of the sequence at the moved position,
+    // the timer ending itself on its fourth call.
+    for (const char* line : {"demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
+                             "demo: timer ended after 4 ticks", "main.Loop ends after 120 frames"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    }
+    const Frame frame = lastFrame();
+    ASSERT_EQ(frame.width, 960);
+    ASSERT_EQ(frame.height, 640);
+    const std::array<int, 3> background{30, 60, 120}, red{220, 40, 40}, yellow{250, 220, 60};
+    EXPECT_EQ(frame.at(5, 5), background);
+    EXPECT_EQ(frame.at(100, 100), background);   // where the moving sprite started
+    EXPECT_EQ(frame.at(240, 320), yellow);       // the still sprite's centre
+    EXPECT_EQ(frame.at(240 + 28, 320 + 28), red);
+    EXPECT_EQ(frame.at(240 + 40, 320), background);
+    EXPECT_EQ(frame.at(400, 100), yellow);       // moved 300 to the right
+    EXPECT_EQ(frame.at(400 + 60, 100 + 60), red);  // and scaled to twice its size
+    EXPECT_EQ(frame.at(400 + 70, 100), background);
+}
+
+}  // namespace
+}  // namespace engine::testing
