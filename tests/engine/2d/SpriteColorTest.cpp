@@ -1,0 +1,138 @@
+// Sprite colouring (one colour, opacity-modified colour, four-corner gradients) and the three
+// ways of changing a sprite twin's program: the shader-kind record and the shader-state tasks.
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "RenderGroupPixelSupport.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteColor.h"
+#include "engine/2d/SpriteProxy.h"
+#include "engine/image/Image.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/ShaderState.h"
+
+namespace engine::testing {
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+Rgba rgba(const V3F_C4B_T2F& v) { return {v.r, v.g, v.b, v.a}; }
+
+TEST(SpriteColor, GradientCornersReplaceTheSingleColour) {
+    SpriteQuad quad{};
+    const Color4B red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    GradualChangeColor gradient;
+    gradient.c0 = gradient.c1 = red;
+    gradient.c2 = gradient.c3 = blue;
+    colorSpriteQuad(quad, Color3B(10, 20, 30), 255, false, &gradient);
+    EXPECT_EQ(rgba(quad.bl), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(quad.br), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(quad.tl), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(rgba(quad.tr), (Rgba{0, 0, 255, 255}));
+    EXPECT_TRUE(gradient.sameColors(red, red, blue, blue));
+
+    // A new opacity rewrites all four alphas.
+    colorSpriteQuad(quad, Color3B(10, 20, 30), 100, false, &gradient);
+    EXPECT_EQ(gradient.c3.a, 100);
+    EXPECT_EQ(rgba(quad.tr), (Rgba{0, 0, 255, 100}));
+
+    // Disabled, the single colour comes back; opacity-modified colours are scaled and truncated.
+    gradient.enabled = false;
+    colorSpriteQuad(quad, Color3B(255, 100, 3), 128, true, &gradient);
+    for (const V3F_C4B_T2F* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) EXPECT_EQ(rgba(*v), (Rgba{128, 50, 1, 128}));
+
+    // With opacity-modified colour a gradient keeps the alpha bytes it had.
+    gradient.enabled = true;
+    quad.bl.a = 7;
+    colorSpriteQuad(quad, Color3B(), 100, true, &gradient);
+    EXPECT_EQ(rgba(quad.bl), (Rgba{100, 0, 0, 7}));
+}
+
+TEST(SpriteColor, RenderTexturePassesTakeTheTwinsCorners) {
+    SpriteQuad quad{};
+    GradualChangeColor gradient;
+    gradient.c0 = Color4B(1, 2, 3, 4);
+    gradient.c3 = Color4B(5, 6, 7, 8);
+    applyGradientCorners(quad, gradient);
+    EXPECT_EQ(rgba(quad.bl), (Rgba{1, 2, 3, 4}));
+    EXPECT_EQ(rgba(quad.tr), (Rgba{5, 6, 7, 8}));
+    EXPECT_EQ(rgba(quad.br), (Rgba{255, 255, 255, 255}));
+}
+
+class SpriteShaderPixels : public RenderGroupPixels {
+protected:
+    Sprite* addSprite() {
+        std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
+        Image image;
+        EXPECT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 4, 4, 32, false));
+        png_ = "/tmp/sprite-shader-" + std::to_string(::getpid()) + ".png";
+        EXPECT_TRUE(image.saveToFile(png_, false));
+        Sprite* sprite = Sprite::create(png_);
+        if (sprite) scene_->addChild(sprite);
+        return sprite;
+    }
+    void TearDown() override {
+        RenderGroupPixels::TearDown();
+        if (!png_.empty()) std::remove(png_.c_str());
+    }
+    GLProgram* twinProgram(Sprite* sprite) {
+        GLProgram* program = nullptr;
+        onRenderThread([&] { program = sprite->getProxy()->getGLProgram(); });
+        return program;
+    }
+    std::string png_;
+};
+
+TEST_F(SpriteShaderPixels, ShaderKindThreeSwitchesToTheAlphaTestProgram) {
+    Sprite* sprite = addSprite();
+    ASSERT_NE(sprite, nullptr);
+    drawFrames();
+    GLProgram* plain = twinProgram(sprite);
+    ASSERT_NE(plain, nullptr);
+    setNodeShaderKind(sprite, 2);
+    drawFrames();
+    EXPECT_EQ(twinProgram(sprite), plain);
+    setNodeShaderKind(sprite, kShaderKindAlphaTest);
+    setNodeShaderKind(scene_, kShaderKindAlphaTest);  // not a sprite: nothing
+    drawFrames();
+    GLProgram* alphaTest = nullptr;
+    onRenderThread([&] {
+        alphaTest = GLProgramCache::getInstance()->getGLProgram(program_key::kPositionTextureColorAlphaTestNoMV);
+    });
+    EXPECT_EQ(twinProgram(sprite), alphaTest);
+}
+
+TEST_F(SpriteShaderPixels, ShaderStatesTradeProgramStatesWithTheTwin) {
+    Sprite* sprite = addSprite();
+    ASSERT_NE(sprite, nullptr);
+    drawFrames();
+    auto* reader = new ShaderState();
+    getSpriteShaderState(sprite, reader);
+    drawFrames();
+    GLProgramState* twinState = nullptr;
+    onRenderThread([&] { twinState = sprite->getProxy()->getGLProgramState(); });
+    onRenderThread([&] { EXPECT_EQ(reader->getProgramState(), twinState); });
+
+    // A shader state without a program state empties the twin's; reading it back then leaves
+    // the reader with none, never with the state it gave up.
+    auto* blank = new ShaderState();
+    setSpriteShaderStateToProxy(sprite, blank);
+    getSpriteShaderState(sprite, reader);
+    drawFrames();
+    onRenderThread([&] {
+        EXPECT_EQ(sprite->getProxy()->getGLProgramState(), nullptr);
+        EXPECT_EQ(reader->getProgramState(), nullptr);
+    });
+    getSpriteShaderState(sprite, nullptr);
+    reader->release();
+    blank->release();
+    drawFrames();
+}
+
+}  // namespace
+}  // namespace engine::testing
