@@ -245,11 +245,11 @@ Vec2 Node::convertToWorldSpace(Vec2 local) const {
 
 // ---- bounding boxes and clip rectangles ----
 
-Rect Node::getBoundingBox() const {
-    const Mat4& t = getNodeToParentTransform();
-    const Vec3 corners[4] = {t.transformPoint({0, 0, 0}), t.transformPoint({contentSize_.width, 0, 0}),
-                             t.transformPoint({0, contentSize_.height, 0}),
-                             t.transformPoint({contentSize_.width, contentSize_.height, 0})};
+namespace {
+// The x-y bounds of the rectangle (0, 0, size) under the matrix.
+Rect transformedBounds(const Mat4& t, Size size) {
+    const Vec3 corners[4] = {t.transformPoint({0, 0, 0}), t.transformPoint({size.width, 0, 0}),
+                             t.transformPoint({0, size.height, 0}), t.transformPoint({size.width, size.height, 0})};
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
     for (const Vec3& c : corners) {
         minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
@@ -257,6 +257,9 @@ Rect Node::getBoundingBox() const {
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
+}  // namespace
+
+Rect Node::getBoundingBox() const { return transformedBounds(getNodeToParentTransform(), contentSize_); }
 
 Rect Node::getBoundingBoxInWorldSpace() const {
     const float* m = modelViewTransform_.m;
@@ -266,16 +269,7 @@ Rect Node::getBoundingBoxInWorldSpace() const {
         if (r.size.height < 0) r.origin.y += r.size.height, r.size.height = -r.size.height;
         return r;
     }
-    const Vec3 corners[4] = {modelViewTransform_.transformPoint({0, 0, 0}),
-                             modelViewTransform_.transformPoint({contentSize_.width, 0, 0}),
-                             modelViewTransform_.transformPoint({0, contentSize_.height, 0}),
-                             modelViewTransform_.transformPoint({contentSize_.width, contentSize_.height, 0})};
-    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-    for (const Vec3& c : corners) {
-        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return transformedBounds(modelViewTransform_, contentSize_);
 }
 
 Rect Node::getVisibleRect() {
