@@ -8,6 +8,7 @@
 #include "engine/2d/CameraRecords.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
+#include "engine/2d/ViewportCamera.h"
 #include "engine/base/CommandBufferRecord.h"
 
 namespace engine::testing {
@@ -164,6 +165,28 @@ TEST_F(CameraScene, LightMasksFollowTheEnabledLightsAndChangesLastOneRender) {
     scene->removeLight(&first);
     EXPECT_EQ(scene->getLightMask(), 0u);
     EXPECT_EQ(scene->getLightsRemovedMarker(), 1u);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(CameraScene, AViewportCameraAppliesItsOwnViewport) {
+    ViewportCamera* camera = ViewportCamera::create();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getDepth(), 0);
+    camera->setViewport({10, 20, 100, 50});  // no view: factors of 1
+    clearRecords();
+    camera->applyViewport();
+    ASSERT_EQ(recordIds(), std::vector<std::uint16_t>{3});
+    float v[4];
+    std::memcpy(v, recordAt(0) + CameraApplyViewportRecord::kLeft, sizeof v);
+    EXPECT_EQ(v[0], 10);
+    EXPECT_EQ(v[1], 20);
+    EXPECT_EQ(v[2], 100);
+    EXPECT_EQ(v[3], 50);
 }
 
 }  // namespace
