@@ -27,21 +27,28 @@ void addGroupBracket(bool temporary, CustomCommand& own, float globalZ, std::fun
     addToCanvasOrQueues(command, canvas);
 }
 
+namespace {
+void installRenderGroupCommandHandlers() {
+    installCommandHandler(LayerColorDrawRecord::kId, &RCMD_LayerColorDraw_impl);
+    installCommandHandler(ClippingBeginRecord::kId, &RCMD_ClippingNodeBegin_impl);
+    installCommandHandler(ClippingStepRecord::kAfterStencilId, &RCMD_ClippingNodeAfterStencil_impl);
+    installCommandHandler(ClippingStepRecord::kEndId, &RCMD_ClippingNodeEnd_impl);
+    installCommandHandler(GroupRenderBeginRecord::kId, &RCMD_GroupRenderNodeBegin_impl);
+    installCommandHandler(GroupRenderEndRecord::kId, &RCMD_GroupRenderNodeEnd_impl);
+    installCommandHandler(ScissorBeginRecord::kId, &RCMD_ScissorNodeBegin_impl);
+    installCommandHandler(ScissorEndRecord::kId, &RCMD_ScissorNodeEnd_impl);
+    installCommandHandler(ShaderKindRecord::kId, &RCMD_SpriteAlphaTestShader_impl);
+}
+}  // namespace
+
 void ensureRenderGroupCommandHandlers() {
-    static bool posted = false;
-    if (posted) return;
-    posted = true;
-    ThreadTaskManager::getInstance()->postRenderTask([] {
-        installCommandHandler(LayerColorDrawRecord::kId, &RCMD_LayerColorDraw_impl);
-        installCommandHandler(ClippingBeginRecord::kId, &RCMD_ClippingNodeBegin_impl);
-        installCommandHandler(ClippingStepRecord::kAfterStencilId, &RCMD_ClippingNodeAfterStencil_impl);
-        installCommandHandler(ClippingStepRecord::kEndId, &RCMD_ClippingNodeEnd_impl);
-        installCommandHandler(GroupRenderBeginRecord::kId, &RCMD_GroupRenderNodeBegin_impl);
-        installCommandHandler(GroupRenderEndRecord::kId, &RCMD_GroupRenderNodeEnd_impl);
-        installCommandHandler(ScissorBeginRecord::kId, &RCMD_ScissorNodeBegin_impl);
-        installCommandHandler(ScissorEndRecord::kId, &RCMD_ScissorNodeEnd_impl);
-        installCommandHandler(ShaderKindRecord::kId, &RCMD_SpriteAlphaTestShader_impl);
-    });
+    static bool added = false;
+    if (added) return;
+    added = true;
+    // The running render thread installs them before this frame's records; a render thread
+    // started later gets them with the table it builds.
+    addCommandHandlerInstaller(&installRenderGroupCommandHandlers);
+    ThreadTaskManager::getInstance()->postRenderTask(&installRenderGroupCommandHandlers);
 }
 
 }  // namespace engine

@@ -61,6 +61,8 @@ Node* createNode(Init init) {
     return node;
 }
 
+// Game thread: the first group drawer made installs the handlers of records 26 to 31, 39, 40
+// and 41, on the running render thread ahead of that frame's records and on any started later.
 void ensureRenderGroupCommandHandlers();
 
 // Game thread: lets the old twin go (its back link cleared on the render thread) and links a new one.
@@ -81,8 +83,5 @@ void releaseTwin(Twin*& twin, Owner* Twin::*backLink, RenderFence& fence) {
     }
     fence.post();
 }
-
-// Game thread: the first group drawer made posts the installation of the handlers of records
-// 26 to 31, 39, 40 and 41; the render thread runs it ahead of that frame's records.
 
 }  // namespace engine
