@@ -10,6 +10,7 @@
 #include "engine/2d/LayerColorProxy.h"
 #include "engine/2d/ScissorNodeProxy.h"
 #include "engine/2d/SpriteColor.h"
+#include "engine/base/CommandHandlers.h"
 #include "engine/renderer/CanvasProxy.h"
 
 namespace engine::testing {
