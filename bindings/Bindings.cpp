@@ -4,6 +4,7 @@
 #include "bindings/DirectorBindings.h"
 #include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/RenderGroupBindings.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
@@ -18,6 +19,7 @@ void registerBindingTypes() {
     defineNodeType();
     defineLayerTypes();
     defineSpriteTypes();
+    defineRenderGroupTypes();
     defineSceneTypes();
     defineDirectorType();
     defineTextureCacheType();

@@ -64,6 +64,8 @@ PyObject* runAction(Node& node, PyObject* args, PyObject*) {
     return toPython(found(node.runAction(action), &CActionType));
 }
 
+}  // namespace
+
 PyObject* childrenTuple(const std::vector<Node*>& children, const Node* leaveOut) {
     std::vector<Node*> listed;
     for (Node* child : children) {
@@ -81,6 +83,8 @@ PyObject* childrenTuple(const std::vector<Node*>& children, const Node* leaveOut
     }
     return tuple;
 }
+
+namespace {
 
 PyObject* getChildren(Node& node) {
     node.sortAllChildren();

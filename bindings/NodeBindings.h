@@ -16,6 +16,10 @@ int copyNodeMethodDefs(PyMethodDef* destination);
 // own Z, and a tag that is not negative tags it.
 void addChildByRule(Node* parent, Node* child, int z, int tag);
 
+// A tuple of the children's wrappers (new ones CNode, entrusted) in their stored order,
+// leaving out one node (or none) and null entries.
+PyObject* childrenTuple(const std::vector<Node*>& children, const Node* leaveOut);
+
 // A node argument that must be a live node; null (with TypeError set) otherwise.
 Node* requiredNode(PyObject* object, const char* method);
 
