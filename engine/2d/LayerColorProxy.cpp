@@ -17,6 +17,12 @@ namespace engine {
 namespace {
 constexpr const char* kSource = "engine/2d/LayerColorProxy";
 
+// A channel in 0..1 to a byte, truncated; values outside (or not a number) are pinned first.
+std::uint8_t unitToByte(float value) {
+    const float pinned = value >= 0 ? (value <= 1 ? value : 1) : 0;
+    return static_cast<std::uint8_t>(pinned * 255);
+}
+
 void setLayerAttributePointers() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(LayerVertex), nullptr);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LayerVertex), reinterpret_cast<void*>(8));
@@ -80,7 +86,7 @@ void LayerColorProxy::setGradient(float c, float ux, float uy, const float start
     for (int i = 0; i < 4; ++i) {
         std::uint8_t* channels[4] = {&vertices_[i].r, &vertices_[i].g, &vertices_[i].b, &vertices_[i].a};
         for (int k = 0; k < 4; ++k)
-            *channels[k] = static_cast<std::uint8_t>((end[k] + (start[k] - end[k]) * factors[i]) * 255);
+            *channels[k] = unitToByte(end[k] + (start[k] - end[k]) * factors[i]);
     }
     verticesDirty_ = true;
 }

@@ -12,6 +12,7 @@ namespace engine {
 
 namespace {
 constexpr const char* kSource = "engine\\base\\CCStencilStateManager";
+constexpr int kRefusalReportCap = 30;
 }  // namespace
 
 int StencilStateManager::s_currentLayer = -1;
@@ -59,8 +60,14 @@ int StencilStateManager::findFreeLayerAbove(int current) {
     int layer = current + 1;
     while (layer < limit && (s_usedLayers & (1u << layer))) ++layer;
     if (layer >= limit) {
-        logError("ERROR_GL:Stencil layer %d is beyond the %d usable stencil bits; the content is not clipped.", layer,
-                 limit);
+        // Reported like repeated GL errors: a capped number of lines, then one last line.
+        static int reports = 0;
+        if (reports < kRefusalReportCap)
+            logError("ERROR_GL:Stencil layer %d is beyond the %d usable stencil bits; the content is not clipped.",
+                     layer, limit);
+        else if (reports == kRefusalReportCap)
+            logError("ERROR_GL:further stencil layer refusals are ignored.");
+        if (reports <= kRefusalReportCap) ++reports;
         return -1;
     }
     return layer;
