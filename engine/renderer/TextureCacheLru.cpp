@@ -49,6 +49,14 @@ TextureCacheLru::~TextureCacheLru() {
     cache_->release();
 }
 
+void TextureCacheLru::attach(TextureCache& cache) {
+    cache_->release();
+    cache_ = cache.getWeakRef();
+    cache_->retain();
+    keys_.clear();
+    lru_.clear();
+}
+
 void TextureCacheLru::track(Texture2D* texture, const std::string& key) {
     if (!texture) return;
     keys_[texture] = key;

@@ -33,6 +33,9 @@ public:
     static void setFrameTrimmer(std::function<void(int)> trimmer);
 
     void track(Texture2D* texture, const std::string& key);
+    // A new cache (after the director's purge) keeps eviction on: it attaches itself here and
+    // the entries of the old one are dropped.
+    void attach(TextureCache& cache);
 
     // Once per frame (scheduled by enableTextureLru).
     void update(float dt);

@@ -75,7 +75,10 @@ public:
     DoubleLinkedList(const DoubleLinkedList&) = delete;
     DoubleLinkedList& operator=(const DoubleLinkedList&) = delete;
     // Entries go, the items stay (they lose their entries).
-    virtual ~DoubleLinkedList() {
+    virtual ~DoubleLinkedList() { clear(); }
+
+    // Every entry goes (the used list first) without touching the items.
+    void clear() {
         for (List* list : {&used_, &unused_}) {
             while (Node* node = list->back()) {
                 list->unlink(node);
@@ -84,6 +87,8 @@ public:
             }
         }
         for (auto& [item, node] : nodes_) delete node;
+        nodes_.clear();
+        totalSize_ = 0;
     }
 
     Node* findNode(const T* item) const {

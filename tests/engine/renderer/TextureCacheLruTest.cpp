@@ -88,6 +88,19 @@ TEST_F(TextureCacheLruTest, ALimitOfZeroKeepsWhatTheSceneUsesUntilItLetsGo) {
     EXPECT_EQ(TextureCacheLru::get()->lru().getTotalSize(), 0u);
 }
 
+TEST_F(TextureCacheLruTest, ANewCacheTakesOverWithoutTheOldEntries) {
+    enable();
+    cached("old");
+    auto* next = new TextureCache();
+    TextureCacheLru::get()->attach(*next);
+    EXPECT_EQ(TextureCacheLru::get()->lru().getTotalSize(), 0u);
+    cache.removeAllTextures();  // the old cache's textures die; nothing refers to them any more
+    TextureCacheLru::setTextureLruMaxSize(0);
+    frame();
+    EXPECT_EQ(TextureCacheLru::get()->getUpdateCount(), 1);
+    next->release();
+}
+
 TEST_F(TextureCacheLruTest, EveryHundredFiftiethUpdateLogsTheStatistics) {
     enable();
     Texture2D* loading = cached("loading");
