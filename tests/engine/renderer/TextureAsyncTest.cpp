@@ -9,7 +9,9 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAsync.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/TextureReadback.h"
 #include "tests/engine/renderer/TextureServicesSupport.h"
+#include "tests/support/GLTestFixture.h"
 
 namespace engine {
 namespace {
@@ -114,6 +116,23 @@ TEST_F(TextureAsyncTest, TheScriptFormCallsItsCallableOnceWithTheArgument) {
     addImageAsyncPy(cache, path, std::make_shared<RecordingCallable>(&calls), 5, false, 0);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], std::make_pair(calls[0].first, 5));
+}
+
+class TextureAsyncUploadTest : public testing::GLTestFixture {};
+
+TEST_F(TextureAsyncUploadTest, TheDecodedPixelsReachTheTwinBeforeTheNextRead) {
+    TempFolder folder;
+    Texture2D* loaded = nullptr;
+    addImageAsync(*TextureCache::getInstance(), writeSolidPng(folder, "up.png", 6, 5, 0x20A0E0FF),
+                  [&](Texture2D* t) { loaded = t; }, 0);
+    // The application runs the file utilities' queue each frame; the fixture's loop does not.
+    for (int i = 0; i < 500 && !loaded; ++i) {
+        testing::pumpGameThreadOnce();
+        runFrame();
+    }
+    ASSERT_NE(loaded, nullptr);
+    runFrameAndWait();
+    EXPECT_EQ(getTexturePixel(*loaded, 5, 4), (TexelColor{0x20, 0xA0, 0xE0, 0xFF}));
 }
 
 }  // namespace
