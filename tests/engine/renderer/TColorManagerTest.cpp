@@ -170,5 +170,20 @@ TEST_F(TColorManagerTest, MaskTexturesAreDecodedOnceAndSharedThroughTheTextureCa
     EXPECT_EQ(manager->getTColor("plain")->getTexture(), nullptr);
 }
 
+TEST_F(TColorManagerTest, MasksTryTheDefaultExtensionFirstThenTheirOwnName) {
+    TColorManager::setDefaultTextureExtensionProvider([] { return std::string(".jpg"); });
+    const std::string png = testing::writeSolidPng(folder, "own.png", 2, 2, 0xFFFFFFFF);
+    testing::writeSolidPng(folder, "other.png", 2, 2, 0xFFFFFFFF);
+    manager->addTColorSprite("own", png, "");
+    manager->addTColorSprite("noext", folder.file("other"), "");
+    ASSERT_NE(manager->getTColor("own")->getTexture(), nullptr);
+    CapturedErrors errors;
+    // "other" becomes "other.jpg" (absent); its own name has no file either.
+    EXPECT_EQ(manager->getTColor("noext")->getTexture(), nullptr);
+    EXPECT_TRUE(errors.contains("TColorManager::TColor::getTexture() file not found!"));
+    TColorManager::setDefaultTextureExtensionProvider(nullptr);
+    EXPECT_EQ(TColorManager::getDefaultTextureExtension(), ".png");
+}
+
 }  // namespace
 }  // namespace engine
