@@ -87,6 +87,12 @@ struct ArgTraits<std::string> {
     static std::string convert(const char* s) { return s ? s : ""; }
 };
 template <>
+struct ArgTraits<const char*> {  // borrowed from the argument tuple for the call
+    static constexpr const char* format = "s";
+    using Storage_ = const char*;
+    static const char* convert(const char* s) { return s; }
+};
+template <>
 struct ArgTraits<PyObject*> {
     static constexpr const char* format = "O";
     using Storage_ = PyObject*;

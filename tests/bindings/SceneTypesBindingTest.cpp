@@ -1,0 +1,135 @@
+// The director, scenes, layers, clipping nodes, sprites and the texture cache through scripts.
+#include <filesystem>
+
+#include "BindingTestHost.h"
+#include "engine/base/Director.h"
+#include "engine/image/Image.h"
+
+namespace engine::testing {
+namespace {
+
+using SceneTypes = BindingTest;
+
+TEST_F(SceneTypes, DirectorIsOneWrapperAndTheTypeItselfIsDead) {
+    EXPECT_EQ(evalLong("CDisplayLinkDirector.GetInstance() is CDisplayLinkDirector.GetInstance()"), 1);
+    EXPECT_EQ(evalText("CDisplayLinkDirector().GetWinSize()"), "None");
+    drainLog();
+    EXPECT_EQ(logCount("Warning: DisplayLinkDirector getWinSize failed!("), 1);
+    EXPECT_EQ(evalText("CDisplayLinkDirector.GetInstance().GetWinSize()"), "(640.0, 480.0)");
+}
+
+TEST_F(SceneTypes, RunWithSceneAndTheRunningScene) {
+    run("d = CDisplayLinkDirector.GetInstance(); s = CScene(); d.RunWithScene(s)");
+    Director::getInstance()->setNextScene();
+    EXPECT_EQ(evalLong("d.GetRunningScene() is s"), 1);
+    run("t = CScene(); d.RunWithScene(t)");  // like ReplaceScene while one runs
+    Director::getInstance()->setNextScene();
+    EXPECT_EQ(evalLong("d.GetRunningScene() is t"), 1);
+    EXPECT_EQ(evalText("type(d.GetScheduler()).__name__"), "CScheduler");
+    run("d.GetScheduler().SetTimeScale(2)");
+    EXPECT_EQ(evalText("d.GetScheduler().GetTimeScale()"), "2.0");
+    run("d.GetScheduler().SetTimeScale(1)");
+}
+
+TEST_F(SceneTypes, DirectorTargetsFollowTheTargetRule) {
+    run("calls = []\n"
+        "class Owner:\n    def Back(self):\n        calls.append('back')\n"
+        "o = Owner(); d = CDisplayLinkDirector.GetInstance(); d.SetAppEnterBackTarget(o.Back)\n"
+        "d.SetAppEnterBackTarget(5)");
+    drainLog();
+    EXPECT_EQ(logCount("Can't call SetAppEnterBackTarget!!"), 1);
+    Director::getInstance()->onEnterBackground();  // the bound method was kept
+    Director::getInstance()->onEnterForeground();
+    EXPECT_EQ(evalText("calls"), "['back']");
+    run("del o");
+    Director::getInstance()->onEnterBackground();
+    Director::getInstance()->onEnterForeground();
+    EXPECT_EQ(evalText("calls"), "['back']");
+    run("d.SetAppEnterBackTarget(None)");
+}
+
+TEST_F(SceneTypes, DirectorConfigurationAndStubs) {
+    run("d = CDisplayLinkDirector.GetInstance(); d.SetConfigInfo('zq.test.flag', True)");
+    EXPECT_EQ(evalText("d.GetConfigInfo('zq.test.flag')"), "1");
+    EXPECT_EQ(evalText("d.GetConfigInfo('zq.test.absent')"), "None");
+    EXPECT_EQ(evalText("d.GetConfigInfo('a', 'b')"), "None");
+    EXPECT_EQ(evalText("(d.TryAllocMemory(0), d.GetPermission(1), d.RequestPermission(1), d.GetDeviceOrientation())"),
+              "(1, 3, 0, 0)");
+    run("try:\n    d.RequestAndroidPermission(['a', 3])\n    r = 'none'\nexcept TypeError:\n    r = 'TypeError'");
+    EXPECT_EQ(evalText("r"), "TypeError");
+    run("d.SetPause(1); d.SetPause(1)");
+    EXPECT_FLOAT_EQ(Director::getInstance()->getAnimationInterval(), 0.25f);
+    run("d.SetPause(0)");
+    EXPECT_NE(Director::getInstance()->getAnimationInterval(), 0.25f);
+}
+
+TEST_F(SceneTypes, LayersTakeTheWindowSizeAndGradientParameters) {
+    run("a = CLayerColor(1, 2, 3, 4); b = CLayerColor(1, 2, 3, 4, width=-1, height=100)");
+    EXPECT_EQ(evalText("(a.GetContentSize(), b.GetContentSize())"), "((640.0, 480.0), (640.0, 100.0))");
+    run("bad = CLayerColor(1, 2)");  // reported, dead
+    EXPECT_EQ(takeError(), "");
+    EXPECT_EQ(evalText("bad.GetContentSize()"), "None");
+    run("g = CLayerGradient(255, 0, 0, 255, 0, 0, 255, 128, 0, 0)");
+    EXPECT_EQ(evalText("type(g).__name__"), "CLayerGradient");
+    run("g.ChangeParams(); g.ChangeParams(vecX=0, vecY=0); g.SetBlendFunc(1, 771)");
+    EXPECT_EQ(evalText("g.GetBlendFunc()"), "(1, 771)");
+    EXPECT_EQ(evalText("g.GetColor()"), "(255, 0, 0)");
+    run("g.ChangeParams(10, 20, 30)");
+    EXPECT_EQ(evalText("g.GetColor()"), "(10, 20, 30)");
+}
+
+TEST_F(SceneTypes, ClippingNodesHideTheirStencilFromTheChildren) {
+    run("c = CClippingNode(100, 50)");
+    EXPECT_EQ(evalText("(c.GetChildrenCount(), c.GetChildren())"), "(0, ())");
+    run("st = c.GetStencil(); c.AddChild(st)");
+    EXPECT_EQ(evalText("(c.GetChildrenCount(), c.GetChildren(), type(st).__name__)"), "(0, (), 'CNode')");
+    EXPECT_EQ(evalText("st.GetContentSize()"), "(100.0, 50.0)");
+    EXPECT_EQ(evalText("CClippingNode().GetStencil().GetContentSize()"), "(0.0, 0.0)");
+    run("c.SetInverted(1); c.SetAlphaThreshold(0.5)");
+    EXPECT_EQ(evalText("(c.IsInverted(), c.GetAlphaThreshold())"), "(1, 0.5)");
+    run("g = CGroupRenderNode(); g.Enable2DDepthTest(1, 0); g.SetClearDepth(1); s = CScissorNode(w=10, h=20)");
+    EXPECT_EQ(evalText("(g.IsClearDepth(), s.IsEnabled(), s.GetContentSize())"), "(1, 1, (10.0, 20.0))");
+}
+
+TEST_F(SceneTypes, DefaultCameraGetsItsOwnType) {
+    run("s = CScene(); kids = s.GetChildren(); old = kids[0] if kids else None\n"
+        "cam = s.GetDefaultCamera()");
+    EXPECT_EQ(evalText("type(cam).__name__"), "CCamera");
+    EXPECT_EQ(evalLong("cam is s.GetDefaultCamera()"), 1);
+    EXPECT_EQ(evalText("type(s.GetCameras()).__name__"), "list");
+    EXPECT_EQ(evalText("old.GetTag() if old is not None else 'no child'"), "None");  // the earlier wrapper is dead
+    EXPECT_EQ(evalText("s.GetCameraByFlag(0x4000)"), "None");
+}
+
+TEST_F(SceneTypes, SpritesAndTheTextureCache) {
+    const std::string png = (folder_ / "tile.png").string();
+    std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 4, 4, 32, false));
+    ASSERT_TRUE(image.saveToFile(png, false));
+    bind("png", PyUnicode_FromString(png.c_str()));
+
+    EXPECT_EQ(evalText("CSprite.CreateWithFile('missing-file.png')"), "None");
+    drainLog();
+    EXPECT_EQ(logCount("ERROR:Sprite_CreateWithFile:missing-file.png failed!"), 1);
+
+    run("cache = CTextureCache.GetInstance(); d = CDisplayLinkDirector.GetInstance()\n"
+        "before = d.GetDefaultTexturePixelFormat()\n"
+        "t = cache.AddImage(png, pixelFormat=2)");
+    EXPECT_EQ(evalLong("cache is CTextureCache.GetInstance()"), 1);
+    EXPECT_EQ(evalLong("d.GetDefaultTexturePixelFormat() == before"), 1);
+    EXPECT_EQ(evalText("type(t).__name__"), "CTexture2D");
+    EXPECT_EQ(evalLong("cache.GetTextureForKey(png) is t"), 1);
+    EXPECT_EQ(evalText("cache.GetTextureForKey('nothing.png')"), "None");
+    EXPECT_EQ(evalLong("cache.EnableTextureLru()"), -1);
+    run("s = CSprite.CreateWithTexture(t); s.SetFlippedX(1); s.SetFixStrechTexel()");
+    EXPECT_EQ(evalText("(type(s).__name__, s.IsFlippedX(), s.GetTexture() is t)"), "('CSprite', 1, True)");
+    EXPECT_EQ(evalText("s.GetContentSize()"), "(4.0, 4.0)");
+    run("calls = []\ncache.AddImageAsync(png, lambda tex, p: calls.append((tex is t, p)), 7)");
+    EXPECT_EQ(evalText("calls"), "[(True, 7)]");  // cached: called before returning
+    run("try:\n    CSprite.CreateWithTexture(None)\n    r = 'none'\nexcept TypeError:\n    r = 'TypeError'");
+    EXPECT_EQ(evalText("r"), "TypeError");
+}
+
+}  // namespace
+}  // namespace engine::testing
