@@ -21,6 +21,8 @@ namespace engine {
 class Action;
 class ActionManager;
 class Camera;
+class Component;
+class ComponentContainer;
 class Scene;
 class Scheduler;
 class ZQCommandBuffer;
@@ -199,7 +201,8 @@ public:
     void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
-    virtual void update(float dt) {}
+    // Runs the components' update when the node has any.
+    virtual void update(float dt);
     ActionManager* getActionManager() const { return actionManager_; }
     void setActionManager(ActionManager* manager);
     Scheduler* getScheduler() const { return scheduler_; }
@@ -271,6 +274,15 @@ public:
     float intersectRayWithTransform(const Ray& ray, const Mat4& parentTransform, Vec3* outPoint, float best,
                                     bool recursive, bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
 
+    // --- components (the container is made on first add and deleted when emptied) ---
+    bool addComponent(Component* component);
+    bool removeComponent(Component* component);
+    bool removeComponent(const std::string& name);
+    void removeAllComponents();
+    // Null without components; a node without a container then has its update scheduled.
+    Component* getComponent(const std::string& name);
+    Component* getComponentByKind(std::uint8_t kind) const;
+
     // --- canvas link: the canvas node this node draws into (weakly held) ---
     void connectToCanvas(Node* canvas, bool recursive);
     Node* getConnectedCanvas() const;
@@ -279,6 +291,9 @@ protected:
     virtual void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool useTag);
     virtual void detachChild(Node* child, std::size_t index, bool cleanup);
     void markTransformDirty();
+    void enterComponents();
+    void exitComponents();
+    void deleteComponents();
     // Stores a changed transform value and marks the transform dirty; nothing for an equal one.
     void assignTransformValue(float& field, float value);
     void _setLocalZOrder(int z) { localZOrder_ = z; }
@@ -342,6 +357,7 @@ protected:
     bool multiCamera_ = false, autoChildCameraMask_ = false, posRoundUpInteger_ = false;
     std::uint16_t cameraMask_ = 1;
     bool hasClipRect_ = false;
+    ComponentContainer* componentContainer_ = nullptr;
 };
 
 // new T, the init, autorelease; null (the half-made node deleted) when the init fails.

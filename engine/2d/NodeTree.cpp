@@ -35,6 +35,7 @@ Node::~Node() {
     }
     if (userObject_) userObject_->release();
     for (Node* child : children_) child->parent_ = nullptr;
+    deleteComponents();
     actionManager_->removeAllActionsFromTarget(this);
     scheduler_->unscheduleAllForTarget(this);
     actionManager_->release();
@@ -277,6 +278,7 @@ void Node::setSecondDrawOrderRecursive(int order) {
 // ---- life cycle ----
 
 void Node::onEnter() {
+    enterComponents();
     isTransitionFinished_ = false;
     for (Node* child : std::vector<Node*>(children_)) child->onEnter();
     resume();
@@ -294,6 +296,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    exitComponents();
     pause();
     running_ = false;
     for (Node* child : std::vector<Node*>(children_)) child->onExit();

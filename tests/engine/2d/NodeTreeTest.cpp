@@ -2,6 +2,7 @@
 #include "SceneGraphTestSupport.h"
 
 #include "engine/2d/Action.h"
+#include "engine/2d/Component.h"
 
 namespace engine::testing {
 namespace {
@@ -149,6 +150,35 @@ TEST_F(NodeTree, CascadedOpacityAndColourHonourTheDisableSwitches) {
     parent->removeChild(child);
     EXPECT_EQ(child->getDisplayedOpacity(), 255);
     EXPECT_EQ(child->getDisplayedColor(), Color3B::white());
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+struct CountingComponent : Component {
+    int updates = 0, enters = 0;
+    void update(float) override { ++updates; }
+    void onEnter() override { ++enters; }
+};
+
+TEST_F(NodeTree, ComponentsRunWithTheNodesUpdateAndEnter) {
+    Node* node = Node::create();
+    auto* component = new CountingComponent();
+    component->setName("counter");
+    EXPECT_EQ(node->getComponent("counter"), nullptr);
+    ASSERT_TRUE(node->addComponent(component));
+    EXPECT_EQ(node->getComponent("counter"), component);
+    node->update(0.1f);
+    node->onEnter();
+    EXPECT_EQ(component->updates, 1);
+    EXPECT_EQ(component->enters, 1);
+    EXPECT_TRUE(node->removeComponent(component));
+    EXPECT_EQ(node->getComponent("counter"), nullptr);
+    node->update(0.1f);
+    EXPECT_EQ(component->updates, 1);
 }
 
 }  // namespace
