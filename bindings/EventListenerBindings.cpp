@@ -1,0 +1,225 @@
+#include "bindings/EventListenerBindings.h"
+
+#include <memory>
+
+#include "bindings/TouchBindings.h"
+#include "engine/2d/EventNodeOrder.h"
+#include "engine/2d/ProfileComponent.h"
+#include "engine/base/Log.h"
+#include "engine/window/GLViewImpl.h"
+#include "engine/window/InputCallbacks.h"
+#include "engine/window/InputDispatcher.h"
+#include "script/Callable.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+#include "script/ScriptComponentHost.h"
+
+namespace engine::bindings {
+
+PyTypeObject CEventListenerType = blankTypeObject("CEventListener", 0);
+PyTypeObject CEventListenerHotKeyType = blankTypeObject("CEventListenerHotKey", 0);
+
+namespace {
+
+using Python::PyRef;
+using L = Methods<EventListener, "EventListener">;
+using H = Methods<EventListenerHotKey, "EventListenerHotKey">;
+
+// A listener's script callable: a bound method by its weakly held instance and name, any
+// other callable strongly. Each call hands the event in its wrapper first.
+class PythonListenerTarget : public ListenerScriptTarget {
+public:
+    explicit PythonListenerTarget(PyObject* callable) : callable_(callable) {}
+
+    void callKeyboard(Event& event, bool pressed, int keyCode) override {
+        call(event, "(OBi)", pressed ? 1 : 0, keyCode);
+    }
+    void callHotKey(Event& event, const std::string& name, unsigned modifiers, unsigned keyCode) override {
+        call(event, "(OsII)", name.c_str(), modifiers, keyCode);
+    }
+    void callAcceleration(Event& event, float x, float y, double timestamp) override {
+        call(event, "(Offd)", static_cast<double>(x), static_cast<double>(y), timestamp);
+    }
+    void callGyro(Event& event, float x, float y, float z, double timestamp) override {
+        call(event, "(Offfd)", static_cast<double>(x), static_cast<double>(y), static_cast<double>(z), timestamp);
+    }
+    void callMouse(Event& event, int mouseType, int button, const std::vector<float>& values) override {
+        if (!callable_.isValid()) return;
+        PyRef list = PyRef::steal(PyList_New(0));
+        PyRef buttonValue = PyRef::steal(PyLong_FromLong(button));
+        if (!list || !buttonValue || PyList_Append(list.get(), buttonValue.get()) < 0) {
+            Debug::printPythonError();
+            return;
+        }
+        for (float value : values) {
+            PyRef item = PyRef::steal(PyFloat_FromDouble(value));
+            if (!item || PyList_Append(list.get(), item.get()) < 0) {
+                Debug::printPythonError();
+                return;
+            }
+        }
+        call(event, "(OiO)", mouseType, list.get());
+    }
+    void callCustom(EventCustom& event) override {
+        auto* userObject = static_cast<PyObject*>(event.getUserObject());
+        call(event, "(OO)", userObject ? userObject : Py_None);
+    }
+
+private:
+    // A dead instance or an attribute that is no longer a bound method calls nothing.
+    template <class... Values>
+    void call(Event& event, const char* format, Values... values) {
+        if (!callable_.isValid()) return;
+        PyRef wrapper = PyRef::steal(wrapEvent(&event));
+        if (!wrapper) {
+            Debug::printPythonError();
+            return;
+        }
+        callable_.call(nullptr, nullptr, format, wrapper.get(), values...);
+    }
+
+    Python::CallableObject callable_;
+};
+
+std::unique_ptr<ListenerScriptTarget> makeTarget(void* object) {
+    auto* callable = static_cast<PyObject*>(object);
+    if (!callable || !PyCallable_Check(callable)) return nullptr;
+    return std::make_unique<PythonListenerTarget>(callable);
+}
+
+EventListener* createListener(int kind, const char* eventName) {
+    switch (kind) {
+        case 1: return EventListenerTouchAllAtOnce::create();
+        case 2: return EventListenerTouchOneByOne::create();
+        case 3: return EventListenerKeyboard::create();
+        case 4: return EventListenerMouse::create();
+        case 5: return EventListenerAcceleration::create({});
+        case 6: return EventListenerFocus::create();
+        case 7: return EventListenerController::create();
+        case 8: return eventName && *eventName ? EventListenerCustom::create(eventName) : nullptr;
+        case 9: return EventListenerGyro::create({});
+        default: return nullptr;
+    }
+}
+
+int initListener(PyObject* self, PyObject* args, PyObject* kwargs) {
+    Python::warnIfInitialised(self);
+    unsigned char kind = 0;
+    PyObject* callback = nullptr;
+    const char* eventName = "";
+    if (!parseArgs(args, kwargs, "BO|s", {"", "", "eventName"}, &kind, &callback, &eventName)) {
+        reportParseFailure("EventListener");
+        return 0;
+    }
+    EventListener* listener = createListener(kind, eventName);
+    if (listener) listener->setScriptCallback(callback);
+    return linkCreated(self, listener);
+}
+
+int initHotKeyListener(PyObject* self, PyObject* args, PyObject*) {
+    Python::warnIfInitialised(self);
+    PyObject* callback = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &callback)) {
+        reportParseFailure("EventListenerHotKey");
+        return 0;
+    }
+    EventListenerHotKey* listener = EventListenerHotKey::create();
+    if (listener) listener->setScriptCallback(callback);
+    return linkCreated(self, listener);
+}
+
+// The listener of a live CEventListener or CEventListenerHotKey wrapper.
+EventListener* listenerOf(PyObject* object) {
+    Ref* ref = Python::liveRef(object);
+    const bool listenerType =
+        PyObject_TypeCheck(object, &CEventListenerType) || PyObject_TypeCheck(object, &CEventListenerHotKeyType);
+    return ref && listenerType ? static_cast<EventListener*>(ref) : nullptr;
+}
+
+EventDispatcher* directorDispatcher(Director& director) { return dynamic_cast<EventDispatcher*>(director.getEventDispatcher()); }
+
+}  // namespace
+
+PyObject* addEventListenerWithFixPriority(Director& director, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    int priority = 0;
+    if (!PyArg_ParseTuple(args, "Oi", &object, &priority)) return nullptr;
+    EventDispatcher* dispatcher = directorDispatcher(director);
+    EventListener* listener = listenerOf(object);
+    if (dispatcher && listener) dispatcher->addEventListenerWithFixedPriority(listener, priority);
+    Py_RETURN_NONE;
+}
+
+PyObject* addEventListenerWithSceneGraphPriority(Director& director, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    PyObject* nodeObject = nullptr;
+    if (!PyArg_ParseTuple(args, "OO", &object, &nodeObject)) return nullptr;
+    EventDispatcher* dispatcher = directorDispatcher(director);
+    EventListener* listener = listenerOf(object);
+    auto* node = dynamic_cast<DirectorNode*>(Python::liveRef(nodeObject));
+    if (dispatcher && listener && node) dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    Py_RETURN_NONE;
+}
+
+PyObject* removeEventListener(Director& director, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
+    EventDispatcher* dispatcher = directorDispatcher(director);
+    EventListener* listener = listenerOf(object);
+    if (dispatcher && listener) dispatcher->removeEventListener(listener);
+    Py_RETURN_NONE;
+}
+
+PyObject* dispatchCustomEvent(Director& director, PyObject* args, PyObject*) {
+    const char* name = nullptr;
+    PyObject* userObject = nullptr;
+    if (!PyArg_ParseTuple(args, "sO", &name, &userObject)) return nullptr;
+    if (!*name) Py_RETURN_NONE;
+    EventDispatcher* dispatcher = directorDispatcher(director);
+    if (!dispatcher) {
+        logError("ERROR: event create failed!");
+        Py_RETURN_NONE;
+    }
+    auto* event = new EventCustom(name);
+    if (userObject != Py_None) event->setUserObject(userObject);
+    dispatcher->dispatchEvent(event);
+    event->release();
+    Py_RETURN_NONE;
+}
+
+void defineEventListenerTypes() {
+    static const PyMethodDef enabledMethods[] = {
+        L::def<"SetEnabled", [](EventListener& l, bool on) { l.setEnabled(on); }>(),
+        L::def<"IsEnabled", [](EventListener& l) { return l.isEnabled(); }>(),
+        {nullptr, nullptr, 0, nullptr},
+    };
+    PyMethodDef* listener = buildTable({}, {enabledMethods, baseSet()});
+    defineType(CEventListenerType, "CEventListener", listener, initListener, true);
+
+    PyMethodDef* hotKey = buildTable(
+        {
+            H::def<"RegisterHotKey", [](EventListenerHotKey& l, std::string name, unsigned modifiers, unsigned code) {
+                l.registerHotKey(name, modifiers, code);
+            }>(),
+            H::def<"UnregisterHotKey", [](EventListenerHotKey& l, std::string name) { l.unregisterHotKey(name); }>(),
+            H::def<"UnregisterAllHotKeys", [](EventListenerHotKey& l) { l.unregisterAllHotKeys(); }>(),
+        },
+        {enabledMethods, baseSet()});
+    defineType(CEventListenerHotKeyType, "CEventListenerHotKey", hotKey, initHotKeyListener, true);
+}
+
+void installInputBindings() {
+    static bool typesDefined = false;
+    if (!typesDefined) {
+        typesDefined = true;
+        defineTouchTypes();
+        defineEventListenerTypes();
+    }
+    setListenerScriptTargetFactory(makeTarget);
+    Python::installComponentScriptHost();
+    installSceneEventOrder();
+    registerProfileRecords();
+    installInput(GLViewImpl::getInstance());
+}
+
+}  // namespace engine::bindings
