@@ -7,6 +7,7 @@
 #include "bindings/TimerScriptHandler.h"
 #include "engine/2d/Action.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/Component.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -237,19 +238,28 @@ PyObject* setSecondDrawOrder(Node& node, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
-// The picking ray test has no engine side in this build: never a hit.
-PyObject* checkIntersectWithRay(Node&, PyObject* args, PyObject* kwargs) {
-    float p[6] = {};
+PyObject* checkIntersectWithRay(Node& node, PyObject* args, PyObject* kwargs) {
+    Vec3 start, end;
     unsigned char recursive = 1, returnIfFound = 1, type = 0;
-    float rect[4] = {};
+    Rect rect;
     if (!parseArgs(args, kwargs, "ffffff|BBBffff",
                    {"", "", "", "", "", "", "recursive", "returnIfFound", "type", "localRectX", "localRectY",
                     "localRectWidth", "localRectHeight"},
-                   &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &recursive, &returnIfFound, &type, &rect[0], &rect[1],
-                   &rect[2], &rect[3])) {
+                   &start.x, &start.y, &start.z, &end.x, &end.y, &end.z, &recursive, &returnIfFound, &type,
+                   &rect.origin.x, &rect.origin.y, &rect.size.width, &rect.size.height)) {
         return nullptr;
     }
-    return Py_BuildValue("(Bfff)", 0, 0.0f, 0.0f, 0.0f);
+    Vec3 hit;
+    const bool found = node.checkIntersectWithRay(start, end, &hit, recursive != 0, returnIfFound != 0, type, rect);
+    return Py_BuildValue("(Bfff)", found ? 1 : 0, hit.x, hit.y, hit.z);
+}
+
+// Components reach scripts through the component types; a component found here that has no
+// wrapper yet answers None.
+PyObject* getComponent(Node& node, std::string name) {
+    Component* component = node.getComponent(name);
+    auto* wrapper = component ? static_cast<PyObject*>(component->getPyObject()) : nullptr;
+    return Py_NewRef(wrapper ? wrapper : Py_None);
 }
 
 // Touch of nodes waits for the engine's node touch listeners; the switches keep their
@@ -355,10 +365,10 @@ const PyMethodDef* buildNodeSet() {
             N::def<"SetIsStopVisitTreeOnDiffCam", &Node::setStopVisitTreeOnDiffCam>(),
             N::raw<"SetSecondDrawOrder", setSecondDrawOrder>(),
             N::def<"GetShaderState", [](Node&) { return Py_NewRef(Py_None); }>(),
-            N::def<"AddComponent", [](Node&, PyObject*) {}>(),
-            N::def<"RemoveComponent", [](Node&, PyObject*) {}>(),
-            N::def<"RemoveAllComponents", [](Node&) {}>(),
-            N::def<"GetComponent", [](Node&, std::string) { return Py_NewRef(Py_None); }>(),
+            N::def<"AddComponent", [](Node& n, Opt<Component*> c) { n.addComponent(c.value); }>(),
+            N::def<"RemoveComponent", [](Node& n, Opt<Component*> c) { n.removeComponent(c.value); }>(),
+            N::def<"RemoveAllComponents", &Node::removeAllComponents>(),
+            N::def<"GetComponent", getComponent>(),
         },
         {baseSet()});
 }

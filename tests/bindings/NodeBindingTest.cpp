@@ -94,6 +94,13 @@ TEST_F(NodeBinding, SecondInitLogsAndRelinks) {
     EXPECT_EQ(logCount("ERROR: Instance is __init__ more than one!"), 1);
 }
 
+TEST_F(NodeBinding, RayTestThroughTheContentRectangle) {
+    run("n = CNode(); n.SetContentSize(10, 10)");
+    EXPECT_EQ(evalText("n.CheckIntersectWithRay(5, 5, 10, 5, 5, -10)"), "(1, 5.0, 5.0, 0.0)");
+    EXPECT_EQ(evalLong("n.CheckIntersectWithRay(50, 50, 10, 50, 50, -10)[0]"), 0);
+    EXPECT_EQ(evalText("n.GetComponent('none')"), "None");
+}
+
 TEST_F(NodeBinding, TheNodeSetHasItsEntries) {
     EXPECT_EQ(evalLong("len([m for m in dir(CNode) if m[0].isupper()])"), 98);
 }
