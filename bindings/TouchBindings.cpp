@@ -158,31 +158,22 @@ Touch* touchArgument(PyObject* object) {
 PyObject* wrapTouch(Touch* touch) { return Python::wrapEngineObject(touch, &CTouchType, true); }
 PyObject* wrapEvent(Event* event) { return Python::wrapEngineObject(event, &CEventTouchType, true); }
 
-void setNodeTouchEnabled(Node& node, bool enabled) {
+namespace {
+// A switch that changes remakes the node's listener.
+template <class V>
+void setSwitch(Node& node, V NodeTouch::*field, V value) {
     NodeTouch& state = touchOf(node);
-    if (state.enabled == enabled) return;
-    state.enabled = enabled;
+    if (state.*field == value) return;
+    state.*field = value;
     rebuild(node, state);
 }
+}  // namespace
 
+void setNodeTouchEnabled(Node& node, bool enabled) { setSwitch(node, &NodeTouch::enabled, enabled); }
 bool isNodeTouchEnabled(Node& node) { return touchOf(node).enabled; }
-
-void setNodeTouchMode(Node& node, int mode) {
-    NodeTouch& state = touchOf(node);
-    if (state.mode == mode) return;
-    state.mode = mode;
-    rebuild(node, state);
-}
-
+void setNodeTouchMode(Node& node, int mode) { setSwitch(node, &NodeTouch::mode, mode); }
 int getNodeTouchMode(Node& node) { return touchOf(node).mode; }
-
-void setNodeSwallowsTouches(Node& node, bool swallow) {
-    NodeTouch& state = touchOf(node);
-    if (state.swallow == swallow) return;
-    state.swallow = swallow;
-    rebuild(node, state);
-}
-
+void setNodeSwallowsTouches(Node& node, bool swallow) { setSwitch(node, &NodeTouch::swallow, swallow); }
 bool isNodeSwallowsTouches(Node& node) { return touchOf(node).swallow; }
 
 void defineTouchTypes() {

@@ -1,0 +1,107 @@
+// Touches reach script nodes: a mouse press through the window's callbacks begins a touch that
+// "OnTouchBegan" may claim; all-at-once nodes get tuples of CTouch wrappers.
+#include <GLFW/glfw3.h>
+
+#include "BindingTestHost.h"
+#include "bindings/EventListenerBindings.h"
+#include "bindings/TouchBindings.h"
+#include "engine/window/GLViewImpl.h"
+#include "engine/window/InputCallbacks.h"
+#include "engine/window/InputDispatcher.h"
+#include "script/RefObject.h"
+
+namespace engine::testing {
+namespace {
+
+class TouchBindingTest : public BindingTest {
+protected:
+    void SetUp() override {
+        bindings::installInputBindings();
+        BindingTest::SetUp();
+        view = GLViewImpl::create();
+        view->retain();
+        view->setFrameSize(640, 480);
+        view->setDesignResolutionSize(640, 480, kExactFit);
+        installInput(view);
+        run("calls = []\n"
+            "class Button(CNode):\n"
+            "    answer = None\n"
+            "    def OnTouchBegan(self, touch, event):\n"
+            "        calls.append(('began', touch.Index(), touch.GetMode(), touch.GetLocationInView(), type(event).__name__))\n"
+            "        return self.answer\n"
+            "    def OnTouchEnded(self, touch, event):\n"
+            "        calls.append(('ended', touch.Index()))\n"
+            "    def OnTouchesBegan(self, touches, event):\n"
+            "        calls.append(('touches', sorted(t.Index() for t in touches)))\n"
+            "b = Button()\n");
+        enter("b");
+    }
+    void TearDown() override {
+        EventDispatcher::getInstance()->removeAllEventListeners();
+        view->release();
+        BindingTest::TearDown();
+    }
+    Node& node() {
+        Python::PyRef wrapper = eval("b");
+        return *dynamic_cast<Node*>(Python::liveRef(wrapper.get()));
+    }
+    void click(double x, double y) {
+        onCursorPosCallback(nullptr, x, y);
+        onMouseButtonCallback(nullptr, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        onMouseButtonCallback(nullptr, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    }
+    GLViewImpl* view = nullptr;
+};
+
+TEST_F(TouchBindingTest, AMousePressReachesOnTouchBeganAndNoneDoesNotClaim) {
+    bindings::setNodeTouchEnabled(node(), true);
+    click(30, 40);
+    EXPECT_EQ(evalText("calls"), "[('began', 0, 0, (30.0, 40.0), 'CEventTouch')]");
+}
+
+TEST_F(TouchBindingTest, ATrueAnswerClaimsTheTouchAndItsEnd) {
+    run("b.answer = 1");
+    bindings::setNodeTouchEnabled(node(), true);
+    click(5, 6);
+    EXPECT_EQ(evalText("[c[0] for c in calls]"), "['began', 'ended']");
+}
+
+TEST_F(TouchBindingTest, WithoutOnTouchBeganNothingIsClaimed) {
+    run("class Plain(CNode):\n"
+        "    def OnTouchEnded(self, touch, event):\n"
+        "        calls.append('ended')\n"
+        "p = Plain()\n");
+    enter("p");
+    Python::PyRef wrapper = eval("p");
+    bindings::setNodeTouchEnabled(*dynamic_cast<Node*>(Python::liveRef(wrapper.get())), true);
+    click(5, 6);
+    EXPECT_EQ(evalText("calls"), "[]");
+}
+
+TEST_F(TouchBindingTest, AllAtOnceGetsOneCallWithEveryTouch) {
+    bindings::setNodeTouchMode(node(), 2);
+    bindings::setNodeTouchEnabled(node(), true);
+    EXPECT_EQ(bindings::getNodeTouchMode(node()), 2);
+    EXPECT_TRUE(bindings::isNodeSwallowsTouches(node()));
+    const int ids[] = {7, 8};
+    const float xs[] = {10, 20}, ys[] = {10, 20};
+    view->handleTouchesBegin(2, ids, xs, ys);
+    view->handleTouchesEnd(2, ids, xs, ys);
+    EXPECT_EQ(evalText("calls"), "[('touches', [0, 1])]");
+}
+
+TEST_F(TouchBindingTest, DisabledTouchHearsNothing) {
+    bindings::setNodeTouchEnabled(node(), true);
+    bindings::setNodeTouchEnabled(node(), false);
+    click(1, 1);
+    EXPECT_EQ(evalText("calls"), "[]");
+    EXPECT_FALSE(bindings::isNodeTouchEnabled(node()));
+}
+
+TEST_F(TouchBindingTest, AScriptMadeTouchIsBare) {
+    run("t = CTouch()");
+    EXPECT_EQ(evalText("(t.Index(), t.GetMode(), t.GetLocationInView())"), "(0, 0, (0.0, 0.0))");
+}
+
+}  // namespace
+}  // namespace engine::testing
