@@ -1,0 +1,73 @@
+#include "bindings/RsaBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/ByteValues.h"
+#include "utils/RsaCrypto.h"
+
+namespace engine::bindings {
+
+PyTypeObject CRSACryptoType = blankTypeObject("CRSACrypto", 0);
+
+namespace {
+
+using ZQExtends::RSACrypto;
+using R = Methods<RSACrypto, "RSACrypto">;
+using Operation = bool (RSACrypto::*)(std::string_view, std::string&);
+
+// Data as str or any bytes-like object.
+bool parseData(PyObject* args, std::string& data) {
+    Py_buffer view;
+    if (!PyArg_ParseTuple(args, "s*", &view)) return false;
+    data.assign(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
+    PyBuffer_Release(&view);
+    return true;
+}
+
+// (ok, bytes): the whole output, zero bytes included; the error text on failure.
+template <Text Label, Operation Op>
+PyObject* run(RSACrypto& rsa, PyObject* args, PyObject*) {
+    std::string data, out;
+    if (!parseData(args, data)) return Python::argumentError(Label.value);
+    const bool ok = (rsa.*Op)(data, out);
+    return flagAndBytes(ok, out);
+}
+
+// The key size in bytes: one byte encrypted with the public key fills exactly one block.
+std::size_t publicKeySize(RSACrypto& rsa) {
+    std::string block;
+    return rsa.EncryptByPublicKey(std::string_view("\0", 1), block) ? block.size() : 0;
+}
+
+// The bytes are the signed data followed by the signature, which takes the key's size.
+PyObject* verify(RSACrypto& rsa, PyObject* args, PyObject*) {
+    std::string data, unused;
+    if (!parseData(args, data)) return Python::argumentError("RSACrypto::VerifyByPublicKey");
+    const std::size_t size = publicKeySize(rsa);
+    if (size == 0) return flagAndBytes(false, "ERROR: VerifyByPublicKey: InitPublicRSA has not exec!");
+    if (data.size() < size) return flagAndBytes(false, "ERROR: VerifyByPublicKey: the signature is missing!");
+    const std::string_view all(data);
+    const bool ok = rsa.VerifyByPublicKey(all.substr(0, all.size() - size), all.substr(all.size() - size));
+    return flagAndBytes(ok, ok ? "" : "ERROR: VerifyByPublicKey: the signature does not match!");
+}
+
+RSACrypto* createRsa(PyObject*, PyObject*) { return new RSACrypto(); }
+
+}  // namespace
+
+void defineRsaType() {
+    PyMethodDef* table = buildTable(
+        {
+            R::def<"InitPublicRSA", [](RSACrypto& r, std::string pem) { return r.InitPublicRSA(pem); }>(),
+            R::def<"InitPrivateRSA", [](RSACrypto& r, std::string pem) { return r.InitPrivateRSA(pem); }>(),
+            R::raw<"EncryptByPublicKey", run<"RSACrypto::EncryptByPublicKey", &RSACrypto::EncryptByPublicKey>>(),
+            R::raw<"DecryptByPublicKey", run<"RSACrypto::DecryptByPublicKey", &RSACrypto::DecryptByPublicKey>>(),
+            R::raw<"EncryptByPrivateKey", run<"RSACrypto::EncryptByPrivateKey", &RSACrypto::EncryptByPrivateKey>>(),
+            R::raw<"DecryptByPrivateKey", run<"RSACrypto::DecryptByPrivateKey", &RSACrypto::DecryptByPrivateKey>>(),
+            R::raw<"SignByPrivateKey", run<"RSACrypto::SignByPrivateKey", &RSACrypto::SignByPrivateKey>>(),
+            R::raw<"VerifyByPublicKey", verify>(),
+        },
+        {baseSet()});
+    defineType(CRSACryptoType, "CRSACrypto", table, initOwned<createRsa>, false);
+}
+
+}  // namespace engine::bindings

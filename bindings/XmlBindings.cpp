@@ -1,0 +1,67 @@
+#include "bindings/XmlBindings.h"
+
+#include <optional>
+
+#include "bindings/BindingTypes.h"
+#include "bindings/ByteValues.h"
+#include "bindings/XmlObjects.h"
+
+namespace engine::bindings {
+
+PyTypeObject CXmlDocumentType = blankTypeObject("CXmlDocument", 0);
+PyTypeObject CXmlElementType = blankTypeObject("CXmlElement", 0);
+
+namespace {
+
+using D = Methods<XmlDocument, "XmlDocument">;
+using E = Methods<XmlElement, "XmlElement">;
+
+// Every element found is a new object with a new entrusted wrapper holding its only reference.
+PyObject* newElement(XmlElement* element) {
+    if (!element) Py_RETURN_NONE;
+    PyObject* wrapper = Python::PyRefObject_alloc(&CXmlElementType, true);
+    if (!wrapper) {
+        element->release();
+        return nullptr;
+    }
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), element, false);
+    return wrapper;
+}
+
+PyObject* textOrNone(const std::optional<std::string>& text) {
+    if (!text) Py_RETURN_NONE;
+    return toPython(*text);
+}
+
+XmlDocument* createDocument(PyObject*, PyObject*) { return new XmlDocument(); }
+XmlElement* createElement(PyObject*, PyObject*) { return new XmlElement(); }
+
+}  // namespace
+
+void defineXmlTypes() {
+    PyMethodDef* documentTable = buildTable(
+        {
+            D::def<"LoadFile", [](XmlDocument& d, std::string path) { return d.loadFile(path); }, "loadFile">(),
+            D::def<"FirstChildElement",
+                   [](XmlDocument& d, std::string name) { return newElement(d.firstChildElement(name)); },
+                   "firstChildElement">(),
+        },
+        {baseSet()});
+    PyMethodDef* elementTable = buildTable(
+        {
+            E::def<"FirstChildElement",
+                   [](XmlElement& e, std::string name) { return newElement(e.firstChildElement(name)); },
+                   "firstChildElement">(),
+            E::def<"NextSiblingElement",
+                   [](XmlElement& e, std::string name) { return newElement(e.nextSiblingElement(name)); },
+                   "nextSiblingElement">(),
+            E::def<"Attribute", [](XmlElement& e, std::string name) { return textOrNone(e.attribute(name)); },
+                   "attribute">(),
+            E::def<"GetText", [](XmlElement& e) { return textOrNone(e.getText()); }, "getText">(),
+        },
+        {baseSet()});
+    defineType(CXmlDocumentType, "CXmlDocument", documentTable, initOwned<createDocument>, false);
+    defineType(CXmlElementType, "CXmlElement", elementTable, initOwned<createElement>, false);
+}
+
+}  // namespace engine::bindings
