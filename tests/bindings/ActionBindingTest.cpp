@@ -41,8 +41,7 @@ TEST_F(ActionBinding, RefusedActionArgumentsLeaveTheWrapperEmptySilently) {
         EXPECT_EQ(evalText(std::string(code) + ".GetTag()"), "None") << code;
         EXPECT_EQ(takeError(), "") << code;
     }
-    run("try:\n    CSequence.CreateWithTwoActions(CShow(), None)\n    r = 'none'\nexcept TypeError:\n    r = 'TypeError'");
-    EXPECT_EQ(evalText("r"), "TypeError");
+    EXPECT_EQ(raised("CSequence.CreateWithTwoActions(CShow(), None)"), "TypeError");
     EXPECT_EQ(evalText("type(CSequence.CreateWithTwoActions(CShow(), CHide())).__name__"), "CSequence");
 }
 

@@ -34,6 +34,11 @@ void BindingTest::enter(const std::string& variable) {
     node->onEnter();
 }
 
+std::string BindingTest::raised(const std::string& statement) {
+    run("try:\n    " + statement + "\n    _raised = ''\nexcept Exception as e:\n    _raised = type(e).__name__");
+    return evalText("_raised");
+}
+
 int BindingTest::logCount(const std::string& text) {
     const std::string log = engineLog();
     int count = 0;

@@ -15,6 +15,8 @@ protected:
     void frame(float dt);
     // Makes the node held by the script variable running (as if its scene were on screen).
     void enter(const std::string& variable);
+    // The type name of the exception the statement raises ("" when none), cleared.
+    std::string raised(const std::string& statement);
     // How often the text occurs in the engine log.
     int logCount(const std::string& text);
 };

@@ -17,13 +17,10 @@ TEST_F(NodeBinding, DeadWrapperWarnsAndAnswersNone) {
 
 TEST_F(NodeBinding, ParseErrorsAndUnusableObjects) {
     run("n = CNode()");
-    run("try:\n    n.SetRotation('x')\n    r = 'no error'\nexcept TypeError:\n    r = 'TypeError'");
-    EXPECT_EQ(evalText("r"), "TypeError");
-    run("try:\n    n.AddChild(None)\n    r = 'no error'\nexcept TypeError:\n    r = 'TypeError'");
-    EXPECT_EQ(evalText("r"), "TypeError");
+    EXPECT_EQ(raised("n.SetRotation('x')"), "TypeError");
+    EXPECT_EQ(raised("n.AddChild(None)"), "TypeError");
     EXPECT_EQ(evalText("n.RemoveChild(None, 1)"), "None");  // None does nothing
-    run("try:\n    n.AddChild(CNode(), 1, z=2)\n    r = 'no error'\nexcept TypeError:\n    r = 'TypeError'");
-    EXPECT_EQ(evalText("r"), "TypeError");
+    EXPECT_EQ(raised("n.AddChild(CNode(), 1, z=2)"), "TypeError");
 }
 
 TEST_F(NodeBinding, ReturnedNodesReuseTheirWrapper) {

@@ -55,8 +55,7 @@ TEST_F(SceneTypes, DirectorConfigurationAndStubs) {
     EXPECT_EQ(evalText("d.GetConfigInfo('a', 'b')"), "None");
     EXPECT_EQ(evalText("(d.TryAllocMemory(0), d.GetPermission(1), d.RequestPermission(1), d.GetDeviceOrientation())"),
               "(1, 3, 0, 0)");
-    run("try:\n    d.RequestAndroidPermission(['a', 3])\n    r = 'none'\nexcept TypeError:\n    r = 'TypeError'");
-    EXPECT_EQ(evalText("r"), "TypeError");
+    EXPECT_EQ(raised("d.RequestAndroidPermission(['a', 3])"), "TypeError");
     run("d.SetPause(1); d.SetPause(1)");
     EXPECT_FLOAT_EQ(Director::getInstance()->getAnimationInterval(), 0.25f);
     run("d.SetPause(0)");
@@ -127,8 +126,7 @@ TEST_F(SceneTypes, SpritesAndTheTextureCache) {
     EXPECT_EQ(evalText("s.GetContentSize()"), "(4.0, 4.0)");
     run("calls = []\ncache.AddImageAsync(png, lambda tex, p: calls.append((tex is t, p)), 7)");
     EXPECT_EQ(evalText("calls"), "[(True, 7)]");  // cached: called before returning
-    run("try:\n    CSprite.CreateWithTexture(None)\n    r = 'none'\nexcept TypeError:\n    r = 'TypeError'");
-    EXPECT_EQ(evalText("r"), "TypeError");
+    EXPECT_EQ(raised("CSprite.CreateWithTexture(None)"), "TypeError");
 }
 
 }  // namespace

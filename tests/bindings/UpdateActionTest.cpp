@@ -89,8 +89,8 @@ TEST_F(UpdateActions, CallbackErrorsArePrintedAndCleared) {
 }
 
 TEST_F(UpdateActions, ConnectRefusesOtherObjectsAndActionsDoNotCopy) {
-    run("a = CActionCall()\ntry:\n    a.connect(CNode())\n    r = 'none'\nexcept TypeError:\n    r = 'TypeError'");
-    EXPECT_EQ(evalText("r"), "TypeError");
+    run("a = CActionCall()");
+    EXPECT_EQ(raised("a.connect(CNode())"), "TypeError");
     EXPECT_EQ(evalText("(a.Reverse(), a.Clone(), CActionCubic([], [], [], [], [], 1).Clone())"), "(None, None, None)");
     EXPECT_EQ(evalText("type(a).__name__"), "CCall");
     EXPECT_EQ(evalText("CUpdateCallFunc(5).__class__.__name__"), "CCUpdateCallFunc");
