@@ -23,6 +23,9 @@ class ActionManager;
 class Camera;
 class Component;
 class ComponentContainer;
+class Event;
+class EventListener;
+class Touch;
 class Scene;
 class Scheduler;
 class ZQCommandBuffer;
@@ -274,6 +277,24 @@ public:
     float intersectRayWithTransform(const Ray& ray, const Mat4& parentTransform, Vec3* outPoint, float best,
                                     bool recursive, bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
 
+    // --- touch: one listener whose callbacks are the node's own operations ---
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+    virtual void onTouchesBegan(const std::vector<Touch*>& touches, Event* event);
+    virtual void onTouchesMoved(const std::vector<Touch*>& touches, Event* event);
+    virtual void onTouchesEnded(const std::vector<Touch*>& touches, Event* event);
+    virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchEnabled_; }
+    // 1: one touch at a time, 0: all touches at once.
+    virtual void setTouchMode(int mode);
+    int getTouchMode() const { return touchMode_; }
+    virtual void setSwallowsTouches(bool swallow);
+    bool isSwallowsTouches() const { return swallowsTouches_; }
+    EventListener* getTouchListener() const { return touchListener_; }
+
     // --- components (the container is made on first add and deleted when emptied) ---
     bool addComponent(Component* component);
     bool removeComponent(Component* component);
@@ -294,6 +315,9 @@ protected:
     void enterComponents();
     void exitComponents();
     void deleteComponents();
+    // Re-creates the touch listener after a mode or swallow change.
+    void renewTouchListener();
+    bool sendTouchToScript(int kind, int phase, const void* touches, Event* event);
     // Stores a changed transform value and marks the transform dirty; nothing for an equal one.
     void assignTransformValue(float& field, float value);
     void _setLocalZOrder(int z) { localZOrder_ = z; }
@@ -358,6 +382,11 @@ protected:
     std::uint16_t cameraMask_ = 1;
     bool hasClipRect_ = false;
     ComponentContainer* componentContainer_ = nullptr;
+    EventListener* touchListener_ = nullptr;
+    int touchMode_ = 1;
+    bool swallowsTouches_ = true;
+    bool touchEnabled_ = false;
+    int scriptType_ = 0;  // 1 when a script handler was installed at construction
 };
 
 // new T, the init, autorelease; null (the half-made node deleted) when the init fails.
@@ -376,6 +405,15 @@ template <class T>
 T* createNode() {
     return makeNode<T>([](T* node) { return node->init(); });
 }
+
+// Hands a node's touch to its script: kind 2 with one touch, 3 with the touch list (a
+// std::vector<Touch*>); phase 0 began, 1 moved, 2 ended, 3 cancelled. Answers the script's
+// claim (used for began). Installed by the script host; nodes made without it send nothing.
+using NodeTouchScriptHandler =
+    std::function<bool(int kind, int phase, Node* node, const void* touchOrTouches, Event* event)>;
+void setNodeTouchScriptHandler(NodeTouchScriptHandler handler);
+// 1 while a handler is installed (nodes keep the value of their construction), else 0.
+int nodeScriptTypeAtConstruction();
 
 // FNV-1a over the bytes (offset basis 0x811C9DC5, prime 16777619).
 std::uint32_t nodeNameHash(const std::string& name);

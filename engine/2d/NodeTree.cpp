@@ -7,6 +7,7 @@
 #include "engine/2d/SceneServices.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/window/InputDispatcher.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ std::uint32_t nodeNameHash(const std::string& name) {
 Node* Node::create() { return createNode<Node>(); }
 
 Node::Node() {
+    scriptType_ = nodeScriptTypeAtConstruction();
     scheduler_ = sceneScheduler();
     scheduler_->retain();
     actionManager_ = sceneActionManager();
@@ -40,6 +42,7 @@ Node::~Node() {
     scheduler_->unscheduleAllForTarget(this);
     actionManager_->release();
     scheduler_->release();
+    EventDispatcher::getInstance()->removeEventListenersForTarget(this);
     delete additionalTransform_;
     delete inverse_;
     if (canvasRef_) canvasRef_->release();
@@ -303,6 +306,7 @@ void Node::onExit() {
 }
 
 void Node::onExitAndCleanup() {
+    EventDispatcher::getInstance()->pauseEventListenersForTarget(this);
     running_ = false;
     stopAllActions();
     unscheduleAllCallbacks();
@@ -318,6 +322,7 @@ void Node::cleanup() {
 void Node::destroy() {
     destroyed_ = true;
     running_ = false;
+    EventDispatcher::getInstance()->pauseEventListenersForTarget(this);
     stopAllActions();
     unscheduleAllCallbacks();
     for (Node* child : std::vector<Node*>(children_)) child->destroy();
@@ -326,11 +331,13 @@ void Node::destroy() {
 void Node::pause() {
     scheduler_->pauseTarget(this);
     actionManager_->pauseTarget(this);
+    EventDispatcher::getInstance()->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
     scheduler_->resumeTarget(this);
     actionManager_->resumeTarget(this);
+    EventDispatcher::getInstance()->resumeEventListenersForTarget(this);
 }
 
 // ---- actions and schedules ----

@@ -8,6 +8,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/RendererCommands.h"
+#include "engine/window/InputDispatcher.h"
 
 namespace engine {
 
@@ -39,6 +40,31 @@ private:
     Scene* scene_;
 };
 
+namespace {
+
+// The dispatcher's scene-graph order: the running scene's visible nodes in drawing order.
+class RunningSceneDrawOrder : public SceneGraphOrder {
+public:
+    void collectDrawOrder(std::vector<DirectorNode*>& nodes) override {
+        if (Scene* scene = Scene::getRunningScene()) collect(scene, nodes);
+    }
+
+private:
+    static void collect(Node* node, std::vector<DirectorNode*>& nodes) {
+        if (!node->isVisible()) return;
+        node->sortAllChildren();
+        const std::vector<Node*>& children = node->getChildren();
+        std::size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collect(children[i], nodes);
+        nodes.push_back(node);
+        for (; i < children.size(); ++i) collect(children[i], nodes);
+    }
+};
+
+RunningSceneDrawOrder g_drawOrder;
+
+}  // namespace
+
 Scene* Scene::create() { return createNode<Scene>(); }
 
 Scene::Scene() {
@@ -47,10 +73,19 @@ Scene::Scene() {
     defaultCamera_ = Camera::create();
     defaultCamera_->setDepth(0);
     addChild(defaultCamera_);
+    EventDispatcher* dispatcher = EventDispatcher::getInstance();
+    dispatcher->setSceneGraphOrder(&g_drawOrder);
+    projectionListener_ = dispatcher->addCustomEventListener("director_projection_changed",
+                                                             [this](EventCustom*) { onProjectionChanged(); });
+    if (projectionListener_) projectionListener_->retain();
     Camera::setVisitingCamera(nullptr);
 }
 
 Scene::~Scene() {
+    if (projectionListener_) {
+        EventDispatcher::getInstance()->removeEventListener(projectionListener_);
+        projectionListener_->release();
+    }
     for (Camera* camera : std::vector<Camera*>(cameras_)) camera->setScene(nullptr);
     if (tempCamera_) tempCamera_->release();
 }

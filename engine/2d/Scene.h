@@ -89,6 +89,7 @@ private:
     Camera* tempCamera_ = nullptr;
     std::deque<Camera*> cameraStack_;
     SceneDirectorLink* link_ = nullptr;
+    EventListener* projectionListener_ = nullptr;
     std::vector<SceneLight*> lights_;
     std::uint32_t lightMask_ = 0;
     std::uint32_t lightsRemovedMarker_ = 0;

@@ -1,0 +1,86 @@
+// Node touches: the listener's callbacks reach the node's script; claiming, swallowing and the
+// front-most node first.
+#include "SceneGraphTestSupport.h"
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/window/GLView.h"
+#include "engine/window/InputDispatcher.h"
+#include "engine/window/Touch.h"
+
+namespace engine::testing {
+namespace {
+
+struct ScriptCall {
+    int kind, phase;
+    Node* node;
+};
+
+class NodeTouch : public SceneGraphTest {
+protected:
+    void SetUp() override {
+        SceneGraphTest::SetUp();
+        setNodeTouchScriptHandler([this](int kind, int phase, Node* node, const void*, Event*) {
+            calls.push_back({kind, phase, node});
+            return node != refuser;
+        });
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene->asDirectorScene(), true);
+        touch = new Touch();
+        touch->setTouchInfo(0, 10, 10);
+    }
+    void TearDown() override { setNodeTouchScriptHandler(nullptr); }
+    void touchPhase(int code) { EventDispatcher::getInstance()->dispatchTouches(code, {touch}); }
+
+    std::vector<ScriptCall> calls;
+    Scene* scene = nullptr;
+    Node* refuser = nullptr;
+    Touch* touch = nullptr;
+};
+
+TEST_F(NodeTouch, TheFrontNodeClaimsAndSwallowsAndAloneHearsTheRest) {
+    Node* back = Node::create();
+    Node* front = Node::create();
+    scene->addChild(back);
+    scene->addChild(front);
+    back->setTouchEnabled(true);
+    front->setTouchEnabled(true);
+    touchPhase(kTouchBegan);
+    touchPhase(kTouchEnded);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].node, front);
+    EXPECT_EQ(calls[0].kind, 2);
+    EXPECT_EQ(calls[0].phase, 0);
+    EXPECT_EQ(calls[1].node, front);
+    EXPECT_EQ(calls[1].phase, 2);
+}
+
+TEST_F(NodeTouch, ARefusedBeganPassesOnAndAllAtOnceModeSendsTouchLists) {
+    Node* back = Node::create();
+    Node* front = Node::create();
+    scene->addChild(back);
+    scene->addChild(front);
+    refuser = front;
+    back->setTouchMode(0);
+    back->setTouchEnabled(true);
+    front->setTouchEnabled(true);
+    touchPhase(kTouchBegan);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].node, front);
+    EXPECT_EQ(calls[1].node, back);
+    EXPECT_EQ(calls[1].kind, 3);
+    front->setTouchEnabled(false);
+    EXPECT_EQ(front->getTouchListener(), nullptr);
+}
+
+TEST_F(NodeTouch, NodesMadeWithoutAScriptHandlerSendNothingAndClaim) {
+    setNodeTouchScriptHandler(nullptr);
+    Node* plain = Node::create();
+    scene->addChild(plain);
+    plain->setTouchEnabled(true);
+    EXPECT_TRUE(plain->onTouchBegan(touch, nullptr));
+    EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace
+}  // namespace engine::testing
