@@ -11,11 +11,12 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
-#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/image/ImageDevice.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
+#include "files/FilesPurge.h"
 #include "files/FileUtils.h"
 #include "platform/CrashHandler.h"
 #include "platform/EngineVersion.h"
@@ -48,18 +49,6 @@ void enterProgramFolder() {
     if (chdir(folder.c_str()) != 0) std::perror("chdir");
 }
 
-// The purge steps of the layers this program links that have no registration of their own.
-void registerPurgeSteps() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    addDirectorPurgeStep(4, "file utilities' game-thread functions", [](bool) {
-        if (FileUtils* files = FileUtils::getInstance()) files->runAllMainThreadFunctions();
-    });
-    addDirectorPurgeStep(15, "file utilities", [](bool full) {
-        if (full) FileUtils::destroyInstance();
-    });
-}
 }  // namespace
 
 AppDelegate::AppDelegate() {
@@ -71,7 +60,7 @@ AppDelegate::AppDelegate() {
     director->getScheduler()->setEndOfUpdateHook([] {
         if (FileUtils* files = FileUtils::getInstance()) files->runMainThreadFunctions();
     });
-    registerPurgeSteps();
+    registerFilesPurgeSteps();
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -100,6 +89,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
             director->setOpenGLView(view);
         }
     }
+    // The GPU was probed with the view: decoders keep the compressed formats it can sample.
+    loadImageDeviceCaps(*Configuration::getInstance());
     AppScripts::startPython();
     AppScripts::initEngineModules();
     AppScripts::initLaunchModules();
