@@ -5,6 +5,7 @@
 #include "script/FlsImporter.h"
 #include "script/PythonError.h"
 #include "script/PyRef.h"
+#include "script/Rplstr.h"
 #include "script/ScriptBridgeImpl.h"
 #include "script/StackTrace.h"
 
@@ -64,6 +65,12 @@ bool startInterpreter() {
     if (!captureStandardPaths()) {
         Debug::printPythonError();
         logError("ERROR: interpreter has no sys.path");
+        Py_FinalizeEx();
+        return false;
+    }
+    // rplstr is one of the interpreter's built-in types: without it the scripts cannot run.
+    if (!registerRplstrType()) {
+        Py_CLEAR(g_standardPaths);
         Py_FinalizeEx();
         return false;
     }

@@ -23,6 +23,7 @@ assert not site.ENABLE_USER_SITE
 assert not any('.pyenv' in p for p in sys.path), sys.path
 import ujson, select, _socket, _ctypes, datetime
 assert ujson.loads('[1]') == [1]
+assert issubclass(rplstr, str)
 )");
     for (const char* name : {"select", "_socket", "_ctypes", "datetime", "ujson"}) {
         EXPECT_TRUE(Python::importInterpreterModule(name)) << name;
