@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "platform/CrashHandler.h"
 
 namespace engine {
 
@@ -238,6 +239,7 @@ void Director::renderSceneNow() {
 }
 
 void Director::renderThreadMain() {
+    platform::prepareThreadForCrashReports();
     if (view_) view_->makeContextCurrent(true);
     if (renderer_) {
         renderer_->initRenderThread();

@@ -1,5 +1,7 @@
 // The director on the real render thread: deletion behind the fence, the GPU probe of Mesa,
 // the display-memory probe, and the pre-pass records of the GL defaults.
+#include <signal.h>
+
 #include <atomic>
 
 #include "engine/base/Configuration.h"
@@ -47,6 +49,17 @@ TEST_F(DirectorRenderThreadTest, AnObjectWithATwinIsDeletedOnlyAfterItsFence) {
     ThreadTaskManager::getInstance()->flushRenderThread();
     runFrame();
     EXPECT_TRUE(destroyed);
+}
+
+TEST_F(DirectorRenderThreadTest, TheRenderThreadHasItsOwnSignalStackForCrashReports) {
+    // Without one, a stack overflow on the render thread would leave no report.
+    stack_t stack{};
+    int answer = -1;
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { answer = sigaltstack(nullptr, &stack); });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    ASSERT_EQ(answer, 0);
+    EXPECT_EQ(stack.ss_flags & SS_DISABLE, 0);
+    EXPECT_GT(stack.ss_size, 0u);
 }
 
 TEST_F(DirectorRenderThreadTest, ConfigurationProbedMesaWhileTheContextWasCurrent) {
