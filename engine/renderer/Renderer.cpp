@@ -11,6 +11,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/BuiltinMatrices.h"
 #include "engine/renderer/GLConfigurationProbe.h"
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -28,12 +29,19 @@ Renderer* Renderer::getInstance() {
     return renderer;
 }
 
+namespace {
+const dmath::Mat4& rendererModelView() { return Renderer::getInstance()->getModelViewMatrix(); }
+const dmath::Mat4& rendererCameraView() { return Renderer::getInstance()->getCameraViewMatrix(); }
+}  // namespace
+
 void Renderer::install() {
     static GLConfigurationProbe probe;
     Configuration::getInstance()->setProbe(&probe);
     Director::getInstance()->setRenderer(getInstance());
     addCommandHandlerInstaller(&installRendererCommandHandlers);
     installRenderQueues();
+    builtinMatrices().modelView = &rendererModelView;
+    builtinMatrices().cameraView = &rendererCameraView;
     Configuration::getInstance()->setKeepDestAlphaAction(
         [](int on) { GL::setConfigBlendFuncSeparateType(static_cast<std::uint8_t>(on)); });
     Configuration::getInstance()->setPurgeNormalProgramsAction([] { GLProgramCache::getInstance()->removeNormalKeyPrograms(); });
@@ -48,8 +56,6 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
     if (whiteTexture_) whiteTexture_->release();
     if (vanDerCorputTexture_) vanDerCorputTexture_->release();
-    if (buffers_[0]) glDeleteBuffers(2, buffers_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
     delete renderBuffer_;
 }
 
@@ -74,36 +80,8 @@ void Renderer::initRenderThread() {
 }
 
 void Renderer::initGLView() {
-    if (Configuration::getInstance()->supportsVAO()) {
-        setupVBOAndVAO();
-    } else {
-        glGenBuffers(2, buffers_);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    // The vertex arrays and buffers the queues draw with are the triangle batcher's own.
     glViewAssigned_ = true;
-}
-
-void Renderer::setupVBOAndVAO() {
-    glGenVertexArrays(1, &vao_);
-    GL::bindVAO(vao_);
-    glGenBuffers(2, buffers_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-    constexpr GLsizei kStride = 24;
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(16));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (isDebugCheckEnabled())
-        if (GLenum error = glGetError())
-            logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/renderer/Renderer",
-                       "engine::Renderer::setupVBOAndVAO", __LINE__);
 }
 
 void Renderer::readStencilAndScissor() {
@@ -303,20 +281,10 @@ void Renderer::setScissorTest(bool enabled) {
     scissorTest_ = enabled;
 }
 
-void Renderer::setDepthTest(bool enabled, bool depthWrite) {
-    RenderState::initialize();
-    setGLDepthTest(enabled);
-    if (enabled) setGLDepthFunction(GL_LEQUAL);
-    setGLDepthWrite(depthWrite);
-}
+// The queues keep the 2D depth flags their list visit reads: these go through them.
+void Renderer::setDepthTest(bool enabled, bool depthWrite) { RenderQueues::getInstance()->setDepthTest(enabled, depthWrite); }
 
-void Renderer::setAlphaBlending(bool enabled) {
-    GL::blendFunc(GL_ONE, enabled ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO);
-    if (isDebugCheckEnabled())
-        if (GLenum error = glGetError())
-            logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/renderer/Renderer",
-                       "engine::Renderer::setAlphaBlending", __LINE__);
-}
+void Renderer::setAlphaBlending(bool enabled) { RenderQueues::getInstance()->setAlphaBlending(enabled); }
 
 void Renderer::resetRenderState() {
     RenderState::initialize();

@@ -98,7 +98,7 @@ public:
     const StencilCache& getStencilCache() const { return stencil_; }
     void refreshGLStateCache();
 
-    // Through both global state blocks (StateBlock::_glState and _defaultState).
+    // The queues' 2D depth settings and blend function (RenderQueues).
     void setDepthTest(bool enabled, bool depthWrite);
     void setAlphaBlending(bool enabled);
     void resetRenderState();
@@ -108,6 +108,8 @@ public:
     void setCameraViewMatrix(const dmath::Mat4& m) { cameraView_ = m; }
     void setCameraWorldMatrix(const dmath::Mat4& m) { cameraWorld_ = m; }
     const dmath::Mat4& getProjectionMatrix() const { return projection_; }
+    const dmath::Mat4& getModelViewMatrix() const { return modelView_; }
+    const dmath::Mat4& getCameraViewMatrix() const { return cameraView_; }
 
     // Statistics of the frame, reset by the begin-frame record.
     void addDrawStats(std::uint32_t batches, std::uint32_t vertices);
@@ -125,7 +127,6 @@ private:
     Renderer();
     ~Renderer() override;
     void initGLView();
-    void setupVBOAndVAO();
     void readStencilAndScissor();
 
     ZQCommandBuffer* renderBuffer_ = nullptr;
@@ -138,8 +139,6 @@ private:
     std::thread::id renderThreadId_{};
     std::int32_t frameCount_ = 0;
     bool glViewAssigned_ = false;
-    unsigned vao_ = 0;
-    unsigned buffers_[2] = {0, 0};
 
     ViewportRect viewport_;
     ViewportRect scissor_;

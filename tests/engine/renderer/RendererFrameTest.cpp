@@ -6,6 +6,8 @@
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/BuiltinMatrices.h"
+#include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/RendererCommands.h"
 #include "engine/renderer/GLHeaders.h"
@@ -83,6 +85,42 @@ TEST_F(RendererFrameTest, SuspendAndResumeRecordsSwitchOnlyTheTestsThatWereOn) {
     onRenderThread(readTests);
     EXPECT_EQ(stencil, 1);
     EXPECT_EQ(scissor, 0);
+}
+
+TEST_F(RendererFrameTest, TheDepthTestRecordSetsThe2DDepthStateTheQueuesDrawWith) {
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    std::atomic<int> depthTest{-1}, depthWrite{-1};
+    auto read2DState = [&] {
+        manager->postRenderFlushTask([&] {
+            depthTest = RenderQueues::getInstance()->isDepthTestFor2D() ? 1 : 0;
+            depthWrite = RenderQueues::getInstance()->isDepthWriteFor2D() ? 1 : 0;
+        });
+        manager->flushRenderThread();
+    };
+    director()->setDepthTest(true, false);
+    runFrameAndWait();
+    read2DState();
+    EXPECT_EQ(depthTest, 1);
+    EXPECT_EQ(depthWrite, 1);
+    director()->setDepthTest(false, false);
+    runFrameAndWait();
+    read2DState();
+    EXPECT_EQ(depthTest, 0);
+}
+
+TEST_F(RendererFrameTest, BuiltinUniformsTakeTheRenderersModelViewAndCameraView) {
+    dmath::Mat4 modelView, cameraView;
+    modelView.m[12] = 3.0f;
+    cameraView.m[13] = -2.0f;
+    std::atomic<bool> same{false};
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    manager->postRenderFlushTask([&] {
+        Renderer::getInstance()->setModelViewMatrix(modelView);
+        Renderer::getInstance()->setCameraViewMatrix(cameraView);
+        same = builtinMatrices().modelView() == modelView && builtinMatrices().cameraView() == cameraView;
+    });
+    manager->flushRenderThread();
+    EXPECT_TRUE(same);
 }
 
 }  // namespace
