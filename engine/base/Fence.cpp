@@ -5,10 +5,10 @@
 namespace engine {
 
 void FenceEvent::signal() {
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
+    // Notified under the lock: once the waiter has woken it may destroy the event, so the
+    // signaller must not touch the condition after the waiter can take the mutex.
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
     condition_.notify_one();
 }
 

@@ -247,3 +247,15 @@ TEST(FenceEvent, SignalGivenBeforeTheWaitIsKept) {
     fence.wait();
     signaller.join();
 }
+
+TEST(FenceEvent, TheWaiterMayDestroyTheEventAsSoonAsItsWaitReturns) {
+    // flushRenderThread's pattern: the signaller must be done with the event once the waiter
+    // can run on (a fault here shows under AddressSanitizer or ThreadSanitizer).
+    for (int round = 0; round < 2000; ++round) {
+        auto* fence = new FenceEvent();
+        std::thread signaller([fence] { fence->signal(); });
+        fence->wait();
+        delete fence;
+        signaller.join();
+    }
+}
