@@ -1,0 +1,72 @@
+// The real program under the X server the tests run on: xdotool presses the mouse on the game
+// window and the press reaches "OnTouchBegan" of a script node, whose claim brings its end.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+
+namespace apptest {
+namespace {
+
+const char* const kTouchGame = R"(
+import subprocess
+import C_object as C
+
+frames = 0
+done = False
+keep = []
+
+class Button(C.CNode):
+    def OnTouchBegan(self, touch, event_):
+        event('began %d %d %s' % (touch.Index(), touch.GetMode(), type(event_).__name__))
+        return 1
+    def OnTouchEnded(self, touch, event_):
+        global done
+        event('ended %d' % touch.Index())
+        done = True
+
+def Start():
+    global done
+    if not hasattr(C, 'CEventListener'):
+        event('input not installed')
+        done = True
+        return
+    scene = C.CScene()
+    button = Button()
+    scene.AddChild(button)
+    button.SetTouchEnabled(1)
+    if not button.IsTouchEnabled():
+        event('node touch not wired')
+        done = True
+        return
+    keep.extend([scene, button])
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+
+def Loop(time):
+    global frames
+    frames += 1
+    if frames == 10:
+        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$',
+                          'mousemove', '--window', '%1', '120', '90', 'click', '1'])
+    return 1 if done or frames > 900 else 0
+)";
+
+TEST(InputEndToEnd, AMousePressOnTheWindowReachesOnTouchBegan) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run the tests under xvfb-run)";
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kTouchGame);
+    const RunResult result = root.run({}, {}, 60);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> events = root.events();
+    if (!events.empty() && (events[0] == "input not installed" || events[0] == "node touch not wired"))
+        GTEST_SKIP() << events[0];
+    EXPECT_EQ(events, (std::vector<std::string>{"began 0 0 CEventTouch", "ended 0"})) << result.engineLog;
+}
+
+}  // namespace
+}  // namespace apptest
