@@ -9,7 +9,9 @@
 #include "engine/2d/Camera.h"
 #include "engine/2d/Component.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/window/Touch.h"
 #include "engine/base/Scheduler.h"
 
 namespace engine::bindings {
@@ -262,14 +264,13 @@ PyObject* getComponent(Node& node, std::string name) {
     return Py_NewRef(wrapper ? wrapper : Py_None);
 }
 
-// Touch of nodes waits for the engine's node touch listeners; the switches keep their
-// defaults (off, one touch at a time, swallowing).
-PyObject* touchTakesTouch(Node&, PyObject* args, PyObject*) {
-    PyObject* touch = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &touch)) return nullptr;
-    PyErr_SetString(PyExc_TypeError, "ConvertTouchToNodeSpace: the argument is not a CTouch");
-    return nullptr;
+// A touch's point in the scene's coordinates.
+Vec2 touchPoint(const Touch* touch) {
+    const dmath::Vec2 gl = Director::getInstance()->convertToGL(touch->getLocationInView());
+    return {gl.x, gl.y};
 }
+Vec2 convertTouch(Node& node, Touch* touch) { return node.convertToNodeSpace(touchPoint(touch)); }
+Vec2 convertTouchAR(Node& node, Touch* touch) { return node.convertToNodeSpaceAR(touchPoint(touch)); }
 
 const PyMethodDef* buildNodeSet() {
     return buildTable(
@@ -328,8 +329,8 @@ const PyMethodDef* buildNodeSet() {
             N::def<"ConvertToWorldSpaceAR", &Node::convertToWorldSpaceAR>(),
             N::def<"ConvertToNodeSpace3D", &Node::convertToNodeSpace3D>(),
             N::def<"ConvertToWorldSpace3D", &Node::convertToWorldSpace3D>(),
-            N::raw<"ConvertTouchToNodeSpace", touchTakesTouch>(),
-            N::raw<"ConvertTouchToNodeSpaceAR", touchTakesTouch>(),
+            N::def<"ConvertTouchToNodeSpace", convertTouch>(),
+            N::def<"ConvertTouchToNodeSpaceAR", convertTouchAR>(),
             N::raw<"CheckIntersectWithRay", checkIntersectWithRay>(),
             N::raw<"CreatePyCommand", createPyCommand>(),
             N::def<"UnscheduleAll", &Node::unscheduleAllCallbacks>(),
@@ -351,12 +352,12 @@ const PyMethodDef* buildNodeSet() {
             N::def<"GetSkewY", &Node::getSkewY>(),
             N::def<"Update", &Node::update>(),
             N::def<"Visit", visit, "visit">(),
-            N::def<"SetTouchEnabled", [](Node&, bool) {}, "setTouchEnabled">(),
-            N::def<"IsTouchEnabled", [](Node&) { return false; }, "isTouchEnabled">(),
-            N::def<"SetTouchMode", [](Node&, int) {}, "setTouchMode">(),
-            N::def<"GetTouchMode", [](Node&) { return 1; }, "getTouchMode">(),
-            N::def<"SetSwallowsTouches", [](Node&, bool) {}, "setSwallowsTouches">(),
-            N::def<"IsSwallowsTouches", [](Node&) { return true; }, "isSwallowsTouches">(),
+            N::def<"SetTouchEnabled", &Node::setTouchEnabled, "setTouchEnabled">(),
+            N::def<"IsTouchEnabled", &Node::isTouchEnabled, "isTouchEnabled">(),
+            N::def<"SetTouchMode", &Node::setTouchMode, "setTouchMode">(),
+            N::def<"GetTouchMode", &Node::getTouchMode, "getTouchMode">(),
+            N::def<"SetSwallowsTouches", &Node::setSwallowsTouches, "setSwallowsTouches">(),
+            N::def<"IsSwallowsTouches", &Node::isSwallowsTouches, "isSwallowsTouches">(),
             N::raw<"SetIsNoDepthTest", setNoDepthTest>(),
             N::raw<"GetCameraMask", getCameraMask>(),
             N::raw<"SetCameraMask", setCameraMask>(),

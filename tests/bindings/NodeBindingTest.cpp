@@ -96,6 +96,14 @@ TEST_F(NodeBinding, RayTestThroughTheContentRectangle) {
     EXPECT_EQ(evalText("n.CheckIntersectWithRay(5, 5, 10, 5, 5, -10)"), "(1, 5.0, 5.0, 0.0)");
     EXPECT_EQ(evalLong("n.CheckIntersectWithRay(50, 50, 10, 50, 50, -10)[0]"), 0);
     EXPECT_EQ(evalText("n.GetComponent('none')"), "None");
+    EXPECT_EQ(raised("n.ConvertTouchToNodeSpace(None)"), "TypeError");
+}
+
+TEST_F(NodeBinding, TouchSwitches) {
+    run("n = CNode()");
+    EXPECT_EQ(evalText("(n.IsTouchEnabled(), n.GetTouchMode(), n.IsSwallowsTouches())"), "(0, 1, 1)");
+    run("n.SetTouchEnabled(1); n.SetTouchMode(0); n.SetSwallowsTouches(0)");
+    EXPECT_EQ(evalText("(n.IsTouchEnabled(), n.GetTouchMode(), n.IsSwallowsTouches())"), "(1, 0, 0)");
 }
 
 TEST_F(NodeBinding, TheNodeSetHasItsEntries) {
