@@ -1,6 +1,8 @@
 #include "bindings/ResourceBindings.h"
 
+#include "bindings/ImageObjectBindings.h"
 #include "bindings/RsaBindings.h"
+#include "bindings/Texture2DBindings.h"
 #include "bindings/UTF8StringBindings.h"
 #include "bindings/XmlBindings.h"
 
@@ -10,6 +12,8 @@ void defineResourceBindingTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    defineTexture2DType();
+    defineImageObjectType();
     defineXmlTypes();
     defineUTF8StringType();
     defineRsaType();

@@ -1,0 +1,123 @@
+#include "bindings/ImageObjectBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/ByteValues.h"
+#include "engine/image/ImageObject.h"
+#include "engine/image/LoadRecord.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureReadback.h"
+
+namespace engine::bindings {
+
+PyTypeObject CImageObjectType = blankTypeObject("CImageObject", 0);
+
+namespace {
+
+using I = Methods<ImageObject, "ImageObject">;
+
+// Path and the two flags that every file load takes.
+struct FileArguments {
+    const char* path = nullptr;
+    unsigned char lowRes = 0;
+    unsigned char premultiply = 1;
+    bool parse(PyObject* args, PyObject* kwargs) {
+        return parseArgs(args, kwargs, "s|BB", {"", "lowRes", "needPremAlpha"}, &path, &lowRes, &premultiply);
+    }
+};
+
+PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    FileArguments a;
+    if (!a.parse(args, kwargs)) return nullptr;
+    ImageObject* object = ImageObject::create(a.path, a.lowRes != 0, a.premultiply != 0);
+    if (!object) Py_RETURN_NONE;
+    return toPython(made(object, &CImageObjectType));
+}
+
+PyObject* initWithImageFile(ImageObject& object, PyObject* args, PyObject* kwargs) {
+    FileArguments a;
+    if (!a.parse(args, kwargs)) return nullptr;
+    LoadRecord record(std::string("ImageObject initWithImageFileExport:") + a.path + "\n");
+    return toPython(object.initWithImageFile(a.path, a.lowRes != 0, a.premultiply != 0));
+}
+
+PyObject* initWithImageData(ImageObject& object, PyObject* args, PyObject* kwargs) {
+    Py_buffer data;
+    unsigned char lowRes = 0, premultiply = 1;
+    if (!parseArgs(args, kwargs, "s*|BB", {"", "lowRes", "needPremAlpha"}, &data, &lowRes, &premultiply)) return nullptr;
+    const bool ok = object.initWithImageData(static_cast<const uint8_t*>(data.buf), static_cast<size_t>(data.len),
+                                             lowRes != 0, premultiply != 0, 0);
+    PyBuffer_Release(&data);
+    return toPython(ok);
+}
+
+// Depths the image stores as they are; any other would be kept as RGBA8888 over fewer bytes.
+bool storableDepth(int bitsPerPixel) {
+    return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
+}
+
+PyObject* initWithRawData(ImageObject& object, PyObject* args, PyObject* kwargs) {
+    Py_buffer data;
+    int width = 0, height = 0, bitsPerPixel = 0;
+    unsigned char premultiplied = 1;
+    if (!parseArgs(args, kwargs, "s*iii|B", {"", "", "", "", "preMulti"}, &data, &width, &height, &bitsPerPixel,
+                   &premultiplied)) {
+        return nullptr;
+    }
+    const bool ok = storableDepth(bitsPerPixel) &&
+                    object.initWithRawData(static_cast<const uint8_t*>(data.buf), static_cast<size_t>(data.len), width,
+                                           height, bitsPerPixel, premultiplied != 0);
+    PyBuffer_Release(&data);
+    return toPython(ok);
+}
+
+// The texture's pixels (a kept dump of the whole texture is reused) copied into the image.
+PyObject* initWithTexture(ImageObject& object, PyObject* args, PyObject* kwargs) {
+    PyObject* argument = nullptr;
+    int bitsPerPixel = 0;
+    unsigned char premultiplied = 1;
+    if (!parseArgs(args, kwargs, "O|iB", {"", "", "preMulti"}, &argument, &bitsPerPixel, &premultiplied)) return nullptr;
+    auto* texture = engineObject<Texture2D>(argument);
+    if (!texture) {
+        PyErr_SetString(PyExc_TypeError, "InitWithTexture: the argument is not a live CTexture2D");
+        return nullptr;
+    }
+    int bytesPerPixel = 0;
+    const uint8_t* pixels = dumpTexturePixels(*texture, false, &bytesPerPixel);
+    if (!pixels) return toPython(false);
+    if (bitsPerPixel == 0) bitsPerPixel = bytesPerPixel * 8;
+    const size_t length = static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * bytesPerPixel;
+    return toPython(storableDepth(bitsPerPixel) &&
+                    object.initWithRawData(pixels, length, texture->getPixelsWide(), texture->getPixelsHigh(),
+                                           bitsPerPixel, premultiplied != 0));
+}
+
+PyObject* saveToFile(ImageObject& object, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    unsigned char toRGB = 1, quality = 75;
+    if (!parseArgs(args, kwargs, "s|BB", {"", "isToRGB", "quality"}, &path, &toRGB, &quality)) return nullptr;
+    return toPython(object.saveToFile(path, toRGB != 0, quality));
+}
+
+int initImageObject(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, ImageObject::create());
+}
+
+}  // namespace
+
+void defineImageObjectType() {
+    PyMethodDef* table = buildTable(
+        {
+            I::statik<"CreateWithFile", createWithFile>(),
+            I::raw<"InitWithImageFile", initWithImageFile, "initWithImageFile">(),
+            I::raw<"InitWithImageData", initWithImageData, "initWithImageData">(),
+            I::raw<"InitWithRawData", initWithRawData, "initWithRawData">(),
+            I::raw<"InitWithTexture", initWithTexture>(),
+            I::raw<"SaveToFile", saveToFile, "saveToFile">(),
+            I::def<"DetectFormat", [](ImageObject& o) { return std::string(o.getFormatName()); }, "detectFormat">(),
+        },
+        {baseSet()});
+    defineType(CImageObjectType, "CImageObject", table, initImageObject, false);
+}
+
+}  // namespace engine::bindings

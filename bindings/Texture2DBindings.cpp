@@ -1,0 +1,120 @@
+#include "bindings/Texture2DBindings.h"
+
+#include <climits>
+
+#include "bindings/BindingTypes.h"
+#include "bindings/ByteValues.h"
+#include "bindings/ImageObjectBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/image/ImageObject.h"
+#include "engine/renderer/TextureReadback.h"
+
+namespace engine::bindings {
+
+namespace {
+
+using T = Methods<Texture2D, "Texture2D">;
+
+// The image is released once the upload has taken it (or at once on failure).
+struct ImageHandle {
+    Image* image = new Image();
+    ~ImageHandle() { image->release(); }
+};
+
+// Pixels as 32 bits each; format 1 means they are laid out B, G, R, A.
+bool initWithData(Texture2D& texture, Bytes pixels, int width, int height, int pixelFormat) {
+    if (pixelFormat == static_cast<int>(PixelFormat::BGRA8888)) {
+        const std::size_t whole = pixels.data.size() / 4 * 4;
+        for (std::size_t i = 0; i < whole; i += 4) std::swap(pixels.data[i], pixels.data[i + 2]);
+    }
+    ImageHandle handle;
+    if (!handle.image->initWithRawData(reinterpret_cast<const uint8_t*>(pixels.data.data()), pixels.data.size(), width,
+                                       height, 32, false)) {
+        return false;
+    }
+    return texture.initWithImage(handle.image, static_cast<PixelFormat>(pixelFormat), false);
+}
+
+PyObject* initWithImage(Texture2D& texture, PyObject* args, PyObject* kwargs) {
+    PyObject* argument = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "O|i", {"", "pixelFormat"}, &argument, &pixelFormat)) return nullptr;
+    auto* object = engineObject<ImageObject>(argument);
+    if (!object) {
+        PyErr_SetString(PyExc_TypeError, "InitWithImage: the argument is not a live CImageObject");
+        return nullptr;
+    }
+    Image* image = object->getImage();
+    if (!image) return toPython(false);
+    const PixelFormat format = pixelFormat < 0 ? image->getRenderFormat() : static_cast<PixelFormat>(pixelFormat);
+    return toPython(texture.initWithImage(image, format, false));
+}
+
+PyObject* dumpPixelData(Texture2D& texture, PyObject* args, PyObject* kwargs) {
+    unsigned char reload = 0;
+    int x = 0, y = 0, width = -1, height = -1;
+    if (!parseArgs(args, kwargs, "|Biiii", {"reload", "offsetX", "offsetY", "width", "height"}, &reload, &x, &y, &width,
+                   &height)) {
+        return nullptr;
+    }
+    int bytesPerPixel = 0;
+    const uint8_t* pixels = dumpTexturePixels(texture, reload != 0, &bytesPerPixel, x, y, width, height);
+    if (!pixels) return Py_BuildValue("(Oi)", Py_None, bytesPerPixel);
+    const Py_ssize_t w = width < 0 ? texture.getPixelsWide() : width;
+    const Py_ssize_t h = height < 0 ? texture.getPixelsHigh() : height;
+    return Py_BuildValue("(y#i)", reinterpret_cast<const char*>(pixels), w * h * bytesPerPixel, bytesPerPixel);
+}
+
+PyObject* getPixel(Texture2D& texture, unsigned x, unsigned y) {
+    const auto clamp = [](unsigned v) { return static_cast<int>(std::min<unsigned>(v, INT_MAX)); };
+    const TexelColor c = getTexturePixel(texture, clamp(x), clamp(y));
+    return Py_BuildValue("(BBBB)", c.r, c.g, c.b, c.a);
+}
+
+PyObject* contentSize(TextureSize size) { return Py_BuildValue("(ff)", size.width, size.height); }
+
+void setTexParams(Texture2D& texture, unsigned minFilter, unsigned magFilter, unsigned wrapS, unsigned wrapT) {
+    texture.setTexParameters(TexParams{minFilter, magFilter, wrapS, wrapT});
+}
+
+void setAntiAlias(Texture2D& texture, bool on) {
+    if (on) {
+        texture.setAntiAliasTexParameters();
+    } else {
+        texture.setAliasTexParameters();
+    }
+}
+
+Texture2D* createTexture(PyObject*, PyObject*) { return new Texture2D(); }
+
+}  // namespace
+
+void defineTexture2DType() {
+    PyMethodDef* table = buildTable(
+        {
+            T::def<"InitWithData", initWithData>(),
+            T::def<"GetContentSize",
+                   [](Texture2D& t) { return contentSize(t.isValid() ? t.getContentSize() : TextureSize{}); },
+                   "getContentSize">(),
+            T::def<"GetContentSizeInPixels", [](Texture2D& t) { return contentSize(t.getContentSizeInPixels()); },
+                   "getContentSizeInPixels">(),
+            T::def<"SetTexParamsAntiAlias", setAntiAlias>(),
+            T::def<"SetTexParams", setTexParams>(),
+            T::def<"GetPixel", getPixel, "getPixel">(),
+            T::raw<"DumpPixelData", dumpPixelData>(),
+            T::def<"ClearDumpData", [](Texture2D& t) { clearTextureDump(t); }>(),
+            T::def<"HasPremultipliedAlpha", &Texture2D::hasPremultipliedAlpha>(),
+            T::def<"GenerateMipmap",
+                   [](Texture2D& t) {
+                       t.generateMipmap();
+                       setAntiAlias(t, Texture2D::isDefaultAntialias());
+                   }>(),
+            T::raw<"InitWithImage", initWithImage>(),
+            T::def<"GetPixelFormat",
+                   [](Texture2D& t) { return t.isValid() ? static_cast<int>(t.getPixelFormat()) : -1; }>(),
+        },
+        {baseSet()});
+    defineType(CTexture2DType, "CTexture2D", table, initOwned<createTexture>, false);
+}
+
+}  // namespace engine::bindings
