@@ -15,6 +15,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/ScriptBridge.h"
 #include "engine/image/Image.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
@@ -208,6 +209,43 @@ TEST_F(SpritePixels, RenderTargetPassesRetainTheTwinOncePerCommandEvenWhenTheDra
     EXPECT_GE(errors.count("SpriteProxy should not exist empty programState, you should check whose tex:" + png_ +
                            " Sprite"),
               1);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+GLProgram* twinProgram(SpriteProxy* twin) {
+    GLProgram* program = nullptr;
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { program = twin->getGLProgram(); });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    return program;
+}
+
+GLProgram* cachedProgram(const char* key) {
+    GLProgram* program = nullptr;
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { program = GLProgramCache::getInstance()->getGLProgram(key); });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    return program;
+}
+
+TEST_F(SpritePixels, AnEtcTextureSwitchesTheTwinToTheEtcProgramAndShrinksTexels) {
+    Sprite* sprite = addSprite();
+    ASSERT_NE(sprite, nullptr);
+    drawFrames();
+    EXPECT_EQ(twinProgram(sprite->getProxy()), cachedProgram(program_key::kPositionTextureColor_noMVP));
+
+    auto* etc = new Texture2D();
+    static const std::uint8_t kPixels[8 * 8 * 4] = {};
+    ASSERT_TRUE(etc->initWithData(kPixels, sizeof kPixels, PixelFormat::RGBA8888, 8, 8, {8, 8}));
+    etc->setSourceImageFormat(static_cast<std::uint8_t>(Image::Format::ETC));
+    sprite->setTexture(etc);
+    drawFrames();
+    EXPECT_EQ(twinProgram(sprite->getProxy()), cachedProgram(program_key::kETCPositionTextureColor_noMVP));
+    sprite->setTextureRect(Rect(0, 0, 8, 8));
+    EXPECT_FLOAT_EQ(sprite->getQuad().tl.u, 1.0f / 16);  // half a texel in from the edge
 }
 
 }  // namespace
