@@ -77,6 +77,44 @@ PyObject* setTarget(Director& director, PyObject* args, PyObject*) {
     Py_RETURN_NONE;
 }
 
+// Platform events that may already wait for their target: the director's own setter delivers
+// a pending one at once.
+template <void (Director::*Install)(std::shared_ptr<DirectorHook>), Text Refusal>
+PyObject* setPendingTarget(Director& director, PyObject* args, PyObject*) {
+    PyObject* target = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &target)) return nullptr;
+    std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(target);
+    if (!hook) log("%s", Refusal.value);
+    (director.*Install)(target == Py_None ? nullptr : hook);
+    Py_RETURN_NONE;
+}
+
+// Called before each visit with its argument, which is held here until the target changes.
+PyObject* setBeforeVisitTarget(Director& director, PyObject* args, PyObject*) {
+    static PyObject* heldArgument = nullptr;
+    PyObject *target = nullptr, *argument = nullptr;
+    if (!PyArg_ParseTuple(args, "OO", &target, &argument)) return nullptr;
+    std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(target);
+    if (!hook) {
+        PyErr_Print();
+        Py_RETURN_NONE;
+    }
+    const bool cleared = target == Py_None;
+    director.setHook(DirectorHookKind::BeforeVisit, cleared ? nullptr : hook);
+    Py_XSETREF(heldArgument, cleared || argument == Py_None ? nullptr : Py_NewRef(argument));
+    director.setBeforeVisitObject(heldArgument);
+    Py_RETURN_NONE;
+}
+
+PyObject* tryAllocDisplayMemory(Director& director, PyObject* args, PyObject*) {
+    unsigned megabytes = 0;
+    PyObject* callback = nullptr;
+    if (!PyArg_ParseTuple(args, "IO", &megabytes, &callback)) return nullptr;
+    std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(callback);
+    director.tryAllocDisplayMemory(static_cast<int>(megabytes), callback == Py_None ? nullptr : hook);
+    Py_RETURN_NONE;
+}
+
 PyObject* setMemoryWarningTarget(Director& director, PyObject* args, PyObject* kwargs) {
     PyObject* target = nullptr;
     unsigned char removeUnused = 1;
@@ -218,8 +256,8 @@ void defineDirectorType() {
             D::def<"SetMouseScrollTarget", setMouseScrollTarget>(),
             D::def<"RemoveMouseScrollTarget", [](Director& d) { setMouseScrollTarget(d, Py_None); }>(),
             D::raw<"SetAppBackgroundFetchTarget", setTarget<DirectorHookKind::BackgroundFetch, "Can't call SetAppBackgroundFetchTarget!!">>(),
-            D::raw<"SetOpenUrlCallbackTarget", setTarget<DirectorHookKind::OpenUrl, "Can't call setOpenUrlCallbackTarget!!">>(),
-            D::raw<"Set3dTouchShortcutCallback", setTarget<DirectorHookKind::TouchShortcut, "Can't call Set3dTouchShortcutCallback!!">>(),
+            D::raw<"SetOpenUrlCallbackTarget", setPendingTarget<&Director::setOpenUrlHook, "Can't call setOpenUrlCallbackTarget!!">>(),
+            D::raw<"Set3dTouchShortcutCallback", setPendingTarget<&Director::set3dTouchShortcutHook, "Can't call Set3dTouchShortcutCallback!!">>(),
             D::raw<"SetFrameOverTimeCallback", setFrameOverTimeCallback>(),
             D::def<"EnableFrameOverTimeCheck", &Director::enableFrameOverTimeCheck>(),
             D::raw<"SetMaxPerformTimeForAsyncCallback", noEffect>(),
@@ -261,12 +299,12 @@ void defineDirectorType() {
             D::def<"EnableRegularFlush", [](Director& d, bool on, unsigned frames) {
                 d.setRegularFlush(on, static_cast<int>(frames == 0 ? 1 : frames));
             }>(),
-            D::raw<"SetBeforeVisitTarget", noEffect>(),
+            D::raw<"SetBeforeVisitTarget", setBeforeVisitTarget>(),
             D::raw<"SetTexLoadDoneCallback", noEffect>(),
             D::def<"SetCrashInfo", &Director::setCrashInfo>(),
-            D::raw<"TryAllocDisplayMemory", noEffect>(),
+            D::raw<"TryAllocDisplayMemory", tryAllocDisplayMemory>(),
             D::def<"TryAllocMemory", [](Director&, unsigned megabytes) { return Director::tryAllocMemory(static_cast<int>(megabytes)); }>(),
-            D::raw<"SetReceiveNotifiCallback", setTarget<DirectorHookKind::Notification, "setReceiveNotifiCallback failed!">>(),
+            D::raw<"SetReceiveNotifiCallback", setPendingTarget<&Director::setNotificationHook, "setReceiveNotifiCallback failed!">>(),
         },
         {baseSet()});
     defineType(CDisplayLinkDirectorType, "CDisplayLinkDirector", table, emptyInit, false);

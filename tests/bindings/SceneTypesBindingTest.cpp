@@ -48,6 +48,14 @@ TEST_F(SceneTypes, DirectorTargetsFollowTheTargetRule) {
     run("d.SetAppEnterBackTarget(None)");
 }
 
+TEST_F(SceneTypes, OpenUrlTargetAnswersTheDirector) {
+    run("urls = []\nd = CDisplayLinkDirector.GetInstance()\n"
+        "d.SetOpenUrlCallbackTarget(lambda url, source: urls.append(url) or 0)");
+    EXPECT_FALSE(Director::getInstance()->handleOpenUrl("zqgame://open", "shell"));
+    EXPECT_EQ(evalLong("len(urls)"), 1);
+    run("d.SetOpenUrlCallbackTarget(None)");
+}
+
 TEST_F(SceneTypes, DirectorConfigurationAndStubs) {
     run("d = CDisplayLinkDirector.GetInstance(); d.SetConfigInfo('zq.test.flag', True)");
     EXPECT_EQ(evalText("d.GetConfigInfo('zq.test.flag')"), "1");
