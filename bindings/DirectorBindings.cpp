@@ -12,6 +12,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/window/InputDispatcher.h"
+#include "engine/window/InputEvents.h"
 
 namespace engine::bindings {
 
@@ -104,6 +106,34 @@ PyObject* setBeforeVisitTarget(Director& director, PyObject* args, PyObject*) {
     Py_XSETREF(heldArgument, cleared || argument == Py_None ? nullptr : Py_NewRef(argument));
     director.setBeforeVisitObject(heldArgument);
     Py_RETURN_NONE;
+}
+
+EventDispatcher* dispatcher() { return EventDispatcher::getInstance(); }
+
+void addListenerWithFixPriority(Director&, Opt<EventListener*> listener, int priority) {
+    if (EventDispatcher* events = dispatcher()) events->addEventListenerWithFixedPriority(listener.value, priority);
+}
+
+void addListenerWithSceneGraphPriority(Director&, Opt<EventListener*> listener, Opt<Node*> node) {
+    if (EventDispatcher* events = dispatcher()) events->addEventListenerWithSceneGraphPriority(listener.value, node.value);
+}
+
+void removeListener(Director&, Opt<EventListener*> listener) {
+    if (EventDispatcher* events = dispatcher()) events->removeEventListener(listener.value);
+}
+
+// Dispatched at once to the listeners of the name; the user object goes with the event.
+void dispatchCustomEvent(Director&, std::string name, PyObject* userObject) {
+    if (name.empty()) return;
+    EventDispatcher* events = dispatcher();
+    if (!events) {
+        logError("ERROR: event create failed!");
+        return;
+    }
+    auto* event = new EventCustom(name);
+    if (userObject != Py_None) event->setUserObject(userObject);
+    events->dispatchEvent(event);
+    event->release();
 }
 
 PyObject* tryAllocDisplayMemory(Director& director, PyObject* args, PyObject*) {
@@ -277,10 +307,10 @@ void defineDirectorType() {
                 const dmath::Vec2 p = d.convertToGL({x, y});
                 return Vec2{p.x, p.y};
             }>(),
-            D::raw<"AddEventListenerWithFixPriority", noEffect>(),
-            D::raw<"AddEventListenerWithSceneGraphPriority", noEffect>(),
-            D::raw<"RemoveEventListener", noEffect>(),
-            D::raw<"DispatchCustomEvent", noEffect>(),
+            D::def<"AddEventListenerWithFixPriority", addListenerWithFixPriority>(),
+            D::def<"AddEventListenerWithSceneGraphPriority", addListenerWithSceneGraphPriority>(),
+            D::def<"RemoveEventListener", removeListener>(),
+            D::def<"DispatchCustomEvent", dispatchCustomEvent>(),
             D::def<"SetCullEnabled", [](Director& d, bool on, std::uint8_t face) { d.setCullEnabled(on, face); }>(),
             D::def<"SetIsLabelCompressToRGBA4444", [](Director&, bool) {}>(),
             D::raw<"GetConfigInfo", getConfigInfo>(),

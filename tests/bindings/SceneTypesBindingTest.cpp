@@ -4,6 +4,8 @@
 #include "BindingTestHost.h"
 #include "engine/base/Director.h"
 #include "engine/image/Image.h"
+#include "engine/window/InputDispatcher.h"
+#include "engine/window/InputEvents.h"
 
 namespace engine::testing {
 namespace {
@@ -54,6 +56,19 @@ TEST_F(SceneTypes, OpenUrlTargetAnswersTheDirector) {
     EXPECT_FALSE(Director::getInstance()->handleOpenUrl("zqgame://open", "shell"));
     EXPECT_EQ(evalLong("len(urls)"), 1);
     run("d.SetOpenUrlCallbackTarget(None)");
+}
+
+TEST_F(SceneTypes, CustomEventsReachTheirListenersWithTheUserObject) {
+    std::vector<void*> seen;
+    EventListenerCustom* listener = EventDispatcher::getInstance()->addCustomEventListener(
+        "zq.test.event", [&](EventCustom* event) { seen.push_back(event->getUserObject()); });
+    run("d = CDisplayLinkDirector.GetInstance(); payload = {'k': 1}\n"
+        "d.DispatchCustomEvent('zq.test.event', payload); d.DispatchCustomEvent('zq.test.event', None)\n"
+        "d.DispatchCustomEvent('', payload)");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], eval("payload").get());
+    EXPECT_EQ(seen[1], nullptr);
+    EventDispatcher::getInstance()->removeEventListener(listener);
 }
 
 TEST_F(SceneTypes, DirectorConfigurationAndStubs) {
