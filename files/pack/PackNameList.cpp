@@ -4,6 +4,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "utils/LocalTime.h"
+
 namespace engine {
 namespace {
 
@@ -19,17 +21,10 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return fields;
 }
 
-uint32_t localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    return t == static_cast<std::time_t>(-1) ? 0 : static_cast<uint32_t>(t);
+// A stamp the list cannot represent is stored as 0.
+uint32_t listTime(int year, int month, int day, int hour, int minute, int second) {
+    const std::time_t stamp = localTimeToStamp(year, month, day, hour, minute, second);
+    return stamp == static_cast<std::time_t>(-1) ? 0 : static_cast<uint32_t>(stamp);
 }
 
 bool parseRecord(const std::string& line, uint32_t expectedPosition, PackNameRecord& record) {
@@ -51,7 +46,7 @@ bool parseRecord(const std::string& line, uint32_t expectedPosition, PackNameRec
     record.id = id;
     record.originalSize = originalSize;
     record.storedSizeAndType = storedSize | (type << 27);
-    record.time = localTime(year, month, day, hour, minute, second);
+    record.time = listTime(year, month, day, hour, minute, second);
     record.extra = extra;
     return true;
 }
