@@ -51,6 +51,16 @@ int callObject(PyObject* callable, const char* resultFormat, void* out, const ch
     return answer;
 }
 
+int callMethodV(PyObject* object, const char* method, const char* resultFormat, void* out, const char* argFormat,
+                va_list args) {
+    PyRef function = PyRef::steal(PyObject_GetAttrString(object, method));
+    if (!function) {
+        Debug::printPythonError();
+        return -1;
+    }
+    return callObjectV(function.get(), resultFormat, out, argFormat, args);
+}
+
 int callMethod(PyObject* object, const char* method, const char* resultFormat, void* out, const char* argFormat,
                ...) {
     if (!object) return -1;
@@ -58,14 +68,9 @@ int callMethod(PyObject* object, const char* method, const char* resultFormat, v
         Debug::printPythonError();
         return -1;
     }
-    PyRef function = PyRef::steal(PyObject_GetAttrString(object, method));
-    if (!function) {
-        Debug::printPythonError();
-        return -1;
-    }
     va_list args;
     va_start(args, argFormat);
-    const int answer = callObjectV(function.get(), resultFormat, out, argFormat, args);
+    const int answer = callMethodV(object, method, resultFormat, out, argFormat, args);
     va_end(args);
     return answer;
 }

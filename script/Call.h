@@ -17,6 +17,9 @@ int convertResult(PyObject* result, const char* resultFormat, void* out);
 
 int callObject(PyObject* callable, const char* resultFormat, void* out, const char* argFormat, ...);
 int callObjectV(PyObject* callable, const char* resultFormat, void* out, const char* argFormat, va_list args);
+// Object not null: a missing method prints the AttributeError and answers -1.
+int callMethodV(PyObject* object, const char* method, const char* resultFormat, void* out, const char* argFormat,
+                va_list args);
 // -1 for a null object; a missing method prints the (cleared) error and answers -1.
 int callMethod(PyObject* object, const char* method, const char* resultFormat, void* out, const char* argFormat, ...);
 // Logs "Can't load %s" or "Can't get %s.%s" and prints the Python error when the module or

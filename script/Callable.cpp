@@ -117,14 +117,9 @@ bool CallableObjectEx::isValid() const { return getWeakRefTarget(target_) != nul
 int CallableObjectEx::call(const char* method, const char* resultFormat, void* out, const char* argFormat, ...) {
     PyRef object = PyRef::borrow(getWeakRefTarget(target_));
     if (!object) return -1;
-    PyRef function = PyRef::steal(PyObject_GetAttrString(object.get(), method));
-    if (!function) {
-        Debug::printPythonError();
-        return -1;
-    }
     va_list args;
     va_start(args, argFormat);
-    const int answer = callObjectV(function.get(), resultFormat, out, argFormat, args);
+    const int answer = callMethodV(object.get(), method, resultFormat, out, argFormat, args);
     va_end(args);
     return answer;
 }
