@@ -46,7 +46,7 @@ void FileUtils::destroyInstance() {
     s_instance = nullptr;
 }
 
-FileUtils::FileUtils() { m_pending.reserve(30); }
+FileUtils::FileUtils() : m_pending(30) {}
 
 FileUtils::~FileUtils() = default;
 
@@ -321,24 +321,16 @@ std::string FileUtils::recordedHashedFilePath(const std::string& name) const {
     return it == m_hashedFiles.end() ? std::string() : it->second;
 }
 
-void FileUtils::performFunctionInMainThread(std::function<void()> function) {
-    std::lock_guard lock(m_pendingMutex);
-    m_pending.push_back(std::move(function));
-}
+void FileUtils::performFunctionInMainThread(std::function<void()> function) { m_pending.post(std::move(function)); }
 
 void FileUtils::runMainThreadFunctions() {
-    std::vector<std::function<void()>> batch;
-    {
-        std::lock_guard lock(m_pendingMutex);
-        if (m_pending.empty()) return;
-        batch.swap(m_pending);
-        m_pending.reserve(30);
-    }
+    FunctionQueue::Batch batch = m_pending.takeAll();
+    if (batch.empty()) return;
     if (m_timeBudget < 0.0f) {
         for (auto& function : batch) function();
         return;
     }
-    std::vector<std::function<void()>> deferred;
+    FunctionQueue::Batch deferred;
     m_elapsed = 0.0f;
     int64_t previous = nowMicroseconds();
     for (auto& function : batch) {
@@ -351,19 +343,11 @@ void FileUtils::runMainThreadFunctions() {
         m_elapsed += static_cast<float>(now - previous) / 1000000.0f;
         previous = now;
     }
-    if (deferred.empty()) return;
-    std::lock_guard lock(m_pendingMutex);
-    m_pending.insert(m_pending.begin(), std::make_move_iterator(deferred.begin()),
-                     std::make_move_iterator(deferred.end()));
+    m_pending.putBackFirst(std::move(deferred));
 }
 
 void FileUtils::runAllMainThreadFunctions() {
-    std::vector<std::function<void()>> batch;
-    {
-        std::lock_guard lock(m_pendingMutex);
-        batch.swap(m_pending);
-    }
-    for (auto& function : batch) function();
+    for (auto& function : m_pending.takeAll()) function();
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/FunctionQueue.h"
 #include "files/Data.h"
 
 namespace engine {
@@ -111,8 +112,7 @@ private:
     std::map<std::string, std::string> m_hashedFiles;
     mutable std::mutex m_hashedMutex;
 
-    std::vector<std::function<void()>> m_pending;
-    std::mutex m_pendingMutex;
+    FunctionQueue m_pending;
     float m_elapsed = 0.0f;
     float m_timeBudget = -1.0f;
 };

@@ -12,7 +12,7 @@ constexpr std::size_t kFunctionQueueReserve = 30;
 constexpr const char* kFuncNodeKey = "funcNode";
 }  // namespace
 
-Scheduler::Scheduler() { functions_.reserve(kFunctionQueueReserve); }
+Scheduler::Scheduler() : functions_(kFunctionQueueReserve) {}
 
 Scheduler::~Scheduler() {
     unscheduleAllWithMinPriority(INT_MIN);
@@ -69,21 +69,11 @@ void Scheduler::update(float dt) {
     if (endOfUpdateHook_) endOfUpdateHook_();
 }
 
-void Scheduler::performFunctionInGameThread(std::function<void()> function) {
-    std::lock_guard lock(functionsMutex_);
-    functions_.push_back(std::move(function));
-}
+void Scheduler::performFunctionInGameThread(std::function<void()> function) { functions_.post(std::move(function)); }
 
 void Scheduler::runFunctionQueue() {
-    std::vector<std::function<void()>> pending;
-    {
-        std::lock_guard lock(functionsMutex_);
-        if (functions_.empty()) return;
-        pending.swap(functions_);
-        functions_.reserve(kFunctionQueueReserve);
-    }
     // Functions queued meanwhile wait for the next update.
-    for (auto& function : pending) function();
+    for (auto& function : functions_.takeAll()) function();
 }
 
 // ---- per-frame updates ----

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/FunctionQueue.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Timer.h"
 
@@ -131,8 +132,7 @@ private:
     TimerElement* currentElement_ = nullptr;
     bool currentElementSalvaged_ = false;
     bool updateLocked_ = false;
-    std::vector<std::function<void()>> functions_;
-    std::mutex functionsMutex_;
+    FunctionQueue functions_;
     std::vector<Ref*> funcNodes_;
     ScriptTimerFactory scriptTimerFactory_;
     std::function<Ref*()> funcNodeFactory_;
