@@ -5,6 +5,7 @@
 
 #include "engine/base/DeleteQueue.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/SharedInstance.h"
 
 namespace engine {
 
@@ -15,15 +16,7 @@ std::mutex g_schedulerMutex;
 }  // namespace
 
 Scheduler* getGameScheduler() {
-    Scheduler* scheduler = g_scheduler.load(std::memory_order_acquire);
-    if (scheduler) return scheduler;
-    std::lock_guard lock(g_schedulerMutex);
-    scheduler = g_scheduler.load(std::memory_order_relaxed);
-    if (!scheduler) {
-        scheduler = new Scheduler();
-        g_scheduler.store(scheduler, std::memory_order_release);
-    }
-    return scheduler;
+    return getOrCreateShared(g_scheduler, g_schedulerMutex, [] { return new Scheduler(); });
 }
 
 void setGameScheduler(Scheduler* scheduler) {

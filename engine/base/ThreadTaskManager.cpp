@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RenderFrameDriver.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/SharedInstance.h"
 
 namespace engine {
 
@@ -19,15 +20,7 @@ std::mutex g_managerMutex;
 }  // namespace
 
 ThreadTaskManager* ThreadTaskManager::getInstance() {
-    ThreadTaskManager* manager = g_manager.load(std::memory_order_acquire);
-    if (manager) return manager;
-    std::lock_guard lock(g_managerMutex);
-    manager = g_manager.load(std::memory_order_relaxed);
-    if (!manager) {
-        manager = new ThreadTaskManager();
-        g_manager.store(manager, std::memory_order_release);
-    }
-    return manager;
+    return getOrCreateShared(g_manager, g_managerMutex, [] { return new ThreadTaskManager(); });
 }
 
 void ThreadTaskManager::destroyInstance() {
