@@ -5,7 +5,9 @@
 #include "bindings/TouchBindings.h"
 #include "engine/2d/EventNodeOrder.h"
 #include "engine/2d/ProfileComponent.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
+#include "engine/window/ImeInput.h"
 #include "engine/window/GLViewImpl.h"
 #include "engine/window/InputCallbacks.h"
 #include "engine/window/InputDispatcher.h"
@@ -13,6 +15,7 @@
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 #include "script/ScriptComponentHost.h"
+#include "script/ScriptInputModule.h"
 
 namespace engine::bindings {
 
@@ -214,6 +217,12 @@ void installInputBindings() {
         typesDefined = true;
         defineTouchTypes();
         defineEventListenerTypes();
+        // The script objects these hold go before the interpreter does.
+        addDirectorPurgeStep(14, "IME candidate callable", [](bool) { Python::clearCandidateCallable(); });
+        addDirectorPurgeStep(19, "window input managers", [](bool) {
+            WndInputManager::destroyInstance();
+            AppViewManager::destroyInstance();
+        });
     }
     setListenerScriptTargetFactory(makeTarget);
     Python::installComponentScriptHost();

@@ -278,7 +278,7 @@ void onWindowSizeCallback(GLFWwindow* window, int width, int height) {
 void onWindowCloseCallback(GLFWwindow* window) {
     if (nativeInputOpen()) wndKeyInput().pushKey(WndKeyInputQueue::kCloseRequest);
     if (!inputWindowState().redirectCloseMsgToKey) return;
-    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    if (window) glfwSetWindowShouldClose(window, GLFW_FALSE);
     sendKey(engineKeyCode(127), true);
     Director* director = Director::getInstance();
     if (controlHeld(window)) director->onCtrlAndKeyPressed(127);

@@ -14,6 +14,7 @@
 #include "engine/window/ImeInput.h"
 #include "engine/window/InputCallbacks.h"
 #include "engine/window/InputDispatcher.h"
+#include "engine/window/InputWindowState.h"
 #include "engine/window/KeyboardCodes.h"
 
 namespace engine {
@@ -235,6 +236,21 @@ TEST_F(InputCallbacksTest, SimulatedTouchKeepsItsIndexFromRealTouches) {
     view->handleTouchesEnd(1, &realId, &x, &y);
     EXPECT_EQ(touches, (std::vector<TouchSeen>{{0, 0, 3}, {0, 1, 0}, {2, 0, 3}, {2, 1, 0}, {0, 0, 0}, {2, 0, 0}}));
     EXPECT_EQ(touchTable().mask, 0u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(InputCallbacksTest, RedirectedCloseRequestBecomesPseudoKey200) {
+    onWindowCloseCallback(nullptr);
+    EXPECT_TRUE(keys.empty());
+    inputWindowState().redirectCloseMsgToKey = true;
+    onWindowCloseCallback(nullptr);
+    inputWindowState().redirectCloseMsgToKey = false;
+    EXPECT_EQ(keys, (std::vector<Key>{{kKeyCloseRequest, true}}));
 }
 
 }  // namespace
