@@ -185,16 +185,22 @@ struct Methods {
     }
 };
 
-// PyArg_ParseTupleAndKeywords with a keyword list written as a braced list.
+// PyArg_ParseTupleAndKeywords with a keyword list written as a braced list (at most 15 names;
+// kept on the stack, since this runs on every call).
 template <class... P>
 bool parseArgs(PyObject* args, PyObject* kwargs, const char* format, std::initializer_list<const char*> keywords,
                P*... out) {
-    std::vector<char*> names;
-    for (const char* k : keywords) names.push_back(const_cast<char*>(k));
-    names.push_back(nullptr);
+    constexpr std::size_t kMaxKeywords = 15;
+    char* names[kMaxKeywords + 1] = {};
+    if (keywords.size() > kMaxKeywords) {
+        PyErr_SetString(PyExc_SystemError, "too many keywords");
+        return false;
+    }
+    std::size_t count = 0;
+    for (const char* k : keywords) names[count++] = const_cast<char*>(k);
     PyObject* empty = nullptr;
     if (!args) args = empty = PyTuple_New(0);
-    const bool ok = PyArg_ParseTupleAndKeywords(args, kwargs, format, names.data(), out...) != 0;
+    const bool ok = PyArg_ParseTupleAndKeywords(args, kwargs, format, names, out...) != 0;
     Py_XDECREF(empty);
     return ok;
 }
