@@ -1,5 +1,6 @@
 #include "bindings/ScriptCallFunc.h"
 
+#include "bindings/HeldReference.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 
@@ -35,10 +36,8 @@ std::shared_ptr<ScriptCallFunc> ScriptCallFunc::fromCallable(PyObject* callable,
 
 ScriptCallFunc::~ScriptCallFunc() {
     // Actions may be released after the frame gave up the interpreter lock.
-    PyGILState_STATE state = PyGILState_Ensure();
-    Py_XDECREF(target_);
-    Py_XDECREF(arguments_);
-    PyGILState_Release(state);
+    dropHeldReference(target_);
+    dropHeldReference(arguments_);
 }
 
 PyObject* ScriptCallFunc::resolve() const {

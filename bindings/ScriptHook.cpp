@@ -1,5 +1,6 @@
 #include "bindings/ScriptHook.h"
 
+#include "bindings/HeldReference.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 
@@ -29,9 +30,7 @@ std::shared_ptr<ScriptHook> ScriptHook::forMethod(PyObject* object, const std::s
 }
 
 ScriptHook::~ScriptHook() {
-    PyGILState_STATE state = PyGILState_Ensure();
-    Py_XDECREF(target_);
-    PyGILState_Release(state);
+    dropHeldReference(target_);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "bindings/TextureCacheBindings.h"
 
+#include "bindings/HeldReference.h"
 #include "bindings/SpriteBindings.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -48,9 +49,7 @@ public:
         }
     }
     ~TextureCallback() {
-        PyGILState_STATE state = PyGILState_Ensure();
-        Py_XDECREF(target_);
-        PyGILState_Release(state);
+        dropHeldReference(target_);
     }
     void operator()(Texture2D* texture) const {
         PyGILState_STATE state = PyGILState_Ensure();

@@ -1,5 +1,6 @@
 #include "bindings/TimerScriptHandler.h"
 
+#include "bindings/HeldReference.h"
 #include "engine/base/Scheduler.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
@@ -22,9 +23,7 @@ TimerScriptHandler::TimerScriptHandler(PyObject* callable, const std::string& me
 TimerScriptHandler::TimerScriptHandler() : ScriptTimer(nullptr, "") {}
 
 TimerScriptHandler::~TimerScriptHandler() {
-    PyGILState_STATE state = PyGILState_Ensure();
-    Py_XDECREF(held_);
-    PyGILState_Release(state);
+    dropHeldReference(held_);
 }
 
 void* TimerScriptHandler::resolveCallable() const {

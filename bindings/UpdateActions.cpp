@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bindings/HeldReference.h"
 #include "engine/2d/Node.h"
 #include "script/PythonError.h"
 
@@ -42,9 +43,7 @@ void VisibleHandler::update(Node* target, float) { target->setVisible(visible_);
 CallFuncHandler::CallFuncHandler(PyObject* callable) : callable_(Py_NewRef(callable)) {}
 
 CallFuncHandler::~CallFuncHandler() {
-    PyGILState_STATE state = PyGILState_Ensure();
-    Py_XDECREF(callable_);
-    PyGILState_Release(state);
+    dropHeldReference(callable_);
 }
 
 void CallFuncHandler::update(Node* target, float v) {
