@@ -3,6 +3,7 @@
 #include "bindings/ImageObjectBindings.h"
 #include "bindings/RsaBindings.h"
 #include "bindings/Texture2DBindings.h"
+#include "bindings/TextureGridBindings.h"
 #include "bindings/UTF8StringBindings.h"
 #include "bindings/XmlBindings.h"
 
@@ -14,6 +15,7 @@ void defineResourceBindingTypes() {
     done = true;
     defineTexture2DType();
     defineImageObjectType();
+    defineTextureGridTypes();
     defineXmlTypes();
     defineUTF8StringType();
     defineRsaType();

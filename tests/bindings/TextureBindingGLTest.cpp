@@ -1,41 +1,11 @@
 // CTexture2D and CImageObject with the real render thread: uploads read back through
 // scripts, images of each format through textures, dumps of regions and their reuse.
-#include "ResourceBindingHost.h"
-#include "engine/base/ThreadTaskManager.h"
-#include "tests/support/GLTestFixture.h"
+#include "ResourceGLHost.h"
 
 namespace engine::testing {
 namespace {
 
-// The GL window and render thread of the shared fixture, run inside a script test.
-class GLHost : public GLTestFixture {
-public:
-    using GLTestFixture::runFrameAndWait;
-    using GLTestFixture::SetUp;
-    using GLTestFixture::TearDown;
-    void TestBody() override {}
-};
-
-class TextureBindingGL : public ResourceBindingTest {
-protected:
-    void SetUp() override {
-        gl_.SetUp();
-        ResourceBindingTest::SetUp();
-        run("import os\nfolder = r'" + folder_.string() + "'");
-    }
-    void TearDown() override {
-        ResourceBindingTest::TearDown();
-        gl_.TearDown();
-    }
-    // Runs the statements, then lets the render thread run the uploads they posted.
-    void upload(const std::string& code) {
-        run(code);
-        gl_.runFrameAndWait();
-    }
-
-private:
-    GLHost gl_;
-};
+using TextureBindingGL = ResourceBindingGLTest;
 
 // 2 x 2, first row red and green, second row blue and half-transparent white.
 constexpr const char* kRgba = "bytes([255,0,0,255, 0,255,0,255, 0,0,255,255, 255,255,255,128])";

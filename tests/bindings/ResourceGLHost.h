@@ -1,0 +1,28 @@
+#pragma once
+// Resource binding tests with the real render thread: the shared GL fixture's window run
+// inside a script test.
+#include "ResourceBindingHost.h"
+#include "tests/support/GLTestFixture.h"
+
+namespace engine::testing {
+
+class ResourceBindingGLTest : public ResourceBindingTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs the statements, then lets the render thread run what they posted.
+    void upload(const std::string& code);
+    void frames(int count);
+
+private:
+    class Host : public GLTestFixture {
+    public:
+        using GLTestFixture::runFrameAndWait;
+        using GLTestFixture::SetUp;
+        using GLTestFixture::TearDown;
+        void TestBody() override {}
+    };
+    Host gl_;
+};
+
+}  // namespace engine::testing
