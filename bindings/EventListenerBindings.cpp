@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "bindings/TouchBindings.h"
-#include "engine/2d/EventNodeOrder.h"
 #include "engine/2d/ProfileComponent.h"
 #include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
@@ -226,7 +225,7 @@ void installInputBindings() {
     }
     setListenerScriptTargetFactory(makeTarget);
     Python::installComponentScriptHost();
-    installSceneEventOrder();
+    installNodeTouchDelivery();
     registerProfileRecords();
     installInput(GLViewImpl::getInstance());
 }

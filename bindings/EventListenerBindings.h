@@ -14,7 +14,7 @@ void defineEventListenerTypes();
 
 // The script-facing input layer: the types above and CTouch/CEventTouch take their places in
 // C_object; listeners and components call scripts through the script host; the view's input
-// reaches the director's dispatcher, whose scene-graph listeners follow the running scene.
+// reaches the director's dispatcher and touch-enabled nodes hand their touches to scripts.
 void installInputBindings();
 
 // CDisplayLinkDirector's methods "AddEventListenerWithFixPriority" ("Oi"),

@@ -1,7 +1,5 @@
 #include "bindings/TouchBindings.h"
 
-#include <unordered_map>
-
 #include "engine/base/Director.h"
 #include "engine/window/InputDispatcher.h"
 #include "script/Call.h"
@@ -78,74 +76,17 @@ void callNodeWithTouches(Node& node, const char* method, const std::vector<Touch
     callNode(node, method, tuple.get(), event);
 }
 
-struct NodeTouch {
-    WeakRef* node = nullptr;
-    EventListener* listener = nullptr;
-    bool enabled = false;
-    int mode = 1;
-    bool swallow = true;
-};
+const char* const kOneTouchMethods[] = {"OnTouchBegan", "OnTouchMoved", "OnTouchEnded", "OnTouchCancelled"};
+const char* const kTouchListMethods[] = {"OnTouchesBegan", "OnTouchesMoved", "OnTouchesEnded", "OnTouchesCancelled"};
+constexpr int kOneTouch = 2;
 
-std::unordered_map<Node*, NodeTouch>& nodeTouches() {
-    static std::unordered_map<Node*, NodeTouch> table;
-    return table;
-}
-
-void dropListener(NodeTouch& state) {
-    if (!state.listener) return;
-    EventDispatcher::getInstance()->removeEventListener(state.listener);
-    state.listener->release();
-    state.listener = nullptr;
-}
-
-// The node's entry; an entry left by a gone node at the same address starts afresh.
-NodeTouch& touchOf(Node& node) {
-    auto& table = nodeTouches();
-    NodeTouch& state = table[&node];
-    if (state.node && state.node->getTarget() != &node) {
-        dropListener(state);
-        state.node->release();
-        state = NodeTouch{};
-    }
-    if (!state.node) {
-        state.node = node.getWeakRef();
-        state.node->retain();
-    }
-    return state;
-}
-
-EventListener* makeListener(Node& node, const NodeTouch& state) {
-    Node* target = &node;
-    if (state.mode == 1) {
-        EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
-        listener->setSwallowTouches(state.swallow);
-        listener->onTouchBegan = [target](Touch* t, Event* e) { return callNodeWithTouch(*target, "OnTouchBegan", t, e); };
-        listener->onTouchMoved = [target](Touch* t, Event* e) { callNodeWithTouch(*target, "OnTouchMoved", t, e); };
-        listener->onTouchEnded = [target](Touch* t, Event* e) { callNodeWithTouch(*target, "OnTouchEnded", t, e); };
-        listener->onTouchCancelled = [target](Touch* t, Event* e) {
-            callNodeWithTouch(*target, "OnTouchCancelled", t, e);
-        };
-        return listener;
-    }
-    EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
-    auto deliver = [target](const char* method) {
-        return [target, method](const std::vector<Touch*>& touches, Event* e) {
-            callNodeWithTouches(*target, method, touches, e);
-        };
-    };
-    listener->onTouchesBegan = deliver("OnTouchesBegan");
-    listener->onTouchesMoved = deliver("OnTouchesMoved");
-    listener->onTouchesEnded = deliver("OnTouchesEnded");
-    listener->onTouchesCancelled = deliver("OnTouchesCancelled");
-    return listener;
-}
-
-void rebuild(Node& node, NodeTouch& state) {
-    dropListener(state);
-    if (!state.enabled) return;
-    state.listener = makeListener(node, state);
-    state.listener->retain();
-    EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(state.listener, &node);
+// The node's touch handed to its wrapper: kind 2 one touch, 3 the touch list.
+bool deliverNodeTouch(int kind, int phase, Node* node, const void* touches, Event* event) {
+    if (!node || !touches || phase < 0 || phase > 3) return false;
+    if (kind == kOneTouch)
+        return callNodeWithTouch(*node, kOneTouchMethods[phase], static_cast<Touch*>(const_cast<void*>(touches)), event);
+    callNodeWithTouches(*node, kTouchListMethods[phase], *static_cast<const std::vector<Touch*>*>(touches), event);
+    return false;
 }
 
 }  // namespace
@@ -158,23 +99,7 @@ Touch* touchArgument(PyObject* object) {
 PyObject* wrapTouch(Touch* touch) { return Python::wrapEngineObject(touch, &CTouchType, true); }
 PyObject* wrapEvent(Event* event) { return Python::wrapEngineObject(event, &CEventTouchType, true); }
 
-namespace {
-// A switch that changes remakes the node's listener.
-template <class V>
-void setSwitch(Node& node, V NodeTouch::*field, V value) {
-    NodeTouch& state = touchOf(node);
-    if (state.*field == value) return;
-    state.*field = value;
-    rebuild(node, state);
-}
-}  // namespace
-
-void setNodeTouchEnabled(Node& node, bool enabled) { setSwitch(node, &NodeTouch::enabled, enabled); }
-bool isNodeTouchEnabled(Node& node) { return touchOf(node).enabled; }
-void setNodeTouchMode(Node& node, int mode) { setSwitch(node, &NodeTouch::mode, mode); }
-int getNodeTouchMode(Node& node) { return touchOf(node).mode; }
-void setNodeSwallowsTouches(Node& node, bool swallow) { setSwitch(node, &NodeTouch::swallow, swallow); }
-bool isNodeSwallowsTouches(Node& node) { return touchOf(node).swallow; }
+void installNodeTouchDelivery() { setNodeTouchScriptHandler(deliverNodeTouch); }
 
 void defineTouchTypes() {
     PyMethodDef* touch = buildTable(

@@ -54,14 +54,14 @@ protected:
 };
 
 TEST_F(TouchBindingTest, AMousePressReachesOnTouchBeganAndNoneDoesNotClaim) {
-    bindings::setNodeTouchEnabled(node(), true);
+    node().setTouchEnabled(true);
     click(30, 40);
     EXPECT_EQ(evalText("calls"), "[('began', 0, 0, (30.0, 40.0), 'CEventTouch')]");
 }
 
 TEST_F(TouchBindingTest, ATrueAnswerClaimsTheTouchAndItsEnd) {
     run("b.answer = 1");
-    bindings::setNodeTouchEnabled(node(), true);
+    node().setTouchEnabled(true);
     click(5, 6);
     EXPECT_EQ(evalText("[c[0] for c in calls]"), "['began', 'ended']");
 }
@@ -73,16 +73,14 @@ TEST_F(TouchBindingTest, WithoutOnTouchBeganNothingIsClaimed) {
         "p = Plain()\n");
     enter("p");
     Python::PyRef wrapper = eval("p");
-    bindings::setNodeTouchEnabled(*dynamic_cast<Node*>(Python::liveRef(wrapper.get())), true);
+    dynamic_cast<Node*>(Python::liveRef(wrapper.get()))->setTouchEnabled(true);
     click(5, 6);
     EXPECT_EQ(evalText("calls"), "[]");
 }
 
 TEST_F(TouchBindingTest, AllAtOnceGetsOneCallWithEveryTouch) {
-    bindings::setNodeTouchMode(node(), 2);
-    bindings::setNodeTouchEnabled(node(), true);
-    EXPECT_EQ(bindings::getNodeTouchMode(node()), 2);
-    EXPECT_TRUE(bindings::isNodeSwallowsTouches(node()));
+    node().setTouchMode(0);
+    node().setTouchEnabled(true);
     const int ids[] = {7, 8};
     const float xs[] = {10, 20}, ys[] = {10, 20};
     view->handleTouchesBegin(2, ids, xs, ys);
@@ -91,11 +89,11 @@ TEST_F(TouchBindingTest, AllAtOnceGetsOneCallWithEveryTouch) {
 }
 
 TEST_F(TouchBindingTest, DisabledTouchHearsNothing) {
-    bindings::setNodeTouchEnabled(node(), true);
-    bindings::setNodeTouchEnabled(node(), false);
+    node().setTouchEnabled(true);
+    node().setTouchEnabled(false);
     click(1, 1);
     EXPECT_EQ(evalText("calls"), "[]");
-    EXPECT_FALSE(bindings::isNodeTouchEnabled(node()));
+    EXPECT_FALSE(node().isTouchEnabled());
 }
 
 TEST_F(TouchBindingTest, AScriptMadeTouchIsBare) {
