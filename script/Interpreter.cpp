@@ -1,5 +1,6 @@
 #include "script/Interpreter.h"
 
+#include "engine/2d/SceneServices.h"
 #include "engine/base/Debug.h"
 #include "engine/base/Log.h"
 #include "script/FlsImporter.h"
@@ -77,6 +78,7 @@ bool startInterpreter() {
     if (!installFlsImporter()) logError("ERROR: scripts cannot be imported from FLS archives");
     installScriptBridge();
     setScriptStackProvider(lockedStackTrace);
+    setSceneScriptStackProvider(lockedStackTrace);
     return true;
 }
 
@@ -85,6 +87,7 @@ void stopInterpreter() {
     Debug::clearErrorCallback();
     removeScriptBridge();
     setScriptStackProvider(nullptr);
+    setSceneScriptStackProvider(nullptr);
     Py_CLEAR(g_standardPaths);
     if (Py_FinalizeEx() < 0) logError("ERROR: interpreter finalisation reported an error");
 }

@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "ScriptTestHost.h"
+#include "engine/2d/SceneServices.h"
 #include "script/BuiltinModules.h"
 #include "script/Interpreter.h"
 #include "script/InterpreterLock.h"
@@ -65,6 +66,13 @@ TEST_F(InterpreterTest, RestartGivesAFreshInterpreter) {
         PyEval_GetBuiltins(), nullptr));
     ASSERT_TRUE(result);
     EXPECT_EQ(PyList_GET_SIZE(result.get()), 1);  // the module's types work in the new interpreter
+}
+
+TEST_F(InterpreterTest, SceneErrorLinesGetTheScriptStackWhileTheInterpreterRuns) {
+    EXPECT_EQ(currentScriptStack().rfind("Recent Traceback:", 0), 0u);
+    Python::stopInterpreter();
+    EXPECT_EQ(currentScriptStack(), "");
+    ASSERT_TRUE(Python::startInterpreter());
 }
 
 PyTypeObject g_first = blankTypeObject("CNode", sizeof(Python::PyRefObject));
