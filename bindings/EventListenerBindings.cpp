@@ -5,7 +5,6 @@
 #include "bindings/TouchBindings.h"
 #include "engine/2d/ProfileComponent.h"
 #include "engine/base/DirectorPurgeSteps.h"
-#include "engine/base/Log.h"
 #include "engine/window/ImeInput.h"
 #include "engine/window/GLViewImpl.h"
 #include "engine/window/InputCallbacks.h"
@@ -130,64 +129,7 @@ int initHotKeyListener(PyObject* self, PyObject* args, PyObject*) {
     return linkCreated(self, listener);
 }
 
-// The listener of a live CEventListener or CEventListenerHotKey wrapper.
-EventListener* listenerOf(PyObject* object) {
-    Ref* ref = Python::liveRef(object);
-    const bool listenerType =
-        PyObject_TypeCheck(object, &CEventListenerType) || PyObject_TypeCheck(object, &CEventListenerHotKeyType);
-    return ref && listenerType ? static_cast<EventListener*>(ref) : nullptr;
-}
-
-EventDispatcher* directorDispatcher(Director& director) { return dynamic_cast<EventDispatcher*>(director.getEventDispatcher()); }
-
 }  // namespace
-
-PyObject* addEventListenerWithFixPriority(Director& director, PyObject* args, PyObject*) {
-    PyObject* object = nullptr;
-    int priority = 0;
-    if (!PyArg_ParseTuple(args, "Oi", &object, &priority)) return nullptr;
-    EventDispatcher* dispatcher = directorDispatcher(director);
-    EventListener* listener = listenerOf(object);
-    if (dispatcher && listener) dispatcher->addEventListenerWithFixedPriority(listener, priority);
-    Py_RETURN_NONE;
-}
-
-PyObject* addEventListenerWithSceneGraphPriority(Director& director, PyObject* args, PyObject*) {
-    PyObject* object = nullptr;
-    PyObject* nodeObject = nullptr;
-    if (!PyArg_ParseTuple(args, "OO", &object, &nodeObject)) return nullptr;
-    EventDispatcher* dispatcher = directorDispatcher(director);
-    EventListener* listener = listenerOf(object);
-    auto* node = dynamic_cast<DirectorNode*>(Python::liveRef(nodeObject));
-    if (dispatcher && listener && node) dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
-    Py_RETURN_NONE;
-}
-
-PyObject* removeEventListener(Director& director, PyObject* args, PyObject*) {
-    PyObject* object = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
-    EventDispatcher* dispatcher = directorDispatcher(director);
-    EventListener* listener = listenerOf(object);
-    if (dispatcher && listener) dispatcher->removeEventListener(listener);
-    Py_RETURN_NONE;
-}
-
-PyObject* dispatchCustomEvent(Director& director, PyObject* args, PyObject*) {
-    const char* name = nullptr;
-    PyObject* userObject = nullptr;
-    if (!PyArg_ParseTuple(args, "sO", &name, &userObject)) return nullptr;
-    if (!*name) Py_RETURN_NONE;
-    EventDispatcher* dispatcher = directorDispatcher(director);
-    if (!dispatcher) {
-        logError("ERROR: event create failed!");
-        Py_RETURN_NONE;
-    }
-    auto* event = new EventCustom(name);
-    if (userObject != Py_None) event->setUserObject(userObject);
-    dispatcher->dispatchEvent(event);
-    event->release();
-    Py_RETURN_NONE;
-}
 
 void defineEventListenerTypes() {
     static const PyMethodDef enabledMethods[] = {

@@ -5,6 +5,7 @@
 #include "BindingTestHost.h"
 #include "bindings/EventListenerBindings.h"
 #include "bindings/TouchBindings.h"
+#include "engine/base/Director.h"
 #include "engine/base/DirectorScriptHost.h"
 #include "engine/window/InputCallbacks.h"
 #include "engine/window/InputDispatcher.h"
@@ -109,12 +110,12 @@ TEST_F(ListenerBindingTest, CustomListenerGetsTheUserObjectOrNone) {
     run("c = CEventListener(8, lambda e, data: calls.append(data), 'game_ready')\n"
         "none = CEventListener(8, lambda e, data: None)");
     EXPECT_EQ(evalText("none.IsEnabled()"), "None");  // no event name: no listener
-    add("c");
-    PyRef payload = eval("{'level': 3}");
-    PyRef args = PyRef::steal(Py_BuildValue("(sO)", "game_ready", payload.get()));
-    Python::PyRef result = Python::PyRef::steal(bindings::dispatchCustomEvent(*Director::getInstance(), args.get(), nullptr));
-    PyRef none = PyRef::steal(Py_BuildValue("(sO)", "game_ready", Py_None));
-    result = Python::PyRef::steal(bindings::dispatchCustomEvent(*Director::getInstance(), none.get(), nullptr));
+    run("director = CDisplayLinkDirector.GetInstance()\n"
+        "director.AddEventListenerWithFixPriority(c, 1)\n"
+        "director.DispatchCustomEvent('game_ready', {'level': 3})\n"
+        "director.DispatchCustomEvent('game_ready', None)\n"
+        "director.RemoveEventListener(c)\n"
+        "director.DispatchCustomEvent('game_ready', 1)\n");
     EXPECT_EQ(evalText("calls"), "[{'level': 3}, None]");
 }
 
