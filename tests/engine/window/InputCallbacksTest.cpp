@@ -255,3 +255,43 @@ TEST_F(InputCallbacksTest, RedirectedCloseRequestBecomesPseudoKey200) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class RecordingIme : public ImeDispatcher {
+public:
+    std::vector<std::string> calls;
+    bool isAnyDelegateAttachedWithIME() override { return true; }
+    void dispatchInsertText(const char* text, std::size_t length) override { calls.push_back("text:" + std::string(text, length)); }
+    void dispatchDeleteBackward() override { calls.push_back("back"); }
+    void dispatchKeyPressed(int keyCode) override { calls.push_back("key:" + std::to_string(keyCode)); }
+    void dispatchKeyboardShown(bool, float) override {}
+};
+
+// With a text delegate attached, repeats of the editing keys reach it (escape only on its
+// press) and characters arrive as UTF-8.
+TEST_F(InputCallbacksTest, AttachedTextDelegateGetsEditingKeysAndRepeats) {
+    RecordingIme ime;
+    setImeDispatcher(&ime);
+    key(GLFW_KEY_BACKSPACE, GLFW_PRESS);
+    key(GLFW_KEY_BACKSPACE, GLFW_REPEAT);
+    key(GLFW_KEY_ESCAPE, GLFW_PRESS);
+    key(GLFW_KEY_ESCAPE, GLFW_REPEAT);
+    key(GLFW_KEY_ENTER, GLFW_REPEAT);
+    key(GLFW_KEY_F2, GLFW_REPEAT);
+    onCharCallback(nullptr, 0xE9);
+    setImeDispatcher(nullptr);
+    EXPECT_EQ(ime.calls, (std::vector<std::string>{"back", "back", "key:6", "text:\n", "key:113", "text:\xC3\xA9"}));
+    EXPECT_TRUE(hooks[static_cast<int>(DirectorHookKind::KeyPressed)]->calls.empty());
+}
+
+TEST_F(InputCallbacksTest, CapsLockCountsAsDownWhileToggledOn) {
+    key(GLFW_KEY_CAPS_LOCK, GLFW_PRESS, GLFW_MOD_CAPS_LOCK);
+    EXPECT_TRUE(WndInputManager::getInstance()->isKeyDown(kVirtualKeyCapital));
+    key(GLFW_KEY_A, GLFW_PRESS, 0);
+    EXPECT_FALSE(WndInputManager::getInstance()->isKeyDown(kVirtualKeyCapital));
+}
+
+}  // namespace
+}  // namespace engine
