@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "engine/base/Log.h"
 #include "engine/renderer/GLApi.h"
@@ -10,6 +11,8 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/Texture2DProxy.h"
+#include "platform/CrashInfo.h"
+#include "platform/SignalSafeWriter.h"
 
 namespace engine {
 
@@ -176,6 +179,8 @@ void TriangleBatcher::drawBatchedTriangles() {
     batchCount_ = b + 1;
     drawingBatches_ = true;
     currentDrawBatch_ = 0;
+    // A crash while the batches draw reports the batching state.
+    platform::setCrashWriter(platform::CrashSlot::BatchedTriangles, &writeBatchStateForCrash, this);
     upload();
     Renderer* renderer = Renderer::getInstance();
     for (int i = 0; i < batchCount_; ++i) {
@@ -187,6 +192,7 @@ void TriangleBatcher::drawBatchedTriangles() {
         currentDrawBatch_ = i;
     }
     drawingBatches_ = false;
+    platform::setCrashWriter(platform::CrashSlot::BatchedTriangles, nullptr, nullptr);
     if (GL::isVAOSupported())
         GL::bindVAO(0);
     else
@@ -201,38 +207,119 @@ void TriangleBatcher::drawBatchedTriangles() {
                        "engine::Renderer::drawBatchedTriangles", 1586);
 }
 
-void TriangleBatcher::dumpBatchState(std::string& out) const {
-    appendf(out, "Renderer filledVertexNum:%d filledVertexData:\n", filledVertices_);
+namespace {
+
+// Text output for the batch-state picture: into a string, or straight to a crash dump.
+struct StringBatchOut {
+    std::string& text;
+    void put(std::string_view piece) { text += piece; }
+    void number(long value) { text += std::to_string(value); }
+    void fixed2(float value) { appendf(text, "%.2f", value); }
+};
+
+// Inside the crash handler: no allocation and no stdio, so floats are written by hand.
+struct CrashBatchOut {
+    platform::SignalSafeWriter& out;
+    void put(std::string_view piece) { out.put(piece); }
+    void number(long value) { out.putSigned(value); }
+    void fixed2(float value) {
+        if (!(value == value)) {
+            out.put("nan");
+            return;
+        }
+        if (value < 0) out.put("-");
+        const double magnitude = value < 0 ? -double(value) : double(value);
+        if (magnitude >= 1e15) {
+            out.put("inf");
+            return;
+        }
+        const auto hundredths = static_cast<std::uint64_t>(magnitude * 100.0 + 0.5);
+        out.putUnsigned(hundredths / 100).put(hundredths % 100 < 10 ? ".0" : ".").putUnsigned(hundredths % 100);
+    }
+};
+
+}  // namespace
+
+template <class Out>
+void TriangleBatcher::writeBatchState(Out& out) const {
+    out.put("Renderer filledVertexNum:");
+    out.number(filledVertices_);
+    out.put(" filledVertexData:\n");
     for (int i = 0; i < filledVertices_; ++i) {
         const V3F_C4B_T2F& v = vertices_[static_cast<std::size_t>(i)];
-        appendf(out, "(%.2f, %.2f, %.2f)(%.2f, %.2f)-", v.x, v.y, v.z, v.u, v.v);
+        out.put("(");
+        out.fixed2(v.x);
+        out.put(", ");
+        out.fixed2(v.y);
+        out.put(", ");
+        out.fixed2(v.z);
+        out.put(")(");
+        out.fixed2(v.u);
+        out.put(", ");
+        out.fixed2(v.v);
+        out.put(")-");
     }
-    out += "\n";
-    appendf(out, "Renderer filledIndexNum:%d filledIndexData:\n", filledIndices_);
-    for (int i = 0; i + 2 < filledIndices_; i += 3)
-        appendf(out, "(%d,%d,%d)-", indices_[i], indices_[i + 1], indices_[i + 2]);
-    out += "\n";
-    appendf(out, "queuedTriangleCommands TotalNum:%d currentDrawBatches:%d:\n", static_cast<int>(queued_.size()),
-            currentDrawBatch_);
+    out.put("\nRenderer filledIndexNum:");
+    out.number(filledIndices_);
+    out.put(" filledIndexData:\n");
+    for (int i = 0; i + 2 < filledIndices_; i += 3) {
+        out.put("(");
+        out.number(indices_[i]);
+        out.put(",");
+        out.number(indices_[i + 1]);
+        out.put(",");
+        out.number(indices_[i + 2]);
+        out.put(")-");
+    }
+    out.put("\nqueuedTriangleCommands TotalNum:");
+    out.number(static_cast<long>(queued_.size()));
+    out.put(" currentDrawBatches:");
+    out.number(currentDrawBatch_);
+    out.put(":\n");
     if (!drawingBatches_) return;
     std::size_t next = 0;
     for (int i = 0; i <= currentDrawBatch_ && i < batchCount_; ++i) {
         const TriBatchToDraw& batch = batches_[static_cast<std::size_t>(i)];
         const Texture2DProxy* twin = batch.cmd ? batch.cmd->getTexture() : nullptr;
         const Texture2D* owner = twin ? twin->getOwner() : nullptr;
-        if (owner)
-            appendf(out, "batch:%d indexToDraw:%d offset:%d texPath:%s texType:%d;\n", i, batch.indicesToDraw,
-                    batch.offset, owner->getPath().c_str(), owner->getUsageType());
-        else
-            appendf(out, "batch:%d indexToDraw:%d offset:%d texture:not found;\n", i, batch.indicesToDraw, batch.offset);
+        out.put("batch:");
+        out.number(i);
+        out.put(" indexToDraw:");
+        out.number(batch.indicesToDraw);
+        out.put(" offset:");
+        out.number(batch.offset);
+        if (owner) {
+            out.put(" texPath:");
+            out.put(owner->getPath());
+            out.put(" texType:");
+            out.number(owner->getUsageType());
+            out.put(";\n");
+        } else {
+            out.put(" texture:not found;\n");
+        }
         int counted = 0;
         while (next < queued_.size() && counted < batch.indicesToDraw) {
             const int count = queued_[next]->getIndexCount();
-            appendf(out, "-->triCommand:%d indexCount:%d;\n", static_cast<int>(next), count);
+            out.put("-->triCommand:");
+            out.number(static_cast<long>(next));
+            out.put(" indexCount:");
+            out.number(count);
+            out.put(";\n");
             counted += count;
             ++next;
         }
     }
+}
+
+void TriangleBatcher::dumpBatchState(std::string& out) const {
+    StringBatchOut sink{out};
+    writeBatchState(sink);
+}
+
+void TriangleBatcher::writeBatchStateForCrash(int fd, void* context) {
+    platform::SignalSafeWriter out(fd);
+    CrashBatchOut sink{out};
+    static_cast<const TriangleBatcher*>(context)->writeBatchState(sink);
 }
 
 }  // namespace engine

@@ -50,6 +50,9 @@ private:
     bool fillVerticesAndIndices(const TrianglesCommand& command);
     void upload();
     void createBuffers();
+    template <class Out>
+    void writeBatchState(Out& out) const;
+    static void writeBatchStateForCrash(int fd, void* context);
 
     std::vector<V3F_C4B_T2F> vertices_;
     std::vector<std::uint16_t> indices_;

@@ -6,6 +6,10 @@
 #include "engine/renderer/GroupCommand.h"
 #include "tests/engine/renderer/QueueTestCommands.h"
 #include "tests/engine/renderer/StubbedGLTest.h"
+#include "tests/platform/CrashingChild.h"
+#include "tests/platform/TempFolder.h"
+
+#include <csignal>
 
 namespace engine {
 namespace {
@@ -258,6 +262,32 @@ TEST_F(RenderQueueTest, TheBatchDumpShowsFilledDataAndTheBatchesDrawnSoFar) {
                         "-->triCommand:1 indexCount:3;\n"),
               std::string::npos)
         << dump;
+}
+
+// A fault inside a batch's draw reports the batching state in the crash dump.
+class FaultingTriangles : public TestTriangles {
+public:
+    using TestTriangles::TestTriangles;
+    void useMaterial() const override { platform::crashForTest(); }
+};
+
+TEST_F(RenderQueueTest, AFaultWhileDrawingBatchesReportsTheBatchState) {
+    platform::test::TempFolder folder;
+    auto result = platform::test::runCrashingChild(folder.path(), [&] {
+        TestTriangles first("first", 4);
+        FaultingTriangles second("second", 4, 3, 3);
+        queues().addCommand(&first);
+        queues().addCommand(&second);
+        queues().render(false);
+    });
+    EXPECT_EQ(result.signal, SIGSEGV);
+    EXPECT_NE(result.dump.find("Engine Crash-->isDrawingBatchedTriangles!\nRenderer filledVertexNum:7 filledVertexData:\n"
+                               "(0.00, 0.00, 0.00)(0.00, 0.00)-"),
+              std::string::npos)
+        << result.dump;
+    EXPECT_NE(result.dump.find("queuedTriangleCommands TotalNum:2 currentDrawBatches:0:\nbatch:0 indexToDraw:9 offset:0"),
+              std::string::npos)
+        << result.dump;
 }
 
 TEST_F(RenderQueueTest, BlendEquationBracketsSurroundTheirCommand) {
