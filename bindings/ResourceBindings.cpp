@@ -2,6 +2,7 @@
 
 #include "bindings/ImageObjectBindings.h"
 #include "bindings/RsaBindings.h"
+#include "bindings/TColorBindings.h"
 #include "bindings/Texture2DBindings.h"
 #include "bindings/TextureGridBindings.h"
 #include "bindings/UTF8StringBindings.h"
@@ -16,6 +17,7 @@ void defineResourceBindingTypes() {
     defineTexture2DType();
     defineImageObjectType();
     defineTextureGridTypes();
+    defineTColorManagerType();
     defineXmlTypes();
     defineUTF8StringType();
     defineRsaType();

@@ -1,5 +1,10 @@
 #include "ResourceGLHost.h"
 
+#include <chrono>
+#include <thread>
+
+#include "files/FileUtils.h"
+
 namespace engine::testing {
 
 void ResourceBindingGLTest::SetUp() {
@@ -19,7 +24,12 @@ void ResourceBindingGLTest::upload(const std::string& code) {
 }
 
 void ResourceBindingGLTest::frames(int count) {
-    for (int i = 0; i < count; ++i) gl_.runFrameAndWait();
+    for (int i = 0; i < count; ++i) {
+        // Workers hand their results back through both game-thread queues.
+        if (FileUtils* files = FileUtils::getInstance()) files->runAllMainThreadFunctions();
+        gl_.runFrameAndWait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace engine::testing

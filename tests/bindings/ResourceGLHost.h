@@ -12,6 +12,7 @@ protected:
     void TearDown() override;
     // Runs the statements, then lets the render thread run what they posted.
     void upload(const std::string& code);
+    // Frames with the game thread's queued functions run between them.
     void frames(int count);
 
 private:
