@@ -106,8 +106,16 @@ TEST_F(NodeBinding, TouchSwitches) {
     EXPECT_EQ(evalText("(n.IsTouchEnabled(), n.GetTouchMode(), n.IsSwallowsTouches())"), "(1, 0, 0)");
 }
 
-TEST_F(NodeBinding, TheNodeSetHasItsEntries) {
-    EXPECT_EQ(evalLong("len([m for m in dir(CNode) if m[0].isupper()])"), 98);
+TEST_F(NodeBinding, TablesHaveTheirEntries) {
+    // Names a type's own methods share with the Node set count once.
+    const std::pair<const char*, int> tables[] = {
+        {"CNode", 98}, {"CSprite", 125}, {"CClippingNode", 104}, {"CGroupRenderNode", 103}, {"CScissorNode", 100},
+        {"CLayer", 98}, {"CLayerColor", 101}, {"CLayerGradient", 102}, {"CScene", 103}, {"CScheduler", 9},
+        {"CTimerScriptHandler", 12}, {"CMoveTo", 13}, {"CShow", 12}, {"CEaseIn", 12}, {"CDisplayLinkDirector", 77},
+        {"CTextureCache", 18}};
+    for (const auto& [type, entries] : tables) {
+        EXPECT_EQ(evalLong(std::string("len([m for m in dir(") + type + ") if m[0].isupper()])"), entries) << type;
+    }
 }
 
 }  // namespace
