@@ -81,8 +81,9 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(5, 5), background);
     EXPECT_EQ(frame.at(100, 100), background);   // where the moving sprite started
     EXPECT_EQ(frame.at(240, 320), yellow);       // the still sprite's centre
-    EXPECT_EQ(frame.at(240 + 28, 320 + 28), red);
-    EXPECT_EQ(frame.at(240 + 40, 320), background);
+    EXPECT_EQ(frame.at(240, 320 + 40), red);     // turned by 45 degrees: a diamond
+    EXPECT_EQ(frame.at(240 + 40, 320), red);
+    EXPECT_EQ(frame.at(240 + 28, 320 + 28), background);
     EXPECT_EQ(frame.at(400, 100), yellow);       // moved 300 to the right
     EXPECT_EQ(frame.at(400 + 60, 100 + 60), red);  // and scaled to twice its size
     EXPECT_EQ(frame.at(400 + 70, 100), background);
