@@ -54,6 +54,25 @@ TEST_F(TextureBindingGL, ImagesOfEachFormatUploadAndComeBack) {
         EXPECT_EQ(evalLong("near(t.GetPixel(3, 2), (255, 0, 0, 255)) and near(t.GetPixel(12, 13), (0, 0, 255, 255))"), 1)
             << extension << evalText("(t.GetPixel(3, 2), t.GetPixel(12, 13))");
     }
+    // Formats only read here, made by ImageMagick from the PNG (its TGA rows run bottom-up,
+    // so only the TIFF's pixels are compared).
+    for (const char* extension : {"tif", "tga"}) {
+        const std::string file = std::string("os.path.join(folder, 'm.") + extension + "')";
+        upload("import subprocess\n"
+               "subprocess.run(['convert', os.path.join(folder, 'i.png'), " + file + "], check=True)\n"
+               "img = CImageObject(); loaded = img.InitWithImageFile(" + file + ", needPremAlpha=False)\n"
+               "t = CTexture2D(); ok = t.InitWithImage(img)");
+        EXPECT_EQ(evalText("(loaded, ok, t.GetContentSizeInPixels())"), "(1, 1, (16.0, 16.0))") << extension;
+        if (std::string(extension) == "tga") continue;
+        EXPECT_EQ(evalLong("near(t.GetPixel(3, 2), (255, 0, 0, 255)) and near(t.GetPixel(12, 13), (0, 0, 255, 255))"), 1)
+            << extension;
+    }
+    // Asynchronous: the call answers at once and the decode ends on the game thread.
+    run("lazy = CImageObject(); lazy.EnableAsync(1); started = lazy.InitWithImageFile(os.path.join(folder, 'i.png'))");
+    for (int i = 0; i < 200 && evalText("lazy.DetectFormat()") != "png"; ++i) frames(1);
+    frames(2);
+    upload("t = CTexture2D(); ok = t.InitWithImage(lazy)");
+    EXPECT_EQ(evalText("(started, ok, t.GetContentSizeInPixels())"), "(1, 1, (16.0, 16.0))");
     // A texture's pixels become an image again, which saves and loads.
     upload(std::string("src = CTexture2D(); src.InitWithData(") + kRgba + ", 2, 2, 2)");
     run("copy = CImageObject(); ok = copy.InitWithTexture(src, preMulti=False)\n"
