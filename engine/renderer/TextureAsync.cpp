@@ -1,5 +1,7 @@
 #include "engine/renderer/TextureAsync.h"
 
+#include <utility>
+
 #include "engine/base/Configuration.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
@@ -50,15 +52,19 @@ PixelFormat uploadFormatOf(const AsyncRequest& request) {
     return static_cast<PixelFormat>(request.pixelFormat);
 }
 
-void completeRequest(const RequestPtr& request);
+void postToGameThread(std::function<void()> step) {
+    if (FileUtils* files = FileUtils::getInstance())
+        files->performFunctionInMainThread(std::move(step));
+    else
+        getGameScheduler()->performFunctionInGameThread(std::move(step));
+}
 
-// A request the worker dropped (stopping, queue cleared) still completes, as a failure.
+// Posts the completion once: after the decode, or when the worker drops the task unrun.
 struct CompletionGuard {
-    RequestPtr request;
-    bool ran = false;
-    ~CompletionGuard() {
-        if (ran) return;
-        getGameScheduler()->performFunctionInGameThread([request = std::move(request)] { completeRequest(request); });
+    std::function<void()> complete;
+    ~CompletionGuard() { post(); }
+    void post() {
+        if (complete) postToGameThread(std::exchange(complete, nullptr));
     }
 };
 
@@ -124,23 +130,13 @@ void completeRequest(const RequestPtr& request) {
 }
 
 void postRequest(const RequestPtr& request) {
-    auto guard = std::make_shared<CompletionGuard>();
-    guard->request = request;
-    auto task = [guard] {
-        guard->ran = true;
-        AsyncRequest& r = *guard->request;
-        r.image = new Image();
-        r.loadSuccess = r.image->initWithImageFileThreadSafe(r.fullPath, r.lowRes, r.premultiply, 0);
-        FileUtils* files = FileUtils::getInstance();
-        // The request leaves the worker: it is dropped on the game thread only.
-        auto complete = [request = std::move(guard->request)] { completeRequest(request); };
-        if (files)
-            files->performFunctionInMainThread(complete);
-        else
-            getGameScheduler()->performFunctionInGameThread(complete);
+    // The decode borrows the request; the completion holds it (and is dropped on the game thread).
+    AsyncRequest* r = request.get();
+    auto decode = [r] {
+        r->image = new Image();
+        r->loadSuccess = r->image->initWithImageFileThreadSafe(r->fullPath, r->lowRes, r->premultiply, 0);
     };
-    ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue(std::move(task), {}, nullptr,
-                                                                         request->priority > 0);
+    enqueueTextureDecode(std::move(decode), [request] { completeRequest(request); }, request->priority > 0);
 }
 
 // Cached: the callback at once (the RGB888/RGB565 default is consumed all the same).
@@ -153,6 +149,16 @@ bool handOutCached(TextureCache& cache, const std::string& fullPath, const std::
 }
 
 }  // namespace
+
+void enqueueTextureDecode(std::function<void()> decode, std::function<void()> complete, bool urgent) {
+    auto guard = std::make_shared<CompletionGuard>();
+    guard->complete = std::move(complete);
+    auto task = [guard, decode = std::move(decode)] {
+        decode();
+        guard->post();
+    };
+    ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue(std::move(task), {}, nullptr, urgent);
+}
 
 void addImageAsync(TextureCache& cache, const std::string& path, TextureAsyncCallback callback, int priority) {
     const std::string fullPath = fullPathOf(path);

@@ -33,4 +33,10 @@ void addImageAsync(TextureCache& cache, const std::string& path, TextureAsyncCal
 void addImageAsyncPy(TextureCache& cache, const std::string& path, std::shared_ptr<AsyncScriptCallback> callable,
                      int argument, bool lowRes, int priority);
 
+// Queues a decode on the IO-texture worker (at the front when urgent); `complete` then runs on
+// the game thread. When the worker drops the decode without running it (stopping, queue
+// cleared), `complete` runs all the same, so every request completes. The worker keeps no part
+// of `complete` once it is posted.
+void enqueueTextureDecode(std::function<void()> decode, std::function<void()> complete, bool urgent);
+
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCacheLru.h"
 #include "files/FileUtils.h"
 
 namespace engine {
@@ -60,7 +61,11 @@ TextureCache* TextureCache::getInstance() {
     return g_cache;
 }
 
-TextureCache::TextureCache() { Texture2D::setCacheRemover(&removeFailedTexture); }
+TextureCache::TextureCache() {
+    Texture2D::setCacheRemover(&removeFailedTexture);
+    // A cache made again after the director's purge keeps eviction on.
+    if (TextureCacheLru* lru = TextureCacheLru::get()) lru->attach(*this);
+}
 
 TextureCache::~TextureCache() {
     if (g_cache == this) g_cache = nullptr;
@@ -80,7 +85,10 @@ std::unordered_map<std::string, Texture2D*>::iterator TextureCache::findEntry(co
     return full.empty() ? textures_.end() : textures_.find(full);
 }
 
-void TextureCache::insert(const std::string& key, Texture2D* texture) { textures_[key] = texture; }
+void TextureCache::insert(const std::string& key, Texture2D* texture) {
+    textures_[key] = texture;
+    if (TextureCacheLru* lru = TextureCacheLru::get()) lru->track(texture, key);
+}
 
 Texture2D* TextureCache::addImage(const std::string& path, bool async) {
     return addImageEX(path, Texture2D::getDefaultAlphaPixelFormat(), false, false, async);
@@ -241,6 +249,15 @@ void TextureCache::waitForAsyncLoads() {
 
 // ---- asynchronous loads ----
 
+void TextureCache::addImageAsync(const std::string& path, TextureAsyncCallback callback) {
+    engine::addImageAsync(*this, path, std::move(callback), asyncPriority_);
+}
+
+void TextureCache::addImageAsyncPy(const std::string& path, std::shared_ptr<AsyncScriptCallback> callable,
+                                   int argument, bool lowRes) {
+    engine::addImageAsyncPy(*this, path, std::move(callable), argument, lowRes, asyncPriority_);
+}
+
 Texture2D* TextureCache::addImageAsyncTextureSync(const std::string& path, bool lowRes, TextureCallback callback) {
     const std::string fullPath = fullPathOf(path);
     if (fullPath.empty()) {
@@ -268,40 +285,42 @@ Texture2D* TextureCache::addImageAsyncTextureSync(const std::string& path, bool 
     insert(fullPath, texture);
     texture->lruRetain();  // the entry's reference
     texture->autorelease();
-    IOTextureThreadTasks* worker = ThreadTaskManager::getInstance()->getIOTextureThreadTasks();
-    worker->enqueue(
-        [request] {
-            request->image = new Image();
-            request->loadSuccess = request->image->initWithImageFileThreadSafe(request->fullPath, request->lowRes,
-                                                                               request->premultiply, 0);
-            getGameScheduler()->performFunctionInGameThread([request] {
-                if (g_cache)
-                    g_cache->completeAsyncRequest(request);
-                else {
-                    request->image->release();
-                    request->target->release();
-                    delete request;
-                }
-            });
-        },
-        {}, nullptr, asyncPriority_ > 0);
+    // The decode borrows the request; the completion owns it. A dropped decode completes as a failure.
+    auto decode = [request] {
+        request->image = new Image();
+        request->loadSuccess =
+            request->image->initWithImageFileThreadSafe(request->fullPath, request->lowRes, request->premultiply, 0);
+    };
+    auto complete = [request] {
+        if (g_cache) {
+            g_cache->completeAsyncRequest(request);
+            return;
+        }
+        finishAsyncRequest(request, false);
+    };
+    enqueueTextureDecode(std::move(decode), std::move(complete), asyncPriority_ > 0);
     return texture;
 }
 
 void TextureCache::completeAsyncRequest(AsyncRequest* request) {
     Texture2D* target = request->target;
-    Texture2D* cached = getTextureForKey(request->fullPath);
-    if (request->loadSuccess) {
-        target->initWithImage(request->image, static_cast<PixelFormat>(request->pixelFormat), false);
-        if (cached != target)
+    const bool loaded = request->loadSuccess &&
+                        target->initWithImage(request->image, static_cast<PixelFormat>(request->pixelFormat), false);
+    if (loaded) {
+        if (getTextureForKey(request->fullPath) != target)
             logDebug("addImageAsyncCallBack: texture already in cache = %s", request->fullPath.c_str());
     } else {
         logResError(kSource, "engine::TextureCache::addImageAsyncCallBack", "ERROR_RES", request->fullPath.c_str(),
                     kResLoading, "addImageAsyncCallBack: texture should loadSuccess!");
         removeTextureForKeyIfHolds(request->fullPath, target);
-        target->setResState(Texture2D::kResFailed);  // a failed asynchronous load ends failed
     }
-    request->image->release();
+    finishAsyncRequest(request, loaded);
+}
+
+void TextureCache::finishAsyncRequest(AsyncRequest* request, bool loaded) {
+    Texture2D* target = request->target;
+    if (!loaded) target->setResState(Texture2D::kResFailed);  // a failed or abandoned load ends failed
+    if (request->image) request->image->release();
     if (request->callback) request->callback(target);
     target->release();
     delete request;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/base/Ref.h"
+#include "engine/renderer/TextureAsync.h"
 
 namespace engine {
 
@@ -36,6 +37,10 @@ public:
     // the file; the callback runs with the texture when it is ready (at once for a cached one).
     using TextureCallback = std::function<void(Texture2D*)>;
     Texture2D* addImageAsyncTextureSync(const std::string& path, bool lowRes, TextureCallback callback);
+    // The requests with a callback at the cache's async priority (see TextureAsync.h).
+    virtual void addImageAsync(const std::string& path, TextureAsyncCallback callback);
+    virtual void addImageAsyncPy(const std::string& path, std::shared_ptr<AsyncScriptCallback> callable, int argument,
+                                 bool lowRes);
 
     Texture2D* getTextureForKey(const std::string& key) const;
     std::string getKeyForTexture(const Texture2D* texture) const;
@@ -50,6 +55,7 @@ public:
     void reloadTextureForKeyAsync(const std::string& key);
     void waitForAsyncLoads();
     void setAsyncPriority(int priority) { asyncPriority_ = priority; }
+    int getAsyncPriority() const { return asyncPriority_; }
     std::size_t getTextureCount() const { return textures_.size(); }
 
     void dumpTextureMemInfo() const;
@@ -59,8 +65,11 @@ private:
     struct AsyncRequest;
     // Finds the entry for the key as passed, else for its full path.
     std::unordered_map<std::string, Texture2D*>::iterator findEntry(const std::string& key);
+    // Stores the entry; with eviction on, the texture is tracked under the key.
     void insert(const std::string& key, Texture2D* texture);
     void completeAsyncRequest(AsyncRequest* request);
+    // Marks a failed load, calls back once and deletes the request.
+    static void finishAsyncRequest(AsyncRequest* request, bool loaded);
 
     std::unordered_map<std::string, Texture2D*> textures_;
     int asyncPriority_ = 0;

@@ -61,6 +61,20 @@ TEST_F(TextureAsyncTest, UrgentRequestsOvertakeWaitingOnesLatestFirstAndEachCall
     EXPECT_EQ(order.size(), 4u);
 }
 
+TEST_F(TextureAsyncTest, TheCachesOwnRequestsGoAtItsAsyncPriority) {
+    std::vector<std::string> order;
+    holdWorker();
+    for (const auto& [name, priority] : {std::pair{"late", 0}, {"urgent", 10}}) {
+        cache.setAsyncPriority(priority);
+        cache.addImageAsync(writeSolidPng(folder, std::string(name) + ".png", 4, 4, 0xFFFFFFFF),
+                            [&, name = std::string(name)](Texture2D*) { order.push_back(name); });
+    }
+    EXPECT_EQ(cache.getAsyncPriority(), 10);
+    releaseWorker();
+    ASSERT_TRUE(testing::pumpGameThreadUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"urgent", "late"}));
+}
+
 TEST_F(TextureAsyncTest, DuplicatesShareOneTextureAndFailuresCallBackWithNull) {
     const std::string path = writeSolidPng(folder, "same.png", 4, 4, 0xFFFFFFFF);
     const std::string bad = folder.write("bad.png", "not an image");

@@ -16,14 +16,13 @@ constexpr std::uint32_t kBytes = 256 * 128 * 4;
 
 class TextureCacheLruTest : public ::testing::Test {
 protected:
-    // A loaded 256 x 128 RGBA8888 texture that only the cache holds, tracked as the cache does.
+    // A loaded 256 x 128 RGBA8888 texture that only the cache holds (the cache tracks it).
     Texture2D* cached(const std::string& key) {
         auto* texture = new Texture2D();
         texture->initWithFormatAndSize(PixelFormat::RGBA8888, 256, 128);
         texture->setResState(Texture2D::kResLoaded);
         cache.addUserTexture(texture, key);
         texture->release();
-        TextureCacheLru::get()->track(texture, key);
         return texture;
     }
     void frame() { getGameScheduler()->update(0.016f); }
@@ -91,8 +90,8 @@ TEST_F(TextureCacheLruTest, ALimitOfZeroKeepsWhatTheSceneUsesUntilItLetsGo) {
 TEST_F(TextureCacheLruTest, ANewCacheTakesOverWithoutTheOldEntries) {
     enable();
     cached("old");
-    auto* next = new TextureCache();
-    TextureCacheLru::get()->attach(*next);
+    EXPECT_EQ(TextureCacheLru::get()->lru().getTotalSize(), kBytes);
+    auto* next = new TextureCache();  // attaches itself
     EXPECT_EQ(TextureCacheLru::get()->lru().getTotalSize(), 0u);
     cache.removeAllTextures();  // the old cache's textures die; nothing refers to them any more
     TextureCacheLru::setTextureLruMaxSize(0);

@@ -1,10 +1,13 @@
 // The texture cache without a render thread: keys, refusals, removal, failure paths and the
 // asynchronous hand-out.
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/base/Director.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
@@ -106,6 +109,24 @@ TEST_F(TextureCacheTest, AsyncHandOutIsSharedAndAFailedDecodeUncachesItAndCallsB
     EXPECT_EQ(texture->getResState(), Texture2D::kResFailed);
     EXPECT_TRUE(errors.contains("addImageAsyncCallBack: texture should loadSuccess!"));
     EXPECT_EQ(cache->getTextureForKey(bad), nullptr);
+}
+
+TEST_F(TextureCacheTest, AnAsyncHandOutWhoseDecodeWasDroppedEndsFailedAndUncached) {
+    std::atomic<bool> hold{true};
+    ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([&] {
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    int calls = 0;
+    Texture2D* texture = cache->addImageAsyncTextureSync("a.png", false, [&](Texture2D*) { ++calls; });
+    ASSERT_NE(texture, nullptr);
+    texture->retain();
+    ThreadTaskManager::getInstance()->clearTasks(ThreadTaskManager::kImageWorker);
+    hold = false;
+    ASSERT_TRUE(pumpGameThreadUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(texture->getResState(), Texture2D::kResFailed);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
+    texture->release();
 }
 
 TEST_F(TextureCacheTest, AsyncHandOutBecomesLoadedWithTheImageSize) {
