@@ -51,7 +51,9 @@ PyObject* loadAsync(TColorManager& manager, PyObject* args, PyObject* kwargs) {
         PyGILState_Release(state);
     });
     return toPython(manager.addWithConfigAsync(name, [completion](bool success) {
+        const PyGILState_STATE state = PyGILState_Ensure();
         completion->callback.call(nullptr, nullptr, "(BO)", success ? 1 : 0, completion->params.get());
+        PyGILState_Release(state);
     }));
 }
 
