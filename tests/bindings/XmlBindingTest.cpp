@@ -67,6 +67,11 @@ TEST_F(XmlBinding, EmptyAndDeadObjects) {
                              "XmlElement getText"}) {
         EXPECT_EQ(logCount(std::string("Warning: ") + line + " failed!("), 1) << line;
     }
+    // A second __init__ warns and links a new, empty document.
+    load("<root/>");
+    run("doc.__init__()");
+    EXPECT_EQ(logCount("ERROR: Instance is __init__ more than one!"), 1);
+    EXPECT_EQ(evalText("doc.FirstChildElement('root')"), "None");
     EXPECT_EQ(raised("CXmlDocument().LoadFile(1)"), "TypeError");
     EXPECT_EQ(raised("e.Attribute()"), "TypeError");
 }
