@@ -1,4 +1,5 @@
 // Sequences in both forms, and the call action's kinds of callee.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -96,17 +97,29 @@ TEST_P(FlatSequence, ThreeEqualSpansSplitInThirds) {
     EXPECT_NEAR(b.back(), 0.5f, 1e-6f);
 }
 
+// A timeless action that is never done by itself (as a kit action may be).
+struct TimelessProbe : FiniteTimeAction {
+    std::vector<float>* log;
+    explicit TimelessProbe(std::vector<float>* l) : log(l) {}
+    bool isDone() const override { return false; }
+    void update(float t) override { log->push_back(t); }
+};
+
 TEST_P(FlatSequence, AZeroLengthSpanCountsAsFinished) {
-    int calls = 0;
-    std::vector<float> a, b;
-    Sequence* sequence = Sequence::create(
-        {autoreleased<Probe>(0.5f, &a), CallFunc::create([&] { ++calls; }), autoreleased<Probe>(0.5f, &b)});
+    // Thirds of 0.1 s sum to just below 1, so the last span (of length 0) is not restarted.
+    std::vector<float> a, timeless;
+    Sequence* sequence = Sequence::create({autoreleased<Probe>(0.1f, &a), autoreleased<Probe>(0.1f, &a),
+                                           autoreleased<Probe>(0.1f, &a), autoreleased<TimelessProbe>(&timeless)});
     sequence->startWithTarget(node);
-    sequence->update(0.5f);  // reaches the call's zero-length span
-    sequence->update(0.4f);  // an overshooting ease brings t back inside it
-    for (float t : a) EXPECT_FALSE(std::isnan(t));
-    for (float t : b) EXPECT_FALSE(std::isnan(t));
-    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(sequence->getSplits()[2], sequence->getSplits()[3]);
+    ASSERT_LT(sequence->getSplits()[3], 1.0f);
+    for (int i = 0; i < 4; ++i) sequence->update(1.0f);  // one action forward per update
+    sequence->update(0.9f);  // an overshooting ease brings t back inside the zero span
+    ASSERT_FALSE(timeless.empty());
+    for (float t : timeless) {
+        EXPECT_TRUE(std::isfinite(t)) << t;
+        EXPECT_FLOAT_EQ(t, 1.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flat, FlatSequence, ::testing::Values(true));
