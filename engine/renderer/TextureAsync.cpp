@@ -52,19 +52,12 @@ PixelFormat uploadFormatOf(const AsyncRequest& request) {
     return static_cast<PixelFormat>(request.pixelFormat);
 }
 
-void postToGameThread(std::function<void()> step) {
-    if (FileUtils* files = FileUtils::getInstance())
-        files->performFunctionInMainThread(std::move(step));
-    else
-        getGameScheduler()->performFunctionInGameThread(std::move(step));
-}
-
 // Posts the completion once: after the decode, or when the worker drops the task unrun.
 struct CompletionGuard {
     std::function<void()> complete;
     ~CompletionGuard() { post(); }
     void post() {
-        if (complete) postToGameThread(std::exchange(complete, nullptr));
+        if (complete) getGameScheduler()->performFunctionInGameThread(std::exchange(complete, nullptr));
     }
 };
 
