@@ -10,6 +10,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/base/ThreadTasks.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/TextureText.h"
 
 namespace engine {
 
@@ -103,7 +104,19 @@ void Texture2D::setDefaultAntialias(bool on) { g_defaultAntialias = on; }
 bool Texture2D::isDefaultAntialias() { return g_defaultAntialias; }
 void Texture2D::setCacheRemover(CacheRemover remover) { g_cacheRemover = remover; }
 
-Texture2D::~Texture2D() = default;
+// A dump is kept per texture until cleared: it goes with the texture.
+Texture2D::~Texture2D() { clearTextureDump(*this); }
+
+const std::uint8_t* Texture2D::dumpPixelData(bool refresh, int* bytesPerPixel, int x, int y, int width, int height) {
+    return dumpTexturePixels(*this, refresh, bytesPerPixel, x, y, width, height);
+}
+TexelColor Texture2D::getPixel(int x, int y) { return getTexturePixel(*this, x, y); }
+bool Texture2D::updateWithData(const void* data, std::size_t length, int x, int y, int width, int height) {
+    return updateTextureWithData(*this, data, length, x, y, width, height);
+}
+bool Texture2D::initWithString(const std::string& text, const FontDefinition& definition, bool async) {
+    return initTextureWithString(*this, text, definition, async);
+}
 
 void Texture2D::onRelease() {
     releaseProxy();
@@ -210,7 +223,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format, bool async) {
 
 void Texture2D::failLoad() {
     setResState(kResFailed);
-    if (g_cacheRemover) g_cacheRemover(path_);
+    if (g_cacheRemover) g_cacheRemover(path_, this);
 }
 
 bool Texture2D::initWithFile(const std::string& path, PixelFormat format, bool lowRes, bool async) {

@@ -10,8 +10,11 @@
 #include "engine/image/Image.h"
 #include "engine/image/PixelFormat.h"
 #include "engine/renderer/Texture2DProxy.h"
+#include "engine/renderer/TextureReadback.h"
 
 namespace engine {
+
+struct FontDefinition;
 
 class Texture2D : public Ref {
 public:
@@ -50,6 +53,13 @@ public:
     void generateMipmap();
     void setTexCompareFunc();
 
+    // Read-back, sub-rectangle updates (TextureReadback.h) and text (TextureText.h).
+    const std::uint8_t* dumpPixelData(bool refresh, int* bytesPerPixel, int x = 0, int y = 0, int width = -1,
+                                      int height = -1);
+    TexelColor getPixel(int x, int y);
+    bool updateWithData(const void* data, std::size_t length, int x, int y, int width, int height);
+    bool initWithString(const std::string& text, const FontDefinition& definition, bool async);
+
     // Content size in points (pixels divided by the director's content scale factor).
     TextureSize getContentSize() const;
     TextureSize getContentSizeInPixels() const { return contentSize_; }
@@ -84,8 +94,9 @@ public:
     // Linear filtering for new textures (the director's default-antialias setting).
     static void setDefaultAntialias(bool on);
     static bool isDefaultAntialias();
-    // The texture cache drops failed loads through this (it lives above this class).
-    using CacheRemover = void (*)(const std::string& key);
+    // The texture cache drops failed loads through this (it lives above this class): the entry
+    // of the key goes only while it holds the failed texture.
+    using CacheRemover = void (*)(const std::string& key, const Texture2D* texture);
     static void setCacheRemover(CacheRemover remover);
 
 private:

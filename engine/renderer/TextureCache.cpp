@@ -26,13 +26,10 @@ TextureCache* g_cache = nullptr;
 
 std::string fullPathOf(const std::string& path) { return FileUtils::getInstance()->fullPathForFilename(path); }
 
-// A failed load of a cached texture removes its entry, but only while the entry is still that
-// texture: a failed texture reports kResFailed before it calls here, so an entry that holds a
-// newer (good or loading) texture is left alone.
-void removeFailedTexture(const std::string& key) {
-    if (!g_cache) return;
-    Texture2D* cached = g_cache->getTextureForKey(key);
-    if (cached && cached->getResState() == Texture2D::kResFailed) g_cache->removeTextureForKeyIfHolds(key, cached);
+// A failed load removes its entry only while the entry is still the failing texture: an entry
+// that holds another texture (newer, loading, or failed on its own) is left alone.
+void removeFailedTexture(const std::string& key, const Texture2D* texture) {
+    if (g_cache) g_cache->removeTextureForKeyIfHolds(key, texture);
 }
 
 }  // namespace

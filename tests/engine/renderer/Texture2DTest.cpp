@@ -205,6 +205,7 @@ TEST_F(Texture2DTest, TheWhiteTextureIsOneOpaqueWhitePixel) {
 }
 
 std::string g_removedKey;
+const Texture2D* g_removedTexture = nullptr;
 
 TEST_F(Texture2DTest, AnEmptyPathIsAWhiteTextureAndAMissingFileFails) {
     auto* white = new Texture2D();
@@ -213,11 +214,15 @@ TEST_F(Texture2DTest, AnEmptyPathIsAWhiteTextureAndAMissingFileFails) {
     EXPECT_EQ(white->getPixelsWide(), 2);
     EXPECT_EQ(white->getPixelFormat(), PixelFormat::RGBA8888);
 
-    Texture2D::setCacheRemover([](const std::string& key) { g_removedKey = key; });
+    Texture2D::setCacheRemover([](const std::string& key, const Texture2D* texture) {
+        g_removedKey = key;
+        g_removedTexture = texture;
+    });
     auto* missing = new Texture2D();
     EXPECT_FALSE(missing->initWithFile("/no/such/texture.png", PixelFormat::AUTO, false, false));
     EXPECT_EQ(missing->getResState(), Texture2D::kResFailed);
     EXPECT_EQ(g_removedKey, "/no/such/texture.png");
+    EXPECT_EQ(g_removedTexture, missing);
     Texture2D::setCacheRemover(nullptr);
     white->release();
     missing->release();

@@ -79,6 +79,15 @@ TEST_F(TextureCacheTest, AFailedLoadRemovesTheEntryOnlyWhileItHoldsTheFailedText
     auto* other = new Texture2D();
     EXPECT_FALSE(other->initWithFile(png, PixelFormat::AUTO, false, false));
     EXPECT_EQ(cache->getTextureForKey(png), good);
+    // Nor does an entry that failed on its own: only the failing texture's entry goes.
+    cache->removeTextureForKey(png);
+    auto* earlier = new Texture2D();
+    earlier->setResState(Texture2D::kResFailed);
+    cache->addUserTexture(earlier, png);
+    EXPECT_FALSE(other->initWithFile(png, PixelFormat::AUTO, false, false));
+    EXPECT_EQ(cache->getTextureForKey(png), earlier);
+    earlier->release();
+    other->release();
 
     // A cached load that fails leaves nothing for its key.
     const std::string bad = folder.write("bad.png", "not a picture");
