@@ -50,6 +50,20 @@ TEST_F(SceneTypes, DirectorTargetsFollowTheTargetRule) {
     run("d.SetAppEnterBackTarget(None)");
 }
 
+TEST_F(SceneTypes, KeyTargetMethodsAreCalledByName) {
+    run("keys = []\n"
+        "class Keys:\n    def OnKeyPressed(self, k):\n        keys.append(k)\n"
+        "    def OnCtrlAndKeyPressed(self, k):\n        keys.append(-k)\n"
+        "k = Keys(); d = CDisplayLinkDirector.GetInstance(); d.SetKeyPressedTarget(k)");
+    Director::getInstance()->onKeyPressed(65);
+    Director::getInstance()->onCtrlAndKeyPressed(66);
+    Director::getInstance()->onAltAndKeyPressed(67);  // no such method: nothing
+    run("d.RemoveKeyPressedTarget()");
+    Director::getInstance()->onKeyPressed(68);
+    EXPECT_EQ(evalText("keys"), "[65, -66]");
+    EXPECT_EQ(takeError(), "");
+}
+
 TEST_F(SceneTypes, OpenUrlTargetAnswersTheDirector) {
     run("urls = []\nd = CDisplayLinkDirector.GetInstance()\n"
         "d.SetOpenUrlCallbackTarget(lambda url, source: urls.append(url) or 0)");
