@@ -7,6 +7,7 @@
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/window/InputRecords.h"
 
 namespace engine {
 namespace {
@@ -137,6 +138,9 @@ void registerProfileRecords() {
         installCommandHandler(kRecordRenderEnd, renderEndRecord);
         installCommandHandler(kRecordRenderValue, renderValueRecord);
     });
+    installHandlerOnRunningRenderThread(kRecordRenderBegin, renderBeginRecord);
+    installHandlerOnRunningRenderThread(kRecordRenderEnd, renderEndRecord);
+    installHandlerOnRunningRenderThread(kRecordRenderValue, renderValueRecord);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/base/CommandHandlers.h"
 #include "engine/window/GLViewImpl.h"
+#include "engine/window/InputRecords.h"
 #include "engine/window/InputWindowState.h"
 #include "engine/window/KeyboardCodes.h"
 #include "platform/NotAvailable.h"
@@ -98,6 +99,7 @@ void registerAppViewRecord() {
     if (registered) return;
     registered = true;
     addCommandHandlerInstaller([] { installCommandHandler(71, appViewSkip); });
+    installHandlerOnRunningRenderThread(71, appViewSkip);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "SceneGraphTestSupport.h"
 #include "engine/2d/ComponentContainer.h"
 #include "engine/2d/ProfileComponent.h"
+#include "engine/base/CommandBufferRecord.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
@@ -135,6 +136,39 @@ TEST_F(ComponentTest, RenderTimeIsDeliveredByTheValueRecord) {
     EXPECT_EQ(profile->getLastRenderTime(), 0x200u);
     g_now = 0x180;
     EXPECT_EQ(profile->renderEnd(), 0x80u);  // a new total after the value record
+    profile->release();
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// Records 92 and 94 as the render thread runs them: sizes by the 64-bit layout, the value
+// handed to the game thread with the publication, the writer's reference released there.
+TEST_F(ComponentTest, RenderRecordsTimeTheDrawAndPublishOnTheGameThread) {
+    registerProfileRecords();
+    registerCommandHandlers();
+    ProfileComponent* profile = withHandler(ProfileComponent::create());
+    profile->retain();
+    profile->retain();  // the writer's reference, released by the posted function
+    std::uint8_t begin[12] = {}, value[16] = {};
+    writeCommandHeader(begin, 92, 0);
+    writeCommandField(begin, 4, profile);
+    writeCommandHeader(value, 94, 0);
+    writeCommandField(value, 4, profile);
+    value[12] = 1;
+    g_now = 100;
+    EXPECT_EQ(findCommandHandler(92)(begin), 12u);
+    g_now = 350;
+    EXPECT_EQ(findCommandHandler(94)(value), 16u);
+    const int references = profile->getReferenceCount();
+    host.calls.clear();
+    Director::getInstance()->getScheduler()->update(0);
+    EXPECT_EQ(profile->getLastRenderTime(), 250u);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"handler:profile"}));
+    EXPECT_EQ(profile->getReferenceCount(), references - 1);
     profile->release();
 }
 

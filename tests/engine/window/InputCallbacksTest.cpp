@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/CommandHandlers.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/window/GLViewImpl.h"
@@ -291,6 +292,20 @@ TEST_F(InputCallbacksTest, CapsLockCountsAsDownWhileToggledOn) {
     EXPECT_TRUE(WndInputManager::getInstance()->isKeyDown(kVirtualKeyCapital));
     key(GLFW_KEY_A, GLFW_PRESS, 0);
     EXPECT_FALSE(WndInputManager::getInstance()->isKeyDown(kVirtualKeyCapital));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(AppViewRecord, SkipsItsFortyBytes) {
+    registerAppViewRecord();
+    registerCommandHandlers();
+    const std::uint8_t record[40] = {71};
+    ASSERT_NE(findCommandHandler(71), nullptr);
+    EXPECT_EQ(findCommandHandler(71)(record), 40u);
 }
 
 }  // namespace
