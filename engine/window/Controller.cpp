@@ -66,6 +66,9 @@ void Controller::startDiscoveryController() {
     auto& list = controllers();
     if (list.empty()) list.push_back(new Controller);
     Controller* first = list.front();
+    // A purge (a script restart) took every listener away: the keys feed the controller again.
+    if (!first->keyboardListener_->isRegistered())
+        first->eventDispatcher_->addEventListenerWithFixedPriority(first->keyboardListener_, 1);
     first->connectEvent_->setConnectStatus(true);
     first->eventDispatcher_->dispatchEvent(first->connectEvent_);
 }

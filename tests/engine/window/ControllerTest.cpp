@@ -72,6 +72,16 @@ TEST_F(ControllerTest, ButtonsGiveOneDownAndOneUp) {
     EXPECT_EQ(seen, (std::vector<Seen>{{"down", 1004, 0}, {"up", 1004, 0}, {"down", 1023, 0}}));
 }
 
+TEST_F(ControllerTest, DiscoveryAfterThePurgeFeedsTheKeysAgain) {
+    EventDispatcher::getInstance()->removeAllEventListeners();
+    EventListenerController* listener = EventListenerController::create();
+    listener->onKeyDown = [this](Controller*, int key, Event*) { seen.push_back({"down", key, 0}); };
+    EventDispatcher::getInstance()->addEventListenerWithFixedPriority(listener, 1);
+    Controller::startDiscoveryController();
+    key(133, true);
+    EXPECT_EQ(seen, (std::vector<Seen>{{"down", 1004, 0}}));
+}
+
 TEST_F(ControllerTest, ModifiedMapSharesAKeyAndTheLowestControllerKeyWins) {
     Controller::modifyKeyboardKeyCodeMap({{1004, 124}, {1030, 59}});
     EXPECT_EQ(Controller::keyboardKeyCodeMap().at(1004), 124);
