@@ -5,6 +5,7 @@
 #include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/RenderGroupBindings.h"
+#include "bindings/ResourceBindings.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
@@ -25,6 +26,9 @@ void registerBindingTypes() {
     defineTextureCacheType();
     defineTimerTypes();
     defineActionTypes();
+    // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
+    // come from here, after the sprite types that return textures.
+    defineResourceBindingTypes();
 }
 
 }  // namespace engine::bindings

@@ -215,7 +215,6 @@ PyObject* wrapTexture(Texture2D* texture) {
 
 void defineSpriteTypes() {
     defineType(CSpriteType, "CSprite", const_cast<PyMethodDef*>(spriteSet()), initSprite, false);
-    defineType(CTexture2DType, "CTexture2D", const_cast<PyMethodDef*>(baseSet()), emptyInit, false);
 }
 
 }  // namespace engine::bindings

@@ -3,13 +3,11 @@
 #include <fstream>
 
 #include "bindings/Bindings.h"
-#include "bindings/ResourceBindings.h"
 
 namespace engine::testing {
 
 void ResourceBindingTest::SetUp() {
     bindings::registerBindingTypes();
-    bindings::defineResourceBindingTypes();
     BindingTest::SetUp();
 }
 
