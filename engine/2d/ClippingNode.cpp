@@ -8,7 +8,6 @@
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/SceneServices.h"
-#include "engine/2d/ScissorNode.h"
 #include "engine/2d/SpriteColor.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
@@ -37,11 +36,6 @@ void forEachInSubtree(Node& node, Action action, int depth = 0) {
     for (Node* child : node.getChildren()) forEachInSubtree(*child, action, depth + 1);
 }
 }  // namespace
-
-Rect clipRectForChildren(const Node* node) {
-    if (auto* scissor = dynamic_cast<const ScissorNode*>(node)) return scissor->getScissorRect();
-    return node->getClipRect();
-}
 
 void updateSubtreeTransforms(Node& node, const Mat4& parentTransform, std::uint32_t parentFlags) {
     updateTransformsAt(node, parentTransform, parentFlags, 0);
@@ -158,7 +152,7 @@ void ClippingNode::updateClipRect() {
     if (!stencil_) return;
     Rect rect;
     if (parent_ && parent_->hasClipRect()) {
-        rect = clipRectForChildren(parent_);
+        rect = parent_->getClipRect();
         if (!hasNoArea(contentSize_)) rect = rectIntersection(getBoundingBoxInWorldSpace(), rect);
     } else if (hasNoArea(contentSize_)) {
         clipVisible_ = true;
@@ -166,8 +160,7 @@ void ClippingNode::updateClipRect() {
     } else {
         rect = getBoundingBoxInWorldSpace();
     }
-    setClipRect(rect);
-    for (Node* child : children_) child->setClipRect(rect);
+    setClipRect(rect);  // passed to the children as well
     clipVisible_ = !hasNoArea(rect.size);
 }
 

@@ -43,8 +43,8 @@ public:
     void destroy() override;
     void setCameraMask(std::uint16_t mask, bool applyChildren = true) override;
     void setContentSize(Size size) override;
-    Size getContentSize() const;
-    void connectToCanvas(Node* canvas, bool recursive);
+    Size getContentSize() const override;
+    void connectToCanvas(Node* canvas, bool recursive) override;
 
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
     virtual void visitStencil(const Mat4& transform, std::uint32_t flags);
@@ -62,8 +62,6 @@ private:
     Node* stencil_ = nullptr;
 };
 
-// The clip rectangle a node hands its children (a scissor node's own box).
-Rect clipRectForChildren(const Node* node);
 // Visits without drawing: the subtree's transforms follow the flags.
 void updateSubtreeTransforms(Node& node, const Mat4& parentTransform, std::uint32_t parentFlags);
 

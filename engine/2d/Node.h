@@ -28,6 +28,7 @@ class EventListener;
 class Touch;
 class Scene;
 class Scheduler;
+class ShaderState;
 class ZQCommandBuffer;
 
 // Visit flags handed from parent to child.
@@ -93,7 +94,7 @@ public:
     Vec2 getAnchorPoint() const { return anchorPoint_; }
     Vec2 getAnchorPointInPoints() const { return transformState_.anchorPointInPoints; }
     virtual void setContentSize(Size size);
-    Size getContentSize() const { return contentSize_; }
+    virtual Size getContentSize() const { return contentSize_; }
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
     bool isVisibleInTree() const;
@@ -138,9 +139,10 @@ public:
     Rect getBoundingBox() const;
     Rect getBoundingBoxInWorldSpace() const;
     Rect getVisibleRect();
-    void setClipRect(const Rect& rect);
-    void clearClipRect();
-    const Rect& getClipRect() const { return clipRect_; }
+    // Scissor nodes keep the given rectangle as their inherited one and hand their own box down.
+    virtual void setClipRect(const Rect& rect);
+    virtual void clearClipRect();
+    virtual const Rect& getClipRect() const { return clipRect_; }
     bool hasClipRect() const { return hasClipRect_; }
     bool isClipVisible() const { return clipVisible_; }
 
@@ -305,8 +307,13 @@ public:
     Component* getComponentByKind(std::uint8_t kind) const;
 
     // --- canvas link: the canvas node this node draws into (weakly held) ---
-    void connectToCanvas(Node* canvas, bool recursive);
+    virtual void connectToCanvas(Node* canvas, bool recursive);
     Node* getConnectedCanvas() const;
+
+    // --- shader changes (sprites act on them; other nodes have no program to change) ---
+    virtual void setShaderKind(int) {}
+    virtual void getShaderState(ShaderState*) {}
+    virtual void setShaderStateToProxy(ShaderState*) {}
 
 protected:
     virtual void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool useTag);

@@ -35,6 +35,17 @@ bool ScissorNode::initProxy() {
 
 void ScissorNode::onRelease() { releaseTwin(proxy_, &ScissorNodeProxy::scissorNode, fence_); }
 
+void ScissorNode::setClipRect(const Rect& rect) {
+    clipRect_ = rect;
+    hasClipRect_ = true;
+    rectDirty_ = true;
+}
+
+void ScissorNode::clearClipRect() {
+    Node::clearClipRect();
+    rectDirty_ = true;
+}
+
 void ScissorNode::updateScissorRect() {
     Rect rect = getBoundingBoxInWorldSpace();
     if (hasClipRect_) rect = rectIntersection(rect, clipRect_);
@@ -48,12 +59,6 @@ void ScissorNode::visit(const Mat4& parentTransform, std::uint32_t parentFlags) 
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!updateVisitFlags(visibleByCamera, flags)) return;
-    // A parent handing down a new clip rectangle makes the box stale.
-    if (hasClipRect_ != hadInherited_ || !(clipRect_ == inheritedSeen_)) {
-        hadInherited_ = hasClipRect_;
-        inheritedSeen_ = clipRect_;
-        rectDirty_ = true;
-    }
     if (enabled_ && ((flags & visit_flag::kDirtyMask) || rectDirty_)) updateScissorRect();
     const bool hasArea = !(std::fabs(scissorRect_.size.width) < FLT_EPSILON && std::fabs(scissorRect_.size.height) < FLT_EPSILON);
 

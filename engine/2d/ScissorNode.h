@@ -24,6 +24,11 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     const Rect& getScissorRect() const { return scissorRect_; }
+    // The given rectangle is the inherited one: it is not passed on, the box follows at the next visit.
+    void setClipRect(const Rect& rect) override;
+    void clearClipRect() override;
+    // The node's own box, which its children clip to.
+    const Rect& getClipRect() const override { return scissorRect_; }
     void updateScissorRect();
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
 
@@ -35,9 +40,6 @@ private:
     Rect scissorRect_;
     bool rectDirty_ = false;
     bool enabled_ = true;
-    // The inherited clip rectangle the box was last computed from.
-    Rect inheritedSeen_;
-    bool hadInherited_ = false;
 };
 
 }  // namespace engine

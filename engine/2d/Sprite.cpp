@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/2d/Camera.h"
+#include "engine/2d/Canvas.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteProxy.h"
 #include "engine/base/CommandBuffer.h"
@@ -17,6 +18,7 @@ namespace engine {
 
 namespace {
 
+constexpr const char* kSource = "engine/2d/Sprite";
 constexpr int kUsageSprite = 1;
 constexpr std::uint32_t kGLOne = 1, kGLSrcAlpha = 770, kGLOneMinusSrcAlpha = 771;
 
@@ -86,6 +88,7 @@ bool Sprite::initProxy() {
     proxy_ = new SpriteProxy();
     proxy_->sprite = this;
     postToTwin(proxy_, [](SpriteProxy& twin) { twin.rebuildTriangles(); });
+    if (gradient_) postToTwin(proxy_, [copy = *gradient_](SpriteProxy& twin) { twin.setGradient(copy); });
     if (texture_) setTextureToTwin();
     polygonDirty_ = true;
     return true;
@@ -297,11 +300,44 @@ void Sprite::setOpacityModifyRGB(bool on) {
 }
 
 void Sprite::updateColor() {
-    std::uint8_t r = displayedColor_.r, g = displayedColor_.g, b = displayedColor_.b;
-    const std::uint8_t a = displayedOpacity_;
-    if (opacityModifyRGB_) r = r * a / 255, g = g * a / 255, b = b * a / 255;
-    for (V3F_C4B_T2F* v : {&quad_.tl, &quad_.bl, &quad_.tr, &quad_.br}) v->r = r, v->g = g, v->b = b, v->a = a;
+    colorSpriteQuad(quad_, displayedColor_, displayedOpacity_, opacityModifyRGB_, gradient_.get());
+    if (gradient_ && gradient_->enabled && proxy_) {
+        // The twin's gradient takes the coloured corners, for render-target passes.
+        postToTwin(proxy_, [quad = quad_](SpriteProxy& twin) { twin.setGradientCorners(quad); });
+    }
     polygonDirty_ = true;
+}
+
+void Sprite::setColor(const Color3B& color) {
+    Node::setColor(color);
+    if (!gradient_ || !gradient_->enabled) return;
+    enableGradualChangeColor(false);
+    // The quad still shows the corners: the new colour replaces them now.
+    updateColor();
+}
+
+void Sprite::enableGradualChangeColor(bool enable) {
+    if (gradient_ && gradient_->enabled == enable) return;
+    if (!gradient_) gradient_ = std::make_unique<GradualChangeColor>();
+    gradient_->enabled = enable;
+    if (!proxy_) {
+        logResError(kSource, "engine::Sprite::enableGradualChangeColor", "ERROR_SPRITE", "enableGradualChangeColor",
+                    kResOther, "please init sprite first, before enableGradualChangeColor!");
+        return;
+    }
+    postToTwin(proxy_, [enable](SpriteProxy& twin) { twin.enableGradient(enable); });
+}
+
+void Sprite::setGradualChangeColor(const Color4B& c0, const Color4B& c1, const Color4B& c2, const Color4B& c3) {
+    enableGradualChangeColor(true);
+    if (gradient_->sameColors(c0, c1, c2, c3)) return;
+    if (!proxy_) {
+        logResError(kSource, "engine::Sprite::setGradualChangeColor", "ERROR_SPRITE", "setGradualChangeColor",
+                    kResOther, "please init sprite first, before setGradualChangeColor!");
+        return;
+    }
+    gradient_->c0 = c0, gradient_->c1 = c1, gradient_->c2 = c2, gradient_->c3 = c3;
+    updateColor();
 }
 
 // ---- drawing ----
@@ -368,7 +404,7 @@ void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
     std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), SpriteDrawRecord::kSize, sprite_command::kDraw, 0);
     if (!record) return;
     writeCommandField(record, SpriteDrawRecord::kProxy, proxy_);
-    writeCommandField(record, SpriteDrawRecord::kCanvas, static_cast<void*>(nullptr));
+    writeCommandField(record, SpriteDrawRecord::kCanvas, connectedCanvasSink(this));
     writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZOrder_);
     writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, drawOrderKey_);
     writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_.src);

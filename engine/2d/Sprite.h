@@ -4,9 +4,11 @@
 // function) with asynchronous loading, a render-thread twin and draw records: record 17 per
 // pass in which the sprite draws, record 97 when the quad changed, and posted tasks for
 // one-off changes (twin set-up, texture, program). Game thread.
+#include <memory>
 #include <string>
 
 #include "engine/2d/Node.h"
+#include "engine/2d/SpriteColor.h"
 #include "engine/2d/SpriteRecords.h"
 #include "engine/base/Fence.h"
 
@@ -70,6 +72,19 @@ public:
     void setOpacityModifyRGB(bool on) override;
     bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
     void updateColor() override;
+    // Also turns a gradient off.
+    void setColor(const Color3B& color) override;
+    // The four-corner gradient (c0 bottom-left, c1 bottom-right, c2 top-left, c3 top-right),
+    // kept equal on the twin by posted tasks. Switching it does not recolour the quad: the next
+    // updateColor does; setting colours recolours at once.
+    void enableGradualChangeColor(bool enable);
+    void setGradualChangeColor(const Color4B& c0, const Color4B& c1, const Color4B& c2, const Color4B& c3);
+    const GradualChangeColor* getGradualChangeColor() const { return gradient_.get(); }
+
+    // --- shader changes (SpriteColor.h) ---
+    void setShaderKind(int kind) override { setNodeShaderKind(this, kind); }
+    void getShaderState(ShaderState* shaderState) override { getSpriteShaderState(this, shaderState); }
+    void setShaderStateToProxy(ShaderState* shaderState) override { setSpriteShaderStateToProxy(this, shaderState); }
 
     // --- drawing ---
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
@@ -112,6 +127,7 @@ protected:
     bool flippedX_ = false, flippedY_ = false;
     bool insideBounds_ = true;
     std::string textureFilename_;
+    std::unique_ptr<GradualChangeColor> gradient_;
 };
 
 }  // namespace engine

@@ -53,6 +53,22 @@ void SpriteProxy::setQuad(const SpriteQuad& quad) {
     triangles_.verticesChanged = true;
 }
 
+void SpriteProxy::enableGradient(bool enable) {
+    if (!gradient_) gradient_ = std::make_unique<GradualChangeColor>();
+    gradient_->enabled = enable;
+}
+
+void SpriteProxy::setGradient(const GradualChangeColor& gradient) {
+    gradient_ = std::make_unique<GradualChangeColor>(gradient);
+}
+
+void SpriteProxy::setGradientCorners(const SpriteQuad& quad) {
+    if (!gradient_) return;
+    auto colour = [](const V3F_C4B_T2F& v) { return Color4B(v.r, v.g, v.b, v.a); };
+    gradient_->c0 = colour(quad.bl), gradient_->c1 = colour(quad.br);
+    gradient_->c2 = colour(quad.tl), gradient_->c3 = colour(quad.tr);
+}
+
 namespace {
 
 std::uint32_t spriteDraw(const std::uint8_t* record) {
@@ -85,8 +101,18 @@ std::uint32_t spriteDraw(const std::uint8_t* record) {
         // only once the command exists.
         command = new TrianglesCommand();
         if (transformChanged) command->setModelViewChanged();
-        command->initWithCopy(globalZ, texture, state, src, dst, twin->triangles(), transform, flags);
-        command->setVerticesColor(readCommandField<std::uint32_t>(record, SpriteDrawRecord::kColor));
+        const GradualChangeColor* gradient = twin->gradient();
+        if (gradient && gradient->enabled) {
+            // The copy takes the gradient's corners instead of the record's single colour.
+            SpriteQuad coloured = twin->quad();
+            applyGradientCorners(coloured, *gradient);
+            Triangles triangles = twin->triangles();
+            triangles.verts = &coloured.tl;
+            command->initWithCopy(globalZ, texture, state, src, dst, triangles, transform, flags);
+        } else {
+            command->initWithCopy(globalZ, texture, state, src, dst, twin->triangles(), transform, flags);
+            command->setVerticesColor(readCommandField<std::uint32_t>(record, SpriteDrawRecord::kColor));
+        }
         if (keyed) command->setDepth(key);
         twin->retain();
         queues->addTempCommand(command, twin);

@@ -2,9 +2,11 @@
 // The render-thread twin of a sprite: its copy of the quad and the triangles over it, the
 // texture twin, the program state and its own triangles command. Render thread only; the
 // sprite reaches it through records 17 and 97 and posted tasks.
+#include <memory>
 #include <string>
 
 #include "engine/2d/NodeProxy.h"
+#include "engine/2d/SpriteColor.h"
 #include "engine/2d/SpriteRecords.h"
 #include "engine/renderer/TrianglesCommand.h"
 
@@ -26,6 +28,14 @@ public:
     // The ETC or plain position-texture-colour program, by the texture twin.
     void updateProgram();
     void setQuad(const SpriteQuad& quad);
+    const SpriteQuad& quad() const { return quad_; }
+
+    // The twin's copy of the sprite's gradient, made by the first gradient task.
+    void enableGradient(bool enable);
+    void setGradient(const GradualChangeColor& gradient);
+    // The corners from the sprite's coloured quad, when the twin has a gradient.
+    void setGradientCorners(const SpriteQuad& quad);
+    const GradualChangeColor* gradient() const { return gradient_.get(); }
 
     Triangles& triangles() { return triangles_; }
     TrianglesCommand& command() { return command_; }
@@ -37,6 +47,7 @@ private:
     Texture2DProxy* textureProxy_ = nullptr;
     std::string texturePath_;
     SpriteQuad quad_{};
+    std::unique_ptr<GradualChangeColor> gradient_;
     Triangles triangles_;
     TrianglesCommand command_;
 };

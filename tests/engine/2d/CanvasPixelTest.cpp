@@ -2,6 +2,8 @@
 // an invisible canvas drops what was collected; 3D flags place the canvas by its key.
 #include "RenderGroupPixelSupport.h"
 #include "engine/2d/Canvas.h"
+#include "engine/2d/Sprite.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/renderer/CanvasProxy.h"
@@ -30,6 +32,24 @@ TEST_F(CanvasPixels, ALinkedLayerDrawsAtTheCanvasPlace) {
     red->connectToCanvas(nullptr, false);
     drawFrames();
     EXPECT_EQ(readPixel(25, 25), kRed);
+}
+
+TEST_F(CanvasPixels, ALinkedSpriteDrawsAtTheCanvasPlace) {
+    Canvas* canvas = Canvas::create();
+    canvas->setGlobalZOrder(-5);
+    Sprite* sprite = Sprite::createWithTexture(TextureCache::getInstance()->getWhite2x2Texture());
+    ASSERT_NE(sprite, nullptr);
+    sprite->setScale(10);
+    sprite->setColor(Color3B(255, 0, 0));
+    sprite->setPosition(20, 20);  // 10..30
+    sprite->setGlobalZOrder(100);
+    sprite->connectToCanvas(canvas, false);
+    scene_->addChild(sprite);
+    scene_->addChild(canvas);
+    scene_->addChild(layer(kGreen, 20, 20, 20, 20));
+    drawFrames();
+    EXPECT_EQ(readPixel(25, 25), kGreen);
+    EXPECT_EQ(readPixel(15, 15), kRed);
 }
 
 TEST_F(CanvasPixels, LinkedNodesDrawInVisitOrder) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "RenderGroupPixelSupport.h"
+#include "engine/2d/ScissorNode.h"
+#include "engine/2d/Canvas.h"
 #include "SceneGraphTestSupport.h"
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/ClippingNodeProxy.h"
@@ -45,6 +47,24 @@ TEST_F(ClippingPixels, ContentShowsOnlyInsideTheStencil) {
     EXPECT_EQ(readPixel(15, 15), kBlack);
     EXPECT_EQ(readPixel(5, 5), kRed);
     EXPECT_EQ(readPixel(50, 40), kRed);
+}
+
+// Scripts and the tree hold drawables as plain nodes: the overrides answer all the same.
+TEST_F(ClippingPixels, ClipAndScissorNodesAnswerThroughANodePointer) {
+    LayerColor* stencil = layer(kBlack, 0, 0, 20, 30);
+    Node* clip = ClippingNode::create(stencil);
+    EXPECT_EQ(clip->getContentSize(), Size(20, 30));  // the stencil's
+    Canvas* canvas = Canvas::create();
+    clip->connectToCanvas(canvas, false);
+    EXPECT_EQ(stencil->getConnectedCanvas(), canvas);
+
+    ScissorNode* scissor = ScissorNode::create(Size(20, 20));
+    scissor->setPosition(10, 10);
+    scene_->addChild(scissor);
+    Node* asNode = scissor;
+    asNode->setClipRect(Rect(0, 0, 15, 15));  // inherited: the box follows at the next visit
+    drawFrames();
+    EXPECT_EQ(asNode->getClipRect(), Rect(10, 10, 5, 5));
 }
 
 TEST_F(ClippingPixels, NestedClipsShowTheOverlapOnly) {

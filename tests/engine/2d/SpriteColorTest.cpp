@@ -1,11 +1,13 @@
 // Sprite colouring (one colour, opacity-modified colour, four-corner gradients) and the three
 // ways of changing a sprite twin's program: the shader-kind record and the shader-state tasks.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
 
 #include "RenderGroupPixelSupport.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteColor.h"
 #include "engine/2d/SpriteProxy.h"
@@ -76,6 +78,14 @@ protected:
         if (sprite) scene_->addChild(sprite);
         return sprite;
     }
+    // White, 40 x 40 over 12..52 x 4..44.
+    Sprite* addLargeSprite() {
+        Sprite* sprite = addSprite();
+        if (!sprite) return nullptr;
+        sprite->setPosition(32, 24);
+        sprite->setScale(10);
+        return sprite;
+    }
     void TearDown() override {
         RenderGroupPixels::TearDown();
         if (!png_.empty()) std::remove(png_.c_str());
@@ -87,6 +97,43 @@ protected:
     }
     std::string png_;
 };
+
+TEST_F(SpriteShaderPixels, GradientCornersShowOnScreenUntilAColourReplacesThem) {
+    Sprite* sprite = addLargeSprite();
+    ASSERT_NE(sprite, nullptr);
+    const Color4B red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), black(0, 0, 0, 255);
+    sprite->setGradualChangeColor(red, green, blue, black);
+    drawFrames();
+    // Near each corner its own colour dominates (channel 0 red, 1 green, 2 blue; -1 dark).
+    for (const auto& [x, y, channel] : {std::tuple{13, 5, 0}, {50, 5, 1}, {13, 42, 2}, {50, 42, -1}}) {
+        const Pixel p = readPixel(x, y);
+        const int value[3] = {p.r, p.g, p.b};
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(i == channel ? value[i] > 225 : value[i] < 30) << x << "," << y;
+    }
+
+    sprite->setColor(Color3B(0, 255, 0));
+    drawFrames();
+    EXPECT_FALSE(sprite->getGradualChangeColor()->enabled);
+    EXPECT_EQ(readPixel(13, 5), kGreen);
+    EXPECT_EQ(readPixel(50, 42), kGreen);
+}
+
+// A render-texture pass draws a copy of the triangles: the twin's gradient colours it.
+TEST_F(SpriteShaderPixels, ARenderTargetPassCopyTakesTheGradientCorners) {
+    Sprite* sprite = addLargeSprite();
+    ASSERT_NE(sprite, nullptr);
+    const Color4B red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    sprite->setGradualChangeColor(red, red, blue, blue);
+    drawFrames();
+    setRenderTargetActive(true);
+    drawFrames();
+    setRenderTargetActive(false);
+    const Pixel bottom = readPixel(32, 5), top = readPixel(32, 42);
+    EXPECT_GT(bottom.r, 230);
+    EXPECT_LT(bottom.b, 30);
+    EXPECT_GT(top.b, 230);
+    EXPECT_LT(top.r, 30);
+}
 
 TEST_F(SpriteShaderPixels, ShaderKindThreeSwitchesToTheAlphaTestProgram) {
     Sprite* sprite = addSprite();
