@@ -9,10 +9,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/base/Random.h"
+#include "engine/window/ImeInput.h"
 #include "files/FileUtils.h"
 #include "platform/CrashHandler.h"
 #include "script/Interpreter.h"
 #include "script/PyRef.h"
+#include "script/ScriptInputModule.h"
 #include "script/PythonError.h"
 
 namespace engine {
@@ -137,19 +139,30 @@ void AppScripts::startScript() {
     Director::getInstance()->releasePythonLock();
 }
 
-void AppScripts::runScriptFrame(double seconds) {
-    if (!g_loop) return;
-    long answer = 0;
+namespace {
+// main.Loop(seconds): an integer other than 0 asks to quit; errors are printed and count as 0.
+long callLoop(double seconds) {
     PyRef result = PyRef::steal(PyObject_CallFunction(g_loop.get(), "(d)", seconds));
     if (!result) {
         printError();
-    } else if (result.get() != Py_None) {
-        answer = PyLong_AsLong(result.get());
-        if (answer == -1 && PyErr_Occurred()) {
-            printError();
-            answer = 0;
-        }
+        return 0;
     }
+    if (result.get() == Py_None) return 0;
+    const long answer = PyLong_AsLong(result.get());
+    if (answer == -1 && PyErr_Occurred()) {
+        printError();
+        return 0;
+    }
+    return answer;
+}
+}  // namespace
+
+void AppScripts::runScriptFrame(double seconds) {
+    if (!g_loop) return;
+    // With the native input path on, the queued keys reach the scripts before their frame.
+    const long answer = WndInputManager::getInstance()->getIsOpenWndInput()
+                            ? Python::runScriptLoop(g_loop.get(), seconds)
+                            : callLoop(seconds);
     if (answer == 0) return;
     // The scripts asked to quit.
     platform::uninstallCrashHandler();

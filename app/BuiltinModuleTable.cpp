@@ -6,11 +6,12 @@
 
 #include "app/ExtModule.h"
 #include "bindings/Bindings.h"
+#include "bindings/EventListenerBindings.h"
 #include "bindings/PublicExModule.h"
 #include "engine/base/Log.h"
 #include "script/PythonError.h"
+#include "script/ScriptInputModule.h"
 #include "script/ScriptModules.h"
-#include "script/sys/SysModule.h"
 #include "script/sys/SysModule.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {8, "C_sys", &PyInit_C_sys, false, nullptr, nullptr},
         // The binding types take their places in C_object before it is made.
         {9, "binding types", nullptr, false, &bindings::registerBindingTypes, nullptr},
+        {9, "input binding types", nullptr, false, &bindings::installInputBindings, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", nullptr, false, nullptr, "init:2-2-4"},
         {11, "C_net", nullptr, false, nullptr, nullptr},
@@ -44,7 +46,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {17, "C_publicEx", &PyInit_C_publicEx, false, nullptr, nullptr},
         {18, "C_slot", &PyInit_C_slot, false, nullptr, nullptr},
         {19, "C_extend", nullptr, false, nullptr, nullptr},
-        {20, "C_win32", nullptr, false, nullptr, "init:2-2-8"},
+        {20, "C_win32", &Python::PyInit_C_win32, false, nullptr, "init:2-2-8"},
         {21, "libcurl", nullptr, false, &initCurl, "init:2-2-9"},
     };
     return table;

@@ -1,7 +1,11 @@
-// The real program under the X server the tests run on: xdotool presses the mouse on the game
-// window and the press reaches "OnTouchBegan" of a script node, whose claim brings its end.
+// The real program on an X server of its own: xdotool presses the mouse on the game window and
+// the press reaches "OnTouchBegan" of a script node, whose claim brings its end. The private
+// server keeps other tests' windows (running in parallel) out of xdotool's search.
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,12 +58,45 @@ def Loop(time):
     return 1 if done or frames > 900 else 0
 )";
 
+// An Xvfb server on a free display, stopped when the object goes.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(pipeFds[0]);
+            const std::string fd = std::to_string(pipeFds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        char text[16] = {};
+        const ssize_t n = pid_ > 0 ? read(pipeFds[0], text, sizeof text - 1) : -1;
+        close(pipeFds[0]);
+        if (n > 0) display_ = ":" + std::string(text, std::size_t(n) - (text[n - 1] == '\n' ? 1 : 0));
+    }
+    ~PrivateXServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 TEST(InputEndToEnd, AMousePressOnTheWindowReachesOnTouchBegan) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run the tests under xvfb-run)";
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
     root.writeScript("init.py", "");
     root.writeScript("main.py", std::string("import init\n") + kEventHelper + kTouchGame);
-    const RunResult result = root.run({}, {}, 60);
+    const RunResult result = root.run({{"DISPLAY", server.display()}}, {}, 60);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> events = root.events();
