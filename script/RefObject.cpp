@@ -134,9 +134,10 @@ void PyRefObject_dealloc(PyObject* self) {
     PyRefObject* wrapper = asWrapper(self);
     if (Ref* ref = wrapper->ref) {
         if (!wrapper->entrusted) destroyWrapper(wrapper);
-        ref->release();
+        // Unlink before releasing: the release may destroy the object at once.
         if (wrapper->ref) wrapper->ref->setPyObject(nullptr);
         wrapper->ref = nullptr;
+        ref->release();
     } else if (!quietWhenEmpty(Py_TYPE(self))) {
         logError("Error: tp_dealloc() c++ instance is null <%s>", Py_TYPE(self)->tp_name);
         logAssertStack(true);
