@@ -166,7 +166,14 @@ RenderState::~RenderState() {
 
 void RenderState::initialize() {
     if (!StateBlock::_defaultState) StateBlock::_defaultState = new StateBlock();
-    if (!StateBlock::_glState) StateBlock::_glState = new StateBlock();
+    if (StateBlock::_glState) return;
+    // The mirror starts as a new GL context does (blending, depth test and culling off, depth
+    // writes on), so the first request for each switch reaches GL.
+    auto* gl = new StateBlock();
+    gl->blend = gl->depthTest = gl->cullFace = false;
+    gl->depthWrite = true;
+    gl->enabledBits = StateBlock::kDepthWrite;
+    StateBlock::_glState = gl;
 }
 
 void RenderState::setTexture(Texture2DProxy* texture) {

@@ -24,9 +24,6 @@ protected:
         Renderer::getInstance();
         installRenderQueues();
         GLTestFixture::SetUp();
-        // The renderer's GL-state block starts with blending on while GL starts with it off, so
-        // nothing ever enables it; these tests need GL to hold what the block says.
-        onRenderThread([] { glEnable(GL_BLEND); });
         scene_ = Scene::create();
         director()->runWithScene(scene_->asDirectorScene(), true);
     }

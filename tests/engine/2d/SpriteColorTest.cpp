@@ -118,6 +118,19 @@ TEST_F(SpriteShaderPixels, GradientCornersShowOnScreenUntilAColourReplacesThem) 
     EXPECT_EQ(readPixel(50, 42), kGreen);
 }
 
+TEST_F(SpriteShaderPixels, AHalfTransparentSpriteBlendsWithWhatLiesBelow) {
+    scene_->addChild(layer(kRed, 0, 0, 64, 48));
+    Sprite* sprite = addLargeSprite();
+    ASSERT_NE(sprite, nullptr);
+    sprite->setOpacity(128);
+    drawFrames();
+    // White at half opacity over red: red stays full, green and blue come out at half.
+    const Pixel p = readPixel(32, 24);
+    EXPECT_GT(p.r, 250);
+    EXPECT_NEAR(p.g, 128, 3);
+    EXPECT_NEAR(p.b, 128, 3);
+}
+
 // A render-texture pass draws a copy of the triangles: the twin's gradient colours it.
 TEST_F(SpriteShaderPixels, ARenderTargetPassCopyTakesTheGradientCorners) {
     Sprite* sprite = addLargeSprite();
