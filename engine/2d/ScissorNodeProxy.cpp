@@ -9,17 +9,12 @@
 
 namespace engine {
 
-RenderTargetScissorMapping& renderTargetScissorMapping() {
-    static RenderTargetScissorMapping mapping;
-    return mapping;
-}
-
 void ScissorNodeProxy::onBeforeVisit(const Rect& rect) {
     Renderer* renderer = Renderer::getInstance();
     savedScissorEnabled_ = renderer->isScissorTestEnabled();
     if (!savedScissorEnabled_) renderer->setScissorTest(true);
     savedScissorBox_ = renderer->getScissorRect();
-    const RenderTargetScissorMapping& map = renderTargetScissorMapping();
+    const RenderTargetScissorMapping& map = renderer->renderTargetScissorMapping();
     if (map.active) {
         renderer->setScissor(static_cast<int>((rect.origin.x - map.originX) * map.scaleX),
                              static_cast<int>((rect.origin.y - map.originY) * map.scaleY),

@@ -13,14 +13,6 @@ namespace engine {
 
 class ScissorNode;
 
-// While a render texture draws, scissor boxes in points map into its pixels (set by the render
-// texture's begin and end on the render thread).
-struct RenderTargetScissorMapping {
-    bool active = false;
-    float scaleX = 1, scaleY = 1, originX = 0, originY = 0;
-};
-RenderTargetScissorMapping& renderTargetScissorMapping();
-
 class ScissorNodeProxy : public NodeProxy {
 public:
     ScissorNodeProxy() { ++s_live; }

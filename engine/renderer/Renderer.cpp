@@ -218,6 +218,11 @@ void Renderer::beginFrame() {
 
 void Renderer::addFrameBeginCommand(CustomCommand* command) { frameBeginCommands_.push_back(command); }
 
+VertexBufferAllocator& Renderer::getVertexBufferAllocator() {
+    if (!vertexBufferAllocator_) vertexBufferAllocator_ = std::make_unique<VertexBufferAllocator>(24, 2048, this);
+    return *vertexBufferAllocator_;
+}
+
 void Renderer::removeFrameBeginCommand(CustomCommand* command) {
     const auto it = std::find(frameBeginCommands_.begin(), frameBeginCommands_.end(), command);
     if (it != frameBeginCommands_.end()) frameBeginCommands_.erase(it);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/base/DirectorMath.h"
 #include "engine/base/DirectorRenderer.h"
 #include "engine/base/Ref.h"
+#include "engine/renderer/BufferPool.h"
 
 namespace engine {
 
@@ -35,7 +37,14 @@ struct StencilCache {
     int fail = 0x1E00, depthFail = 0x1E00, depthPass = 0x1E00;  // GL_KEEP
 };
 
-class Renderer : public RefProxy, public DirectorRenderer {
+// While a render texture draws, scissor boxes in points map into its pixels (set by the render
+// texture's begin and end on the render thread).
+struct RenderTargetScissorMapping {
+    bool active = false;
+    float scaleX = 1, scaleY = 1, originX = 0, originY = 0;
+};
+
+class Renderer : public RefProxy, public DirectorRenderer, public FrameBeginCommandList {
 public:
     static constexpr int kVboSize = 32768;
     static constexpr int kIndexVboSize = 49152;
@@ -56,8 +65,10 @@ public:
     // Record 15: runs the frame-begin commands in list order, then zeroes the statistics.
     void beginFrame();
     // Render thread. Not owned.
-    void addFrameBeginCommand(CustomCommand* command);
-    void removeFrameBeginCommand(CustomCommand* command);
+    void addFrameBeginCommand(CustomCommand* command) override;
+    void removeFrameBeginCommand(CustomCommand* command) override;
+    // Render thread: the pool of 24-byte vertices, 2048 to a buffer, rewound by record 15.
+    VertexBufferAllocator& getVertexBufferAllocator();
 
     // Render thread, made on first call and kept; null when the upload fails (the next call
     // tries again). A 1 x 1 opaque white texture.
@@ -96,6 +107,9 @@ public:
     void setScissorTest(bool enabled);
     bool isScissorTestEnabled() const { return scissorTest_; }
     const StencilCache& getStencilCache() const { return stencil_; }
+    // The stencil state manager keeps this equal to GL.
+    StencilCache& stencilCache() { return stencil_; }
+    RenderTargetScissorMapping& renderTargetScissorMapping() { return renderTargetScissorMapping_; }
     void refreshGLStateCache();
 
     // The queues' 2D depth settings and blend function (RenderQueues).
@@ -144,6 +158,8 @@ private:
     ViewportRect scissor_;
     bool scissorTest_ = false;
     StencilCache stencil_;
+    RenderTargetScissorMapping renderTargetScissorMapping_;
+    std::unique_ptr<VertexBufferAllocator> vertexBufferAllocator_;
     ViewportRect suspendedScissor_;
     bool scissorWasOn_ = false;
     bool stencilWasOn_ = false;

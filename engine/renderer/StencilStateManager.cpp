@@ -20,8 +20,7 @@ std::uint8_t StencilStateManager::s_usedLayers = 0;
 int StencilStateManager::s_stencilBits = 0;
 bool StencilStateManager::s_firstUse = true;
 
-// The renderer answers its cache read-only; the manager is the one writer of the stencil part.
-StencilCache& rendererStencilCache() { return const_cast<StencilCache&>(Renderer::getInstance()->getStencilCache()); }
+StencilCache& rendererStencilCache() { return Renderer::getInstance()->stencilCache(); }
 
 StencilStateManager::StencilStateManager() = default;
 

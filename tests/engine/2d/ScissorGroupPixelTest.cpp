@@ -60,11 +60,11 @@ TEST_F(ScissorGroupPixels, NestedBoxesIntersectAndDisjointOnesDrawNothing) {
 
 TEST_F(ScissorGroupPixels, InsideARenderTextureTheBoxIsMappedByItsScaleAndOrigin) {
     scissorWithContent(scene_, 20, 20, 20);
-    onRenderThread([] { renderTargetScissorMapping() = {true, 0.5f, 0.5f, 10, 10}; });
+    onRenderThread([] { Renderer::getInstance()->renderTargetScissorMapping() = {true, 0.5f, 0.5f, 10, 10}; });
     setRenderTargetActive(true);
     drawFrames();
     setRenderTargetActive(false);
-    onRenderThread([] { renderTargetScissorMapping() = {}; });
+    onRenderThread([] { Renderer::getInstance()->renderTargetScissorMapping() = {}; });
     // (20 - 10) x 0.5 = 5, 20 x 0.5 = 10: the box is 5..15.
     EXPECT_EQ(readPixel(6, 6), kRed);
     EXPECT_EQ(readPixel(14, 14), kRed);

@@ -8,6 +8,7 @@
 #include "engine/renderer/BufferPool.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/IndexBuffer.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/VertexBuffer.h"
 #include "tests/engine/renderer/RenderGroupTestSupport.h"
 #include "tests/support/GLTestFixture.h"
@@ -78,6 +79,28 @@ TEST_F(BufferPoolTest, SlicesShareABufferUntilItIsFullAndRewindAtFrameBegin) {
         EXPECT_TRUE(frameBegin.commands.empty());
         EXPECT_EQ(pool.getBufferCount(), 0u);
         EXPECT_FALSE(pool.hasFrameResetCommand());
+    });
+}
+
+TEST_F(BufferPoolTest, TheRenderersPoolRewindsAtEveryFrameBeginRecord) {
+    Slice first;
+    onRenderThread([&] {
+        VertexBufferAllocator& pool = Renderer::getInstance()->getVertexBufferAllocator();
+        EXPECT_EQ(&pool, &Renderer::getInstance()->getVertexBufferAllocator());
+        pool.addUsage(1);
+        first = take(pool, 2000);
+        EXPECT_EQ(first.buffer->getSizePerVertex(), 24);
+        EXPECT_EQ(take(pool, 48).offset, 2000);  // 2048 to a buffer
+        const Slice overflow = take(pool, 1);
+        EXPECT_EQ(overflow.buffer, pool.getBuffer(1));
+    });
+    runFrameAndWait();
+    onRenderThread([&] {
+        VertexBufferAllocator& pool = Renderer::getInstance()->getVertexBufferAllocator();
+        const Slice next = take(pool, 10);
+        EXPECT_EQ(next.buffer, first.buffer);
+        EXPECT_EQ(next.offset, 0);
+        pool.addUsage(-1);
     });
 }
 
