@@ -21,7 +21,8 @@ Rect rectIntersection(const Rect& a, const Rect& b) {
     const float right = std::min(a.getMaxX(), b.getMaxX());
     const float bottom = std::max(a.getMinY(), b.getMinY());
     const float top = std::min(a.getMaxY(), b.getMaxY());
-    if (right < left || top < bottom) return Rect(a.origin.x, a.origin.y, 0, 0);
+    // No area in common (touching edges included) is the zero rectangle.
+    if (!(right > left && top > bottom)) return Rect(0, 0, 0, 0);
     return Rect(left, bottom, right - left, top - bottom);
 }
 

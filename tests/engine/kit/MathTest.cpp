@@ -30,6 +30,9 @@ TEST(KitMath, RectOverlapToleratesTouchingEdgesWithinRounding) {
     EXPECT_FALSE(a.intersectsRect(Rect(10.001f, 0, 5, 5)));
     EXPECT_EQ(rectIntersection(a, Rect(5, 5, 10, 10)), Rect(5, 5, 5, 5));
     EXPECT_EQ(rectIntersection(a, Rect(20, 20, 1, 1)), Rect(0, 0, 0, 0));
+    // Touching rectangles share an edge but no area.
+    EXPECT_EQ(rectIntersection(a, Rect(10, 0, 5, 5)), Rect(0, 0, 0, 0));
+    EXPECT_EQ(rectIntersection(Rect(3, 3, 4, 4), Rect(3, 7, 4, 2)), Rect(0, 0, 0, 0));
 }
 
 TEST(KitMath, DecomposeGivesBackScaleRotationAndTranslation) {
