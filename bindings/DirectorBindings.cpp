@@ -14,6 +14,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputEvents.h"
+#include "engine/window/InputWindowState.h"
 
 namespace engine::bindings {
 
@@ -237,6 +238,14 @@ PyObject* requestAndroidPermission(Director&, PyObject* args, PyObject*) {
     Py_RETURN_NONE;  // no platform permissions here
 }
 
+// The switch belongs to the game window: without one there is no close request to redirect.
+PyObject* setRedirectCloseMsgToKey(Director& director, PyObject* args, PyObject*) {
+    unsigned char redirect = 0;
+    if (!PyArg_ParseTuple(args, "|B", &redirect)) return nullptr;
+    if (director.getOpenGLView()) inputWindowState().redirectCloseMsgToKey = redirect != 0;
+    Py_RETURN_NONE;
+}
+
 void setPause(Director& director, bool pause) {
     if (pause) {
         director.pause();
@@ -254,7 +263,7 @@ PyObject* noEffect(Director&, PyObject*, PyObject*) { Py_RETURN_NONE; }
 void defineDirectorType() {
     PyMethodDef* table = buildTable(
         {
-            D::raw<"SetRedirectCloseMsgToKey", noEffect>(),
+            D::raw<"SetRedirectCloseMsgToKey", setRedirectCloseMsgToKey>(),
             D::raw<"SetDUIWndMsgCallback", noEffect>(),
             D::statik<"GetInstance", getInstance>(),
             D::def<"RunWithScene", runWithScene>(),
