@@ -15,6 +15,7 @@
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputEvents.h"
 #include "engine/window/InputWindowState.h"
+#include "files/FileUtils.h"
 
 namespace engine::bindings {
 
@@ -246,6 +247,10 @@ PyObject* setRedirectCloseMsgToKey(Director& director, PyObject* args, PyObject*
     Py_RETURN_NONE;
 }
 
+void setMaxPerformTimeForAsyncCallback(Director&, float seconds) {
+    if (FileUtils* files = FileUtils::getInstance()) files->setMaxPerformTime(seconds);
+}
+
 void setPause(Director& director, bool pause) {
     if (pause) {
         director.pause();
@@ -299,7 +304,7 @@ void defineDirectorType() {
             D::raw<"Set3dTouchShortcutCallback", setPendingTarget<&Director::set3dTouchShortcutHook, "Can't call Set3dTouchShortcutCallback!!">>(),
             D::raw<"SetFrameOverTimeCallback", setFrameOverTimeCallback>(),
             D::def<"EnableFrameOverTimeCheck", &Director::enableFrameOverTimeCheck>(),
-            D::raw<"SetMaxPerformTimeForAsyncCallback", noEffect>(),
+            D::def<"SetMaxPerformTimeForAsyncCallback", setMaxPerformTimeForAsyncCallback>(),
             D::def<"GetIOTaskMsg", &Director::getIOTaskMsg>(),
             D::def<"SetTexParamsAntiAlias", [](Director&, bool on) { Texture2D::setDefaultAntialias(on); }>(),
             D::def<"IsTexParamsAntiAlias", [](Director&) { return Texture2D::isDefaultAntialias(); }>(),

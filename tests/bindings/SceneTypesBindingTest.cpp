@@ -6,6 +6,8 @@
 #include "engine/image/Image.h"
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputEvents.h"
+#include "engine/window/InputWindowState.h"
+#include "files/FileUtils.h"
 
 namespace engine::testing {
 namespace {
@@ -97,6 +99,27 @@ TEST_F(SceneTypes, DirectorConfigurationAndStubs) {
     EXPECT_FLOAT_EQ(Director::getInstance()->getAnimationInterval(), 0.25f);
     run("d.SetPause(0)");
     EXPECT_NE(Director::getInstance()->getAnimationInterval(), 0.25f);
+}
+
+TEST_F(SceneTypes, DirectorSwitchesOfTheWindowAndTheCallbackQueue) {
+    run("d = CDisplayLinkDirector.GetInstance(); d.SetRedirectCloseMsgToKey(True)");
+    EXPECT_FALSE(inputWindowState().redirectCloseMsgToKey);  // no game window to redirect
+    EXPECT_EQ(raised("d.SetRedirectCloseMsgToKey('yes')"), "TypeError");
+    FileUtils* files = FileUtils::getInstance();
+    EXPECT_FLOAT_EQ(files->getMaxPerformTime(), -1.0f);
+    run("d.SetMaxPerformTimeForAsyncCallback(0.25)");
+    EXPECT_FLOAT_EQ(files->getMaxPerformTime(), 0.25f);
+    // A zero budget still runs the first queued callback of each frame.
+    run("ran = []; d.SetMaxPerformTimeForAsyncCallback(0.0)");
+    for (int i = 0; i < 2; ++i) {
+        files->performFunctionInMainThread([this, i] { run("ran.append(" + std::to_string(i) + ")"); });
+    }
+    files->runMainThreadFunctions();
+    EXPECT_EQ(evalText("ran[:1]"), "[0]");
+    files->runAllMainThreadFunctions();
+    EXPECT_EQ(evalText("ran"), "[0, 1]");
+    run("d.SetMaxPerformTimeForAsyncCallback(-1.0)");
+    EXPECT_EQ(raised("d.SetMaxPerformTimeForAsyncCallback(None)"), "TypeError");
 }
 
 TEST_F(SceneTypes, LayersTakeTheWindowSizeAndGradientParameters) {
