@@ -57,13 +57,14 @@ PyObject* loadAsync(TColorManager& manager, PyObject* args, PyObject* kwargs) {
     }));
 }
 
-// Three groups of twelve colour bytes, each divided by 255; -1 after a reported parse failure.
+// The sprite's matrices for one colour key "red,green,blue", from three groups of twelve colour
+// bytes, each divided by 255; -1 after a reported parse failure.
 PyObject* addPalProject(TColorManager& manager, PyObject* args, PyObject*) {
     const char* name = nullptr;
-    const char* mask = nullptr;
+    const char* colorKey = nullptr;
     PyObject* numbers = nullptr;
     std::array<float, 36> values{};
-    bool parsed = PyArg_ParseTuple(args, "ssO!", &name, &mask, &PyTuple_Type, &numbers) &&
+    bool parsed = PyArg_ParseTuple(args, "ssO!", &name, &colorKey, &PyTuple_Type, &numbers) &&
                   PyTuple_GET_SIZE(numbers) == static_cast<Py_ssize_t>(values.size());
     for (std::size_t i = 0; parsed && i < values.size(); ++i) {
         PyObject* item = PyTuple_GET_ITEM(numbers, static_cast<Py_ssize_t>(i));
@@ -76,7 +77,7 @@ PyObject* addPalProject(TColorManager& manager, PyObject* args, PyObject*) {
         reportParseFailure("AddColor");
         return PyLong_FromLong(-1);
     }
-    return PyLong_FromLong(manager.addColor(name, mask, values) ? 1 : 0);
+    return PyLong_FromLong(manager.addColor(name, colorKey, values) ? 1 : 0);
 }
 
 PyObject* setRevert(TColorManager& manager, PyObject* args, PyObject*) {

@@ -1,6 +1,10 @@
 // CTColorManager through scripts with the real render thread: pal projects loaded, unloaded
 // and loaded asynchronously with their callbacks, colours added by hand, mask textures.
+#include <array>
+#include <cstring>
+
 #include "ResourceGLHost.h"
+#include "engine/renderer/TColorManager.h"
 
 namespace engine::testing {
 namespace {
@@ -64,6 +68,17 @@ TEST_F(TColorBinding, AsynchronousLoadsCallBack) {
 
 TEST_F(TColorBinding, ColoursShadersAndReportedParseFailures) {
     EXPECT_EQ(evalLong("m.AddPalProject('icon', 'k', tuple(range(36)))"), 1);
+    // The second text is the colour key the numbers are stored under; the sprite gets no mask.
+    EXPECT_EQ(evalLong("m.AddPalProject('icon', '1,2,3', tuple(range(36)))"), 1);
+    TColorManager::TColor* icon = TColorManager::getInstance()->getTColor("icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getMaskName(), "");
+    EXPECT_EQ(icon->getCachedKeyCount(), 2u);
+    std::array<float, 36> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<float>(i) / 255.0f;
+    TColorManager::TColor expected;
+    EXPECT_EQ(std::memcmp(&icon->getColorMatrices("1,2,3"), &expected.addColorMatrices("x", bytes),
+                          sizeof(TColorMatrices)), 0);
     EXPECT_EQ(evalLong("m.AddPalProject('icon', 'k', tuple(range(35)))"), -1);
     EXPECT_EQ(evalLong("m.AddPalProject('icon', 'k', (1.5,) * 36)"), -1);
     EXPECT_EQ(evalLong("m.AddPalProject('icon')"), -1);
