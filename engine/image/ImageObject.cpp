@@ -40,7 +40,8 @@ bool ImageObject::initWithImageFile(const std::string& path, bool lowRes, bool p
     }
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files ? files->fullPathForFilename(path) : std::string();
-    if (fullPath.empty()) {
+    // The lookup hands absolute names back without looking at the disk.
+    if (fullPath.empty() || (files->isAbsolutePath(fullPath) && !files->isFileExist(fullPath))) {
         logError("ImageObject: Image::initWithImageFile: file not found:%s", path.c_str());
         return false;
     }

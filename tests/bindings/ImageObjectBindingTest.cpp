@@ -52,6 +52,11 @@ TEST_F(ImageObjectBinding, RefusedInput) {
         {"InitWithImageFile(os.path.join(folder, 'missing.png'))"},
     };
     for (const Case& c : refused) EXPECT_EQ(evalLong(std::string("CImageObject().") + c.call), 0) << c.call;
+    // Asynchronously too, an absolute path to nothing answers False with its line.
+    run("lazy = CImageObject(); lazy.EnableAsync(True)");
+    EXPECT_EQ(evalLong("lazy.InitWithImageFile(os.path.join(folder, 'missing.png'))"), 0);
+    drainLog();
+    EXPECT_EQ(logCount("ImageObject: Image::initWithImageFile: file not found:" + (folder_ / "missing.png").string()), 1);
     // Every depth the image stores, from any bytes-like object.
     for (int bits : {8, 16, 24, 32}) {
         EXPECT_EQ(evalLong("CImageObject().InitWithRawData(bytearray(" + std::to_string(bits / 2) + "), 2, 2, " +

@@ -39,5 +39,11 @@ TEST(ImageObject, DecodesOnTheLoadWorkerInAsynchronousMode) {
     imagetest::ErrorLines errors;
     EXPECT_FALSE(object->initWithImageFile("nonexistent/a.png", false, false));
     EXPECT_TRUE(errors.contains("ImageObject: Image::initWithImageFile: file not found:nonexistent/a.png"));
+    // An absolute path is looked at too: no decode is posted for a file that is not there.
+    const std::string missing = dir.path("missing.png");
+    const int references = object->getReferenceCount();
+    EXPECT_FALSE(object->initWithImageFile(missing, false, false));
+    EXPECT_TRUE(errors.contains("ImageObject: Image::initWithImageFile: file not found:" + missing));
+    EXPECT_EQ(object->getReferenceCount(), references);
     object->release();
 }
