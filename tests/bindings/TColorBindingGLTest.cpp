@@ -5,6 +5,7 @@
 
 #include "ResourceGLHost.h"
 #include "engine/renderer/TColorManager.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(TColorBinding, AsynchronousLoadsCallBack) {
         "early = m.GetPalTextureWithName('hero')");
     EXPECT_EQ(evalText("(a, b, c, early)"), "(1, 1, 1, None)");
     EXPECT_EQ(logCount("ERROR: GetPalTextureWithName Not support EnableAsync!"), 1);
-    for (int i = 0; i < 200 && evalLong("len(calls)") < 2; ++i) frames(1);
+    testing::stepUntil([&] { frames(1); }, [&] { return evalLong("len(calls)") >= 2; });
     EXPECT_EQ(evalText("sorted(calls)"), "[('lambda', 0, None), ('owner', 1, 7)]");
     EXPECT_EQ(evalText("type(m.GetPalTextureWithName('hero')).__name__"), "CTexture2D");
     EXPECT_EQ(raised("m.LoadPalProjectAsync(project, 5)"), "TypeError");

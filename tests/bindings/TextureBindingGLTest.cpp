@@ -1,6 +1,7 @@
 // CTexture2D and CImageObject with the real render thread: uploads read back through
 // scripts, images of each format through textures, dumps of regions and their reuse.
 #include "ResourceGLHost.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(TextureBindingGL, ImagesOfEachFormatUploadAndComeBack) {
     }
     // Asynchronous: the call answers at once and the decode ends on the game thread.
     run("lazy = CImageObject(); lazy.EnableAsync(1); started = lazy.InitWithImageFile(os.path.join(folder, 'i.png'))");
-    for (int i = 0; i < 200 && evalText("lazy.DetectFormat()") != "png"; ++i) frames(1);
+    testing::stepUntil([&] { frames(1); }, [&] { return evalText("lazy.DetectFormat()") == "png"; });
     frames(2);
     upload("t = CTexture2D(); ok = t.InitWithImage(lazy)");
     EXPECT_EQ(evalText("(started, ok, t.GetContentSizeInPixels())"), "(1, 1, (16.0, 16.0))");

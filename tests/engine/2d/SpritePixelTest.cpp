@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/GLTestFixture.h"
-
+#include "RenderGroupPixelSupport.h"
 #include "SceneGraphTestSupport.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
@@ -21,12 +20,12 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
 
-constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-constexpr Pixel kBlack{0, 0, 0, 255};
+constexpr Pixel kWhite{255, 255, 255, 255};
 
 // An 8 x 8 PNG in four quadrants: blue top-left, white top-right, red bottom-left, green
 // bottom-right (image rows run top to bottom).
@@ -55,26 +54,18 @@ struct CountingBridge : ScriptBridge {
     void callAsyncDone(void*, void*) override { ++asyncDone; }
 };
 
-class SpritePixels : public GLTestFixture {
+// drawFrames' two frames: the first uploads the texture and sends the quad, both draw.
+class SpritePixels : public RenderGroupPixels {
 protected:
     void SetUp() override {
-        addSceneGraphCommandHandlers();
-        Renderer::getInstance();
-        installRenderQueues();
-        GLTestFixture::SetUp();
+        RenderGroupPixels::SetUp();
         folder_ = std::filesystem::temp_directory_path() / ("sprite-px-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         png_ = writeQuadrantPng(folder_.string());
-        scene_ = Scene::create();
-        director()->runWithScene(scene_->asDirectorScene(), true);
     }
     void TearDown() override {
-        GLTestFixture::TearDown();
+        RenderGroupPixels::TearDown();
         std::filesystem::remove_all(folder_);
-    }
-    // Draws two frames: the first uploads the texture and sends the quad, both draw.
-    void drawFrames(int count = 2) {
-        for (int i = 0; i < count; ++i) runFrameAndWait();
     }
     Sprite* addSprite() {
         Sprite* sprite = Sprite::create(png_);
@@ -85,7 +76,6 @@ protected:
 
     std::filesystem::path folder_;
     std::string png_;
-    Scene* scene_ = nullptr;
 };
 
 TEST_F(SpritePixels, ASpriteLandsOnItsPixelsWithAnchorAndScale) {
@@ -163,7 +153,7 @@ TEST_F(SpritePixels, AnAsynchronousSpriteDrawsOnceReadyAndCallsOnAsyncDoneOnce) 
     sprite->setPosition(32, 24);
     scene_->addChild(sprite);
     EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
-    for (int i = 0; i < 200 && sprite->getResState() != 2; ++i) drawFrames(1);
+    testing::stepUntil([&] { drawFrames(1); }, [&] { return sprite->getResState() == 2; });
     ASSERT_EQ(sprite->getResState(), 2);
     EXPECT_EQ(sprite->getContentSize(), Size(8, 8));
     drawFrames(3);

@@ -12,6 +12,7 @@
 #include "engine/renderer/TextureReadback.h"
 #include "tests/engine/renderer/TextureServicesSupport.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine {
 namespace {
@@ -140,10 +141,12 @@ TEST_F(TextureAsyncUploadTest, TheDecodedPixelsReachTheTwinBeforeTheNextRead) {
     addImageAsync(*TextureCache::getInstance(), writeSolidPng(folder, "up.png", 6, 5, 0x20A0E0FF),
                   [&](Texture2D* t) { loaded = t; }, 0);
     // The application runs the file utilities' queue each frame; the fixture's loop does not.
-    for (int i = 0; i < 500 && !loaded; ++i) {
-        testing::pumpGameThreadOnce();
-        runFrame();
-    }
+    testing::stepUntil(
+        [&] {
+            testing::pumpGameThreadOnce();
+            runFrame();
+        },
+        [&] { return loaded != nullptr; });
     ASSERT_NE(loaded, nullptr);
     runFrameAndWait();
     EXPECT_EQ(getTexturePixel(*loaded, 5, 4), (TexelColor{0x20, 0xA0, 0xE0, 0xFF}));

@@ -3,6 +3,7 @@
 #include "engine/renderer/TextureGridCache.h"
 #include "tests/engine/renderer/TextureServicesSupport.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(TextureGridCacheTest, AFailedAsynchronousFrameLeavesNoFrameAndNoTakenCell
     EXPECT_EQ(cache->getFrame(large), bad);
     EXPECT_EQ(cache->addFrameWithFileAndGridAsync(good, grid), ok);
     CapturedErrors errors;
-    for (int i = 0; i < 500 && !(ok->isLoaded() && !cache->getFrame(large)); ++i) runFrame();
+    testing::stepUntil([&] { runFrame(); }, [&] { return ok->isLoaded() && !cache->getFrame(large); });
     EXPECT_TRUE(ok->isLoaded());
     EXPECT_EQ(cache->getFrame(large), nullptr);
     EXPECT_TRUE(errors.contains("Iamge initialize failed when async load in a texture grid: " + large));

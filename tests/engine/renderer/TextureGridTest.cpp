@@ -6,6 +6,7 @@
 #include "engine/renderer/TextureReadback.h"
 #include "tests/engine/renderer/TextureServicesSupport.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(TextureGridTest, AsynchronousFillsCallBackOnceAndGiveFailedCellsBack) {
     EXPECT_TRUE(errors.contains("file not found!"));
     EXPECT_EQ(grid->getLayout().getFreeCells().size(), 2u);
 
-    for (int i = 0; i < 500 && results.size() < 2; ++i) runFrame();
+    testing::stepUntil([&] { runFrame(); }, [&] { return results.size() >= 2; });
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0], (GridPlacement{{1, 1}, {32, 32, 8, 8}}));
     EXPECT_FALSE(results[1]);

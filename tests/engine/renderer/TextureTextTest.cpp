@@ -9,6 +9,7 @@
 #include "engine/renderer/TextureText.h"
 #include "tests/engine/renderer/TextureServicesSupport.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(TextureTextTest, AsynchronousTextEndsLoadedOrFailedOnTheGameThread) {
     FontDefinition definition;
     ASSERT_TRUE(initTextureWithString(*texture, "abc", definition, true));
     EXPECT_EQ(texture->getReferenceCount(), 2);
-    for (int i = 0; i < 500 && texture->getResState() != Texture2D::kResLoaded; ++i) runFrame();
+    testing::stepUntil([&] { runFrame(); }, [&] { return texture->getResState() == Texture2D::kResLoaded; });
     EXPECT_EQ(texture->getResState(), Texture2D::kResLoaded);
     EXPECT_EQ(texture->getPixelsWide(), 12);
     EXPECT_EQ(texture->getReferenceCount(), 1);
@@ -127,7 +128,7 @@ TEST_F(TextureTextTest, AsynchronousTextEndsLoadedOrFailedOnTheGameThread) {
 
     worker.fail = true;
     ASSERT_TRUE(initTextureWithString(*failing, "abc", definition, true));
-    for (int i = 0; i < 500 && failing->getResState() != Texture2D::kResFailed; ++i) runFrame();
+    testing::stepUntil([&] { runFrame(); }, [&] { return failing->getResState() == Texture2D::kResFailed; });
     EXPECT_EQ(failing->getResState(), Texture2D::kResFailed);
     EXPECT_EQ(failing->getReferenceCount(), 1);
     texture->release();
