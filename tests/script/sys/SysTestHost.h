@@ -2,6 +2,8 @@
 // The script test host with C_sys installed and imported as `sys_` in the test namespace.
 #include <unistd.h>
 
+#include <chrono>
+
 #include "../ScriptTestHost.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
@@ -25,11 +27,13 @@ protected:
             "    return ''\n");
     }
 
-    // Runs the game-thread queue of the director's scheduler until the expression is true (at
-    // most 5 s); the interpreter lock is given up between runs, as the run loop does.
+    // Runs the game-thread queue of the director's scheduler until the expression is true; the
+    // interpreter lock is given up between runs, as the run loop does. The deadline only bounds
+    // a hang: idle-priority workers may wait long on a loaded machine.
     bool pumpUntil(const std::string& expression)
     {
-        for (int i = 0; i < 500; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
             Director::getInstance()->getScheduler()->update(0.0f);
             if (evalLong(expression))
                 return true;
