@@ -290,7 +290,8 @@ public:
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled_; }
-    // 1: one touch at a time, 0: all touches at once.
+    // kTouchModeOneByOne: one touch at a time; any other mode (0 among them): all touches at once.
+    static constexpr int kTouchModeOneByOne = 1;
     virtual void setTouchMode(int mode);
     int getTouchMode() const { return touchMode_; }
     virtual void setSwallowsTouches(bool swallow);
@@ -390,7 +391,7 @@ protected:
     bool hasClipRect_ = false;
     ComponentContainer* componentContainer_ = nullptr;
     EventListener* touchListener_ = nullptr;
-    int touchMode_ = 1;
+    int touchMode_ = kTouchModeOneByOne;
     bool swallowsTouches_ = true;
     bool touchEnabled_ = false;
     int scriptType_ = 0;  // 1 when a script handler was installed at construction

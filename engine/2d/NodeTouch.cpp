@@ -46,7 +46,7 @@ void Node::setTouchEnabled(bool enabled) {
         return;
     }
     if (touchListener_) return;
-    if (touchMode_ != 0) {
+    if (touchMode_ == kTouchModeOneByOne) {
         auto* listener = EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(swallowsTouches_);
         listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };

@@ -73,6 +73,32 @@ TEST_F(NodeTouch, ARefusedBeganPassesOnAndAllAtOnceModeSendsTouchLists) {
     EXPECT_EQ(front->getTouchListener(), nullptr);
 }
 
+TEST_F(NodeTouch, OnlyModeOneHandsTouchesOneByOne) {
+    struct Case {
+        int mode;
+        EventListener::Type listener;
+        int scriptKind;
+    } cases[] = {{0, EventListener::Type::TouchAllAtOnce, 3},
+                 {1, EventListener::Type::TouchOneByOne, 2},
+                 {2, EventListener::Type::TouchAllAtOnce, 3}};
+    for (const Case& c : cases) {
+        Node* node = Node::create();
+        scene->addChild(node);
+        node->setTouchEnabled(true);
+        node->setTouchMode(c.mode);  // while enabled: the listener is made again for the mode
+        ASSERT_NE(node->getTouchListener(), nullptr) << c.mode;
+        EXPECT_EQ(node->getTouchListener()->getType(), c.listener) << c.mode;
+        calls.clear();
+        touchPhase(kTouchBegan);
+        touchPhase(kTouchEnded);
+        ASSERT_EQ(calls.size(), 2u) << c.mode;
+        EXPECT_EQ(calls[0].kind, c.scriptKind) << c.mode;
+        EXPECT_EQ(calls[0].node, node) << c.mode;
+        node->setTouchEnabled(false);
+        scene->removeChild(node);
+    }
+}
+
 TEST_F(NodeTouch, NodesMadeWithoutAScriptHandlerSendNothingAndClaim) {
     setNodeTouchScriptHandler(nullptr);
     Node* plain = Node::create();
