@@ -42,15 +42,22 @@ private:
 
 namespace {
 
-// The dispatcher's scene-graph order: the running scene's visible nodes in drawing order.
+// The dispatcher's scene-graph order: the running scene's visible nodes in drawing order, which
+// is the visit order stable-sorted by global Z, as the renderer sorts their commands.
 class RunningSceneDrawOrder : public SceneGraphOrder {
 public:
     void collectDrawOrder(std::vector<DirectorNode*>& nodes) override {
-        if (Scene* scene = Scene::getRunningScene()) collect(scene, nodes);
+        Scene* scene = Scene::getRunningScene();
+        if (!scene) return;
+        std::vector<Node*> visited;
+        collect(scene, visited);
+        std::stable_sort(visited.begin(), visited.end(),
+                         [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
+        nodes.insert(nodes.end(), visited.begin(), visited.end());
     }
 
 private:
-    static void collect(Node* node, std::vector<DirectorNode*>& nodes) {
+    static void collect(Node* node, std::vector<Node*>& nodes) {
         if (!node->isVisible()) return;
         node->sortAllChildren();
         const std::vector<Node*>& children = node->getChildren();

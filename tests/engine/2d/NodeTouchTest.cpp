@@ -55,6 +55,29 @@ TEST_F(NodeTouch, TheFrontNodeClaimsAndSwallowsAndAloneHearsTheRest) {
     EXPECT_EQ(calls[1].phase, 2);
 }
 
+TEST_F(NodeTouch, AHigherGlobalZIsInFrontWhateverTheTreeOrder) {
+    Node* raised = Node::create();
+    Node* later = Node::create();
+    Node* child = Node::create();
+    scene->addChild(raised);
+    scene->addChild(later);
+    later->addChild(child);
+    raised->setGlobalZOrder(1);
+    for (Node* node : {raised, later, child}) node->setTouchEnabled(true);
+    refuser = raised;  // lets the touch pass on, to show the order behind it
+    touchPhase(kTouchBegan);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].node, raised);
+    EXPECT_EQ(calls[1].node, child);  // equal global Z: the tree's front-most
+    calls.clear();
+    raised->setGlobalZOrder(-1);
+    refuser = child;
+    touchPhase(kTouchBegan);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].node, child);
+    EXPECT_EQ(calls[1].node, later);
+}
+
 TEST_F(NodeTouch, ARefusedBeganPassesOnAndAllAtOnceModeSendsTouchLists) {
     Node* back = Node::create();
     Node* front = Node::create();
