@@ -52,12 +52,21 @@ PixelFormat uploadFormatOf(const AsyncRequest& request) {
     return static_cast<PixelFormat>(request.pixelFormat);
 }
 
+// Completions go through the file utilities' main-thread queue (with its per-frame budget);
+// the game scheduler takes them where there are no file utilities.
+void postToGameThread(std::function<void()> step) {
+    if (FileUtils* files = FileUtils::getInstance())
+        files->performFunctionInMainThread(std::move(step));
+    else
+        getGameScheduler()->performFunctionInGameThread(std::move(step));
+}
+
 // Posts the completion once: after the decode, or when the worker drops the task unrun.
 struct CompletionGuard {
     std::function<void()> complete;
     ~CompletionGuard() { post(); }
     void post() {
-        if (complete) getGameScheduler()->performFunctionInGameThread(std::exchange(complete, nullptr));
+        if (complete) postToGameThread(std::exchange(complete, nullptr));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/2d/SpriteProxy.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/ScriptBridge.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -146,6 +147,8 @@ TEST_F(SpritePixels, AMissingFileLogsTheLineAndMakesNoSprite) {
 TEST_F(SpritePixels, AnAsynchronousSpriteDrawsOnceReadyAndCallsOnAsyncDoneOnce) {
     CountingBridge bridge;
     setScriptBridge(&bridge);
+    // As in the application, the file utilities' queue (where decodes complete) runs each update.
+    director()->getScheduler()->setEndOfUpdateHook([] { FileUtils::getInstance()->runMainThreadFunctions(); });
     Sprite* sprite = Sprite::create(png_, true);
     ASSERT_NE(sprite, nullptr);
     int wrapper = 0;
