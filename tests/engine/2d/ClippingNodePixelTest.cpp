@@ -20,21 +20,10 @@
 namespace engine::testing {
 namespace {
 
-class ClippingPixels : public RenderGroupPixels {
-protected:
-    // A clip of the size at the position whose content is a red layer over the whole window.
-    ClippingNode* clipWithContent(Node* parent, float x, float y, float size) {
-        ClippingNode* clip = ClippingNode::create(Size(size, size));
-        clip->setPosition(x, y);
-        const Vec2 world = parent->convertToWorldSpace(Vec2(x, y));
-        clip->addChild(layer(kRed, -world.x, -world.y, 64, 48));
-        parent->addChild(clip);
-        return clip;
-    }
-};
+class ClippingPixels : public RenderGroupPixels {};
 
 TEST_F(ClippingPixels, ContentShowsOnlyInsideTheStencil) {
-    ClippingNode* clip = clipWithContent(scene_, 10, 10, 20);
+    ClippingNode* clip = groupWithRedContent<ClippingNode>(scene_, 10, 10, 20);
     drawFrames();
     EXPECT_EQ(readPixel(11, 11), kRed);
     EXPECT_EQ(readPixel(28, 28), kRed);
@@ -71,7 +60,7 @@ TEST_F(ClippingPixels, NestedClipsShowTheOverlapOnly) {
     ClippingNode* outer = ClippingNode::create(Size(30, 30));
     outer->setPosition(10, 10);
     scene_->addChild(outer);
-    clipWithContent(outer, 10, 10, 30);  // world 20..50 x 20..50
+    groupWithRedContent<ClippingNode>(outer, 10, 10, 30);  // world 20..50 x 20..50
     drawFrames();
     EXPECT_EQ(readPixel(25, 25), kRed);
     EXPECT_EQ(readPixel(38, 38), kRed);
@@ -154,7 +143,7 @@ TEST_F(ClippingPixels, ANinthNestedLayerIsRefusedAndItsContentDrawsUnclipped) {
 }
 
 TEST_F(ClippingPixels, TwinReferencesStayBalancedOverManyRenderTextureFrames) {
-    ClippingNode* clip = clipWithContent(scene_, 10, 10, 20);
+    ClippingNode* clip = groupWithRedContent<ClippingNode>(scene_, 10, 10, 20);
     drawFrames();
     const int liveTwins = ClippingNodeProxy::getLiveCount();
     int references = 0;

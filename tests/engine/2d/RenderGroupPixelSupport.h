@@ -36,6 +36,17 @@ protected:
         node->setPosition(x, y);
         return node;
     }
+    // A clipping group (ClippingNode, ScissorNode) of the size at the position whose content is a
+    // red layer over the whole window.
+    template <class Group>
+    static Group* groupWithRedContent(Node* parent, float x, float y, float size) {
+        Group* group = Group::create(Size(size, size));
+        group->setPosition(x, y);
+        const Vec2 world = parent->convertToWorldSpace(Vec2(x, y));
+        group->addChild(layer(kRed, -world.x, -world.y, 64, 48));
+        parent->addChild(group);
+        return group;
+    }
     static void onRenderThread(const std::function<void()>& work) {
         ThreadTaskManager* manager = ThreadTaskManager::getInstance();
         manager->postRenderFlushTask(work);

@@ -11,20 +11,10 @@
 namespace engine::testing {
 namespace {
 
-class ScissorGroupPixels : public RenderGroupPixels {
-protected:
-    ScissorNode* scissorWithContent(Node* parent, float x, float y, float size) {
-        ScissorNode* scissor = ScissorNode::create(Size(size, size));
-        scissor->setPosition(x, y);
-        const Vec2 world = parent->convertToWorldSpace(Vec2(x, y));
-        scissor->addChild(layer(kRed, -world.x, -world.y, 64, 48));
-        parent->addChild(scissor);
-        return scissor;
-    }
-};
+class ScissorGroupPixels : public RenderGroupPixels {};
 
 TEST_F(ScissorGroupPixels, AScissorNodeCutsItsSubtreeToItsBox) {
-    ScissorNode* scissor = scissorWithContent(scene_, 10, 10, 20);
+    ScissorNode* scissor = groupWithRedContent<ScissorNode>(scene_, 10, 10, 20);
     drawFrames();
     EXPECT_EQ(readPixel(11, 11), kRed);
     EXPECT_EQ(readPixel(29, 29), kRed);
@@ -44,7 +34,7 @@ TEST_F(ScissorGroupPixels, NestedBoxesIntersectAndDisjointOnesDrawNothing) {
     ScissorNode* outer = ScissorNode::create(Size(20, 20));
     outer->setPosition(10, 10);
     scene_->addChild(outer);
-    ScissorNode* inner = scissorWithContent(outer, 10, 10, 20);  // world 20..40
+    ScissorNode* inner = groupWithRedContent<ScissorNode>(outer, 10, 10, 20);  // world 20..40
     drawFrames();
     EXPECT_EQ(inner->getScissorRect(), Rect(20, 20, 10, 10));
     EXPECT_EQ(readPixel(25, 25), kRed);
@@ -59,7 +49,7 @@ TEST_F(ScissorGroupPixels, NestedBoxesIntersectAndDisjointOnesDrawNothing) {
 }
 
 TEST_F(ScissorGroupPixels, InsideARenderTextureTheBoxIsMappedByItsScaleAndOrigin) {
-    scissorWithContent(scene_, 20, 20, 20);
+    groupWithRedContent<ScissorNode>(scene_, 20, 20, 20);
     onRenderThread([] { Renderer::getInstance()->renderTargetScissorMapping() = {true, 0.5f, 0.5f, 10, 10}; });
     setRenderTargetActive(true);
     drawFrames();
@@ -73,7 +63,7 @@ TEST_F(ScissorGroupPixels, InsideARenderTextureTheBoxIsMappedByItsScaleAndOrigin
 }
 
 TEST_F(ScissorGroupPixels, ScissorTwinsStayBalancedOverRenderTextureFrames) {
-    ScissorNode* scissor = scissorWithContent(scene_, 10, 10, 20);
+    ScissorNode* scissor = groupWithRedContent<ScissorNode>(scene_, 10, 10, 20);
     GroupRenderNode* group = GroupRenderNode::create();
     group->addChild(layer(kGreen, 40, 10, 10, 10));
     scene_->addChild(group);
