@@ -21,38 +21,58 @@ PyObject* newSprite(Sprite* sprite) {
     return toPython(made(sprite, &CSpriteType));
 }
 
-PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+// The file and the optional part of its image ("s|ffffi"), with the pixel format to load it in.
+struct FileArgs {
     const char* file = nullptr;
-    Rect r;
+    Rect rect;
     int pixelFormat = -1;
-    if (!parseArgs(args, kwargs, "s|ffffi", {"", "x", "y", "width", "height", "pixelFormat"}, &file, &r.origin.x,
-                   &r.origin.y, &r.size.width, &r.size.height, &pixelFormat)) {
-        return nullptr;
+};
+
+bool parseFileArgs(PyObject* args, PyObject* kwargs, FileArgs& out) {
+    return parseArgs(args, kwargs, "s|ffffi", {"", "x", "y", "width", "height", "pixelFormat"}, &out.file,
+                     &out.rect.origin.x, &out.rect.origin.y, &out.rect.size.width, &out.rect.size.height,
+                     &out.pixelFormat);
+}
+
+// The texture and the optional part of it ("O|ffffB"); an argument that is no live CTexture2D
+// raises TypeError under the caller's name.
+struct TextureArgs {
+    Texture2D* texture = nullptr;
+    Rect rect;
+    unsigned char rotated = 0;
+};
+
+bool parseTextureArgs(PyObject* args, PyObject* kwargs, const char* caller, TextureArgs& out) {
+    PyObject* object = nullptr;
+    if (!parseArgs(args, kwargs, "O|ffffB", {"", "x", "y", "width", "height", "rotated"}, &object, &out.rect.origin.x,
+                   &out.rect.origin.y, &out.rect.size.width, &out.rect.size.height, &out.rotated)) {
+        return false;
     }
-    Sprite* sprite = withPixelFormat(pixelFormat, [&] {
-        return wholeImage(r) ? Sprite::create(file, false) : Sprite::create(file, r);
+    out.texture = engineObject<Texture2D>(object);
+    if (!out.texture) {
+        PyErr_Format(PyExc_TypeError, "%s: the argument is not a live CTexture2D", caller);
+        return false;
+    }
+    return true;
+}
+
+PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    FileArgs a;
+    if (!parseFileArgs(args, kwargs, a)) return nullptr;
+    Sprite* sprite = withPixelFormat(a.pixelFormat, [&] {
+        return wholeImage(a.rect) ? Sprite::create(a.file, false) : Sprite::create(a.file, a.rect);
     });
     if (!sprite) {
-        logError("ERROR:Sprite_CreateWithFile:%s failed!, py stack:\n: %s", file, Python::GetCurStackTrace().c_str());
+        logError("ERROR:Sprite_CreateWithFile:%s failed!, py stack:\n: %s", a.file, Python::GetCurStackTrace().c_str());
     }
     return newSprite(sprite);
 }
 
 PyObject* createWithTexture(PyTypeObject*, PyObject* args, PyObject* kwargs) {
-    PyObject* object = nullptr;
-    Rect r;
-    unsigned char rotated = 0;
-    if (!parseArgs(args, kwargs, "O|ffffB", {"", "x", "y", "width", "height", "rotated"}, &object, &r.origin.x,
-                   &r.origin.y, &r.size.width, &r.size.height, &rotated)) {
-        return nullptr;
-    }
-    auto* texture = engineObject<Texture2D>(object);
-    if (!texture) {
-        PyErr_SetString(PyExc_TypeError, "CreateWithTexture: the argument is not a live CTexture2D");
-        return nullptr;
-    }
-    Sprite* sprite = wholeImage(r) ? Sprite::createWithTexture(texture, false)
-                                   : Sprite::createWithTexture(texture, r, rotated != 0);
+    TextureArgs a;
+    if (!parseTextureArgs(args, kwargs, "CreateWithTexture", a)) return nullptr;
+    Sprite* sprite = wholeImage(a.rect) ? Sprite::createWithTexture(a.texture, false)
+                                        : Sprite::createWithTexture(a.texture, a.rect, a.rotated != 0);
     if (!sprite) logError("ERROR:Sprite_CreateWithTexture failed!, py stack:\n: %s", Python::GetCurStackTrace().c_str());
     return newSprite(sprite);
 }
@@ -74,15 +94,11 @@ PyObject* createWithSpriteFrameName(PyTypeObject*, PyObject* args, PyObject*) {
 }
 
 PyObject* initWithFile(Sprite& sprite, PyObject* args, PyObject* kwargs) {
-    const char* file = nullptr;
-    Rect r;
-    int pixelFormat = -1;
-    if (!parseArgs(args, kwargs, "s|ffffi", {"", "x", "y", "width", "height", "pixelFormat"}, &file, &r.origin.x,
-                   &r.origin.y, &r.size.width, &r.size.height, &pixelFormat)) {
-        return nullptr;
-    }
-    const bool ok = withPixelFormat(pixelFormat, [&] { return wholeImage(r) ? sprite.initWithFile(file) : sprite.initWithFile(file, r); });
-    return toPython(ok);
+    FileArgs a;
+    if (!parseFileArgs(args, kwargs, a)) return nullptr;
+    return toPython(withPixelFormat(a.pixelFormat, [&] {
+        return wholeImage(a.rect) ? sprite.initWithFile(a.file) : sprite.initWithFile(a.file, a.rect);
+    }));
 }
 
 PyObject* initWithResMap(Sprite& sprite, PyObject* args, PyObject* kwargs) {
@@ -93,19 +109,10 @@ PyObject* initWithResMap(Sprite& sprite, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* initWithTexture(Sprite& sprite, PyObject* args, PyObject* kwargs) {
-    PyObject* object = nullptr;
-    Rect r;
-    unsigned char rotated = 0;
-    if (!parseArgs(args, kwargs, "O|ffffB", {"", "x", "y", "width", "height", "rotated"}, &object, &r.origin.x,
-                   &r.origin.y, &r.size.width, &r.size.height, &rotated)) {
-        return nullptr;
-    }
-    auto* texture = engineObject<Texture2D>(object);
-    if (!texture) {
-        PyErr_SetString(PyExc_TypeError, "InitWithTexture: the argument is not a live CTexture2D");
-        return nullptr;
-    }
-    return toPython(wholeImage(r) ? sprite.initWithTexture(texture) : sprite.initWithTexture(texture, r, rotated != 0));
+    TextureArgs a;
+    if (!parseTextureArgs(args, kwargs, "InitWithTexture", a)) return nullptr;
+    return toPython(wholeImage(a.rect) ? sprite.initWithTexture(a.texture)
+                                       : sprite.initWithTexture(a.texture, a.rect, a.rotated != 0));
 }
 
 PyObject* noFrame(Sprite&, PyObject* args, PyObject*) {
