@@ -213,7 +213,7 @@ public:
     Scheduler* getScheduler() const { return scheduler_; }
     void setScheduler(Scheduler* scheduler);
 
-    // --- visit (Part of every camera pass) ---
+    // --- visit (run in every camera pass) ---
     void visit();
     virtual void visit(const Mat4& parentTransform, std::uint32_t parentFlags);
     void visit(const dmath::Mat4& parentTransform, std::uint32_t flags) override;
