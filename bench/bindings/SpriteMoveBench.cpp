@@ -73,6 +73,14 @@ void finishFrame(World& w) {
     engine::Director::getInstance()->getCommandBuffer()->reset();
 }
 
+// The C++ counterpart of the script's move(frame).
+void moveSpritesInCpp(World& w, long frame) {
+    for (std::size_t i = 0; i < w.sprites.size(); ++i) {
+        w.sprites[i]->setPosition(static_cast<float>((i * 7 + frame) % 960), static_cast<float>((i * 3 + frame) % 640));
+        w.sprites[i]->setPositionZ(0);
+    }
+}
+
 void BM_ScriptMoves5000Sprites(benchmark::State& state) {
     World& w = world();
     PyObject* move = PyDict_GetItemString(w.globals, "move");
@@ -89,11 +97,7 @@ void BM_CppMoves5000Sprites(benchmark::State& state) {
     World& w = world();
     long frame = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < w.sprites.size(); ++i) {
-            w.sprites[i]->setPosition(static_cast<float>((i * 7 + frame) % 960), static_cast<float>((i * 3 + frame) % 640));
-            w.sprites[i]->setPositionZ(0);
-        }
-        ++frame;
+        moveSpritesInCpp(w, frame++);
         finishFrame(w);
     }
     state.counters["sprites"] = static_cast<double>(w.sprites.size());
@@ -113,11 +117,7 @@ void BM_CppMovesOnly(benchmark::State& state) {
     World& w = world();
     long frame = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < w.sprites.size(); ++i) {
-            w.sprites[i]->setPosition(static_cast<float>((i * 7 + frame) % 960), static_cast<float>((i * 3 + frame) % 640));
-            w.sprites[i]->setPositionZ(0);
-        }
-        ++frame;
+        moveSpritesInCpp(w, frame++);
         benchmark::ClobberMemory();
     }
 }
