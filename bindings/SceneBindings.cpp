@@ -3,6 +3,7 @@
 #include "bindings/NodeBindings.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
+#include "engine/renderer/RenderQueues.h"
 
 namespace engine::bindings {
 
@@ -49,8 +50,11 @@ PyObject* cameras(Scene& scene) {
     return result;
 }
 
-void renderCamera(Scene& scene, Opt<Camera*> camera) {
-    if (camera.value) scene.visitWithCamera(camera.value, false);
+// One visit through the camera, then the render thread runs what was written so far; without a
+// camera only the flush.
+void renderCamera(Scene& scene, PyObject* cameraWrapper) {
+    if (Camera* camera = engineObject<Camera>(cameraWrapper)) scene.visitWithCamera(camera, false);
+    RenderQueues::flushCommands();
 }
 
 int initScene(PyObject* self, PyObject*, PyObject*) {

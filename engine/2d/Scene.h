@@ -64,7 +64,6 @@ public:
 
     virtual void render();
     virtual void renderDirect();
-    bool renderWithCamera(Camera* camera);
     bool visitWithCamera(Camera* camera, bool collectLights);
     void visitWithoutRender();
 
