@@ -3,6 +3,7 @@
 
 #include "script/MarshalFormat.h"
 #include "script/PyRef.h"
+#include "script/PyText.h"
 #include "script/RplstrSeam.h"
 #include "script/ScriptModules.h"
 
@@ -17,10 +18,6 @@ bool isInstanceOfIo(PyObject* object, const char* className) {
     const int answer = PyObject_IsInstance(object, base.get());
     if (answer < 0) PyErr_Clear();
     return answer > 0;
-}
-
-PyObject* textResult(const std::string& text) {
-    return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
 }
 
 PyObject* raiseWriteError(int error) {

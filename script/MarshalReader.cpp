@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "script/MarshalFormat.h"
 #include "script/PyRef.h"
+#include "script/PyText.h"
 #include "script/RplstrSeam.h"
 
 namespace engine::Python {
@@ -23,10 +24,6 @@ bool looksLikeFloat(const std::string& token) {
     std::string lower(token);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower.find("inf") != std::string::npos || lower.find("nan") != std::string::npos;
-}
-
-PyObject* textObject(const std::string& bytes) {
-    return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
 }
 
 class MarshalReader {
@@ -113,7 +110,7 @@ private:
     PyObject* readScalar(bool number) {
         std::string token;
         if (!readToken(token)) return nullptr;
-        if (!number) return textObject(token);
+        if (!number) return textResult(token);
         return looksLikeFloat(token) ? floatFromToken(token) : integerFromToken(token);
     }
 
@@ -213,7 +210,7 @@ private:
         std::string templateText;
         if (!readToken(templateText)) return nullptr;
         const RplstrSupport* support = rplstrSupport();
-        PyRef text = PyRef::steal(textObject(templateText));
+        PyRef text = PyRef::steal(textResult(templateText));
         if (!text) return nullptr;
         PyRef rplstr = support ? PyRef::steal(support->create(text.get())) : text;
         if (!rplstr) return nullptr;
@@ -236,7 +233,7 @@ private:
             int closer = kNoCloser;
             PyRef value = PyRef::steal(readObject(closer));
             if (!value || !expect(',')) return false;
-            PyRef key = PyRef::steal(textObject(keyText));
+            PyRef key = PyRef::steal(textResult(keyText));
             if (!key) return false;
             if (support && support->bind(rplstr, key.get(), value.get()) < 0) return false;
         }

@@ -36,11 +36,6 @@ void callWith(PyObject* callback, const char* format, va_list arguments)
 
 PyObject* flagResult(bool value) { return PyLong_FromLong(value ? 1 : 0); }
 
-PyObject* textResult(std::string_view text)
-{
-    return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
-}
-
 PyObject* emptyText() { return PyUnicode_FromString(""); }
 
 void callAtOnce(PyObject* callback, const char* format, ...)

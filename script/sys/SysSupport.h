@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/PyText.h"
 #include "script/PythonApi.h"
 
 namespace engine::Python::sys {
@@ -22,8 +23,6 @@ extern PyMethodDef kStubMethods[];
 
 // int 0/1 (never the bool objects), as the "B" results are.
 PyObject* flagResult(bool value);
-// A str from UTF-8 bytes; bytes that are not UTF-8 survive as surrogate escapes.
-PyObject* textResult(std::string_view text);
 PyObject* emptyText();
 
 // Calls the callback with the arguments built from format when it is callable; an error
