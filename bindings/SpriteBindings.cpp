@@ -181,8 +181,7 @@ const PyMethodDef* buildSpriteSet() {
             return Py_BuildValue("(ii)", static_cast<int>(s.getBlendFunc().src), static_cast<int>(s.getBlendFunc().dst));
         }>(),
         S::def<"SetBlendEquation", [](Sprite& s, long e) { s.setBlendEquation(static_cast<std::uint8_t>(e & 0xFF)); }>(),
-        // The sprite keeps its equation byte to itself: the default equation is reported.
-        S::def<"GetBlendEquation", [](Sprite&) { return 0L; }>(),
+        S::def<"GetBlendEquation", [](Sprite& s) { return static_cast<long>(s.getBlendEquation()); }>(),
         S::def<"SetTexture", setTexture>(),
         S::def<"GetTexture", [](Sprite& s) { return wrapTexture(s.getTexture()); }, "getTexture">(),
         S::def<"SetTextureRect", [](Sprite& s, Rect r) { s.setTextureRect(r); }>(),

@@ -62,7 +62,9 @@ public:
     bool isFlippedY() const { return flippedY_; }
     void setBlendFunc(const SpriteBlendFunc& blend) { blendFunc_ = blend; }
     const SpriteBlendFunc& getBlendFunc() const { return blendFunc_; }
+    // 0: none; 1 to 255 bracket the draw with that blend equation.
     void setBlendEquation(std::uint8_t equation) { blendEquation_ = equation; }
+    std::uint8_t getBlendEquation() const { return blendEquation_; }
     void updateBlendFunc();
     void setKeepBlendFunc(bool keep) { keepBlendFunc_ = keep; }
     const SpriteQuad& getQuad() const { return quad_; }

@@ -184,6 +184,9 @@ TEST_F(SceneTypes, SpritesAndTheTextureCache) {
     run("s = CSprite.CreateWithTexture(t); s.SetFlippedX(1); s.SetFixStrechTexel()");
     EXPECT_EQ(evalText("(type(s).__name__, s.IsFlippedX(), s.GetTexture() is t)"), "('CSprite', 1, True)");
     EXPECT_EQ(evalText("s.GetContentSize()"), "(4.0, 4.0)");
+    EXPECT_EQ(evalLong("s.GetBlendEquation()"), 0);
+    run("s.SetBlendEquation(0x8006)");  // only the low byte is kept
+    EXPECT_EQ(evalLong("s.GetBlendEquation()"), 6);
     run("calls = []\ncache.AddImageAsync(png, lambda tex, p: calls.append((tex is t, p)), 7)");
     EXPECT_EQ(evalText("calls"), "[(True, 7)]");  // cached: called before returning
     EXPECT_EQ(raised("CSprite.CreateWithTexture(None)"), "TypeError");

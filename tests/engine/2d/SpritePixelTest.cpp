@@ -101,6 +101,27 @@ TEST_F(SpritePixels, ASpriteLandsOnItsPixelsWithAnchorAndScale) {
     EXPECT_EQ(readPixel(13, 13), kBlack);
 }
 
+TEST_F(SpritePixels, ABlendEquationHoldsForItsSpriteAlone) {
+    Sprite* below = addSprite();
+    Sprite* subtracting = addSprite();
+    Sprite* after = addSprite();
+    ASSERT_TRUE(below && subtracting && after);
+    for (Sprite* sprite : {below, subtracting, after}) {
+        sprite->setAnchorPoint({0, 0});
+        sprite->setBlendFunc({1, 1});  // GL_ONE, GL_ONE: the equation alone decides
+    }
+    below->setPosition(0, 0);        // its white quadrant covers 4..8 x 4..8
+    subtracting->setPosition(4, 4);  // its red quadrant lands on that white
+    after->setPosition(20, 20);
+    subtracting->setBlendEquation(2);  // reverse subtract: what lies below minus the sprite
+    drawFrames();
+    EXPECT_EQ(readPixel(6, 6), (Pixel{0, 255, 255, 255}));
+    EXPECT_EQ(readPixel(21, 21), kRed);  // added again after the bracket
+    subtracting->setBlendEquation(0);
+    drawFrames();
+    EXPECT_EQ(readPixel(6, 6), kWhite);
+}
+
 TEST_F(SpritePixels, RotationTurnsClockwiseAndFlipsMirrorTheTexture) {
     Sprite* sprite = addSprite();
     ASSERT_NE(sprite, nullptr);

@@ -61,6 +61,16 @@ TEST_F(SpriteRecords, TheFirstFrameSendsTheQuadAndEveryRecordSaysWhetherTheTrans
     EXPECT_EQ(again[0][SpriteDrawRecord::kTransformChanged], 1);
 }
 
+TEST_F(SpriteRecords, TheDrawRecordCarriesTheBlendEquation) {
+    for (std::uint8_t equation : {std::uint8_t{0}, std::uint8_t{6}, std::uint8_t{255}}) {
+        sprite->setBlendEquation(equation);
+        EXPECT_EQ(sprite->getBlendEquation(), equation);
+        const std::vector<const std::uint8_t*> records = drawRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(readCommandField<std::uint32_t>(records[0], SpriteDrawRecord::kBlendEquation), equation);
+    }
+}
+
 TEST_F(SpriteRecords, OffScreenSpritesWriteOnlyInRenderTargetPasses) {
     sprite->setPosition(5000, 5000);
     EXPECT_TRUE(drawRecords().empty());
