@@ -1,6 +1,7 @@
 #include "BindingTestHost.h"
 
 #include "bindings/Bindings.h"
+#include "bindings/EventListenerBindings.h"
 #include "bindings/PublicExModule.h"
 #include "script/BuiltinModules.h"
 #include "engine/2d/Node.h"
@@ -23,6 +24,11 @@ void BindingTest::SetUp() {
 void BindingTest::TearDown() {
     sceneScheduler()->unscheduleAllWithMinPriority(-100000);
     ScriptTest::TearDown();
+}
+
+void InputBindingTest::SetUp() {
+    bindings::installInputBindings();
+    BindingTest::SetUp();
 }
 
 void BindingTest::frame(float dt) { sceneScheduler()->update(dt); }

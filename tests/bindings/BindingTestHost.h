@@ -21,4 +21,11 @@ protected:
     int logCount(const std::string& text);
 };
 
+// Binding tests that also need the input types (listeners, touches, the input module), which
+// must be installed before the interpreter starts.
+class InputBindingTest : public BindingTest {
+protected:
+    void SetUp() override;
+};
+
 }  // namespace engine::testing

@@ -1,17 +1,15 @@
 // Component handlers called through the script host: a bound method held weakly, a plain
 // function attribute never called, the argument passed second.
 #include "BindingTestHost.h"
-#include "bindings/EventListenerBindings.h"
 #include "engine/2d/Component.h"
 
 namespace engine::testing {
 namespace {
 
-class ComponentHostTest : public BindingTest {
+class ComponentHostTest : public InputBindingTest {
 protected:
     void SetUp() override {
-        bindings::installInputBindings();
-        BindingTest::SetUp();
+        InputBindingTest::SetUp();
         run("import gc\n"
             "calls = []\n"
             "class Owner(object):\n"

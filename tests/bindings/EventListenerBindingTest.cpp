@@ -3,7 +3,6 @@
 #include <GLFW/glfw3.h>
 
 #include "BindingTestHost.h"
-#include "bindings/EventListenerBindings.h"
 #include "bindings/TouchBindings.h"
 #include "engine/base/Director.h"
 #include "engine/base/DirectorScriptHost.h"
@@ -16,11 +15,10 @@ namespace {
 
 using Python::PyRef;
 
-class ListenerBindingTest : public BindingTest {
+class ListenerBindingTest : public InputBindingTest {
 protected:
     void SetUp() override {
-        bindings::installInputBindings();
-        BindingTest::SetUp();
+        InputBindingTest::SetUp();
         run("import gc\n"
             "calls = []\n"
             "class Target(object):\n"

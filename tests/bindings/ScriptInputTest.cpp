@@ -3,7 +3,6 @@
 #include <GLFW/glfw3.h>
 
 #include "BindingTestHost.h"
-#include "bindings/EventListenerBindings.h"
 #include "engine/window/Controller.h"
 #include "engine/window/ImeInput.h"
 #include "engine/window/InputCallbacks.h"
@@ -15,11 +14,10 @@
 namespace engine::testing {
 namespace {
 
-class ScriptInputTest : public BindingTest {
+class ScriptInputTest : public InputBindingTest {
 protected:
     void SetUp() override {
-        bindings::installInputBindings();
-        BindingTest::SetUp();
+        InputBindingTest::SetUp();
         run("import sys, types\n"
             "calls = []\n"
             "interface = types.ModuleType('interface')\n"

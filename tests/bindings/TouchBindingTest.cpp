@@ -3,7 +3,6 @@
 #include <GLFW/glfw3.h>
 
 #include "BindingTestHost.h"
-#include "bindings/EventListenerBindings.h"
 #include "bindings/TouchBindings.h"
 #include "engine/window/GLViewImpl.h"
 #include "engine/window/InputCallbacks.h"
@@ -13,11 +12,10 @@
 namespace engine::testing {
 namespace {
 
-class TouchBindingTest : public BindingTest {
+class TouchBindingTest : public InputBindingTest {
 protected:
     void SetUp() override {
-        bindings::installInputBindings();
-        BindingTest::SetUp();
+        InputBindingTest::SetUp();
         view = GLViewImpl::create();
         view->retain();
         view->setFrameSize(640, 480);
