@@ -37,15 +37,20 @@ void loadBigPackSet() {
     }
 }
 
-void BM_LookupHitInLastPack(benchmark::State& state) {
-    loadBigPackSet();
-    std::vector<std::string> names;
-    for (int i = 0; i < 1024; ++i) names.push_back(entryName(kPacks - 1, i * 97));
+// Looks the 1024 names up one after another, round and round.
+void lookUpInTurn(benchmark::State& state, const std::vector<std::string>& names) {
     size_t n = 0;
     for (auto _ : state) {
         PackEntryInfo info;
         benchmark::DoNotOptimize(CPackManager::instance().FindEntry(names[n++ & 1023], info));
     }
+}
+
+void BM_LookupHitInLastPack(benchmark::State& state) {
+    loadBigPackSet();
+    std::vector<std::string> names;
+    for (int i = 0; i < 1024; ++i) names.push_back(entryName(kPacks - 1, i * 97));
+    lookUpInTurn(state, names);
 }
 BENCHMARK(BM_LookupHitInLastPack);
 
@@ -53,11 +58,7 @@ void BM_LookupMissInAllPacks(benchmark::State& state) {
     loadBigPackSet();
     std::vector<std::string> names;
     for (int i = 0; i < 1024; ++i) names.push_back("absent/res/file" + std::to_string(i) + ".png");
-    size_t n = 0;
-    for (auto _ : state) {
-        PackEntryInfo info;
-        benchmark::DoNotOptimize(CPackManager::instance().FindEntry(names[n++ & 1023], info));
-    }
+    lookUpInTurn(state, names);
 }
 BENCHMARK(BM_LookupMissInAllPacks);
 
