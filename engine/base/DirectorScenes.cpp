@@ -17,10 +17,7 @@ using dmath::Mat4;
 
 void Director::runWithScene(DirectorScene* scene, bool now) {
     if (!scene) return;
-    sendCleanupToScene_ = false;
-    scene->retain();
-    sceneStack_.push_back(scene);
-    nextScene_ = scene;
+    pushScene(scene);
     startAnimation();
     if (now) setNextScene();
 }
