@@ -43,16 +43,22 @@ bool ImageObject::initWithImageFile(const std::string& path, bool lowRes, bool p
     // The lookup hands absolute names back without looking at the disk.
     if (fullPath.empty() || (files->isAbsolutePath(fullPath) && !files->isFileExist(fullPath))) {
         logError("ImageObject: Image::initWithImageFile: file not found:%s", path.c_str());
+        _asyncState = 3;
         return false;
     }
     ThreadTasks* loader = ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLoadWorker);
-    if (!loader) return false;
+    if (!loader) {
+        _asyncState = 3;
+        return false;
+    }
     // The object stays alive until the game thread has seen the decode end.
     retain();
+    _asyncState = 1;
     loader->enqueue(
-        [target, fullPath, lowRes, premultiply] {
-            if (!target->initWithImageFileThreadSafe(fullPath, lowRes, premultiply, 0))
-                logError("Engine Error->ImageObject::initWithImageFile:%s", fullPath.c_str());
+        [this, target, fullPath, lowRes, premultiply] {
+            const bool decoded = target->initWithImageFileThreadSafe(fullPath, lowRes, premultiply, 0);
+            if (!decoded) logError("Engine Error->ImageObject::initWithImageFile:%s", fullPath.c_str());
+            _asyncState = decoded ? 2 : 3;
         },
         [this](void*) { release(); });
     return true;

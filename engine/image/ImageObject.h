@@ -1,5 +1,6 @@
 #pragma once
 // The script-visible holder of one Image (script type CImageObject).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,11 +27,14 @@ public:
     // "jpg", "png", "tief", "webp", "pvr", "etc", "s3tc", "atitc", "tca", "raw_data" or "unknown".
     const char* getFormatName() const;
     Image* getImage() const { return _image; }
+    // 2 unless an asynchronous load is on its way (1) or failed (3).
+    int getResState() override { return _asyncState.load(); }
 
 private:
     Image* image();
 
     Image* _image = nullptr;
+    std::atomic<int> _asyncState{2};  // set by the load worker
 };
 
 }  // namespace engine

@@ -55,6 +55,7 @@ TEST_F(ImageObjectBinding, RefusedInput) {
     // Asynchronously too, an absolute path to nothing answers False with its line.
     run("lazy = CImageObject(); lazy.EnableAsync(True)");
     EXPECT_EQ(evalLong("lazy.InitWithImageFile(os.path.join(folder, 'missing.png'))"), 0);
+    EXPECT_EQ(evalLong("lazy.GetResState()"), 3);
     drainLog();
     EXPECT_EQ(logCount("ImageObject: Image::initWithImageFile: file not found:" + (folder_ / "missing.png").string()), 1);
     // Every depth the image stores, from any bytes-like object.

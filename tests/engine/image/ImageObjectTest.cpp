@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
@@ -34,6 +36,7 @@ TEST(ImageObject, DecodesOnTheLoadWorkerInAsynchronousMode) {
     ASSERT_TRUE(object->initWithImageFile(dir.path("a.png"), false, false));
     engine::ThreadTaskManager::getInstance()->waitForEmpty(engine::ThreadTaskManager::kLoadWorker);
     EXPECT_EQ(object->getImage()->getWidth(), 3);
+    EXPECT_EQ(object->getResState(), 2);
     engine::getGameScheduler()->update(0);
     EXPECT_STREQ(object->getFormatName(), "png");
     imagetest::ErrorLines errors;
@@ -45,5 +48,14 @@ TEST(ImageObject, DecodesOnTheLoadWorkerInAsynchronousMode) {
     EXPECT_FALSE(object->initWithImageFile(missing, false, false));
     EXPECT_TRUE(errors.contains("ImageObject: Image::initWithImageFile: file not found:" + missing));
     EXPECT_EQ(object->getReferenceCount(), references);
+    EXPECT_EQ(object->getResState(), 3);
+    // A file that is there but does not decode fails on the worker, in the same state.
+    const std::string broken = dir.path("broken.png");
+    { std::ofstream(broken) << "not a picture"; }
+    EXPECT_TRUE(object->initWithImageFile(broken, false, false));
+    engine::ThreadTaskManager::getInstance()->waitForEmpty(engine::ThreadTaskManager::kLoadWorker);
+    EXPECT_EQ(object->getResState(), 3);
+    engine::getGameScheduler()->update(0);  // the worker's error line reaches the game thread
+    EXPECT_TRUE(errors.contains("Engine Error->ImageObject::initWithImageFile:" + broken));
     object->release();
 }
