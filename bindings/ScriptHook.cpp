@@ -1,6 +1,5 @@
 #include "bindings/ScriptHook.h"
 
-#include "bindings/HeldReference.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 
@@ -12,25 +11,14 @@ std::shared_ptr<ScriptHook> ScriptHook::fromTarget(PyObject* target) {
     auto hook = std::make_shared<ScriptHook>();
     if (target == Py_None) return hook;
     if (!PyCallable_Check(target)) return nullptr;
-    if (PyMethod_Check(target)) {
-        PyRef name = PyRef::steal(PyObject_GetAttrString(PyMethod_GET_FUNCTION(target), "__name__"));
-        if (name && PyUnicode_Check(name.get())) return forMethod(PyMethod_GET_SELF(target), PyUnicode_AsUTF8(name.get()));
-        PyErr_Clear();
-    }
-    hook->target_ = Py_NewRef(target);
+    hook->target_ = std::make_unique<HeldTarget>(target);
     return hook;
 }
 
 std::shared_ptr<ScriptHook> ScriptHook::forMethod(PyObject* object, const std::string& method) {
     auto hook = std::make_shared<ScriptHook>();
-    hook->target_ = PyWeakref_NewRef(object, nullptr);
-    if (!hook->target_) PyErr_Clear();
-    hook->name_ = method;
+    hook->target_ = std::make_unique<HeldTarget>(object, method);
     return hook;
-}
-
-ScriptHook::~ScriptHook() {
-    dropHeldReference(target_);
 }
 
 namespace {
@@ -47,18 +35,10 @@ PyObject* toArgument(const DirectorHookArg& argument) {
 }  // namespace
 
 std::optional<std::int64_t> ScriptHook::call(std::initializer_list<DirectorHookArg> arguments) {
-    if (!target_) return std::nullopt;
+    if (!target_ || target_->empty()) return std::nullopt;
     PyGILState_STATE state = PyGILState_Ensure();
     std::optional<std::int64_t> answer;
-    PyRef function;
-    if (name_.empty()) {
-        function = PyRef::borrow(target_);
-    } else if (PyObject* object = PyWeakref_GetObject(target_); object && object != Py_None) {
-        function = PyRef::steal(PyObject_GetAttrString(object, name_.c_str()));
-        if (function && !PyMethod_Check(function.get())) function = PyRef();
-        PyErr_Clear();
-    }
-    if (function) {
+    if (PyRef function = target_->callable()) {
         PyRef tuple = PyRef::steal(PyTuple_New(static_cast<Py_ssize_t>(arguments.size())));
         Py_ssize_t i = 0;
         for (const DirectorHookArg& argument : arguments) PyTuple_SET_ITEM(tuple.get(), i++, toArgument(argument));

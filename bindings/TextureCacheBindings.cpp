@@ -1,6 +1,6 @@
 #include "bindings/TextureCacheBindings.h"
 
-#include "bindings/HeldReference.h"
+#include "bindings/HeldTarget.h"
 #include "bindings/SpriteBindings.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -38,30 +38,10 @@ PyObject* addImage(TextureCache& cache, PyObject* args, PyObject* kwargs) {
 // weakly and looked up by name at the call.
 class TextureCallback {
 public:
-    TextureCallback(PyObject* callback, int param) : param_(param) {
-        if (PyMethod_Check(callback)) {
-            target_ = PyWeakref_NewRef(PyMethod_GET_SELF(callback), nullptr);
-            PyRef name = PyRef::steal(PyObject_GetAttrString(PyMethod_GET_FUNCTION(callback), "__name__"));
-            if (name && PyUnicode_Check(name.get())) name_ = PyUnicode_AsUTF8(name.get());
-            PyErr_Clear();
-        } else {
-            target_ = Py_NewRef(callback);
-        }
-    }
-    ~TextureCallback() {
-        dropHeldReference(target_);
-    }
+    TextureCallback(PyObject* callback, int param) : target_(callback), param_(param) {}
     void operator()(Texture2D* texture) const {
         PyGILState_STATE state = PyGILState_Ensure();
-        PyRef function;
-        if (name_.empty()) {
-            function = PyRef::borrow(target_);
-        } else if (PyObject* object = target_ ? PyWeakref_GetObject(target_) : nullptr; object && object != Py_None) {
-            function = PyRef::steal(PyObject_GetAttrString(object, name_.c_str()));
-            if (function && !PyMethod_Check(function.get())) function = PyRef();
-            PyErr_Clear();
-        }
-        if (function) {
+        if (PyRef function = target_.callable()) {
             const bool loaded = texture && texture->getResState() != 3;
             PyRef wrapper = PyRef::steal(loaded ? wrapTexture(texture) : Py_NewRef(Py_None));
             PyRef result = PyRef::steal(PyObject_CallFunction(function.get(), "(Oi)", wrapper.get(), param_));
@@ -71,8 +51,7 @@ public:
     }
 
 private:
-    PyObject* target_ = nullptr;
-    std::string name_;
+    HeldTarget target_;
     int param_;
 };
 
