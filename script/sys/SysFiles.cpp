@@ -46,20 +46,14 @@ std::string cutAtZero(std::string text)
     return text;
 }
 
-PyObject* fileExist(PyObject*, PyObject* args)
+// FileExist and FileExistInPak: one name, never found when empty.
+template <bool (FileUtils::*Exists)(const std::string&)>
+PyObject* fileExists(PyObject*, PyObject* args)
 {
     const char* name = nullptr;
     if (!PyArg_ParseTuple(args, "s", &name))
         return nullptr;
-    return flagResult(*name && files()->isFileExist(name));
-}
-
-PyObject* fileExistInPak(PyObject*, PyObject* args)
-{
-    const char* name = nullptr;
-    if (!PyArg_ParseTuple(args, "s", &name))
-        return nullptr;
-    return flagResult(*name && files()->isFileExistCached(name));
+    return flagResult(*name && (files()->*Exists)(name));
 }
 
 PyObject* loadFile(PyObject*, PyObject* args)
@@ -535,8 +529,8 @@ PyObject* loadShareUserData(PyObject*, PyObject* args)
 }  // namespace
 
 PyMethodDef kFileMethods[] = {
-    {"FileExist", fileExist, METH_VARARGS, nullptr},
-    {"FileExistInPak", fileExistInPak, METH_VARARGS, nullptr},
+    {"FileExist", fileExists<&FileUtils::isFileExist>, METH_VARARGS, nullptr},
+    {"FileExistInPak", fileExists<&FileUtils::isFileExistCached>, METH_VARARGS, nullptr},
     {"LoadFile", loadFile, METH_VARARGS, nullptr},
     {"AddWorkPath", addWorkPath, METH_VARARGS, nullptr},
     {"RemoveWorkPath", removeWorkPath, METH_VARARGS, nullptr},
