@@ -1,19 +1,18 @@
 #include "bindings/HeldTarget.h"
 
 #include "bindings/HeldReference.h"
+#include "script/Callable.h"
 
 namespace engine::bindings {
 
 using Python::PyRef;
 
 HeldTarget::HeldTarget(PyObject* callable) {
-    if (PyMethod_Check(callable)) {
-        PyRef name = PyRef::steal(PyObject_GetAttrString(PyMethod_GET_FUNCTION(callable), "__name__"));
-        if (name && PyUnicode_Check(name.get())) {
-            holdMethod(PyMethod_GET_SELF(callable), PyUnicode_AsUTF8(name.get()));
-            return;
-        }
-        PyErr_Clear();
+    PyObject* instance = nullptr;
+    std::string name;
+    if (Python::splitBoundMethod(callable, Python::BoundKinds::Methods, instance, name)) {
+        holdMethod(instance, std::move(name));
+        return;
     }
     target_ = Py_NewRef(callable);
 }
@@ -31,11 +30,7 @@ HeldTarget::~HeldTarget() { dropHeldReference(target_); }
 PyRef HeldTarget::callable() const {
     if (!target_) return PyRef();
     if (name_.empty()) return PyRef::borrow(target_);
-    PyObject* object = PyWeakref_GetObject(target_);
-    if (!object || object == Py_None) return PyRef();
-    PyRef function = PyRef::steal(PyObject_GetAttrString(object, name_.c_str()));
-    PyErr_Clear();
-    return function && PyMethod_Check(function.get()) ? function : PyRef();
+    return PyRef::steal(Python::liveBoundMethod(target_, name_, Python::BoundKinds::Methods));
 }
 
 }  // namespace engine::bindings

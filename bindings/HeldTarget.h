@@ -2,7 +2,8 @@
 // A script callable kept by an engine object, split as the director's hooks and the texture
 // completions keep it: a bound method becomes a weak reference to its instance plus the
 // method's name (nothing to call once the instance is gone or the name no longer answers a
-// bound method); any other callable is held strongly.
+// bound method); any other callable is held strongly. The split and the lookup are the script
+// host's (script/Callable.h), so every holder agrees on what a live bound method is.
 #include <string>
 
 #include "script/PyRef.h"

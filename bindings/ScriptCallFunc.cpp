@@ -1,6 +1,7 @@
 #include "bindings/ScriptCallFunc.h"
 
 #include "bindings/HeldReference.h"
+#include "script/Callable.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 
@@ -12,22 +13,11 @@ std::shared_ptr<ScriptCallFunc> ScriptCallFunc::fromCallable(PyObject* callable,
     if (!callable || !PyCallable_Check(callable)) return nullptr;
     auto call = std::make_shared<ScriptCallFunc>();
     PyObject* owner = nullptr;
-    if (PyMethod_Check(callable)) {
-        owner = PyMethod_GET_SELF(callable);
-        PyRef name = PyRef::steal(PyObject_GetAttrString(PyMethod_GET_FUNCTION(callable), "__name__"));
-        if (name && PyUnicode_Check(name.get())) call->methodName_ = PyUnicode_AsUTF8(name.get());
-    } else if (PyCFunction_Check(callable) && PyCFunction_GET_SELF(callable) &&
-               !PyModule_Check(PyCFunction_GET_SELF(callable))) {
-        owner = PyCFunction_GET_SELF(callable);
-        call->methodName_ = reinterpret_cast<PyCFunctionObject*>(callable)->m_ml->ml_name;
-    }
-    if (owner && !call->methodName_.empty()) {
+    if (Python::splitBoundMethod(callable, Python::BoundKinds::MethodsAndBuiltins, owner, call->methodName_)) {
         call->target_ = PyWeakref_NewRef(owner, nullptr);
         if (!call->target_) PyErr_Clear();  // no weak reference: the call stays empty
     } else {
-        call->methodName_.clear();
-        Py_INCREF(callable);
-        call->target_ = callable;
+        call->target_ = Py_NewRef(callable);
     }
     Py_XINCREF(arguments);
     call->arguments_ = arguments;
@@ -43,23 +33,14 @@ ScriptCallFunc::~ScriptCallFunc() {
 PyObject* ScriptCallFunc::resolve() const {
     if (!target_) return nullptr;
     if (methodName_.empty()) return Py_NewRef(target_);
-    PyObject* object = PyWeakref_GetObject(target_);
-    return object && object != Py_None ? Py_NewRef(object) : nullptr;
+    return Python::liveBoundMethod(target_, methodName_, Python::BoundKinds::MethodsAndBuiltins);
 }
 
 void ScriptCallFunc::callWith(PyObject* arguments) {
-    PyRef object = PyRef::steal(resolve());
-    if (!object) return;
+    PyRef function = PyRef::steal(resolve());
+    if (!function) return;
     PyRef empty = PyRef::steal(PyTuple_New(0));
-    PyObject* callArguments = arguments ? arguments : empty.get();
-    if (methodName_.empty()) {
-        PyRef result = PyRef::steal(PyObject_Call(object.get(), callArguments, nullptr));
-    } else {
-        PyRef method = PyRef::steal(PyObject_GetAttrString(object.get(), methodName_.c_str()));
-        if (method && (PyMethod_Check(method.get()) || PyCFunction_Check(method.get()))) {
-            PyRef result = PyRef::steal(PyObject_Call(method.get(), callArguments, nullptr));
-        }
-    }
+    PyRef result = PyRef::steal(PyObject_Call(function.get(), arguments ? arguments : empty.get(), nullptr));
     Debug::printPythonError();
 }
 

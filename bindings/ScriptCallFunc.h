@@ -22,7 +22,7 @@ public:
     void executeWithNode(Ref* node) override;
 
 private:
-    // The object to call or to look the method up on (new reference), or null.
+    // What to call now (new reference), or null.
     PyObject* resolve() const;
     void callWith(PyObject* arguments);
 

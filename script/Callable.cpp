@@ -7,10 +7,8 @@
 namespace engine::Python {
 namespace {
 
-PyObject* functionName(PyObject* function) {
-    PyObject* name = PyObject_GetAttrString(function, "__name__");
-    if (!name) PyErr_Clear();
-    return name;
+bool isBound(PyObject* method, BoundKinds kinds) {
+    return PyMethod_Check(method) || (kinds == BoundKinds::MethodsAndBuiltins && PyCFunction_Check(method));
 }
 
 // A call of the function with the instance in front of the built arguments.
@@ -26,6 +24,40 @@ int callWithInstance(PyObject* function, PyObject* instance, const char* resultF
 
 }  // namespace
 
+bool splitBoundMethod(PyObject* callable, BoundKinds kinds, PyObject*& instance, std::string& name) {
+    if (PyMethod_Check(callable)) {
+        PyRef text = PyRef::steal(PyObject_GetAttrString(PyMethod_GET_FUNCTION(callable), "__name__"));
+        if (!text || !PyUnicode_Check(text.get())) {
+            PyErr_Clear();
+            return false;
+        }
+        const char* utf8 = PyUnicode_AsUTF8(text.get());
+        if (!utf8) PyErr_Clear();
+        if (!utf8 || !*utf8) return false;  // without a name there is nothing to look up later
+        instance = PyMethod_GET_SELF(callable);
+        name = utf8;
+        return true;
+    }
+    if (kinds != BoundKinds::MethodsAndBuiltins || !PyCFunction_Check(callable)) return false;
+    PyObject* self = PyCFunction_GET_SELF(callable);
+    const char* method = reinterpret_cast<PyCFunctionObject*>(callable)->m_ml->ml_name;
+    if (!self || PyModule_Check(self) || !method || !*method) return false;
+    instance = self;
+    name = method;
+    return true;
+}
+
+PyObject* liveBoundMethod(PyObject* weakInstance, const std::string& name, BoundKinds kinds) {
+    PyRef instance = PyRef::borrow(getWeakRefTarget(weakInstance));
+    if (!instance) return nullptr;
+    PyRef method = PyRef::steal(PyObject_GetAttrString(instance.get(), name.c_str()));
+    if (!method) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    return isBound(method.get(), kinds) ? method.release() : nullptr;
+}
+
 CallableObject::CallableObject(PyObject* object) { set(object); }
 
 CallableObject::~CallableObject() {
@@ -38,12 +70,11 @@ void CallableObject::set(PyObject* object) {
     target_ = nullptr;
     function_ = nullptr;
     if (!object) return;
-    if (PyMethod_Check(object)) {
-        PyRef name = PyRef::steal(functionName(PyMethod_GET_FUNCTION(object)));
-        const char* text = name && PyUnicode_Check(name.get()) ? PyUnicode_AsUTF8(name.get()) : nullptr;
-        PyObject* weak = text ? PyWeakref_NewRef(PyMethod_GET_SELF(object), nullptr) : nullptr;
-        if (weak) {
-            methodName_ = text;
+    PyObject* instance = nullptr;
+    std::string name;
+    if (splitBoundMethod(object, BoundKinds::Methods, instance, name)) {
+        if (PyObject* weak = PyWeakref_NewRef(instance, nullptr)) {
+            methodName_ = std::move(name);
             target_ = weak;
             function_ = Py_NewRef(PyMethod_GET_FUNCTION(object));
             return;
@@ -61,14 +92,9 @@ void CallableObject::reset(PyObject* object) {
 }
 
 PyObject* CallableObject::boundInstance() const {
-    PyObject* instance = getWeakRefTarget(target_);
-    if (!instance) return nullptr;
-    PyRef attribute = PyRef::steal(PyObject_GetAttrString(instance, methodName_.c_str()));
-    if (!attribute) {
-        PyErr_Clear();
-        return nullptr;
-    }
-    return PyMethod_Check(attribute.get()) ? Py_NewRef(instance) : nullptr;
+    PyRef instance = PyRef::borrow(getWeakRefTarget(target_));
+    PyRef method = PyRef::steal(liveBoundMethod(target_, methodName_, BoundKinds::Methods));
+    return method && instance ? instance.release() : nullptr;
 }
 
 bool CallableObject::isValid() const {

@@ -10,6 +10,16 @@
 
 namespace engine::Python {
 
+// Which callables are split into an instance and a method name to hold the instance weakly:
+// Python bound methods only, or also built-in methods bound to an object other than a module.
+enum class BoundKinds { Methods, MethodsAndBuiltins };
+
+// A bound method's instance (borrowed) and non-empty name; false for any other callable.
+bool splitBoundMethod(PyObject* callable, BoundKinds kinds, PyObject*& instance, std::string& name);
+// What the name answers on the weakly referenced instance while it is a bound method of the
+// given kinds (new reference); null once the instance is gone or the name answers nothing bound.
+PyObject* liveBoundMethod(PyObject* weakInstance, const std::string& name, BoundKinds kinds);
+
 class CallableObject {
 public:
     explicit CallableObject(PyObject* object = nullptr);

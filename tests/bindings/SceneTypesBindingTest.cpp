@@ -1,9 +1,12 @@
 // The director, scenes, layers, clipping nodes, sprites and the texture cache through scripts.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "BindingTestHost.h"
 #include "engine/base/Director.h"
 #include "engine/image/Image.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputEvents.h"
 #include "engine/window/InputWindowState.h"
@@ -160,12 +163,16 @@ TEST_F(SceneTypes, DefaultCameraGetsItsOwnType) {
     EXPECT_EQ(evalText("s.GetCameraByFlag(0x4000)"), "None");
 }
 
-TEST_F(SceneTypes, SpritesAndTheTextureCache) {
-    const std::string png = (folder_ / "tile.png").string();
+// A 4x4 PNG at the path.
+bool writeTile(const std::string& png) {
     std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
     Image image;
-    ASSERT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 4, 4, 32, false));
-    ASSERT_TRUE(image.saveToFile(png, false));
+    return image.initWithRawData(pixels.data(), pixels.size(), 4, 4, 32, false) && image.saveToFile(png, false);
+}
+
+TEST_F(SceneTypes, SpritesAndTheTextureCache) {
+    const std::string png = (folder_ / "tile.png").string();
+    ASSERT_TRUE(writeTile(png));
     bind("png", PyUnicode_FromString(png.c_str()));
 
     EXPECT_EQ(evalText("CSprite.CreateWithFile('missing-file.png')"), "None");
@@ -190,6 +197,26 @@ TEST_F(SceneTypes, SpritesAndTheTextureCache) {
     run("calls = []\ncache.AddImageAsync(png, lambda tex, p: calls.append((tex is t, p)), 7)");
     EXPECT_EQ(evalText("calls"), "[(True, 7)]");  // cached: called before returning
     EXPECT_EQ(raised("CSprite.CreateWithTexture(None)"), "TypeError");
+}
+
+TEST_F(SceneTypes, AsyncTextureCompletionSkipsADeadBoundMethod) {
+    for (const char* name : {"first", "second"}) {
+        const std::string png = (folder_ / (std::string(name) + ".png")).string();
+        ASSERT_TRUE(writeTile(png));
+        bind(name, PyUnicode_FromString(png.c_str()));
+    }
+    run("calls = []\n"
+        "class Owner:\n    def Done(self, tex, p):\n        calls.append(p)\n"
+        "cache = CTextureCache.GetInstance(); gone = Owner(); kept = Owner()\n"
+        "cache.AddImageAsync(first, gone.Done, 1); cache.AddImageAsync(second, kept.Done, 2)\n"
+        "del gone");
+    for (int i = 0; i < 2000 && evalText("calls") == "[]"; ++i) {
+        FileUtils::getInstance()->runAllMainThreadFunctions();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TextureCache::getInstance()->waitForAsyncLoads();
+    for (int i = 0; i < 20; ++i) FileUtils::getInstance()->runAllMainThreadFunctions();
+    EXPECT_EQ(evalText("calls"), "[2]");
 }
 
 }  // namespace

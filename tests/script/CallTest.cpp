@@ -51,6 +51,40 @@ TEST_F(CallTest, BoundMethodsAreHeldWeakly) {
     EXPECT_EQ(engineLog().find("Error"), std::string::npos);  // dead instances fail quietly
 }
 
+TEST_F(CallTest, WhatIsSplitIntoAWeakInstanceAndAName) {
+    run(kPrelude);
+    run("t = Target(); items = [1]\n"
+        "class Nameless:\n    def f(self): return 1\n    f.__name__ = ''\n"
+        "n = Nameless()");
+    struct Case {
+        const char* callable;
+        BoundKinds kinds;
+        const char* name;  // null: not split
+    };
+    for (const Case& c : {Case{"t.hit", BoundKinds::Methods, "hit"},
+                          Case{"items.append", BoundKinds::Methods, nullptr},
+                          Case{"items.append", BoundKinds::MethodsAndBuiltins, "append"},
+                          Case{"gc.collect", BoundKinds::MethodsAndBuiltins, nullptr},  // a module's function
+                          Case{"add", BoundKinds::MethodsAndBuiltins, nullptr},
+                          Case{"n.f", BoundKinds::Methods, nullptr}}) {  // no name to look up later
+        PyRef callable = eval(c.callable);
+        PyObject* instance = nullptr;
+        std::string name;
+        EXPECT_EQ(splitBoundMethod(callable.get(), c.kinds, instance, name), c.name != nullptr) << c.callable;
+        if (c.name) EXPECT_EQ(name, c.name) << c.callable;
+    }
+    CallableObject nameless(eval("n.f").get());  // held as it is, and still callable
+    EXPECT_TRUE(nameless.getMethodName().empty());
+    int one = 0;
+    EXPECT_EQ(nameless.call("i", &one, "()"), 0);
+    EXPECT_EQ(one, 1);
+    PyRef weak = PyRef::steal(PyWeakref_NewRef(eval("t").get(), nullptr));
+    PyRef method = PyRef::steal(liveBoundMethod(weak.get(), "hit", BoundKinds::Methods));
+    EXPECT_TRUE(method && PyMethod_Check(method.get()));
+    EXPECT_EQ(liveBoundMethod(weak.get(), "missing", BoundKinds::Methods), nullptr);
+    EXPECT_FALSE(PyErr_Occurred());
+}
+
 TEST_F(CallTest, PlainCallablesAndResults) {
     run(kPrelude);
     CallableObject holder(eval("add").get());
