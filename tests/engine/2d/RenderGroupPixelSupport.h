@@ -1,21 +1,35 @@
 #pragma once
-// Shared by the pixel tests of layers, clipping, scissor, group and canvas nodes: a scene on the
-// real render thread in the 64 x 48 window, colour layers to draw with, and render-thread probes.
+// Shared by the pixel tests of layers, clipping, scissor, group, canvas and sprite nodes: a scene on
+// the real render thread in the 64 x 48 window, colour layers to draw with, and render-thread probes.
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/support/GLTestFixture.h"
 
 #include "engine/2d/Layer.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteProxy.h"
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/image/Image.h"
 #include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
 
 namespace engine::testing {
 
 constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+// Saves RGBA pixels (rows top to bottom) as a PNG at the path, for sprites to load.
+inline void savePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
+    Image image;
+    EXPECT_TRUE(image.initWithRawData(rgba.data(), rgba.size(), width, height, 32, false));
+    EXPECT_TRUE(image.saveToFile(path, false));
+}
 
 class RenderGroupPixels : public GLTestFixture {
 protected:
@@ -47,10 +61,28 @@ protected:
         parent->addChild(group);
         return group;
     }
+    // A sprite of the file added to the scene, or null when it does not load.
+    Sprite* addSpriteOf(const std::string& png) {
+        Sprite* sprite = Sprite::create(png);
+        if (sprite) scene_->addChild(sprite);
+        return sprite;
+    }
     static void onRenderThread(const std::function<void()>& work) {
         ThreadTaskManager* manager = ThreadTaskManager::getInstance();
         manager->postRenderFlushTask(work);
         manager->flushRenderThread();
+    }
+    // The program a sprite's twin draws with, and the cache's program for the key, as the render
+    // thread sees them.
+    static GLProgram* twinProgram(Sprite* sprite) {
+        GLProgram* program = nullptr;
+        onRenderThread([&] { program = sprite->getProxy()->getGLProgram(); });
+        return program;
+    }
+    static GLProgram* cachedProgram(const char* key) {
+        GLProgram* program = nullptr;
+        onRenderThread([&] { program = GLProgramCache::getInstance()->getGLProgram(key); });
+        return program;
     }
 
     Scene* scene_ = nullptr;

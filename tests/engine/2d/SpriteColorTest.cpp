@@ -11,7 +11,6 @@
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteColor.h"
 #include "engine/2d/SpriteProxy.h"
-#include "engine/image/Image.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/ShaderState.h"
@@ -69,14 +68,9 @@ TEST(SpriteColor, RenderTexturePassesTakeTheTwinsCorners) {
 class SpriteShaderPixels : public RenderGroupPixels {
 protected:
     Sprite* addSprite() {
-        std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
-        Image image;
-        EXPECT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 4, 4, 32, false));
         png_ = "/tmp/sprite-shader-" + std::to_string(::getpid()) + ".png";
-        EXPECT_TRUE(image.saveToFile(png_, false));
-        Sprite* sprite = Sprite::create(png_);
-        if (sprite) scene_->addChild(sprite);
-        return sprite;
+        savePng(png_, std::vector<std::uint8_t>(4 * 4 * 4, 255), 4, 4);
+        return addSpriteOf(png_);
     }
     // White, 40 x 40 over 12..52 x 4..44.
     Sprite* addLargeSprite() {
@@ -89,11 +83,6 @@ protected:
     void TearDown() override {
         RenderGroupPixels::TearDown();
         if (!png_.empty()) std::remove(png_.c_str());
-    }
-    GLProgram* twinProgram(Sprite* sprite) {
-        GLProgram* program = nullptr;
-        onRenderThread([&] { program = sprite->getProxy()->getGLProgram(); });
-        return program;
     }
     std::string png_;
 };
@@ -160,11 +149,7 @@ TEST_F(SpriteShaderPixels, ShaderKindThreeSwitchesToTheAlphaTestProgram) {
     setNodeShaderKind(sprite, kShaderKindAlphaTest);
     setNodeShaderKind(scene_, kShaderKindAlphaTest);  // not a sprite: nothing
     drawFrames();
-    GLProgram* alphaTest = nullptr;
-    onRenderThread([&] {
-        alphaTest = GLProgramCache::getInstance()->getGLProgram(program_key::kPositionTextureColorAlphaTestNoMV);
-    });
-    EXPECT_EQ(twinProgram(sprite), alphaTest);
+    EXPECT_EQ(twinProgram(sprite), cachedProgram(program_key::kPositionTextureColorAlphaTestNoMV));
 }
 
 TEST_F(SpriteShaderPixels, ShaderStatesTradeProgramStatesWithTheTwin) {

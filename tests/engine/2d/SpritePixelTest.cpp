@@ -38,10 +38,8 @@ std::string writeQuadrantPng(const std::string& folder) {
             std::uint8_t* out = &pixels[(y * 8 + x) * 4];
             out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
         }
-    Image image;
-    EXPECT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 8, 8, 32, false));
     const std::string path = folder + "/quadrants.png";
-    EXPECT_TRUE(image.saveToFile(path, false));
+    savePng(path, pixels, 8, 8);
     return path;
 }
 
@@ -69,10 +67,16 @@ protected:
         std::filesystem::remove_all(folder_);
     }
     Sprite* addSprite() {
-        Sprite* sprite = Sprite::create(png_);
+        Sprite* sprite = addSpriteOf(png_);
         EXPECT_NE(sprite, nullptr);
-        if (sprite) scene_->addChild(sprite);
         return sprite;
+    }
+
+    // The twin's reference count, read on the render thread.
+    static int twinReferences(SpriteProxy* twin) {
+        int count = 0;
+        onRenderThread([&] { count = twin->getReferenceCount(); });
+        return count;
     }
 
     std::filesystem::path folder_;
@@ -190,20 +194,6 @@ TEST_F(SpritePixels, AnAsynchronousSpriteDrawsOnceReadyAndCallsOnAsyncDoneOnce) 
     setScriptBridge(nullptr);
 }
 
-}  // namespace
-}  // namespace engine::testing
-
-namespace engine::testing {
-namespace {
-
-// The twin's reference count, read on the render thread.
-int twinReferences(SpriteProxy* twin) {
-    int count = 0;
-    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { count = twin->getReferenceCount(); });
-    ThreadTaskManager::getInstance()->flushRenderThread();
-    return count;
-}
-
 TEST_F(SpritePixels, RenderTargetPassesRetainTheTwinOncePerCommandEvenWhenTheDrawIsSkipped) {
     Sprite* sprite = addSprite();
     ASSERT_NE(sprite, nullptr);
@@ -225,31 +215,11 @@ TEST_F(SpritePixels, RenderTargetPassesRetainTheTwinOncePerCommandEvenWhenTheDra
               1);
 }
 
-}  // namespace
-}  // namespace engine::testing
-
-namespace engine::testing {
-namespace {
-
-GLProgram* twinProgram(SpriteProxy* twin) {
-    GLProgram* program = nullptr;
-    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { program = twin->getGLProgram(); });
-    ThreadTaskManager::getInstance()->flushRenderThread();
-    return program;
-}
-
-GLProgram* cachedProgram(const char* key) {
-    GLProgram* program = nullptr;
-    ThreadTaskManager::getInstance()->postRenderFlushTask([&] { program = GLProgramCache::getInstance()->getGLProgram(key); });
-    ThreadTaskManager::getInstance()->flushRenderThread();
-    return program;
-}
-
 TEST_F(SpritePixels, AnEtcTextureSwitchesTheTwinToTheEtcProgramAndShrinksTexels) {
     Sprite* sprite = addSprite();
     ASSERT_NE(sprite, nullptr);
     drawFrames();
-    EXPECT_EQ(twinProgram(sprite->getProxy()), cachedProgram(program_key::kPositionTextureColor_noMVP));
+    EXPECT_EQ(twinProgram(sprite), cachedProgram(program_key::kPositionTextureColor_noMVP));
 
     auto* etc = new Texture2D();
     static const std::uint8_t kPixels[8 * 8 * 4] = {};
@@ -257,7 +227,7 @@ TEST_F(SpritePixels, AnEtcTextureSwitchesTheTwinToTheEtcProgramAndShrinksTexels)
     etc->setSourceImageFormat(static_cast<std::uint8_t>(Image::Format::ETC));
     sprite->setTexture(etc);
     drawFrames();
-    EXPECT_EQ(twinProgram(sprite->getProxy()), cachedProgram(program_key::kETCPositionTextureColor_noMVP));
+    EXPECT_EQ(twinProgram(sprite), cachedProgram(program_key::kETCPositionTextureColor_noMVP));
     sprite->setTextureRect(Rect(0, 0, 8, 8));
     EXPECT_FLOAT_EQ(sprite->getQuad().tl.u, 1.0f / 16);  // half a texel in from the edge
 }
