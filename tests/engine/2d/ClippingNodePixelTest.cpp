@@ -121,7 +121,7 @@ TEST_F(ClippingPixels, AnAlphaThresholdClipsToTheStencilsOpaquePixels) {
 }
 
 TEST_F(ClippingPixels, ANinthNestedLayerIsRefusedAndItsContentDrawsUnclipped) {
-    ErrorCapture errors;
+    CapturedErrors errors;
     Node* parent = scene_;
     for (int i = 0; i < 8; ++i) {
         ClippingNode* clip = ClippingNode::create(Size(20, 20));

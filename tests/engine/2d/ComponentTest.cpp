@@ -87,7 +87,7 @@ TEST_F(ComponentTest, ContainerSendsScriptEventsAndVisitsPlainComponentsOnly) {
 }
 
 TEST_F(ComponentTest, ASecondComponentOfANameReplacesTheFirstWithAnErrorLine) {
-    ErrorCapture errors;
+    CapturedErrors errors;
     ComponentContainer container(owner);
     Component* first = named("ai");
     first->retain();

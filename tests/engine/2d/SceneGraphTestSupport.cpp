@@ -2,22 +2,9 @@
 
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
-#include "engine/base/Debug.h"
 #include "engine/base/Director.h"
 
 namespace engine::testing {
-
-ErrorCapture::ErrorCapture() {
-    Debug::setErrorCallback([this](const std::string& text, int, void*) { lines_.push_back(text); });
-}
-
-ErrorCapture::~ErrorCapture() { Debug::clearErrorCallback(); }
-
-int ErrorCapture::count(const std::string& text) const {
-    int n = 0;
-    for (const std::string& line : lines_) n += line.find(text) != std::string::npos;
-    return n;
-}
 
 std::vector<std::string> DrawLog::names() const {
     std::vector<std::string> result;

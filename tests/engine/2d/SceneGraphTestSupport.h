@@ -8,19 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/2d/Node.h"
+#include "tests/support/CapturedErrors.h"
 
 namespace engine::testing {
-
-class ErrorCapture {
-public:
-    ErrorCapture();
-    ~ErrorCapture();
-    int count(const std::string& text) const;
-    const std::vector<std::string>& lines() const { return lines_; }
-
-private:
-    std::vector<std::string> lines_;
-};
 
 // A node that appends (name, flags, transform) to a shared log when it draws.
 struct DrawLog {
@@ -52,7 +42,7 @@ protected:
     // The record at index (in recordIds order); null when there is none.
     const std::uint8_t* recordAt(std::size_t index) const;
 
-    ErrorCapture errors;
+    CapturedErrors errors;
     std::uint32_t recordStart_ = 0;
 };
 

@@ -164,7 +164,7 @@ TEST_F(SpritePixels, OffScreenSpritesWriteNoDrawRecord) {
 }
 
 TEST_F(SpritePixels, AMissingFileLogsTheLineAndMakesNoSprite) {
-    ErrorCapture errors;
+    CapturedErrors errors;
     EXPECT_EQ(Sprite::create(folder_.string() + "/missing.png"), nullptr);
     EXPECT_EQ(errors.count("Sprite::initWithFile failed, :" + folder_.string() + "/missing.png not exist"), 1);
 }
@@ -205,7 +205,7 @@ TEST_F(SpritePixels, RenderTargetPassesRetainTheTwinOncePerCommandEvenWhenTheDra
     EXPECT_EQ(twinReferences(twin), 1);
 
     // A twin that lost its program state skips its draw: no command, no retain left behind.
-    ErrorCapture errors;
+    CapturedErrors errors;
     ThreadTaskManager::getInstance()->postRenderTask([twin] { twin->setGLProgramState(nullptr); });
     drawFrames(2);
     setRenderTargetActive(false);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/base/Debug.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
 #include "engine/image/Image.h"
@@ -25,26 +24,6 @@ std::string TempFolder::write(const std::string& name, const std::string& conten
     const std::string path = file(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
-}
-
-CapturedErrors::CapturedErrors() {
-    Debug::setErrorCallback([this](const std::string& text, int, void*) { lines_.push_back(text); });
-}
-
-CapturedErrors::~CapturedErrors() { Debug::clearErrorCallback(); }
-
-int CapturedErrors::count(const std::string& text) const {
-    int found = 0;
-    for (const std::string& line : lines_) found += line.find(text) != std::string::npos;
-    return found;
-}
-
-bool CapturedErrors::contains(const std::string& text) const { return count(text) > 0; }
-
-std::string CapturedErrors::joined() const {
-    std::string all;
-    for (const std::string& line : lines_) all += line + "\n";
-    return all;
 }
 
 std::string writeSolidPng(const TempFolder& folder, const std::string& name, int width, int height,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CapturedErrors.h"
+
 namespace engine::testing {
 
 class TempFolder {
@@ -15,19 +17,6 @@ public:
 
 private:
     std::string path_;
-};
-
-// Every error line (engine::logError, ERROR_RES lines) while the object lives.
-class CapturedErrors {
-public:
-    CapturedErrors();
-    ~CapturedErrors();
-    bool contains(const std::string& text) const;
-    int count(const std::string& text) const;
-    std::string joined() const;
-
-private:
-    std::vector<std::string> lines_;
 };
 
 // An RGBA8888 PNG of the given size filled with one colour; returns the path.
