@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "engine/2d/GifSprite.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureReadback.h"
+#include "tests/platform/TempFolder.h"
 #include "tests/support/GLTestFixture.h"
 
 namespace engine {
@@ -33,17 +33,8 @@ TEST(GifSheetLayout, ColumnsAreTheSmallestSquareThatHoldsTheFrames) {
 
 class GifSpriteTest : public testing::GLTestFixture {
 protected:
-    void SetUp() override {
-        GLTestFixture::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("zq-gif-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(folder);
-        GLTestFixture::TearDown();
-    }
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::filesystem::path folder;
+    std::string path(const std::string& name) const { return folder.path() + "/" + name; }
+    platform::test::TempFolder folder;
 };
 
 TEST_F(GifSpriteTest, FramesLieSideBySideInFileOrderWithTransparencyKept) {

@@ -1,7 +1,5 @@
 // Sprites on screen: a scene with a PNG sprite drawn by the real render thread and read back,
 // with anchor, scale, rotation and flips; missing files; asynchronous textures.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "RenderGroupPixelSupport.h"
@@ -21,6 +19,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
+#include "tests/platform/TempFolder.h"
 #include "tests/support/StepUntil.h"
 
 namespace engine::testing {
@@ -58,13 +57,7 @@ class SpritePixels : public RenderGroupPixels {
 protected:
     void SetUp() override {
         RenderGroupPixels::SetUp();
-        folder_ = std::filesystem::temp_directory_path() / ("sprite-px-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        png_ = writeQuadrantPng(folder_.string());
-    }
-    void TearDown() override {
-        RenderGroupPixels::TearDown();
-        std::filesystem::remove_all(folder_);
+        png_ = writeQuadrantPng(folder_.path());
     }
     Sprite* addSprite() {
         Sprite* sprite = addSpriteOf(png_);
@@ -79,7 +72,7 @@ protected:
         return count;
     }
 
-    std::filesystem::path folder_;
+    platform::test::TempFolder folder_;
     std::string png_;
 };
 
@@ -165,8 +158,8 @@ TEST_F(SpritePixels, OffScreenSpritesWriteNoDrawRecord) {
 
 TEST_F(SpritePixels, AMissingFileLogsTheLineAndMakesNoSprite) {
     CapturedErrors errors;
-    EXPECT_EQ(Sprite::create(folder_.string() + "/missing.png"), nullptr);
-    EXPECT_EQ(errors.count("Sprite::initWithFile failed, :" + folder_.string() + "/missing.png not exist"), 1);
+    EXPECT_EQ(Sprite::create(folder_.path() + "/missing.png"), nullptr);
+    EXPECT_EQ(errors.count("Sprite::initWithFile failed, :" + folder_.path() + "/missing.png not exist"), 1);
 }
 
 TEST_F(SpritePixels, AnAsynchronousSpriteDrawsOnceReadyAndCallsOnAsyncDoneOnce) {
