@@ -1,8 +1,6 @@
 #include "tests/engine/renderer/TextureServicesSupport.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -12,13 +10,6 @@
 #include "files/FileUtils.h"
 
 namespace engine::testing {
-
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/zq-texture-XXXXXX";
-    path_ = mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder() { std::filesystem::remove_all(path_); }
 
 std::string TempFolder::write(const std::string& name, const std::string& content) const {
     const std::string path = file(name);

@@ -4,19 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/TempFolder.h"
 #include "tests/support/CapturedErrors.h"
 
 namespace engine::testing {
 
-class TempFolder {
+// The shared temporary folder, with files named and written in it.
+class TempFolder : public platform::test::TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string file(const std::string& name) const { return path() + "/" + name; }
     std::string write(const std::string& name, const std::string& content) const;
-
-private:
-    std::string path_;
 };
 
 // An RGBA8888 PNG of the given size filled with one colour; returns the path.
