@@ -31,7 +31,7 @@ void decodeEveryPrefix(const Bytes& data, const std::string& name) {
 }
 
 void expectParsingError(const Bytes& data, const std::string& what) {
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     Image image;
     EXPECT_FALSE(image.initWithImageData(data.data(), data.size())) << what;
     bool found = false;

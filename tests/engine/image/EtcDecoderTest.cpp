@@ -126,7 +126,7 @@ TEST(PkmHeaders, CheckVersionFormatAndPadding) {
 }
 
 TEST(PkmHeaders, LogWhyAnEtc2HeaderIsRefused) {
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     const auto badFormat = header("20", 2, 32, 32, 30, 30);
     engine::etc2PkmIsValid(badFormat.data(), badFormat.size());
     const auto badWidth = header("20", 1, 35, 32, 30, 30);

@@ -181,7 +181,7 @@ TEST(ImageDecode, InterlacedPngWarnsAndStillLoads) {
     imagetest::TempDir dir;
     const std::string path = dir.path("interlaced.png");
     convert(std::string(kQuad) + " -interlace PNG PNG24:" + path);
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     const auto image = load(path);
     EXPECT_TRUE(errors.contains("WARNING: should not use Interlace png!")) << errors.joined();
     EXPECT_EQ(pixel(*image, 1, 0), (Bytes{0, 255, 0}));
@@ -191,7 +191,7 @@ TEST(ImageDecode, RefusesBmpOfOtherDepthsWithAParsingError) {
     imagetest::TempDir dir;
     const std::string path = dir.path("alpha.bmp");
     convert(std::string(kQuad) + " -alpha on -define bmp:format=bmp4 BMP:" + path);
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     Image image;
     const auto data = imagetest::readFile(path);
     EXPECT_FALSE(image.initWithImageData(data.data(), data.size()));
@@ -267,7 +267,7 @@ TEST(ImageDetect, RecognisesContainersByTheirFirstBytes) {
 
 TEST(ImageDecode, UnknownDataTriedAsTgaEndsInAFormatError) {
     const Bytes signatureOnly = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     Image image;
     EXPECT_FALSE(image.initWithImageData(signatureOnly.data(), signatureOnly.size()));
     EXPECT_TRUE(errors.contains("[Parsing] <key>format_wrong:</key> format type:15")) << errors.joined();
@@ -318,7 +318,7 @@ TEST(ImageFile, PkmnPathsMarkEtc1PicturesWithoutAnAlphaHalf) {
 }
 
 TEST(ImageFile, MissingFilesFailWithTheirMessage) {
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     Image image;
     EXPECT_FALSE(image.initWithImageFile("nonexistent/x.png"));
     EXPECT_TRUE(errors.contains("ERROR: Image::initWithImageFile: file not found:nonexistent/x.png"));

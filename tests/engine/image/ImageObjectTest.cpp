@@ -39,7 +39,7 @@ TEST(ImageObject, DecodesOnTheLoadWorkerInAsynchronousMode) {
     EXPECT_EQ(object->getResState(), 2);
     engine::getGameScheduler()->update(0);
     EXPECT_STREQ(object->getFormatName(), "png");
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     EXPECT_FALSE(object->initWithImageFile("nonexistent/a.png", false, false));
     EXPECT_TRUE(errors.contains("ImageObject: Image::initWithImageFile: file not found:nonexistent/a.png"));
     // An absolute path is looked at too: no decode is posted for a file that is not there.

@@ -80,7 +80,7 @@ TEST(ImageSave, ChoosesTheWriterByTheLowerCasedExtension) {
     Image grey;
     ASSERT_TRUE(grey.initWithRawData(rgb.data(), 4, 2, 2, 8));
     EXPECT_FALSE(grey.saveToFile(dir.path("grey.png")));
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     EXPECT_FALSE(grey.saveImageToWebp(dir.path("grey.webp"), 75));
     EXPECT_TRUE(errors.contains("WebP:Error! Only support RGB888 or RGBA8888"));
 }
@@ -101,7 +101,7 @@ TEST(ImageSave, BmpRowsArePaddedAndStoredBottomUp) {
     EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66),
               (Bytes{12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0}));
     Image empty;
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     EXPECT_FALSE(empty.saveImageToBmp(dir.path("b.bmp")));
     EXPECT_TRUE(errors.contains("Error: saveImageToBmp: Image has not data yet!"));
 }
@@ -161,7 +161,7 @@ TEST(ImageLowRes, RefusesOnePixelSidesAndUnsupportedFormats) {
     const Bytes rgb(3 * 5, 9);
     Image column;
     ASSERT_TRUE(column.initWithRawData(rgb.data(), rgb.size(), 1, 5, 24));
-    imagetest::ErrorLines errors;
+    engine::testing::CapturedErrors errors;
     EXPECT_FALSE(column.convertToLowResImage());
     EXPECT_TRUE(errors.contains("ERROR:Can not generate low res data with this size:0, 2"));
     EXPECT_EQ(column.getWidth(), 1);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/base/Debug.h"
 
 namespace imagetest {
 
@@ -42,24 +41,6 @@ std::vector<uint8_t> fixture(const std::string& name) {
     std::vector<uint8_t> data = readFile(fixturePath(name));
     EXPECT_FALSE(data.empty()) << name;
     return data;
-}
-
-ErrorLines::ErrorLines() {
-    engine::Debug::setErrorCallback([this](const std::string& text, int, void*) { _lines.push_back(text); });
-}
-
-ErrorLines::~ErrorLines() { engine::Debug::clearErrorCallback(); }
-
-bool ErrorLines::contains(const std::string& text) const {
-    for (const std::string& line : _lines)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::string ErrorLines::joined() const {
-    std::string all;
-    for (const std::string& line : _lines) all += line;
-    return all;
 }
 
 void putU16le(std::vector<uint8_t>& data, size_t offset, unsigned value) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/image/ImageDevice.h"
+#include "tests/support/CapturedErrors.h"
 
 namespace imagetest {
 
@@ -28,19 +29,6 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& data);
 // A committed fixture of tests/data/image.
 std::vector<uint8_t> fixture(const std::string& name);
 std::string fixturePath(const std::string& name);
-
-// Collects engine::logError lines while alive.
-class ErrorLines {
-public:
-    ErrorLines();
-    ~ErrorLines();
-    const std::vector<std::string>& lines() const { return _lines; }
-    bool contains(const std::string& text) const;
-    std::string joined() const;
-
-private:
-    std::vector<std::string> _lines;
-};
 
 // Sets the device answers for one test and puts the defaults back after it.
 class DeviceCaps {
