@@ -1,6 +1,7 @@
 #include "engine/window/InputDispatcher.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "engine/base/Director.h"
@@ -107,6 +108,8 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 void EventDispatcher::removeIf(const std::function<bool(EventListener*)>& test) {
     for (auto& [id, group] : listeners_) {
         for (auto* list : {&group.fixed, &group.sceneGraph}) {
+            // Every dispatch sweeps for gone nodes: a list with nothing to drop is left untouched.
+            if (std::none_of(list->begin(), list->end(), std::cref(test))) continue;
             std::vector<EventListener*> kept;
             for (EventListener* listener : *list) {
                 if (!test(listener)) {
