@@ -75,7 +75,8 @@ void Renderer::initRenderThread() {
     }
     for (auto& initializer : pending) initializer();
     renderThreadId_ = std::this_thread::get_id();
-    readStencilAndScissor();
+    readStencil();
+    readScissor();
     RenderState::initialize();
 }
 
@@ -84,7 +85,7 @@ void Renderer::initGLView() {
     glViewAssigned_ = true;
 }
 
-void Renderer::readStencilAndScissor() {
+void Renderer::readStencil() {
     stencil_.enabled = glIsEnabled(GL_STENCIL_TEST);
     glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil_.writeMask);
     glGetIntegerv(GL_STENCIL_FUNC, &stencil_.function);
@@ -93,6 +94,9 @@ void Renderer::readStencilAndScissor() {
     glGetIntegerv(GL_STENCIL_FAIL, &stencil_.fail);
     glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &stencil_.depthFail);
     glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &stencil_.depthPass);
+}
+
+void Renderer::readScissor() {
     scissorTest_ = glIsEnabled(GL_SCISSOR_TEST);
     GLint box[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -100,19 +104,15 @@ void Renderer::readStencilAndScissor() {
 }
 
 void Renderer::refreshGLStateCache() {
-    GLint box[4] = {};
-    glGetIntegerv(GL_VIEWPORT, box);
-    viewport_ = {box[0], box[1], box[2], box[3]};
-    readStencilAndScissor();
+    readBackViewportState();
+    readStencil();
 }
 
 void Renderer::readBackViewportState() {
     GLint box[4] = {};
     glGetIntegerv(GL_VIEWPORT, box);
     viewport_ = {box[0], box[1], box[2], box[3]};
-    scissorTest_ = glIsEnabled(GL_SCISSOR_TEST);
-    glGetIntegerv(GL_SCISSOR_BOX, box);
-    scissor_ = {box[0], box[1], box[2], box[3]};
+    readScissor();
 }
 
 void Renderer::swapCommandBuffers() {

@@ -141,7 +141,8 @@ private:
     Renderer();
     ~Renderer() override;
     void initGLView();
-    void readStencilAndScissor();
+    void readStencil();
+    void readScissor();
 
     ZQCommandBuffer* renderBuffer_ = nullptr;
     std::vector<CustomCommand*> frameBeginCommands_;
