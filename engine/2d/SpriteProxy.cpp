@@ -28,12 +28,16 @@ void SpriteProxy::setTextureProxy(Texture2DProxy* texture, std::string texturePa
     texturePath_ = std::move(texturePath);
 }
 
-void SpriteProxy::rebuildTriangles() {
+void SpriteProxy::pointTrianglesAtQuad() {
     triangles_.verts = &quad_.tl;
     triangles_.indices = kQuadIndices;
     triangles_.vertCount = 4;
     triangles_.indexCount = 6;
     triangles_.verticesChanged = true;
+}
+
+void SpriteProxy::rebuildTriangles() {
+    pointTrianglesAtQuad();
     updateProgram();
 }
 
@@ -46,11 +50,7 @@ void SpriteProxy::updateProgram() {
 
 void SpriteProxy::setQuad(const SpriteQuad& quad) {
     quad_ = quad;
-    triangles_.verts = &quad_.tl;
-    triangles_.indices = kQuadIndices;
-    triangles_.vertCount = 4;
-    triangles_.indexCount = 6;
-    triangles_.verticesChanged = true;
+    pointTrianglesAtQuad();
 }
 
 void SpriteProxy::enableGradient(bool enable) {

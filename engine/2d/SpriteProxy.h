@@ -44,6 +44,8 @@ public:
     Sprite* sprite = nullptr;
 
 private:
+    void pointTrianglesAtQuad();
+
     Texture2DProxy* textureProxy_ = nullptr;
     std::string texturePath_;
     SpriteQuad quad_{};
