@@ -64,13 +64,15 @@ int callMethodV(PyObject* object, const char* method, const char* resultFormat, 
 int callMethod(PyObject* object, const char* method, const char* resultFormat, void* out, const char* argFormat,
                ...) {
     if (!object) return -1;
-    if (!PyObject_HasAttrString(object, method)) {
-        Debug::printPythonError();
+    // One lookup serves the check and the call; a missing method is quiet here.
+    PyRef function = PyRef::steal(PyObject_GetAttrString(object, method));
+    if (!function) {
+        PyErr_Clear();
         return -1;
     }
     va_list args;
     va_start(args, argFormat);
-    const int answer = callMethodV(object, method, resultFormat, out, argFormat, args);
+    const int answer = callObjectV(function.get(), resultFormat, out, argFormat, args);
     va_end(args);
     return answer;
 }

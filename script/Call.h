@@ -20,7 +20,7 @@ int callObjectV(PyObject* callable, const char* resultFormat, void* out, const c
 // Object not null: a missing method prints the AttributeError and answers -1.
 int callMethodV(PyObject* object, const char* method, const char* resultFormat, void* out, const char* argFormat,
                 va_list args);
-// -1 for a null object; a missing method prints the (cleared) error and answers -1.
+// -1 for a null object or a missing method (nothing printed).
 int callMethod(PyObject* object, const char* method, const char* resultFormat, void* out, const char* argFormat, ...);
 // Logs "Can't load %s" or "Can't get %s.%s" and prints the Python error when the module or
 // the function is missing.
