@@ -1,8 +1,5 @@
 #include "engine/base/CommandBuffer.h"
 
-#include "platform/CrashInfo.h"
-#include "platform/SignalSafeWriter.h"
-
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/Log.h"
