@@ -71,9 +71,10 @@ void store16(uint8_t* out, unsigned v) {
 }
 
 void writePixel(uint8_t* out, const Rgba& c, PixelFormat source, PixelFormat target) {
-    // Grey sources keep their intensity as is; colour sources weigh it.
-    const bool grey = source == PixelFormat::I8 || source == PixelFormat::AI88;
-    const uint8_t i = grey ? c.r : luminance(c);
+    // Grey sources keep their intensity as is; colour sources weigh it, only for grey targets.
+    const auto intensity = [&] {
+        return source == PixelFormat::I8 || source == PixelFormat::AI88 ? c.r : luminance(c);
+    };
     switch (target) {
         case PixelFormat::RGBA8888:
             out[0] = c.r;
@@ -87,9 +88,9 @@ void writePixel(uint8_t* out, const Rgba& c, PixelFormat source, PixelFormat tar
             out[2] = c.b;
             break;
         case PixelFormat::A8: out[0] = c.a; break;
-        case PixelFormat::I8: out[0] = i; break;
+        case PixelFormat::I8: out[0] = intensity(); break;
         case PixelFormat::AI88:
-            out[0] = i;
+            out[0] = intensity();
             out[1] = c.a;
             break;
         case PixelFormat::RGB565: store16(out, (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3)); break;
