@@ -11,6 +11,7 @@
 #include "engine/window/InputEvents.h"
 #include "engine/window/InputWindowState.h"
 #include "files/FileUtils.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -210,10 +211,8 @@ TEST_F(SceneTypes, AsyncTextureCompletionSkipsADeadBoundMethod) {
         "cache = CTextureCache.GetInstance(); gone = Owner(); kept = Owner()\n"
         "cache.AddImageAsync(first, gone.Done, 1); cache.AddImageAsync(second, kept.Done, 2)\n"
         "del gone");
-    for (int i = 0; i < 2000 && evalText("calls") == "[]"; ++i) {
-        FileUtils::getInstance()->runAllMainThreadFunctions();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testing::stepUntil([] { FileUtils::getInstance()->runAllMainThreadFunctions(); },
+                       [&] { return evalText("calls") != "[]"; });
     TextureCache::getInstance()->waitForAsyncLoads();
     for (int i = 0; i < 20; ++i) FileUtils::getInstance()->runAllMainThreadFunctions();
     EXPECT_EQ(evalText("calls"), "[2]");

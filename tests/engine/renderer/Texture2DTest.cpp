@@ -7,6 +7,7 @@
 #include "engine/renderer/GLConfigurationProbe.h"
 #include "engine/renderer/Texture2DProxy.h"
 #include "tests/engine/renderer/RenderThreadTest.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine {
 namespace {
@@ -232,7 +233,7 @@ TEST_F(Texture2DTest, AnAsynchronousLoadEndsOnTheGameThreadWithItsTwinFilled) {
     auto* texture = new Texture2D();
     ASSERT_TRUE(texture->initWithFile("", PixelFormat::AUTO, false, true));
     EXPECT_EQ(texture->getReferenceCount(), 2) << "the pending load holds the texture";
-    for (int frame = 0; frame < 200 && texture->getResState() != Texture2D::kResLoaded; ++frame) runFrameAndWait();
+    testing::stepUntil([&] { runFrameAndWait(); }, [&] { return texture->getResState() == Texture2D::kResLoaded; });
     EXPECT_EQ(texture->getResState(), Texture2D::kResLoaded);
     EXPECT_EQ(texture->getPixelsWide(), 2);
     EXPECT_EQ(texture->getReferenceCount(), 1);
