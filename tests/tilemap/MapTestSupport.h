@@ -1,0 +1,42 @@
+#pragma once
+// Shared by the map tests: a temporary map root set as the scene manager's resource and image
+// roots, files written into it, grids drawn as text, and the scene manager's defaults restored.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/kit/Math.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/CapturedErrors.h"
+
+namespace engine {
+class CCSwMapBlock;
+}
+
+namespace engine::testing {
+
+class MapTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes root/name and answers the full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+    std::string root() const { return folder_.path() + "/"; }
+
+    CapturedErrors errors;
+
+private:
+    platform::test::TempFolder folder_;
+};
+
+// Little-endian form-1 grid file: width, height, then the cells.
+std::string gridFile(int width, int height, const std::vector<unsigned char>& cells);
+// Rows from row 0 up: '#' a blocked cell (1), anything else free (0).
+std::vector<unsigned char> cellsFromRows(const std::vector<std::string>& rows);
+// A block grid of the drawn cells with the default map unit and scale.
+CCSwMapBlock* blockFromRows(const std::vector<std::string>& rows);
+// The centre of a cell with the default map unit and scale (21 points a cell).
+Vec2 centre(int column, int row);
+
+}  // namespace engine::testing

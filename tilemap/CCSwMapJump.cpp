@@ -1,0 +1,68 @@
+#include "tilemap/CCSwMapJump.h"
+
+#include <algorithm>
+
+#include "engine/base/Director.h"
+#include "tilemap/CCSwMapBlock.h"
+#include "tilemap/MapTokens.h"
+
+namespace engine {
+
+CCSwMapJump* CCSwMapJump::create() { return createNode<CCSwMapJump>(); }
+
+bool CCSwMapJump::init() {
+    setScale(Director::getInstance()->getContentScaleFactor());
+    return true;
+}
+
+CCSwMapJump::~CCSwMapJump() {
+    for (auto& [cell, point] : points_) point->release();
+}
+
+void CCSwMapJump::clearPoints() {
+    removeAllChildrenWithCleanup(true);
+    for (auto& [cell, point] : points_) point->release();
+    points_.clear();
+}
+
+bool CCSwMapJump::loadFile(const std::string& path, int mapWidth, int mapHeight, int cellWidth, int cellHeight) {
+    const std::vector<std::uint8_t> bytes = readMapFile(path);
+    if (bytes.empty()) return false;
+    clearPoints();
+    mapWidth_ = mapWidth;
+    mapHeight_ = mapHeight;
+    cellWidth_ = cellWidth;
+    cellHeight_ = cellHeight;
+    if (bytes.size() < 2) return true;
+    const std::vector<std::string_view> tokens = splitMapTokens(bytes.data(), bytes.size(), false);
+    if (tokens.empty()) return true;
+    const int count = parseMapInt(tokens[0]);
+    const std::size_t used = std::min<std::size_t>(count > 0 ? count : 0, (tokens.size() - 1) / 3);
+    for (std::size_t i = 0; i < used; ++i) {
+        const std::size_t t = 1 + i * 3;
+        addJump(parseMapInt(tokens[t + 1]), parseMapInt(tokens[t + 2]), parseMapInt(tokens[t]));
+    }
+    return true;
+}
+
+void CCSwMapJump::addJump(int column, int row, int value) {
+    if (auto found = points_.find({column, row}); found != points_.end()) {
+        if (found->second->value != value) {
+            found->second->value = value;
+            found->second->changed = 1;
+        }
+        return;
+    }
+    auto* point = new SMapJump(column, row, value);  // this reference is the map's
+    point->setPosition(static_cast<float>(std::int64_t{column} * cellWidth_),
+                       static_cast<float>(std::int64_t{row} * cellHeight_));
+    addChild(point);
+    points_.emplace(Cell{column, row}, point);
+}
+
+int CCSwMapJump::getJump(int column, int row) const {
+    auto found = points_.find({column, row});
+    return found == points_.end() ? -1 : found->second->value;
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "tilemap/CCSwMapSceneManager.h"
+
+#include <cmath>
+
+#include "engine/base/Director.h"
+
+namespace engine {
+
+CCSwMapSceneManager* CCSwMapSceneManager::getInstance() {
+    static CCSwMapSceneManager* instance = [] {
+        auto* manager = new CCSwMapSceneManager();
+        manager->init();
+        return manager;
+    }();
+    return instance;
+}
+
+void CCSwMapSceneManager::setSceneScale(float scale) {
+    if (scaleLock_) return;
+    sceneScale_ = scale;
+    scaleLock_ = true;
+}
+
+Size CCSwMapSceneManager::refreshWindowSize() {
+    const dmath::Size size = Director::getInstance()->getWinSize();
+    windowSize_ = {size.width, size.height};
+    return windowSize_;
+}
+
+void CCSwMapSceneManager::clientToServer(float x, float y, int& cellX, int& cellY) const {
+    const float unit = static_cast<float>(mapUnit_);
+    cellX = static_cast<int>(x / mapScale_ / unit);
+    cellY = static_cast<int>(y / mapScale_ / unit);
+}
+
+void CCSwMapSceneManager::serverToClient(int cellX, int cellY, int& x, int& y) const {
+    const auto toClient = [this](int cell) {
+        const double half = cell >= 0 ? 0.5 : -0.5;
+        const double value = (cell + half) * static_cast<double>(mapScale_) * mapUnit_;
+        return static_cast<int>(static_cast<float>(value));
+    };
+    x = toClient(cellX);
+    y = toClient(cellY);
+}
+
+void CCSwMapSceneManager::reportLoadingProgress(float progress) {
+    if (progressHandler_) progressHandler_(progress);
+}
+
+MapGlobals& mapGlobals() {
+    static MapGlobals globals;
+    return globals;
+}
+
+}  // namespace engine
