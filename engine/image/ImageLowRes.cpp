@@ -49,6 +49,11 @@ bool Image::convertToLowResImage() {
                 "RGBA4444 or RGB565 uncompressed data for now");
             return false;
     }
+    // Pixels are read at width x height x pixel size; shorter data would be read past its end.
+    if (_dataLen < static_cast<uint64_t>(_width) * _height * pixelSize) {
+        logError("ERROR:Can not generate low res data: %zu bytes hold no %dx%d picture", _dataLen, _width, _height);
+        return false;
+    }
     const int newWidth = static_cast<int>(_width * 0.5f);
     const int newHeight = static_cast<int>(_height * 0.5f);
     // Halving a 1-pixel side would leave an empty picture.

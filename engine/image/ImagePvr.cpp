@@ -106,6 +106,13 @@ uint64_t levelBytes(PixelFormat stored, uint32_t w, uint32_t h) {
     return blocksX * blocksY * (static_cast<uint64_t>(blockW) * blockH * bpp / 8);
 }
 
+// Bytes a level must hold: whole blocks for compressed data; for plain pixels their own size,
+// since the tools store the smallest levels without the block padding above.
+uint64_t neededLevelBytes(PixelFormat stored, uint32_t w, uint32_t h) {
+    if (isEtcFamily(stored) || isPvrtc(stored)) return levelBytes(stored, w, h);
+    return (static_cast<uint64_t>(w) * h * findPixelFormatInfo(stored)->bpp + 7) / 8;
+}
+
 }  // namespace
 
 bool Image::initWithPVRData(const uint8_t* data, size_t dataLen, bool lowRes, int premultipliedOverride) {
@@ -150,13 +157,17 @@ bool Image::readPvrLevels(const uint8_t* payload, size_t payloadLen, PixelFormat
             parseError("PVR holds more than %d levels", kMaxMipmaps);
             return false;
         }
-        if (offset >= payloadLen) {
-            parseError("PVR level %u lies outside the data", i);
-            return false;
-        }
         if (isPvrtc(stored) && !isTwoBitPvrtc(stored) && w != h)
             logError("error: the pvrtc4 file %s must Force Squared !", _filePath.c_str());
-        const uint64_t length = std::min<uint64_t>(levelBytes(stored, w, h), payloadLen - offset);
+        // A level cut short would be uploaded, decoded or halved from bytes that are not there.
+        const uint64_t left = payloadLen - offset;
+        const uint64_t needed = neededLevelBytes(stored, w, h);
+        if (left < needed) {
+            parseError("PVR level %u (%ux%u) needs %llu bytes, the data holds %llu", i, w, h,
+                       static_cast<unsigned long long>(needed), static_cast<unsigned long long>(left));
+            return false;
+        }
+        const uint64_t length = std::min<uint64_t>(levelBytes(stored, w, h), left);
         const uint8_t* in = payload + offset;
         if (unpack) {
             const size_t decodedLength = static_cast<size_t>(w) * h * decodedPixelSize;

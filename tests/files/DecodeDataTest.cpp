@@ -62,6 +62,9 @@ TEST(DecodeData, BadInputFailsWithoutOverrunningTheOutput) {
         {"nrv2b would overrun", kDecodeNrv2b, nrv, plain.size() - 10},
         {"nrv2b truncated", kDecodeNrv2b, Bytes(nrv.begin(), nrv.begin() + 20), plain.size()},
         {"lzma truncated", kDecodeLzma, Bytes(lzma.begin(), lzma.begin() + 40), plain.size()},
+        // The output is full before the stream ends: its first bytes are no good read.
+        {"lzma longer than original", kDecodeLzma, lzma, plain.size() - 1},
+        {"lzma far longer than original", kDecodeLzma, lzma, 1000},
         {"brotli cut short", kDecodeXorBrotli, test::xorByOffsetCopy(brotliCut), plain.size()},
         {"brotli larger than original", kDecodeXorBrotli, test::xorByOffsetCopy(brotli), plain.size() - 1},
         {"brotli garbage", kDecodeXorBrotli, sampleContent(300), plain.size()},
@@ -73,18 +76,6 @@ TEST(DecodeData, BadInputFailsWithoutOverrunningTheOutput) {
         EXPECT_FALSE(CCf_DecodeData(c.payload.data(), c.payload.size(), out.data(), count, c.mode)) << c.label;
         for (size_t i = c.capacity; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << c.label;
     }
-}
-
-TEST(DecodeData, LzmaStopsAtTheOriginalSize) {
-    // The program's LZMA payloads may carry an end marker or not; the original size bounds the output.
-    const Bytes plain = sampleContent(3000);
-    const Bytes lzma = test::throughTool("xz --format=raw --lzma1=lc=3,lp=0,pb=2,dict=16MiB -c", plain);
-    Bytes out(1000 + 16, 0xEE);
-    size_t count = 1000;
-    ASSERT_TRUE(CCf_DecodeData(lzma.data(), lzma.size(), out.data(), count, kDecodeLzma));
-    EXPECT_EQ(count, 1000u);
-    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 1000, plain.begin()));
-    EXPECT_EQ(out[1000], 0xEE);
 }
 
 TEST(BrotliBuffers, CompressThenDecompress) {

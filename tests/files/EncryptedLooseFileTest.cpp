@@ -42,6 +42,10 @@ TEST_F(EncryptedLooseFiles, BadCandidatesFallThroughToTheNextSearchPath) {
         lyingSize,
         test::zqeFile(9, 4, test::bytesOf("abcd")),  // unknown mode
         test::zqeFile(0, 3, test::bytesOf("abcd")),  // XOR stored size differs from the original
+        // An LZMA stream that goes on past its stated original size.
+        test::zqeFile(4, static_cast<uint32_t>(content.size()),
+                      test::throughTool("xz --format=raw --lzma1=lc=3,lp=0,pb=2,dict=16MiB -c",
+                                        test::bytesOf("the real content, and more after it"))),
     };
     for (const Bytes& bad : candidates) {
         test::writeFile(hashedPath("first", "ui/a.txt"), bad);

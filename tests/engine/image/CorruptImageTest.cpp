@@ -54,9 +54,9 @@ Bytes patched16be(const char* file, size_t offset, unsigned value) {
     return data;
 }
 
-Bytes withoutLastByte(const char* file) {
+Bytes withoutLastBytes(const char* file, size_t count = 1) {
     Bytes data = imagetest::fixture(file);
-    data.pop_back();
+    data.resize(data.size() - count);
     return data;
 }
 
@@ -121,6 +121,8 @@ TEST(CorruptImages, LyingHeadersEndWithAParsingError) {
         {patched32("rgba8888_4x4.pvr", 20, 100000), "PVR2 data length past the end"},
         {patched32("rgba8888_4x4.pvr", 4, 0), "PVR2 of height 0"},
         {patched32("rgba8888_4x4.pvr", 16, 0x55), "PVR2 of an unknown pixel type"},
+        {patched32("rgba8888_4x4.pvr", 20, 60), "PVR2 first level cut short"},
+        {withoutLastBytes("rgb888_4x4.pvr", 40), "PVR3 first level cut short"},
         {patched32("rgb888_4x4.pvr", 48, 0xFFFFFF00), "PVR3 metadata past the end"},
         {patched32("rgb888_4x4.pvr", 44, 17), "PVR3 with 17 levels"},
         {patched32("rgb888_4x4.pvr", 28, 40000), "PVR3 of width 40000"},
@@ -131,7 +133,7 @@ TEST(CorruptImages, LyingHeadersEndWithAParsingError) {
         {patched32("atc_rgb_4x4.ktx", 36, 64), "ATITC wider than its blocks"},
         {patched32("atc_rgb_4x4.ktx", 64 + 8, 1000), "ATITC level size past the end"},
         {patched16be("etc1_7x3.pkm", 12, 0), "PKM of width 0"},
-        {withoutLastByte("etc1_7x3.pkm"), "PKM blocks cut short"},
+        {withoutLastBytes("etc1_7x3.pkm"), "PKM blocks cut short"},
         {patched16be("etc2_rgba_4x4.pkm", 14, 8), "PKM ETC2 taller than its blocks"},
         {Bytes{'C', 'C', 'Z', '!', 0, 0, 0, 0}, "CCZ header cut short"},
         {Bytes{0x1F, 0x8B, 8, 0, 0, 0}, "gzip stream cut short"},
