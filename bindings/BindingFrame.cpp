@@ -1,5 +1,6 @@
 #include "bindings/BindingFrame.h"
 
+#include <list>
 #include <vector>
 
 namespace engine::bindings {
@@ -10,7 +11,9 @@ void reportParseFailure(const char* label) {
 }
 
 PyMethodDef* buildTable(std::vector<PyMethodDef> own, std::initializer_list<const PyMethodDef*> sets) {
-    auto* table = new std::vector<PyMethodDef>(std::move(own));
+    // The types point into their tables for the life of the process; one owner keeps them all.
+    static auto& tables = *new std::list<std::vector<PyMethodDef>>();
+    std::vector<PyMethodDef>* table = &tables.emplace_back(std::move(own));
     for (const PyMethodDef* set : sets) {
         for (const PyMethodDef* entry = set; entry->ml_name; ++entry) table->push_back(*entry);
     }

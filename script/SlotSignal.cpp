@@ -141,8 +141,29 @@ PyObject* slotNew(PyTypeObject* type, PyObject*, PyObject*) {
     return self;
 }
 
+// A slot's callable may reach back to its signal (a closure, an object holding the signal):
+// the collector sees the references and can break such cycles.
+int slotTraverse(PyObject* self, visitproc visit, void* arg) {
+    if (SlotCore* core = asSlot(self)->core) {
+        Py_VISIT(core->signal);
+        Py_VISIT(core->instance);
+        Py_VISIT(core->callable);
+    }
+    return 0;
+}
+
+int slotClear(PyObject* self) {
+    if (SlotCore* core = asSlot(self)->core) {
+        Py_CLEAR(core->signal);
+        Py_CLEAR(core->instance);
+        Py_CLEAR(core->callable);
+    }
+    return 0;
+}
+
 void slotDealloc(PyObject* self) {
     SlotObject* slot = asSlot(self);
+    PyObject_GC_UnTrack(self);
     if (slot->weakList) PyObject_ClearWeakRefs(self);
     if (SlotCore* core = slot->core) {
         slot->core = nullptr;
@@ -221,15 +242,30 @@ PyObject* signalNew(PyTypeObject* type, PyObject*, PyObject*) {
     return self;
 }
 
+int signalTraverse(PyObject* self, visitproc visit, void* arg) {
+    SignalCore* core = asSignal(self)->core;
+    if (core && core->list)
+        for (PyObject* slot : core->list->slots) Py_VISIT(slot);
+    return 0;
+}
+
+// Drops the signal's slots; an emission walking the list keeps its share.
+int signalClear(PyObject* self) {
+    SignalCore* core = asSignal(self)->core;
+    if (!core || !core->list) return 0;
+    SlotList* list = core->list;
+    core->list = nullptr;
+    giveBackShare(*core, list);
+    return 0;
+}
+
 void signalDealloc(PyObject* self) {
     SignalObject* signal = asSignal(self);
+    PyObject_GC_UnTrack(self);
     if (signal->weakList) PyObject_ClearWeakRefs(self);
-    if (SignalCore* core = signal->core) {
-        signal->core = nullptr;
-        SlotList* list = core->list;
-        delete core;
-        if (list) dropList(list);
-    }
+    signalClear(self);
+    delete signal->core;
+    signal->core = nullptr;
     Py_TYPE(self)->tp_free(self);
 }
 
@@ -350,7 +386,10 @@ PyMethodDef kSignalMethods[] = {
 PyTypeObject SignalType = [] {
     PyTypeObject type = blankTypeObject("slot.signal", sizeof(SignalObject));
     type.tp_new = signalNew;
+    type.tp_flags |= Py_TPFLAGS_HAVE_GC;
     type.tp_dealloc = signalDealloc;
+    type.tp_traverse = signalTraverse;
+    type.tp_clear = signalClear;
     type.tp_call = signalEmit;
     type.tp_weaklistoffset = offsetof(SignalObject, weakList);
     type.tp_methods = kSignalMethods;
@@ -360,7 +399,10 @@ PyTypeObject SignalType = [] {
 PyTypeObject SlotType = [] {
     PyTypeObject type = blankTypeObject("slot.slot", sizeof(SlotObject));
     type.tp_new = slotNew;
+    type.tp_flags |= Py_TPFLAGS_HAVE_GC;
     type.tp_dealloc = slotDealloc;
+    type.tp_traverse = slotTraverse;
+    type.tp_clear = slotClear;
     type.tp_weaklistoffset = offsetof(SlotObject, weakList);
     type.tp_methods = kSlotMethods;
     return type;

@@ -37,8 +37,9 @@ Hooks& hooks() {
     return h;
 }
 
+// Never destroyed: threads may still log while static destructors run.
 FormatBuffer& sharedFormatBuffer() {
-    static FormatBuffer buffer;
+    static FormatBuffer& buffer = *new FormatBuffer();
     return buffer;
 }
 

@@ -5,13 +5,19 @@
 #include "platform/CrashInfo.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace Common::Detail {
 
 CLog& CLog::getInstance() {
     // Built without opening, so a log worker asking for it while another thread waits for
-    // the open never blocks on its construction.
-    static CLog log;
+    // the open never blocks on its construction. Never destroyed: the log worker may still
+    // write while static destructors run; the files are closed on the worker at exit.
+    static CLog& log = *[] {
+        auto* made = new CLog();
+        std::atexit(closeAtExit);
+        return made;
+    }();
     if (!log.opened_.load()) {
         engine::runOnLogWorker([] {
             if (!log.opened_.load()) log.openOnLogThread();
@@ -21,6 +27,11 @@ CLog& CLog::getInstance() {
 }
 
 CLog::~CLog() { closeFiles(); }
+
+void CLog::closeAtExit() {
+    // Lines posted before the exit are written first; later ones find no file.
+    engine::runOnLogWorker([] { getInstance().closeFiles(); });
+}
 
 void CLog::closeFiles() {
     if (file_) {

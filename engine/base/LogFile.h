@@ -40,6 +40,7 @@ public:
 
 private:
     CLog() = default;
+    static void closeAtExit();
     void closeFiles();
     void rotateIfFull();
 

@@ -8,12 +8,15 @@
 #include "engine/base/ScriptBridge.h"
 #include "engine/base/ThreadTaskManager.h"
 
+#include <atomic>
+
 namespace engine {
 
 namespace {
-// Ids are never reused; the first object of each family gets 1.
-int g_nextRefId = 0;
-int g_nextProxyId = 0;
+// Ids are never reused; the first object of each family gets 1. Objects are made on the
+// game, render and worker threads alike.
+std::atomic<int> g_nextRefId{0};
+std::atomic<int> g_nextProxyId{0};
 
 // Counts of the self-deleting families: a retain or release at 0 is logged and goes on.
 template <class T>

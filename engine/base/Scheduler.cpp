@@ -9,14 +9,23 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kFunctionQueueReserve = 30;
+// Functions that keep queueing more are cut off after this many batches at shutdown.
+constexpr int kShutdownFunctionRounds = 16;
 constexpr const char* kFuncNodeKey = "funcNode";
 }  // namespace
 
 Scheduler::Scheduler() : functions_(kFunctionQueueReserve) {}
 
 Scheduler::~Scheduler() {
-    unscheduleAllWithMinPriority(INT_MIN);
+    // Functions still queued for the game thread release objects and fence events: run them,
+    // and what they queue in turn, rather than lose them.
+    for (int round = 0; round < kShutdownFunctionRounds; ++round) {
+        FunctionQueue::Batch batch = functions_.takeAll();
+        if (batch.empty()) break;
+        for (auto& function : batch) function();
+    }
     functions_.clear();
+    unscheduleAllWithMinPriority(INT_MIN);
     for (Ref* node : funcNodes_) node->release();
 }
 

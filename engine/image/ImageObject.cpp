@@ -35,6 +35,7 @@ Image* ImageObject::image() {
 bool ImageObject::initWithImageFile(const std::string& path, bool lowRes, bool premultiply) {
     Image* target = image();
     if (!isAsyncEnabled()) {
+        if (isDecoding()) return false;
         LoadRecord record("ImgObject::initWithImgFile:" + path + "\n");
         return target->initWithImageFile(path, lowRes, premultiply);
     }
@@ -53,12 +54,14 @@ bool ImageObject::initWithImageFile(const std::string& path, bool lowRes, bool p
     }
     // The object stays alive until the game thread has seen the decode end.
     retain();
+    ++_pendingDecodes;
     _asyncState = 1;
     loader->enqueue(
         [this, target, fullPath, lowRes, premultiply] {
             const bool decoded = target->initWithImageFileThreadSafe(fullPath, lowRes, premultiply, 0);
             if (!decoded) logError("Engine Error->ImageObject::initWithImageFile:%s", fullPath.c_str());
             _asyncState = decoded ? 2 : 3;
+            --_pendingDecodes;
         },
         [this](void*) { release(); });
     return true;
@@ -66,20 +69,22 @@ bool ImageObject::initWithImageFile(const std::string& path, bool lowRes, bool p
 
 bool ImageObject::initWithImageData(const uint8_t* data, size_t dataLen, bool lowRes, bool premultiply,
                                     int premultipliedOverride) {
+    if (isDecoding()) return false;
     return image()->initWithImageData(data, dataLen, lowRes, premultiply, premultipliedOverride);
 }
 
 bool ImageObject::initWithRawData(const uint8_t* data, size_t dataLen, int width, int height,
                                   int bitsPerComponent, bool premultiplied) {
+    if (isDecoding()) return false;
     return image()->initWithRawData(data, dataLen, width, height, bitsPerComponent, premultiplied);
 }
 
 bool ImageObject::saveToFile(const std::string& path, bool isToRGB, int quality) {
-    return _image && _image->saveToFile(path, isToRGB, quality);
+    return _image && !isDecoding() && _image->saveToFile(path, isToRGB, quality);
 }
 
 const char* ImageObject::getFormatName() const {
-    if (!_image) return "unknown";
+    if (!_image || isDecoding()) return "unknown";
     switch (_image->getFileType()) {
         case Image::Format::JPG: return "jpg";
         case Image::Format::PNG: return "png";

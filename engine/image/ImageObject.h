@@ -24,17 +24,21 @@ public:
     bool initWithRawData(const uint8_t* data, size_t dataLen, int width, int height, int bitsPerComponent,
                          bool premultiplied);
     bool saveToFile(const std::string& path, bool isToRGB = true, int quality = 75);
+    // While an asynchronous decode is on its way the load worker owns the image: the
+    // accessors answer "unknown" or nothing and the synchronous loads and the save refuse.
     // "jpg", "png", "tief", "webp", "pvr", "etc", "s3tc", "atitc", "tca", "raw_data" or "unknown".
     const char* getFormatName() const;
-    Image* getImage() const { return _image; }
+    Image* getImage() const { return isDecoding() ? nullptr : _image; }
     // 2 unless an asynchronous load is on its way (1) or failed (3).
     int getResState() override { return _asyncState.load(); }
 
 private:
+    bool isDecoding() const { return _pendingDecodes.load() > 0; }
     Image* image();
 
     Image* _image = nullptr;
     std::atomic<int> _asyncState{2};  // set by the load worker
+    std::atomic<int> _pendingDecodes{0};
 };
 
 }  // namespace engine

@@ -17,6 +17,11 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// An empty entry has no buffer at all: fwrite is never handed a null pointer.
+bool writeAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
 }  // namespace
 
 FlsWriter::~FlsWriter() {
@@ -45,9 +50,7 @@ bool FlsWriter::add(FlsEntry entry, const std::vector<uint8_t>& stored) {
     putU32(header, entry.crc);
     putU32(header, entry.dataSize);
     putU32(header, entry.fileSize);
-    if (std::fwrite(header.data(), 1, header.size(), m_file) != header.size() ||
-        std::fwrite(stored.data(), 1, stored.size(), m_file) != stored.size())
-        return false;
+    if (!writeAll(m_file, header) || !writeAll(m_file, stored)) return false;
     entry.localHeaderOffset = static_cast<uint32_t>(m_offset);
     m_offset += kFlsLocalHeaderSize + stored.size();
     m_entries.push_back(std::move(entry));
@@ -73,7 +76,7 @@ bool FlsWriter::finish() {
     if (m_offset + directory.size() > UINT32_MAX) return false;
     putU32(directory, static_cast<uint32_t>(m_offset));
     putU32(directory, kFlsEndMagic);
-    bool ok = std::fwrite(directory.data(), 1, directory.size(), m_file) == directory.size();
+    bool ok = writeAll(m_file, directory);
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     if (!ok) {

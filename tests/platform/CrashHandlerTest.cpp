@@ -1,4 +1,5 @@
 #include "platform/CrashHandler.h"
+#include "tests/platform/SkipUnderSanitizer.h"
 #include "platform/CrashInfo.h"
 #include "platform/EngineVersion.h"
 #include "platform/SignalSafeWriter.h"
@@ -37,6 +38,7 @@ void faultingWriter(int, void*)
 
 TEST(CrashHandler, FaultOnTheGameThreadLeavesTheCrashInfoBlock)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     TempFolder folder;
     ChildResult result = runCrashingChild(folder.path(), [] {
         setCrashGameThread();
@@ -61,6 +63,7 @@ TEST(CrashHandler, FaultOnTheGameThreadLeavesTheCrashInfoBlock)
 
 TEST(CrashHandler, FaultOnTheRenderThreadAddsTheExecutionTrace)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     TempFolder folder;
     ChildResult result = runCrashingChild(folder.path(), [] {
         setCrashGameThread();
@@ -82,6 +85,7 @@ TEST(CrashHandler, FaultOnTheRenderThreadAddsTheExecutionTrace)
 
 TEST(CrashHandler, FaultInsideTheLogLockStillFinishesAndEchoesTheReport)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     TempFolder folder;
     std::string logPath = folder.path() + "/EngineLog.txt";
     ChildResult result = runCrashingChild(folder.path(), [&] {
@@ -104,6 +108,7 @@ TEST(CrashHandler, FaultInsideTheLogLockStillFinishesAndEchoesTheReport)
 
 TEST(CrashHandler, SuppressedDumpFileStillReachesTheLog)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     TempFolder folder;
     std::string logPath = folder.path() + "/EngineLog.txt";
     ChildResult result = runCrashingChild(folder.path(), [&] {
@@ -121,6 +126,7 @@ TEST(CrashHandler, SuppressedDumpFileStillReachesTheLog)
 
 TEST(CrashHandler, SecondFaultInsideTheHandlerDoesNotHang)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     TempFolder folder;
     ChildResult result = runCrashingChild(folder.path(), [] {
         setCrashWriter(CrashSlot::PythonStack, faultingWriter, nullptr);
@@ -134,6 +140,7 @@ TEST(CrashHandler, SecondFaultInsideTheHandlerDoesNotHang)
 
 TEST(CrashHandler, DescribesEachFatalSignal)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     struct Case {
         void (*provoke)();
         int signal;
@@ -162,6 +169,7 @@ TEST(CrashHandler, DescribesEachFatalSignal)
 
 TEST(CrashHandler, ServerCommandTextIsCapped)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     TempFolder folder;
     ChildResult result = runCrashingChild(folder.path(), [] {
         setCrashServerCommand(1207, std::string(3 * kCrashNetBodyCap, 'x') + "END");
@@ -177,6 +185,7 @@ TEST(CrashHandler, ServerCommandTextIsCapped)
 
 TEST(CrashHandler, UninstallRestoresTheDefaultAction)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     TempFolder folder;
     ChildResult result = runCrashingChild(folder.path(), [] {
         uninstallCrashHandler();

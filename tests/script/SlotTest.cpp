@@ -57,6 +57,30 @@ assert calls == []
 )");
 }
 
+// A signal reached again through its own slot's callable is garbage once nothing else holds
+// it: the collector frees the whole cycle.
+TEST_F(SlotTest, CyclesThroughSignalsAndSlotsAreCollected) {
+    run(kPrelude);
+    run(R"(
+import weakref
+class Holder:
+    def __call__(self, *args): calls.append('held')
+holder = Holder()
+holder.signal = C_slot.CSignal()
+handle = holder.signal.connect(holder)             # signal -> slot -> holder -> signal
+def closure_signal():
+    s = C_slot.CSignal()
+    s.connect(lambda: s)                           # signal -> slot -> lambda -> cell -> signal
+    return weakref.ref(s)
+probes = [weakref.ref(holder.signal), weakref.ref(handle), closure_signal()]
+holder.signal()
+assert calls == ['held'], calls
+del holder, handle
+gc.collect()
+assert [p() for p in probes] == [None, None, None], [p() for p in probes]
+)");
+}
+
 TEST_F(SlotTest, DisconnectByKeys) {
     run(kPrelude);
     run(R"(

@@ -1,4 +1,5 @@
 #include "engine/base/CommandBuffer.h"
+#include "tests/platform/SkipUnderSanitizer.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "tests/platform/CrashingChild.h"
@@ -20,6 +21,7 @@ uint32_t faultHandler(const uint8_t*) { platform::crashForTest(); }
 // A fault inside a record's handler reports the records run so far; once the buffer has
 // finished executing, a later fault carries no trace.
 TEST(CommandBufferCrash, FaultWhileExecutingReportsTheExecutedIds) {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     platform::test::TempFolder folder;
     auto result = platform::test::runCrashingChild(folder.path(), [] {
         registerCommandHandlers();
@@ -38,6 +40,7 @@ TEST(CommandBufferCrash, FaultWhileExecutingReportsTheExecutedIds) {
 }
 
 TEST(CommandBufferCrash, FaultAfterExecutionCarriesNoTrace) {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     platform::test::TempFolder folder;
     auto result = platform::test::runCrashingChild(folder.path(), [] {
         registerCommandHandlers();

@@ -1,4 +1,5 @@
 #include "engine/base/Log.h"
+#include "tests/platform/SkipUnderSanitizer.h"
 #include "tests/platform/CrashingChild.h"
 #include "tests/platform/TempFolder.h"
 
@@ -21,6 +22,7 @@ std::string readText(const std::filesystem::path& path) {
 
 // The crash report lands in the open engine log too, written without the log worker.
 TEST(LogCrash, CrashReportIsCopiedIntoTheEngineLog) {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     platform::test::TempFolder folder;
     auto result = platform::test::runCrashingChild(folder.path(), [&] {
         std::filesystem::current_path(folder.path());
@@ -36,6 +38,7 @@ TEST(LogCrash, CrashReportIsCopiedIntoTheEngineLog) {
 
 // A fault on the log worker itself still finishes the report: nothing waits on the worker.
 TEST(LogCrash, FaultOnTheLogWorkerLeavesTheDump) {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     platform::test::TempFolder folder;
     auto result = platform::test::runCrashingChild(folder.path(), [&] {
         std::filesystem::current_path(folder.path());
@@ -50,6 +53,7 @@ TEST(LogCrash, FaultOnTheLogWorkerLeavesTheDump) {
 // While an assertion is being reported a fault leaves no dump file; clearing the flag brings
 // dumps back.
 TEST(LogCrash, AssertFlagSuppressesTheDumpFile) {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     for (bool cleared : {false, true}) {
         platform::test::TempFolder folder;
         auto result = platform::test::runCrashingChild(folder.path(), [&] {

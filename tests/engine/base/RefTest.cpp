@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/base/DeleteQueue.h"
@@ -59,6 +61,33 @@ TEST(RefIds, FirstRefAndFirstProxyBothGetOneAndCountIndependently) {
     EXPECT_TRUE(proxyGone);
     delete first;
     delete second;
+}
+
+// Objects and proxies are made on several threads at once: no id is handed out twice.
+TEST(RefIds, ThreadsMakingObjectsAtOnceNeverShareAnId) {
+    constexpr int kThreads = 8;
+    constexpr int kEach = 20000;
+    std::vector<std::vector<int>> refIds(kThreads), proxyIds(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                Ref* ref = new Ref();
+                refIds[t].push_back(ref->getID());
+                delete ref;
+                bool gone = false;
+                RefProxy* proxy = new TrackedProxy(&gone);
+                proxyIds[t].push_back(proxy->getID());
+                proxy->release();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (auto* family : {&refIds, &proxyIds}) {
+        std::set<int> distinct;
+        for (const auto& ids : *family) distinct.insert(ids.begin(), ids.end());
+        EXPECT_EQ(distinct.size(), std::size_t(kThreads) * kEach);
+    }
 }
 
 TEST(RefRelease, ZeroQueuesTheObjectAndDeletionWaitsUntilItIsSafe) {

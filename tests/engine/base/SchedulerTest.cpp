@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,25 @@ TEST_F(SchedulerTest, FunctionsQueuedWhileTheQueueRunsWaitForTheNextUpdate) {
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
     scheduler->update(0.0f);
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 2}));
+}
+
+// Releases and fence events handed to the game thread are not lost when its scheduler goes.
+TEST(SchedulerShutdown, FunctionsStillQueuedRunWhenTheSchedulerIsDestroyed) {
+    auto* scheduler = new Scheduler();
+    std::vector<int> ran;
+    scheduler->performFunctionInGameThread([&] {
+        ran.push_back(1);
+        scheduler->performFunctionInGameThread([&] { ran.push_back(3); });
+    });
+    std::thread worker([&] { scheduler->performFunctionInGameThread([&] { ran.push_back(2); }); });
+    worker.join();
+    auto owned = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = owned;
+    scheduler->performFunctionInGameThread([held = std::move(owned)] {});
+    scheduler->release();
+    getDeleteQueue().purge();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(SchedulerTest, EndOfUpdateHookRunsAfterTheFunctionQueue) {

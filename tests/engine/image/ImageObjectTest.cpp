@@ -1,4 +1,5 @@
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -57,5 +58,37 @@ TEST(ImageObject, DecodesOnTheLoadWorkerInAsynchronousMode) {
     EXPECT_EQ(object->getResState(), 3);
     engine::getGameScheduler()->update(0);  // the worker's error line reaches the game thread
     EXPECT_TRUE(errors.contains("Engine Error->ImageObject::initWithImageFile:" + broken));
+    object->release();
+}
+
+// While the load worker decodes, the image is the worker's: nothing reads or writes it.
+TEST(ImageObject, KeepsOutOfTheImageWhileTheWorkerDecodes) {
+    imagetest::TempDir dir;
+    imagetest::convert("-size 3x2 xc:blue " + dir.path("a.png"));
+    imagetest::convert("-size 5x4 xc:red " + dir.path("b.jpg"));
+    ImageObject* object = ImageObject::create(dir.path("a.png"), false, false);
+    ASSERT_NE(object, nullptr);
+    object->retain();
+
+    auto* loader = engine::ThreadTaskManager::getInstance()->getThreadTasks(engine::ThreadTaskManager::kLoadWorker);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    loader->enqueue([opened] { opened.wait(); });
+    object->setAsyncCallback(true, nullptr);
+    ASSERT_TRUE(object->initWithImageFile(dir.path("b.jpg"), false, false));
+    EXPECT_EQ(object->getResState(), 1);
+    EXPECT_STREQ(object->getFormatName(), "unknown");
+    EXPECT_EQ(object->getImage(), nullptr);
+    EXPECT_FALSE(object->saveToFile(dir.path("c.png")));
+    const std::vector<uint8_t> pixels(2 * 2 * 4, 255);
+    EXPECT_FALSE(object->initWithRawData(pixels.data(), pixels.size(), 2, 2, 8, false));
+    gate.set_value();
+
+    engine::ThreadTaskManager::getInstance()->waitForEmpty(engine::ThreadTaskManager::kLoadWorker);
+    EXPECT_EQ(object->getResState(), 2);
+    EXPECT_STREQ(object->getFormatName(), "jpg");
+    ASSERT_NE(object->getImage(), nullptr);
+    EXPECT_EQ(object->getImage()->getWidth(), 5);
+    engine::getGameScheduler()->update(0);
     object->release();
 }

@@ -1,6 +1,7 @@
 // Queue assignment, sorting, the fixed list order with its GL state, and triangle batching by
 // material id, run without a context (GL calls are logged, not made).
 #include "engine/renderer/RenderQueues.h"
+#include "tests/platform/SkipUnderSanitizer.h"
 
 #include "engine/renderer/DirtyRefRT.h"
 #include "engine/renderer/GroupCommand.h"
@@ -272,6 +273,7 @@ public:
 };
 
 TEST_F(RenderQueueTest, AFaultWhileDrawingBatchesReportsTheBatchState) {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     platform::test::TempFolder folder;
     auto result = platform::test::runCrashingChild(folder.path(), [&] {
         TestTriangles first("first", 4);

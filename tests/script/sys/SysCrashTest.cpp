@@ -1,4 +1,5 @@
 #include "SysTestHost.h"
+#include "tests/platform/SkipUnderSanitizer.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -52,6 +53,7 @@ protected:
 
 TEST_F(SysCrashTest, TestEngineCrashLeavesTheDumpWithThePythonStack)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     std::string dump = crashInChild([this] {
         run("def provoke_crash():\n    sys_.TestEngineCrash()\n"
             "def game_loop():\n    provoke_crash()\n"
@@ -69,6 +71,7 @@ TEST_F(SysCrashTest, TestEngineCrashLeavesTheDumpWithThePythonStack)
 
 TEST_F(SysCrashTest, FaultOnAnotherThreadReportsTheGameThreadsPythonStack)
 {
+    SKIP_DELIBERATE_CRASH_UNDER_SANITIZER();
     std::string dump = crashInChild([this] {
         std::thread render([] {
             usleep(200000);

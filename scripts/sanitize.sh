@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the whole tree with a sanitizer and runs the suite, or the sample, under it.
+#   scripts/sanitize.sh asan|tsan [ctest arguments...]   the suite (build-asan / build-tsan)
+#   scripts/sanitize.sh asan|tsan sample [frames]        the sample game (default 1000 frames)
+# asan is AddressSanitizer + UndefinedBehaviorSanitizer with leak detection; tsan is
+# ThreadSanitizer. Suppressions live in scripts/sanitize/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+kind=${1:?usage: sanitize.sh asan|tsan [sample [frames] | ctest arguments...]}
+shift
+case "$kind" in asan|tsan) ;; *) echo "unknown sanitizer: $kind" >&2; exit 2 ;; esac
+build=${ZQ_SANITIZE_BUILD_DIR:-$root/build-$kind}
+supp=$root/scripts/sanitize
+jobs=${ZQ_JOBS:-8}
+
+[ -f /work/env.sh ] && source /work/env.sh
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE="$kind" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+
+xvfb=()
+[ -z "${DISPLAY:-}" ] && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+
+if [ "${1:-}" = sample ]; then
+  ZQ_SAMPLE_FRAMES=${2:-1000} exec "$root/scripts/run-sample.sh" "$build/bin/zqgame"
+fi
+cd "$build"
+exec "${xvfb[@]}" ctest -j "$jobs" --output-on-failure "$@"
