@@ -1,5 +1,8 @@
 // The writing side of the C_marshal text form.
+#include <array>
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "script/MarshalFormat.h"
 #include "script/PyRef.h"
@@ -10,6 +13,15 @@ namespace {
 
 bool isOpeningOrClosing(char c) { return std::strchr("()<>[]{}", c) != nullptr && c != '\0'; }
 
+// Bytes that a string's text escapes with a backslash.
+constexpr auto kEscaped = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'\t', '\n', '\r', ',', ':', '\\'}) table[c] = true;
+    return table;
+}();
+
+// Writes a value depth first. The containers being written are kept on a stack of its own,
+// so the nesting limit is reachable on any thread whatever its stack size.
 class MarshalWriter {
 public:
     explicit MarshalWriter(std::string& out) : out_(out) {}
@@ -17,17 +29,83 @@ public:
     int error() const { return error_; }
 
     void write(PyObject* value) {
-        if (++depth_ > kMarshalMaxDepth) {
-            error_ = kMarshalTooDeep;
-            --depth_;
-            return;
+        writeOne(value);
+        while (!frames_.empty()) {
+            PyObject* next = nullptr;
+            if (nextOf(frames_.back(), next)) {
+                writeOne(next);
+            } else {
+                out_ += frames_.back().close;
+                frames_.pop_back();
+            }
         }
-        writeValue(value);
-        --depth_;
     }
 
 private:
-    void writeValue(PyObject* value) {
+    enum class Kind : std::uint8_t { Sequence, Dict, Bindings };
+
+    // A container being written: what comes after the entry just written, and where the next
+    // entry is.
+    struct Frame {
+        Kind kind;
+        char close;
+        char pending = 0;  // ',' or ':' owed behind the last value written
+        bool valueNext = false;
+        PyObject* container;
+        Py_ssize_t position = 0;
+        PyObject* value = nullptr;  // a dict entry's value, after its key
+    };
+
+    // The next value of the container, with what precedes it written; false at its end.
+    bool nextOf(Frame& frame, PyObject*& next) {
+        if (frame.pending) {
+            out_ += frame.pending;
+            frame.pending = 0;
+        }
+        switch (frame.kind) {
+            case Kind::Sequence:
+                if (frame.position >= PySequence_Fast_GET_SIZE(frame.container)) return false;
+                next = PySequence_Fast_GET_ITEM(frame.container, frame.position++);
+                frame.pending = ',';
+                return true;
+            case Kind::Dict:
+                if (frame.valueNext) {
+                    frame.valueNext = false;
+                    next = frame.value;
+                    frame.pending = ',';
+                    return true;
+                }
+                PyObject* key;
+                if (!PyDict_Next(frame.container, &frame.position, &key, &frame.value)) return false;
+                frame.valueNext = true;
+                next = key;
+                frame.pending = ':';
+                return true;
+            case Kind::Bindings:
+                for (;;) {
+                    PyObject* key;
+                    if (!PyDict_Next(frame.container, &frame.position, &key, &next)) return false;
+                    PyRef holder;
+                    std::string_view bytes;
+                    if (!textBytes(key, holder, bytes)) {
+                        unmarshallable();
+                        continue;
+                    }
+                    writeEscaped(bytes);
+                    out_ += ':';
+                    frame.pending = ',';
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    // A value at the next level: scalars are written at once, containers opened.
+    void writeOne(PyObject* value) {
+        if (frames_.size() >= static_cast<size_t>(kMarshalMaxDepth)) {
+            error_ = kMarshalTooDeep;
+            return;
+        }
         if (!value) {
             out_ += "\\L";
         } else if (value == Py_None) {
@@ -49,14 +127,19 @@ private:
         } else if (PyUnicode_Check(value) || PyBytes_Check(value)) {
             writeString(value);
         } else if (PyTuple_Check(value)) {
-            writeItems(value, '(', ')');
+            open(Kind::Sequence, value, '(', ')');
         } else if (PyList_Check(value)) {
-            writeItems(value, '[', ']');
+            open(Kind::Sequence, value, '[', ']');
         } else if (PyDict_Check(value)) {
-            writeDict(value);
+            open(Kind::Dict, value, '{', '}');
         } else {
             unmarshallable();
         }
+    }
+
+    void open(Kind kind, PyObject* container, char opening, char close) {
+        out_ += opening;
+        frames_.push_back(Frame{kind, close, 0, false, container});
     }
 
     void unmarshallable() {
@@ -66,6 +149,15 @@ private:
 
     // Full width: the decimal text of the value, whatever its size.
     void writeInteger(PyObject* value) {
+        int overflow = 0;
+        const long long small = PyLong_AsLongLongAndOverflow(value, &overflow);
+        if (!overflow && !(small == -1 && PyErr_Occurred())) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, small).ptr;
+            out_.append(digits, end);
+            return;
+        }
+        PyErr_Clear();
         PyRef text = PyRef::steal(PyLong_Type.tp_repr(value));
         const char* digits = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
         if (!digits) {
@@ -96,11 +188,17 @@ private:
     }
 
     // The UTF-8 bytes of a str (lone surrogates of undecodable bytes restored), or of bytes.
-    bool textBytes(PyObject* value, PyRef& holder, std::string_view& bytes) {
+    static bool textBytes(PyObject* value, PyRef& holder, std::string_view& bytes) {
         if (PyBytes_Check(value)) {
             bytes = std::string_view(PyBytes_AS_STRING(value), static_cast<size_t>(PyBytes_GET_SIZE(value)));
             return true;
         }
+        Py_ssize_t length = 0;
+        if (const char* utf8 = PyUnicode_AsUTF8AndSize(value, &length)) {
+            bytes = std::string_view(utf8, static_cast<size_t>(length));
+            return true;
+        }
+        PyErr_Clear();  // lone surrogates: the escapes of bytes that were not UTF-8
         holder = PyRef::steal(PyUnicode_AsEncodedString(value, "utf-8", "surrogateescape"));
         if (!holder) {
             PyErr_Clear();
@@ -117,21 +215,16 @@ private:
             out_ += text[0];
             start = 1;
         }
+        size_t run = start;  // the first byte not yet written
         for (size_t i = start; i < text.size(); ++i) {
             const char c = text[i];
-            switch (c) {
-                case '\t': out_ += "\\t"; break;
-                case '\n': out_ += "\\n"; break;
-                case '\r': out_ += "\\r"; break;
-                case ',':
-                case ':':
-                case '\\':
-                    out_ += '\\';
-                    out_ += c;
-                    break;
-                default: out_ += c;
-            }
+            if (!kEscaped[static_cast<unsigned char>(c)]) continue;
+            out_.append(text.data() + run, i - run);
+            out_ += '\\';
+            out_ += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+            run = i + 1;
         }
+        out_.append(text.data() + run, text.size() - run);
     }
 
     void writeString(PyObject* value) {
@@ -156,48 +249,11 @@ private:
         out_ += '<';
         writeEscaped(bytes);
         out_ += ',';
-        Py_ssize_t position = 0;
-        PyObject *key, *bound;
-        while (PyDict_Next(bindings, &position, &key, &bound)) {
-            PyRef keyHolder;
-            std::string_view keyBytes;
-            if (!textBytes(key, keyHolder, keyBytes)) {
-                unmarshallable();
-                continue;
-            }
-            writeEscaped(keyBytes);
-            out_ += ':';
-            write(bound);
-            out_ += ',';
-        }
-        out_ += '>';
-    }
-
-    void writeItems(PyObject* sequence, char open, char close) {
-        out_ += open;
-        const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            write(PySequence_Fast_GET_ITEM(sequence, i));
-            out_ += ',';
-        }
-        out_ += close;
-    }
-
-    void writeDict(PyObject* dict) {
-        out_ += '{';
-        Py_ssize_t position = 0;
-        PyObject *key, *value;
-        while (PyDict_Next(dict, &position, &key, &value)) {
-            write(key);
-            out_ += ':';
-            write(value);
-            out_ += ',';
-        }
-        out_ += '}';
+        frames_.push_back(Frame{Kind::Bindings, '>', 0, false, bindings});
     }
 
     std::string& out_;
-    int depth_ = 0;
+    std::vector<Frame> frames_;
     int error_ = kMarshalWriteOk;
 };
 

@@ -99,6 +99,57 @@ assert m.loads(m.dumps(wide)) == wide
 )");
 }
 
+// Threads started by scripts get small stacks; the deepest nesting allowed must still work.
+TEST_F(MarshalTest, DeepestNestingWorksOnASmallThreadStack) {
+    run(R"(
+import C_marshal as m, threading
+def nested(depth):
+    v = []
+    for _ in range(depth - 1):
+        v = [v, {'k': (1,)}]
+    return v
+outcome = []
+def work():
+    text = m.dumps(nested(5000 // 3))
+    assert m.dumps(m.loads(text)) == text
+    deepest = '[' * 5000 + ']' + ',]' * 4999
+    assert m.dumps(m.loads(deepest)) == deepest
+    try:
+        m.loads('[' * 5001 + ']' + ',]' * 5000)
+    except TypeError as e:
+        outcome.append(str(e))
+threading.stack_size(256 * 1024)
+worker = threading.Thread(target=work)
+worker.start()
+worker.join()
+threading.stack_size(0)
+assert outcome == ['object too deeply nested to unmarshal'], outcome
+)");
+}
+
+// Malformed rplstr forms are read again as text; nested ones must not make that exponential.
+TEST_F(MarshalTest, NestedMalformedFormsReadInLinearTime) {
+    run(R"(
+import C_marshal as m, time
+assert m.loads('<a,k:' * 3) == '<a'
+assert m.loads('<a,k:<b,k:1,>,>') == 'a'
+try:
+    m.loads('{x:<a,k:1,z,>,k:2,}')  # the dict reads the bindings again as its own entries
+except TypeError as e:
+    assert str(e) == 'TYPE_DICT:z,>,k:2,}', e
+patterns = ['<a,k:', '{x:<a,k:', '(<a,k:', '[<a,k:{', '<a,k:(', '<a,k:<b,', '<a,k:[<', '{<a,k:}:', '<a,<a,k:']
+start = time.monotonic()
+for pattern in patterns:
+    text = pattern * (10240 // len(pattern))
+    try:
+        m.loads(text)
+    except TypeError:
+        pass
+elapsed = time.monotonic() - start
+assert elapsed < 2.0, elapsed  # was exponential: dozens of levels never finished
+)");
+}
+
 TEST_F(MarshalTest, DumpAndLoadUseFiles) {
     run(R"(
 import C_marshal as m, io
