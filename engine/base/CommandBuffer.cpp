@@ -33,7 +33,7 @@ ZQCommandBuffer::ZQCommandBuffer(std::string name, uint32_t capacity)
     : capacity_(capacity), initialCapacity_(capacity), name_(std::move(name)) {
     storage_ = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(capacity, 1)));
     if (!storage_) capacity_ = 0;
-    trace_.reserve(kTraceReserve);
+    trace_.resize(kTraceReserve);
 }
 
 ZQCommandBuffer::~ZQCommandBuffer() { std::free(storage_); }
@@ -91,33 +91,44 @@ void ZQCommandBuffer::dropRemaining(const std::string& reason) {
     executedOffset_ = used_;
 }
 
-bool ZQCommandBuffer::runNextRecord() {
-    if (uint64_t(executedOffset_) + kCommandHeaderSize > used_) {
-        dropRemaining("it lies past the " + std::to_string(used_) + " used bytes");
-        return false;
+bool ZQCommandBuffer::refuse(Refusal why, uint16_t id, uint32_t size) {
+    switch (why) {
+        case Refusal::PastEnd: dropRemaining("it lies past the " + std::to_string(used_) + " used bytes"); break;
+        case Refusal::NoHandler:
+            dropRemaining(id >= kCommandHandlerCount ? "id " + std::to_string(id) + " is outside the handler table"
+                                                     : "id " + std::to_string(id) + " has no handler");
+            break;
+        case Refusal::BadSize:
+            dropRemaining("the handler of id " + std::to_string(id) + " answered size " + std::to_string(size));
+            break;
     }
+    return false;
+}
+
+void ZQCommandBuffer::growTrace() { trace_.resize(std::max<size_t>({kTraceReserve, trace_.size() * 2, size_t(recordCount_)})); }
+
+// The executor's inner loop: kept free of anything but the checks each record needs.
+inline bool ZQCommandBuffer::runNextRecord() {
+    if (uint64_t(executedOffset_) + kCommandHeaderSize > used_) [[unlikely]] return refuse(Refusal::PastEnd, 0, 0);
     const uint8_t* record = storage_ + executedOffset_;
     const uint16_t id = readCommandHeader(record).id;
     const CommandHandler handler = findCommandHandler(id);
-    if (!handler) {
-        dropRemaining(id >= kCommandHandlerCount ? "id " + std::to_string(id) + " is outside the handler table"
-                                                 : "id " + std::to_string(id) + " has no handler");
-        return false;
-    }
-    trace_.push_back(id);
+    if (!handler) [[unlikely]] return refuse(Refusal::NoHandler, id, 0);
+    if (traced_ == trace_.size()) [[unlikely]] growTrace();
+    trace_[traced_++] = id;
     ++executedCount_;  // before the call: a crash inside the handler names this record
     const uint32_t size = handler(record);
-    if (size == 0 || uint64_t(executedOffset_) + size > used_) {
+    if (size == 0 || uint64_t(executedOffset_) + size > used_) [[unlikely]] {
         --executedCount_;
-        dropRemaining("the handler of id " + std::to_string(id) + " answered size " + std::to_string(size));
-        return false;
+        return refuse(Refusal::BadSize, id, size);
     }
     executedOffset_ += size;
     return true;
 }
 
 void ZQCommandBuffer::prepass() {
-    trace_.clear();
+    traced_ = 0;
+    if (trace_.size() < size_t(recordCount_)) growTrace();
     executedCount_ = 0;
     executedOffset_ = 0;
     while (hasRecordsLeft() && uint64_t(executedOffset_) + kCommandHeaderSize <= used_ &&
@@ -153,7 +164,7 @@ const uint8_t* ZQCommandBuffer::dataAt(uint32_t offset, uint32_t length) const {
 }
 
 int32_t ZQCommandBuffer::lastTracedIndex() const {
-    return std::min({executedCount_ - 1, recordCount_ - 1, int32_t(trace_.size()) - 1});
+    return std::min({executedCount_ - 1, recordCount_ - 1, int32_t(traced_) - 1});
 }
 
 void ZQCommandBuffer::ExecCB(std::string& text) const {

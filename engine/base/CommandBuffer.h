@@ -64,7 +64,7 @@ public:
     int32_t recordCount() const { return recordCount_; }
     int32_t executedCount() const { return executedCount_; }
     uint32_t executedOffset() const { return executedOffset_; }
-    const std::vector<uint16_t>& executedIds() const { return trace_; }
+    std::vector<uint16_t> executedIds() const { return {trace_.begin(), trace_.begin() + std::ptrdiff_t(traced_)}; }
 
 private:
     uint8_t* allocGrowing(uint32_t size);
@@ -72,6 +72,10 @@ private:
     bool hasRecordsLeft() const { return executedCount_ < recordCount_; }
     // Runs the record at the executed offset; false when it was refused (the rest dropped).
     bool runNextRecord();
+    // Refuses the record at the executed offset (the rest dropped); answers false.
+    enum class Refusal { PastEnd, NoHandler, BadSize };
+    bool refuse(Refusal why, uint16_t id, uint32_t size);
+    void growTrace();
     void dropRemaining(const std::string& reason);
     int32_t lastTracedIndex() const;
     static void writeExecTraceForCrash(int fd, void* context);
@@ -85,7 +89,8 @@ private:
     std::string name_;
     int32_t executedCount_ = 0;
     uint32_t executedOffset_ = 0;
-    std::vector<uint16_t> trace_;
+    std::vector<uint16_t> trace_;  // the ids dispatched, the first traced_ of them
+    size_t traced_ = 0;
     std::atomic<bool> executing_{false};
 };
 

@@ -1,4 +1,5 @@
 #include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandBufferRecord.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
 
@@ -55,6 +56,38 @@ void BM_CommandRecordsWriteAndExecute(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kRecords * kRecordSize);
 }
 BENCHMARK(BM_CommandRecordsWriteAndExecute);
+
+// The records executed again and again (the buffer is written once).
+void BM_CommandRecordsExecute(benchmark::State& state) {
+    registerCommandHandlers();
+    installCommandHandler(kBenchId, sumHandler);
+    ZQCommandBuffer buffer("GameThread");
+    writeRecords(buffer);
+    for (auto _ : state) buffer.execute({});
+    benchmark::DoNotOptimize(g_sum);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+BENCHMARK(BM_CommandRecordsExecute);
+
+// The anchor of the one above: the same handler called through a plain function-pointer
+// table over the same bytes.
+void BM_HandRolledTableOverSameBytes(benchmark::State& state) {
+    ZQCommandBuffer buffer("GameThread");
+    writeRecords(buffer);
+    const uint8_t* bytes = buffer.dataAt(0, buffer.getUsedSize());
+    const uint32_t used = buffer.getUsedSize();
+    static CommandHandler table[kCommandHandlerCount] = {};
+    table[kBenchId] = sumHandler;
+    for (auto _ : state) {
+        for (uint32_t offset = 0; offset < used;) {
+            const uint8_t* record = bytes + offset;
+            offset += table[readCommandHeader(record).id](record);
+        }
+    }
+    benchmark::DoNotOptimize(g_sum);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+BENCHMARK(BM_HandRolledTableOverSameBytes);
 
 // The floor: the same bytes copied in one block.
 void BM_MemcpySameBytes(benchmark::State& state) {
