@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "bindings/BindingValues.h"
+#include "bindings/FastArguments.h"
+#include "script/PyRef.h"
 
 namespace engine::bindings {
 
@@ -79,10 +81,22 @@ struct Format {
     }
 };
 
+// The arguments into the storage: the common road first, the interpreter's parser (from a
+// tuple of the same arguments) for everything else and for its errors.
 template <class... A>
-bool parseInto(PyObject* args, std::tuple<typename ArgTraits<Plain<A>>::Storage_...>& storage) {
+bool parseInto(PyObject* const* items, Py_ssize_t count, std::tuple<typename ArgTraits<Plain<A>>::Storage_...>& storage) {
     auto pointers = std::apply([](auto&... s) { return std::tuple_cat(storagePointers(s)...); }, storage);
-    return std::apply([&](auto*... p) { return PyArg_ParseTuple(args, Format<A...>::get(), p...) != 0; }, pointers);
+    const bool fast = std::apply(
+        [&](auto*... p) {
+            void* const outs[] = {static_cast<void*>(p)...};
+            return parsePositionalFast(items, count, Format<A...>::get(), outs);
+        },
+        pointers);
+    if (fast) return true;
+    Python::PyRef args = Python::PyRef::steal(PyTuple_New(count));
+    if (!args) return false;
+    for (Py_ssize_t i = 0; i < count; ++i) PyTuple_SET_ITEM(args.get(), i, Py_NewRef(items[i]));
+    return std::apply([&](auto*... p) { return PyArg_ParseTuple(args.get(), Format<A...>::get(), p...) != 0; }, pointers);
 }
 
 // Object arguments that must be usable and are not.
@@ -123,7 +137,7 @@ PyObject* finish(Call&& call) {
 }
 
 template <class T, Text Class, Text Name, Text Label, auto F, class... A>
-PyObject* typedMethodImpl(PyObject* self, PyObject* args, std::tuple<A...>*) {
+PyObject* typedMethodImpl(PyObject* self, PyObject* const* args, Py_ssize_t count, std::tuple<A...>*) {
     if (!Python::checkAlive(self, Class.value, Label.value)) Py_RETURN_NONE;
     using R = typename SignatureOf<F>::Result;
     T& object = typedObject<T>(self);
@@ -131,7 +145,7 @@ PyObject* typedMethodImpl(PyObject* self, PyObject* args, std::tuple<A...>*) {
         return finish<R>([&]() -> decltype(auto) { return std::invoke(F, object); });
     } else {
         std::tuple<typename ArgTraits<Plain<A>>::Storage_...> storage{};
-        if (!parseInto<A...>(args, storage)) return nullptr;
+        if (!parseInto<A...>(args, count, storage)) return nullptr;
         std::tuple<Plain<A>...> values = std::apply(
             [](const auto&... s) { return std::tuple<Plain<A>...>{ArgTraits<Plain<A>>::convert(s)...}; }, storage);
         if (!objectsUsable<A...>(values)) {
@@ -145,10 +159,15 @@ PyObject* typedMethodImpl(PyObject* self, PyObject* args, std::tuple<A...>*) {
     }
 }
 
+// Methods with arguments take them in the fast-call convention (no argument tuple).
 template <class T, Text Class, Text Name, Text Label, auto F>
-PyObject* typedMethod(PyObject* self, PyObject* args) {
+PyObject* typedMethod(PyObject* self, PyObject* const* args, Py_ssize_t count) {
     using Params = typename DropFirst<typename SignatureOf<F>::Params>::type;
-    return typedMethodImpl<T, Class, Name, Label, F>(self, args, static_cast<Params*>(nullptr));
+    return typedMethodImpl<T, Class, Name, Label, F>(self, args, count, static_cast<Params*>(nullptr));
+}
+template <class T, Text Class, Text Name, Text Label, auto F>
+PyObject* typedMethodNoArgs(PyObject* self, PyObject*) {
+    return typedMethod<T, Class, Name, Label, F>(self, nullptr, 0);
 }
 
 template <class T, Text Class, Text Label, auto F>
@@ -170,8 +189,11 @@ struct Methods {
     template <Text Name, auto F, Text Label = Name>
     static PyMethodDef def() {
         using Params = typename detail::DropFirst<typename detail::SignatureOf<F>::Params>::type;
-        const int flags = std::tuple_size_v<Params> == 0 ? METH_NOARGS : METH_VARARGS;
-        return {Name.value, &detail::typedMethod<T, Class, Name, Label, F>, flags, ""};
+        if constexpr (std::tuple_size_v<Params> == 0) {
+            return {Name.value, &detail::typedMethodNoArgs<T, Class, Name, Label, F>, METH_NOARGS, ""};
+        } else {
+            return {Name.value, asMethod(&detail::typedMethod<T, Class, Name, Label, F>), METH_FASTCALL, ""};
+        }
     }
     // F(T&, args, kwargs) -> new reference or null.
     template <Text Name, auto F, Text Label = Name>
@@ -190,6 +212,12 @@ struct Methods {
 template <class... P>
 bool parseArgs(PyObject* args, PyObject* kwargs, const char* format, std::initializer_list<const char*> keywords,
                P*... out) {
+    static_assert(sizeof...(P) > 0);
+    // Positional arguments only: the common road, with the interpreter's parser behind it.
+    if (args && (!kwargs || PyDict_GET_SIZE(kwargs) == 0)) {
+        void* const outs[] = {static_cast<void*>(out)...};
+        if (parsePositionalFast(&PyTuple_GET_ITEM(args, 0), PyTuple_GET_SIZE(args), format, outs)) return true;
+    }
     constexpr std::size_t kMaxKeywords = 15;
     char* names[kMaxKeywords + 1] = {};
     if (keywords.size() > kMaxKeywords) {

@@ -37,6 +37,15 @@ for i in range(5000):
 def move(frame):
     for i, s in enumerate(sprites):
         s.SetPos((i * 7 + frame) % 960, (i * 3 + frame) % 640)
+
+from math import hypot
+def call_set_pos():
+    for s in sprites:
+        s.SetPos(3.0, 4.0)
+
+def call_builtin():
+    for s in sprites:
+        hypot(3.0, 4.0)
 )";
 
 struct World {
@@ -122,5 +131,18 @@ void BM_CppMovesOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CppMovesOnly)->Unit(benchmark::kMillisecond);
+
+// One script call per sprite: CSprite.SetPos(x, y), and its anchor, the same loop calling a
+// CPython built-in that takes two numbers (math.hypot).
+void scriptLoop(benchmark::State& state, const char* function) {
+    World& w = world();
+    PyObject* loop = PyDict_GetItemString(w.globals, function);
+    for (auto _ : state) PyRef result = PyRef::steal(PyObject_CallNoArgs(loop));
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+void BM_ScriptSetPosCalls(benchmark::State& state) { scriptLoop(state, "call_set_pos"); }
+void BM_ScriptBuiltinCalls(benchmark::State& state) { scriptLoop(state, "call_builtin"); }
+BENCHMARK(BM_ScriptSetPosCalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptBuiltinCalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
