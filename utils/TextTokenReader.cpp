@@ -41,7 +41,8 @@ CTextTokenReader::CTextTokenReader() = default;
 CTextTokenReader::CTextTokenReader(std::string_view text) {
     const size_t copied = std::min(text.size(), text.find('\0'));
     adoptCopy(text.data(), copied);
-    length_ = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+    // The length is the copy's: binary readers take text and length as one block.
+    length_ = int32_t(std::min<size_t>(copied, INT32_MAX));
 }
 
 CTextTokenReader::~CTextTokenReader() { release(); }

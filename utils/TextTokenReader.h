@@ -23,7 +23,7 @@ public:
     static constexpr size_t kTextTokenMax = 511;
 
     CTextTokenReader();
-    // Copies the text up to its first NUL into an owned buffer; length() is the string's size.
+    // Copies the text up to its first NUL into an owned buffer; length() is the copy's size.
     explicit CTextTokenReader(std::string_view text);
     ~CTextTokenReader();
     CTextTokenReader(const CTextTokenReader&) = delete;

@@ -1,5 +1,6 @@
 #include "engine/image/Image.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -220,8 +221,13 @@ void Image::clearPixels() {
     for (MipmapInfo& level : _mipmaps) level = {};
 }
 
+uint32_t Image::maxSide() {
+    const int device = imageDeviceCaps().maxTextureSize;
+    return device > 0 ? std::min(kMaxSide, static_cast<uint32_t>(device)) : kMaxSide;
+}
+
 bool Image::setDimensions(uint64_t width, uint64_t height) {
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+    if (width == 0 || height == 0 || width > maxSide() || height > maxSide()) {
         parseError("picture size %llux%llu is out of range", static_cast<unsigned long long>(width),
                    static_cast<unsigned long long>(height));
         return false;

@@ -54,6 +54,9 @@ public:
     // allocate without bound.
     static constexpr uint64_t kMaxDataBytes = 1ull << 30;
     static constexpr uint32_t kMaxSide = 32768;
+    // The longest side a picture may have: kMaxSide, or less when the largest texture the
+    // device takes is smaller (no texture could hold a larger picture).
+    static uint32_t maxSide();
 
     // Suppresses the missing-file message (optional texture loads).
     static std::atomic<bool> s_silentOnMissingFile;

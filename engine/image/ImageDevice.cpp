@@ -13,7 +13,8 @@ void loadImageDeviceCaps(const Configuration& configuration) {
     imageDeviceCaps() = {configuration.supportsETC(),      configuration.supportsETC2(),
                          configuration.supportsS3TC(),     configuration.supportsPVRTC(),
                          configuration.supportsATITC(),    configuration.supportsASTC(),
-                         configuration.supportsBGRA8888(), configuration.supportsNPOT()};
+                         configuration.supportsBGRA8888(), configuration.supportsNPOT(),
+                         configuration.getMaxTextureSize()};
 }
 
 }  // namespace engine

@@ -15,6 +15,8 @@ struct ImageDeviceCaps {
     bool supportsASTC = false;
     bool supportsBGRA8888 = false;
     bool supportsNPOT = true;
+    // The largest texture side; 0 until the GPU is probed (Image::kMaxSide holds then).
+    int maxTextureSize = 0;
 };
 
 ImageDeviceCaps& imageDeviceCaps();

@@ -14,6 +14,30 @@ namespace {
 
 constexpr size_t kCczHeaderSize = 16;
 
+// Inflates the stream at view[offset...] into out, growing it as output arrives: a header's
+// size never sizes the buffer by itself. True when the stream ended within `limit` bytes.
+bool inflateGrowing(const ByteView& view, size_t offset, int windowBits, size_t limit, std::vector<uint8_t>& out) {
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBits) != Z_OK) return false;
+    stream.next_in = const_cast<Bytef*>(view.data() + offset);
+    stream.avail_in = static_cast<uInt>(view.size() - offset);
+    out.resize(std::min<size_t>(limit, (view.size() - offset) * 4 + 1024));
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (stream.total_out == out.size()) {
+            if (out.size() >= limit) break;
+            out.resize(std::min<size_t>(out.size() * 2, limit));
+        }
+        stream.next_out = out.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    const size_t produced = stream.total_out;
+    inflateEnd(&stream);
+    out.resize(status == Z_STREAM_END ? produced : 0);
+    return status == Z_STREAM_END;
+}
+
 // CCZ header: "CCZ!", compression type (BE u16, 0 = zlib), version (BE u16),
 // reserved (u32), uncompressed length (BE u32), then the zlib stream.
 bool inflateCcz(const ByteView& view, std::vector<uint8_t>& out, const std::string& resource) {
@@ -28,11 +52,7 @@ bool inflateCcz(const ByteView& view, std::vector<uint8_t>& out, const std::stri
                           "CCZ header not supported: type %u version %u length %u", type, version, length);
         return false;
     }
-    out.resize(length);
-    uLongf outLen = length;
-    if (uncompress(out.data(), &outLen, view.data() + kCczHeaderSize,
-                   static_cast<uLong>(view.size() - kCczHeaderSize)) != Z_OK ||
-        outLen != length) {
+    if (!inflateGrowing(view, kCczHeaderSize, 15, length, out) || out.size() != length) {
         out.clear();
         logResFormatError(resource.c_str(), kResParsing, "CCZ data does not inflate to %u bytes", length);
         return false;
@@ -41,29 +61,10 @@ bool inflateCcz(const ByteView& view, std::vector<uint8_t>& out, const std::stri
 }
 
 bool inflateGzip(const ByteView& view, std::vector<uint8_t>& out, const std::string& resource) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) return false;
-    stream.next_in = const_cast<Bytef*>(view.data());
-    stream.avail_in = static_cast<uInt>(view.size());
-    int status = Z_OK;
-    out.resize(view.size() * 2 + 1024);
-    while (status == Z_OK) {
-        if (stream.total_out == out.size()) {
-            if (out.size() >= Image::kMaxDataBytes) break;
-            out.resize(std::min<size_t>(out.size() * 2, Image::kMaxDataBytes));
-        }
-        stream.next_out = out.data() + stream.total_out;
-        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
-        status = inflate(&stream, Z_NO_FLUSH);
-    }
-    const size_t produced = stream.total_out;
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) {
-        out.clear();
+    if (!inflateGrowing(view, 0, 15 + 16, Image::kMaxDataBytes, out)) {
         logResFormatError(resource.c_str(), kResParsing, "gzip data is corrupt or too large");
         return false;
     }
-    out.resize(produced);
     return true;
 }
 

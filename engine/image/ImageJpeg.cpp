@@ -36,11 +36,18 @@ struct JpegPicture {
 
 // Only objects owned by the caller are touched after setjmp.
 bool readJpeg(jpeg_decompress_struct& info, JpegError& error, const uint8_t* data, size_t dataLen,
-              JpegPicture& picture, uint64_t maxBytes) {
+              JpegPicture& picture, uint64_t maxBytes, uint32_t maxSide) {
     if (setjmp(error.jump)) return false;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(dataLen));
     jpeg_read_header(&info, TRUE);
+    // A few header bytes can declare a picture that takes seconds and a gigabyte to decode:
+    // one no texture could hold is refused before decoding starts.
+    if (info.image_width > maxSide || info.image_height > maxSide) {
+        std::snprintf(error.message, sizeof error.message, "picture size %ux%u out of range", info.image_width,
+                      info.image_height);
+        return false;
+    }
     info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&info);
     picture.width = info.output_width;
@@ -91,7 +98,7 @@ bool Image::initWithJpgData(const uint8_t* data, size_t dataLen) {
     error.manager.error_exit = jpegErrorExit;
     error.manager.emit_message = jpegSilence;
     JpegPicture picture;
-    const bool ok = readJpeg(info, error, data, dataLen, picture, kMaxDataBytes);
+    const bool ok = readJpeg(info, error, data, dataLen, picture, kMaxDataBytes, maxSide());
     jpeg_destroy_decompress(&info);
     if (!ok) {
         parseError("JPEG data is corrupt: %s", error.message);

@@ -58,6 +58,9 @@ int keepMessage(TIFF*, void* userData, const char*, const char* format, va_list 
 
 int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Colour channels and alpha, with room for a few extra samples the reader skips.
+constexpr uint16_t kMaxTiffSamples = 8;
+
 }  // namespace
 
 bool Image::initWithTiffData(const uint8_t* data, size_t dataLen) {
@@ -66,11 +69,22 @@ bool Image::initWithTiffData(const uint8_t* data, size_t dataLen) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, keepMessage, &message);
     TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
+    // A lying directory must not make libtiff allocate more than a whole picture may take.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDataBytes));
     TIFF* tif = TIFFClientOpenExt("file.tif", "r", &file, readMemory, writeMemory, seekMemory, closeMemory,
                                   sizeOfMemory, mapMemory, unmapMemory, options);
     TIFFOpenOptionsFree(options);
     if (!tif) {
         parseError("TIFF header is unreadable: %s", message.c_str());
+        return false;
+    }
+    // Layouts the RGBA reader cannot turn into a picture are refused before any strip is read.
+    uint16_t samples = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    char reason[1024] = "";
+    if (samples == 0 || samples > kMaxTiffSamples || !TIFFRGBAImageOK(tif, reason)) {
+        TIFFClose(tif);
+        parseError("TIFF sample layout is not supported: %u samples per pixel %s", samples, reason);
         return false;
     }
     uint32_t width = 0, height = 0;

@@ -29,7 +29,8 @@ bool nrv2bCompress(const uint8_t* input, std::size_t size, std::vector<uint8_t>&
 }
 
 bool nrv2bDecompress(const uint8_t* input, std::size_t size, uint8_t* output, std::size_t& outCount) {
-    if (!uclReady() || size > kUclMax || outCount > kUclMax) return false;
+    // The library reads the first byte before it checks the length: an empty stream never reaches it.
+    if (!uclReady() || size == 0 || size > kUclMax || outCount > kUclMax) return false;
     ucl_uint outLen = static_cast<ucl_uint>(outCount);
     int r = ucl_nrv2b_decompress_safe_8(input, static_cast<ucl_uint>(size), output, &outLen, nullptr);
     if (r != UCL_E_OK) return false;

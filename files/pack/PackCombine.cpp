@@ -62,6 +62,12 @@ int CCf_CombinePak(const char* dest, const char* add) {
 
     const int destSlot = d.desPackIndex;
     auto combine = [&](const ElemInfo& elem) {
+        // A bogus index entry must not size a buffer: check the range before allocating.
+        if (!source->ElemInFile(elem.nPakIndex, elem.nElemIndex)) {
+            logError("CombinPackCallback->elem [%s] (index %d) lies outside its pack!", elem.szName.c_str(),
+                     elem.nElemIndex);
+            return false;
+        }
         std::vector<uint8_t> bytes;
         try {
             bytes.resize(elem.uStoreSize);

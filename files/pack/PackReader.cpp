@@ -121,7 +121,7 @@ bool CXPackReader::validEntry(const PackEntryInfo& info) const {
 }
 
 bool CXPackReader::readRange(uint64_t offset, uint32_t length, uint8_t* out) const {
-    if (m_fd < 0 || offset + length > m_fileSize) return false;
+    if (m_fd < 0 || !inFile(offset, length)) return false;
     uint64_t done = 0;
     while (done < length) {
         ssize_t n = ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));
@@ -131,9 +131,13 @@ bool CXPackReader::readRange(uint64_t offset, uint32_t length, uint8_t* out) con
     return true;
 }
 
+bool CXPackReader::inFile(uint64_t offset, uint32_t length) const { return offset + length <= m_fileSize; }
+
 bool CXPackReader::ReadEntryData(uint8_t* output, uint32_t originalSize, uint32_t tag, uint32_t dataOffset,
                                  uint32_t storedSize) const {
     if (tag == kPackTagPlain) return storedSize == originalSize && readRange(dataOffset, storedSize, output);
+    // The index is not trusted: an entry outside the file costs no buffer.
+    if (!inFile(dataOffset, storedSize)) return false;
     std::vector<uint8_t> stored(storedSize);
     if (!readRange(dataOffset, storedSize, stored.data())) return false;
     std::size_t count = originalSize;
@@ -144,7 +148,7 @@ bool CXPackReader::ReadEntryData(uint8_t* output, uint32_t originalSize, uint32_
 uint8_t* CXPackReader::ReadEntry(const PackEntryInfo& info, bool addNul) const {
     if (!validEntry(info)) return nullptr;
     const PackIndexEntry& e = m_index[static_cast<size_t>(info.indexPosition)];
-    if (e.originalSize > kMaxDecodedSize) return nullptr;
+    if (e.originalSize > kMaxDecodedSize || !inFile(e.dataOffset, e.storedSize())) return nullptr;
     auto* buffer = static_cast<uint8_t*>(std::malloc(size_t{e.originalSize} + (addNul ? 1 : 0) + 1));
     if (!buffer) return nullptr;
     if (!ReadEntryData(buffer, e.originalSize, e.tag(), e.dataOffset, e.storedSize())) {

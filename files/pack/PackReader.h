@@ -41,6 +41,7 @@ public:
 
 private:
     bool validEntry(const PackEntryInfo& info) const;
+    bool inFile(uint64_t offset, uint32_t length) const;
     bool readRange(uint64_t offset, uint32_t length, uint8_t* out) const;
 
     int m_fd = -1;  // positioned reads (pread) keep concurrent readers from sharing a seek

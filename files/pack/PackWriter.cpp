@@ -178,15 +178,20 @@ int CXPackWriter::GetElemCount(int slot) const {
     return validSlot(slot) ? static_cast<int>(m_slots[slot].index.size()) : 0;
 }
 
+bool CXPackWriter::ElemInFile(int number, int position) {
+    if (!validSlot(number) || position < 0 || static_cast<size_t>(position) >= m_slots[number].index.size())
+        return false;
+    const PackSlot& slot = m_slots[number];
+    const PackIndexEntry& e = slot.index[static_cast<size_t>(position)];
+    return int64_t{e.dataOffset} + int64_t{e.storedSize()} <= slot.file->GetSize();
+}
+
 int64_t CXPackWriter::GetElemData(int number, int position, uint8_t* buffer, int64_t capacity) {
-    if (!validSlot(number) || !buffer || position < 0 ||
-        static_cast<size_t>(position) >= m_slots[number].index.size())
-        return 0;
+    if (!buffer || !ElemInFile(number, position)) return 0;
     PackSlot& slot = m_slots[number];
     const PackIndexEntry& e = slot.index[static_cast<size_t>(position)];
     const int64_t count = std::min<int64_t>(e.storedSize(), capacity);
-    if (int64_t{e.dataOffset} + count > slot.file->GetSize() || slot.file->Seek(e.dataOffset, 0) != e.dataOffset)
-        return 0;
+    if (slot.file->Seek(e.dataOffset, 0) != e.dataOffset) return 0;
     return slot.file->Read(buffer, count);
 }
 

@@ -56,6 +56,8 @@ public:
     bool ScanAllPack(const std::function<bool(const ElemInfo&)>& callback, int& count, const char* namePrefix);
     const PackSlot* GetPackItem(int slot) const;
     int GetElemCount(int slot) const;
+    // Whether the element's stored bytes lie inside its pack (the index is not trusted).
+    bool ElemInFile(int slot, int position);
     // The stored bytes of an element, raw; the count copied.
     int64_t GetElemData(int slot, int position, uint8_t* buffer, int64_t capacity);
 

@@ -78,6 +78,16 @@ TEST(DecodeData, BadInputFailsWithoutOverrunningTheOutput) {
     }
 }
 
+// The NRV2B library reads a byte before it checks the input length.
+TEST(DecodeData, EmptyNrv2bPayloadsAreRefused) {
+    for (const int mode : {kDecodeNrv2b, kDecodeNrv2bAlt})
+        for (const size_t capacity : {size_t{0}, size_t{16}}) {
+            uint8_t out[16];
+            size_t count = capacity;
+            EXPECT_FALSE(CCf_DecodeData(nullptr, 0, out, count, mode)) << mode << " " << capacity;
+        }
+}
+
 TEST(BrotliBuffers, CompressThenDecompress) {
     const Bytes plain = sampleContent(20000);
     Bytes packed(plain.size() + 1024);

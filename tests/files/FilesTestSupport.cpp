@@ -86,6 +86,20 @@ Bytes zqeFile(int mode, uint32_t originalSize, const Bytes& payload) {
     return zqeFile(mode, originalSize, payload, static_cast<uint32_t>(payload.size()));
 }
 
+void patchPackEntry(Bytes& pack, uint32_t id, uint32_t originalSize, uint32_t sizeAndTag) {
+    uint32_t count, indexOffset;
+    std::memcpy(&count, pack.data() + 4, 4);
+    std::memcpy(&indexOffset, pack.data() + 8, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* entry = pack.data() + indexOffset + i * 16;
+        uint32_t entryId;
+        std::memcpy(&entryId, entry, 4);
+        if (entryId != id) continue;
+        putU32(pack, indexOffset + i * 16 + 8, originalSize);
+        putU32(pack, indexOffset + i * 16 + 12, sizeAndTag);
+    }
+}
+
 Bytes packFile(std::vector<PackItem> items) {
     std::sort(items.begin(), items.end(), [](const PackItem& a, const PackItem& b) { return a.id < b.id; });
     Bytes out(32, 0);

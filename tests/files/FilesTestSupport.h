@@ -35,6 +35,9 @@ Bytes uclCompress(const Bytes& in);
 Bytes zqeFile(int mode, uint32_t originalSize, const Bytes& payload, uint32_t storedSizeField);
 Bytes zqeFile(int mode, uint32_t originalSize, const Bytes& payload);
 
+// Rewrites the index entry of `id` in a pack file's bytes.
+void patchPackEntry(Bytes& pack, uint32_t id, uint32_t originalSize, uint32_t sizeAndTag);
+
 struct PackItem {
     uint32_t id;
     Bytes stored;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "FilesTestSupport.h"
+#include "tests/support/PeakResident.h"
 #include "files/FileLayer.h"
 #include "files/PathHash.h"
 #include "files/cpak/Cpak.h"
@@ -127,6 +128,18 @@ TEST_F(Combine, RefusalsLeaveTheDestinationUntouched) {
     EXPECT_EQ(test::readFile(dir / "bad.pak"), badMagic);
     EXPECT_EQ(combine(dir / "crowded.pak", dir / "add.pak"), 0);
     expectSound(dest);
+}
+
+TEST_F(Combine, AddedEntriesOutsideTheirPackCostNoMemory) {
+    const std::string dest = dir / "dest.pak";
+    test::writeFile(dest, test::packFile({test::plainItem("a", "aaa")}));
+    Bytes add = test::packFile({test::plainItem("bogus", "tiny")});
+    test::patchPackEntry(add, HashResPath("bogus"), 0x07FFFFFFu, 0x07FFFFFFu);
+    test::writeFile(dir / "add.pak", add);
+    const long before = testing::peakResidentKiB();
+    EXPECT_EQ(combine(dest, dir / "add.pak"), 0);
+    EXPECT_LT(testing::peakResidentKiB() - before, 32 * 1024);
+    EXPECT_EQ(read(dest, "a"), "aaa");
 }
 
 TEST_F(Combine, AnInterruptedCombineLeavesAReadablePack) {

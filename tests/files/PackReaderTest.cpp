@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FilesTestSupport.h"
+#include "tests/support/PeakResident.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "files/FileLayer.h"
 #include "files/PathHash.h"
@@ -126,6 +127,26 @@ TEST_F(Packs, EntriesThatLieAboutTheirBytesCannotBeRead) {
     FileHolder file(CCf_OpenFile("beyond", "rb"));
     char buffer[4];
     EXPECT_EQ(file->Read(buffer, 4), 0);
+}
+
+// An index entry claiming 128 MiB beyond the file's end is refused before any buffer is made.
+TEST_F(Packs, EntriesOutsideTheFileCostNoMemory) {
+    Bytes pack = test::packFile({{HashResPath("bogus"), test::bytesOf("tiny"), 4, 0x10000000u}});
+    test::patchPackEntry(pack, HashResPath("bogus"), 0x07FFFFFFu, 0x10000000u | 0x07FFFFFFu);
+    test::writeFile(dir / "bogus.pak", pack);
+    CPackManager::instance().LoadPacks({dir / "bogus.pak"});
+    const long before = testing::peakResidentKiB();
+    EXPECT_EQ(readAll("bogus"), "<unreadable>");
+    EXPECT_LT(testing::peakResidentKiB() - before, 32 * 1024);
+}
+
+TEST_F(Packs, EmptyNrv2bEntriesAreRefused) {
+    test::writeFile(dir / "empty.pak", test::packFile({{HashResPath("empty"), {}, 4, 0x20000000u},
+                                                       test::plainItem("after", "x")}));
+    CPackManager::instance().LoadPacks({dir / "empty.pak"});
+    CCf_SetPakDecompressMode(1);
+    EXPECT_EQ(readAll("empty"), "<unreadable>");
+    EXPECT_EQ(readAll("after"), "x");
 }
 
 TEST_F(Packs, PackFileReadAndSeek) {

@@ -125,10 +125,13 @@ TEST(TextTokenReader, BorrowedBytesAreReadOnlyWithinTheirSize) {
     EXPECT_EQ(reader.text(), nullptr);
 }
 
+// Binary readers take text() and length() as a block: the length is that of the copy, so a
+// text with a NUL inside is never read past its copied bytes.
 TEST(TextTokenReader, StringConstructorStopsAtTheFirstNul) {
     const std::string text("ab\0cd", 5);
     CTextTokenReader reader(text);
-    EXPECT_EQ(reader.length(), 5);
+    EXPECT_EQ(reader.length(), 2);
+    EXPECT_EQ(reader.text()[reader.length()], '\0');
     EXPECT_EQ(reader.ReadString(), "ab");
     EXPECT_EQ(reader.ReadString(), "");
 }

@@ -6,6 +6,7 @@
 
 #include "ImageTestSupport.h"
 #include "engine/image/Image.h"
+#include "tests/support/PeakResident.h"
 
 using engine::Image;
 using Bytes = std::vector<uint8_t>;
@@ -51,6 +52,32 @@ Bytes patched16be(const char* file, size_t offset, unsigned value) {
     Bytes data = imagetest::fixture(file);
     data.at(offset) = static_cast<uint8_t>(value >> 8);
     data.at(offset + 1) = static_cast<uint8_t>(value);
+    return data;
+}
+
+// A little-endian TIFF of one strip with the given fields (one value each) and `stripBytes`
+// bytes of pixels.
+Bytes tiffOf(uint32_t width, uint32_t height, uint16_t samples, uint32_t stripBytes) {
+    const std::pair<uint16_t, uint32_t> fields[] = {
+        {256, width}, {257, height}, {258, 8}, {259, 1}, {262, 2}, {273, 0}, {277, samples}, {278, height},
+        {279, stripBytes}, {284, 1},
+    };
+    const size_t count = std::size(fields), pixels = 8 + 2 + count * 12 + 4;
+    Bytes data(pixels + stripBytes, 0x80);
+    data[0] = data[1] = 'I';
+    imagetest::putU16le(data, 2, 42);
+    imagetest::putU32le(data, 4, 8);
+    imagetest::putU16le(data, 8, static_cast<unsigned>(count));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 10 + i * 12;
+        const bool isLong = fields[i].first == 256 || fields[i].first == 257 || fields[i].first == 273 ||
+                            fields[i].first == 278 || fields[i].first == 279;
+        imagetest::putU16le(data, at, fields[i].first);
+        imagetest::putU16le(data, at + 2, isLong ? 4 : 3);
+        imagetest::putU32le(data, at + 4, 1);
+        imagetest::putU32le(data, at + 8, fields[i].first == 273 ? static_cast<uint32_t>(pixels) : fields[i].second);
+    }
+    imagetest::putU32le(data, 10 + count * 12, 0);
     return data;
 }
 
@@ -139,6 +166,43 @@ TEST(CorruptImages, LyingHeadersEndWithAParsingError) {
         {Bytes{0x1F, 0x8B, 8, 0, 0, 0}, "gzip stream cut short"},
     };
     for (const auto& c : cases) expectParsingError(c.data, c.what);
+}
+
+// Headers that declare huge pictures are refused before anything of their size is allocated.
+TEST(CorruptImages, HugeDeclarationsCostNoMemory) {
+    imagetest::DeviceCaps caps([] {
+        engine::ImageDeviceCaps c;
+        c.maxTextureSize = 16384;
+        return c;
+    }());
+    imagetest::TempDir dir;
+    imagetest::convert("-size 8x8 xc:red " + dir.path("a.jpg"));
+    Bytes jpeg = imagetest::readFile(dir.path("a.jpg"));
+    size_t frame = 0;
+    while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+    ASSERT_LT(frame + 9, jpeg.size()) << "no baseline frame header";
+    const unsigned height = 12595, width = 25352;
+    jpeg[frame + 5] = height >> 8, jpeg[frame + 6] = height & 0xFF;
+    jpeg[frame + 7] = width >> 8, jpeg[frame + 8] = width & 0xFF;
+    // 1 GiB announced, a stream of a few bytes.
+    const Bytes ccz = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1};
+    const struct {
+        Bytes data;
+        const char* what;
+    } cases[] = {
+        {jpeg, "JPEG of 25352x12595 pixels, wider than any texture"},
+        {ccz, "CCZ announcing 1 GiB"},
+        {tiffOf(1, 1, 65535, 65535), "TIFF of 65535 samples per pixel"},
+    };
+    for (const auto& c : cases) {
+        const long before = engine::testing::peakResidentKiB();
+        expectParsingError(c.data, c.what);
+        EXPECT_LT(engine::testing::peakResidentKiB() - before, 64 * 1024) << c.what;
+    }
+    // The same TIFF with three samples is a picture.
+    const Bytes rgb = tiffOf(1, 1, 3, 3);
+    Image image;
+    EXPECT_TRUE(image.initWithImageData(rgb.data(), rgb.size()));
 }
 
 TEST(CorruptImages, FailedTiffReadAnswersFalse) {

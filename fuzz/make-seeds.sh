@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Makes the seed corpus of every harness under <corpus root>: images with ImageMagick, zip
+# archives with zip, the engine's own formats with make_seeds (built beside the harnesses).
+#   fuzz/make-seeds.sh <corpus root> <make_seeds program>
+set -euo pipefail
+root=$1
+maker=$2
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures=$here/../tests/data/image
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$root"
+mkdir -p "$root"
+
+# An image seed: the harness's flag byte, then the file.
+image() {  # <harness> <name> <file> [flag byte, octal]
+  mkdir -p "$root/$1"
+  { printf "\\${4:-000}"; cat "$3"; } > "$root/$1/$2"
+}
+
+convert -size 8x8 gradient:red-blue -alpha set -channel A -evaluate set 60% "$work/rgba.png"
+convert -size 8x8 gradient:white-black -colorspace Gray "$work/grey.png"
+convert -size 8x8 xc:red -fill blue -draw 'point 2,2' -type Palette "$work/palette.png"
+image image_png rgba "$work/rgba.png"
+image image_png grey "$work/grey.png" 001
+image image_png palette "$work/palette.png" 006
+
+convert -size 16x8 gradient:red-green "$work/rgb.jpg"
+convert "$work/grey.png" "$work/grey.jpg"
+convert -size 16x16 gradient:red-green -interlace JPEG "$work/progressive.jpg"
+image image_jpg rgb "$work/rgb.jpg"
+image image_jpg grey "$work/grey.jpg" 004
+image image_jpg progressive "$work/progressive.jpg"
+
+convert -size 4x4 gradient:red-blue "$work/rgb.tif"
+convert "$work/rgba.png" -compress lzw "$work/rgba.tif"
+convert "$work/grey.png" -depth 16 "$work/grey16.tif"
+image image_tiff rgb "$work/rgb.tif"
+image image_tiff rgba_lzw "$work/rgba.tif"
+image image_tiff grey16 "$work/grey16.tif"
+
+convert "$work/rgba.png" -quality 50 "$work/lossy.webp"
+convert "$work/rgba.png" -define webp:lossless=true "$work/lossless.webp"
+image image_webp lossy "$work/lossy.webp"
+image image_webp lossless "$work/lossless.webp" 002
+
+convert "$work/rgba.png" -type TrueColor BMP3:"$work/rgb.bmp"
+convert "$work/rgba.png" -type TrueColorAlpha BMP:"$work/rgba.bmp"
+image image_bmp rgb "$work/rgb.bmp"
+image image_bmp rgba "$work/rgba.bmp"
+
+convert "$work/rgba.png" "$work/rgba.tga"
+convert "$work/rgba.png" -alpha off -compress RLE "$work/rle.tga"
+image image_tga rgba "$work/rgba.tga"
+image image_tga rle "$work/rle.tga" 004
+
+for f in "$fixtures"/*.pvr; do image image_pvr "$(basename "$f")" "$f" 005; done
+image image_etc etc1 "$fixtures/etc1_7x3.pkm" 005
+for f in "$fixtures"/etc2_*.pkm "$fixtures"/eac_*.pkm; do image image_etc2 "$(basename "$f")" "$f"; done
+for f in "$fixtures"/etc*.ktx "$fixtures"/eac*.ktx; do image image_ktx "$(basename "$f")" "$f"; done
+image image_atitc atc_ktx "$fixtures/atc_rgb_4x4.ktx"
+
+# DDS: 128-byte header (height at 12, width at 16, levels at 28, four-character code at 84).
+python3 - "$work" <<'PY'
+import struct, sys
+for code, block in ((b"DXT1", 8), (b"DXT5", 16)):
+    header = bytearray(128)
+    header[0:4] = b"DDS "
+    struct.pack_into("<IIIII", header, 4, 124, 0x1007, 8, 8, 0)
+    struct.pack_into("<I", header, 28, 2)
+    header[84:88] = code
+    levels = bytes(range(256))[: block * 4] + bytes(range(block))
+    open(f"{sys.argv[1]}/{code.decode().lower()}.dds", "wb").write(bytes(header) + levels)
+PY
+image image_s3tc dxt1 "$work/dxt1.dds"
+image image_s3tc dxt5 "$work/dxt5.dds" 002
+
+mkdir -p "$root/image_detect"
+for h in image_png image_jpg image_tiff image_webp image_bmp image_tga image_pvr image_etc image_s3tc image_ktx; do
+  f=$(ls "$root/$h" | head -1)
+  cp "$root/$h/$f" "$root/image_detect/${h#image_}"
+done
+
+convert -size 8x8 -delay 10 xc:red xc:blue -loop 0 "$work/anim.gif"
+convert "$work/palette.png" "$work/still.gif"
+mkdir -p "$root/gif"
+cp "$work/anim.gif" "$root/gif/anim"
+cp "$work/still.gif" "$root/gif/still"
+
+mkdir -p "$work/zip/dir" "$root/zip"
+echo "first" > "$work/zip/a.txt"
+printf 'second\n%.0s' $(seq 40) > "$work/zip/dir/b.txt"
+(cd "$work/zip" && zip -q -0 "$root/zip/stored.zip" a.txt && zip -q -r "$root/zip/deflated.zip" a.txt dir)
+
+"$maker" "$root"

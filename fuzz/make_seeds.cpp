@@ -1,0 +1,141 @@
+// Writes the seed corpora of the harnesses that read the engine's own formats, made with its
+// own encoders: make_seeds <corpus root>. The image corpora come first (make-seeds.sh): the CCZ
+// and gzip seeds wrap the PNG seed.
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "files/codec/DecodeData.h"
+#include "files/cpak/Cpak.h"
+#include "fuzz/Samples.h"
+#include "tests/files/FilesTestSupport.h"
+#include "utils/DesCipher.h"
+
+namespace fs = std::filesystem;
+using engine::test::bytesOf;
+using fuzz::Bytes;
+
+namespace {
+
+fs::path g_root;
+
+void seed(const std::string& harness, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(g_root / harness);
+    std::ofstream(g_root / harness / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes concat(const Bytes& a, const Bytes& b) {
+    Bytes out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+void looseSeeds() {
+    const std::pair<const char*, int> modes[] = {{"xor", engine::kDecodeXor},
+                                                 {"nrv2b", engine::kDecodeNrv2b},
+                                                 {"lzma", engine::kDecodeLzma},
+                                                 {"xor_brotli", engine::kDecodeXorBrotli}};
+    for (const auto& [name, mode] : modes) {
+        const Bytes small = fuzz::sampleLooseBody(mode, "print('hello')\n");
+        const Bytes longer = fuzz::sampleLooseBody(mode, std::string(300, 'a') + "bcdefgh" + std::string(40, 'z'));
+        seed(std::string("loose_") + name, "small", small);
+        seed(std::string("loose_") + name, "longer", longer);
+        seed("encrypted_file", name, concat({'Z', 'Q', 0, static_cast<uint8_t>(mode)}, small));
+    }
+}
+
+void packSeeds() {
+    for (int mode = 0; mode < 5; ++mode) seed("pack", "mode" + std::to_string(mode), concat({uint8_t(mode)}, fuzz::samplePack(mode == 1)));
+    seed("pack_combine", "add", concat({0}, fuzz::samplePack(false)));
+    seed("pack_combine", "dest", concat({1}, fuzz::samplePack(false)));
+    seed("cpak", "xor", fuzz::sampleCpak(engine::kCpakTagXor, 1));
+    seed("cpak", "nrv2b", fuzz::sampleCpak(engine::kCpakTagNrv2b, 2));
+    seed("cpak", "xor_brotli", fuzz::sampleCpak(engine::kCpakTagXorBrotli, 3));
+    seed("fls", "archive", fuzz::sampleFls());
+}
+
+void textSeeds() {
+    seed("token_reader", "effect",
+         bytesOf(std::string("\x10\x01\x01\x02\x03\x04\x06\x07\x08\x00\x00\x00\x00\x00\x00\x00", 16) +
+                 "[images]\r\nScale = 2 ; two\nn=B101\n[frames]\n1, 2\t3 x1F -7 12abc 1.5e3\nname=a\\b\n"));
+    seed("token_reader", "keys", bytesOf(std::string(16, '\x17') + "MyScale=3\nScale 2\nScale=\n"));
+    const std::string gbkChina = "\xD6\xD0\xB9\xFA", escaped = "\x80\x80\x80" "a\xFF\x90\x80\x80";
+    seed("encodings", "gbk", bytesOf("\x0F" + gbkChina + "abc" + escaped));
+    seed("encodings", "utf8", bytesOf("\x0C" "\xE4\xB8\xAD\xE5\x9C\x8B\xEF\xBC\xA1\xE3\x80\x80" "Ab"));
+    seed("encodings", "big5", bytesOf("\x08" "\xA4\xA4\xB0\xEA" "hex 0aFF"));
+    seed("utf8_string", "emoji",
+         bytesOf("\x02\x05\x00" "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "\xE2\x80\x8D" "\xE4\xB8\xAD" "b\xEF\xB8\x8F"));
+    seed("utf8_string", "plain", bytesOf("\x01\x03\x01hello world"));
+    seed("marshal", "containers", bytesOf("[1,2.5,(a\\,b,),{k:v,n:-3,},\\N,\\T,\\F,],"));
+    seed("marshal", "nested", bytesOf("{a:[(1,2,),<x$ky,k:z,>,],b:{},},"));
+    seed("marshal", "scalars", bytesOf("12345678901234567890,"));
+    seed("rplstr", "bindings", bytesOf("a$kb$m,k:1,m:<c$n,n:d,>,>,"));
+    seed("rplstr", "plain", bytesOf("text,>,"));
+}
+
+void cipherSeeds() {
+    const uint8_t key[8] = {'k', 'e', 'y', 's', 'e', 'c', 'r', 't'};
+    const std::string plain = "attack at dawn, attack at dawn";
+    uint8_t out[64];
+    size_t n = 0;
+    engine::CipherCrypt(engine::kCipherEncrypt, key, 8, nullptr, reinterpret_cast<const uint8_t*>(plain.data()),
+                        plain.size(), out, sizeof out, &n);
+    Bytes des = {engine::kCipherPadding | engine::kCipherEcb};
+    des.insert(des.end(), key, key + 8);
+    des.insert(des.end(), 8, 0);  // the initialisation vector
+    des.push_back(9);             // the split
+    des.insert(des.end(), out, out + n);
+    seed("des", "ecb", des);
+    des[0] = engine::kCipherPadding;
+    seed("des", "cbc", des);
+
+    EVP_PKEY* rsaKey = EVP_RSA_gen(1024);
+    for (bool isPrivate : {false, true}) {
+        const std::string pem = fuzz::pemOf(rsaKey, isPrivate);
+        seed("rsa", isPrivate ? "private_pem" : "public_pem",
+             concat({static_cast<uint8_t>(isPrivate ? 1 : 3)}, Bytes(pem.begin(), pem.end())));
+    }
+    EVP_PKEY_free(rsaKey);
+    Bytes block(129, 0x5A);
+    block[0] = 0;
+    seed("rsa", "block", block);
+}
+
+// CCZ: "CCZ!", type 0, version 2, reserved, big-endian length, zlib stream; gzip by zlib.
+void containerSeeds() {
+    std::ifstream in(g_root / "image_png" / "rgba", std::ios::binary);
+    Bytes png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (png.size() < 2) return;
+    png.erase(png.begin());  // the image harnesses' flag byte
+    Bytes ccz = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0};
+    for (int shift = 24; shift >= 0; shift -= 8) ccz.push_back(static_cast<uint8_t>(png.size() >> shift));
+    seed("image_container", "ccz", concat(ccz, fuzz::deflated(png, 15)));
+    seed("image_container", "gzip", fuzz::deflated(png, 15 + 16));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make_seeds <corpus root>\n";
+        return 2;
+    }
+    g_root = argv[1];
+    try {
+        looseSeeds();
+        packSeeds();
+        textSeeds();
+        cipherSeeds();
+        containerSeeds();
+    } catch (const std::exception& e) {
+        std::cerr << "make_seeds: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
