@@ -21,7 +21,19 @@ bool setConfigText(PyConfig& config, wchar_t** field, const char* text) {
     return !PyStatus_Exception(status);
 }
 
+// Under a sanitizer the interpreter allocates with malloc: the leak checker then sees the
+// engine objects that script objects hold (the interpreter's own arenas are not scanned).
+void preinitialiseForSanitizer() {
+#ifdef ZQ_SANITIZED
+    PyPreConfig preconfig;
+    PyPreConfig_InitIsolatedConfig(&preconfig);
+    preconfig.allocator = PYMEM_ALLOCATOR_MALLOC;
+    Py_PreInitialize(&preconfig);
+#endif
+}
+
 bool initialiseFromConfig() {
+    preinitialiseForSanitizer();
     PyConfig config;
     // Isolated: no environment variables, no user site, no signal handlers of its own.
     PyConfig_InitIsolatedConfig(&config);

@@ -29,13 +29,15 @@ void setGameScheduler(Scheduler* scheduler) {
     if (previous) previous->release();
 }
 
+// Never destroyed: the render thread and the workers may still release objects while static
+// destructors run, and what is queued at exit stays owned by the queue.
 DeleteQueue& getDeleteQueue() {
-    static DeleteQueue queue;
+    static DeleteQueue& queue = *new DeleteQueue();
     return queue;
 }
 
 ProxyReleaseList& getProxyReleaseList() {
-    static ProxyReleaseList list;
+    static ProxyReleaseList& list = *new ProxyReleaseList();
     return list;
 }
 

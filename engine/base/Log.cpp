@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -79,6 +80,17 @@ void printCapped(const std::string& line, std::atomic<int>& counter, int cap, co
     if (closing) logError("%s", closing);
 }
 
+// Whatever the exit path (a script's exit, the end of main or of a test), the lines posted
+// before it are written and the log file is closed on its worker before the process ends.
+void closeLogAtExit() {
+    runOnLogWorker([] { Common::Detail::CLog::closeIfMade(); });
+}
+
+void registerLogExit() {
+    static const bool registered = std::atexit(closeLogAtExit) == 0;
+    static_cast<void>(registered);
+}
+
 }  // namespace
 
 std::mutex& logFormatMutex() {
@@ -89,12 +101,14 @@ std::mutex& logFormatMutex() {
 const char* logFormatV(const char* format, va_list args) { return sharedFormatBuffer().formatV(format, args); }
 
 bool postToLogWorker(std::function<void()> task) {
+    registerLogExit();
     if (ThreadTaskManager::isDestroyed()) return false;
     ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLogWorker)->enqueue(std::move(task));
     return true;
 }
 
 void runOnLogWorker(const std::function<void()>& task) {
+    registerLogExit();
     if (ThreadTaskManager::isDestroyed()) {
         task();
         return;

@@ -5,9 +5,10 @@
 #include "platform/CrashInfo.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace Common::Detail {
+
+std::atomic<CLog*> CLog::s_instance{nullptr};
 
 CLog& CLog::getInstance() {
     // Built without opening, so a log worker asking for it while another thread waits for
@@ -15,7 +16,7 @@ CLog& CLog::getInstance() {
     // write while static destructors run; the files are closed on the worker at exit.
     static CLog& log = *[] {
         auto* made = new CLog();
-        std::atexit(closeAtExit);
+        s_instance.store(made);
         return made;
     }();
     if (!log.opened_.load()) {
@@ -28,9 +29,8 @@ CLog& CLog::getInstance() {
 
 CLog::~CLog() { closeFiles(); }
 
-void CLog::closeAtExit() {
-    // Lines posted before the exit are written first; later ones find no file.
-    engine::runOnLogWorker([] { getInstance().closeFiles(); });
+void CLog::closeIfMade() {
+    if (CLog* log = s_instance.load()) log->closeFiles();
 }
 
 void CLog::closeFiles() {

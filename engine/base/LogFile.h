@@ -24,6 +24,9 @@ public:
     // the default mapped size.
     void configure(const std::string& path, bool append, bool useMappedFile, uint32_t mappedSize,
                    bool resetRotation);
+    // Log worker: closes the files of the log if it was ever made (at exit); later records
+    // find no file.
+    static void closeIfMade();
     // Log worker. Appends one record (time stamp, line, "\n"); -1 when no file is open.
     int write(std::string_view line);
 
@@ -40,7 +43,6 @@ public:
 
 private:
     CLog() = default;
-    static void closeAtExit();
     void closeFiles();
     void rotateIfFull();
 
@@ -51,6 +53,7 @@ private:
     std::string path_ = "EngineLog.txt";
     engine::MappedLogFile mapped_;
     std::atomic<bool> opened_{false};
+    static std::atomic<CLog*> s_instance;
 };
 
 }  // namespace Common::Detail

@@ -14,8 +14,10 @@ namespace {
 int g_nextStateId = 0;
 
 // One shared state per program; the cache keeps a reference on each.
+// Shared for the life of the process and never destroyed: the render thread may still ask for
+// a state while static destructors run.
 std::unordered_map<GLProgram*, GLProgramState*>& sharedStates() {
-    static std::unordered_map<GLProgram*, GLProgramState*> states;
+    static auto& states = *new std::unordered_map<GLProgram*, GLProgramState*>();
     return states;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/window/DefaultViewport.h"
+#include "engine/window/GLDriverPin.h"
 #include "engine/window/GlewBinding.h"
 #include "engine/window/StartupMessages.h"
 
@@ -120,6 +121,7 @@ bool GLViewImpl::createGLWindow(dmath::Rect rect, bool resizable) {
         return false;
     }
     ownedWindow_ = mainWindow_;
+    keepGLDriverMapped();
     int realWidth = 0, realHeight = 0;
     glfwGetWindowSize(mainWindow_, &realWidth, &realHeight);
     if (realWidth != width) windowRect_.width = realWidth / frameZoomFactor_;

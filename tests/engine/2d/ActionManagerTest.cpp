@@ -40,6 +40,7 @@ TEST_F(Actions, StepsUntilDoneThenStopsAndDropsTheAction) {
     EXPECT_EQ(action->steps, 2);
     EXPECT_EQ(action->stops, 1);
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    action->release();
 }
 
 TEST_F(Actions, ANodeThatIsNotRunningKeepsItsActionsWaiting) {
@@ -51,6 +52,7 @@ TEST_F(Actions, ANodeThatIsNotRunningKeepsItsActionsWaiting) {
     node->onEnter();
     manager->update(0.1f);
     EXPECT_EQ(action->steps, 1);
+    action->release();
 }
 
 TEST_F(Actions, TagsFindAndRemoveAndActionsMayRemoveEachOtherWhileStepping) {
@@ -72,6 +74,7 @@ TEST_F(Actions, TagsFindAndRemoveAndActionsMayRemoveEachOtherWhileStepping) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
     node->stopAllActions();
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    for (Action* action : {first, second, third}) action->release();
 }
 
 }  // namespace

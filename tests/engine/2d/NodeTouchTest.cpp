@@ -29,7 +29,10 @@ protected:
         touch = new Touch();
         touch->setTouchInfo(0, 10, 10);
     }
-    void TearDown() override { setNodeTouchScriptHandler(nullptr); }
+    void TearDown() override {
+        setNodeTouchScriptHandler(nullptr);
+        touch->release();
+    }
     void touchPhase(int code) { EventDispatcher::getInstance()->dispatchTouches(code, {touch}); }
 
     std::vector<ScriptCall> calls;

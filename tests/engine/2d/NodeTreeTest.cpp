@@ -14,6 +14,14 @@ struct EndlessAction : FiniteTimeAction {
     bool isDone() const override { return false; }
 };
 
+// Autoreleased, as the engine's own create functions make them.
+template <class T>
+T* made() {
+    T* object = new T();
+    object->autorelease();
+    return object;
+}
+
 TEST_F(NodeTree, AddingTwiceOrToItselfOrAnAncestorIsRefusedWithOneLine) {
     Node* root = Node::create();
     Node* middle = Node::create();
@@ -45,8 +53,8 @@ TEST_F(NodeTree, RemovingFromAStoppedParentKeepsActionsButRemoveAllCleansThem) {
     Node* b = Node::create();
     parent->addChild(a);
     parent->addChild(b);
-    a->runAction(new EndlessAction());
-    b->runAction(new EndlessAction());
+    a->runAction(made<EndlessAction>());
+    b->runAction(made<EndlessAction>());
 
     parent->removeChild(a, true);
     EXPECT_EQ(a->getNumberOfRunningActions(), 1u);
@@ -121,7 +129,7 @@ TEST_F(NodeTree, DestroyStopsARunningNodeUntilItEntersAgain) {
     Node* node = Node::create();
     parent->addChild(node);
     parent->onEnter();
-    node->runAction(new EndlessAction());
+    node->runAction(made<EndlessAction>());
     node->destroy();
     EXPECT_TRUE(node->isDestroyed());
     EXPECT_FALSE(node->isRunning());
@@ -179,6 +187,7 @@ TEST_F(NodeTree, ComponentsRunWithTheNodesUpdateAndEnter) {
     EXPECT_EQ(node->getComponent("counter"), nullptr);
     node->update(0.1f);
     EXPECT_EQ(component->updates, 1);
+    component->release();
 }
 
 }  // namespace

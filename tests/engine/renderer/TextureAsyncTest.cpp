@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "engine/base/ThreadTaskManager.h"
@@ -23,18 +24,20 @@ using testing::writeSolidPng;
 
 class TextureAsyncTest : public ::testing::Test {
 protected:
-    // Holds the IO-texture worker until release(), so that requests queue up behind it.
+    // Holds the IO-texture worker until release(), so that requests queue up behind it. The
+    // job shares the flag: it may still look at it after the test has ended.
     void holdWorker() {
-        ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([this] {
-            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([released = released_] {
+            while (!*released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     }
-    void releaseWorker() { released_ = true; }
+    void releaseWorker() { *released_ = true; }
+    ~TextureAsyncTest() override { releaseWorker(); }
     TextureCache& cache = *TextureCache::getInstance();
     TempFolder folder;
 
 private:
-    std::atomic<bool> released_{false};
+    std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(TextureAsyncTest, UrgentRequestsOvertakeWaitingOnesLatestFirstAndEachCallsBackOnce) {

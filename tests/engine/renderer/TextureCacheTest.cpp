@@ -58,6 +58,8 @@ TEST_F(TextureCacheTest, UserTextureUnderAPresentKeyIsNeitherStoredNorRetained) 
     EXPECT_EQ(cache->addUserTexture(second, "key"), first);
     EXPECT_EQ(second->getReferenceCount(), 1);
     EXPECT_EQ(cache->getWhite2x2Texture(), cache->getWhite2x2Texture());
+    first->release();
+    second->release();
 }
 
 TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesOthersHold) {
@@ -69,6 +71,7 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesOthersHold) {
     cache->removeUnusedTextures();
     EXPECT_EQ(cache->getTextureCount(), 1u);
     EXPECT_EQ(cache->getTextureForKey("a.png"), held);
+    held->release();
 }
 
 TEST_F(TextureCacheTest, AFailedLoadRemovesTheEntryOnlyWhileItHoldsTheFailedTexture) {
