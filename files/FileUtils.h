@@ -13,6 +13,7 @@
 
 #include "engine/base/FunctionQueue.h"
 #include "files/Data.h"
+#include "files/PlistValue.h"
 
 namespace engine {
 
@@ -27,6 +28,10 @@ public:
     virtual void purgeCachedEntries();
     virtual std::string getStringFromFile(const std::string& name, bool isFullPath = false);
     virtual Data getDataFromFile(const std::string& name, bool isFullPath = false);
+    // A plist's root dictionary (PlistReader.cpp); empty when the file is missing or malformed.
+    ValueMap getValueMapFromFile(const std::string& name);
+    // The same from a full path, without touching the search paths' state; any thread.
+    ValueMap getValueMapFromFileThreadSafe(const std::string& fullPath);
     // A malloc'd buffer owned by the caller; with no 'b' in mode one NUL follows (not counted).
     virtual uint8_t* getFileData(const std::string& name, const char* mode, int64_t* size);
     virtual std::string fullPathForFilename(const std::string& name);

@@ -5,6 +5,8 @@
 #include "engine/2d/Camera.h"
 #include "engine/2d/Canvas.h"
 #include "engine/2d/SceneServices.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/SpriteFrameCache.h"
 #include "engine/2d/SpriteProxy.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlersCore.h"
@@ -57,7 +59,17 @@ Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rot
     return createSprite(false, [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return nullptr;
+    return createSprite(false, [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+}
+
 Sprite::~Sprite() {
+    if (spriteFrame_) spriteFrame_->release();
     if (texture_) texture_->release();
 }
 
@@ -116,6 +128,8 @@ Rect Sprite::textureRectOf(const Texture2D* texture) const {
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!init()) return false;
     unflippedOffsetPositionFromCenter_ = {};
+    polygon_.moveFrom(nullptr);
+    polygon_.ownsData = true;
     setTexture(texture);
     if (texture && texture->getResState() == Texture2D::kResLoaded && !isAsyncEnabled()) {
         resState_ = 2;
@@ -160,6 +174,101 @@ bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
     textureFilename_ = file;
     Texture2D* texture = TextureCache::getInstance()->addImage(file);
     return texture && initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return false;
+    const bool ok = initWithTexture(frame->getTexture(), frame->getRect());
+    setSpriteFrame(frame);
+    return ok;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& name) {
+    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+}
+
+bool Sprite::initWithResMap(const std::string& name) {
+    const ResMapEntry* entry = SpriteFrameCache::getInstance()->getResMap(name);
+    if (entry && !entry->useSpriteFrame) return initWithFile(entry->target);
+    return initWithSpriteFrameName(entry ? entry->target : name);
+}
+
+bool Sprite::initWithPolyData(Texture2D* texture, const Rect& rect, Size size, const std::vector<int>& vertices,
+                              const std::vector<int>& uvs, const std::vector<int>& indices) {
+    if (!texture || !initWithTexture(texture)) return false;
+    return setPolyData(rect, size, vertices, uvs, indices);
+}
+
+bool Sprite::setPolyData(const Rect& rect, Size size, const std::vector<int>& vertices, const std::vector<int>& uvs,
+                         const std::vector<int>& indices) {
+    if (!texture_) return false;
+    const TextureSize content = texture_->getContentSize();
+    PolygonInfo polygon;
+    if (!initializePolygonInfo(Size(content.width, content.height), rect, size, vertices, uvs, indices, polygon,
+                               texture_->isETC()))
+        return false;
+    setPolygon(polygon);
+    // Initialised with polygon data: the twin gets it at once, through data blocks.
+    if (proxy_) {
+        polygon_.sendDataToRTProxy(&proxy_->polygon(), false);
+        twinHasPolygon_ = true;
+        polygonDirty_ = false;
+    }
+    return true;
+}
+
+void Sprite::setPolygon(PolygonInfo& polygon) {
+    polygon_.moveFrom(&polygon);
+    if (flippedX_) mirrorPolygon(true);
+    if (flippedY_) mirrorPolygon(false);
+    updateColor();
+    polygonDirty_ = true;
+}
+
+void Sprite::mirrorPolygon(bool x) {
+    if (polygon_.vertCount == 0) return;
+    if (!polygon_.ownsData) polygon_ = PolygonInfo(polygon_);
+    for (int i = 0; i < polygon_.vertCount; ++i) {
+        V3F_C4B_T2F& v = polygon_.verts[i];
+        if (x) v.x = contentSize_.width - v.x;
+        else v.y = contentSize_.height - v.y;
+    }
+    if (x) polygon_.flippedX = !polygon_.flippedX;
+    else polygon_.flippedY = !polygon_.flippedY;
+    // A mirror turns the triangles over: the winding follows.
+    polygon_.setFlipWinding(polygon_.flippedX != polygon_.flippedY);
+    polygonDirty_ = true;
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame != spriteFrame_) {
+        if (frame) frame->retain();
+        if (spriteFrame_) spriteFrame_->release();
+        spriteFrame_ = frame;
+    }
+    if (!frame) return;
+    unflippedOffsetPositionFromCenter_ = frame->getOffset();
+    Texture2D* texture = frame->getTexture();
+    if (texture != texture_) setTexture(texture);
+    rectRotated_ = frame->isRotated();
+    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize(), frame->isLowRes());
+    PolygonInfo polygon;
+    if (frame->hasPolygonInfo()) polygon = frame->getPolygonInfo();
+    setPolygon(polygon);
+    if (frame->hasAnchorPoint()) setAnchorPoint(frame->getAnchorPoint());
+}
+
+void Sprite::setSpriteFrame(const std::string& name) {
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) setSpriteFrame(frame);
+}
+
+SpriteFrame* Sprite::getSpriteFrame() {
+    if (spriteFrame_) return spriteFrame_;
+    const float f = Director::getInstance()->getContentScaleFactor();
+    const Rect pixels(rect_.origin.x * f, rect_.origin.y * f, rect_.size.width * f, rect_.size.height * f);
+    const Vec2 offset(unflippedOffsetPositionFromCenter_.x * f, unflippedOffsetPositionFromCenter_.y * f);
+    return SpriteFrame::create(texture_, pixels, rectRotated_, offset,
+                               Size(contentSize_.width * f, contentSize_.height * f));
 }
 
 // ---- texture ----
@@ -283,12 +392,14 @@ void Sprite::setFlippedX(bool flipped) {
     if (flipped == flippedX_) return;
     flippedX_ = flipped;
     setTextureRect(rect_, rectRotated_, contentSize_);
+    mirrorPolygon(true);
 }
 
 void Sprite::setFlippedY(bool flipped) {
     if (flipped == flippedY_) return;
     flippedY_ = flipped;
     setTextureRect(rect_, rectRotated_, contentSize_);
+    mirrorPolygon(false);
 }
 
 // ---- colour ----
@@ -301,6 +412,11 @@ void Sprite::setOpacityModifyRGB(bool on) {
 
 void Sprite::updateColor() {
     colorSpriteQuad(quad_, displayedColor_, displayedOpacity_, opacityModifyRGB_, gradient_.get());
+    // Polygon vertices take the plain colour (the gradient belongs to the quad's corners).
+    for (int i = 0; i < polygon_.vertCount; ++i) {
+        V3F_C4B_T2F& v = polygon_.verts[i];
+        v.r = quad_.bl.r, v.g = quad_.bl.g, v.b = quad_.bl.b, v.a = quad_.bl.a;
+    }
     if (gradient_ && gradient_->enabled && proxy_) {
         // The twin's gradient takes the coloured corners, for render-target passes.
         postToTwin(proxy_, [quad = quad_](SpriteProxy& twin) { twin.setGradientCorners(quad); });
@@ -386,6 +502,11 @@ void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags) {
 
 void Sprite::flushPolygonToProxy() {
     if (!polygonDirty_) return;
+    if (polygon_.vertCount > 0 || twinHasPolygon_) {
+        // An empty polygon empties the twin's, which then draws the quad again.
+        polygon_.sendDataToRTProxy(&proxy_->polygon(), true);
+        twinHasPolygon_ = polygon_.vertCount > 0;
+    }
     sendQuadToProxy();
     polygonDirty_ = false;
 }

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine/2d/Node.h"
+#include "engine/2d/PolygonInfo.h"
 #include "engine/2d/SpriteColor.h"
 #include "engine/2d/SpriteRecords.h"
 #include "engine/base/Fence.h"
 
 namespace engine {
 
+class SpriteFrame;
 class SpriteProxy;
 class Texture2D;
 
@@ -30,6 +32,9 @@ public:
     static Sprite* create(const std::string& file, const Rect& rect);
     static Sprite* createWithTexture(Texture2D* texture, bool async = false);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // The frame of that name in the sprite-frame cache.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
     Sprite() = default;
     ~Sprite() override;
 
@@ -39,6 +44,17 @@ public:
     bool initWithTexture(Texture2D* texture);
     bool initWithFile(const std::string& file);
     bool initWithFile(const std::string& file, const Rect& rect);
+    bool initWithSpriteFrame(SpriteFrame* frame);
+    bool initWithSpriteFrameName(const std::string& name);
+    // A resource-map entry of the sprite-frame cache: a frame name or an image file; a name
+    // without entry is taken as a frame name.
+    bool initWithResMap(const std::string& name);
+    // The whole texture, then the polygon (sheet-form lists, see initializePolygonInfo).
+    bool initWithPolyData(Texture2D* texture, const Rect& rect, Size size, const std::vector<int>& vertices,
+                          const std::vector<int>& uvs, const std::vector<int>& indices);
+    // False without texture or for lists that do not describe a polygon.
+    bool setPolyData(const Rect& rect, Size size, const std::vector<int>& vertices, const std::vector<int>& uvs,
+                     const std::vector<int>& indices);
     bool initProxy();
     std::string getDescription() const override;
 
@@ -68,6 +84,15 @@ public:
     void updateBlendFunc();
     void setKeepBlendFunc(bool keep) { keepBlendFunc_ = keep; }
     const SpriteQuad& getQuad() const { return quad_; }
+    // The frame (retained); null drops it. The sprite takes its texture, rectangle, offset,
+    // original size, anchor and polygon.
+    void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const std::string& name);
+    // The sprite's frame, or a new one made from its texture and rectangle (autoreleased).
+    SpriteFrame* getSpriteFrame();
+    SpriteFrame* peekSpriteFrame() const { return spriteFrame_; }
+    // Empty for a quad sprite.
+    const PolygonInfo& getPolygonInfo() const { return polygon_; }
     SpriteProxy* getProxy() const { return proxy_; }
 
     // --- colour ---
@@ -109,6 +134,8 @@ protected:
     // (0, 0, content size) with the height halved for ETC textures (the alpha is the lower half).
     Rect textureRectOf(const Texture2D* texture) const;
     void rebuildQuadPositions();
+    void setPolygon(PolygonInfo& polygon);
+    void mirrorPolygon(bool x);
 
     SpriteProxy* proxy_ = nullptr;
     RenderFence deleteFence_;
@@ -130,6 +157,10 @@ protected:
     bool insideBounds_ = true;
     std::string textureFilename_;
     std::unique_ptr<GradualChangeColor> gradient_;
+    SpriteFrame* spriteFrame_ = nullptr;
+    PolygonInfo polygon_;
+    // The twin holds triangles of its own (so a quad sprite must empty them).
+    bool twinHasPolygon_ = false;
 };
 
 }  // namespace engine

@@ -36,6 +36,17 @@ void SpriteProxy::pointTrianglesAtQuad() {
     triangles_.verticesChanged = true;
 }
 
+void SpriteProxy::selectTriangles() {
+    if (polygon_.vertCount > 0) {
+        if (!polygon_.dirty && triangles_.verts == polygon_.verts) return;
+        triangles_ = polygon_.triangles();
+        triangles_.verticesChanged = true;
+        polygon_.dirty = false;
+    } else if (triangles_.verts != &quad_.tl) {
+        pointTrianglesAtQuad();
+    }
+}
+
 void SpriteProxy::rebuildTriangles() {
     pointTrianglesAtQuad();
     updateProgram();
@@ -75,6 +86,7 @@ std::uint32_t spriteDraw(const std::uint8_t* record) {
     auto* twin = readCommandField<SpriteProxy*>(record, SpriteDrawRecord::kProxy);
     Texture2DProxy* texture = twin ? twin->getTextureProxy() : nullptr;
     if (!texture || texture->getName() == 0) return SpriteDrawRecord::kSize;
+    twin->selectTriangles();
     GLProgramState* state = twin->getGLProgramState();
     if (!state) {
         if (twin->sprite && !twin->getTexturePath().empty())
@@ -102,7 +114,7 @@ std::uint32_t spriteDraw(const std::uint8_t* record) {
         command = new TrianglesCommand();
         if (transformChanged) command->setModelViewChanged();
         const GradualChangeColor* gradient = twin->gradient();
-        if (gradient && gradient->enabled) {
+        if (gradient && gradient->enabled && twin->polygon().vertCount == 0) {
             // The copy takes the gradient's corners instead of the record's single colour.
             SpriteQuad coloured = twin->quad();
             applyGradientCorners(coloured, *gradient);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/2d/NodeProxy.h"
+#include "engine/2d/PolygonInfo.h"
 #include "engine/2d/SpriteColor.h"
 #include "engine/2d/SpriteRecords.h"
 #include "engine/renderer/TrianglesCommand.h"
@@ -37,6 +38,10 @@ public:
     void setGradientCorners(const SpriteQuad& quad);
     const GradualChangeColor* gradient() const { return gradient_.get(); }
 
+    // The render-thread copy of a polygon sprite's triangles (empty for a quad sprite).
+    PolygonInfo& polygon() { return polygon_; }
+    // The triangles follow the polygon when there is one, else the quad.
+    void selectTriangles();
     Triangles& triangles() { return triangles_; }
     TrianglesCommand& command() { return command_; }
     // Back link to the sprite, cleared by the render thread when the twin is released. Only
@@ -49,6 +54,7 @@ private:
     Texture2DProxy* textureProxy_ = nullptr;
     std::string texturePath_;
     SpriteQuad quad_{};
+    PolygonInfo polygon_;
     std::unique_ptr<GradualChangeColor> gradient_;
     Triangles triangles_;
     TrianglesCommand command_;

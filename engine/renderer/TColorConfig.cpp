@@ -1,9 +1,8 @@
 #include "engine/renderer/TColorConfig.h"
 
-#include <rapidxml/rapidxml.hpp>
-
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
+#include "files/XmlFile.h"
 
 namespace engine {
 
@@ -11,26 +10,6 @@ namespace {
 
 constexpr const char* kSourceFile = "ZQTColorManager";
 constexpr const char* kFunction = "engine::TColorManager::parseTColorConfig";
-
-// rapidxml recurses once per nesting level; deeper documents are refused before parsing.
-constexpr int kMaxNesting = 256;
-
-using XmlNode = rapidxml::xml_node<char>;
-
-// A conservative count of element nesting: start tags open, end tags and "/>" close.
-bool nestsTooDeep(const std::string& text) {
-    int depth = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '<') {
-            const char next = text[i + 1];
-            if (next == '/') --depth;
-            else if (next != '!' && next != '?' && ++depth > kMaxNesting) return true;
-        } else if (text[i] == '/' && text[i + 1] == '>') {
-            --depth;
-        }
-    }
-    return false;
-}
 
 std::string attributeText(const XmlNode* node, const char* name) {
     const auto* attribute = node->first_attribute(name);
@@ -48,20 +27,10 @@ void readChannel(const XmlNode* list, std::map<std::string, TColorRecord>& out) 
 }  // namespace
 
 bool parseTColorConfigText(std::string text, const std::string& path, TColorConfig& out) {
-    if (nestsTooDeep(text)) {
-        logResError(kSourceFile, kFunction, "ERROR_RES", path.c_str(), kResParsing,
-                    "XML parse error: elements nested deeper than %d!", kMaxNesting);
-        return false;
-    }
-    rapidxml::xml_document<char> document;
-    try {
-        document.parse<rapidxml::parse_default>(text.data());
-    } catch (const rapidxml::parse_error& error) {
-        const auto offset = static_cast<long long>(error.where<char>() - text.data());
-        logResError(kSourceFile, kFunction, "ERROR_RES", path.c_str(), kResParsing,
-                    "XML parse error: %s at offset %lld!", error.what(), offset);
-        return false;
-    }
+    // The shared loader reports a malformed document once and leaves it empty.
+    XmlFile file = XmlFile::fromText(std::move(text), path);
+    XmlDocument document;
+    if (!file.parse(document)) return false;
     const XmlNode* root = document.first_node("tcolor");
     if (!root) return true;
     if (const XmlNode* colors = root->first_node("colors")) {

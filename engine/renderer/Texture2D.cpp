@@ -174,29 +174,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format, bool async) {
     const std::uint8_t sourceFormat = static_cast<std::uint8_t>(image->getFileType());
     antialias_ = g_defaultAntialias;
     if (async) {
-        const int width = image->getWidth(), height = image->getHeight();
-        contentSize_ = {static_cast<float>(width), static_cast<float>(height)};
-        pixelsWide_ = width;
-        pixelsHigh_ = height;
-        pixelFormat_ = uploadFormatFor(sourceFormat, image->getRenderFormat());
-        mipmaps_ = image->getNumberOfMipmaps() > 1;
-        sourceImageFormat_ = sourceFormat;
-        premultiplied_ = image->hasPremultipliedAlpha();
-        resState_ = kResLoading;
-        lruRetain();
-        postRender([this, image, format, pot = powerOfTwo_, antialias = antialias_] {
-            if (!proxy_) {
-                image->release();
-                postGame([this] { release(); });
-                return;
-            }
-            const UploadResult r = uploadToTwin(*proxy_, image, format, pot, antialias);
-            postGame([this, r] {
-                applyUploadResult(r.width, r.height, r.content, r.format, r.premultiplied, r.mipmaps, r.sourceFormat);
-                setResState(r.ok ? kResLoaded : kResFailed);
-                release();
-            });
-        });
+        uploadImageAsync(image, format, {});
         return true;
     }
     if (isLargerThanDevice(*image, "engine::Texture2D::initWithImage")) {
@@ -219,6 +197,43 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format, bool async) {
                       image->hasPremultipliedAlpha(), image->getNumberOfMipmaps() > 1, sourceFormat);
     setResState(kResLoaded);
     return true;
+}
+
+void Texture2D::uploadImageAsync(Image* image, PixelFormat format, std::function<void(bool)> done) {
+    if (!proxy_ && !initProxy()) {
+        image->release();
+        if (done) done(false);
+        return;
+    }
+    const std::uint8_t sourceFormat = static_cast<std::uint8_t>(image->getFileType());
+    antialias_ = g_defaultAntialias;
+    const int width = image->getWidth(), height = image->getHeight();
+    contentSize_ = {static_cast<float>(width), static_cast<float>(height)};
+    pixelsWide_ = width;
+    pixelsHigh_ = height;
+    pixelFormat_ = uploadFormatFor(sourceFormat, image->getRenderFormat());
+    mipmaps_ = image->getNumberOfMipmaps() > 1;
+    sourceImageFormat_ = sourceFormat;
+    premultiplied_ = image->hasPremultipliedAlpha();
+    resState_ = kResLoading;
+    lruRetain();
+    postRender([this, image, format, pot = powerOfTwo_, antialias = antialias_, done = std::move(done)]() mutable {
+        if (!proxy_) {
+            image->release();
+            postGame([this, done = std::move(done)] {
+                if (done) done(false);
+                release();
+            });
+            return;
+        }
+        const UploadResult r = uploadToTwin(*proxy_, image, format, pot, antialias);
+        postGame([this, r, done = std::move(done)] {
+            applyUploadResult(r.width, r.height, r.content, r.format, r.premultiplied, r.mipmaps, r.sourceFormat);
+            setResState(r.ok ? kResLoaded : kResFailed);
+            if (done) done(r.ok);
+            release();
+        });
+    });
 }
 
 void Texture2D::failLoad() {

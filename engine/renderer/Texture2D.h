@@ -3,6 +3,7 @@
 // (Texture2DProxy): every upload, parameter change and deletion is posted to the render thread.
 // The texture is deleted only after a fence posted behind its twin's release has passed.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/base/Fence.h"
@@ -35,6 +36,9 @@ public:
     void releaseProxy();
     bool initWithImage(Image* image, PixelFormat format, bool async);
     bool initWithImage(Image* image, bool async);
+    // Takes the image's reference; the render thread uploads it, then the game thread settles
+    // the texture (loaded or failed) and runs done with the outcome.
+    void uploadImageAsync(Image* image, PixelFormat format, std::function<void(bool ok)> done);
     bool initWithFile(const std::string& path, PixelFormat format, bool lowRes, bool async);
     // The data must stay valid until the render thread has run the upload.
     bool initWithData(const void* data, std::size_t length, PixelFormat format, int width, int height,

@@ -16,6 +16,7 @@ constexpr const char* kScheduleKey = "updateTextureLru";
 TextureCacheLru* g_lru = nullptr;
 std::uint32_t g_defaultMaxSize = kDefaultTextureLruMaxSize;
 std::function<void(int)> g_frameTrimmer;
+std::function<void()> g_frameLruEnabler;
 
 }  // namespace
 
@@ -27,6 +28,7 @@ int TextureCacheLru::enableTextureLru(TextureCache& cache) {
     g_lru = new TextureCacheLru(cache);
     getGameScheduler()->schedule([](float dt) { if (g_lru) g_lru->update(dt); }, g_lru, 0.0f,
                                  Scheduler::kRepeatForever, 0.0f, false, kScheduleKey);
+    if (g_frameLruEnabler) g_frameLruEnabler();
     return 1;
 }
 
@@ -39,6 +41,7 @@ void TextureCacheLru::setTextureLruMaxSize(std::uint32_t bytes) {
 std::uint32_t TextureCacheLru::getTextureLruMaxSize() { return g_lru ? g_lru->lru_.getMaxSize() : 0; }
 
 void TextureCacheLru::setFrameTrimmer(std::function<void(int)> trimmer) { g_frameTrimmer = std::move(trimmer); }
+void TextureCacheLru::setFrameLruEnabler(std::function<void()> enabler) { g_frameLruEnabler = std::move(enabler); }
 
 TextureCacheLru::TextureCacheLru(TextureCache& cache) : cache_(cache.getWeakRef()), lru_(g_defaultMaxSize) {
     cache_->retain();

@@ -31,6 +31,8 @@ public:
     static TextureCacheLru* get();
     // The sprite-frame cache's trim (at most this many frames), run while memory stays high.
     static void setFrameTrimmer(std::function<void(int)> trimmer);
+    // Run when eviction switches on, so the sprite-frame cache tracks its frames too.
+    static void setFrameLruEnabler(std::function<void()> enabler);
 
     void track(Texture2D* texture, const std::string& key);
     // A new cache (after the director's purge) keeps eviction on: it attaches itself here and

@@ -31,6 +31,21 @@ inline void savePng(const std::string& path, const std::vector<std::uint8_t>& rg
     EXPECT_TRUE(image.saveToFile(path, false));
 }
 
+// A size x size PNG at the path in four quadrants: blue top-left, white top-right, red
+// bottom-left, green bottom-right (image rows run top to bottom).
+inline std::string writeQuadrantPng(const std::string& path, int size) {
+    const Pixel white{255, 255, 255, 255};
+    std::vector<std::uint8_t> pixels(std::size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Pixel p = y < size / 2 ? (x < size / 2 ? kBlue : white) : (x < size / 2 ? kRed : kGreen);
+            std::uint8_t* out = &pixels[(std::size_t(y) * size + x) * 4];
+            out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
+        }
+    savePng(path, pixels, size, size);
+    return path;
+}
+
 class RenderGroupPixels : public GLTestFixture {
 protected:
     void SetUp() override {

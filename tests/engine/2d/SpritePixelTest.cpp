@@ -27,21 +27,6 @@ namespace {
 
 constexpr Pixel kWhite{255, 255, 255, 255};
 
-// An 8 x 8 PNG in four quadrants: blue top-left, white top-right, red bottom-left, green
-// bottom-right (image rows run top to bottom).
-std::string writeQuadrantPng(const std::string& folder) {
-    std::vector<std::uint8_t> pixels(8 * 8 * 4);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const Pixel p = y < 4 ? (x < 4 ? kBlue : kWhite) : (x < 4 ? kRed : kGreen);
-            std::uint8_t* out = &pixels[(y * 8 + x) * 4];
-            out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
-        }
-    const std::string path = folder + "/quadrants.png";
-    savePng(path, pixels, 8, 8);
-    return path;
-}
-
 struct CountingBridge : ScriptBridge {
     int asyncDone = 0;
     void retainObject(void*) override {}
@@ -57,7 +42,7 @@ class SpritePixels : public RenderGroupPixels {
 protected:
     void SetUp() override {
         RenderGroupPixels::SetUp();
-        png_ = writeQuadrantPng(folder_.path());
+        png_ = writeQuadrantPng(folder_.path() + "/quadrants.png", 8);
     }
     Sprite* addSprite() {
         Sprite* sprite = addSpriteOf(png_);

@@ -82,7 +82,7 @@ TEST_F(TColorManagerTest, BadFilesFailWithTheirLinesAndMissingElementsStillLoad)
 
     const std::string broken = folder.write("broken.xml", "<tcolor><colors><red></colors>");
     EXPECT_FALSE(manager->addWithConfig(broken));
-    EXPECT_TRUE(errors.contains("XML parse error")) << errors.joined();
+    EXPECT_TRUE(errors.contains("format_wrong: xml parse ERROR")) << errors.joined();
     EXPECT_TRUE(errors.contains(broken));
     EXPECT_FALSE(manager->isLoaded(broken));
 

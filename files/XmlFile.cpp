@@ -1,0 +1,82 @@
+#include "files/XmlFile.h"
+
+#include <new>
+
+#include "engine/base/Log.h"
+#include "files/FileUtils.h"
+
+namespace engine {
+
+namespace {
+
+thread_local std::string g_XmlFileName;
+
+// rapidxml recurses once per nesting level; deeper documents are refused before parsing.
+constexpr int kMaxNesting = 256;
+
+// A conservative count of element nesting: start tags open, end tags and "/>" close.
+bool nestsTooDeep(const char* text) {
+    int depth = 0;
+    for (const char* p = text; p[0] && p[1]; ++p) {
+        if (p[0] == '<') {
+            const char next = p[1];
+            if (next == '/') --depth;
+            else if (next != '!' && next != '?' && ++depth > kMaxNesting) return true;
+        } else if (p[0] == '/' && p[1] == '>') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+void reportXmlParseError(const char* what) {
+    logResFormatError(g_XmlFileName.c_str(), kResParsing, "format_wrong: xml parse ERROR: %s\n", what);
+}
+
+}  // namespace
+
+XmlFile::XmlFile(const std::string& path) {
+    g_XmlFileName = path;
+    FileUtils* files = FileUtils::getInstance();
+    Data data = files && !path.empty() ? files->getDataFromFile(path, true) : Data();
+    buffer_.reserve(data.getSize() + 1);
+    buffer_.assign(data.getBytes(), data.getBytes() + data.getSize());
+    buffer_.push_back(0);
+}
+
+XmlFile XmlFile::fromText(std::string text, const std::string& name) {
+    g_XmlFileName = name;
+    XmlFile file;
+    file.buffer_.assign(text.begin(), text.end());
+    file.buffer_.push_back(0);
+    return file;
+}
+
+bool XmlFile::parse(XmlDocument& document) {
+    document.clear();
+    char* text = buffer_.data();
+    if (nestsTooDeep(text)) {
+        reportXmlParseError("elements nested deeper than the parser allows");
+        return false;
+    }
+    try {
+        // rapidxml skips a UTF-8 byte-order mark itself.
+        document.parse<rapidxml::parse_default>(text);
+        return true;
+    } catch (const rapidxml::parse_error& error) {
+        // The parse stops at its first error: one report per parse.
+        reportXmlParseError(error.what());
+    } catch (const std::bad_alloc&) {
+        logError("%s:Parse ERROR: %s\n", g_XmlFileName.c_str(), "out of memory");
+    }
+    document.clear();
+    return false;
+}
+
+const std::string& currentXmlFileName() { return g_XmlFileName; }
+
+std::string xmlValue(const XmlNode* node) {
+    return node ? std::string(node->value(), node->value_size()) : std::string();
+}
+
+}  // namespace engine
