@@ -31,6 +31,19 @@ int initWith(PyObject* self, PyObject* args, PyObject* kwargs) {
     return linkCreated(self, Create(args, kwargs));
 }
 
+// An object that caches track (textures, frames) by the return rule: its wrapper, or a new one
+// that holds its reference through the object's lruRetain.
+template <class T>
+PyObject* wrapLruRetained(T* object, PyTypeObject* type, bool entrusted = true) {
+    if (!object) Py_RETURN_NONE;
+    if (entrusted && object->getPyObject()) return toPython(found(object, type));
+    PyObject* wrapper = Python::PyRefObject_alloc(type, entrusted);
+    if (!wrapper) return nullptr;
+    object->lruRetain();
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), object, false);
+    return wrapper;
+}
+
 // The base set alone (for types that are not nodes).
 const PyMethodDef* baseSet();
 

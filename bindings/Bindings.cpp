@@ -9,6 +9,7 @@
 #include "bindings/SceneBindings.h"
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "bindings/SpriteFrameBindings.h"
 #include "bindings/TimerBindings.h"
 
 namespace engine::bindings {
@@ -20,6 +21,7 @@ void registerBindingTypes() {
     defineNodeType();
     defineLayerTypes();
     defineSpriteTypes();
+    defineSpriteFrameTypes();
     defineRenderGroupTypes();
     defineSceneTypes();
     defineDirectorType();

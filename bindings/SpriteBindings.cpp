@@ -1,6 +1,8 @@
 #include "bindings/SpriteBindings.h"
 
 #include "bindings/NodeBindings.h"
+#include "bindings/SpriteFrameBindings.h"
+#include "engine/2d/SpriteFrame.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
 #include "script/StackTrace.h"
@@ -77,20 +79,27 @@ PyObject* createWithTexture(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     return newSprite(sprite);
 }
 
-// Sprite frames come with the sprite-frame cache, which this build does not have yet: no
-// frame argument is ever usable and no name is ever found.
 PyObject* createWithSpriteFrame(PyTypeObject*, PyObject* args, PyObject*) {
-    PyObject* frame = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &frame)) return nullptr;
-    PyErr_SetString(PyExc_TypeError, "CreateWithSpriteFrame: the argument is not a live CSpriteFrame");
-    return nullptr;
+    PyObject* object = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
+    SpriteFrame* frame = engineObject<SpriteFrame>(object);
+    if (!frame) {
+        PyErr_SetString(PyExc_TypeError, "CreateWithSpriteFrame: the argument is not a live CSpriteFrame");
+        return nullptr;
+    }
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    if (!sprite) logError("ERROR:Sprite_CreateWithSpriteFrame failed!, py stack:\n: %s", Python::GetCurStackTrace().c_str());
+    return newSprite(sprite);
 }
 
 PyObject* createWithSpriteFrameName(PyTypeObject*, PyObject* args, PyObject*) {
     const char* name = nullptr;
     if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
-    logError("ERROR:Sprite_CreateWithSpriteFrameName:%s failed!, py stack:\n: %s", name, Python::GetCurStackTrace().c_str());
-    Py_RETURN_NONE;
+    Sprite* sprite = Sprite::createWithSpriteFrameName(name);
+    if (!sprite)
+        logError("ERROR:Sprite_CreateWithSpriteFrameName:%s failed!, py stack:\n: %s", name,
+                 Python::GetCurStackTrace().c_str());
+    return newSprite(sprite);
 }
 
 PyObject* initWithFile(Sprite& sprite, PyObject* args, PyObject* kwargs) {
@@ -105,7 +114,7 @@ PyObject* initWithResMap(Sprite& sprite, PyObject* args, PyObject* kwargs) {
     const char* name = nullptr;
     int pixelFormat = -1;
     if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &name, &pixelFormat)) return nullptr;
-    return toPython(withPixelFormat(pixelFormat, [&] { return sprite.initWithFile(name); }));
+    return toPython(withPixelFormat(pixelFormat, [&] { return sprite.initWithResMap(name); }));
 }
 
 PyObject* initWithTexture(Sprite& sprite, PyObject* args, PyObject* kwargs) {
@@ -115,39 +124,37 @@ PyObject* initWithTexture(Sprite& sprite, PyObject* args, PyObject* kwargs) {
                                        : sprite.initWithTexture(a.texture, a.rect, a.rotated != 0));
 }
 
-PyObject* noFrame(Sprite&, PyObject* args, PyObject*) {
-    PyObject* frame = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &frame)) return nullptr;
-    PyErr_SetString(PyExc_TypeError, "the argument is not a live CSpriteFrame");
-    return nullptr;
-}
-
-// Polygon data: three lists of integers; the lists are checked and the sprite keeps its quad
-// (polygon sprites come with sprite frames and their polygon information).
-PyObject* polyData(Sprite&, PyObject* args, PyObject* kwargs, bool withTexture) {
+// Polygon data: three lists of integers in sheet form over (0, 0, width, height).
+PyObject* polyData(Sprite& sprite, PyObject* args, PyObject* kwargs, bool withTexture) {
     PyObject *texture = nullptr, *vertices = nullptr, *coords = nullptr, *indices = nullptr;
-    float width = 0, height = 0;
+    Size size;
+    const char* method = withTexture ? "InitWithPolyData" : "SetPolyData";
     const bool parsed = withTexture ? parseArgs(args, kwargs, "OOOO|ff", {"", "", "", "", "width", "height"}, &texture,
-                                                &vertices, &coords, &indices, &width, &height)
+                                                &vertices, &coords, &indices, &size.width, &size.height)
                                     : parseArgs(args, kwargs, "OOO|ff", {"", "", "", "width", "height"}, &vertices,
-                                                &coords, &indices, &width, &height);
+                                                &coords, &indices, &size.width, &size.height);
     if (!parsed) return nullptr;
-    if (withTexture && !engineObject<Texture2D>(texture)) {
+    Texture2D* usable = engineObject<Texture2D>(texture);
+    if (withTexture && !usable) {
         logErrorDebug("Texture should not empty");
         PyErr_SetString(PyExc_TypeError, "InitWithPolyData: the texture is not a live CTexture2D");
         return nullptr;
     }
-    if (!PyList_Check(vertices) || !PyList_Check(coords) || !PyList_Check(indices)) {
-        PyErr_SetString(PyExc_TypeError, "polygon data must be lists");
-        return nullptr;
-    }
-    return toPython(false);
+    PolygonLists lists;
+    if (!readPolygonLists(vertices, coords, indices, method, lists)) return nullptr;
+    const Rect rect(0, 0, size.width, size.height);
+    return toPython(withTexture ? sprite.initWithPolyData(usable, rect, size, lists.vertices, lists.coords, lists.indices)
+                                : sprite.setPolyData(rect, size, lists.vertices, lists.coords, lists.indices));
 }
 
 PyObject* initWithPolyData(Sprite& s, PyObject* a, PyObject* k) { return polyData(s, a, k, true); }
 PyObject* setPolyData(Sprite& s, PyObject* a, PyObject* k) { return polyData(s, a, k, false); }
 
-void setTexture(Sprite& sprite, Texture2D* texture) { sprite.setTexture(texture); }
+// A sprite that shows a frame drops it before it takes another texture.
+void setTexture(Sprite& sprite, Texture2D* texture) {
+    if (sprite.peekSpriteFrame()) sprite.setSpriteFrame(static_cast<SpriteFrame*>(nullptr));
+    sprite.setTexture(texture);
+}
 
 PyObject* setFixStrechTexel(Sprite& sprite, PyObject* args, PyObject* kwargs) {
     unsigned char fix = 1;
@@ -157,6 +164,7 @@ PyObject* setFixStrechTexel(Sprite& sprite, PyObject* args, PyObject* kwargs) {
 }
 
 Rect sourceColorRect(Sprite& sprite) {
+    if (SpriteFrame* frame = sprite.peekSpriteFrame()) return frame->getRect();
     const Size size = sprite.getContentSize();
     return {0, 0, size.width, size.height};
 }
@@ -170,8 +178,8 @@ const PyMethodDef* buildSpriteSet() {
         S::raw<"InitWithFile", initWithFile>(),
         S::raw<"InitWithResMap", initWithResMap>(),
         S::raw<"InitWithTexture", initWithTexture>(),
-        S::raw<"InitWithSpriteFrame", noFrame>(),
-        S::def<"InitWithSpriteFrameName", [](Sprite&, std::string) { return false; }>(),
+        S::def<"InitWithSpriteFrame", [](Sprite& s, SpriteFrame* f) { return s.initWithSpriteFrame(f); }>(),
+        S::def<"InitWithSpriteFrameName", [](Sprite& s, std::string name) { return s.initWithSpriteFrameName(name); }>(),
         S::raw<"InitWithPolyData", initWithPolyData>(),
         S::raw<"SetPolyData", setPolyData>(),
         S::def<"SetBlendFunc", [](Sprite& s, int src, int dst) {
@@ -186,8 +194,8 @@ const PyMethodDef* buildSpriteSet() {
         S::def<"GetTexture", [](Sprite& s) { return wrapTexture(s.getTexture()); }, "getTexture">(),
         S::def<"SetTextureRect", [](Sprite& s, Rect r) { s.setTextureRect(r); }>(),
         S::def<"GetTextureRect", [](Sprite& s) { return s.getTextureRect(); }, "getTextureRect">(),
-        S::def<"SetSpriteFrame", [](Sprite&, PyObject*) {}>(),
-        S::def<"GetSpriteFrame", [](Sprite&) { return Py_NewRef(Py_None); }>(),
+        S::def<"SetSpriteFrame", [](Sprite& s, PyObject* frame) { s.setSpriteFrame(engineObject<SpriteFrame>(frame)); }>(),
+        S::def<"GetSpriteFrame", [](Sprite& s) { return wrapSpriteFrame(s.getSpriteFrame()); }>(),
         S::def<"SetFlippedX", &Sprite::setFlippedX>(),
         S::def<"IsFlippedX", &Sprite::isFlippedX, "isFlippedX">(),
         S::def<"SetFlippedY", &Sprite::setFlippedY>(),
@@ -209,15 +217,7 @@ const PyMethodDef* spriteSet() {
     return table;
 }
 
-PyObject* wrapTexture(Texture2D* texture) {
-    if (!texture) Py_RETURN_NONE;
-    if (texture->getPyObject()) return toPython(found(texture, &CTexture2DType));
-    PyObject* wrapper = Python::PyRefObject_alloc(&CTexture2DType, true);
-    if (!wrapper) return nullptr;
-    texture->lruRetain();
-    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), texture, false);
-    return wrapper;
-}
+PyObject* wrapTexture(Texture2D* texture) { return wrapLruRetained(texture, &CTexture2DType); }
 
 void defineSpriteTypes() {
     defineType(CSpriteType, "CSprite", const_cast<PyMethodDef*>(spriteSet()), initSprite, false);

@@ -18,15 +18,7 @@ PyTypeObject CGridFrameType = blankTypeObject("CSpriteFrame", 0);
 using G = Methods<TextureGrid, "TextureGrid">;
 using C = Methods<TextureGridCache, "TextureGridCache">;
 
-PyObject* wrapGrid(TextureGrid* grid) {
-    if (!grid) Py_RETURN_NONE;
-    if (grid->getPyObject()) return toPython(found(grid, &CTextureGridType));
-    PyObject* wrapper = Python::PyRefObject_alloc(&CTextureGridType, true);
-    if (!wrapper) return nullptr;
-    grid->lruRetain();
-    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), grid, false);
-    return wrapper;
-}
+PyObject* wrapGrid(TextureGrid* grid) { return wrapLruRetained(grid, &CTextureGridType); }
 
 PyObject* wrapFrame(TextureGridFrame* frame) {
     // No module readies this type, so its first frame does.

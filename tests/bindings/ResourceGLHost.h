@@ -14,10 +14,14 @@ protected:
     void upload(const std::string& code);
     // Frames with the game thread's queued functions run between them.
     void frames(int count);
+    // The window's pixel (bottom-left origin) after the last frame.
+    Pixel pixel(int x, int y) { return gl_.readPixel(x, y); }
+    static constexpr Pixel kRedPixel{255, 0, 0, 255}, kBluePixel{0, 0, 255, 255}, kBlackPixel{0, 0, 0, 255};
 
 private:
     class Host : public GLTestFixture {
     public:
+        using GLTestFixture::readPixel;
         using GLTestFixture::runFrameAndWait;
         using GLTestFixture::SetUp;
         using GLTestFixture::TearDown;

@@ -1,0 +1,308 @@
+#include "bindings/SpriteFrameBindings.h"
+
+#include <memory>
+
+#include "bindings/HeldTarget.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/Texture2D.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+
+namespace engine::bindings {
+
+PyTypeObject CSpriteFrameType = blankTypeObject("CSpriteFrame", 0);
+PyTypeObject CSpriteFrameCacheType = blankTypeObject("CSpriteFrameCache", 0);
+
+namespace {
+
+using F = Methods<SpriteFrame, "SpriteFrame">;
+using C = Methods<SpriteFrameCache, "SpriteFrameCache">;
+using Python::PyRef;
+
+bool readInts(PyObject* list, Py_ssize_t count, std::vector<int>& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        const long value = PyLong_AsLong(PyList_GET_ITEM(list, i));
+        if (value == -1 && PyErr_Occurred()) return false;
+        out.push_back(static_cast<int>(value));
+    }
+    return true;
+}
+
+PyObject* newFrame(SpriteFrame* frame) { return wrapLruRetained(frame, &CSpriteFrameType, false); }
+
+int initFrame(PyObject* self, PyObject* args, PyObject* kwargs) {
+    Python::warnIfInitialised(self);
+    PyObject* textureArg = nullptr;
+    Rect rect;
+    unsigned char rotated = 0;
+    if (!parseArgs(args, kwargs, "Offff|B", {"", "", "", "", "", "isRotated"}, &textureArg, &rect.origin.x,
+                   &rect.origin.y, &rect.size.width, &rect.size.height, &rotated)) {
+        reportParseFailure("SpriteFrame");
+        return 0;
+    }
+    // Without a usable texture the wrapper stays empty: every later call warns.
+    Texture2D* texture = engineObject<Texture2D>(textureArg);
+    if (!texture) return 0;
+    SpriteFrame* frame = SpriteFrame::create(texture, rect, rotated != 0, Vec2(), rect.size);
+    frame->lruRetain();
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(self), frame, false);
+    return 0;
+}
+
+PyObject* initWithTextureAndRect(SpriteFrame& frame, PyObject* args, PyObject* kwargs) {
+    PyObject* textureArg = nullptr;
+    Rect rect;
+    unsigned char rotated = 0;
+    if (!parseArgs(args, kwargs, "O|ffffB", {"", "x", "y", "width", "height", "rotated"}, &textureArg, &rect.origin.x,
+                   &rect.origin.y, &rect.size.width, &rect.size.height, &rotated))
+        return nullptr;
+    Texture2D* texture = engineObject<Texture2D>(textureArg);
+    const Size original = rect.size;
+    if (rect == Rect()) {
+        // The whole texture; without one there is nothing to cover.
+        if (!texture) return toPython(false);
+        const TextureSize content = texture->getContentSize();
+        rect.size = Size(content.width, content.height);
+    }
+    return toPython(frame.initWithTexture(texture, rect, rotated != 0, Vec2(), original));
+}
+
+PyObject* createWithPolyData(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    PyObject *textureArg = nullptr, *vertices = nullptr, *coords = nullptr, *indices = nullptr;
+    Rect rect;
+    if (!parseArgs(args, kwargs, "OOOO|ffff", {"", "", "", "", "x", "y", "width", "height"}, &textureArg, &vertices,
+                   &coords, &indices, &rect.origin.x, &rect.origin.y, &rect.size.width, &rect.size.height))
+        return nullptr;
+    Texture2D* texture = engineObject<Texture2D>(textureArg);
+    if (!texture) {
+        logErrorDebug("Texture should not empty");
+        Py_RETURN_NONE;
+    }
+    PolygonLists lists;
+    if (!readPolygonLists(vertices, coords, indices, "CreateWithPolyData", lists)) return nullptr;
+    return newFrame(SpriteFrame::createWithPolyData(texture, rect.size, lists.vertices, lists.coords, lists.indices,
+                                                    rect.origin));
+}
+
+PyObject* getPolyData(SpriteFrame& frame) {
+    if (!frame.hasPolygonInfo()) Py_RETURN_NONE;
+    const PolygonInfo copy = frame.getPolygonInfo();
+    PyRef vertex = PyRef::steal(PyList_New(0)), coord = PyRef::steal(PyList_New(0)), index = PyRef::steal(PyList_New(0));
+    if (!vertex || !coord || !index) return nullptr;
+    auto append = [](PyObject* list, PyObject* item) {
+        PyList_Append(list, item);
+        Py_XDECREF(item);
+    };
+    for (int i = 0; i < copy.vertCount; ++i) {
+        append(vertex.get(), PyFloat_FromDouble(copy.verts[i].x));
+        append(vertex.get(), PyFloat_FromDouble(copy.verts[i].y));
+        append(coord.get(), PyFloat_FromDouble(copy.verts[i].u));
+        append(coord.get(), PyFloat_FromDouble(copy.verts[i].v));
+    }
+    for (int i = 0; i < copy.indexCount; ++i) append(index.get(), PyLong_FromLong(copy.indices[i]));
+    return Py_BuildValue("{sOsOsO}", "vertex", vertex.get(), "coord", coord.get(), "index", index.get());
+}
+
+PyObject* setPolyData(SpriteFrame& frame, PyObject* args, PyObject* kwargs) {
+    PyObject *vertices = nullptr, *coords = nullptr, *indices = nullptr;
+    if (!parseArgs(args, kwargs, "OOO", {"vertex", "coord", "index"}, &vertices, &coords, &indices)) return nullptr;
+    PolygonLists lists;
+    if (!readPolygonLists(vertices, coords, indices, "SetPolyData", lists)) return nullptr;
+    Texture2D* texture = frame.getTexture();
+    if (!texture) return toPython(false);  // no texture size to map the coordinates by
+    const TextureSize content = texture->getContentSize();
+    PolygonInfo polygon;
+    if (!initializePolygonInfo(Size(content.width, content.height), frame.getRect(), frame.getOriginalSize(),
+                               lists.vertices, lists.coords, lists.indices, polygon, texture->isETC()))
+        return toPython(false);
+    frame.polygonInfo().moveFrom(&polygon);
+    Py_RETURN_NONE;
+}
+
+// ---- the cache ----
+
+PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) {
+    return toPython(found(SpriteFrameCache::getInstance(), &CSpriteFrameCacheType));
+}
+
+PyObject* addSpriteFramesWithFile(SpriteFrameCache& cache, PyObject* args, PyObject* kwargs) {
+    const char* sheet = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &sheet, &pixelFormat)) return nullptr;
+    if (*sheet) withPixelFormat(pixelFormat, [&] { return cache.addSpriteFramesWithFile(sheet), 0; });
+    Py_RETURN_NONE;
+}
+
+// The script's completion: called with its param on the game thread; a bound method is held
+// weakly and called only while its instance lives. The param cell goes with the completion.
+class SheetCallback {
+public:
+    explicit SheetCallback(PyObject* callback) : target_(callback) {}
+    void operator()(int* param) const {
+        PyGILState_STATE state = PyGILState_Ensure();
+        PyRef function = target_.callable();
+        if (function && PyCallable_Check(function.get())) {
+            PyRef result = PyRef::steal(PyObject_CallFunction(function.get(), "(i)", param ? *param : -1));
+            Debug::printPythonError();
+        }
+        PyGILState_Release(state);
+    }
+
+private:
+    HeldTarget target_;
+};
+
+PyObject* addSpriteFramesWithFileAsync(SpriteFrameCache& cache, PyObject* args, PyObject* kwargs) {
+    const char* sheet = nullptr;
+    PyObject* callback = nullptr;
+    int param = 0, pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "sOi|i", {"", "", "", "pixelFormat"}, &sheet, &callback, &param, &pixelFormat))
+        return nullptr;
+    auto completion = std::make_shared<SheetCallback>(callback);
+    auto cell = std::make_shared<int>(param);
+    withPixelFormat(pixelFormat, [&] {
+        cache.addSpriteFramesWithFileAsync(sheet, [completion, cell](int* value) { (*completion)(value); }, cell.get());
+        return 0;
+    });
+    Py_RETURN_NONE;
+}
+
+PyObject* listOrNone(const std::vector<std::string>& names) {
+    if (names.empty()) Py_RETURN_NONE;
+    PyObject* list = PyList_New(0);
+    for (const std::string& name : names) {
+        PyRef item = PyRef::steal(toPython(name));
+        PyList_Append(list, item.get());
+    }
+    return list;
+}
+
+PyObject* getPlistPaths(SpriteFrameCache& cache) {
+    std::vector<std::string> paths;
+    cache.getPlistPaths(paths);
+    return listOrNone(paths);
+}
+
+PyObject* getFrameNamesOfPlist(SpriteFrameCache& cache, std::string sheet) {
+    std::vector<std::string> names;
+    cache.getFrameNamesOfPlist(sheet, names);
+    return listOrNone(names);
+}
+
+PyObject* removeUnusedSpriteFrames(PyTypeObject*, PyObject*, PyObject*) {
+    Director::getInstance()->requestRemoveUnused(1);
+    Py_RETURN_NONE;
+}
+
+PyObject* addSpriteFrameWithName(SpriteFrameCache& cache, PyObject* args, PyObject* kwargs) {
+    PyObject* frameArg = nullptr;
+    const char* given = nullptr;
+    if (!parseArgs(args, kwargs, "O|s", {"", "name"}, &frameArg, &given)) return nullptr;
+    SpriteFrame* frame = engineObject<SpriteFrame>(frameArg);
+    if (!frame) Py_RETURN_NONE;
+    std::string name = given ? given : "";
+    if (!given) {
+        // Named after its texture's file; a frame without texture has no name to go by.
+        Texture2D* texture = frame->getTexture();
+        if (!texture) Py_RETURN_NONE;
+        name = texture->getPath();
+    }
+    cache.removeSpriteFrameByName(name);
+    cache.addSpriteFrameWithName(frame, name);
+    return toPython(name);
+}
+
+PyObject* addResMapMethod(SpriteFrameCache& cache, PyObject* args, PyObject* kwargs) {
+    const char *key = nullptr, *value = nullptr;
+    unsigned char useSpriteFrame = 1;
+    if (!parseArgs(args, kwargs, "ss|B", {"", "", "useSpriteFrame"}, &key, &value, &useSpriteFrame)) return nullptr;
+    cache.addResMap(key, value, useSpriteFrame != 0);
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+bool readPolygonLists(PyObject* vertices, PyObject* coords, PyObject* indices, const char* method, PolygonLists& out) {
+    if (!PyList_Check(vertices) || !PyList_Check(coords) || !PyList_Check(indices)) {
+        PyErr_Format(PyExc_TypeError, "%s: polygon data must be lists", method);
+        return false;
+    }
+    const Py_ssize_t n = PyList_GET_SIZE(vertices);
+    const char* fault = nullptr;
+    if (n % 2) fault = "the vertex list must hold x, y pairs";
+    else if (PyList_GET_SIZE(coords) < n) fault = "the coordinate list is shorter than the vertex list";
+    else if (PyList_GET_SIZE(indices) % 3) fault = "the index list must hold whole triangles";
+    if (fault) {
+        PyErr_Format(PyExc_TypeError, "%s: %s", method, fault);
+        return false;
+    }
+    if (!readInts(vertices, n, out.vertices) || !readInts(coords, n, out.coords) ||
+        !readInts(indices, PyList_GET_SIZE(indices), out.indices))
+        return false;
+    for (int index : out.indices)
+        if (index < 0 || index >= n / 2) {
+            PyErr_Format(PyExc_TypeError, "%s: index %d names no vertex", method, index);
+            return false;
+        }
+    return true;
+}
+
+PyObject* wrapSpriteFrame(SpriteFrame* frame) { return wrapLruRetained(frame, &CSpriteFrameType); }
+
+const PyMethodDef* spriteFrameSet() {
+    static const PyMethodDef* table = buildTable({
+        F::raw<"InitWithTextureAndRect", initWithTextureAndRect>(),
+        F::def<"IsRotated", &SpriteFrame::isRotated>(),
+        F::def<"GetRect", [](SpriteFrame& f) { return f.getRect(); }>(),
+        F::def<"GetOriginalSize", [](SpriteFrame& f) { return f.getOriginalSize(); }>(),
+        F::def<"GetTexture", [](SpriteFrame& f) { return wrapTexture(f.getTexture()); }>(),
+        F::def<"GetOffset", [](SpriteFrame& f) { return f.getOffset(); }>(),
+        F::def<"SetOffset", [](SpriteFrame& f, Vec2 offset) { f.setOffset(offset); }>(),
+        F::def<"SetAnchorPoint", [](SpriteFrame& f, Vec2 anchor) { f.setAnchorPoint(anchor); }>(),
+        F::def<"GetAnchorPoint", [](SpriteFrame& f) { return f.getAnchorPoint(); }>(),
+        F::statik<"CreateWithPolyData", createWithPolyData>(),
+        F::def<"GetPolyData", getPolyData>(),
+        F::raw<"SetPolyData", setPolyData>(),
+    }, {baseSet()});
+    return table;
+}
+
+void defineSpriteFrameTypes() {
+    PyMethodDef* cacheTable = buildTable(
+        {
+            C::statik<"GetInstance", getInstance>(),
+            C::raw<"AddSpriteFramesWithFile", addSpriteFramesWithFile, "addSpriteFramesWithFile">(),
+            C::def<"AddPlistInfoToCache", [](SpriteFrameCache& c, std::string sheet) {
+                if (!sheet.empty()) c.addPlistInfoToCache(sheet);
+            }>(),
+            C::raw<"AddSpriteFramesWithFileAsync", addSpriteFramesWithFileAsync, "addSpriteFramesWithFileAsync">(),
+            C::def<"AddEmptyFrameIfNotExist", [](SpriteFrameCache& c, std::string name, float w, float h) {
+                c.addEmptyFrameIfNotExist(name, Size(w, h));
+            }>(),
+            C::def<"GetSpriteFrameByName",
+                   [](SpriteFrameCache& c, std::string name) { return wrapSpriteFrame(c.getSpriteFrameByName(name)); },
+                   "getSpriteFrameByName">(),
+            C::def<"GetPlistPaths", getPlistPaths>(),
+            C::def<"GetFrameNamesOfPlist", getFrameNamesOfPlist>(),
+            C::def<"RemoveSpriteFramesFromFile", &SpriteFrameCache::removeSpriteFramesFromFile,
+                   "removeSpriteFramesFromFile">(),
+            C::statik<"RemoveUnusedSpriteFrames", removeUnusedSpriteFrames>(),
+            C::def<"RemovePlistInfoCache", &SpriteFrameCache::removePlistInfoCache>(),
+            C::def<"EnableUsingLowRes", &SpriteFrameCache::setUsingLowRes>(),
+            C::raw<"AddSpriteFrameWithName", addSpriteFrameWithName>(),
+            C::def<"RemoveSpriteFrameWithName", &SpriteFrameCache::removeSpriteFrameByName>(),
+            C::raw<"AddResMap", addResMapMethod>(),
+            C::def<"RemoveResMap", &SpriteFrameCache::removeResMap>(),
+        },
+        {baseSet()});
+    defineType(CSpriteFrameType, "CSpriteFrame", const_cast<PyMethodDef*>(spriteFrameSet()), initFrame, false);
+    defineType(CSpriteFrameCacheType, "CSpriteFrameCache", cacheTable, emptyInit, false);
+}
+
+}  // namespace engine::bindings

@@ -1,0 +1,190 @@
+// Animation-set files up to their first block: the reader and splitter, the version window,
+// the header lines, root lines, the end of the header and the file cache.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "animset/AnimFileCache.h"
+#include "animset/AnimSet.h"
+#include "animset/AnimSetText.h"
+#include "engine/base/Director.h"
+#include "tests/platform/TempFolder.h"
+
+namespace engine::extension {
+namespace {
+
+TEST(AnimSetText, ReadLineSplitsKeyAndValueAndStopsAtEmptyLines) {
+    const std::string text = "Name two words\r\nsolo\n\nlast";
+    std::size_t at = 0;
+    std::string line, key = "k", value = "v";
+    ASSERT_TRUE(readLine(text, at, line, key, value));
+    EXPECT_EQ(key, "Name");
+    EXPECT_EQ(value, "two words");  // one trailing CR dropped
+    ASSERT_TRUE(readLine(text, at, line, key, value));
+    EXPECT_EQ(key, "solo");
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(readLine(text, at, line, key, value));  // the empty line: passed, key kept
+    EXPECT_EQ(key, "solo");
+    EXPECT_EQ(at, text.find("last"));
+    EXPECT_FALSE(readLine(text, at, line, key, value));  // no line feed follows
+    EXPECT_EQ(at, text.find("last"));
+}
+
+TEST(AnimSetText, SplitAndCompareFollowTheirTables) {
+    struct Split {
+        std::string text;
+        std::vector<std::string> parts;
+    };
+    for (const Split& c : {Split{"a  b", {"a", "", "b"}}, Split{"a b ", {"a", "b"}}, Split{"", {}}}) {
+        std::vector<std::string> parts{"old"};
+        splitString(c.text, ' ', parts);
+        EXPECT_EQ(parts, c.parts) << c.text;
+    }
+    struct Compare {
+        const char* a;
+        const char* b;
+        int result;
+    };
+    for (const Compare& c : {Compare{"0.2", "0.2.1", -1}, Compare{"0.2.1", "0.2", 1}, Compare{"0", "0.2", -1},
+                             Compare{"0.4", "0.4", 0}, Compare{"0.41", "0.4", 1}, Compare{"1.0", "0.4", 1}})
+        EXPECT_EQ(compareVersion(c.a, c.b), c.result) << c.a << " " << c.b;
+}
+
+class AnimSetFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->setWinSize({640, 480});
+        AnimFileCache::instance().clear();
+        AnimFileCache::instance().setCapacity(10);
+        setAnimBlockParser({});
+    }
+    void TearDown() override { setAnimBlockParser({}); }
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = folder_.path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    CAnimSet* load(const std::string& path, bool* ok) {
+        CAnimSet* set = CAnimSet::create();
+        *ok = set->initWithFile(path, 0);
+        return set;
+    }
+    platform::test::TempFolder folder_;
+};
+
+TEST_F(AnimSetFile, TheVersionWindowIsFromPointTwoToPointFour) {
+    struct Case {
+        std::string first;
+        bool loads;
+    };
+    for (const Case& c : {Case{"Version 0.2", true}, Case{"Version 0.3.5", true}, Case{"Version 0.4", true},
+                          Case{"Version 0.4.1", false}, Case{"Version 0.41", false}, Case{"Version 0", false},
+                          Case{"version 0.3", false}, Case{"\xEF\xBB\xBFVersion 0.3", false}}) {
+        bool ok = false;
+        CAnimSet* set = load(write("v.ani", c.first + "\nname\n0 0 1 1 0 0\n1 1\n"), &ok);
+        AnimFileCache::instance().clear();
+        EXPECT_EQ(ok, c.loads) << c.first;
+        EXPECT_EQ(set->m_Path.empty(), !c.loads);
+    }
+}
+
+TEST_F(AnimSetFile, HeaderLinesRootLinesAndTheEndOfTheHeader) {
+    const std::string path = write("full.ani",
+                                   "Version 0.3\r\n"
+                                   "Name hero of the north\r\n"
+                                   "Rect 1 2 30 40 5 6\r\n"
+                                   "RowCol 2.7 3\r\n"
+                                   "Container 1 200 100\r\n"
+                                   "States idle  run\r\n"
+                                   "RootPos 10 20\r\n"
+                                   "PolygonEdgeBox 1 2 3\r\n"
+                                   "RootRotation 15 99\r\n"
+                                   "RootScale 2 3 4\r\n"
+                                   "RootSize 7 8\r\n"
+                                   "RootAnchorPoint 0.25 0.75\r\n"
+                                   "\r\n"
+                                   "AnimType 1\r\n");
+    std::vector<std::size_t> blockStarts;
+    setAnimBlockParser([&](const std::string& text, std::size_t& position, int depth, std::uint32_t, const std::string& p,
+                           const std::string&) -> Ref* {
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(p, path);
+        blockStarts.push_back(position);
+        EXPECT_EQ(text.compare(position, 9, "AnimType "), 0);
+        return nullptr;
+    });
+    bool ok = false;
+    CAnimSet* set = load(path, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(set->m_AnimName, "hero of the north");
+    EXPECT_EQ(set->m_ValuableRect, Rect(1, 2, 30, 40));
+    EXPECT_EQ(set->m_KeyPoint.y, 6);
+    EXPECT_EQ(set->m_RowCol.x, 2);
+    EXPECT_EQ(set->m_RowCol.y, 3);
+    EXPECT_TRUE(set->m_HasContainer);
+    ASSERT_NE(set->m_Container, nullptr);
+    EXPECT_EQ(set->m_Container->getContentSize().width, 200);
+    EXPECT_EQ(set->m_AllStateNames, (std::vector<std::string>{"idle", "", "run"}));
+    EXPECT_EQ(set->getPosition().x, 10);
+    EXPECT_EQ(set->getRotation(), 15);
+    EXPECT_EQ(set->getScaleX(), 2);
+    EXPECT_EQ(set->getScaleY(), 3);
+    EXPECT_EQ(set->getContentSize().height, 8);
+    EXPECT_EQ(set->getAnchorPoint().x, 0.25f);
+    EXPECT_EQ(set->getName(), path);
+    EXPECT_EQ(blockStarts.size(), 1u);  // CR LF files reach their blocks too
+    EXPECT_TRUE(set->m_Anims.empty());
+}
+
+TEST_F(AnimSetFile, OptionalLinesEndTheHeaderWhereTheFileEnds) {
+    bool ok = false;
+    CAnimSet* set = load(write("short.ani", "Version 0.2\nname\n0 0 1 1 0 0\n1 1\n"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(set->m_HasContainer);
+    EXPECT_EQ(set->m_Container, nullptr);
+    EXPECT_TRUE(set->m_AllStateNames.empty());
+
+    set = load(write("nocontainer.ani", "Version 0.2\nname\n0 0 1 1 0 0\n1 1\nC 0 200 100\n\nRootPos 5 5\n"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(set->m_HasContainer);
+    EXPECT_EQ(set->m_ContainerSize.width, 200);
+    EXPECT_EQ(set->m_Container, nullptr);
+    EXPECT_EQ(set->getPosition().x, 0);  // after the empty line: not a root line
+
+    set = load(write("pos3d.ani", "Version 0.2\nn\n0 0 1 1 0 0\n1 1\nC 0 0 0\nS\nRootPos 1 2 3\nRootRotation 1 2 3\n"),
+               &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(set->getPositionZ(), 3);
+    EXPECT_EQ(set->getRotation3D().y, 2);
+}
+
+TEST_F(AnimSetFile, TheFileCacheKeepsTheNewestTextsUpToItsCapacity) {
+    const std::string header = "Version 0.2\nname\n0 0 1 1 0 0\n1 1\n";
+    const std::string a = write("a.ani", header), b = write("b.ani", header), c = write("c.ani", header);
+    AnimFileCache& cache = AnimFileCache::instance();
+    cache.setCapacity(2);
+    bool ok = false;
+    for (const std::string& path : {a, b, c}) load(path, &ok);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.find(a), nullptr);
+    EXPECT_NE(cache.find(b), nullptr);
+    EXPECT_NE(cache.find(c), nullptr);
+
+    // A cached text serves the load even after its file is gone.
+    std::remove(c.c_str());
+    load(c, &ok);
+    EXPECT_TRUE(ok);
+    cache.clear();
+    CAnimSet* set = load(c, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(set->m_Path.empty());
+
+    cache.setCapacity(0);
+    load(a, &ok);
+    EXPECT_EQ(cache.size(), 0u);
+}
+
+}  // namespace
+}  // namespace engine::extension
