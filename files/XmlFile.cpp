@@ -39,22 +39,19 @@ XmlFile::XmlFile(const std::string& path) {
     g_XmlFileName = path;
     FileUtils* files = FileUtils::getInstance();
     Data data = files && !path.empty() ? files->getDataFromFile(path, true) : Data();
-    buffer_.reserve(data.getSize() + 1);
-    buffer_.assign(data.getBytes(), data.getBytes() + data.getSize());
-    buffer_.push_back(0);
+    buffer_.assign(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
 }
 
 XmlFile XmlFile::fromText(std::string text, const std::string& name) {
     g_XmlFileName = name;
     XmlFile file;
-    file.buffer_.assign(text.begin(), text.end());
-    file.buffer_.push_back(0);
+    file.buffer_ = std::move(text);
     return file;
 }
 
 bool XmlFile::parse(XmlDocument& document) {
     document.clear();
-    char* text = buffer_.data();
+    char* text = buffer_.data();  // zero-terminated
     if (nestsTooDeep(text)) {
         reportXmlParseError("elements nested deeper than the parser allows");
         return false;

@@ -5,7 +5,6 @@
 // and leaves the document empty, so callers treat it as a missing entry. Any thread: each
 // buffer and document belongs to one parse; the reported file name is kept per thread.
 #include <string>
-#include <vector>
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -22,14 +21,14 @@ public:
     static XmlFile fromText(std::string text, const std::string& name);
 
     char* data() { return buffer_.data(); }
-    bool empty() const { return buffer_[0] == 0; }
+    bool empty() const { return buffer_.c_str()[0] == 0; }
     // Parses the buffer into the document (emptied first); false, with the document empty, on
     // a syntax error or when the elements nest too deep for the parser's recursion.
     bool parse(XmlDocument& document);
 
 private:
     XmlFile() = default;
-    std::vector<char> buffer_;
+    std::string buffer_;  // its terminating zero ends the text
 };
 
 // The file name last given to a loader on this thread.

@@ -1,5 +1,6 @@
 #include "engine/2d/PlistInfo.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -68,33 +69,30 @@ struct Cursor {
     }
     bool number(float& out) {
         skipBlanks();
-        char text[64];
-        const std::size_t n = std::min<std::size_t>(s.size() - i, sizeof text - 1);
-        std::memcpy(text, s.data() + i, n);
-        text[n] = 0;
-        char* end = nullptr;
-        out = std::strtof(text, &end);
-        if (end == text) return false;
-        i += static_cast<std::size_t>(end - text);
+        const char* begin = s.data() + i;
+        if (i < s.size() && *begin == '+') ++begin;  // from_chars takes no plus sign
+        const auto [end, error] = std::from_chars(begin, s.data() + s.size(), out);
+        if (error != std::errc()) return false;
+        i = static_cast<std::size_t>(end - s.data());
         return true;
     }
     bool pair(float& a, float& b) { return take('{') && number(a) && take(',') && number(b) && take('}'); }
 };
 
+// Decimal prefixes, as atof and atoi read them (leading blanks skipped, nothing read gives 0).
 float toFloat(std::string_view text) {
-    char buffer[64];
-    const std::size_t n = std::min(text.size(), sizeof buffer - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
-    return std::strtof(buffer, nullptr);
+    Cursor c{text};
+    float value = 0;
+    return c.number(value) ? value : 0.0f;
 }
 
 int toInt(std::string_view text) {
-    char buffer[32];
-    const std::size_t n = std::min(text.size(), sizeof buffer - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
-    return std::atoi(buffer);
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    int value = 0;
+    std::from_chars(text.data() + i, text.data() + text.size(), value);
+    return value;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -114,7 +112,7 @@ bool readFrame(int format, std::string_view name, const XmlNode* dict, const Pli
         key = value->next_sibling();
     }
     frame.name.assign(name);
-    auto text = [&](std::string_view k) { return std::string(pairs.get(k)); };
+    auto text = [&](std::string_view k) { return pairs.get(k); };
     switch (format) {
         case 0: {
             frame.rect = Rect(toFloat(pairs.get("x")), toFloat(pairs.get("y")), toFloat(pairs.get("width")),
@@ -159,31 +157,31 @@ bool readFrame(int format, std::string_view name, const XmlNode* dict, const Pli
 
 }  // namespace
 
-Vec2 parsePointText(const std::string& text) {
+Vec2 parsePointText(std::string_view text) {
     Cursor c{text};
     float a = 0, b = 0;
     return c.pair(a, b) ? Vec2(a, b) : Vec2();
 }
 
-Size parseSizeText(const std::string& text) {
+Size parseSizeText(std::string_view text) {
     const Vec2 p = parsePointText(text);
     return Size(p.x, p.y);
 }
 
-Rect parseRectText(const std::string& text) {
+Rect parseRectText(std::string_view text) {
     Cursor c{text};
     float x = 0, y = 0, w = 0, h = 0;
     if (c.take('{') && c.pair(x, y) && c.take(',') && c.pair(w, h) && c.take('}')) return Rect(x, y, w, h);
     return Rect();
 }
 
-void parseIntegerList(const std::string& text, std::vector<int>& list) {
+void parseIntegerList(std::string_view text, std::vector<int>& list) {
     list.clear();
     std::size_t start = 0;
     while (true) {
         const std::size_t space = text.find(' ', start);
-        list.push_back(std::atoi(text.substr(start, space - start).c_str()));
-        if (space == std::string::npos) break;
+        list.push_back(toInt(text.substr(start, space == std::string_view::npos ? space : space - start)));
+        if (space == std::string_view::npos) break;
         start = space + 1;
     }
 }
@@ -245,7 +243,7 @@ bool parsePlistInfoFile(XmlFile& file, const std::string& fullPath, PlistInfo& i
         const std::string value(meta.get("premultiplyAlpha"));
         info.premultiplyAlpha = strcasecmp(value.c_str(), "true") == 0;
     }
-    if (meta.has("size")) info.size = parseSizeText(std::string(meta.get("size")));
+    if (meta.has("size")) info.size = parseSizeText(meta.get("size"));
     if (info.format > 3) {
         logErrorDebug("ERROR:plist cache do not support this plist format.");
         return false;

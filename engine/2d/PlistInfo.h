@@ -3,6 +3,7 @@
 // needs, nothing typed. Kept per sheet by the frame cache's information cache, parsed on any
 // thread.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/kit/Math.h"
@@ -38,11 +39,11 @@ bool parsePlistInfoThreadSafe(const std::string& fullPath, PlistInfo& info);
 bool parsePlistInfoText(std::string text, const std::string& fullPath, PlistInfo& info);
 
 // "{a,b}" and "{{x,y},{w,h}}"; any other shape reads as zeros.
-Vec2 parsePointText(const std::string& text);
-Size parseSizeText(const std::string& text);
-Rect parseRectText(const std::string& text);
+Vec2 parsePointText(std::string_view text);
+Size parseSizeText(std::string_view text);
+Rect parseRectText(std::string_view text);
 // Space-separated integers: (spaces + 1) entries, an empty entry reads as 0.
-void parseIntegerList(const std::string& text, std::vector<int>& list);
+void parseIntegerList(std::string_view text, std::vector<int>& list);
 // Swaps the first and third entry of every triple.
 void reverseWinding(std::vector<int>& triangles);
 // The texture beside a sheet: "textureFileName" relative to the sheet, else the sheet's name
