@@ -1,5 +1,6 @@
 """The sample's scene, built from script: a colour layer, two sprites of one cached texture,
-a sequence of actions with a callback, and a script timer."""
+a sequence of actions with a callback, a script timer, and sprites of a sheet's frames loaded
+in the background."""
 import os
 
 import C_object as C
@@ -37,6 +38,22 @@ class Demo:
         self.ticks = 0
         self.timer = self.scene.CreatePyCommand(self.Tick, 0.25)
         director.RunWithScene(self.scene)
+
+        # The sheet's frames arrive in the background; its sprites appear when they are in.
+        self.size = (width, height)
+        C.CSpriteFrameCache.GetInstance().AddSpriteFramesWithFileAsync("frames.plist", self.SheetLoaded, 7)
+
+    def SheetLoaded(self, param):
+        frames = C.CSpriteFrameCache.GetInstance()
+        width, height = self.size
+        self.sun = C.CSprite.CreateWithSpriteFrameName("sun")
+        self.sun.SetPos(width * 0.75, height * 0.75)
+        self.sun.SetScale(2)
+        self.scene.AddChild(self.sun, 3)
+        self.leaf = C.CSprite.CreateWithSpriteFrame(frames.GetSpriteFrameByName("leaf"))
+        self.leaf.SetPos(width * 0.75 + 80, height * 0.75)
+        self.scene.AddChild(self.leaf, 3)
+        init.say("demo: sheet loaded %d, leaf at %s" % (param, frames.GetSpriteFrameByName("leaf").GetRect()))
 
     def Arrived(self, where):
         x, y = self.mover.GetPos()

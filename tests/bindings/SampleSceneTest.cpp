@@ -71,7 +71,8 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     // The scripts' own lines: the cache, both callbacks of the sequence at the moved position,
     // the timer ending itself on its fourth call.
     for (const char* line : {"demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
-                             "demo: timer ended after 4 ticks", "main.Loop ends after 120 frames"}) {
+                             "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
+                             "main.Loop ends after 120 frames"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -87,6 +88,11 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(400, 100), yellow);       // moved 300 to the right
     EXPECT_EQ(frame.at(400 + 60, 100 + 60), red);  // and scaled to twice its size
     EXPECT_EQ(frame.at(400 + 70, 100), background);
+    // The sheet's sun, twice its size, and the leaf's frame beside it.
+    const std::array<int, 3> sun{246, 192, 32}, leaf{64, 176, 64};
+    EXPECT_EQ(frame.at(720, 480), sun);
+    EXPECT_EQ(frame.at(720 + 40, 480 + 40), background);  // outside the circle
+    EXPECT_EQ(frame.at(800, 480 - 8), leaf);
 }
 
 }  // namespace
