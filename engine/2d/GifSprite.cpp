@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/2d/SpriteFrame.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/image/LoadRecord.h"
@@ -56,9 +57,10 @@ std::unique_ptr<GifSprite> GifSprite::spriteWithGif(const std::string& path) {
 GifSprite::~GifSprite() { clear(); }
 
 void GifSprite::clear() {
+    for (SpriteFrame* frame : frames_) frame->release();
+    frames_.clear();
     if (texture_) texture_->release();
     texture_ = nullptr;
-    frames_.clear();
 }
 
 bool GifSprite::initWithGif(const std::string& path) {
@@ -115,7 +117,11 @@ bool GifSprite::initWithGif(const std::string& path) {
     }
     texture->setUsageType(kUsageGif, true);
     texture_ = texture;
-    frames_ = layout.frames;
+    for (const Rect& rect : layout.frames) {
+        SpriteFrame* frame = SpriteFrame::create(texture, rect, false, Vec2(), rect.size);
+        frame->retain();
+        frames_.push_back(frame);
+    }
     return true;
 }
 

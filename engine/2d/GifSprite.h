@@ -1,7 +1,7 @@
 #pragma once
-// All frames of an animated GIF side by side in one RGBA8888 texture, with one rectangle per
-// frame in file order: a short-lived carrier that frame-animation sprites build their frames
-// from. The frames' display times are not kept; the animation plays at its own rate.
+// All frames of an animated GIF side by side in one RGBA8888 texture, with one sprite frame
+// per GIF frame in file order: a short-lived carrier that frame-animation sprites take their
+// frames from. The frames' display times are not kept; the animation plays at its own rate.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class SpriteFrame;
 class Texture2D;
 
 // Where N frames of W x H pixels lie in the sheet: cols = the smallest whole number with
@@ -31,13 +32,14 @@ public:
     // False also when the sheet is too large to allocate or its texture cannot be made.
     bool initWithGif(const std::string& path);
     Texture2D* getTexture() const { return texture_; }
-    const std::vector<Rect>& getFrameRects() const { return frames_; }
+    // Each held once here; on the sheet's texture, rectangles from its top-left corner.
+    const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
 
 private:
     void clear();
 
     Texture2D* texture_ = nullptr;  // one reference, shared by every frame
-    std::vector<Rect> frames_;
+    std::vector<SpriteFrame*> frames_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/2d/GifSprite.h"
+#include "engine/2d/SpriteFrame.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureReadback.h"
 #include "tests/platform/TempFolder.h"
@@ -44,8 +45,10 @@ TEST_F(GifSpriteTest, FramesLieSideBySideInFileOrderWithTransparencyKept) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::unique_ptr<GifSprite> sprite = GifSprite::spriteWithGif(gif);
     ASSERT_NE(sprite, nullptr);
-    ASSERT_EQ(sprite->getFrameRects().size(), 5u);
-    EXPECT_EQ(sprite->getFrameRects()[3], Rect(0, 8, 10, 8));
+    ASSERT_EQ(sprite->getFrames().size(), 5u);
+    EXPECT_EQ(sprite->getFrames()[3]->getRectInPixels(), Rect(0, 8, 10, 8));
+    EXPECT_EQ(sprite->getFrames()[3]->getTexture(), sprite->getTexture());
+    EXPECT_EQ(sprite->getFrames()[3]->getOriginalSizeInPixels().width, 10);
     Texture2D* texture = sprite->getTexture();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getUsageType(), 13);
