@@ -168,6 +168,7 @@ void SpriteFrameCache::afterImageAsyncLoaded(std::shared_ptr<LoadRequest> reques
     }
     auto* texture = new Texture2D();
     texture->autorelease();
+    texture->setPath(request->texturePath);
     if (!texture->initProxy()) {
         processLoadResult(std::move(request), nullptr);
         return;
@@ -179,8 +180,9 @@ void SpriteFrameCache::afterImageAsyncLoaded(std::shared_ptr<LoadRequest> reques
     texture->retain();  // until the upload has settled
     texture->uploadImageAsync(image, format, [texture, request](bool ok) {
         if (ok) {
-            TextureCache::getInstance()->addUserTexture(texture, request->texturePath);
-            getInstance()->processLoadResult(request, texture);
+            // A load that cached the file meanwhile keeps its texture; the frames take that one.
+            Texture2D* cached = TextureCache::getInstance()->addUserTexture(texture, request->texturePath);
+            getInstance()->processLoadResult(request, cached ? cached : texture);
         } else {
             // No frames on a texture that never loads; the completion still runs.
             report("afterImageAsyncLoaded", request->texturePath, kResOther, "SpriteFrameCache afterImageAsyncLoaded err=%d!",

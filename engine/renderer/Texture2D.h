@@ -81,6 +81,8 @@ public:
     bool isValid() const { return resState_ != kResNotSet && resState_ != kResFailed; }
     Texture2DProxy* getProxy() const { return proxy_; }
     const std::string& getPath() const { return path_; }
+    // For textures filled from decoded images: the file they can be fetched again by.
+    void setPath(const std::string& path) { path_ = path; }
     int getLastError() const { return lastError_; }
     void setPowerOfTwo(bool on) { powerOfTwo_ = on; }
     bool isPowerOfTwo() const { return powerOfTwo_; }

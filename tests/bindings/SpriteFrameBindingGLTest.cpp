@@ -71,6 +71,11 @@ TEST_F(SpriteFrameBinding, SheetsOfEveryFormatGiveTheirFrames) {
     EXPECT_EQ(evalLong("CSpriteFrameCache.GetInstance() is c"), 1);
     EXPECT_EQ(evalText("c.GetFrameNamesOfPlist(f0), c.GetPlistPaths()"), "(None, None)");
     run("c.AddSpriteFramesWithFile('')");
+    // The unused frames go at the end of the frame; a frame a script holds stays.
+    run("kept = c.GetSpriteFrameByName('white'); CSpriteFrameCache.RemoveUnusedSpriteFrames()");
+    EXPECT_EQ(evalLong("c.GetSpriteFrameByName('red') is not None"), 1);
+    frames(1);
+    EXPECT_EQ(evalText("(c.GetSpriteFrameByName('red'), c.GetSpriteFrameByName('white') is kept)"), "(None, True)");
 }
 
 TEST_F(SpriteFrameBinding, FramesShowTheirPixelsInASprite) {
