@@ -1,0 +1,54 @@
+#pragma once
+// The tile textures of the current map, by image name, and their loads through the texture
+// cache: synchronous for a layer's update, asynchronous for the map's first load and for the
+// visibility pass. Completions carry a tile key naming the map instance, so a completion for
+// a map that was replaced is ignored. Game thread.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class CCSwMap;
+class Texture2D;
+
+class CCSwMapLayerManager : public Ref {
+public:
+    static CCSwMapLayerManager* getInstance();
+    // Current map cleared; with a director every texture released.
+    virtual void reset();
+    virtual CCSwMap* getCurrentMap() const { return currentMap_; }
+    virtual void setCurrentMap(CCSwMap* map) { currentMap_ = map; }
+
+    Texture2D* getTexture(const std::string& imageName) const;
+    void releaseTexture(const std::string& imageName);
+    // Synchronous: the held texture, else one loaded now and held.
+    Texture2D* loadTextureNow(const std::string& imageName);
+    // A first-load request: a failed load is asked again (at most kFirstLoadRetries times,
+    // then the tile counts as arrived and one resource error names it).
+    void loadTextureForMap(const std::string& imageName, std::uint32_t key);
+    // A visibility-pass request; nothing when the texture is held already.
+    void loadTextureForLayer(const std::string& imageName, std::uint32_t key);
+    std::size_t getTextureCount() const { return textures_.size(); }
+
+    static constexpr int kFirstLoadRetries = 3;
+    // The pixel format a tile image's texture gets, or -1 to keep the default.
+    static int pixelFormatForImage(const std::string& imageName);
+
+private:
+    CCSwMapLayerManager() = default;
+    void requestForMap(const std::string& imageName, std::uint32_t key, int retries);
+    void onMapTextureLoaded(const std::string& imageName, std::uint32_t key, int retries, Texture2D* texture);
+    void onLayerTextureLoaded(const std::string& imageName, std::uint32_t key, Texture2D* texture);
+    // Holds the texture unless the name is held already.
+    void hold(const std::string& imageName, Texture2D* texture);
+    // The current map, when the key names one of its tiles.
+    CCSwMap* mapForKey(std::uint32_t key, std::string* imageName, int* layer) const;
+
+    std::map<std::string, Texture2D*> textures_;
+    CCSwMap* currentMap_ = nullptr;
+};
+
+}  // namespace engine
