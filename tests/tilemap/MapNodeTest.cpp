@@ -19,17 +19,7 @@
 namespace engine {
 namespace {
 
-// A layer file of rows x columns 256-pixel tiles named ab00RRCC.png, row 0 at the top.
-std::string tileLayer(int rows, int columns) {
-    std::string text = std::to_string(columns * 256) + " " + std::to_string(rows * 256) + "\n";
-    char name[32];
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            std::snprintf(name, sizeof name, "ab00%02d%02d.png", r, c);
-            text += std::to_string(c * 256 + 128) + " " + std::to_string((rows - r) * 256 - 128) + " 0 " + name + "\n";
-        }
-    return text;
-}
+using testing::tileLayer;
 
 class MapNodeTest : public testing::MapTest {
 protected:

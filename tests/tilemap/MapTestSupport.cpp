@@ -1,5 +1,6 @@
 #include "tests/tilemap/MapTestSupport.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/base/Director.h"
@@ -8,14 +9,13 @@
 
 namespace engine::testing {
 
-void MapTest::SetUp() {
-    Director::getInstance()->setWinSize({640, 480});
+MapRoot::MapRoot() {
     CCSwMapSceneManager* settings = CCSwMapSceneManager::getInstance();
     settings->setMapResPath(root());
     settings->setMapImgPath(root() + "imgs/");
 }
 
-void MapTest::TearDown() {
+MapRoot::~MapRoot() {
     CCSwMapSceneManager* settings = CCSwMapSceneManager::getInstance();
     settings->setMapResPath("map/");
     settings->setMapImgPath("map/imgs/");
@@ -25,13 +25,16 @@ void MapTest::TearDown() {
     settings->setLoadAllLayers(0);
     settings->setDisplayScope(100);
     settings->setMapOffset({});
+    settings->setMapPixelFormat(2);
 }
 
-std::string MapTest::write(const std::string& name, const std::string& bytes) const {
+std::string MapRoot::write(const std::string& name, const std::string& bytes) const {
     const std::string path = root() + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
+
+void MapTest::SetUp() { Director::getInstance()->setWinSize({640, 480}); }
 
 std::string gridFile(int width, int height, const std::vector<unsigned char>& cells) {
     std::string bytes;
@@ -59,5 +62,17 @@ CCSwMapBlock* blockFromRows(const std::vector<std::string>& rows) {
 }
 
 Vec2 centre(int column, int row) { return {(column + 0.5f) * 21.0f, (row + 0.5f) * 21.0f}; }
+
+std::string tileLayer(int rows, int columns, const std::string& extension) {
+    std::string text = std::to_string(columns * 256) + " " + std::to_string(rows * 256) + "\n";
+    char name[32];
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            std::snprintf(name, sizeof name, "ab00%02d%02d", r, c);
+            text += std::to_string(c * 256 + 128) + " " + std::to_string((rows - r) * 256 - 128) + " 0 " + name +
+                    extension + "\n";
+        }
+    return text;
+}
 
 }  // namespace engine::testing

@@ -16,18 +16,30 @@ class CCSwMapBlock;
 
 namespace engine::testing {
 
-class MapTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+// The map root of one test: the scene manager's roots point into it while it lives, and its
+// settings are back at their defaults afterwards.
+class MapRoot {
+public:
+    MapRoot();
+    ~MapRoot();
     // Writes root/name and answers the full path.
     std::string write(const std::string& name, const std::string& bytes) const;
     std::string root() const { return folder_.path() + "/"; }
 
+private:
+    platform::test::TempFolder folder_;
+};
+
+class MapTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    std::string write(const std::string& name, const std::string& bytes) const { return files_.write(name, bytes); }
+    std::string root() const { return files_.root(); }
+
     CapturedErrors errors;
 
 private:
-    platform::test::TempFolder folder_;
+    MapRoot files_;
 };
 
 // Little-endian form-1 grid file: width, height, then the cells.
@@ -38,5 +50,7 @@ std::vector<unsigned char> cellsFromRows(const std::vector<std::string>& rows);
 CCSwMapBlock* blockFromRows(const std::vector<std::string>& rows);
 // The centre of a cell with the default map unit and scale (21 points a cell).
 Vec2 centre(int column, int row);
+// A layer file of rows x columns 256-pixel tiles named ab00RRCC<extension>, row 0 at the top.
+std::string tileLayer(int rows, int columns, const std::string& extension = ".png");
 
 }  // namespace engine::testing
