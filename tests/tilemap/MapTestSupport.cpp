@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/DeleteQueue.h"
 #include "engine/base/Director.h"
+#include "engine/base/EngineRuntime.h"
 #include "tilemap/CCSwMapBlock.h"
 #include "tilemap/CCSwMapSceneManager.h"
 
@@ -32,6 +35,11 @@ std::string MapRoot::write(const std::string& name, const std::string& bytes) co
     const std::string path = root() + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+void releaseFrameObjects() {
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    getDeleteQueue().purge();
 }
 
 void MapTest::SetUp() { Director::getInstance()->setWinSize({640, 480}); }

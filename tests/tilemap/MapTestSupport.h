@@ -30,9 +30,13 @@ private:
     platform::test::TempFolder folder_;
 };
 
+// Nodes made by a test are released and deleted at its end, as the end of a frame would.
+void releaseFrameObjects();
+
 class MapTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override { releaseFrameObjects(); }
     std::string write(const std::string& name, const std::string& bytes) const { return files_.write(name, bytes); }
     std::string root() const { return files_.root(); }
 
