@@ -31,7 +31,6 @@ std::uint16_t readU16(const std::vector<std::uint8_t>& bytes, std::size_t offset
 
 bool CCSwMapBlock::loadFile(const std::string& path, int cellWidth, int cellHeight) {
     const std::vector<std::uint8_t> bytes = readMapFile(path);
-    if (bytes.empty()) return false;
     if (bytes.size() < 4) return false;
     if (readU16(bytes, 0) == 0) {
         // The scrambled form's mask is not known here: refuse it rather than show noise.

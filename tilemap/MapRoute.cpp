@@ -1,7 +1,6 @@
 #include "tilemap/MapRoute.h"
 
 #include <cmath>
-#include <deque>
 #include <map>
 
 #include "tilemap/Array2D.h"
@@ -214,8 +213,10 @@ bool MapRoute::searchRoute(Vec2 start, Vec2 goal, std::vector<Vec2>& route, cons
         return true;
     }
 
-    // Records live in one arena for the call; the deque keeps their addresses stable.
-    std::deque<AStarItem> records;
+    // Records live in one arena for the call. A cell is opened at most once, so the arena never
+    // outgrows one record per cell of the rectangle and its addresses stay put.
+    std::vector<AStarItem> records;
+    records.reserve(static_cast<std::size_t>(std::max(x1 - x0, 0)) * static_cast<std::size_t>(std::max(y1 - y0, 0)));
     Array2D<AStarItem*> openTable(x0, y0, x1, y1), closedTable(x0, y0, x1, y1);
     std::vector<AStarItem*> open;
     AStarItem goalItem;

@@ -40,11 +40,13 @@ TEST_F(MapBadInputTest, DescriptionsAndTheirPartsCutShortOrGarbage) {
         if (map->loadConfig("scene", "test.map")) map->prepareView({100, 100});
     });
     write("test.map", description);
-    for (const char* part : {"front.lyr", "block.blk", "jump.jmp", "shelter.blk", "back.lyr"}) {
-        const std::string good = part == std::string("front.lyr") || part == std::string("back.lyr")
-                                     ? testing::tileLayer(3, 3)
-                                 : part == std::string("jump.jmp") ? std::string("3 1 1 1 2 2 2 3 3 3")
-                                                                   : testing::gridFile(4, 4, std::vector<unsigned char>(16, 1));
+    const std::string grid = testing::gridFile(4, 4, std::vector<unsigned char>(16, 1));
+    const std::pair<const char*, std::string> parts[] = {{"front.lyr", testing::tileLayer(3, 3)},
+                                                         {"block.blk", grid},
+                                                         {"jump.jmp", "3 1 1 1 2 2 2 3 3 3"},
+                                                         {"shelter.blk", grid},
+                                                         {"back.lyr", testing::tileLayer(3, 3)}};
+    for (const auto& [part, good] : parts) {
         feed(part, good, [](const std::string&) {
             CCSwMap* map = CCSwMap::create();
             map->loadConfig("scene", "test.map");
