@@ -92,4 +92,14 @@ echo "first" > "$work/zip/a.txt"
 printf 'second\n%.0s' $(seq 40) > "$work/zip/dir/b.txt"
 (cd "$work/zip" && zip -q -0 "$root/zip/stored.zip" a.txt && zip -q -r "$root/zip/deflated.zip" a.txt dir)
 
+# Map files: a description, a grid, a jump file and a layer.
+mkdir -p "$root/map_description" "$root/map_grid" "$root/map_jump" "$root/map_layer"
+printf 'front.lyr block.blk jump.jmp unused shelter.blk ignored back.lyr' > "$root/map_description/seven"
+printf ' a b c' > "$root/map_description/leading"
+printf '\003\000\002\000\000\001\310\177\200\005' > "$root/map_grid/three_by_two"
+printf '\000\000\000\002\000\001\000\001\001' > "$root/map_grid/scrambled"
+printf '3\r\n1 2 2\n9 2 2x\n7 -1 +4' > "$root/map_jump/triplets"
+printf '512 512\n128 384 0 ab000000.png\n384 384 0 ab000001.png\n128 128 1 ab000100.jpg\n384 128 1 ab00zz01.png\n' \
+  > "$root/map_layer/two_by_two"
+
 "$maker" "$root"
