@@ -336,28 +336,38 @@ protected:
     // Error line with the script stack appended.
     static void logTreeError(const char* format);
 
+    // Read by every visit of every frame, kept together so that a visit touches few lines.
+    bool visible_ = true;
+    bool transformUpdated_ = true;
+    bool contentSizeDirty_ = true;
+    bool usingNormalizedPosition_ = false;
+    bool missedTransformChange_ = false;
+    bool posRoundUpInteger_ = false;
+    bool multiCamera_ = false;
+    bool clipVisible_ = true;
+    std::uint16_t cameraMask_ = 1;
+    float globalZOrder_ = 0;
+    std::uint32_t drawOrderKey_ = 0;
+    WeakRef* canvasRef_ = nullptr;
+    std::vector<Node*> children_;
+    Mat4 modelViewTransform_;
+
     // Transform state.
     NodeTransformState transformState_;
     Vec2 normalizedPosition_;
-    bool usingNormalizedPosition_ = false;
     bool normalizedPositionDirty_ = false;
     Vec2 anchorPoint_;
     Size contentSize_;
-    bool contentSizeDirty_ = true;
-    Mat4 modelViewTransform_;
     mutable Mat4 transform_;
     mutable bool transformDirty_ = true;
     mutable Mat4* inverse_ = nullptr;
     mutable bool inverseDirty_ = true;
     Mat4* additionalTransform_ = nullptr;
     bool useAdditionalTransform_ = false;
-    bool transformUpdated_ = true;
 
     // Tree and order.
     std::uint32_t orderOfArrival_ = 0;
     int localZOrder_ = 0;
-    float globalZOrder_ = 0;
-    std::vector<Node*> children_;
     Node* parent_ = nullptr;
     int tag_ = -1;
     std::string name_;
@@ -367,7 +377,6 @@ protected:
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     bool running_ = false;
-    bool visible_ = true;
     bool reorderChildDirty_ = false;
     bool isTransitionFinished_ = false;
     bool destroyed_ = false;
@@ -379,15 +388,10 @@ protected:
     bool disableParentCascadeColor_ = false, disableParentCascadeOpacity_ = false;
 
     // Visit state.
-    WeakRef* canvasRef_ = nullptr;
     Rect clipRect_;
-    std::uint32_t drawOrderKey_ = 0;
     std::uint8_t secondDrawOrder_ = 3;
-    bool clipVisible_ = true;
-    bool missedTransformChange_ = false;
     bool noDepthTest_ = false, force2DRender_ = false, stopVisitTreeOnDiffCam_ = false, ownBySprite3D_ = false;
-    bool multiCamera_ = false, autoChildCameraMask_ = false, posRoundUpInteger_ = false;
-    std::uint16_t cameraMask_ = 1;
+    bool autoChildCameraMask_ = false;
     bool hasClipRect_ = false;
     ComponentContainer* componentContainer_ = nullptr;
     EventListener* touchListener_ = nullptr;

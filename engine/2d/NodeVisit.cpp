@@ -51,7 +51,9 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     if (transformUpdated_) flags |= visit_flag::kTransformDirty;
     if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty;
     if (flags & visit_flag::kDirtyMask) modelViewTransform_ = parentTransform * getNodeToParentTransform();
-    transformUpdated_ = contentSizeDirty_ = false;
+    // Written only when set: an unchanged node's line stays clean.
+    if (transformUpdated_) transformUpdated_ = false;
+    if (contentSizeDirty_) contentSizeDirty_ = false;
     return flags;
 }
 
@@ -99,7 +101,18 @@ bool Node::updateVisitFlags(bool visibleByCamera, std::uint32_t& flags) {
 }
 
 void Node::visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags) {
-    for (std::size_t i = begin; i < end && i < children_.size(); ++i) children_[i]->visit(modelViewTransform_, flags);
+    // Children live apart on the heap: loading a few ahead what their visit reads first (the
+    // node's own visit fields and the first fields of its class) hides most cache misses.
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = begin; i < end && i < children_.size(); ++i) {
+        if (i + kAhead < children_.size()) {
+            const Node* next = children_[i + kAhead];
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->modelViewTransform_);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(Node));
+        }
+        children_[i]->visit(modelViewTransform_, flags);
+    }
 }
 
 void Node::visitChildrenAndDraw(bool drawSelf, std::uint32_t flags) {

@@ -137,24 +137,26 @@ protected:
     void setPolygon(PolygonInfo& polygon);
     void mirrorPolygon(bool x);
 
+    // Read by every visit of every frame, kept together so that a visit touches few lines.
     SpriteProxy* proxy_ = nullptr;
-    RenderFence deleteFence_;
+    Texture2D* texture_ = nullptr;
     int resState_ = 0;
-    bool fixStretchTexel_ = false;
-    bool keepBlendFunc_ = false;
     SpriteBlendFunc blendFunc_;
     std::uint8_t blendEquation_ = 0;
-    Texture2D* texture_ = nullptr;
+    bool polygonDirty_ = true;
+    bool transformChanged_ = true;
+    bool insideBounds_ = true;
+
+    RenderFence deleteFence_;
+    bool fixStretchTexel_ = false;
+    bool keepBlendFunc_ = false;
     Rect rect_;
     bool rectRotated_ = false;
     Vec2 offsetPosition_;
     Vec2 unflippedOffsetPositionFromCenter_;
     SpriteQuad quad_{};
-    bool polygonDirty_ = true;
-    bool transformChanged_ = true;
     bool opacityModifyRGB_ = true;
     bool flippedX_ = false, flippedY_ = false;
-    bool insideBounds_ = true;
     std::string textureFilename_;
     std::unique_ptr<GradualChangeColor> gradient_;
     SpriteFrame* spriteFrame_ = nullptr;

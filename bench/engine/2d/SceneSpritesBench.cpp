@@ -2,11 +2,14 @@
 // writing per frame (unchanged and all moving), and the render thread's execution of the same
 // frame with its draw calls. Needs a display (xvfb-run -a).
 #include <chrono>
+#include <cstddef>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteRecords.h"
+#include "engine/base/CommandHandlersCore.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Director.h"
@@ -107,6 +110,82 @@ void BM_VisitAndRecordAllMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitAndRecordAllMoving)->Unit(benchmark::kMicrosecond);
 
+// The anchor of the two above: the same draw records written by a hand-written loop from flat
+// arrays of what each sprite's record holds, its transform already computed (unchanged) or
+// computed from its position with the parent's matrix (moving).
+struct FlatSprites {
+    std::vector<Mat4> transforms;
+    std::vector<Vec2> positions;
+    std::vector<const void*> proxies;
+    std::vector<float> globalZ;
+    std::vector<std::uint32_t> keys;
+
+    explicit FlatSprites(const SpriteWorld& w) {
+        for (Sprite* sprite : w.sprites) {
+            transforms.push_back(sprite->getNodeToWorldTransform());
+            positions.push_back(sprite->getPosition());
+            proxies.push_back(sprite);
+            globalZ.push_back(sprite->getGlobalZOrder());
+            keys.push_back(0);
+        }
+    }
+    void write(ZQCommandBuffer& buffer, std::size_t i, const Mat4& transform) const {
+        std::uint8_t* record = beginCommandRecord(buffer, SpriteDrawRecord::kSize, sprite_command::kDraw, 0);
+        writeCommandField(record, SpriteDrawRecord::kProxy, proxies[i]);
+        writeCommandField(record, SpriteDrawRecord::kCanvas, static_cast<const void*>(nullptr));
+        writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZ[i]);
+        writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, keys[i]);
+        writeCommandField(record, SpriteDrawRecord::kBlendSrc, std::uint32_t(GL_ONE));
+        writeCommandField(record, SpriteDrawRecord::kBlendDst, std::uint32_t(GL_ONE_MINUS_SRC_ALPHA));
+        writeCommandField(record, SpriteDrawRecord::kBlendEquation, std::uint32_t(0));
+        writeCommandField(record, SpriteDrawRecord::kTransform, transform.m);
+        writeCommandField(record, SpriteDrawRecord::kFlags, std::uint32_t(0));
+        const std::uint8_t colour[4] = {};
+        writeCommandField(record, SpriteDrawRecord::kColor, colour);
+        writeCommandField(record, SpriteDrawRecord::kTransformChanged, std::uint32_t(0));
+        record[SpriteDrawRecord::kColorPresent] = 0;
+    }
+};
+
+void BM_FlatLoopUnchanged(benchmark::State& state) {
+    SpriteWorld& w = world();
+    if (!w.scene) return state.SkipWithError("no GL window");
+    const FlatSprites flat(w);
+    ZQCommandBuffer* buffer = w.director->getCommandBuffer();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < flat.transforms.size(); ++i) flat.write(*buffer, i, flat.transforms[i]);
+        state.PauseTiming();
+        buffer->reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_FlatLoopUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_FlatLoopMoving(benchmark::State& state) {
+    SpriteWorld& w = world();
+    if (!w.scene) return state.SkipWithError("no GL window");
+    FlatSprites flat(w);
+    const Mat4 parent = w.scene->getNodeToWorldTransform();
+    ZQCommandBuffer* buffer = w.director->getCommandBuffer();
+    float dx = 0.5f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Vec2& p : flat.positions) p.x += dx;
+        dx = -dx;
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < flat.positions.size(); ++i) {
+            const Mat4 local = Mat4::translation(flat.positions[i].x, flat.positions[i].y, 0);
+            flat.write(*buffer, i, parent * local);
+        }
+        state.PauseTiming();
+        buffer->reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_FlatLoopMoving)->Unit(benchmark::kMicrosecond);
+
 // The render thread's execution of one recorded frame (handlers, queue sort, batching, GL
 // draws) up to glFinish: a flush has the render thread swap and execute what was recorded,
 // then run the flush task. The wake-up of the render thread is included.
@@ -130,6 +209,114 @@ void BM_RenderThreadExecute(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderThreadExecute)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The anchor of the one above: a bare GL program on the render thread that uploads the same
+// sprites' vertices (their quads in window coordinates) and draws them with one call, with
+// the same texture and blending, ending with glFinish.
+struct BareQuads {
+    GLuint program = 0, vertexBuffer = 0, indexBuffer = 0, texture = 0;
+    const Texture2DProxy* textureProxy = nullptr;
+    GLint projection = -1;
+    std::vector<V3F_C4B_T2F> vertices;
+
+    static GLuint compile(GLenum kind, const char* source) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+    // Game thread: the sprites' vertices, transformed as the renderer transforms them.
+    explicit BareQuads(const SpriteWorld& w) {
+        for (Sprite* sprite : w.sprites) {
+            const Mat4 transform = sprite->getNodeToWorldTransform();
+            const Size size = sprite->getContentSize();
+            const Vec3 corners[4] = {{0, size.height, 0}, {0, 0, 0}, {size.width, size.height, 0}, {size.width, 0, 0}};
+            const float u[4] = {0, 0, 1, 1}, v[4] = {0, 1, 0, 1};
+            for (int k = 0; k < 4; ++k) {
+                V3F_C4B_T2F vertex{};
+                const Vec3 p = transform.transformPoint(corners[k]);
+                vertex.x = p.x, vertex.y = p.y, vertex.z = p.z;
+                vertex.r = vertex.g = vertex.b = vertex.a = 255;
+                vertex.u = u[k], vertex.v = v[k];
+                vertices.push_back(vertex);
+            }
+        }
+        textureProxy = w.sprites.front()->getTexture()->getProxy();
+    }
+    // Render thread, once.
+    void setUp() {
+        texture = textureProxy->getName();
+        program = glCreateProgram();
+        glAttachShader(program, compile(GL_VERTEX_SHADER, R"(
+attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;
+uniform mat4 u_projection; varying vec4 v_color; varying vec2 v_texCoord;
+void main() { gl_Position = u_projection * a_position; v_color = a_color; v_texCoord = a_texCoord; })"));
+        glAttachShader(program, compile(GL_FRAGMENT_SHADER, R"(
+uniform sampler2D u_texture; varying vec4 v_color; varying vec2 v_texCoord;
+void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); })"));
+        glBindAttribLocation(program, 0, "a_position");
+        glBindAttribLocation(program, 1, "a_color");
+        glBindAttribLocation(program, 2, "a_texCoord");
+        glLinkProgram(program);
+        projection = glGetUniformLocation(program, "u_projection");
+        glGenBuffers(1, &vertexBuffer);
+        glGenBuffers(1, &indexBuffer);
+        std::vector<GLuint> indices;
+        for (GLuint q = 0; q < vertices.size() / 4; ++q) {
+            for (GLuint k : {0u, 1u, 2u, 3u, 2u, 1u}) indices.push_back(q * 4 + k);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_STATIC_DRAW);
+    }
+    // Render thread, each frame.
+    void draw(const float* projectionMatrix) {
+        glUseProgram(program);
+        glUniformMatrix4fv(projection, 1, GL_FALSE, projectionMatrix);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glViewport(0, 0, 640, 480);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V3F_C4B_T2F)), vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        const auto stride = GLsizei(sizeof(V3F_C4B_T2F));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, r)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, u)));
+        glDrawElements(GL_TRIANGLES, GLsizei(vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+        glFinish();
+    }
+};
+
+void BM_BareGLSameQuads(benchmark::State& state) {
+    SpriteWorld& w = world();
+    if (!w.scene) return state.SkipWithError("no GL window");
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    BareQuads bare(w);
+    manager->postRenderFlushTask([&] { bare.setUp(); });
+    manager->flushRenderThread();
+    // Window coordinates of the 640 x 480 view to clip space.
+    const float projection[16] = {2.0f / 640, 0, 0, 0, 0, 2.0f / 480, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    for (auto _ : state) {
+        manager->postRenderFlushTask([&] { bare.draw(projection); });
+        const auto start = std::chrono::steady_clock::now();
+        manager->flushRenderThread();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    // Leave the GL state as the renderer expects it.
+    manager->postRenderFlushTask([] {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    });
+    manager->flushRenderThread();
+}
+BENCHMARK(BM_BareGLSameQuads)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace engine
