@@ -7,6 +7,7 @@
 #include "app/ExtModule.h"
 #include "bindings/Bindings.h"
 #include "bindings/EventListenerBindings.h"
+#include "bindings/MathModule.h"
 #include "bindings/PublicExModule.h"
 #include "engine/base/Log.h"
 #include "script/PythonError.h"
@@ -39,7 +40,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {10, "C_audio", nullptr, false, nullptr, "init:2-2-4"},
         {11, "C_net", nullptr, false, nullptr, nullptr},
         {12, "C_znet", nullptr, false, nullptr, "init:2-2-5"},
-        {13, "C_math", nullptr, false, nullptr, nullptr},
+        {13, "C_math", &PyInit_C_math, false, nullptr, nullptr},
         {14, "C_imnet", nullptr, false, nullptr, nullptr},
         {15, "C_imshare", nullptr, false, nullptr, "init:2-2-6"},
         {16, "C_speech", nullptr, false, nullptr, "init:2-2-7"},

@@ -2,6 +2,7 @@
 
 #include "bindings/ActionBindings.h"
 #include "bindings/DirectorBindings.h"
+#include "bindings/DrawNodeBindings.h"
 #include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/RenderGroupBindings.h"
@@ -28,6 +29,7 @@ void registerBindingTypes() {
     defineTextureCacheType();
     defineTimerTypes();
     defineActionTypes();
+    defineDrawNodeType();
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();

@@ -41,14 +41,6 @@ void installRenderGroupCommandHandlers() {
 }
 }  // namespace
 
-void ensureRenderGroupCommandHandlers() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    // The running render thread installs them before this frame's records; a render thread
-    // started later gets them with the table it builds.
-    addCommandHandlerInstaller(&installRenderGroupCommandHandlers);
-    ThreadTaskManager::getInstance()->postRenderTask(&installRenderGroupCommandHandlers);
-}
+void ensureRenderGroupCommandHandlers() { installCommandHandlersOnce(&installRenderGroupCommandHandlers); }
 
 }  // namespace engine

@@ -32,6 +32,9 @@ class ShaderState;
 class ZQCommandBuffer;
 
 // Visit flags handed from parent to child.
+// The axis-aligned x-y bounds of a rectangle's four corners under the matrix.
+Rect transformedRectBounds(const Mat4& t, const Rect& r);
+
 namespace visit_flag {
 constexpr std::uint32_t kTransformDirty = 1;
 constexpr std::uint32_t kContentSizeDirty = 2;
@@ -136,8 +139,8 @@ public:
     Vec3 convertToWorldSpace3D(Vec3 local) const { return getNodeToWorldTransform().transformPoint(local); }
 
     // --- bounding boxes and clip ---
-    Rect getBoundingBox() const;
-    Rect getBoundingBoxInWorldSpace() const;
+    virtual Rect getBoundingBox() const;
+    virtual Rect getBoundingBoxInWorldSpace() const;
     Rect getVisibleRect();
     // Scissor nodes keep the given rectangle as their inherited one and hand their own box down.
     virtual void setClipRect(const Rect& rect);

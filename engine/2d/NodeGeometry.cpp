@@ -245,11 +245,10 @@ Vec2 Node::convertToWorldSpace(Vec2 local) const {
 
 // ---- bounding boxes and clip rectangles ----
 
-namespace {
-// The x-y bounds of the rectangle (0, 0, size) under the matrix.
-Rect transformedBounds(const Mat4& t, Size size) {
-    const Vec3 corners[4] = {t.transformPoint({0, 0, 0}), t.transformPoint({size.width, 0, 0}),
-                             t.transformPoint({0, size.height, 0}), t.transformPoint({size.width, size.height, 0})};
+Rect transformedRectBounds(const Mat4& t, const Rect& r) {
+    const float x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    const Vec3 corners[4] = {t.transformPoint({x0, y0, 0}), t.transformPoint({x1, y0, 0}),
+                             t.transformPoint({x0, y1, 0}), t.transformPoint({x1, y1, 0})};
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
     for (const Vec3& c : corners) {
         minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
@@ -257,6 +256,10 @@ Rect transformedBounds(const Mat4& t, Size size) {
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
+
+namespace {
+// The x-y bounds of the rectangle (0, 0, size) under the matrix.
+Rect transformedBounds(const Mat4& t, Size size) { return transformedRectBounds(t, Rect(0, 0, size.width, size.height)); }
 }  // namespace
 
 Rect Node::getBoundingBox() const { return transformedBounds(getNodeToParentTransform(), contentSize_); }

@@ -2,6 +2,7 @@
 
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Log.h"
+#include "engine/base/ThreadTaskManager.h"
 
 #include <algorithm>
 #include <iterator>
@@ -30,6 +31,16 @@ void addCommandHandlerInstaller(CommandHandlerInstaller installer) {
     auto& list = installerList();
     std::lock_guard lock(list.mutex);
     list.installers.push_back(installer);
+}
+
+void installCommandHandlersOnce(CommandHandlerInstaller installer) {
+    auto& list = installerList();
+    {
+        std::lock_guard lock(list.mutex);
+        if (std::find(list.installers.begin(), list.installers.end(), installer) != list.installers.end()) return;
+        list.installers.push_back(installer);
+    }
+    ThreadTaskManager::getInstance()->postRenderTask(installer);
 }
 
 void registerCommandHandlers() {

@@ -18,6 +18,9 @@ constexpr uint32_t kCommandHandlerCount = 1024;
 
 // Any thread, before the render thread starts: adds an installer run by registerCommandHandlers.
 void addCommandHandlerInstaller(CommandHandlerInstaller installer);
+// Game thread: the installer runs on the running render thread ahead of this frame's records
+// and on any render thread started later; a second call with the same installer does nothing.
+void installCommandHandlersOnce(CommandHandlerInstaller installer);
 // Render thread.
 void registerCommandHandlers();
 // Render thread. False (and an error line) for an id outside the table.

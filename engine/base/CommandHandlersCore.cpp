@@ -40,7 +40,7 @@ bool writeRegistrationRecord(ZQCommandBuffer& buffer, uint16_t commandId, Comman
     return true;
 }
 
-std::optional<uint32_t> writeDataRecord(ZQCommandBuffer& buffer, const void* data, uint32_t length) {
+std::optional<std::pair<uint32_t, uint8_t*>> reserveDataRecord(ZQCommandBuffer& buffer, uint32_t length) {
     if (alignCommandSize(length) < length) {
         logError("command buffer %s: data block of %u bytes is too large", buffer.name().c_str(), length);
         return std::nullopt;
@@ -55,9 +55,15 @@ std::optional<uint32_t> writeDataRecord(ZQCommandBuffer& buffer, const void* dat
         writeCommandField<uint32_t>(record, DataBlockRecord::kLength, 0);
         return std::nullopt;
     }
-    if (length) std::memcpy(bytes, data, length);
     std::memset(bytes + length, 0, alignCommandSize(length) - length);
-    return offset;
+    return std::make_pair(offset, bytes);
+}
+
+std::optional<uint32_t> writeDataRecord(ZQCommandBuffer& buffer, const void* data, uint32_t length) {
+    const auto reserved = reserveDataRecord(buffer, length);
+    if (!reserved) return std::nullopt;
+    if (length) std::memcpy(reserved->second, data, length);
+    return reserved->first;
 }
 
 std::optional<uint32_t> writeFlushMarker(ZQCommandBuffer& buffer) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace engine {
 
@@ -75,6 +76,9 @@ bool writeRegistrationRecord(ZQCommandBuffer& buffer, uint16_t commandId, Comman
 // Writes an id-96 record followed by the bytes and answers the bytes' offset, which a render
 // task reads back after the swap with ZQCommandBuffer::dataAt.
 std::optional<uint32_t> writeDataRecord(ZQCommandBuffer& buffer, const void* data, uint32_t length);
+// The same record with its bytes left to the caller (zeroed padding only): the offset and the
+// bytes, valid until the next record is written.
+std::optional<std::pair<uint32_t, uint8_t*>> reserveDataRecord(ZQCommandBuffer& buffer, uint32_t length);
 
 // Writes the 4-byte id-100 record and answers its offset.
 std::optional<uint32_t> writeFlushMarker(ZQCommandBuffer& buffer);

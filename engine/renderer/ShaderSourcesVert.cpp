@@ -92,7 +92,7 @@ const char* const ShaderPosition_uColor_vert =
 
 const char* const ShaderPositionLengthTextureColor_vert =
     "attribute vec4 a_position;\n"
-    "attribute vec2 a_texcoord;\n"
+    "attribute vec2 a_texCoord;\n"
     "attribute vec4 a_color;\n"
     "uniform vec4 u_color;\n"
     "#ifdef GL_ES\n"
@@ -106,7 +106,7 @@ const char* const ShaderPositionLengthTextureColor_vert =
     "{\n"
     "    float alpha = a_color.a * u_color.a;\n"
     "    v_color = vec4(a_color.rgb * u_color.rgb * alpha, alpha);\n"
-    "    v_texcoord = a_texcoord;\n"
+    "    v_texcoord = a_texCoord;\n"
     "    gl_Position = CC_MVPMatrix * a_position;\n"
     "}\n";
 

@@ -8,6 +8,7 @@
 
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlersCore.h"
+#include "engine/base/DataBlockPayload.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -120,25 +121,17 @@ bool updateTextureWithData(Texture2D& texture, const void* data, std::size_t len
     }
     ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
     if (!buffer) return false;
-    const auto offset = writeDataRecord(*buffer, data, static_cast<std::uint32_t>(needed));
-    if (!offset) return false;
-    // The first bytes tell the render task that it reads this frame's payload.
-    const std::size_t checkBytes = std::min<std::uint64_t>(sizeof(std::uint32_t), needed);
-    std::uint32_t check = 0;
-    std::memcpy(&check, data, checkBytes);
-    ThreadTaskManager::getInstance()->postRenderTask(
-        [twin, check, checkBytes, offset = *offset, length = static_cast<std::uint32_t>(needed), x, y, width,
-         height] {
-            ZQCommandBuffer* rendered = Renderer::getInstance()->getCommandBuffer();
-            const std::uint8_t* payload = rendered ? rendered->dataAt(offset, length) : nullptr;
-            std::uint32_t found = 0;
-            if (payload) std::memcpy(&found, payload, checkBytes);
-            if (!payload || found != check) {
-                logError("ERROR: Texture2D:updateWithData: value verified failed!");
-                return;
-            }
-            uploadTextureSubImage(*twin, payload, x, y, width, height);
-        });
+    const auto ticket = shipDataBlock(*buffer, data, static_cast<std::uint32_t>(needed));
+    if (!ticket) return false;
+    ThreadTaskManager::getInstance()->postRenderTask([twin, ticket = *ticket, x, y, width, height] {
+        ZQCommandBuffer* rendered = Renderer::getInstance()->getCommandBuffer();
+        const std::uint8_t* payload = rendered ? ticket.find(*rendered) : nullptr;
+        if (!payload) {
+            logError("ERROR: Texture2D:updateWithData: value verified failed!");
+            return;
+        }
+        uploadTextureSubImage(*twin, payload, x, y, width, height);
+    });
     return true;
 }
 

@@ -1,0 +1,154 @@
+#include "bindings/DrawNodeBindings.h"
+
+#include <vector>
+
+#include "bindings/BindingTypes.h"
+#include "bindings/NodeBindings.h"
+#include "engine/2d/DrawNode.h"
+#include "script/PythonError.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_drawNode = blankTypeObject("CDrawNode", 0);
+
+using D = Methods<DrawNode, "DrawNode">;
+using Bytes4 = unsigned char[4];
+
+// Bad arguments are printed with the stack and the call draws nothing: scripts see None.
+template <class... P>
+bool parsed(PyObject* args, const char* format, P*... out) {
+    if (PyArg_ParseTuple(args, format, out...)) return true;
+    Debug::printPythonError();
+    return false;
+}
+
+Color4F colour(const Bytes4& c) { return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f}; }
+
+PyObject* drawDot(DrawNode& node, PyObject* args, PyObject*) {
+    float x, y, radius;
+    Bytes4 c;
+    if (parsed(args, "fffBBBB", &x, &y, &radius, &c[0], &c[1], &c[2], &c[3])) node.drawDot({x, y}, radius, colour(c));
+    Py_RETURN_NONE;
+}
+
+PyObject* drawLine(DrawNode& node, PyObject* args, PyObject*) {
+    float x1, y1, x2, y2;
+    Bytes4 c;
+    if (parsed(args, "ffffBBBB", &x1, &y1, &x2, &y2, &c[0], &c[1], &c[2], &c[3]))
+        node.drawLine({x1, y1}, {x2, y2}, colour(c), true);
+    Py_RETURN_NONE;
+}
+
+PyObject* drawSegment(DrawNode& node, PyObject* args, PyObject*) {
+    float x1, y1, x2, y2, radius;
+    Bytes4 c;
+    if (parsed(args, "fffffBBBB", &x1, &y1, &x2, &y2, &radius, &c[0], &c[1], &c[2], &c[3]))
+        node.drawSegment({x1, y1}, {x2, y2}, radius, colour(c));
+    Py_RETURN_NONE;
+}
+
+PyObject* drawTriangle(DrawNode& node, PyObject* args, PyObject*) {
+    float p[6];
+    Bytes4 c;
+    if (parsed(args, "ffffffBBBB", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &c[0], &c[1], &c[2], &c[3]))
+        node.drawTriangle({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, colour(c));
+    Py_RETURN_NONE;
+}
+
+PyObject* drawPolygon(DrawNode& node, PyObject* args, PyObject*) {
+    PyObject* list = nullptr;
+    Bytes4 fill, border;
+    float width = 0;
+    if (!parsed(args, "O!BBBBfBBBB", &PyList_Type, &list, &fill[0], &fill[1], &fill[2], &fill[3], &width, &border[0],
+                &border[1], &border[2], &border[3]))
+        Py_RETURN_NONE;
+    std::vector<Vec2> points(static_cast<std::size_t>(PyList_GET_SIZE(list)));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!PyArg_Parse(PyList_GET_ITEM(list, static_cast<Py_ssize_t>(i)), "(ff)", &points[i].x, &points[i].y)) {
+            Debug::printPythonError();
+            Py_RETURN_NONE;
+        }
+    }
+    node.drawPolygon(points.data(), static_cast<int>(points.size()), colour(fill), width, colour(border));
+    Py_RETURN_NONE;
+}
+
+PyObject* drawCubicBezier(DrawNode& node, PyObject* args, PyObject*) {
+    float p[8];
+    unsigned segments;
+    Bytes4 c;
+    if (parsed(args, "ffffffffIBBBB", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &segments, &c[0], &c[1],
+               &c[2], &c[3]))
+        node.drawCubicBezier({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}, segments, colour(c));
+    Py_RETURN_NONE;
+}
+
+PyObject* drawQuadraticBezier(DrawNode& node, PyObject* args, PyObject*) {
+    float p[6];
+    unsigned segments;
+    Bytes4 c;
+    if (parsed(args, "ffffffIBBBB", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &segments, &c[0], &c[1], &c[2], &c[3]))
+        node.drawQuadraticBezier({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, segments, colour(c));
+    Py_RETURN_NONE;
+}
+
+// The one method whose bad arguments raise.
+PyObject* drawCircle(DrawNode& node, PyObject* args, PyObject* kwargs) {
+    float x, y, radius, angle = 0, scaleX = 1, scaleY = 1;
+    unsigned segments;
+    Bytes4 c;
+    unsigned char solid = 0, lineToCentre = 0;
+    if (!parseArgs(args, kwargs, "fffIBBBB|fffBB",
+                   {"", "", "", "", "", "", "", "", "angle", "scaleX", "scaleY", "solid", "drawLineToCenter"}, &x, &y,
+                   &radius, &segments, &c[0], &c[1], &c[2], &c[3], &angle, &scaleX, &scaleY, &solid, &lineToCentre))
+        return nullptr;
+    if (solid)
+        node.drawSolidCircle({x, y}, radius, angle, segments, scaleX, scaleY, colour(c));
+    else
+        node.drawCircle({x, y}, radius, angle, segments, lineToCentre != 0, scaleX, scaleY, colour(c));
+    Py_RETURN_NONE;
+}
+
+PyObject* setBlendFunc(DrawNode& node, PyObject* args, PyObject*) {
+    unsigned src, dst;
+    if (parsed(args, "II", &src, &dst)) node.setBlendFunc({src, dst});
+    Py_RETURN_NONE;
+}
+
+PyObject* setLineWidth(DrawNode& node, PyObject* args, PyObject*) {
+    float width;
+    if (parsed(args, "f", &width)) node.setLineWidth(width);
+    Py_RETURN_NONE;
+}
+
+int initDrawNode(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, DrawNode::create(2.0f));
+}
+
+}  // namespace
+
+void defineDrawNodeType() {
+    PyMethodDef* methods = buildTable(
+        {
+            D::raw<"DrawDot", drawDot, "drawDot">(),
+            D::raw<"DrawLine", drawLine, "drawLine">(),
+            D::raw<"DrawSegment", drawSegment, "drawSegment">(),
+            D::raw<"DrawTriangle", drawTriangle, "drawTriangle">(),
+            D::raw<"DrawPolygon", drawPolygon, "drawPolygon">(),
+            D::raw<"DrawCubicBezier", drawCubicBezier, "drawCubicBezier">(),
+            D::raw<"DrawQuadraticBezier", drawQuadraticBezier, "drawQuadraticBezier">(),
+            D::raw<"DrawCircle", drawCircle, "DrawCircle">(),
+            D::def<"Clear", &DrawNode::clear, "clear">(),
+            D::raw<"SetBlendFunc", setBlendFunc, "setBlendFunc">(),
+            D::def<"GetBlendFunc", [](DrawNode& node) {
+                return Py_BuildValue("(II)", node.getBlendFunc().src, node.getBlendFunc().dst);
+            }, "getBlendFunc">(),
+            D::raw<"SetLineWidth", setLineWidth, "setLineWidth">(),
+        },
+        {nodeSet()});
+    defineType(g_drawNode, "CDrawNode", methods, initDrawNode, false);
+}
+
+}  // namespace engine::bindings
