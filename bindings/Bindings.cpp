@@ -3,6 +3,7 @@
 #include "bindings/ActionBindings.h"
 #include "bindings/DirectorBindings.h"
 #include "bindings/DrawNodeBindings.h"
+#include "bindings/LabelFreeTypeBindings.h"
 #include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/RenderGroupBindings.h"
@@ -30,6 +31,7 @@ void registerBindingTypes() {
     defineTimerTypes();
     defineActionTypes();
     defineDrawNodeType();
+    defineLabelFreeTypeType();
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();

@@ -6,6 +6,7 @@
 #include "script/RefObject.h"
 #include "script/sys/StubCall.h"
 #include "script/sys/SysSupport.h"
+#include "script/sys/SysTextHooks.h"
 
 namespace engine::Python::sys {
 namespace {
@@ -270,11 +271,26 @@ constexpr Stub kAddAdvanceSpriteConfig{"sB", nullptr, nullptr};
 constexpr Stub kPreloadAdvanceSprite{"sOi", nullptr, nullptr};
 constexpr Stub kWebViewRect{"ffff", nullptr, nullptr};
 constexpr char kLabelStateSlot[] = "g_LabelStateCallback";
-constexpr Stub kSetLabelStateCallBack{"O", nullptr, keepFirst<kLabelStateSlot>};
-constexpr Stub kGetTextSize{"ssi", nullptr, [](StubArg*) { return Py_BuildValue("(ff)", 0.0, 0.0); }};
+constexpr Stub kSetLabelStateCallBack{"O", nullptr, [](StubArg* a) -> PyObject* {
+    if (SysTextHooks* hooks = sysTextHooks())
+        hooks->setLabelStateCallBack(a[0].object);
+    else
+        keepFirst<kLabelStateSlot>(a);
+    Py_RETURN_NONE;
+}};
+constexpr Stub kChineseUseFontSTXIHEI{"B", nullptr, [](StubArg* a) -> PyObject* {
+    if (SysTextHooks* hooks = sysTextHooks()) hooks->setChineseUseFontSTXIHEI(a[0].byte != 0);
+    Py_RETURN_NONE;
+}};
+constexpr Stub kGetTextSize{"ssi", nullptr, [](StubArg* a) -> PyObject* {
+    SysTextHooks* hooks = sysTextHooks();
+    const auto size = hooks ? hooks->getTextSize(a[0].text, a[1].text, a[2].integer) : std::pair<float, float>{};
+    return Py_BuildValue("(ff)", double(size.first), double(size.second));
+}};
 
 PyObject* clearLabelStateCallBack(PyObject*, PyObject*)
 {
+    if (SysTextHooks* hooks = sysTextHooks()) hooks->clearLabelStateCallBack();
     keepCallback(kLabelStateSlot, nullptr);
     Py_RETURN_NONE;
 }
@@ -408,7 +424,7 @@ PyMethodDef kStubMethods[] = {
     stubMethod<&kPreloadAdvanceSprite>("PreloadAdvanceSpriteAsync"),
     stubMethod<&kSetLabelStateCallBack>("SetLabelStateCallBack"),
     {"ClearLabelStateCallBack", clearLabelStateCallBack, METH_NOARGS, nullptr},
-    stubMethod<&kFlag>("ChineseUseFontSTXIHEI"),
+    stubMethod<&kChineseUseFontSTXIHEI>("ChineseUseFontSTXIHEI"),
     stubMethod<&kGetTextSize>("GetTextSize"),
     stubMethod<&kWebViewRect>("ChangeWebViewRect"),
     {"CloseWebView", noneAny, METH_NOARGS, nullptr},
