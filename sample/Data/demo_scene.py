@@ -1,6 +1,6 @@
 """The sample's scene, built from script: a colour layer, two sprites of one cached texture,
-a sequence of actions with a callback, a script timer, and sprites of a sheet's frames loaded
-in the background."""
+a sequence of actions with a callback, a script timer, sprites of a sheet's frames loaded in
+the background, a FreeType label with stroke and shadow, and a draw node's primitives."""
 import os
 
 import C_object as C
@@ -35,6 +35,20 @@ class Demo:
             C.CSpawn([C.CRotateBy(0.5, 90), C.CScaleTo(0.5, 2, 2)]),
             C.CCallFunc(self.Arrived, "done"),
         ]))
+        # FreeType text in the system's DejaVu Sans, and a few primitives beside it.
+        self.title = C.CLabelFreeType.CreateWithFreeType("zqgame", FONT, 48)
+        if self.title:
+            self.title.EnableStroke(2, 20, 20, 20, 255)
+            self.title.EnableShadow(3, -3, 160)
+            self.title.SetGradualChangeColor(255, 255, 255, 250, 220, 60)
+            self.title.SetPos(600, 540)
+            self.scene.AddChild(self.title, 3)
+            init.say("demo: title %d letters" % len(CHARACTERS_OF(self.title)))
+        self.shapes = C.CDrawNode()
+        self.shapes.DrawCircle(840, 380, 40, 32, 60, 200, 90, 255, solid=True)
+        self.shapes.DrawSegment(560, 420, 740, 420, 4, 250, 220, 60, 255)
+        self.shapes.DrawPolygon([(600, 330), (700, 330), (650, 390)], 220, 40, 40, 255, 2, 250, 250, 250, 255)
+        self.scene.AddChild(self.shapes, 1)
         self.ticks = 0
         self.timer = self.scene.CreatePyCommand(self.Tick, 0.25)
         director.RunWithScene(self.scene)
@@ -65,6 +79,14 @@ class Demo:
             init.say("demo: timer ended after %d ticks" % self.ticks)
             return False
         return True
+
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def CHARACTERS_OF(label):
+    text = label.GetString()
+    return [label.GetCharacterAdvance(i) for i in range(len(text)) if label.GetCharacterAdvance(i)[0] > 0]
 
 
 _demo = None

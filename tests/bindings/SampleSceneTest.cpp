@@ -72,7 +72,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     // the timer ending itself on its fourth call.
     for (const char* line : {"demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
                              "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
-                             "main.Loop ends after 120 frames"}) {
+                             "demo: title 6 letters", "main.Loop ends after 120 frames"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -93,6 +93,15 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(720, 480), sun);
     EXPECT_EQ(frame.at(720 + 40, 480 + 40), background);  // outside the circle
     EXPECT_EQ(frame.at(800, 480 - 8), leaf);
+    // The draw node: a solid green circle, a yellow segment, a red triangle with a white border.
+    EXPECT_EQ(frame.at(840, 380), (std::array<int, 3>{60, 200, 90}));
+    EXPECT_EQ(frame.at(650, 420), yellow);
+    EXPECT_EQ(frame.at(650, 350), red);
+    // The title's letters cover part of their box.
+    int lit = 0;
+    for (int y = 540; y < 600; ++y)
+        for (int x = 600; x < 800; ++x) lit += frame.at(x, y)[0] > 200;
+    EXPECT_GT(lit, 300);
 }
 
 }  // namespace
