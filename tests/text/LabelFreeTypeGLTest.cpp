@@ -186,6 +186,7 @@ TEST_F(LabelFreeTypePixels, AFullSharedAtlasMovesToAStandaloneOne) {
     testing::CapturedErrors errors;
     LabelFreeType* huge = addLabel("STUVWXYZ", 600);
     EXPECT_TRUE(errors.contains("too large ! capacity:")) << errors.joined();
+    EXPECT_TRUE(errors.contains(",mutliply:1.414")) << errors.joined();  // one retry grown by the root of two
     EXPECT_TRUE(huge->mainLetters().empty());
 }
 
