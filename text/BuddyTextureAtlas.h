@@ -18,7 +18,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/base/Ref.h"
 #include "engine/image/PixelFormat.h"
 
 namespace engine {
@@ -96,15 +95,18 @@ private:
     int references_ = 1;
 };
 
+// Owned by one object (font, label, quadtree), deleted with it.
 template <class T>
-class BuddyTextureAtlas : public Ref {
+class BuddyTextureAtlas {
 public:
     using Frame = BuddyFrame<T>;
     using Key = typename T::Key;
 
     BuddyTextureAtlas(std::uint16_t atlasSize, std::uint16_t minimumBlock, std::uint8_t padding)
         : atlasSize_(atlasSize), minimumBlock_(minimumBlock), padding_(padding) {}
-    ~BuddyTextureAtlas() override;
+    ~BuddyTextureAtlas();
+    BuddyTextureAtlas(const BuddyTextureAtlas&) = delete;
+    BuddyTextureAtlas& operator=(const BuddyTextureAtlas&) = delete;
 
     // Builds every level once; answers the maximum level.
     int buildTree();

@@ -52,7 +52,7 @@ void FreeTypeLetterFrame::reset() {
 FreeTypeAtlas::FreeTypeAtlas() = default;
 
 FreeTypeAtlas::~FreeTypeAtlas() {
-    if (glyphAtlas_) glyphAtlas_->release();
+    glyphAtlas_.reset();  // before the face its glyphs came from
     if (stroker_) FT_Stroker_Done(stroker_);
     if (face_) FT_Done_Face(face_);
     if (library_) FT_Done_FreeType(library_);
@@ -86,7 +86,7 @@ bool FreeTypeAtlas::init(const std::uint8_t* bytes, std::size_t size) {
         }
     }
     if (!glyphAtlas_) {
-        glyphAtlas_ = new GlyphAtlas(2048, 16, 1);
+        glyphAtlas_ = std::make_unique<GlyphAtlas>(2048, 16, 1);
         glyphAtlas_->createTexture(PixelFormat::I8);
         glyphAtlas_->buildTree();
     }
@@ -251,7 +251,7 @@ GlyphNode* FreeTypeAtlas::placeGlyph(GlyphAtlas& atlas, FreeTypeLetterFrame& rec
 }
 
 bool FreeTypeAtlas::createLetters(const std::u16string& text, LetterMap& letters, int type, GlyphAtlas* atlas) {
-    GlyphAtlas* target = atlas ? atlas : glyphAtlas_;
+    GlyphAtlas* target = atlas ? atlas : glyphAtlas_.get();
     if (!target || text.empty()) return false;
     if (type == 2) {
         char16_t missing = 0;

@@ -104,7 +104,7 @@ public:
     // The largest letter source of the last createLetters.
     int getLastCreateState() const { return lastCreateState_; }
     FT_Face getFace() const { return face_; }
-    GlyphAtlas* getGlyphAtlas() const { return glyphAtlas_; }
+    GlyphAtlas* getGlyphAtlas() const { return glyphAtlas_.get(); }
 
 private:
     bool createSystemFontCharacter(FreeTypeLetterFrame& record);
@@ -117,7 +117,7 @@ private:
     float fontSize_ = 0;
     float outlineSize_ = 0;
     std::vector<std::uint8_t> fontBytes_;
-    GlyphAtlas* glyphAtlas_ = nullptr;
+    std::unique_ptr<GlyphAtlas> glyphAtlas_;
     int lastCreateState_ = 0;
 };
 

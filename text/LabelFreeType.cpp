@@ -74,16 +74,15 @@ LabelFreeType* LabelFreeType::create() {
 
 LabelFreeType::~LabelFreeType() {
     emptyLetters();
+    standalone_.reset();
     if (atlas_) atlas_->release();
-    if (standalone_) standalone_->release();
     if (proxy_) proxy_->releaseOnRenderThreadAndClear(&proxy_->owner);
 }
 
 bool LabelFreeType::init() {
     dirty_ |= kDirtyLetters;
     emptyLetters();
-    if (standalone_) standalone_->release();
-    standalone_ = nullptr;
+    standalone_.reset();
     if (atlas_) atlas_->release();
     atlas_ = nullptr;
     if (!proxy_) {
@@ -197,13 +196,13 @@ bool LabelFreeType::finishLetters(GlyphAtlas* atlas) {
 void LabelFreeType::buildLetters() {
     if (!atlas_ || text_.empty()) return;
     readMetrics();
-    if (!atlas_->createLetters(text_, letters_, 1, standalone_)) {
+    if (!atlas_->createLetters(text_, letters_, 1, standalone_.get())) {
         clearPreLoadBuffer();
         emptyLetters();
         buildStandalone(1);
         return;
     }
-    if (!finishLetters(standalone_)) {
+    if (!finishLetters(standalone_.get())) {
         clearPreLoadBuffer();
         saveCustomPositions();
         emptyLetters();
@@ -217,8 +216,7 @@ void LabelFreeType::buildStandalone(float multiplier) {
     if (!atlas_ || text_.empty()) return;
     readMetrics();
     emptyLetters();
-    if (standalone_) standalone_->release();
-    standalone_ = nullptr;
+    standalone_.reset();
     float distinct = static_cast<float>(std::set<char16_t>(text_.begin(), text_.end()).size());
     int block = static_cast<int>(lineHeight_ + 2);
     if (strokeEnabled_) {
@@ -235,15 +233,15 @@ void LabelFreeType::buildStandalone(float multiplier) {
     }
     const auto minimumBlock = buddy::nextPowerOfTwo(static_cast<std::uint32_t>(std::clamp(block, 16, 1024)));
     const auto size = buddy::nextPowerOfTwo(static_cast<std::uint32_t>(std::clamp(capacity, 32.0f, 2048.0f)));
-    standalone_ = new GlyphAtlas(static_cast<std::uint16_t>(size), static_cast<std::uint16_t>(minimumBlock), 1);
+    standalone_ = std::make_unique<GlyphAtlas>(static_cast<std::uint16_t>(size), static_cast<std::uint16_t>(minimumBlock), 1);
     standalone_->buildTree();
     standalone_->createTexture(PixelFormat::I8);
     const float grown = multiplier * 1.414f;
-    if (!atlas_->createLetters(text_, letters_, 1, standalone_)) {
+    if (!atlas_->createLetters(text_, letters_, 1, standalone_.get())) {
         buildStandalone(grown);
         return;
     }
-    if (!finishLetters(standalone_)) {
+    if (!finishLetters(standalone_.get())) {
         saveCustomPositions();
         buildStandalone(grown);
         return;
@@ -424,7 +422,7 @@ void LabelFreeType::enableStroke(const Color4B& colour, float size) {
         atlas_->setFontSize(fontSize_);
         atlas_->setOutlineSize(size);
         strokeLetters_.clear();
-        if (atlas_->createLetters(text_, strokeLetters_, 2, standalone_)) {
+        if (atlas_->createLetters(text_, strokeLetters_, 2, standalone_.get())) {
             layOutAll();
             updateSize();
             return;
@@ -648,7 +646,7 @@ void LabelFreeType::draw(const Mat4& transform, std::uint32_t flags) {
     using R = LabelFreeTypeDrawRecord;
     std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), R::kSize, R::kId, 0);
     if (!record) return;
-    const GlyphAtlas* glyphs = standalone_ ? standalone_ : atlas_ ? atlas_->getGlyphAtlas() : nullptr;
+    const GlyphAtlas* glyphs = standalone_ ? standalone_.get() : atlas_ ? atlas_->getGlyphAtlas() : nullptr;
     Texture2D* texture = glyphs ? glyphs->getTexture() : nullptr;
     writeCommandField(record, R::kProxy, proxy_);
     writeCommandField(record, R::kCanvas, connectedCanvasSink(this));

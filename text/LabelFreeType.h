@@ -92,7 +92,7 @@ public:
     const LetterMap& mainLetters() const { return letters_; }
     const LetterMap& shadowLetters() const { return shadowLetters_; }
     const LetterMap& strokeLetters() const { return strokeLetters_; }
-    const GlyphAtlas* standaloneAtlas() const { return standalone_; }
+    const GlyphAtlas* standaloneAtlas() const { return standalone_.get(); }
     FreeTypeAtlas* getFreeTypeAtlas() const { return atlas_; }
     LabelFreeTypeProxy* getProxy() const { return proxy_; }
 
@@ -147,7 +147,7 @@ private:
     Vec2 origin_;
     float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     FreeTypeAtlas* atlas_ = nullptr;
-    GlyphAtlas* standalone_ = nullptr;
+    std::unique_ptr<GlyphAtlas> standalone_;
     std::unique_ptr<Gradient> gradient_;
     int dirty_ = 0;
     int lastCreateState_ = 0;

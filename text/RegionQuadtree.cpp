@@ -13,10 +13,6 @@ RegionQuadtree* RegionQuadtree::create() {
     return tree;
 }
 
-RegionQuadtree::~RegionQuadtree() {
-    if (atlas_) atlas_->release();
-}
-
 bool RegionQuadtree::initQuadtree(std::uint16_t size, std::uint16_t treeDepth, std::uint8_t padding) {
     const std::uint32_t side = buddy::nextPowerOfTwo(size);
     const auto maximum = static_cast<std::uint32_t>(Configuration::getInstance()->getMaxTextureSize());
@@ -36,7 +32,7 @@ bool RegionQuadtree::initQuadtree(std::uint16_t size, std::uint16_t treeDepth, s
         return false;
     }
     if (atlas_) return false;
-    atlas_ = new Atlas(static_cast<std::uint16_t>(side), minimumBlock, padding);
+    atlas_ = std::make_unique<Atlas>(static_cast<std::uint16_t>(side), minimumBlock, padding);
     atlas_->buildTree();
     return true;
 }

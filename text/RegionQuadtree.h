@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 #include "text/BuddyTextureAtlas.h"
 
@@ -31,7 +32,6 @@ public:
 
     // Autoreleased, without an atlas until initQuadtree succeeds.
     static RegionQuadtree* create();
-    ~RegionQuadtree() override;
 
     // The side is size rounded up to a power of two and must stay below the maximum texture
     // size; the depth may not pass log2 of the side and the padding not half the smallest block.
@@ -43,11 +43,11 @@ public:
     // Frees the id's region; true whether or not it held one (false without an atlas).
     bool removeRegion(int id);
 
-    const Atlas* atlas() const { return atlas_; }
+    const Atlas* atlas() const { return atlas_.get(); }
 
 private:
     Vec2 cornerOf(const Atlas::Frame& node) const;
-    Atlas* atlas_ = nullptr;
+    std::unique_ptr<Atlas> atlas_;
 };
 
 }  // namespace engine

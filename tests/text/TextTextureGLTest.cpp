@@ -4,6 +4,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureReadback.h"
 #include "engine/renderer/TextureText.h"
+#include "tests/support/StepUntil.h"
 #include "text/TextServices.h"
 
 namespace engine::testing {
@@ -39,7 +40,7 @@ TEST_F(TextTexture, SynchronousAndAsynchronousTextTextures) {
         EXPECT_TRUE(initTextureWithString(*more, "frame " + std::to_string(i), definition(), false));
         more->release();
     }
-    for (int i = 0; i < 200 && async->getResState() != Texture2D::kResLoaded; ++i) drawFrames(1);
+    EXPECT_TRUE(stepUntil([&] { drawFrames(1); }, [&] { return async->getResState() == Texture2D::kResLoaded || async->getResState() == Texture2D::kResFailed; }));
     EXPECT_EQ(async->getResState(), Texture2D::kResLoaded);
     EXPECT_GT(async->getPixelsWide(), sync->getPixelsWide());
     drawFrames();
