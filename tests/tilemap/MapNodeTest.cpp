@@ -174,6 +174,26 @@ TEST_F(MapNodeTest, ProgressRunsToOneAsTheFirstLoadTilesArrive) {
     EXPECT_EQ(progress.size(), 5u);
 }
 
+TEST_F(MapNodeTest, BackgroundTilesAroundTheSlowerWindowJoinTheFirstLoad) {
+    writeMap(tileLayer(2, 2), " back.lyr");
+    write("back.lyr", tileLayer(4, 4, ".png", "bg00"));
+    CCSwMap* map = loadedMap();
+    map->prepareView({0, 0});
+    // The background's view is 0.1 of the front's: x 0, 51.2 pixels from its top.
+    std::vector<std::string> expected;
+    for (int r = 0; r <= 2; ++r)
+        for (int c = 0; c <= 3; ++c) expected.push_back("bg000" + std::to_string(r) + "0" + std::to_string(c) + ".png");
+    std::vector<std::string> names;
+    for (const auto& [name, loaded] : map->getBackgroundTileNames()) names.push_back(name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(map->getTileKey("bg000102.png"), (std::uint32_t{map->getInstanceId()} << 16) + 0x8000 + 6);
+    for (const auto& [name, loaded] : std::map<std::string, int>(map->getFrontTileNames())) map->onTileReady(name, nullptr);
+    EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 0.75f}));  // the front alone is not the end
+    for (const std::string& name : expected) map->onTileReady(name, nullptr);
+    EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(map->getLoadingState(), CCSwMap::kLoaded);
+}
+
 TEST_F(MapNodeTest, TheEightSecondLimitEndsALoadWhoseTilesNeverCome) {
     writeMap(tileLayer(2, 2));
     CCSwMap* map = loadedMap();

@@ -71,14 +71,14 @@ CCSwMapBlock* blockFromRows(const std::vector<std::string>& rows) {
 
 Vec2 centre(int column, int row) { return {(column + 0.5f) * 21.0f, (row + 0.5f) * 21.0f}; }
 
-std::string tileLayer(int rows, int columns, const std::string& extension) {
+std::string tileLayer(int rows, int columns, const std::string& extension, const std::string& prefix) {
     std::string text = std::to_string(columns * 256) + " " + std::to_string(rows * 256) + "\n";
     char name[32];
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            std::snprintf(name, sizeof name, "ab00%02d%02d", r, c);
-            text += std::to_string(c * 256 + 128) + " " + std::to_string((rows - r) * 256 - 128) + " 0 " + name +
-                    extension + "\n";
+            std::snprintf(name, sizeof name, "%02d%02d", r, c);
+            text += std::to_string(c * 256 + 128) + " " + std::to_string((rows - r) * 256 - 128) + " 0 " + prefix +
+                    name + extension + "\n";
         }
     return text;
 }

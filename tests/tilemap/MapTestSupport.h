@@ -54,7 +54,7 @@ std::vector<unsigned char> cellsFromRows(const std::vector<std::string>& rows);
 CCSwMapBlock* blockFromRows(const std::vector<std::string>& rows);
 // The centre of a cell with the default map unit and scale (21 points a cell).
 Vec2 centre(int column, int row);
-// A layer file of rows x columns 256-pixel tiles named ab00RRCC<extension>, row 0 at the top.
-std::string tileLayer(int rows, int columns, const std::string& extension = ".png");
+// A layer file of rows x columns 256-pixel tiles named <prefix>RRCC<extension>, row 0 at the top.
+std::string tileLayer(int rows, int columns, const std::string& extension = ".png", const std::string& prefix = "ab00");
 
 }  // namespace engine::testing
