@@ -1,7 +1,5 @@
 #include "tilemap/CCSwMap.h"
 
-#include <Python.h>
-
 #include <cmath>
 
 #include "engine/base/Director.h"

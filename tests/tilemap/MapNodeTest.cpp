@@ -3,10 +3,9 @@
 // script nodes placed on shelter cells.
 #include <gtest/gtest.h>
 
-#include <Python.h>
-
 #include "engine/base/Director.h"
 #include "script/Interpreter.h"
+#include "script/PythonApi.h"
 #include "tests/tilemap/MapTestSupport.h"
 #include "tilemap/CCSwMap.h"
 #include "tilemap/CCSwMapBlock.h"
