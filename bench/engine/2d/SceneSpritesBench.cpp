@@ -3,6 +3,8 @@
 // frame with its draw calls. Needs a display (xvfb-run -a).
 #include <chrono>
 #include <cstddef>
+#include <optional>
+#include <type_traits>
 
 #include <benchmark/benchmark.h>
 
@@ -76,12 +78,24 @@ SpriteWorld& world() {
     return instance;
 }
 
-void BM_VisitAndRecordUnchanged(benchmark::State& state) {
+// Times one recorded frame per iteration: `prepare` (untimed) before it, the buffer emptied
+// (untimed) after it.
+struct Unchanged {
+    void operator()(SpriteWorld&) const {}
+};
+
+template <class Prepare, class Record>
+void timeRecording(benchmark::State& state, Prepare prepare, Record record) {
     SpriteWorld& w = world();
     if (!w.scene) return state.SkipWithError("no GL window");
     ZQCommandBuffer* buffer = w.director->getCommandBuffer();
     for (auto _ : state) {
-        w.record();
+        if constexpr (!std::is_same_v<Prepare, Unchanged>) {
+            state.PauseTiming();
+            prepare(w);
+            state.ResumeTiming();
+        }
+        record(w, *buffer);
         state.PauseTiming();
         state.counters["record_bytes"] = buffer->getUsedSize();
         buffer->reset();
@@ -89,24 +103,21 @@ void BM_VisitAndRecordUnchanged(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
+
+void BM_VisitAndRecordUnchanged(benchmark::State& state) {
+    timeRecording(state, Unchanged{}, [](SpriteWorld& w, ZQCommandBuffer&) { w.record(); });
+}
 BENCHMARK(BM_VisitAndRecordUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_VisitAndRecordAllMoving(benchmark::State& state) {
-    SpriteWorld& w = world();
-    if (!w.scene) return state.SkipWithError("no GL window");
-    ZQCommandBuffer* buffer = w.director->getCommandBuffer();
     float dx = 0.5f;
-    for (auto _ : state) {
-        state.PauseTiming();
-        w.moveAll(dx);
-        dx = -dx;
-        state.ResumeTiming();
-        w.record();
-        state.PauseTiming();
-        buffer->reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kSprites);
+    timeRecording(
+        state,
+        [&](SpriteWorld& w) {
+            w.moveAll(dx);
+            dx = -dx;
+        },
+        [](SpriteWorld& w, ZQCommandBuffer&) { w.record(); });
 }
 BENCHMARK(BM_VisitAndRecordAllMoving)->Unit(benchmark::kMicrosecond);
 
@@ -148,41 +159,31 @@ struct FlatSprites {
 };
 
 void BM_FlatLoopUnchanged(benchmark::State& state) {
-    SpriteWorld& w = world();
-    if (!w.scene) return state.SkipWithError("no GL window");
-    const FlatSprites flat(w);
-    ZQCommandBuffer* buffer = w.director->getCommandBuffer();
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < flat.transforms.size(); ++i) flat.write(*buffer, i, flat.transforms[i]);
-        state.PauseTiming();
-        buffer->reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kSprites);
+    std::optional<FlatSprites> flat;
+    if (world().scene) flat.emplace(world());
+    timeRecording(state, Unchanged{}, [&](SpriteWorld&, ZQCommandBuffer& buffer) {
+        for (std::size_t i = 0; i < flat->transforms.size(); ++i) flat->write(buffer, i, flat->transforms[i]);
+    });
 }
 BENCHMARK(BM_FlatLoopUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_FlatLoopMoving(benchmark::State& state) {
-    SpriteWorld& w = world();
-    if (!w.scene) return state.SkipWithError("no GL window");
-    FlatSprites flat(w);
-    const Mat4 parent = w.scene->getNodeToWorldTransform();
-    ZQCommandBuffer* buffer = w.director->getCommandBuffer();
+    std::optional<FlatSprites> flat;
+    if (world().scene) flat.emplace(world());
+    const Mat4 parent = world().scene ? world().scene->getNodeToWorldTransform() : Mat4();
     float dx = 0.5f;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (Vec2& p : flat.positions) p.x += dx;
-        dx = -dx;
-        state.ResumeTiming();
-        for (std::size_t i = 0; i < flat.positions.size(); ++i) {
-            const Mat4 local = Mat4::translation(flat.positions[i].x, flat.positions[i].y, 0);
-            flat.write(*buffer, i, parent * local);
-        }
-        state.PauseTiming();
-        buffer->reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kSprites);
+    timeRecording(
+        state,
+        [&](SpriteWorld&) {
+            for (Vec2& p : flat->positions) p.x += dx;
+            dx = -dx;
+        },
+        [&](SpriteWorld&, ZQCommandBuffer& buffer) {
+            for (std::size_t i = 0; i < flat->positions.size(); ++i) {
+                const Mat4 local = Mat4::translation(flat->positions[i].x, flat->positions[i].y, 0);
+                flat->write(buffer, i, parent * local);
+            }
+        });
 }
 BENCHMARK(BM_FlatLoopMoving)->Unit(benchmark::kMicrosecond);
 
