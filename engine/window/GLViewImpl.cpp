@@ -15,6 +15,7 @@
 #include "engine/window/DefaultViewport.h"
 #include "engine/window/GLDriverPin.h"
 #include "engine/window/GlewBinding.h"
+#include "engine/window/InputDispatcher.h"
 #include "engine/window/StartupMessages.h"
 
 #include <GLFW/glfw3.h>
@@ -184,23 +185,38 @@ void GLViewImpl::installCallbacks() {
     });
 }
 
-void GLViewImpl::onGLFWMouseCallBack(GLFWwindow*, int button, int action, int) {
-    if (button < GLFW_MOUSE_BUTTON_LEFT || button > GLFW_MOUSE_BUTTON_MIDDLE) return;
-    // Buttons emulate one touch with platform id 0; the mode tells which button.
-    const std::uint8_t mode = button == GLFW_MOUSE_BUTTON_LEFT    ? Touch::kPlain
-                              : button == GLFW_MOUSE_BUTTON_RIGHT ? Touch::kRightButton
-                                                                  : Touch::kMiddleButton;
-    const int id = 0;
-    if (action == GLFW_PRESS && !captured_) {
-        captured_ = true;
-        handleTouchesBegin(1, &id, &mode, &mouseX_, &mouseY_);
-    } else if (action == GLFW_RELEASE && captured_) {
-        captured_ = false;
-        handleTouchesEnd(1, &id, &mouseX_, &mouseY_);
-    }
+void GLViewImpl::sendMouseEvent(int type, int button, float scrollX, float scrollY) {
+    auto* event = new EventMouse(static_cast<EventMouse::MouseEventType>(type));
+    // The cursor in design points with the origin bottom left.
+    const dmath::Rect& viewport = getViewPortRect();
+    event->setCursorPosition((mouseX_ - viewport.x) / getScaleX(),
+                             (viewport.y + viewport.height - mouseY_) / getScaleY());
+    event->setMouseButton(button);
+    event->setScrollData(scrollX, scrollY);
+    EventDispatcher::getInstance()->dispatchEvent(event);
+    event->release();
 }
 
-void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow*, double x, double y) {
+void GLViewImpl::onGLFWMouseCallBack(GLFWwindow*, int button, int action, int) {
+    if (button >= GLFW_MOUSE_BUTTON_LEFT && button <= GLFW_MOUSE_BUTTON_MIDDLE) {
+        // Buttons emulate one touch with platform id 0; the mode tells which button.
+        const std::uint8_t mode = button == GLFW_MOUSE_BUTTON_LEFT    ? Touch::kPlain
+                                  : button == GLFW_MOUSE_BUTTON_RIGHT ? Touch::kRightButton
+                                                                      : Touch::kMiddleButton;
+        const int id = 0;
+        if (action == GLFW_PRESS && !captured_) {
+            captured_ = true;
+            handleTouchesBegin(1, &id, &mode, &mouseX_, &mouseY_);
+        } else if (action == GLFW_RELEASE && captured_) {
+            captured_ = false;
+            handleTouchesEnd(1, &id, &mouseX_, &mouseY_);
+        }
+    }
+    if (action == GLFW_PRESS) sendMouseEvent(EventMouse::kMouseDown, button);
+    else if (action == GLFW_RELEASE) sendMouseEvent(EventMouse::kMouseUp, button);
+}
+
+void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y) {
     const float factor = static_cast<float>(retinaFactor_) / frameZoomFactor_;
     mouseX_ = static_cast<float>(x) * factor;
     mouseY_ = static_cast<float>(y) * factor;
@@ -208,10 +224,21 @@ void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow*, double x, double y) {
         const int id = 0;
         handleTouchesMove(1, &id, &mouseX_, &mouseY_);
     }
+    int button = EventMouse::kButtonUnset;
+    for (int candidate : {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT, GLFW_MOUSE_BUTTON_MIDDLE}) {
+        if (window && glfwGetMouseButton(window, candidate) == GLFW_PRESS) {
+            button = candidate;
+            break;
+        }
+    }
+    sendMouseEvent(EventMouse::kMouseMove, button);
 }
 
+// Scrolling towards the user is positive for the scripts.
 void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y) {
-    Director::getInstance()->onMouseScroll(static_cast<float>(x), static_cast<float>(y));
+    const float scrollX = static_cast<float>(x), scrollY = -static_cast<float>(y);
+    sendMouseEvent(EventMouse::kMouseScroll, EventMouse::kButtonUnset, scrollX, scrollY);
+    Director::getInstance()->onMouseScroll(scrollX, scrollY);
 }
 
 void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified) {

@@ -55,7 +55,8 @@ public:
     std::string getClipboardString() const;
     void setClipboardString(const std::string& text);
 
-    // Input reports as the window toolkit gives them (also fed by scripts).
+    // Input reports as the window toolkit gives them (also fed by scripts): buttons 0 to 2
+    // emulate a touch, and every report becomes a mouse event.
     void onGLFWMouseCallBack(GLFWwindow* window, int button, int action, int modifiers);
     void onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y);
     void onGLFWMouseScrollCallback(GLFWwindow* window, double x, double y);
@@ -71,6 +72,7 @@ private:
     bool initGlew();
     void updateFrameSize();
     void installCallbacks();
+    void sendMouseEvent(int type, int button, float scrollX = 0, float scrollY = 0);
     void recordStartupError(int level, const std::string& message, const char* logFormat);
     static void onGLFWError(int errorId, const char* description);
 

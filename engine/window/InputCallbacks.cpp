@@ -27,26 +27,6 @@ GLViewImpl* viewOf(GLFWwindow* window) {
     return view && (!window || view->getWindow() == window) ? view : nullptr;
 }
 
-// The cursor in design points with the origin bottom left.
-void setCursor(EventMouse& event) {
-    const InputWindowState& state = inputWindowState();
-    float x = state.cursorFrameX, y = state.cursorFrameY;
-    if (GLViewImpl* view = GLViewImpl::getInstance()) {
-        const dmath::Rect& viewport = view->getViewPortRect();
-        x = (x - viewport.x) / view->getScaleX();
-        y = (viewport.y + viewport.height - y) / view->getScaleY();
-    }
-    event.setCursorPosition(x, y);
-}
-
-void sendMouse(EventMouse::MouseEventType type, int button, float scrollX = 0, float scrollY = 0) {
-    auto* event = new EventMouse(type);
-    setCursor(*event);
-    event->setMouseButton(button);
-    event->setScrollData(scrollX, scrollY);
-    dispatchNew(event);
-}
-
 // A character as UTF-8, the whole code point (also those above U+FFFF).
 std::string utf8Of(unsigned codepoint) {
     std::string text;
@@ -204,36 +184,17 @@ void onCharCallback(GLFWwindow*, unsigned codepoint) {
     }
 }
 
+// The mouse belongs to the view, which scripts injecting input call as well.
 void onMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
-    GLViewImpl* view = viewOf(window);
-    if (view && button >= GLFW_MOUSE_BUTTON_LEFT && button <= GLFW_MOUSE_BUTTON_MIDDLE)
-        view->onGLFWMouseCallBack(window, button, action, modifiers);
-    if (action == GLFW_PRESS) sendMouse(EventMouse::kMouseDown, button);
-    else if (action == GLFW_RELEASE) sendMouse(EventMouse::kMouseUp, button);
+    if (GLViewImpl* view = viewOf(window)) view->onGLFWMouseCallBack(window, button, action, modifiers);
 }
 
 void onCursorPosCallback(GLFWwindow* window, double x, double y) {
-    GLViewImpl* view = viewOf(window);
-    InputWindowState& state = inputWindowState();
-    const float factor = view ? static_cast<float>(view->getRetinaFactor()) / view->getFrameZoomFactor() : 1.0f;
-    state.cursorFrameX = static_cast<float>(x) * factor;
-    state.cursorFrameY = static_cast<float>(y) * factor;
-    if (view) view->onGLFWMouseMoveCallBack(window, x, y);
-    int button = EventMouse::kButtonUnset;
-    for (int candidate : {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT, GLFW_MOUSE_BUTTON_MIDDLE}) {
-        if (window && glfwGetMouseButton(window, candidate) == GLFW_PRESS) {
-            button = candidate;
-            break;
-        }
-    }
-    sendMouse(EventMouse::kMouseMove, button);
+    if (GLViewImpl* view = viewOf(window)) view->onGLFWMouseMoveCallBack(window, x, y);
 }
 
-// Scrolling towards the user is positive for the scripts.
-void onScrollCallback(GLFWwindow*, double x, double y) {
-    const float scrollX = static_cast<float>(x), scrollY = -static_cast<float>(y);
-    sendMouse(EventMouse::kMouseScroll, EventMouse::kButtonUnset, scrollX, scrollY);
-    Director::getInstance()->onMouseScroll(scrollX, scrollY);
+void onScrollCallback(GLFWwindow* window, double x, double y) {
+    if (GLViewImpl* view = viewOf(window)) view->onGLFWMouseScrollCallback(window, x, y);
 }
 
 void onWindowFocusCallback(GLFWwindow*, int focused) {

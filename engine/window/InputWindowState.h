@@ -3,7 +3,6 @@
 namespace engine {
 
 struct InputWindowState {
-    float cursorFrameX = 0, cursorFrameY = 0;  // the last cursor position in frame pixels
     bool capsLockOn = false;
     bool windowMovedEventSent = false;
     bool frameSizeEventSent = false;

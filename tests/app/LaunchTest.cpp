@@ -162,6 +162,52 @@ def Loop(time):
         << result.engineLog;
 }
 
+TEST(Launch, ExtModuleMouseInputReachesMouseListenersAndTouches) {
+    GameRoot root;
+    writeGame(root, R"(
+import C_ext
+import C_object as C
+keep = []
+frames = 0
+injecting = False
+class Button(C.CNode):
+    def OnTouchBegan(self, touch, e):
+        event('touch began')
+        return 1
+    def OnTouchEnded(self, touch, e):
+        event('touch ended')
+def Start():
+    director = C.CDisplayLinkDirector.GetInstance()
+    scene = C.CScene()
+    button = Button()
+    scene.AddChild(button)
+    button.SetTouchEnabled(1)
+    # The server's own pointer may move over the window first: only the injected input counts.
+    listener = C.CEventListener(4, lambda e, kind, values: injecting and event('mouse %d %d' % (kind, values[0])))
+    director.AddEventListenerWithFixPriority(listener, 1)
+    keep.extend([scene, button, listener])
+    director.RunWithScene(scene)
+def Loop(time):
+    global frames, injecting
+    frames += 1
+    if frames == 3:
+        injecting = True
+        C_ext.DispatchMouseMoveEvent(120, 90)
+        C_ext.DispatchMouseButtonEvent(0, 1)
+        C_ext.DispatchMouseButtonEvent(0, 0, 0)
+        C_ext.DispatchMouseButtonEvent(3, 1)
+        return 1
+    return 0
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    // Move (no button held), press, release of the left button; button 3 is a mouse event only.
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"mouse 3 -1", "touch began", "mouse 1 0", "touch ended",
+                                                       "mouse 2 0", "mouse 1 3"}))
+        << result.engineLog;
+}
+
 TEST(Launch, ARestartRequestedByTheScriptsStartsThemAgain) {
     GameRoot root;
     writeGame(root, R"(

@@ -6,6 +6,7 @@
 #include "bindings/TouchBindings.h"
 #include "engine/base/Director.h"
 #include "engine/base/DirectorScriptHost.h"
+#include "engine/window/GLViewImpl.h"
 #include "engine/window/InputCallbacks.h"
 #include "engine/window/InputDispatcher.h"
 #include "script/RefObject.h"
@@ -81,6 +82,10 @@ TEST_F(ListenerBindingTest, KeyboardCallTakesTheInterpreterLockWhenItIsNotHeld) 
 TEST_F(ListenerBindingTest, MouseListenerGetsTheKindAndAListOfValues) {
     run("l = CEventListener(4, lambda e, kind, values: calls.append((kind, values)))");
     add("l");
+    // The mouse belongs to the view: the window's callbacks reach it there.
+    GLViewImpl* view = GLViewImpl::create();
+    view->retain();
+    installInput(view);
     onCursorPosCallback(nullptr, 12, 20);
     onScrollCallback(nullptr, 0, 1);
     EXPECT_EQ(evalText("calls[0][0]"), "3");
@@ -88,6 +93,7 @@ TEST_F(ListenerBindingTest, MouseListenerGetsTheKindAndAListOfValues) {
     EXPECT_EQ(evalText("calls[1][0]"), "4");
     EXPECT_EQ(evalText("calls[1][1][0]"), "-1");
     EXPECT_EQ(evalText("calls[1][1][3:]"), "[0.0, -1.0]");
+    view->release();
 }
 
 TEST_F(ListenerBindingTest, AccelerationAndGyroscopeFormats) {
