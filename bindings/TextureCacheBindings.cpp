@@ -3,9 +3,8 @@
 #include "bindings/HeldTarget.h"
 #include "bindings/SpriteBindings.h"
 #include "engine/base/Director.h"
-#include "engine/base/Log.h"
 #include "engine/renderer/TextureCache.h"
-#include "files/FileUtils.h"
+#include "engine/renderer/TextureCacheLru.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 
@@ -36,23 +35,21 @@ PyObject* addImage(TextureCache& cache, PyObject* args, PyObject* kwargs) {
 
 // The completion: callback(texture or None, param) on the game thread; a bound method is held
 // weakly and looked up by name at the call.
-class TextureCallback {
+class ScriptTextureCallback : public AsyncScriptCallback {
 public:
-    TextureCallback(PyObject* callback, int param) : target_(callback), param_(param) {}
-    void operator()(Texture2D* texture) const {
+    explicit ScriptTextureCallback(PyObject* callable) : target_(callable) {}
+    void call(Texture2D* texture, int argument) override {
         PyGILState_STATE state = PyGILState_Ensure();
         if (PyRef function = target_.callable()) {
-            const bool loaded = texture && texture->getResState() != 3;
-            PyRef wrapper = PyRef::steal(loaded ? wrapTexture(texture) : Py_NewRef(Py_None));
-            PyRef result = PyRef::steal(PyObject_CallFunction(function.get(), "(Oi)", wrapper.get(), param_));
-            Debug::printPythonError();
+            PyRef wrapper = PyRef::steal(texture ? wrapTexture(texture) : Py_NewRef(Py_None));
+            PyRef result = PyRef::steal(PyObject_CallFunction(function.get(), "(Oi)", wrapper.get(), argument));
+            if (!result) Debug::printPythonError();
         }
         PyGILState_Release(state);
     }
 
 private:
     HeldTarget target_;
-    int param_;
 };
 
 PyObject* addImageAsync(TextureCache& cache, PyObject* args, PyObject* kwargs) {
@@ -64,13 +61,12 @@ PyObject* addImageAsync(TextureCache& cache, PyObject* args, PyObject* kwargs) {
                    &lowRes)) {
         return nullptr;
     }
-    if (FileUtils::getInstance()->fullPathForFilename(path).empty()) {
-        logError("ERROR_RES [%s][Loading] addImageAsync py texture file not exist!", path);
-        Py_RETURN_NONE;
-    }
-    auto call = std::make_shared<TextureCallback>(callback, param);
+    // Anything that cannot be called is held as nothing: the request then calls no one.
+    std::shared_ptr<AsyncScriptCallback> call;
+    if (PyCallable_Check(callback)) call = std::make_shared<ScriptTextureCallback>(callback);
     withPixelFormat(pixelFormat, [&] {
-        return cache.addImageAsyncTextureSync(path, lowRes != 0, [call](Texture2D* texture) { (*call)(texture); });
+        cache.addImageAsyncPy(path, std::move(call), param, lowRes != 0);
+        return 0;
     });
     Py_RETURN_NONE;
 }
@@ -83,10 +79,6 @@ PyObject* removeUnused(PyObject*, PyObject*) {
 PyObject* addUserTexture(TextureCache& cache, Texture2D* texture, std::string key) {
     return wrapTexture(cache.addUserTexture(texture, key));
 }
-
-// The byte-limited list of unused textures is the cache's own and cannot be switched on from
-// scripts in this build: it reports "not switched on".
-int enableLru(TextureCache& cache) { return cache.getTextureCount() > 0 ? -1 : 0; }
 
 }  // namespace
 
@@ -104,10 +96,13 @@ void defineTextureCacheType() {
             C::def<"AddUserTexture", addUserTexture, "addUserTexture">(),
             C::def<"ReloadTextureForKey", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(),
             C::def<"ReloadTextureForKeyAsync", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(),
-            C::def<"EnableTextureLru", enableLru>(),
-            C::def<"IsEnableTextureLru", [](TextureCache&) { return Py_NewRef(Py_False); }, "isEnableTextureLru">(),
-            C::def<"SetTextureLruMaxSize", [](TextureCache&, unsigned) {}>(),
-            C::def<"GetTextureLruMaxSize", [](TextureCache&) { return 104857600u; }>(),
+            C::def<"EnableTextureLru", [](TextureCache& c) { return TextureCacheLru::enableTextureLru(c); }>(),
+            C::def<"IsEnableTextureLru",
+                   [](TextureCache&) { return Py_NewRef(TextureCacheLru::isEnableTextureLru() ? Py_True : Py_False); },
+                   "isEnableTextureLru">(),
+            C::def<"SetTextureLruMaxSize",
+                   [](TextureCache&, unsigned bytes) { TextureCacheLru::setTextureLruMaxSize(bytes); }>(),
+            C::def<"GetTextureLruMaxSize", [](TextureCache&) { return TextureCacheLru::getTextureLruMaxSize(); }>(),
         },
         {baseSet()});
     defineType(CTextureCacheType, "CTextureCache", table, emptyInit, false);

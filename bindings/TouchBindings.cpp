@@ -1,5 +1,6 @@
 #include "bindings/TouchBindings.h"
 
+#include "bindings/NodeBindings.h"
 #include "engine/base/Director.h"
 #include "engine/window/InputDispatcher.h"
 #include "script/Call.h"
@@ -14,6 +15,7 @@ PyTypeObject CEventTouchType = blankTypeObject("CEventTouch", 0);
 namespace {
 
 using T = Methods<Touch, "Touch">;
+using E = Methods<Event, "Event">;
 using Python::PyRef;
 
 Vec2 toVec2(dmath::Vec2 p) { return {p.x, p.y}; }
@@ -27,6 +29,18 @@ int initTouch(PyObject* self, PyObject*, PyObject*) {
 }
 
 PyObject* getMode(Touch& touch, PyObject*, PyObject*) { return Py_BuildValue("B", touch.getMode()); }
+
+int initEvent(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    // The new event's first reference becomes the wrapper's own.
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(self), new EventTouch(EventTouch::kBegan, {}), false);
+    return 0;
+}
+
+// Takes whatever it is given.
+PyObject* getType(Event& event, PyObject*, PyObject*) { return PyLong_FromLong(static_cast<long>(event.getType())); }
+
+Out currentTarget(Event& event) { return found(dynamic_cast<Node*>(event.getCurrentTarget()), &CNodeType); }
 
 // ---- delivery ----
 
@@ -115,7 +129,15 @@ void defineTouchTypes() {
         },
         {baseSet()});
     defineType(CTouchType, "CTouch", touch, initTouch, true);
-    defineType(CEventTouchType, "CEventTouch", buildTable({}, {baseSet()}), emptyInit, true);
+    PyMethodDef* event = buildTable(
+        {
+            E::raw<"GetType", getType, "getType">(),
+            E::def<"StopPropagation", &Event::stopPropagation, "stopPropagation">(),
+            E::def<"IsStopped", &Event::isStopped, "isStopped">(),
+            E::def<"GetCurrentTarget", currentTarget, "getCurrentTarget">(),
+        },
+        {baseSet()});
+    defineType(CEventTouchType, "CEventTouch", event, initEvent, true);
 }
 
 }  // namespace engine::bindings

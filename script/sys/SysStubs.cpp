@@ -2,6 +2,7 @@
 // what the scripts pass on every platform and answer a fixed value, or call the script's
 // callback at once with a "not supported" reply, so the same scripts run here unchanged.
 #include "engine/base/Log.h"
+#include "engine/renderer/Texture2D.h"
 #include "platform/NotAvailable.h"
 #include "script/RefObject.h"
 #include "script/sys/StubCall.h"
@@ -259,8 +260,11 @@ constexpr Stub kParseQrTexture{"O|i", kParseQrKeywords, [](StubArg* a) -> PyObje
         Py_RETURN_NONE;
     if (!isRefObject(texture))
         return failure("ParseQRTexture", std::string("expected a texture object, not ") + Py_TYPE(texture)->tp_name);
-    if (!liveRef(texture))
+    Ref* held = liveRef(texture);
+    if (!held)
         Py_RETURN_NONE;
+    if (!dynamic_cast<Texture2D*>(held))
+        return failure("ParseQRTexture", std::string("expected a texture object, not ") + Py_TYPE(texture)->tp_name);
     return emptyText();  // there is no QR reader on this platform
 }};
 

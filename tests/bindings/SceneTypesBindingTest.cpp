@@ -1,6 +1,7 @@
 // The director, scenes, layers, clipping nodes, sprites and the texture cache through scripts.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "BindingTestHost.h"
@@ -216,6 +217,40 @@ TEST_F(SceneTypes, AsyncTextureCompletionSkipsADeadBoundMethod) {
     TextureCache::getInstance()->waitForAsyncLoads();
     for (int i = 0; i < 20; ++i) FileUtils::getInstance()->runAllMainThreadFunctions();
     EXPECT_EQ(evalText("calls"), "[2]");
+}
+
+TEST_F(SceneTypes, AsyncTexturesAreCachedOnlyOnceDecoded) {
+    const std::string png = (folder_ / "tile.png").string();
+    const std::string bad = (folder_ / "bad.png").string();
+    ASSERT_TRUE(writeTile(png));
+    std::ofstream(bad) << "not a picture";
+    bind("png", PyUnicode_FromString(png.c_str()));
+    bind("bad", PyUnicode_FromString(bad.c_str()));
+    run("calls = []\n"
+        "def done(tex, p):\n    calls.append((p, None if tex is None else (tex.GetResState(), tex.GetContentSizeInPixels())))\n"
+        "cache = CTextureCache.GetInstance()\n"
+        "cache.AddImageAsync(png, done, 1); cache.AddImageAsync(png, done, 2); cache.AddImageAsync(bad, done, 3)\n"
+        "pending = (calls[:], cache.GetTextureForKey(png), cache.GetTextureForKey(bad))");
+    // A pending path is neither cached nor called back inside the request.
+    EXPECT_EQ(evalText("pending"), "([], None, None)");
+    testing::stepUntil([] { FileUtils::getInstance()->runAllMainThreadFunctions(); },
+                       [&] { return evalLong("len(calls)") == 3; });
+    EXPECT_EQ(evalText("sorted(calls)"), "[(1, (2, (4.0, 4.0))), (2, (2, (4.0, 4.0))), (3, None)]");
+    EXPECT_EQ(evalText("cache.GetTextureForKey(png).GetContentSizeInPixels()"), "(4.0, 4.0)");
+    EXPECT_EQ(evalText("cache.GetTextureForKey(bad)"), "None");
+    drainLog();
+    EXPECT_EQ(logCount("failed to call TextureCache::addImageAsync!"), 1);
+    TextureCache::getInstance()->waitForAsyncLoads();
+}
+
+TEST_F(SceneTypes, TextureLruIsSwitchedOnThroughTheCache) {
+    run("cache = CTextureCache.GetInstance(); cache.SetTextureLruMaxSize(5)");
+    EXPECT_EQ(evalText("(cache.IsEnableTextureLru(), cache.GetTextureLruMaxSize())"), "(False, 0)");
+    EXPECT_EQ(evalLong("cache.EnableTextureLru()"), 1);
+    EXPECT_EQ(evalText("(cache.IsEnableTextureLru(), cache.GetTextureLruMaxSize())"), "(True, 104857600)");
+    run("cache.SetTextureLruMaxSize(4096)");
+    EXPECT_EQ(evalLong("cache.GetTextureLruMaxSize()"), 4096);
+    EXPECT_EQ(evalLong("cache.EnableTextureLru()"), 0);
 }
 
 }  // namespace

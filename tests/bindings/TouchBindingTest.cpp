@@ -8,6 +8,8 @@
 #include "engine/window/InputCallbacks.h"
 #include "engine/window/InputDispatcher.h"
 #include "script/RefObject.h"
+#include "script/BuiltinModules.h"
+#include "script/sys/SysModule.h"
 
 namespace engine::testing {
 namespace {
@@ -97,6 +99,37 @@ TEST_F(TouchBindingTest, DisabledTouchHearsNothing) {
 TEST_F(TouchBindingTest, AScriptMadeTouchIsBare) {
     run("t = CTouch()");
     EXPECT_EQ(evalText("(t.Index(), t.GetMode(), t.GetLocationInView())"), "(0, 0, (0.0, 0.0))");
+}
+
+TEST_F(TouchBindingTest, AScriptMadeEventIsTheWrappersOwn) {
+    ASSERT_NE(Python::installModule("C_sys", PyInit_C_sys), nullptr);
+    run("import C_sys\n"
+        "e = CEventTouch(); f = CEventTouch()\n"
+        "class Tap(CEventTouch):\n"
+        "    def __init__(self):\n"
+        "        CEventTouch.__init__(self)\n"
+        "        self.label = 'tap'\n"
+        "tap = Tap()");
+    EXPECT_EQ(evalText("(C_sys.GetRefCount(e), e.GetID() > 0, f.GetID() > e.GetID())"), "(1, True, True)");
+    EXPECT_EQ(evalText("(e.GetType(), e.GetType(1, 'ignored'), e.IsStopped(), e.GetCurrentTarget())"), "(0, 0, 0, None)");
+    run("e.StopPropagation()");
+    EXPECT_EQ(evalText("(e.IsStopped(), f.IsStopped())"), "(1, 0)");
+    EXPECT_EQ(evalText("(tap.label, tap.GetType(), C_sys.GetRefCount(tap))"), "('tap', 0, 1)");
+    // A second __init__ complains and links a fresh event.
+    run("first = e.GetID(); e.__init__()");
+    EXPECT_EQ(evalText("(e.GetID() != first, e.IsStopped(), C_sys.GetRefCount(e))"), "(True, 0, 1)");
+    drainLog();
+    EXPECT_EQ(logCount("ERROR: Instance is __init__ more than one!"), 1);
+    EXPECT_EQ(logCount("inexistence"), 0);
+}
+
+TEST_F(TouchBindingTest, ParseQRTextureTakesTexturesOnly) {
+    ASSERT_NE(Python::installModule("C_sys", PyInit_C_sys), nullptr);
+    run("import C_sys");
+    EXPECT_EQ(raised("C_sys.ParseQRTexture(CNode())"), "TypeError");
+    EXPECT_EQ(raised("C_sys.ParseQRTexture(CEventTouch())"), "TypeError");
+    EXPECT_EQ(evalText("C_sys.ParseQRTexture(CTexture2D())"), "");
+    EXPECT_EQ(evalText("repr(C_sys.ParseQRTexture(None))"), "None");
 }
 
 }  // namespace
