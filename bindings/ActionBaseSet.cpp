@@ -1,6 +1,7 @@
 #include "bindings/ActionBindings.h"
 
 #include "engine/2d/ActionInterval.h"
+#include "engine/2d/ActionSpeed.h"
 #include "engine/2d/Node.h"
 
 namespace engine::bindings {
@@ -16,15 +17,9 @@ PyObject* wrapNewAction(PyObject* self, Action* action) {
     return Python::wrapRef(action, action, Py_TYPE(self), true);
 }
 
-PyObject* reverse(Action& action, PyObject* self) {
-    auto* finite = dynamic_cast<FiniteTimeAction*>(&action);
-    return wrapNewAction(self, finite ? finite->reverse() : nullptr);
-}
+PyObject* reverse(Action& action, PyObject* self) { return wrapNewAction(self, reverseAction(action)); }
 
-PyObject* clone(Action& action, PyObject* self) {
-    auto* clonable = dynamic_cast<ClonableAction*>(&action);
-    return wrapNewAction(self, clonable ? clonable->clone() : nullptr);
-}
+PyObject* clone(Action& action, PyObject* self) { return wrapNewAction(self, cloneAction(action)); }
 
 // Reverse and Clone need the wrapper itself for its type.
 template <PyObject* (*F)(Action&, PyObject*), Text Label>

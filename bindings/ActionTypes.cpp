@@ -1,4 +1,4 @@
-// The instant, interval, ease and progress action types. Each initialiser parses its
+// The speed wrapper and the instant, interval, ease and progress action types. Each initialiser parses its
 // arguments (a failure is reported with the type's label and leaves the wrapper empty) and
 // makes one engine action; a refused action argument or a null result leaves it empty too,
 // silently.
@@ -15,6 +15,7 @@
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionProgress.h"
 #include "engine/2d/ActionSequence.h"
+#include "engine/2d/ActionSpeed.h"
 #include "engine/2d/ActionTransform.h"
 #include "script/PythonError.h"
 
@@ -51,6 +52,30 @@ std::vector<FiniteTimeAction*> actionList(PyObject* object) {
 std::uint32_t repeatCount(float times) {
     if (!std::isfinite(times)) return 0;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(times));
+}
+
+// The speed wrapper takes any live action.
+int initSpeed(PyObject* self, PyObject* args, PyObject* kwargs) {
+    PyObject* inner = nullptr;
+    float speed = 0;
+    return initParsed(self, args, kwargs, "Speed", "Of", {"", ""},
+                      [&] { return Speed::create(engineObject<Action>(inner), speed); }, &inner, &speed);
+}
+
+// The factor needs no live wrapper: an empty one answers None without the warning.
+PyObject* getSpeed(PyObject* self, PyObject*) {
+    if (auto* speed = engineObject<Speed>(self)) return PyFloat_FromDouble(speed->getSpeed());
+    Py_RETURN_NONE;
+}
+
+PyObject* setSpeed(PyObject* self, PyObject* args, PyObject* kwargs) {
+    float factor = 0;
+    if (!parseArgs(args, kwargs, "f", {""}, &factor)) {
+        reportParseFailure("Speed");
+        Py_RETURN_NONE;
+    }
+    if (auto* speed = engineObject<Speed>(self)) speed->setSpeed(factor);
+    Py_RETURN_NONE;
 }
 
 int initShow(PyObject* self, PyObject*, PyObject*) {
@@ -247,6 +272,9 @@ struct ActionTypeRow {
 
 std::vector<ActionTypeRow>& rows() {
     static std::vector<ActionTypeRow> table = {
+        {"CSpeed", initSpeed,
+         {{"GetSpeed", getSpeed, METH_NOARGS, ""},
+          {"SetSpeed", asMethod(setSpeed), METH_VARARGS | METH_KEYWORDS, ""}}},
         {"CShow", initShow, {}},
         {"CHide", initHide, {}},
         {"CFlipX", initFlip<true>, {}},
@@ -292,7 +320,7 @@ std::vector<ActionTypeRow>& rows() {
     return table;
 }
 
-PyTypeObject g_types[37];
+PyTypeObject g_types[38];
 
 PyTypeObject* typeNamed(const char* name) {
     auto& table = rows();
@@ -307,7 +335,7 @@ PyTypeObject* typeNamed(const char* name) {
 void defineActionTypes() {
     defineType(CActionType, "CAction", const_cast<PyMethodDef*>(actionBaseSet()), emptyInit, true, false);
     auto& table = rows();
-    static_assert(sizeof g_types / sizeof g_types[0] == 37);
+    static_assert(sizeof g_types / sizeof g_types[0] == 38);
     for (std::size_t i = 0; i < table.size(); ++i) {
         PyMethodDef* methods = table[i].own.empty()
                                    ? const_cast<PyMethodDef*>(actionBaseSet())

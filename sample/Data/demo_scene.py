@@ -20,12 +20,12 @@ class Demo:
         texture = cache.AddImage("block.png")
         init.say("demo: texture cached %s" % (cache.GetTextureForKey("block.png") == texture))
 
-        # One sprite stays at the left quarter and turns into a diamond; the other moves
-        # right, turns and grows.
+        # One sprite stays at the left quarter and turns into a diamond (a slow turn played at
+        # double speed); the other moves right, turns and grows.
         self.still = C.CSprite.CreateWithFile("block.png")
         self.still.SetPos(width * 0.25, height * 0.5)
         self.scene.AddChild(self.still)
-        self.still.RunAction(C.CEaseSineInOut(C.CRotateTo(0.4, 45)))
+        self.still.RunAction(C.CSpeed(C.CEaseSineInOut(C.CRotateTo(0.8, 45)), 2.0))
         self.mover = C.CSprite.CreateWithTexture(texture)
         self.mover.SetPos(100, 100)
         self.scene.AddChild(self.mover, 2)

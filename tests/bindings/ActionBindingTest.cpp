@@ -86,6 +86,40 @@ TEST_F(ActionBinding, ClonesAndReversesKeepTheScriptType) {
     EXPECT_EQ(evalLong("e.IsDone()"), 0);
 }
 
+TEST_F(ActionBinding, SpeedRunsItsInnerActionAtItsRate) {
+    run("n = CNode(); s = CSpeed(CMoveBy(1.0, 10, 0), 2.0)");
+    enter("n");
+    EXPECT_EQ(evalText("(type(s).__name__, s.GetSpeed())"), "('CSpeed', 2.0)");
+    EXPECT_EQ(evalLong("n.RunAction(s) is s"), 1);
+    frame(0.25f);  // the inner action's first step starts its clock
+    frame(0.25f);  // half a second of the inner action
+    EXPECT_EQ(evalText("(n.GetPos(), s.IsDone())"), "((5.0, 0.0), 0)");
+    run("s.SetSpeed(4.0)");
+    frame(0.125f);
+    EXPECT_EQ(evalText("(n.GetPos(), s.GetSpeed(), n.GetActionsCount())"), "((10.0, 0.0), 4.0, 0)");
+    // Copies and reverses are speed wrappers at the same rate.
+    run("c = s.Clone(); r = s.Reverse(); m = CNode(); r.StartWithTarget(m); r.Step(0); r.Step(0.25)");
+    EXPECT_EQ(evalText("(type(c).__name__, c.GetSpeed(), type(r).__name__, m.GetPos(), r.IsDone())"),
+              "('CSpeed', 4.0, 'CSpeed', (-10.0, 0.0), 1)");
+    EXPECT_EQ(evalText("CSpeed(CMoveTo(1, 5, 5), 2.0).Reverse()"), "None");
+    EXPECT_EQ(evalText("type(CSpeed(CSpeed(CDelayTime(1), 2.0), 3.0).Clone().Clone()).__name__"), "CSpeed");
+}
+
+TEST_F(ActionBinding, SpeedOfNoActionIsAnEmptyWrapper) {
+    run("e = CSpeed(None, 2.0); e.SetSpeed(3.0)");
+    EXPECT_EQ(evalText("(e.GetSpeed(), e.GetTag(), e.IsDone(), e.Clone())"), "(None, None, None, None)");
+    EXPECT_EQ(takeError(), "");
+    drainLog();
+    EXPECT_EQ(logCount("Warning: Action"), 3);
+    EXPECT_EQ(logCount("Warning: Action getSpeed"), 0);
+    run("bad = CSpeed(CShow())");  // no factor: reported, left empty
+    EXPECT_EQ(evalText("bad.GetSpeed()"), "None");
+    run("s = CSpeed(CShow(), 1.5); s.SetSpeed('fast')");
+    EXPECT_EQ(evalText("s.GetSpeed()"), "1.5");
+    drainLog();
+    EXPECT_GE(logCount("Speed"), 2);
+}
+
 TEST_F(ActionBinding, StopAllActionsByTag) {
     run("n = CNode(); a = CDelayTime(5); a.SetTag(0); b = CDelayTime(5); b.SetTag(1)\n"
         "n.RunAction(a); n.RunAction(b); n.StopAllActions(tag=0)");
