@@ -53,16 +53,6 @@ PyObject* runOnce(PyObject*, PyObject*) {
     Py_RETURN_NONE;
 }
 
-// Render thread: the pixels of the last frame, bottom row first, as RGBA.
-void readFramePixels(int width, int height, bool presented, std::vector<std::uint8_t>& pixels) {
-    glFlush();
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // A presented frame is in the front buffer; with presenting off it stays in the back one.
-    glReadBuffer(presented ? GL_FRONT : GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-}
-
 PyObject* getBitmap(PyObject*, PyObject* args) {
     unsigned int width = 0, height = 0;
     if (!PyArg_ParseTuple(args, "II", &width, &height)) return nullptr;
@@ -78,13 +68,15 @@ PyObject* getBitmap(PyObject*, PyObject* args) {
     } catch (const std::bad_alloc&) {
         return PyErr_NoMemory();
     }
-    if (!Director::getInstance()->hasRenderThread()) {
-        PyErr_SetString(PyExc_RuntimeError, "GetBitmap: there is no frame without a render thread");
+    GLViewImpl* view = currentView();
+    if (!view || !Director::getInstance()->hasRenderThread()) {
+        PyErr_SetString(PyExc_RuntimeError, "GetBitmap: there is no frame without a window and a render thread");
         return nullptr;
     }
     const bool presented = !Director::getInstance()->isNotSwapBuffer();
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    manager->postRenderFlushTask([&] { readFramePixels(static_cast<int>(width), static_cast<int>(height), presented, pixels); });
+    manager->postRenderFlushTask(
+        [&] { view->readFrame(static_cast<int>(width), static_cast<int>(height), presented, pixels.data()); });
     manager->flushRenderThread();
     Python::PyRef output = Python::PyRef::steal(PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(bytes)));
     if (!output) return nullptr;

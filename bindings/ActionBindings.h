@@ -1,6 +1,7 @@
 #pragma once
 // The script types of actions: CAction (actions found in the engine) and the action base set
-// that every action type's table carries, the instant, interval, ease and progress types.
+// that every action type's table carries, the speed wrapper, the instant, interval, ease and
+// progress types.
 #include "bindings/BindingTypes.h"
 
 namespace engine {

@@ -123,6 +123,9 @@ bool GLViewImpl::createGLWindow(dmath::Rect rect, bool resizable) {
     }
     ownedWindow_ = mainWindow_;
     keepGLDriverMapped();
+    int framebufferWidth = 0, framebufferHeight = 0;
+    glfwGetFramebufferSize(mainWindow_, &framebufferWidth, &framebufferHeight);
+    onGLFWFramebufferSizeCallback(mainWindow_, framebufferWidth, framebufferHeight);
     int realWidth = 0, realHeight = 0;
     glfwGetWindowSize(mainWindow_, &realWidth, &realHeight);
     if (realWidth != width) windowRect_.width = realWidth / frameZoomFactor_;
@@ -179,6 +182,9 @@ void GLViewImpl::installCallbacks() {
     });
     glfwSetScrollCallback(mainWindow_, [](GLFWwindow* window, double x, double y) {
         if (GLViewImpl* view = viewOf(window)) view->onGLFWMouseScrollCallback(window, x, y);
+    });
+    glfwSetFramebufferSizeCallback(mainWindow_, [](GLFWwindow* window, int width, int height) {
+        if (GLViewImpl* view = viewOf(window)) view->onGLFWFramebufferSizeCallback(window, width, height);
     });
     glfwSetWindowIconifyCallback(mainWindow_, [](GLFWwindow* window, int iconified) {
         if (GLViewImpl* view = viewOf(window)) view->onGLFWWindowIconifyCallback(window, iconified);
@@ -255,8 +261,26 @@ void GLViewImpl::end() {
     release();
 }
 
+void GLViewImpl::onGLFWFramebufferSizeCallback(GLFWwindow*, int width, int height) {
+    framebufferWidth_.store(width, std::memory_order_relaxed);
+    framebufferHeight_.store(height, std::memory_order_relaxed);
+}
+
 void GLViewImpl::swapBuffers() {
-    if (mainWindow_) glfwSwapBuffers(mainWindow_);
+    if (!mainWindow_) return;
+    frameCopy_.keep(framebufferWidth_.load(std::memory_order_relaxed), framebufferHeight_.load(std::memory_order_relaxed));
+    glfwSwapBuffers(mainWindow_);
+}
+
+void GLViewImpl::readFrame(int width, int height, bool presented, std::uint8_t* out) {
+    glFinish();
+    if (presented && frameCopy_.hasFrame()) {
+        frameCopy_.read(width, height, out);
+        return;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
 bool GLViewImpl::windowShouldClose() {

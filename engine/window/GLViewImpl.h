@@ -2,8 +2,11 @@
 // The program's one window: a GLFW window with a compatibility-profile GL context. It lives on
 // the game thread (events are polled inside the director's frame); only swapBuffers and
 // makeContextCurrent run on the render thread.
+#include <atomic>
+#include <cstdint>
 #include <string>
 
+#include "engine/window/FrameCopy.h"
 #include "engine/window/GLView.h"
 
 struct GLFWwindow;
@@ -26,7 +29,12 @@ public:
 
     void end() override;
     bool isOpenGLReady() override { return mainWindow_ != nullptr; }
+    // Render thread: keeps a copy of the frame, then presents it.
     void swapBuffers() override;
+    // Render thread: the lower-left width x height pixels of the frame as the user sees it (the
+    // copy kept at the last present; the back buffer while frames are not presented) as RGBA,
+    // bottom row first.
+    void readFrame(int width, int height, bool presented, std::uint8_t* out);
     bool windowShouldClose() override;
     void pollEvents() override;
     int makeContextCurrent(bool current) override;
@@ -61,6 +69,7 @@ public:
     void onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y);
     void onGLFWMouseScrollCallback(GLFWwindow* window, double x, double y);
     void onGLFWWindowIconifyCallback(GLFWwindow* window, int iconified);
+    void onGLFWFramebufferSizeCallback(GLFWwindow* window, int width, int height);
 
     const std::string& getLastGLFWError() const { return glfwError_; }
 
@@ -87,6 +96,9 @@ private:
     std::string glfwError_;
     float mouseX_ = 0, mouseY_ = 0;
     dmath::Rect windowRect_;
+    // Written by the game thread's window reports, read by the render thread at each present.
+    std::atomic<int> framebufferWidth_{0}, framebufferHeight_{0};
+    FrameCopy frameCopy_;
 };
 
 }  // namespace engine

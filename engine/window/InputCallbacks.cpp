@@ -212,7 +212,8 @@ void onWindowPosCallback(GLFWwindow*, int, int) {
     });
 }
 
-void onFramebufferSizeCallback(GLFWwindow*, int, int) {
+void onFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
+    if (GLViewImpl* view = viewOf(window)) view->onGLFWFramebufferSizeCallback(window, width, height);
     inputWindowState().frameSizeEventSent = false;
     Director::getInstance()->getScheduler()->performFunctionInGameThread([] {
         InputWindowState& state = inputWindowState();

@@ -97,12 +97,6 @@ def start():
     _demo = Demo()
 
 
-def before_capture():
-    """Keeps the coming frames in the back buffer, where capture reads them."""
-    if os.environ.get("ZQ_SAMPLE_CAPTURE"):
-        C.CDisplayLinkDirector.GetInstance().SetNotSwapBuffer(1)
-
-
 def capture():
     """Writes the last frame's pixels (BGRA rows, top first, after an 8-byte width and height)
     to the file named by ZQ_SAMPLE_CAPTURE, when it is set."""

@@ -17,8 +17,6 @@ def Loop(time):
     _frames += 1
     if _frames == 1 or _frames % 60 == 0:
         init.say("main.Loop frame %d at %.3f s" % (_frames, time))
-    if init.FRAME_LIMIT and _frames == init.FRAME_LIMIT - 2:
-        demo_scene.before_capture()
     if init.FRAME_LIMIT and _frames >= init.FRAME_LIMIT:
         init.say("main.Loop ends after %d frames" % _frames)
         demo_scene.capture()

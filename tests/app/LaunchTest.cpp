@@ -134,8 +134,15 @@ TEST(Launch, ExtModuleAnswersAppCmdRunOnceAndGetBitmap) {
     GameRoot root;
     writeGame(root, R"(
 import C_ext
+import C_object as C
 loops = 0
+keep = []
 def Start():
+    scene = C.CScene()
+    layer = C.CLayerColor(200, 100, 50, 255)
+    keep.extend([scene, layer])
+    scene.AddChild(layer)
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
     event('cmd ' + str('--sample-arg' in C_ext.AppCmd()))
     C_ext.RunOnce()
     event('loops after RunOnce %d' % loops)
@@ -149,8 +156,9 @@ def Loop(time):
     global loops
     loops += 1
     if loops == 3:
+        # The presented frame (presenting is on): blue, green, red and 255, top row first.
         pixels = C_ext.GetBitmap(8, 4)
-        event('bitmap %d %d %d' % (len(pixels), pixels[3], pixels[0]))
+        event('bitmap %d %s %s' % (len(pixels), list(pixels[:4]), list(pixels[-4:])))
         return 1
     return 0
 )");
@@ -158,7 +166,7 @@ def Loop(time):
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(), (std::vector<std::string>{"cmd True", "loops after RunOnce 1", "empty b''",
-                                                       "huge refused", "bitmap 128 255 0"}))
+                                                       "huge refused", "bitmap 128 [50, 100, 200, 255] [50, 100, 200, 255]"}))
         << result.engineLog;
 }
 
