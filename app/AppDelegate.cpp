@@ -13,7 +13,6 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/image/ImageDevice.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
 #include "files/FilesPurge.h"
@@ -89,8 +88,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
             director->setOpenGLView(view);
         }
     }
-    // The GPU was probed with the view: decoders keep the compressed formats it can sample.
-    loadImageDeviceCaps(*Configuration::getInstance());
     AppScripts::startPython();
     AppScripts::initEngineModules();
     AppScripts::initLaunchModules();

@@ -1,10 +1,8 @@
 #pragma once
-// What the GPU can sample, as the configuration answers it at start-up.
-// Decoders read it from any thread; it is written only before loading starts
-// (and by tests, to exercise the software fallbacks).
+// What the GPU can sample, as the configuration answers it at the moment of asking: decoders
+// read it at each load, so settings such as "gl.supports_S3TC" take effect on the next load.
+// Read from any thread.
 namespace engine {
-
-class Configuration;
 
 struct ImageDeviceCaps {
     bool supportsETC = false;
@@ -19,8 +17,9 @@ struct ImageDeviceCaps {
     int maxTextureSize = 0;
 };
 
-ImageDeviceCaps& imageDeviceCaps();
-// Copies the probed answers; called once the GPU has been probed.
-void loadImageDeviceCaps(const Configuration& configuration);
+ImageDeviceCaps imageDeviceCaps();
+// Fixed answers in place of the configuration's, until cleared with null (tests of the software
+// fallbacks). The caller keeps the answers alive.
+void overrideImageDeviceCaps(const ImageDeviceCaps* caps);
 
 }  // namespace engine

@@ -113,6 +113,7 @@ TEST(CorruptImages, TruncatedLibraryFormatsNeverOverread) {
 }
 
 TEST(CorruptImages, LyingHeadersEndWithAParsingError) {
+    imagetest::DeviceCaps device({});  // any picture size can be sampled: sizes reach the parser
     Bytes bmp(54 + 12, 0);
     bmp[0] = 'B';
     bmp[1] = 'M';

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ImageTestSupport.h"
+#include "engine/base/Configuration.h"
 #include "engine/image/Image.h"
 
 using engine::Image;
@@ -227,6 +228,22 @@ TEST(ImageDecode, DdsKeepsS3tcForTheDeviceOrDecodesIt) {
         EXPECT_EQ(pixel(*decoded, 7, 7), (Bytes{255, 0, 0, 255})) << c.compression;
         EXPECT_FALSE(decoded->hasPremultipliedAlpha());
     }
+}
+
+TEST(ImageDecode, DdsFollowsTheS3tcSettingAtEachLoad) {
+    imagetest::TempDir dir;
+    const std::string path = dir.path("dxt1.dds");
+    convert("-size 8x8 xc:red -alpha set -define dds:mipmaps=1 -define dds:compression=dxt1 " + path);
+    engine::Configuration* configuration = engine::Configuration::getInstance();
+    const struct {
+        int setting;
+        PixelFormat format;
+    } steps[] = {{1, PixelFormat::S3TC_DXT1}, {0, PixelFormat::RGBA8888}, {1, PixelFormat::S3TC_DXT1}};
+    for (const auto& step : steps) {
+        configuration->setConfigInfo("gl.supports_S3TC", step.setting);
+        EXPECT_EQ(load(path)->getRenderFormat(), step.format) << "S3TC " << step.setting;
+    }
+    configuration->setConfigInfo("gl.supports_S3TC", 0);
 }
 
 TEST(ImageDetect, RecognisesContainersByTheirFirstBytes) {

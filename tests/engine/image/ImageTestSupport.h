@@ -30,11 +30,16 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& data);
 std::vector<uint8_t> fixture(const std::string& name);
 std::string fixturePath(const std::string& name);
 
-// Sets the device answers for one test and puts the defaults back after it.
+// Sets the device answers for one test and gives the configuration's back after it.
 class DeviceCaps {
 public:
-    explicit DeviceCaps(const engine::ImageDeviceCaps& caps) { engine::imageDeviceCaps() = caps; }
-    ~DeviceCaps() { engine::imageDeviceCaps() = engine::ImageDeviceCaps{}; }
+    explicit DeviceCaps(const engine::ImageDeviceCaps& caps) : caps_(caps) { engine::overrideImageDeviceCaps(&caps_); }
+    ~DeviceCaps() { engine::overrideImageDeviceCaps(nullptr); }
+    DeviceCaps(const DeviceCaps&) = delete;
+    DeviceCaps& operator=(const DeviceCaps&) = delete;
+
+private:
+    engine::ImageDeviceCaps caps_;
 };
 
 void putU16le(std::vector<uint8_t>& data, size_t offset, unsigned value);
