@@ -144,7 +144,7 @@ spSkeleton* spSkeleton_create(const spSkeletonData* data) {
         c->position = d->position, c->spacing = d->spacing, c->rotateMix = d->rotateMix, c->translateMix = d->translateMix;
         self->pathConstraints.push_back(std::move(c));
     }
-    spSkeleton_setSlotsToSetupPose(self);
+    spSkeleton_setToSetupPose(self);
     spSkeleton_updateCache(self);
     return self;
 }

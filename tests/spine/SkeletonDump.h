@@ -1,6 +1,6 @@
 #pragma once
 // A text form of skeleton data for comparing what two readers built.
-#include <cstdio>
+#include <charconv>
 #include <sstream>
 #include <string>
 
@@ -64,10 +64,11 @@ public:
     }
 
 private:
+    // Locale-independent, so dumps compare while another thread switches the numeric locale.
     static std::string num(float f) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.6g", f);
-        return buf;
+        auto end = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general, 6).ptr;
+        return std::string(buf, end);
     }
     static std::string nums(std::initializer_list<float> fs) {
         std::string s;
