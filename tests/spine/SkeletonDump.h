@@ -143,7 +143,7 @@ private:
         out_ << "  timeline " << t.type << " index " << t.index << " frames " << list(t.frames) << " curves";
         for (size_t i = 0; i < t.curves.size(); i += SP_CURVE_SIZE) {
             out_ << " " << t.curves[i];
-            if (t.curves[i] == SP_CURVE_BEZIER) out_ << "(" << num(t.curves[i + 1]) << "," << num(t.curves[i + 2]) << ")";
+            if ((int)t.curves[i] == SP_CURVE_BEZIER) out_ << "(" << num(t.curves[i + 1]) << "," << num(t.curves[i + 2]) << ")";
         }
         if (t.type == SP_TIMELINE_ATTACHMENT) {
             auto& a = static_cast<const spAttachmentTimeline&>(t);

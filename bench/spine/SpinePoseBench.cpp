@@ -1,0 +1,116 @@
+// Animating 50 skeletons of 30 bones each frame: state update, apply and world transform,
+// against a hand-written loop of the same bone matrix products.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "spine/AnimationState.h"
+
+using namespace spine;
+
+namespace {
+
+constexpr int kSkeletons = 50;
+constexpr int kBones = 30;
+constexpr float kFrame = 1.f / 60;
+
+// Bones in a tree of chains of five; one animation rotating and moving every bone.
+spSkeletonData* makeData() {
+    spSkeletonData* d = spSkeletonData_create();
+    for (int i = 0; i < kBones; ++i) {
+        spBoneData* parent = i == 0 ? nullptr : d->bones[(size_t)(i % 5 == 1 ? 0 : i - 1)].get();
+        auto bone = std::make_unique<spBoneData>(i, "b" + std::to_string(i), parent);
+        bone->x = 10, bone->rotation = (float)(i * 7 % 40), bone->length = 10;
+        d->bones.push_back(std::move(bone));
+    }
+    spAnimation* walk = spAnimation_create("walk", kBones * 2);
+    for (int i = 0; i < kBones; ++i) {
+        spTimeline* rotate = spRotateTimeline_create(3);
+        rotate->index = i;
+        spRotateTimeline_setFrame(rotate, 0, 0, 0);
+        spRotateTimeline_setFrame(rotate, 1, 0.5f, 30);
+        spRotateTimeline_setFrame(rotate, 2, 1, 0);
+        spAnimation_addTimeline(walk, rotate);
+        spTimeline* translate = spTranslateTimeline_create(2);
+        translate->index = i;
+        spTranslateTimeline_setFrame(translate, 0, 0, 0, 0);
+        spTranslateTimeline_setFrame(translate, 1, 1, 2, 3);
+        spAnimation_addTimeline(walk, translate);
+    }
+    walk->duration = 1;
+    spSkeletonData_addAnimation(d, walk);
+    return d;
+}
+
+void BM_SpineUpdateApplyWorld(benchmark::State& st) {
+    spSkeletonData* data = makeData();
+    spAnimationStateData* stateData = spAnimationStateData_create(data);
+    std::vector<spSkeleton*> skeletons;
+    std::vector<spAnimationState*> states;
+    std::vector<spTrackEntry*> entries;
+    for (int i = 0; i < kSkeletons; ++i) {
+        skeletons.push_back(spSkeleton_create(data));
+        states.push_back(spAnimationState_create(stateData));
+        entries.push_back(spAnimationState_setAnimation(states.back(), 0, data->animations[0].get(), true));
+        spAnimationState_update(states.back(), i * 0.01f);
+    }
+    for (auto _ : st) {
+        for (int i = 0; i < kSkeletons; ++i) {
+            spAnimationState_update(states[i], kFrame);
+            spAnimationState_apply(states[i], skeletons[i]);
+            spSkeleton_updateWorldTransform(skeletons[i]);
+        }
+        benchmark::DoNotOptimize(skeletons[0]->bones[kBones - 1]->worldX);
+    }
+    st.SetItemsProcessed(st.iterations() * kSkeletons * kBones);
+    for (int i = 0; i < kSkeletons; ++i) {
+        spAnimationState_dispose(states[i]);
+        _spAnimationState_disposeTrackEntry(entries[i]);
+        spSkeleton_dispose(skeletons[i]);
+    }
+    spAnimationStateData_dispose(stateData);
+    spSkeletonData_dispose(data);
+}
+BENCHMARK(BM_SpineUpdateApplyWorld);
+
+// The anchor: the same local matrices (rotation, scale, shear by cos and sin) and parent
+// products for the same bones, with the pose written directly.
+void BM_HandWrittenBoneMatrices(benchmark::State& st) {
+    struct Bone {
+        int parent;
+        float x, y, rotation, a, b, c, d, wx, wy;
+    };
+    std::vector<std::vector<Bone>> skeletons(kSkeletons);
+    for (auto& bones : skeletons)
+        for (int i = 0; i < kBones; ++i)
+            bones.push_back({i == 0 ? -1 : (i % 5 == 1 ? 0 : i - 1), 10, 0, (float)(i * 7 % 40), 1, 0, 0, 1, 0, 0});
+    float time = 0;
+    const float toRad = 3.14159265f / 180;
+    for (auto _ : st) {
+        time = std::fmod(time + kFrame, 1.f);
+        float angle = time < 0.5f ? time * 60 : (1 - time) * 60;
+        for (auto& bones : skeletons) {
+            for (Bone& bone : bones) {
+                float r = (bone.rotation + angle) * toRad, ry = r + 90 * toRad;
+                float la = std::cos(r), lb = std::cos(ry), lc = std::sin(r), ld = std::sin(ry);
+                float x = bone.x + 2 * time, y = bone.y + 3 * time;
+                if (bone.parent < 0) {
+                    bone.a = la, bone.b = lb, bone.c = lc, bone.d = ld, bone.wx = x, bone.wy = y;
+                    continue;
+                }
+                const Bone& p = bones[(size_t)bone.parent];
+                bone.wx = p.a * x + p.b * y + p.wx;
+                bone.wy = p.c * x + p.d * y + p.wy;
+                bone.a = p.a * la + p.b * lc, bone.b = p.a * lb + p.b * ld;
+                bone.c = p.c * la + p.d * lc, bone.d = p.c * lb + p.d * ld;
+            }
+        }
+        benchmark::DoNotOptimize(skeletons[0][kBones - 1].wx);
+    }
+    st.SetItemsProcessed(st.iterations() * kSkeletons * kBones);
+}
+BENCHMARK(BM_HandWrittenBoneMatrices);
+
+}  // namespace
