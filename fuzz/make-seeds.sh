@@ -102,4 +102,15 @@ printf '3\r\n1 2 2\n9 2 2x\n7 -1 +4' > "$root/map_jump/triplets"
 printf '512 512\n128 384 0 ab000000.png\n384 384 0 ab000001.png\n128 128 1 ab000100.jpg\n384 128 1 ab00zz01.png\n' \
   > "$root/map_layer/two_by_two"
 
+# Spine skeletons: the reader byte (0 3.2.01, 1 3.4.02, 2 3.6), then the fixture.
+spine=$here/../tests/data/spine
+mkdir -p "$root/spine_json" "$root/spine_skel" "$root/spine_atlas"
+for pair in 0:3.2.01 1:3.4.02 2:3.6.53; do
+  byte=${pair%%:*}
+  version=${pair#*:}
+  { printf "\\00$byte"; cat "$spine/fixture-$version.json"; } > "$root/spine_json/$version"
+  { printf "\\00$byte"; cat "$spine/fixture-$version.skel"; } > "$root/spine_skel/$version"
+done
+cp "$spine/fixture.atlas" "$root/spine_atlas/fixture"
+
 "$maker" "$root"

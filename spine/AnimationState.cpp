@@ -82,7 +82,7 @@ float applyMixingFrom(spAnimationState* self, spTrackEntry* to, spSkeleton* skel
         const spTimeline* timeline = timelines[i].get();
         bool setupPose = true;
         float alpha;
-        switch (from->timelineData[i]) {
+        switch (i < from->timelineData.size() ? from->timelineData[i] : FIRST) {
             case SUBSEQUENT:
                 if (isAttachmentOrDrawOrder(timeline, attachments, drawOrder)) continue;
                 setupPose = false;
@@ -234,7 +234,7 @@ void spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
         float animationLast = current->animationLast, animationTime = spTrackEntry_getAnimationTime(current);
         const auto& timelines = current->animation->timelines;
         for (size_t i = 0; i < timelines.size(); ++i) {
-            bool setupPose = current->timelineData[i] >= FIRST;
+            bool setupPose = i >= current->timelineData.size() || current->timelineData[i] >= FIRST;
             spTimeline_apply(timelines[i].get(), skeleton, animationLast, animationTime, &self->events, mix, setupPose, false);
         }
         queueEvents(self, current, animationTime);
