@@ -27,10 +27,13 @@ int frameAfter(const spTimeline* self, float time) {
     return low;
 }
 
+// The frame ending the interval that holds time, at least 1 (time at or after the first frame).
+int intervalEnd(const spTimeline* self, float time) { return std::max(1, frameAfter(self, time)); }
+
 // Interpolated values of a curved timeline at time (time at or after the first frame).
 void sampleValues(const spTimeline* self, float time, float* out) {
     int values = self->entries - 1;
-    int frame = frameAfter(self, time);
+    int frame = intervalEnd(self, time);
     if (frame >= self->framesCount()) {
         std::copy_n(&self->frames[self->frames.size() - self->entries + 1], values, out);
         return;
@@ -42,7 +45,7 @@ void sampleValues(const spTimeline* self, float time, float* out) {
 }
 
 // Index of the last frame at or before time (time at or after the first frame).
-int frameAtOrBefore(const spTimeline* self, float time) { return frameAfter(self, time) - 1; }
+int frameAtOrBefore(const spTimeline* self, float time) { return intervalEnd(self, time) - 1; }
 
 float blend(float setup, float current, float keyed, float alpha, bool setupPose) {
     return setupPose ? setup + (keyed - setup) * alpha : current + (keyed - current) * alpha;
@@ -75,7 +78,7 @@ void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float
         return;
     }
     float r;
-    int frame = frameAfter(self, time);
+    int frame = intervalEnd(self, time);
     if (frame >= self->framesCount()) {
         r = self->frames[self->frames.size() - 1];
     } else {
@@ -158,7 +161,7 @@ void applyDeform(const spDeformTimeline* self, spSkeleton* skeleton, float time,
         vertices.resize(n);
         for (size_t i = 0; i < n; ++i) vertices[i] = setupValue(i);
     }
-    int frame = frameAfter(self, time);
+    int frame = intervalEnd(self, time);
     const float* prev;
     const float* next = nullptr;
     float percent = 0;
@@ -333,7 +336,7 @@ int spTimeline_getPropertyId(const spTimeline* self) {
 
 void spTimeline_apply(const spTimeline* self, spSkeleton* skeleton, float lastTime, float time, std::vector<spEvent*>* events,
                       float alpha, bool setupPose, bool mixingOut) {
-    if (self->frames.empty()) return;
+    if (self->frames.empty() || std::isnan(time)) return;
     switch (self->type) {
         case SP_TIMELINE_ROTATE: applyRotate(self, skeleton, time, alpha, setupPose); break;
         case SP_TIMELINE_TRANSLATE:

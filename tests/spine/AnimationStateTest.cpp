@@ -260,6 +260,25 @@ TEST(SpineAnimation, DeformIdsDifferPerAttachment) {
     EXPECT_EQ(spTimeline_getPropertyId(a.get()), (6 << 27) + one.id + 2);
 }
 
+TEST(SpineAnimation, TimesThatAreNotANumberLeaveThePose) {
+    DataPtr data(spSkeletonData_create());
+    data->bones.push_back(std::make_unique<spBoneData>(0, "root", nullptr));
+    data->transformConstraints.push_back(std::make_unique<spTransformConstraintData>("t"));
+    data->transformConstraints[0]->bones = {data->bones[0].get()};
+    data->transformConstraints[0]->target = data->bones[0].get();
+    spSkeleton* skeleton = spSkeleton_create(data.get());
+    std::unique_ptr<spTimeline> t(spTransformConstraintTimeline_create(2));
+    spTransformConstraintTimeline_setFrame(t.get(), 0, 0, 1, 1, 1, 1);
+    spTransformConstraintTimeline_setFrame(t.get(), 1, NAN, 0.5f, 0.5f, 0.5f, 0.5f);
+    spTimeline_apply(t.get(), skeleton, 0, NAN, nullptr, 1, true, false);
+    EXPECT_EQ(skeleton->transformConstraints[0]->rotateMix, 0);
+    // A key time that is no number: the interval search stays inside the frames (the sanitized
+    // build checks the reads), and the value is no number either.
+    spTimeline_apply(t.get(), skeleton, 0, 0.5f, nullptr, 1, true, false);
+    EXPECT_TRUE(std::isnan(skeleton->transformConstraints[0]->rotateMix));
+    spSkeleton_dispose(skeleton);
+}
+
 TEST(SpineAnimation, CurvesShapeTheInterpolation) {
     std::unique_ptr<spTimeline> t(spTranslateTimeline_create(2));
     spTranslateTimeline_setFrame(t.get(), 0, 0, 0, 0);
