@@ -1,6 +1,7 @@
 #pragma once
 // Constraint updates (declared with the skeleton in Skeleton.h), defined here:
 //
+// IK constraints with other bone counts load but move nothing.
 // IK, one bone: the bone turns in its parent's space so that its x axis points at the target,
 //   rotation += wrap(angle to target - shearX - rotation) * mix.
 // IK, two bones (parent p, child c): with l1 the world distance from p to c, l2 the child's length

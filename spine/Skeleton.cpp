@@ -40,6 +40,10 @@ struct CacheBuilder {
     }
     void sortIk(spIkConstraint* c) {
         sortBone(c->target);
+        if (c->bones.empty()) {  // moves nothing; kept in order for its owner
+            skeleton->updateCache.push_back({SP_UPDATE_IK_CONSTRAINT, c});
+            return;
+        }
         spBone* parent = c->bones.front();
         sortBone(parent);
         skeleton->updateCache.push_back({SP_UPDATE_IK_CONSTRAINT, c});

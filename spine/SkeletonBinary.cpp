@@ -127,7 +127,6 @@ private:
             auto c = std::make_unique<spIkConstraintData>(in_.readName("IK constraint"));
             c->order = readOrder();
             c->bones = readBoneList();
-            if (c->bones.empty() || c->bones.size() > 2) fail("Invalid index: ", c->name);
             c->target = readBone("target");
             c->mix = in_.readFloat();
             c->bendDirection = in_.readSByte();

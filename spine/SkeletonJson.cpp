@@ -184,7 +184,6 @@ private:
             c->target = boneNamed(&entry, "target", "Target bone not found: ");
             c->bendDirection = flag(&entry, "bendPositive", true) ? 1 : -1;
             c->mix = Json_getFloat(&entry, "mix", 1);
-            if (c->bones.empty() || c->bones.size() > 2) fail("Invalid index: ", c->name);
             data_->ikConstraints.push_back(std::move(c));
         }
     }

@@ -95,6 +95,18 @@ TEST(SpinePose, OneBoneIkPointsTheBoneAtItsTarget) {
     EXPECT_NEAR(spBone_getWorldRotationX(s->bones[1].get()), 22.5, 1e-4);
 }
 
+TEST(SpinePose, IkConstraintsOfOtherBoneCountsLoadAndMoveNothing) {
+    std::string error;
+    DataPtr d = readForm(Form::Json34, R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root", "rotation": 10},
+        {"name": "b", "parent": "a"}, {"name": "c", "parent": "b"}, {"name": "t", "parent": "root", "x": 5, "y": 5}],
+        "ik": [{"name": "none", "bones": [], "target": "t"}, {"name": "three", "bones": ["a", "b", "c"], "target": "t"}]})",
+                         &error);
+    ASSERT_TRUE(d) << error;
+    SkeletonPtr s{spSkeleton_create(d.get())};
+    spSkeleton_updateWorldTransform(s);
+    EXPECT_NEAR(spBone_getWorldRotationX(s->bones[1].get()), 10, 1e-4);
+}
+
 TEST(SpinePose, TwoBoneIkReachesTheTargetOnTheBendSide) {
     for (int bend : {1, -1}) {
         DataPtr d(spSkeletonData_create());
