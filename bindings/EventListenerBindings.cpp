@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bindings/CollectedCallables.h"
 #include "bindings/TouchBindings.h"
 #include "engine/2d/ProfileComponent.h"
 #include "engine/base/DirectorPurgeSteps.h"
@@ -80,7 +81,16 @@ private:
     }
 
     Python::CallableObject callable_;
+
+    friend int visitListenerCallable(EventListener&, visitproc, void*);
 };
+
+int visitListenerCallable(EventListener& listener, visitproc visit, void* arg) {
+    auto* target = dynamic_cast<PythonListenerTarget*>(listener.getScriptTarget());
+    return target ? target->callable_.traverse(visit, arg) : 0;
+}
+
+void dropListenerCallable(EventListener& listener) { listener.setScriptCallback(nullptr); }
 
 std::unique_ptr<ListenerScriptTarget> makeTarget(void* object) {
     auto* callable = static_cast<PyObject*>(object);
@@ -139,6 +149,7 @@ void defineEventListenerTypes() {
     };
     PyMethodDef* listener = buildTable({}, {enabledMethods, baseSet()});
     defineType(CEventListenerType, "CEventListener", listener, initListener, true);
+    collectHeldCallables<EventListener, visitListenerCallable, dropListenerCallable>(CEventListenerType);
 
     PyMethodDef* hotKey = buildTable(
         {
@@ -150,6 +161,7 @@ void defineEventListenerTypes() {
         },
         {enabledMethods, baseSet()});
     defineType(CEventListenerHotKeyType, "CEventListenerHotKey", hotKey, initHotKeyListener, true);
+    collectHeldCallables<EventListener, visitListenerCallable, dropListenerCallable>(CEventListenerHotKeyType);
 }
 
 void installInputBindings() {

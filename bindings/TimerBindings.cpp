@@ -1,5 +1,6 @@
 #include "bindings/TimerBindings.h"
 
+#include "bindings/CollectedCallables.h"
 #include "bindings/TimerScriptHandler.h"
 #include "engine/base/Scheduler.h"
 
@@ -54,6 +55,9 @@ void defineTimerTypes() {
         },
         {baseSet()});
     defineType(CTimerScriptHandlerType, "CTimerScriptHandler", timer, initTimer, true);
+    collectHeldCallables<TimerScriptHandler, [](TimerScriptHandler& t, visitproc visit, void* arg) {
+        return t.traverseHeld(visit, arg);
+    }, [](TimerScriptHandler& t) { t.dropHeld(); }>(CTimerScriptHandlerType);
 }
 
 }  // namespace engine::bindings

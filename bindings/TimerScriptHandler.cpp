@@ -26,6 +26,8 @@ TimerScriptHandler::~TimerScriptHandler() {
     dropHeldReference(held_);
 }
 
+void TimerScriptHandler::dropHeld() { dropHeldReference(held_); }
+
 void* TimerScriptHandler::resolveCallable() const {
     if (!held_) return nullptr;
     if (methodName_.empty()) return held_;

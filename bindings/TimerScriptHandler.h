@@ -27,6 +27,13 @@ public:
     // wrapper, leaves the scheduler and drops the wrapper's reference.
     void releaseFromScript();
 
+    // The cycle collector's view of the held callable, and letting it go.
+    int traverseHeld(visitproc visit, void* arg) const {
+        Py_VISIT(held_);
+        return 0;
+    }
+    void dropHeld();
+
     // Installs the factory that makes these timers on the scheduler.
     static void installOn(Scheduler* scheduler);
 

@@ -37,6 +37,12 @@ public:
     virtual const std::string& getMethodName() const { return methodName_; }
 
     int callV(const char* resultFormat, void* out, const char* argFormat, va_list args);
+    // The cycle collector's view of the references held.
+    int traverse(visitproc visit, void* arg) const {
+        Py_VISIT(target_);
+        Py_VISIT(function_);
+        return 0;
+    }
 
 private:
     void set(PyObject* object);

@@ -132,6 +132,7 @@ PyObject* PyRefObject_newEntrusted(PyTypeObject* type, PyObject*, PyObject*) { r
 
 void PyRefObject_dealloc(PyObject* self) {
     PyRefObject* wrapper = asWrapper(self);
+    if (PyType_IS_GC(Py_TYPE(self))) PyObject_GC_UnTrack(self);
     if (Ref* ref = wrapper->ref) {
         if (!wrapper->entrusted) destroyWrapper(wrapper);
         // Unlink before releasing: the release may destroy the object at once.

@@ -4,6 +4,7 @@
 
 #include "BindingTestHost.h"
 #include "bindings/TouchBindings.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/DirectorScriptHost.h"
 #include "engine/window/GLViewImpl.h"
@@ -141,6 +142,23 @@ TEST_F(ListenerBindingTest, KindsMakeTheirListeners) {
     EXPECT_EQ(evalLong("k.IsEnabled()"), 0);
     Python::PyRef keyboard = eval("k");
     EXPECT_EQ(static_cast<EventListener*>(Python::liveRef(keyboard.get()))->getScriptTarget(), nullptr);
+}
+
+// A listener whose callable reaches back to its owner is freed with it once nothing else
+// holds the owner; a registered listener keeps its callable.
+TEST_F(ListenerBindingTest, ACycleThroughAListenersCallableIsCollected) {
+    run("import weakref\n"
+        "class Owner: pass\n"
+        "def owned(kind):\n"
+        "    o = Owner()\n"
+        "    o.listener = CEventListener(kind, lambda *a: calls.append(o))\n"
+        "    return o\n"
+        "kept = owned(3)\n"
+        "probes = [weakref.ref(owned(3)), weakref.ref(owned(4)), weakref.ref(kept)]");
+    add("kept.listener");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    run("del kept\ngc.collect()");
+    EXPECT_EQ(evalText("[p() is None for p in probes]"), "[True, True, False]");
 }
 
 TEST_F(ListenerBindingTest, HotKeysAreRefusedWithTheFailureLine) {

@@ -1,6 +1,7 @@
 // CTextureGrid and CTextureGridCache through scripts with the real render thread: cells,
 // frames placed synchronously and asynchronously, the cache's keys and its release of frames.
 #include "ResourceGLHost.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -44,8 +45,7 @@ TEST_F(TextureGridBinding, FramesTakeCells) {
     EXPECT_EQ(evalText("(type(a).__name__, g.GetFreeGridPointCount())"), "('CSpriteFrame', 6)");
     // A file that does not decode or does not fit gives its cell back.
     run("m = g.CreateSpriteFrameWithFileNameAsync(missing); b = g.CreateSpriteFrameWithFileNameAsync(big)");
-    frames(20);
-    EXPECT_EQ(evalLong("g.GetFreeGridPointCount()"), 6);
+    EXPECT_TRUE(testing::stepUntil([&] { frames(1); }, [&] { return evalLong("g.GetFreeGridPointCount()") == 6; }));
 }
 
 TEST_F(TextureGridBinding, TheCacheKeepsGridsAndFrames) {

@@ -2,6 +2,11 @@
 // weakly held owners.
 #include "BindingTestHost.h"
 
+#include <climits>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Scheduler.h"
+
 namespace engine::testing {
 namespace {
 
@@ -95,6 +100,22 @@ TEST_F(TimerBinding, ErrorsInTheCallbackArePrintedAndEndTheTimer) {
 TEST_F(TimerBinding, BareTimerIsSteppedOnlyByItsOwnUpdate) {
     run("t = CTimerScriptHandler(); t.SetInterval(0.5); t.Update(1)");
     EXPECT_EQ(evalText("t.GetInterval()"), "0.5");
+}
+
+// A timer taken off its scheduler stays with its wrapper; a callable that reaches back to the
+// timer's owner is freed with it.
+TEST_F(TimerBinding, AnUnscheduledTimerInACycleWithItsCallableIsCollected) {
+    run("import gc, weakref\n"
+        "class Owner: pass\n"
+        "def owned():\n"
+        "    o = Owner(); o.node = CNode()\n"
+        "    o.timer = o.node.CreatePyCommand(lambda node, dt: o is not None, 1)\n"
+        "    return o\n"
+        "probe = weakref.ref(owned())");
+    sceneScheduler()->unscheduleAllWithMinPriority(INT_MIN);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    run("gc.collect()");
+    EXPECT_EQ(evalText("probe() is None"), "True");
 }
 
 }  // namespace

@@ -24,20 +24,27 @@ using testing::writeSolidPng;
 
 class TextureAsyncTest : public ::testing::Test {
 protected:
-    // Holds the IO-texture worker until release(), so that requests queue up behind it. The
-    // job shares the flag: it may still look at it after the test has ended.
+    // Holds the IO-texture worker until release(), so that requests queue up behind it; returns
+    // once the worker runs the hold (an urgent request queued earlier would go before it). The
+    // job shares its flags: it may still look at them after the test has ended.
     void holdWorker() {
-        ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([released = released_] {
-            while (!*released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([hold = hold_] {
+            hold->started = true;
+            while (!hold->released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
+        while (!hold_->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    void releaseWorker() { *released_ = true; }
+    void releaseWorker() { hold_->released = true; }
     ~TextureAsyncTest() override { releaseWorker(); }
     TextureCache& cache = *TextureCache::getInstance();
     TempFolder folder;
 
 private:
-    std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
+    struct Hold {
+        std::atomic<bool> started{false};
+        std::atomic<bool> released{false};
+    };
+    std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
 };
 
 TEST_F(TextureAsyncTest, UrgentRequestsOvertakeWaitingOnesLatestFirstAndEachCallsBackOnce) {
