@@ -22,10 +22,11 @@ public:
     Value& set(const std::string& key, Value value);
     const Value* find(const std::string& key) const;
     bool contains(const std::string& key) const { return find(key) != nullptr; }
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    // Defined after Value: a pair holding Value needs the complete type.
+    bool empty() const;
+    std::size_t size() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
 private:
     std::vector<Entry> entries_;
@@ -61,5 +62,10 @@ private:
                  std::shared_ptr<ValueMap>>
         data_;
 };
+
+inline bool ValueMap::empty() const { return entries_.empty(); }
+inline std::size_t ValueMap::size() const { return entries_.size(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return entries_.begin(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return entries_.end(); }
 
 }  // namespace engine
