@@ -28,6 +28,7 @@ protected:
             "    answer = None\n"
             "    def OnTouchBegan(self, touch, event):\n"
             "        calls.append(('began', touch.Index(), touch.GetMode(), touch.GetLocationInView(), type(event).__name__))\n"
+            "        self.target = event.GetCurrentTarget()\n"
             "        return self.answer\n"
             "    def OnTouchEnded(self, touch, event):\n"
             "        calls.append(('ended', touch.Index()))\n"
@@ -57,6 +58,7 @@ TEST_F(TouchBindingTest, AMousePressReachesOnTouchBeganAndNoneDoesNotClaim) {
     node().setTouchEnabled(true);
     click(30, 40);
     EXPECT_EQ(evalText("calls"), "[('began', 0, 0, (30.0, 40.0), 'CEventTouch')]");
+    EXPECT_EQ(evalText("b.target is b"), "True");
 }
 
 TEST_F(TouchBindingTest, ATrueAnswerClaimsTheTouchAndItsEnd) {
