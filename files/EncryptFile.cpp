@@ -47,7 +47,8 @@ int CCEncryptFile::Open(const std::string& path) {
     const uint64_t originalSize = readU32(data + 4);
     const uint64_t storedSize = readU32(data + 8);
     // The header is not trusted: the payload must lie inside the file and the output stay bounded.
-    if (storedSize > static_cast<uint64_t>(fileSize - kEncryptHeaderSize) || originalSize > kMaxDecodedSize)
+    if (storedSize > static_cast<uint64_t>(fileSize - kEncryptHeaderSize) || originalSize > kMaxDecodedSize ||
+        !decodedSizePossible(mode, storedSize, originalSize))
         return 0;
 
     auto* content = static_cast<uint8_t*>(std::malloc(originalSize + 1));

@@ -2,12 +2,13 @@
 // detection does). Inputs detected as another format are left to that format's harness. The
 // decoded image is also converted to low resolution, as the low-resolution load does.
 #include "engine/image/Image.h"
-#include "engine/image/ImageInflate.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ImageSupport.h"
 
 using engine::Image;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::useSmallTextureDevice();
     fuzz::Input in(data, size);
     const uint8_t flags = in.byte();
     Image* image = new Image;

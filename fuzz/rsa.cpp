@@ -1,6 +1,7 @@
 // RSA decryption of outside data with a fixed key pair in both directions, signature checks,
 // and (odd first byte) the input read as a PEM key.
 #include <openssl/evp.h>
+#include <openssl/err.h>
 #include <openssl/rsa.h>
 
 #include "engine/base/DeleteQueue.h"

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+bool decodedSizePossible(int mode, std::size_t storedSize, std::size_t originalSize) {
+    return mode == kDecodeXor ? storedSize == originalSize : storedSize != 0;
+}
+
 bool CCf_DecodeData(const uint8_t* payload, std::size_t storedSize, uint8_t* output, std::size_t& outputCount,
                     int mode) {
     if (!payload && storedSize != 0) return false;

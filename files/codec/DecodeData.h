@@ -15,6 +15,10 @@ enum DecodeMode : int {
 
 // `outputCount` holds the capacity (the original size) on entry and the decoded size on success.
 // An unknown mode, a stream that would overrun the capacity or a size mismatch fails.
+// Whether a payload of storedSize bytes can decode to originalSize bytes under the mode, checked
+// before the output is allocated: XOR keeps the size, and no stream decodes from nothing.
+bool decodedSizePossible(int mode, std::size_t storedSize, std::size_t originalSize);
+
 bool CCf_DecodeData(const uint8_t* payload, std::size_t storedSize, uint8_t* output, std::size_t& outputCount,
                     int mode);
 

@@ -79,11 +79,13 @@ bool CCf_DecompressCpak(uint8_t* data, std::size_t storedSize, uint32_t& origina
         logError("ERROR: CCf_DecompressCpak, storeSize is zero!");
         return false;
     }
+    // XOR keeps the size: a header that says otherwise costs no buffer.
+    if (tag == kCpakTagXor && storedSize != originalSize) return false;
     block.resize(originalSize);
     bool ok = false;
     if (tag == kCpakTagXor) {
-        ok = storedSize == originalSize;
-        if (ok) xorByOffsetInto(data, block.data(), storedSize);
+        ok = true;
+        xorByOffsetInto(data, block.data(), storedSize);
     } else if (tag == kCpakTagNrv2b) {
         size_t count = originalSize;
         ok = nrv2bDecompress(data, storedSize, block.data(), count);

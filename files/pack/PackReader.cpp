@@ -148,7 +148,10 @@ bool CXPackReader::ReadEntryData(uint8_t* output, uint32_t originalSize, uint32_
 uint8_t* CXPackReader::ReadEntry(const PackEntryInfo& info, bool addNul) const {
     if (!validEntry(info)) return nullptr;
     const PackIndexEntry& e = m_index[static_cast<size_t>(info.indexPosition)];
-    if (e.originalSize > kMaxDecodedSize || !inFile(e.dataOffset, e.storedSize())) return nullptr;
+    if (e.originalSize > kMaxDecodedSize || !inFile(e.dataOffset, e.storedSize()) ||
+        (e.tag() != kPackTagPlain &&
+         !decodedSizePossible(packDecodeModeForTag(e.tag()), e.storedSize(), e.originalSize)))
+        return nullptr;
     auto* buffer = static_cast<uint8_t*>(std::malloc(size_t{e.originalSize} + (addNul ? 1 : 0) + 1));
     if (!buffer) return nullptr;
     if (!ReadEntryData(buffer, e.originalSize, e.tag(), e.dataOffset, e.storedSize())) {
