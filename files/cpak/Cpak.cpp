@@ -1,6 +1,8 @@
 #include "files/cpak/Cpak.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "engine/base/Log.h"
 #include "files/File.h"
@@ -81,25 +83,24 @@ bool CCf_DecompressCpak(uint8_t* data, std::size_t storedSize, uint32_t& origina
     }
     // XOR keeps the size: a header that says otherwise costs no buffer.
     if (tag == kCpakTagXor && storedSize != originalSize) return false;
-    block.resize(originalSize);
+    // The header's size is only a bound: the output is not zeroed ahead, so memory is spent
+    // only on what the block really decodes to.
+    std::unique_ptr<uint8_t[]> output(new (std::nothrow) uint8_t[originalSize]);
+    if (!output) return false;
     bool ok = false;
     if (tag == kCpakTagXor) {
         ok = true;
-        xorByOffsetInto(data, block.data(), storedSize);
+        xorByOffsetInto(data, output.get(), storedSize);
     } else if (tag == kCpakTagNrv2b) {
         size_t count = originalSize;
-        ok = nrv2bDecompress(data, storedSize, block.data(), count);
+        ok = nrv2bDecompress(data, storedSize, output.get(), count);
         if (ok) originalSize = static_cast<uint32_t>(count);
     } else if (tag == kCpakTagXorBrotli) {
         xorByOffset(data, storedSize);
-        ok = BrotliDecompressBuffer(data, storedSize, block.data(), originalSize);
+        ok = BrotliDecompressBuffer(data, storedSize, output.get(), originalSize);
     }
-    if (!ok) {
-        block.clear();
-        return false;
-    }
-    block.resize(originalSize);
-    return true;
+    if (ok) block.assign(output.get(), output.get() + originalSize);
+    return ok;
 }
 
 CpakReadResult readCpak(ICCFile* file, CpakHeader& header, std::vector<uint8_t>& block) {

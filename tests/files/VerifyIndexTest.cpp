@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "FilesTestSupport.h"
+#include "tests/support/PeakResident.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
 #include "files/PathHash.h"
@@ -143,6 +144,25 @@ TEST_F(VerifyPass, CorruptVerifyFilesAreRefused) {
     EXPECT_FALSE(CCf_LoadIndexVerifyFileList(dir / "list.txt"));
     // A failed load still leaves an (empty) store: the pass reports nothing.
     EXPECT_TRUE(runPass().empty());
+}
+
+// The header's original size bounds the output but never sizes a zeroed buffer up front.
+TEST(CpakBlocks, AnnouncedSizesCostNoMemory) {
+    const Bytes block = recordBlock({record("ui/a.png", 5)});
+    for (uint32_t tag : {kCpakTagNrv2b, kCpakTagXorBrotli}) {
+        uint32_t used = tag;
+        Bytes stored;
+        ASSERT_TRUE(CCf_CompressCpak(block.data(), block.size(), used, stored));
+        ASSERT_EQ(used, tag);
+        uint32_t announced = 1u << 30;
+        Bytes decoded;
+        const long before = testing::peakResidentKiB();
+        const bool ok = CCf_DecompressCpak(stored.data(), stored.size(), announced, tag, decoded);
+        EXPECT_LT(testing::peakResidentKiB() - before, 64 * 1024) << tag;
+        // NRV2B reports what it decoded; Brotli wants the exact size.
+        EXPECT_EQ(ok, tag == kCpakTagNrv2b) << tag;
+        if (ok) EXPECT_EQ(decoded, block);
+    }
 }
 
 TEST(CpakBlocks, CompressionTags) {
