@@ -2,6 +2,8 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/ByteValues.h"
+#include "bindings/SpriteFrameBindings.h"
+#include "engine/2d/GridSpriteFrame.h"
 #include "engine/renderer/TextureGridCache.h"
 
 namespace engine::bindings {
@@ -11,22 +13,23 @@ PyTypeObject CTextureGridCacheType = blankTypeObject("CTextureGridCache", 0);
 
 namespace {
 
-// The frames of grid cells. This build has no sprite-frame type in C_object yet, so they reach
-// scripts under that name with the base set, and leave the module's place to the sprite frames.
-PyTypeObject CGridFrameType = blankTypeObject("CSpriteFrame", 0);
-
 using G = Methods<TextureGrid, "TextureGrid">;
 using C = Methods<TextureGridCache, "TextureGridCache">;
 
 PyObject* wrapGrid(TextureGrid* grid) { return wrapLruRetained(grid, &CTextureGridType); }
 
-PyObject* wrapFrame(TextureGridFrame* frame) {
-    // No module readies this type, so its first frame does.
-    if (!(CGridFrameType.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&CGridFrameType) < 0) return nullptr;
-    return toPython(found(frame, &CGridFrameType));
+// Grid cells reach scripts as sprite frames on the grid's texture; a new one is held by its
+// wrapper alone.
+PyObject* wrapFrame(TextureGridFrame* cell) {
+    if (!cell) Py_RETURN_NONE;
+    if (GridSpriteFrame* living = GridSpriteFrame::find(cell)) return wrapSpriteFrame(living);
+    GridSpriteFrame* frame = GridSpriteFrame::create(cell);
+    PyObject* wrapper = wrapSpriteFrame(frame);
+    frame->release();
+    return wrapper;
 }
 
-// A frame made here for the script: its new wrapper holds its only reference.
+// A cell made here for the script: the sprite frame showing it holds its only reference.
 PyObject* newFrame(TextureGridFrame* frame) {
     PyObject* wrapper = wrapFrame(frame);
     frame->release();
@@ -145,7 +148,6 @@ void defineTextureGridTypes() {
         {baseSet()});
     defineType(CTextureGridType, "CTextureGrid", gridTable, initOwned<createGrid>, false);
     defineType(CTextureGridCacheType, "CTextureGridCache", cacheTable, emptyInit, false);
-    defineType(CGridFrameType, "CSpriteFrame", const_cast<PyMethodDef*>(baseSet()), emptyInit, false, false);
 }
 
 }  // namespace engine::bindings

@@ -113,4 +113,24 @@ for pair in 0:3.2.01 1:3.4.02 2:3.6.53; do
 done
 cp "$spine/fixture.atlas" "$root/spine_atlas/fixture"
 
+# Sprite sheets (plistlib) for both plist harnesses, an animation-set header for its reader.
+mkdir -p "$root/plist_info" "$root/plist_values" "$root/anim_set_text"
+python3 - "$root" <<'PY'
+import plistlib, sys
+frames = {"poly": {"textureRect": "{{0,0},{16,16}}", "textureRotated": True, "spriteOffset": "{1,-1}",
+                   "spriteSourceSize": "{18,18}", "spriteSize": "{16,16}", "vertices": "0 0 0 16 16 16",
+                   "verticesUV": "0 0 0 16 16 16", "triangles": "0 1 2", "anchor": "{0.5,0.5}",
+                   "aliases": ["p"]},
+          "old": {"x": 1.0, "y": 2.0, "width": 3.0, "height": 4.0, "offsetX": 0.0, "offsetY": 0.0,
+                  "originalWidth": 3, "originalHeight": 4}}
+for fmt in (0, 2, 3):
+    sheet = {"frames": frames, "metadata": {"format": fmt, "size": "{16,16}", "textureFileName": "t.png",
+                                            "premultiplyAlpha": False, "pixelFormat": "RGBA4444"}}
+    data = plistlib.dumps(sheet)
+    for harness in ("plist_info", "plist_values"):
+        open(f"{sys.argv[1]}/{harness}/format{fmt}", "wb").write(data)
+open(f"{sys.argv[1]}/anim_set_text/header", "w").write(
+    "Version 0.3\r\nName hero\n0 0 10 10 5 5\n2 3\n1 200 100\nidle  run\nRootPos 1 2 3\n\nAnimType 1\n")
+PY
+
 "$maker" "$root"

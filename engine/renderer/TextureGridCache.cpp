@@ -38,6 +38,7 @@ TextureGridFrame::~TextureGridFrame() { grid_->release(); }
 void TextureGridFrame::setPlacement(const GridPlacement& placement) {
     placement_ = placement;
     loaded_ = true;
+    if (listener_) listener_(placement);
 }
 
 TextureGridCache* TextureGridCache::getInstance() {

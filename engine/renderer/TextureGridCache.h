@@ -2,6 +2,7 @@
 // Texture grids kept by name, and the frames made in them kept by image file name, so that a
 // file loaded twice gives the same frame and one cell. Frames nobody else holds give their
 // cells back on request. Game thread only.
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -20,11 +21,14 @@ public:
     const GridPlacement& getPlacement() const { return placement_; }
     bool isLoaded() const { return loaded_; }
     void setPlacement(const GridPlacement& placement);
+    // Told of the placement when it arrives (the sprite frame showing the cell follows it).
+    void setPlacementListener(std::function<void(const GridPlacement&)> listener) { listener_ = std::move(listener); }
 
 private:
     TextureGrid* grid_;
     GridPlacement placement_;
     bool loaded_ = false;
+    std::function<void(const GridPlacement&)> listener_;
 };
 
 class TextureGridCache : public Ref {

@@ -7,6 +7,7 @@
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(SpriteFrameBinding, AsynchronousSheetsCallBackOnceWithTheirParam) {
         "h = Holder(); c.AddSpriteFramesWithFileAsync(f2, h.done, 9); del h\n"
         "before = list(calls)");
     EXPECT_EQ(evalText("before"), "[]");
-    for (int i = 0; i < 200 && evalLong("len(calls)") < 2; ++i) frames(1);
+    stepUntil([&] { frames(1); }, [&] { return evalLong("len(calls)") >= 2; });
     frames(5);
     EXPECT_EQ(evalText("sorted(calls)"), "[7, 8]");  // the dead method's instance is gone: not called
     EXPECT_EQ(evalText("c.GetSpriteFrameByName('poly').GetRect()"), "(0.0, 0.0, 16.0, 16.0)");
@@ -171,7 +172,7 @@ TEST_F(SpriteFrameBinding, AFailedDecodeCallsBackWithoutFrames) {
         "bad = sheet('bad.plist', 2, {'b': {'frame': '{{0,0},{8,8}}', 'offset': '{0,0}', 'sourceSize': '{8,8}'}},\n"
         "            textureFileName='broken.png')\n"
         "calls = []; c.AddSpriteFramesWithFileAsync(bad, lambda n: calls.append(n), 5)");
-    for (int i = 0; i < 200 && evalLong("len(calls)") < 1; ++i) frames(1);
+    stepUntil([&] { frames(1); }, [&] { return evalLong("len(calls)") >= 1; });
     EXPECT_EQ(evalText("calls"), "[5]");
     EXPECT_EQ(evalText("c.GetSpriteFrameByName('b')"), "None");
     EXPECT_EQ(logCount("Async Image can not load !"), 1);

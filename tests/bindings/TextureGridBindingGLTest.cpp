@@ -41,11 +41,16 @@ TEST_F(TextureGridBinding, FramesTakeCells) {
     EXPECT_EQ(evalText("(g.CreateSpriteFrameWithFileName(big), g.CreateSpriteFrameWithFileName(missing))"),
               "(None, None)");
     EXPECT_EQ(evalLong("g.GetFreeGridPointCount()"), 7);
+    // A cell is a sprite frame on the grid's texture.
+    EXPECT_EQ(evalText("(f.GetRect()[2:], f.GetOriginalSize(), f.GetTexture() is g)"), "((10.0, 10.0), (10.0, 10.0), True)");
     run("a = g.CreateSpriteFrameWithFileNameAsync(other)");
-    EXPECT_EQ(evalText("(type(a).__name__, g.GetFreeGridPointCount())"), "('CSpriteFrame', 6)");
+    EXPECT_EQ(evalText("(type(a).__name__, g.GetFreeGridPointCount(), a.GetRect())"), "('CSpriteFrame', 6, (0.0, 0.0, 0.0, 0.0))");
     // A file that does not decode or does not fit gives its cell back.
     run("m = g.CreateSpriteFrameWithFileNameAsync(missing); b = g.CreateSpriteFrameWithFileNameAsync(big)");
-    EXPECT_TRUE(testing::stepUntil([&] { frames(1); }, [&] { return evalLong("g.GetFreeGridPointCount()") == 6; }));
+    EXPECT_TRUE(testing::stepUntil([&] { frames(1); }, [&] {
+        return evalLong("g.GetFreeGridPointCount() == 6 and a.GetRect()[2] == 12") == 1;
+    }));
+    EXPECT_EQ(evalText("a.GetRect()[2:]"), "(12.0, 12.0)");  // placed when the decode ended
 }
 
 TEST_F(TextureGridBinding, TheCacheKeepsGridsAndFrames) {
