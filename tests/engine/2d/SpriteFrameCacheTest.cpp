@@ -334,6 +334,25 @@ TEST_F(SheetTest, TheFrameLruStartsOnlyOnAnEmptyCache) {
     EXPECT_EQ(frame->getTexture(), nullptr);
 }
 
+TEST_F(SheetTest, LowResolutionFramesAndPresetPendingTextures) {
+    cache_->setUsingLowRes(true);
+    const std::string path = sheet("f3.plist", format3Sheet("sheet.png"));
+    // An asynchronous texture: the frames are made at once on it, preset at half the sheet's size.
+    cache_->addSpriteFramesWithFileFast(path, true);
+    SpriteFrame* blue = cache_->getSpriteFrameByName("blue");
+    ASSERT_NE(blue, nullptr);
+    EXPECT_TRUE(blue->isLowRes());
+    Texture2D* texture = blue->peekTexture();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->getResState(), Texture2D::kResLoaded);  // it completes on a later game-thread step
+    EXPECT_EQ(texture->getPixelsWide(), 8);
+    EXPECT_EQ(texture->getPixelsHigh(), 8);
+    // Removing a format-3 sheet goes the dictionary way; its frames leave, the sheet can load again.
+    cache_->removeSpriteFramesFromFile(path);
+    EXPECT_EQ(cache_->getSpriteFrameByName("blue"), nullptr);
+    EXPECT_FALSE(cache_->isSpriteFramesWithFileLoaded(path));
+}
+
 TEST_F(SheetTest, MissingSheetsAndTexturesReport) {
     cache_->addSpriteFramesWithFile("");
     EXPECT_TRUE(errors_.contains("plist filename should not be empty!!"));
