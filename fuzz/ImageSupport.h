@@ -6,11 +6,12 @@
 namespace fuzz {
 
 inline void useSmallTextureDevice() {
-    static const bool probed = [] {
-        engine::imageDeviceCaps().maxTextureSize = 4096;
-        return true;
+    static const engine::ImageDeviceCaps device = [] {
+        engine::ImageDeviceCaps caps;
+        caps.maxTextureSize = 4096;
+        return caps;
     }();
-    (void)probed;
+    engine::overrideImageDeviceCaps(&device);
 }
 
 }  // namespace fuzz
