@@ -309,8 +309,14 @@ void spBone_updateWorldTransformWith(spBone* self, float x, float y, float rotat
     self->appliedValid = true;
     const spSkeleton* skeleton = self->skeleton;
     float fx = skeleton->flipX ? -1.f : 1.f, fy = skeleton->flipY ? -1.f : 1.f;
-    float la = cosDeg(rotation + shearX) * scaleX, lb = cosDeg(rotation + 90 + shearY) * scaleY;
-    float lc = sinDeg(rotation + shearX) * scaleX, ld = sinDeg(rotation + 90 + shearY) * scaleY;
+    float la, lb, lc, ld;
+    float cosX = cosDeg(rotation + shearX), sinX = sinDeg(rotation + shearX);
+    if (shearX == shearY) {  // the y axis is the x axis turned by 90 degrees
+        la = cosX * scaleX, lc = sinX * scaleX, lb = -sinX * scaleY, ld = cosX * scaleY;
+    } else {
+        la = cosX * scaleX, lc = sinX * scaleX;
+        lb = cosDeg(rotation + 90 + shearY) * scaleY, ld = sinDeg(rotation + 90 + shearY) * scaleY;
+    }
     const spBone* parent = self->parent;
     if (!parent) {
         self->a = la * fx, self->b = lb * fx, self->c = lc * fy, self->d = ld * fy;

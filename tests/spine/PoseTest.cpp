@@ -52,6 +52,8 @@ TEST(SpinePose, WorldTransformsInEveryMode) {
     addBone(d.get(), "norot", root, 10, 0, 20, 1.5f, 1, 0, SP_TRANSFORMMODE_NOROTATIONORREFLECTION);
     addBone(d.get(), "noscale", root, 10, 0, 20, 1.5f, 1, 0, SP_TRANSFORMMODE_NOSCALE);
     addBone(d.get(), "noscalerefl", root, 10, 0, 20, 1.5f, 1, 0, SP_TRANSFORMMODE_NOSCALEORREFLECTION);
+    spBoneData* sheared = addBone(d.get(), "sheared", root, 10, 0, 20, 1.5f, 1);
+    sheared->shearX = 5, sheared->shearY = 15;
     SkeletonPtr s{spSkeleton_create(d.get())};
     spSkeleton_updateWorldTransform(s);
     M p = local(30, 2, 0.5f);
@@ -66,6 +68,7 @@ TEST(SpinePose, WorldTransformsInEveryMode) {
     M rotation{std::cos(r), -std::sin(r), std::sin(r), std::cos(r)};
     expectMatrix(s->bones[4].get(), mul(rotation, l), wx, wy);
     expectMatrix(s->bones[5].get(), mul(rotation, l), wx, wy);
+    expectMatrix(s->bones[6].get(), mul(p, local(20, 1.5f, 1, 5, 15)), wx, wy);
 
     // A reflecting parent: noScale keeps the reflection, noScaleOrReflection drops it.
     s->bones[0]->scaleY = -0.5f;
