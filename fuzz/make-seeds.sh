@@ -133,4 +133,23 @@ open(f"{sys.argv[1]}/anim_set_text/header", "w").write(
     "Version 0.3\r\nName hero\n0 0 10 10 5 5\n2 3\n1 200 100\nidle  run\nRootPos 1 2 3\n\nAnimType 1\n")
 PY
 
+# IGS palette images: an indexed file with shared lines, a 24-bit direct one, a redirect record.
+mkdir -p "$root/igs"
+python3 - "$root/igs" <<'PY'
+import struct, sys
+def igs(tag, frames, lines, palette):
+    two = (tag[1] - 48) & 1
+    out = bytes(tag) + struct.pack("<HHHHhh", 1, len(frames), 0, 0, 2, -3)
+    for x, y, w, h in frames:
+        out += struct.pack("<hhHH", x, y, w, h)
+    out += struct.pack("<I", len(lines))
+    out += b"".join(struct.pack("<H" if two else "<B", len(l)) for l in lines)
+    return out + palette + b"".join(lines)
+lines = [bytes([0x43, 1, 2, 3]), bytes([0x02, 3, 9, 0x21, 5]), bytes([0xC1, 0x81, 6, 0])]
+open(sys.argv[1] + "/indexed", "wb").write(igs(b"I3", [(0, 0, 3, 2), (1, 1, 4, 1)], lines, bytes(range(256)) * 2))
+direct = [bytes([0x82, 1, 2, 3, 0x21, 4, 5, 6, 0x41, 7, 8, 9])]
+open(sys.argv[1] + "/direct", "wb").write(igs(b"T4", [(0, 0, 4, 1)], direct, b""))
+open(sys.argv[1] + "/redirect", "wb").write(b"IG pkg a.igs X1A b101\n")
+PY
+
 "$maker" "$root"

@@ -1,0 +1,8 @@
+#include "effects/ZQRes.h"
+
+namespace Eff3D {
+
+CZQRes::CZQRes(std::string name) : name_(std::move(name)) {}
+CZQRes::~CZQRes() = default;
+
+}  // namespace Eff3D
