@@ -60,6 +60,9 @@ bool CCSwMap::init() {
 }
 
 CCSwMap::~CCSwMap() {
+    // Movers kept alive elsewhere (by a running event) must not reach a map that is gone.
+    if (hero_) dropMover(hero_);
+    for (auto& [mover, node] : moverNodes_) dropMover(mover);
     if (front_ && background_) resetLoading();
     for (Node* part : std::initializer_list<Node*>{front_, background_, block_, jump_, shelter_, shadow_, nameShelter_})
         if (part) part->release();

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/2d/Node.h"
+#include "tilemap/MapGeometry.h"
 
 namespace engine {
 
+class CCMoveObjProxy;
 class CCSwMapBlock;
 class CCSwMapJump;
 class CCSwMapMap;
@@ -91,6 +93,36 @@ public:
     bool isSegmentClear(Vec2 a, Vec2 b) const;
     float getCellCost(int x, int y) const;
 
+    // Hero and movers: each script node that walks has a mover standing for it in the map.
+    void setHero(Node* node);
+    void removeHero();
+    CCMoveObjProxy* getHero() const { return hero_; }
+    bool addMover(Node* node);
+    void removeMover(Node* node);
+    CCMoveObjProxy* findMover(const Node* node) const;
+    bool notifyPosChange(Node* node);
+    bool setMoverPosition(float x, float y, Node* node);
+    bool setMoveSpeed(Node* node, float speed);
+    bool notifyCharSpriteOffset(Node* node, int cells);
+    // The cells of the hero's last walk: its start cell, then every route point's.
+    std::vector<MapCell>& getHeroRoute() { return heroRoute_; }
+    int getMapPixelWidth() const;
+    int getMapPixelHeight() const;
+
+    // Walk requests: the goal moved to a free cell near it, the walk handed to the node's
+    // mover on the given block grid.
+    bool walkTo(Node* node, Vec2 target, float speed, Node* tracked, float stopDistance, bool global, bool force,
+                int blockIndex);
+    std::vector<MapCell> walkToTrack(Node* node, Vec2 target, float speed, Node* tracked, float stopDistance,
+                                     bool global, bool force, int blockIndex);
+    // The centre of the nearest free cell in diamonds of growing radius (within the cell
+    // rectangle when one is given); the position itself outside the grid or when none is near.
+    Vec2 findNearestFreeCell(Vec2 position, int radius, const Rect* cells) const;
+    // Where a walk that stops short of its target ends.
+    Vec2 getApproachPoint(const Node* walker, Vec2 target, float distance, const Node* tracked) const;
+    Vec2 getStaticApproachPoint(Vec2 from, Vec2 target, float distance) const;
+    Vec2 getTrackApproachPoint(Vec2 target, float distance, const CCMoveObjProxy* tracked) const;
+
     using Node::setPosition;
     void setPosition(float x, float y) override;
     void update(float dt) override;
@@ -102,6 +134,11 @@ protected:
 
 private:
     bool hasParts() const;
+    // Inside the block grid and not set in its current grid.
+    bool isFreeAt(Vec2 position) const;
+    template <class Walk>
+    bool requestWalk(Node* node, Vec2 target, bool global, int blockIndex, Walk walk);
+    void dropMover(CCMoveObjProxy* mover);
     // The tiles of one layer inside the window around (x, y) in layer pixels from the top.
     void collectFirstLoad(CCSwMapMap* layer, float x, float yFromTop, std::map<std::string, int>& names) const;
     bool firstLoadComplete() const;
@@ -125,6 +162,10 @@ private:
     std::uint32_t loadStart_ = 0;
     bool hasLoadStart_ = false;
     std::uint16_t instanceId_;
+    CCMoveObjProxy* hero_ = nullptr;
+    std::map<CCMoveObjProxy*, Node*> moverNodes_;
+    std::map<const Node*, CCMoveObjProxy*> nodeMovers_;
+    std::vector<MapCell> heroRoute_;
 };
 
 // The background layer's position is the map's position times this (0.1 by default).

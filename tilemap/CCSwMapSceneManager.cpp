@@ -15,6 +15,16 @@ CCSwMapSceneManager* CCSwMapSceneManager::getInstance() {
     return instance;
 }
 
+CCSwMapSceneManager::CCSwMapSceneManager() { importScriptModule(); }
+
+PyObject* CCSwMapSceneManager::importScriptModule() {
+    if (!scriptModule_ && Py_IsInitialized()) {
+        scriptModule_ = PyImport_ImportModule("map");
+        if (!scriptModule_) PyErr_Clear();
+    }
+    return scriptModule_;
+}
+
 void CCSwMapSceneManager::setSceneScale(float scale) {
     if (scaleLock_) return;
     sceneScale_ = scale;

@@ -10,6 +10,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
+#include "script/PythonApi.h"
 
 namespace engine {
 
@@ -81,8 +82,15 @@ public:
     void setLoadingProgressHandler(LoadingProgressHandler handler) { progressHandler_ = std::move(handler); }
     void reportLoadingProgress(float progress);
 
+    // The game's script module map: touches, loading progress and the hero's cell go to it.
+    // None when it could not be imported.
+    PyObject* getScriptModule() const { return scriptModule_; }
+    // Imports it when there is none (an import error is cleared) and answers it.
+    PyObject* importScriptModule();
+    void dropScriptModule() { Py_CLEAR(scriptModule_); }
+
 private:
-    CCSwMapSceneManager() = default;
+    CCSwMapSceneManager();
 
     float sceneScale_ = 1.0f;
     bool scaleLock_ = false;
@@ -103,6 +111,7 @@ private:
     Vec2 mapOffset_;
     bool imagePositionAdjust_ = false;
     LoadingProgressHandler progressHandler_;
+    PyObject* scriptModule_ = nullptr;
 };
 
 // Process-wide values kept beside the manager.
