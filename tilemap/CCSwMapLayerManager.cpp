@@ -55,7 +55,10 @@ int CCSwMapLayerManager::pixelFormatForImage(const std::string& imageName) {
 
 void CCSwMapLayerManager::reset() {
     currentMap_ = nullptr;
-    if (!Director::hasInstance()) return;
+    if (Director::hasInstance()) releaseAllTextures();
+}
+
+void CCSwMapLayerManager::releaseAllTextures() {
     for (auto& [name, texture] : textures_) texture->release();
     textures_.clear();
 }

@@ -19,6 +19,8 @@ public:
     static CCSwMapLayerManager* getInstance();
     // Current map cleared; with a director every texture released.
     virtual void reset();
+    // Every held tile texture released; the current map stays.
+    void releaseAllTextures();
     virtual CCSwMap* getCurrentMap() const { return currentMap_; }
     virtual void setCurrentMap(CCSwMap* map) { currentMap_ = map; }
 

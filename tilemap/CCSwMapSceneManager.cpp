@@ -3,19 +3,44 @@
 #include <cmath>
 
 #include "engine/base/Director.h"
+#include "tilemap/CCSwMapLayerManager.h"
+#include "tilemap/CCSwMapScene.h"
 
 namespace engine {
 
+namespace {
+CCSwMapSceneManager* g_instance = nullptr;
+}
+
 CCSwMapSceneManager* CCSwMapSceneManager::getInstance() {
-    static CCSwMapSceneManager* instance = [] {
-        auto* manager = new CCSwMapSceneManager();
-        manager->init();
-        return manager;
-    }();
-    return instance;
+    if (!g_instance) {
+        g_instance = new CCSwMapSceneManager();
+        g_instance->init();
+    }
+    return g_instance;
 }
 
 CCSwMapSceneManager::CCSwMapSceneManager() { importScriptModule(); }
+
+CCSwMapSceneManager::~CCSwMapSceneManager() {
+    leaveScene();
+    if (currentScene_) currentScene_->release();
+    dropScriptModule();
+    CCSwMapLayerManager::getInstance()->reset();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void CCSwMapSceneManager::destroyInstance() {
+    // The wrapper link stays, so the scripts' wrapper keeps answering for the manager that
+    // stays in place.
+    CCSwMapSceneManager* manager = g_instance;
+    if (!manager) return;
+    manager->leaveScene();
+    if (manager->currentScene_) manager->currentScene_->release();
+    manager->currentScene_ = nullptr;
+    manager->dropScriptModule();
+    CCSwMapLayerManager::getInstance()->reset();
+}
 
 PyObject* CCSwMapSceneManager::importScriptModule() {
     if (!scriptModule_ && Py_IsInitialized()) {
@@ -55,6 +80,7 @@ void CCSwMapSceneManager::serverToClient(int cellX, int cellY, int& x, int& y) c
 
 void CCSwMapSceneManager::reportLoadingProgress(float progress) {
     if (progressHandler_) progressHandler_(progress);
+    else notifyMapLoading(progress);
 }
 
 MapGlobals& mapGlobals() {

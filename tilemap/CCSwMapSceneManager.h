@@ -14,12 +14,51 @@
 
 namespace engine {
 
+class CCSwMap;
 class CCSwMapScene;
+class Event;
+class Node;
+class Touch;
+
+// What the map needs of the script bindings, installed by the module C_map.
+struct MapScriptHooks {
+    // Calls module.function(touch, event) and answers its result as a bool.
+    std::function<bool(PyObject* module, const char* function, Touch* touch, Event* event)> touch;
+    // A new reference to the map's wrapper (made, linked and retaining the map when it has
+    // none), or null.
+    std::function<PyObject*(CCSwMap* map)> wrapMap;
+};
+void setMapScriptHooks(MapScriptHooks hooks);
 
 class CCSwMapSceneManager : public Ref {
 public:
     // Created (and initialised) on first use; the same object for the life of the process.
     static CCSwMapSceneManager* getInstance();
+    // Empties the manager (wrapper link, scene, module, layer textures); it stays in place.
+    static void destroyInstance();
+    ~CCSwMapSceneManager() override;
+
+    // Entering and leaving maps. Entering leaves the shown map first, except that entering
+    // the shown map by name answers true at once.
+    bool enterScene(Node* parent, const std::string& name, Node* hero);
+    bool enterSceneByPos(Node* parent, const std::string& name, float x, float y);
+    bool enterEmptyScene(Node* parent, int width, int height, Node* hero);
+    bool enterEmptySceneByPos(Node* parent, int width, int height, float x, float y);
+    bool leaveScene();
+    // The current scene's map, or null.
+    CCSwMap* getCurrentMap() const;
+
+    // The scene's touches, handed to "MapTouchBegan" ... of the script module.
+    bool onMapTouchBegan(Touch* touch, Event* event);
+    bool onMapTouchMoved(Touch* touch, Event* event);
+    bool onMapTouchEnded(Touch* touch, Event* event);
+    bool onMapTouchCancelled(Touch* touch, Event* event);
+    // "OnMapLoading" (map object, 0, progress) of the script module.
+    void notifyMapLoading(float progress);
+    // Rescales the current map; 0 when there is none or it would be smaller than the window.
+    int doMapScale(float scale);
+    void testVBO();
+    int checkMapChildPos() const { return 0; }
 
     virtual float getSceneScale() const { return sceneScale_; }
     // Refused while the scale lock is set.
@@ -91,6 +130,10 @@ public:
 
 private:
     CCSwMapSceneManager();
+    // Leave, then a (reused) scene loads the map: load(scene) answers whether it did.
+    template <class Load>
+    bool enterWith(Node* parent, Node* hero, Load load);
+    bool forwardTouch(const char* function, Touch* touch, Event* event);
 
     float sceneScale_ = 1.0f;
     bool scaleLock_ = false;
