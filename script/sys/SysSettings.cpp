@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "files/TextureExtension.h"
 #include "platform/TextFile.h"
 
 namespace engine::Python::sys {
@@ -12,7 +13,6 @@ struct Settings {
     uint8_t serverCommandsPerFrame = 8;
     bool backgroundPauseDisabled = false;
     bool debugDraw = false;
-    std::string textureExtension = ".png";
 };
 
 Settings& settings()
@@ -53,16 +53,8 @@ void setBackgroundPauseDisabled(bool disabled) { settings().backgroundPauseDisab
 bool isDebugDrawEnabled() { return settings().debugDraw; }
 void setDebugDrawEnabled(bool enabled) { settings().debugDraw = enabled; }
 
-const std::string& defaultTextureExtension() { return settings().textureExtension; }
+const std::string& defaultTextureExtension() { return GlobalFunc::GetDefaultTxtExt(); }
 
-void setDefaultTextureExtension(const std::string& extension)
-{
-    if (extension.empty())
-        settings().textureExtension = ".png";
-    else if (extension[0] != '.')
-        settings().textureExtension = "." + extension;
-    else
-        settings().textureExtension = extension;
-}
+void setDefaultTextureExtension(const std::string& extension) { GlobalFunc::SetDefaultTxtExt(extension); }
 
 }  // namespace engine::Python::sys

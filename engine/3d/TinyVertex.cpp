@@ -1,0 +1,198 @@
+#include "engine/3d/TinyVertex.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+// Unit vectors of the first octant, row by row from the pole; n + 1 rows.
+size_t buildOctant(int n, float* out) {
+    const double quarter = M_PI / 2;
+    const double step = quarter / n, sinStep = std::sin(step), cosStep = std::cos(step);
+    double sinLat = 0, cosLat = 1;
+    size_t index = 0;
+    for (int r = 0; r <= n; ++r) {
+        const int h = static_cast<int>(n * sinLat);
+        double sinLon = 0, cosLon = 1;
+        if (h > 0) {
+            const double lonStep = quarter / h;
+            sinLon = std::sin(lonStep), cosLon = std::cos(lonStep);
+        }
+        double c = 1, s = 0;
+        for (int j = 0; j <= h; ++j) {
+            if (out) {
+                out[index * 3 + 0] = static_cast<float>(c * sinLat);
+                out[index * 3 + 1] = static_cast<float>(cosLat);
+                out[index * 3 + 2] = static_cast<float>(s * sinLat);
+            }
+            ++index;
+            const double c2 = c * cosLon - s * sinLon, s2 = s * cosLon + c * sinLon;
+            c = c2 < 0 ? 0 : c2;
+            s = s2;
+        }
+        const double cosLat2 = cosLat * cosStep - sinLat * sinStep, sinLat2 = sinLat * cosStep + cosLat * sinStep;
+        cosLat = cosLat2 < 0 ? 0 : cosLat2;
+        sinLat = sinLat2;
+    }
+    return index;
+}
+
+struct Tables {
+    std::vector<float> large;
+    std::vector<float> small;
+    Tables() : large(TinyVertex::kLargeTableSize * 3), small(TinyVertex::kSmallTableSize * 3, 0.0f) {
+        if (buildOctant(640, large.data()) != TinyVertex::kLargeTableSize) std::abort();
+        std::vector<float> octant(512 * 3, 0.0f);
+        buildOctant(27, octant.data());
+        for (int o = 0; o < 8; ++o) {
+            const float sign[3] = {o & 1 ? -1.0f : 1.0f, o & 2 ? -1.0f : 1.0f, o & 4 ? -1.0f : 1.0f};
+            for (int i = 0; i < 512 * 3; ++i) small[o * 512 * 3 + i] = octant[i] * sign[i % 3];
+        }
+    }
+};
+
+// Built by static initialisation, before main; never written afterwards.
+const Tables g_tables;
+
+Vec3 smallEntry(uint32_t index) {
+    const float* e = g_tables.small.data() + (index & 4095) * 3;
+    return {e[0], e[1], e[2]};
+}
+
+uint32_t bits(const uint8_t* record, int start, int width) {
+    uint32_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        const int k = start + i;
+        value |= uint32_t((record[k >> 3] >> (k & 7)) & 1) << i;
+    }
+    return value;
+}
+
+}  // namespace
+
+void TinyVertexHeader::init(const float size[3], const float centre[3], float gridFactor, float uvMax, uint8_t type) {
+    vertexType = type;
+    uvMaximum = uvMax;
+    extent = 0;
+    for (int a = 0; a < 3; ++a) {
+        const int s = static_cast<int>(size[a] * gridFactor + 0.5f);
+        const int c = static_cast<int>(centre[a] * gridFactor + 0.5f);
+        extent = std::max(extent, std::abs(s));
+        minimum[a] = c - s / 2;
+    }
+    reserved[0] = reserved[1] = 0;
+}
+
+namespace TinyVertex {
+
+const float* largeTable() { return g_tables.large.data(); }
+const float* smallTable() { return g_tables.small.data(); }
+
+TinyVertexLayout chooseLayout(const TinyVertexHeader& h) {
+    const int e = h.extent;
+    const float u = h.uvMaximum;
+    if (e < 1024 && u <= 1.02f) return {1, 10, 11};
+    if (e < 4096 && u <= 2.04f) return {2, 12, 12};
+    if (e < 4096 && u < 32.7f) return {3, 12, 16};
+    if (e < 16384 && u < 32.7f) return {4, 14, 16};
+    if (e < 65536 && u < 32.7f) return {5, 16, 16};
+    if (e < 262144 && u < 32.7f) return {6, 18, 16};
+    return {};
+}
+
+int recordBytes(const TinyVertexHeader& header, bool hasNormal, bool hasTangent, int uvSets) {
+    const TinyVertexLayout layout = chooseLayout(header);
+    if (!layout.number) return 0;
+    const int total = 3 * layout.positionBits + 12 * hasNormal + 24 * hasTangent + 2 * layout.uvBits * uvSets;
+    return (total + 7) / 8;
+}
+
+bool decode(TinyVertexData& out, const TinyVertexHeader& header, BundleReader& reader, float scale, uint32_t tag,
+            bool hasNormal, bool hasTangent, int uvSets) {
+    if (tag == fourCC('M', 'H', '0', '2')) {
+        logError("ERROR:Not support 'MH02' file!");
+        return false;
+    }
+    if (tag != fourCC('M', 'B', '0', '1') && tag != fourCC('M', 'H', '0', '1')) return false;
+    // A tangent sits after the normal slot; without a normal the layout is not defined.
+    if ((hasTangent && !hasNormal) || uvSets < 0 || uvSets > kMaxUVSets) return false;
+    const TinyVertexLayout layout = chooseLayout(header);
+    if (!layout.number) return false;
+    const int bytes = recordBytes(header, hasNormal, hasTangent, uvSets);
+    if (!reader.fits(1, bytes)) return false;
+    uint8_t record[32] = {};
+    reader.read(record, 1, bytes);
+
+    const int p = layout.positionBits, w = layout.uvBits;
+    out.position = {static_cast<float>(header.minimum[0] + int(bits(record, 0, p))) * scale,
+                    static_cast<float>(header.minimum[1] + int(bits(record, p, p))) * scale,
+                    static_cast<float>(header.minimum[2] + int(bits(record, 2 * p, p))) * scale};
+    int base = 3 * p;
+    if (hasNormal) {
+        out.normal = smallEntry(bits(record, 3 * p, 12));
+        base += 12;
+    }
+    if (hasTangent) {
+        out.tangent = smallEntry(bits(record, 3 * p + 12, 12));
+        out.binormal = smallEntry(bits(record, 3 * p + 24, 12));
+        base += 24;
+    }
+    const bool flipV = tag == fourCC('M', 'H', '0', '1');
+    for (int i = 0; i < uvSets; ++i) {
+        out.u[i] = static_cast<float>(bits(record, base + 2 * w * i, w)) * 0.0005f;
+        const float v = static_cast<float>(bits(record, base + 2 * w * i + w, w)) * 0.0005f;
+        out.v[i] = flipV ? 1 - v : v;
+    }
+    return true;
+}
+
+}  // namespace TinyVertex
+
+Vec3 decodePackedVector(uint32_t packed, float scale) {
+    const float magnitude = static_cast<float>(packed & 0x7FF) * scale;
+    uint32_t d = packed >> 14;
+    if (d >= TinyVertex::kLargeTableSize) d = TinyVertex::kLargeTableSize - 1;
+    const float* t = g_tables.large.data() + d * 3;
+    const float sx = packed & (1u << 13) ? -1.0f : 1.0f, sy = packed & (1u << 12) ? -1.0f : 1.0f,
+                sz = packed & (1u << 11) ? -1.0f : 1.0f;
+    return {t[0] * sx * magnitude, t[1] * sy * magnitude, t[2] * sz * magnitude};
+}
+
+Quaternion decodePackedQuaternion(uint32_t low, uint8_t high) {
+    const uint64_t stream = uint64_t(low) | uint64_t(high) << 32;
+    auto component = [stream](int start) {
+        const float magnitude = static_cast<float>((stream >> start) & 0x1FF) / 511.0f;
+        return (stream >> (start + 9)) & 1 ? -magnitude : magnitude;
+    };
+    return {component(0), component(10), component(20), component(30)};
+}
+
+namespace ZQExtends {
+
+int CSkeletalVertexOp::read(BundleReader& reader, uint32_t vertexCount) {
+    if (!reader.fits(vertexCount, sizeof(SkinRecord))) return 1;
+    m_records.resize(vertexCount);
+    return reader.read(m_records.data(), sizeof(SkinRecord), vertexCount) == vertexCount ? 0 : 1;
+}
+
+void CSkeletalVertexOp::expand(uint32_t vertex, float out[8]) const {
+    const SkinRecord& r = m_records[vertex];
+    int kept = 0;
+    for (int j = 0; j < 4; ++j) {
+        const float weight = static_cast<float>(r.weights[j]) * 0.005f;
+        if (weight > 0.01f) {
+            out[kept] = weight;
+            out[4 + kept] = r.bones[j];
+            ++kept;
+        }
+    }
+    for (; kept < 4; ++kept) out[kept] = 0, out[4 + kept] = 0;
+}
+
+}  // namespace ZQExtends
+}  // namespace engine
