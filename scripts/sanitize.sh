@@ -13,7 +13,6 @@ build=${ZQ_SANITIZE_BUILD_DIR:-$root/build-$kind}
 supp=$root/scripts/sanitize
 jobs=${ZQ_JOBS:-8}
 
-[ -f /work/env.sh ] && source /work/env.sh
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE="$kind" >/dev/null
 cmake --build "$build" -j "$jobs"
 
