@@ -16,10 +16,13 @@ namespace {
 
 constexpr auto kEmptyPollInterval = std::chrono::milliseconds(100);
 
-void lowerToIdlePriority(const char* workerName) {
+int setPolicy(pthread_t thread, int policy) {
     sched_param param{};
     param.sched_priority = 0;
-    const int error = pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    return pthread_setschedparam(thread, policy, &param);
+}
+
+void reportIdlePriorityFailure(const char* workerName, int error) {
     if (error != 0) log("ERROR: %s SetThreadPriority IDLE failed! errCode:%d", workerName, error);
 }
 
@@ -32,9 +35,14 @@ TaskWorker<Queue>::TaskWorker(const char* name) : name_(name) {
     std::future<void> running = started->get_future();
     thread_ = std::thread([this, started] {
         platform::prepareThreadForCrashReports();
+        // Lowered before anyone can wait on the worker, so a waiter's lift is never undone.
+        // Reported afterwards: the log may need the manager this worker is being built for.
+        const int error = setPolicy(pthread_self(), SCHED_IDLE);
         started->set_value();
+        reportIdlePriorityFailure(name_, error);
         threadLoop();
     });
+    handle_ = thread_.native_handle();
     running.wait();
 }
 
@@ -59,7 +67,6 @@ void TaskWorker<Queue>::push(Task task, TaskCompletion completion, void* argumen
 
 template <class Queue>
 void TaskWorker<Queue>::threadLoop() {
-    lowerToIdlePriority(name_);
     threadId_.store(std::this_thread::get_id());
     for (;;) {
         TaskJob job;
@@ -76,6 +83,10 @@ void TaskWorker<Queue>::threadLoop() {
 
 template <class Queue>
 void TaskWorker<Queue>::waitForEmpty() {
+    // An idle-priority thread gets almost no processor while the machine is busy: a caller
+    // blocked on it (the exit flushing the log) would wait on every other program. While
+    // anyone waits, the worker runs at normal priority.
+    WaiterBoost boost(*this);
     push([] {}, {}, nullptr, false);
     // The worker takes a job out before running it and takes the next only after it returned:
     // an empty queue means the marker was taken, so everything before it has finished.
@@ -86,6 +97,18 @@ void TaskWorker<Queue>::waitForEmpty() {
         }
         std::this_thread::sleep_for(kEmptyPollInterval);
     }
+}
+
+template <class Queue>
+TaskWorker<Queue>::WaiterBoost::WaiterBoost(TaskWorker& worker) : worker_(worker) {
+    std::lock_guard lock(worker_.mutex_);
+    if (worker_.waiters_++ == 0 && !worker_.stop_) setPolicy(worker_.handle_, SCHED_OTHER);
+}
+
+template <class Queue>
+TaskWorker<Queue>::WaiterBoost::~WaiterBoost() {
+    std::lock_guard lock(worker_.mutex_);
+    if (--worker_.waiters_ == 0 && !worker_.stop_) setPolicy(worker_.handle_, SCHED_IDLE);
 }
 
 template <class Queue>

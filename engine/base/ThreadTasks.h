@@ -7,6 +7,7 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "engine/base/TaskJob.h"
@@ -37,14 +38,26 @@ protected:
     void push(Task task, TaskCompletion completion, void* argument, bool atFront);
 
 private:
+    // Lifts the worker to normal priority for the life of a waiter.
+    class WaiterBoost {
+    public:
+        explicit WaiterBoost(TaskWorker& worker);
+        ~WaiterBoost();
+
+    private:
+        TaskWorker& worker_;
+    };
+
     void threadLoop();
 
     std::thread thread_;
+    pthread_t handle_{};  // thread_'s, kept apart so waiters never touch thread_ while it is joined
     Queue jobs_;
     mutable std::mutex mutex_;
     std::condition_variable condition_;
     std::atomic<std::thread::id> threadId_{};
     bool stop_ = false;
+    int waiters_ = 0;  // threads inside waitForEmpty, guarded by mutex_
     const char* name_;
 };
 

@@ -73,10 +73,13 @@ public:
             _exit(127);
         }
         close(pipeFds[1]);
-        char text[16] = {};
-        const ssize_t n = pid_ > 0 ? read(pipeFds[0], text, sizeof text - 1) : -1;
+        // The server writes the number and its newline apart: closing the pipe before the
+        // newline arrived kills it ("Cannot write display number").
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
         close(pipeFds[0]);
-        if (n > 0) display_ = ":" + std::string(text, std::size_t(n) - (text[n - 1] == '\n' ? 1 : 0));
+        if (c == '\n' && !number.empty()) display_ = ":" + number;
     }
     ~PrivateXServer() {
         if (pid_ <= 0) return;

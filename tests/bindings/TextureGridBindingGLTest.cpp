@@ -67,7 +67,7 @@ TEST_F(TextureGridBinding, TheCacheKeepsGridsAndFrames) {
     EXPECT_EQ(evalText("c.AddSpriteFrameWithFileNameAndTextureGrid(other, None)"), "None");
     EXPECT_EQ(evalText("c.AddSpriteFrameWithFileNameAndTextureGrid(other, CTextureGrid.__new__(CTextureGrid))"), "None");
     run("o = c.AddSpriteFrameWithFileNameAndTextureGridAsync(other, g)");
-    frames(20);
+    EXPECT_TRUE(stepUntil([&] { frames(1); }, [&] { return evalLong("o.GetRect()[2] == 12") == 1; }));
     EXPECT_EQ(evalLong("g.GetFreeGridPointCount()"), 14);
     // Frames only the cache holds give their cells back.
     run("del f, o");
