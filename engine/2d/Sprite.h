@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class SpriteBatchNode;
 class SpriteFrame;
 class SpriteProxy;
 class Texture2D;
@@ -126,6 +127,20 @@ public:
     // Posts the program update to the twin.
     void syncProxy();
 
+    // --- batched drawing: the sprite owns quad atlasIndex of its batch node's atlas ---
+    // Null leaves the batch; the transform to the batch starts as identity.
+    void setBatchNode(SpriteBatchNode* batchNode);
+    SpriteBatchNode* getBatchNode() const { return batchNode_; }
+    void setAtlasIndex(int index) { atlasIndex_ = index; }
+    int getAtlasIndex() const { return atlasIndex_; }
+    void setDirty(bool dirty) { batchDirty_ = dirty; }
+    bool isDirty() const { return batchDirty_; }
+    const Mat4& getTransformToBatch() const { return transformToBatch_; }
+    bool isVisibleInBatch() const { return visibleInBatch_; }
+    // Writes the quad, placed by the transform to the batch, into the atlas (a hidden sprite
+    // writes a zero quad), then does the same for its sprite children.
+    virtual void updateTransform();
+
 protected:
     void onVisitTransformDirty() override { transformChanged_ = true; }
     void sendQuadToProxy();
@@ -163,6 +178,11 @@ protected:
     PolygonInfo polygon_;
     // The twin holds triangles of its own (so a quad sprite must empty them).
     bool twinHasPolygon_ = false;
+    SpriteBatchNode* batchNode_ = nullptr;
+    int atlasIndex_ = -1;
+    bool batchDirty_ = false;
+    bool visibleInBatch_ = true;
+    Mat4 transformToBatch_;
 };
 
 }  // namespace engine
