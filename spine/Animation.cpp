@@ -70,7 +70,9 @@ void setSetupAttachment(spSkeleton* skeleton, spSlot* slot) {
                                    : nullptr);
 }
 
-void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose) {
+// total, when given, is the turn of the last partial application (NaN for none): the turn taken
+// is the one of its equivalents closest to it, and is stored back.
+void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose, float* total = nullptr) {
     spBone* bone = skeleton->bones[self->index].get();
     float setup = bone->data->rotation;
     if (time < self->frameTime(0)) {
@@ -86,11 +88,13 @@ void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float
         float percent = spCurveTimeline_getCurvePercent(self, frame - 1, (time - prev[0]) / (prev[2] - prev[0]));
         r = prev[1] + wrapDegrees(prev[3] - prev[1]) * percent;
     }
-    if (setupPose) {
-        bone->rotation = setup + wrapDegrees(r) * alpha;
-    } else {
-        bone->rotation += wrapDegrees(setup + r - bone->rotation) * alpha;
+    float from = setupPose ? setup : bone->rotation;
+    float turn = wrapDegrees(setup + r - from);
+    if (total) {
+        if (!std::isnan(*total)) turn = *total + wrapDegrees(turn - *total);
+        *total = turn;
     }
+    bone->rotation = from + turn * alpha;
 }
 
 void applyBoneValues(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose) {
@@ -358,6 +362,12 @@ void spTimeline_apply(const spTimeline* self, spSkeleton* skeleton, float lastTi
         case SP_TIMELINE_PATHCONSTRAINTSPACING:
         case SP_TIMELINE_PATHCONSTRAINTMIX: applyPath(self, skeleton, time, alpha, setupPose); break;
     }
+}
+
+void spRotateTimeline_applyTurning(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose,
+                                   float* total) {
+    if (self->frames.empty() || std::isnan(time)) return;
+    applyRotate(self, skeleton, time, alpha, setupPose, total);
 }
 
 void spCurveTimeline_setLinear(spTimeline* self, int frameIndex) {

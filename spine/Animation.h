@@ -10,7 +10,8 @@
 //
 // Applying with alpha blends the keyed value into the pose: from the setup pose (setupPose set)
 // value = setup + (keyed - setup) * alpha, otherwise value += (keyed - value) * alpha. Rotation
-// keys are offsets from the setup rotation and blend the shorter way round; translation and
+// keys are offsets from the setup rotation and blend the shorter way round (or, through
+// spRotateTimeline_applyTurning, the way the last application turned); translation and
 // shear keys are offsets from the setup values; scale keys multiply the setup scale; colours,
 // constraint mixes and path values are absolute. Attachment and draw-order timelines switch
 // rather than blend, and while an entry mixes out (mixingOut) from the setup pose they restore
@@ -120,6 +121,10 @@ int spCurveTimeline_getCurveType(const spTimeline* self, int frameIndex);
 
 spTimeline* spRotateTimeline_create(int framesCount);
 void spRotateTimeline_setFrame(spTimeline* self, int frame, float time, float degrees);
+// Applies at a partial alpha taking the turn closest to *total, the turn of the last application
+// (NaN: the shorter way), and stores the turn taken in *total.
+void spRotateTimeline_applyTurning(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose,
+                                   float* total);
 spTimeline* spTranslateTimeline_create(int framesCount);
 spTimeline* spScaleTimeline_create(int framesCount);
 spTimeline* spShearTimeline_create(int framesCount);

@@ -68,6 +68,26 @@ void queueEvents(spAnimationState* self, spTrackEntry* entry, float animationTim
         if (self->events[i]->time >= start) queueItem(self, SP_ANIMATION_EVENT, entry, self->events[i]);
 }
 
+// Applies timeline i of the entry; a rotate timeline at a partial alpha keeps turning the way it
+// turned in the entry's last application, a full one forgets that way.
+void applyTimeline(spTrackEntry* entry, size_t i, spSkeleton* skeleton, float animationLast, float animationTime,
+                   std::vector<spEvent*>* events, float alpha, bool setupPose, bool mixingOut) {
+    const auto& timelines = entry->animation->timelines;
+    const spTimeline* timeline = timelines[i].get();
+    if (timeline->type != SP_TIMELINE_ROTATE) {
+        spTimeline_apply(timeline, skeleton, animationLast, animationTime, events, alpha, setupPose, mixingOut);
+        return;
+    }
+    std::vector<float>& turns = entry->timelinesRotation;
+    if (turns.size() != timelines.size()) turns.assign(timelines.size(), NAN);
+    if (alpha == 1) {
+        turns[i] = NAN;
+        spTimeline_apply(timeline, skeleton, animationLast, animationTime, events, alpha, setupPose, mixingOut);
+    } else {
+        spRotateTimeline_applyTurning(timeline, skeleton, animationTime, alpha, setupPose, &turns[i]);
+    }
+}
+
 float applyMixingFrom(spAnimationState* self, spTrackEntry* to, spSkeleton* skeleton) {
     spTrackEntry* from = to->mixingFrom;
     if (from->mixingFrom) applyMixingFrom(self, from, skeleton);
@@ -96,7 +116,7 @@ float applyMixingFrom(spAnimationState* self, spTrackEntry* to, spSkeleton* skel
             }
         }
         from->totalAlpha += alpha;
-        spTimeline_apply(timeline, skeleton, animationLast, animationTime, events, alpha, setupPose, true);
+        applyTimeline(from, i, skeleton, animationLast, animationTime, events, alpha, setupPose, true);
     }
     if (to->mixDuration > 0) queueEvents(self, from, animationTime);
     self->events.clear();
@@ -235,7 +255,7 @@ void spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
         const auto& timelines = current->animation->timelines;
         for (size_t i = 0; i < timelines.size(); ++i) {
             bool setupPose = i >= current->timelineData.size() || current->timelineData[i] >= FIRST;
-            spTimeline_apply(timelines[i].get(), skeleton, animationLast, animationTime, &self->events, mix, setupPose, false);
+            applyTimeline(current, i, skeleton, animationLast, animationTime, &self->events, mix, setupPose, false);
         }
         queueEvents(self, current, animationTime);
         self->events.clear();
@@ -378,6 +398,7 @@ void _spAnimationState_setCurrent(spAnimationState* self, int index, spTrackEntr
         if (from->mixingFrom && from->mixDuration > 0) current->interruptAlpha *= std::min(1.f, from->mixTime / from->mixDuration);
         from->timelinesRotation.clear();
     }
+    current->timelinesRotation.clear();  // a reused entry starts its mix the shorter way
     _spEventQueue_start(self, current);
     self->animationsChanged = true;
 }

@@ -11,6 +11,14 @@
 // eventThreshold; attachment and draw-order keys of an entry mixing out while its mix is at or
 // above their thresholds are skipped. Entries are never freed by the state: their owner frees
 // them with _spAnimationState_disposeTrackEntry.
+//
+// Rotations blended at a partial alpha turn by the difference d from the pose they start from
+// (setup or current) to the keyed rotation. The first such application takes d the shorter way
+// (-180..180); every later one takes, of d's equivalents (d + k * 360), the one closest to the
+// turn taken before, remembered per timeline in timelinesRotation. A mix whose target passes
+// the far side of the start pose therefore keeps turning the same way instead of flipping. An
+// application at full alpha forgets the turn; an entry forgets all of them when it is set
+// current or starts mixing out.
 #include <map>
 #include <set>
 #include <utility>

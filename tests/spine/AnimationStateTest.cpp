@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "SpineTestSupport.h"
 #include "spine/AnimationState.h"
@@ -31,12 +33,16 @@ struct Rig {
     }
     // An animation rotating the given bones to angle over [0, duration].
     spAnimation* rotating(const char* name, std::initializer_list<int> bones, float angle, float duration = 1) {
+        return turning(name, bones, angle, angle, duration);
+    }
+    // An animation turning the given bones from one key to the other (the shorter way) over [0, duration].
+    spAnimation* turning(const char* name, std::initializer_list<int> bones, float from, float to, float duration) {
         spAnimation* a = spAnimation_create(name, (int)bones.size());
         for (int bone : bones) {
             spTimeline* t = spRotateTimeline_create(2);
             t->index = bone;
-            spRotateTimeline_setFrame(t, 0, 0, angle);
-            spRotateTimeline_setFrame(t, 1, duration, angle);
+            spRotateTimeline_setFrame(t, 0, 0, from);
+            spRotateTimeline_setFrame(t, 1, duration, to);
             spAnimation_addTimeline(a, t);
         }
         a->duration = duration;
@@ -154,6 +160,61 @@ TEST(SpineAnimationState, FinishedMixingChainEndsEveryEntryInChainOrder) {
     EXPECT_EQ(b->mixingFrom, nullptr);
     EXPECT_EQ(a->mixingFrom, nullptr);
     EXPECT_EQ(spAnimationState_getCurrent(rig.state, 0), c);
+}
+
+// Steps the rig by 0.1 s and checks b1 after each step against expected(): it turns only the
+// given way, by less than a quarter turn per step.
+void expectSteadyTurn(Rig& rig, int steps, float direction, const std::function<float()>& expected) {
+    float last = rig.skeleton->bones[1]->rotation;
+    for (int i = 0; i < steps; ++i) {
+        rig.step(0.1f);
+        float rotation = rig.skeleton->bones[1]->rotation;
+        SCOPED_TRACE("step " + std::to_string(i));
+        EXPECT_NEAR(rotation, expected(), 1e-3);
+        EXPECT_GT((rotation - last) * direction, 0);
+        EXPECT_LT(std::fabs(rotation - last), 90);
+        last = rotation;
+    }
+}
+
+float mixOf(const spTrackEntry* to) { return std::min(1.f, to->mixTime / to->mixDuration); }
+
+TEST(SpineAnimationState, PartialRotationsKeepTurningOneWayPastTheFarSide) {
+    {
+        SCOPED_TRACE("mixing from +170 into a bone turning on from -170");
+        Rig rig;
+        spAnimation* A = rig.rotating("A", {1}, 170);
+        spAnimation* B = rig.turning("B", {1}, -170, 0, 0.5f);  // +20 from A's pose, then on past 180 to +190
+        rig.start(1);
+        rig.set(0, A);
+        rig.step(0.1f);
+        spTrackEntry* b = rig.set(0, B);
+        expectSteadyTurn(rig, 8, 1, [&] {
+            float p = spTrackEntry_getAnimationTime(b) / 0.5f;
+            return 170 + (20 + 170 * p) * mixOf(b);
+        });
+    }
+    {
+        SCOPED_TRACE("mixing out a bone turning from +170 to -170");
+        Rig rig;
+        spAnimation* A = rig.turning("A", {1}, 170, -170, 1);  // through 180
+        spAnimation* B = rig.rotating("B", {2}, 0);             // b1 mixes back to its setup pose
+        rig.start(1);
+        spTrackEntry* a = rig.set(0, A);
+        rig.step(0.1f);
+        spTrackEntry* b = rig.set(0, B);
+        expectSteadyTurn(rig, 8, -1, [&] { return (170 + 20 * spTrackEntry_getAnimationTime(a)) * (1 - mixOf(b)); });
+        EXPECT_EQ(a->timelineData, (std::vector<int>{FIRST}));
+    }
+    {
+        SCOPED_TRACE("a half-alpha track turning from +170 to -170");
+        Rig rig;
+        spAnimation* A = rig.turning("A", {1}, 170, -170, 1);
+        rig.start();
+        spTrackEntry* a = rig.set(0, A);
+        a->alpha = 0.5f;
+        expectSteadyTurn(rig, 9, 1, [&] { return 0.5f * (170 + 20 * spTrackEntry_getAnimationTime(a)); });
+    }
 }
 
 TEST(SpineAnimationState, ClearingATrackNotifiesButFreesNoEntry) {
