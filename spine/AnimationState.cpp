@@ -74,18 +74,14 @@ void applyTimeline(spTrackEntry* entry, size_t i, spSkeleton* skeleton, float an
                    std::vector<spEvent*>* events, float alpha, bool setupPose, bool mixingOut) {
     const auto& timelines = entry->animation->timelines;
     const spTimeline* timeline = timelines[i].get();
-    if (timeline->type != SP_TIMELINE_ROTATE) {
-        spTimeline_apply(timeline, skeleton, animationLast, animationTime, events, alpha, setupPose, mixingOut);
+    std::vector<float>& turns = entry->timelinesRotation;
+    if (alpha < 1 && timeline->type == SP_TIMELINE_ROTATE) {
+        if (turns.size() != timelines.size()) turns.assign(timelines.size(), NAN);
+        spRotateTimeline_applyTurning(timeline, skeleton, animationTime, alpha, setupPose, &turns[i]);
         return;
     }
-    std::vector<float>& turns = entry->timelinesRotation;
-    if (turns.size() != timelines.size()) turns.assign(timelines.size(), NAN);
-    if (alpha == 1) {
-        turns[i] = NAN;
-        spTimeline_apply(timeline, skeleton, animationLast, animationTime, events, alpha, setupPose, mixingOut);
-    } else {
-        spRotateTimeline_applyTurning(timeline, skeleton, animationTime, alpha, setupPose, &turns[i]);
-    }
+    if (i < turns.size()) turns[i] = NAN;
+    spTimeline_apply(timeline, skeleton, animationLast, animationTime, events, alpha, setupPose, mixingOut);
 }
 
 float applyMixingFrom(spAnimationState* self, spTrackEntry* to, spSkeleton* skeleton) {
