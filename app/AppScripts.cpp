@@ -16,6 +16,7 @@
 #include "script/PyRef.h"
 #include "script/ScriptInputModule.h"
 #include "script/PythonError.h"
+#include "tilemap/CCSwMapSceneManager.h"
 
 namespace engine {
 
@@ -208,6 +209,7 @@ void AppScripts::restartScript() {
     if (!held) director->acquirePythonLock();
     const bool stats = director->isDisplayStats();
     dropScriptLoop();
+    CCSwMapSceneManager::destroyInstance();
     g_initModule = PyRef();
     director->purgeDirector(true);
     forgetObjectModule();
@@ -227,6 +229,7 @@ void AppScripts::restartScript() {
 
 void AppScripts::shutdownScript() {
     dropScriptLoop();
+    CCSwMapSceneManager::destroyInstance();
     g_initModule = PyRef();
     forgetObjectModule();
     Python::stopInterpreter();

@@ -7,6 +7,7 @@
 #include "app/ExtModule.h"
 #include "bindings/Bindings.h"
 #include "bindings/EventListenerBindings.h"
+#include "bindings/MapModule.h"
 #include "bindings/MathModule.h"
 #include "bindings/PublicExModule.h"
 #include "engine/base/Log.h"
@@ -58,7 +59,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
 const std::vector<BuiltinModuleEntry>& launchModuleTable() {
     static const std::vector<BuiltinModuleEntry> table = {
         {22, "3D particle, armature and bone types", nullptr, false, nullptr, nullptr},
-        {23, "C_map", nullptr, false, nullptr, nullptr},
+        {23, "C_map", &PyInit_C_map, false, nullptr, nullptr},
         {24, "C_wwise", nullptr, false, nullptr, nullptr},
         {25, "animation-set types", nullptr, false, nullptr, nullptr},
         {26, "C_kpx", nullptr, false, nullptr, nullptr},

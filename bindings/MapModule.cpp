@@ -1,0 +1,664 @@
+#include "bindings/MapModule.h"
+
+#include <bit>
+
+#include "bindings/BindingTypes.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/TouchBindings.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/Texture2D.h"
+#include "script/PythonError.h"
+#include "tilemap/CCMoveObjProxy.h"
+#include "tilemap/MapHold.h"
+#include "tilemap/CCSwMap.h"
+#include "tilemap/CCSwMapBlock.h"
+#include "tilemap/CCSwMapJump.h"
+#include "tilemap/CCSwMapLayerManager.h"
+#include "tilemap/CCSwMapMap.h"
+#include "tilemap/CCSwMapSceneManager.h"
+
+namespace engine::bindings {
+
+PyTypeObject CMapObjectType = blankTypeObject("CCCSwMap", 0);
+PyTypeObject CMapSceneManagerType = blankTypeObject("CCCSwMapSceneManager", 0);
+
+namespace {
+
+using Map = CCSwMap;
+using Manager = CCSwMapSceneManager;
+using M = Methods<Map, "CCSwMap">;
+using S = Methods<Manager, "CCSwMapSceneManager">;
+
+CCSwMapSceneManager& settings() { return *CCSwMapSceneManager::getInstance(); }
+
+// The "printed" rule: a bad argument list is printed and the method answers its fallback.
+template <class... P>
+bool parsed(PyObject* args, const char* format, P*... out) {
+    if (PyArg_ParseTuple(args, format, out...)) return true;
+    Debug::printPythonError();
+    return false;
+}
+
+// A node argument: the engine node of a live wrapper, null for None or anything else.
+Node* nodeOf(PyObject* object) { return engineObject<Node>(object); }
+
+PyObject* wrapNode(Node* node) { return Python::wrapEngineObject(node, &CNodeType, true); }
+
+PyObject* cellList(const std::vector<MapCell>& cells) {
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(cells.size()));
+    for (std::size_t i = 0; list && i < cells.size(); ++i)
+        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), Py_BuildValue("(ii)", cells[i].first, cells[i].second));
+    return list;
+}
+
+// ---- CMapObject: hero, movers and walking ----
+
+PyObject* setMapHero(Map& map, PyObject* args, PyObject*) {
+    PyObject* node;
+    if (!PyArg_ParseTuple(args, "O", &node)) return nullptr;
+    map.setHero(nodeOf(node));
+    Py_RETURN_NONE;
+}
+
+// "raises" methods taking one node: the node (or null) to the operation.
+template <void (*Apply)(Map&, Node*)>
+PyObject* withNode(Map& map, PyObject* args, PyObject*) {
+    PyObject* node;
+    if (!PyArg_ParseTuple(args, "O", &node)) return nullptr;
+    Apply(map, nodeOf(node));
+    Py_RETURN_NONE;
+}
+void addMoveObj(Map&, Node*) {}  // movers are made when a node first walks or is placed
+void removeMoveObj(Map& map, Node* node) { map.removeMover(node); }
+void notifyPosChange(Map& map, Node* node) {
+    if (node) map.notifyPosChange(node);
+}
+void stopWalk(Map& map, Node* node) {
+    if (CCMoveObjProxy* mover = map.findMover(node)) {
+        MapHold hold(mover);
+        mover->stop();
+        mover->onMoveEnd();
+    }
+}
+
+PyObject* setMoveSpeed(Map& map, PyObject* args, PyObject*) {
+    PyObject* node;
+    float speed;
+    if (!parsed(args, "Of", &node, &speed)) return PyLong_FromLong(-1);
+    return PyLong_FromLong(map.setMoveSpeed(nodeOf(node), speed) ? 1 : 0);
+}
+
+PyObject* notifyCharSpriteOffset(Map& map, PyObject* args, PyObject*) {
+    PyObject* node;
+    int cells;
+    if (parsed(args, "Oi", &node, &cells)) map.notifyCharSpriteOffset(nodeOf(node), cells);
+    Py_RETURN_NONE;
+}
+
+PyObject* goTo(Map& map, PyObject* args, PyObject*) {
+    float x, y;
+    if (!PyArg_ParseTuple(args, "ff", &x, &y)) return nullptr;
+    map.getHeroRoute().clear();
+    CCMoveObjProxy* hero = map.getHero();
+    if (hero) hero->goTo({x, y});
+    return PyLong_FromLong(hero ? 1 : 0);
+}
+
+enum WalkForm { kPlain, kTrack };
+// Global: the unbounded search; Ex: force set, grid 0 and bad arguments raise.
+template <WalkForm Form, bool Global, bool Ex, bool ByteIndex = false>
+PyObject* walk(Map& map, PyObject* args, PyObject* kwargs) {
+    PyObject *node, *tracked;
+    float x, y, speed, stop;
+    unsigned char force = 0;
+    int index = 0;
+    unsigned char byteIndex = 0;
+    bool ok;
+    if constexpr (Ex) {
+        ok = PyArg_ParseTuple(args, "OfffOf", &node, &x, &y, &speed, &tracked, &stop) != 0;
+        if (!ok) return nullptr;
+        force = 1;
+    } else if constexpr (ByteIndex) {
+        ok = parseArgs(args, kwargs, "OfffOf|BB", {"", "", "", "", "", "", "force", "blockIdx"}, &node, &x, &y, &speed,
+                       &tracked, &stop, &force, &byteIndex);
+        index = byteIndex;
+    } else {
+        // WalkTo's keyword really is "blockIdx " with its blank; the other forms have none.
+        const char* indexKeyword = Form == kPlain && !Global ? "blockIdx " : "blockIdx";
+        ok = parseArgs(args, kwargs, "OfffOf|Bi", {"", "", "", "", "", "", "force", indexKeyword}, &node, &x, &y,
+                       &speed, &tracked, &stop, &force, &index);
+    }
+    if (!ok) {
+        Debug::printPythonError();
+        if constexpr (Form == kPlain) return PyLong_FromLong(0);
+        Py_RETURN_NONE;
+    }
+    Node* walker = nodeOf(node);
+    Node* target = tracked == Py_None ? nullptr : nodeOf(tracked);
+    if constexpr (Form == kPlain) {
+        const bool walked = walker && map.walkTo(walker, {x, y}, speed, target, stop, Global, force != 0, index);
+        return PyLong_FromLong(walked ? 1 : 0);
+    } else {
+        return cellList(walker ? map.walkToTrack(walker, {x, y}, speed, target, stop, Global, force != 0, index)
+                               : std::vector<MapCell>{});
+    }
+}
+
+// ---- CMapObject: grids ----
+
+using GridOf = CCSwMapBlock* (Map::*)() const;
+
+PyObject* initBlockData(Map& map, PyObject* args, PyObject*) {
+    Py_buffer data{};
+    int width, height, cellWidth, cellHeight;
+    if (!parsed(args, "y*iiii", &data, &width, &height, &cellWidth, &cellHeight)) return PyLong_FromLong(0);
+    bool done = false;
+    CCSwMapBlock* grid = map.getBlockGrid();
+    // Width x height bytes are copied: shorter data is refused rather than read past its end.
+    const long long cells = static_cast<long long>(width) * height;
+    if (grid && width >= 0 && height >= 0 && cells <= data.len)
+        done = grid->initWithData(static_cast<const std::uint8_t*>(data.buf), width, height, cellWidth, cellHeight);
+    PyBuffer_Release(&data);
+    return PyLong_FromLong(done ? 1 : 0);
+}
+
+template <int Kind>  // 0 extra block grid, 1 shadow grid, 2 name-shelter grid
+PyObject* loadGrid(Map& map, PyObject* args, PyObject*) {
+    const char* path;
+    if (!parsed(args, "s", &path)) return PyLong_FromLong(0);
+    const std::string file = settings().getMapResPath() + path;
+    const int unit = settings().getMapUnit();
+    bool done = false;
+    if constexpr (Kind == 0) {
+        if (map.getBlockGrid()) done = map.getBlockGrid()->addExtraGrid(file);
+    } else {
+        CCSwMapBlock* grid = Kind == 1 ? map.getShadowGrid() : map.getNameShelterGrid();
+        if (grid) done = grid->loadFile(file, unit, unit);
+    }
+    return PyLong_FromLong(done ? 1 : 0);
+}
+
+template <GridOf Grid, void (CCSwMapBlock::*Edit)(int, int, int)>
+PyObject* editCell(Map& map, PyObject* args, PyObject*) {
+    int x, y;
+    if (!parsed(args, "ii", &x, &y)) Py_RETURN_NONE;
+    if (CCSwMapBlock* grid = (map.*Grid)()) (grid->*Edit)(x, y, grid->getCurrentGrid());
+    Py_RETURN_NONE;
+}
+
+template <void (CCSwMapBlock::*Edit)(int, int, int)>
+PyObject* editBlockByIndex(Map& map, PyObject* args, PyObject*) {
+    int x, y, index;
+    if (!parsed(args, "iii", &x, &y, &index)) Py_RETURN_NONE;
+    if (CCSwMapBlock* grid = map.getBlockGrid()) (grid->*Edit)(x, y, index);
+    Py_RETURN_NONE;
+}
+
+template <GridOf Grid, Text Error>
+PyObject* addCells(Map& map, PyObject* args, PyObject*) {
+    PyObject* list;
+    if (!parsed(args, "O", &list)) Py_RETURN_NONE;
+    CCSwMapBlock* grid = (map.*Grid)();
+    if (!grid || !PyList_Check(list)) Py_RETURN_NONE;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+        int x, y;
+        PyObject* item = PyList_GET_ITEM(list, i);
+        if (!PyTuple_Check(item) || !PyArg_ParseTuple(item, "ii", &x, &y)) {
+            PyErr_Clear();
+            logError("%s", Error.value);
+            continue;
+        }
+        grid->addValue(x, y, grid->getCurrentGrid());
+    }
+    Py_RETURN_NONE;
+}
+
+template <GridOf Grid>
+PyObject* clearCells(Map& map, PyObject*, PyObject*) {
+    if (CCSwMapBlock* grid = (map.*Grid)()) grid->clearCurrentGrid();
+    Py_RETURN_NONE;
+}
+
+PyObject* clearBlocksByIndex(Map& map, PyObject* args, PyObject*) {
+    int index;
+    if (parsed(args, "i", &index) && map.getBlockGrid()) map.getBlockGrid()->clearGrid(index);
+    Py_RETURN_NONE;
+}
+
+template <GridOf Grid, bool ByIndex = false>
+PyObject* getCell(Map& map, PyObject* args, PyObject*) {
+    int x, y, index = 0;
+    if (!(ByIndex ? PyArg_ParseTuple(args, "iii", &x, &y, &index) : PyArg_ParseTuple(args, "ii", &x, &y))) return nullptr;
+    CCSwMapBlock* grid = (map.*Grid)();
+    if (!grid) return PyLong_FromLong(-2);
+    return PyLong_FromLong(grid->getValue(x, y, ByIndex ? index : grid->getCurrentGrid()));
+}
+
+// ---- CMapObject: layers, jumps, sizes, values ----
+
+PyObject* layerStatusByPos(Map& map, PyObject* args, PyObject*) {
+    int x, y;
+    if (!PyArg_ParseTuple(args, "ii", &x, &y)) return nullptr;
+    const CCSwMapMap* front = map.getFrontLayer();
+    return PyUnicode_FromString(front ? front->getTileStatus(front->getTileNameAt(x, y)).c_str() : "can not find layer");
+}
+
+PyObject* layerStatusByName(Map& map, PyObject* args, PyObject*) {
+    const char* name;
+    if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
+    const CCSwMapMap* front = map.getFrontLayer();
+    return PyUnicode_FromString(front ? front->getTileStatus(name).c_str() : "can not find layer");
+}
+
+PyObject* layerNameByPos(Map& map, PyObject* args, PyObject*) {
+    int x, y;
+    if (!PyArg_ParseTuple(args, "ii", &x, &y)) return nullptr;
+    const CCSwMapMap* front = map.getFrontLayer();
+    return PyUnicode_FromString(front ? front->getTileNameAt(x, y).c_str() : "");
+}
+
+// The texture's object id: stable while the layer manager holds it, 0 for none.
+PyObject* textureByLayerName(Map&, PyObject* args, PyObject*) {
+    const char* name;
+    if (!PyArg_ParseTuple(args, "s", &name)) return nullptr;
+    const Texture2D* texture = CCSwMapLayerManager::getInstance()->getTexture(name);
+    return PyLong_FromLong(texture ? texture->getID() : 0);
+}
+
+PyObject* getJump(Map& map, PyObject* args, PyObject*) {
+    int x, y;
+    if (!PyArg_ParseTuple(args, "ii", &x, &y)) return nullptr;
+    return PyLong_FromLong(map.getJumpNode() ? map.getJumpNode()->getJump(x, y) : -2);
+}
+
+PyObject* allJumps(Map& map, PyObject*, PyObject*) {
+    const auto jumps = map.getJumpNode() ? map.getAllJumps() : std::vector<std::tuple<int, int, int>>{};
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(jumps.size()));
+    for (std::size_t i = 0; list && i < jumps.size(); ++i) {
+        const auto& [x, y, value] = jumps[i];
+        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), Py_BuildValue("(iii)", x, y, value));
+    }
+    return list;
+}
+
+PyObject* setCanVisit(Map& map, PyObject* args, PyObject*) {
+    unsigned char on;
+    if (parsed(args, "B", &on) && map.getFrontLayer()) map.getFrontLayer()->setVisitFlag(on != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* sizeOf(Size size) { return Py_BuildValue("(ii)", static_cast<int>(size.width), static_cast<int>(size.height)); }
+
+PyObject* convertToMapPos(Map& map, PyObject* args, PyObject*) {
+    float x, y;
+    if (!PyArg_ParseTuple(args, "ff", &x, &y)) return nullptr;
+    const dmath::Vec2 gl = Director::getInstance()->convertToGL({x, y});
+    const Vec2 p = map.convertToNodeSpace({gl.x, gl.y});
+    return Py_BuildValue("(ff)", static_cast<double>(p.x), static_cast<double>(p.y));
+}
+
+// The lowest set bit among bits 0..8 of a camera mask, 9 when none is.
+int cameraIndex(std::uint32_t mask) {
+    const int bit = std::countr_zero(mask & 0x1FFu);
+    return bit > 8 ? 9 : bit;
+}
+std::uint32_t cameraMask(int n) { return 1u << (static_cast<unsigned>(n) & 31u); }
+
+// CMapObject's own pair of values: stored and read back only.
+float g_objectGlobalZ = 0.0f;
+std::uint32_t g_objectCameraMask = 1;
+
+template <float* Value>
+PyObject* setFloat(Map&, PyObject* args, PyObject*) {
+    float v;
+    if (parsed(args, "f", &v)) *Value = v;
+    Py_RETURN_NONE;
+}
+
+PyObject* setObjectCameraMask(Map&, PyObject* args, PyObject*) {
+    int n;
+    if (parsed(args, "i", &n)) g_objectCameraMask = cameraMask(n);
+    Py_RETURN_NONE;
+}
+
+PyObject* setBackgroundSpeed(Map&, PyObject* args, PyObject*) {
+    float speed;
+    if (parsed(args, "f", &speed)) setMapBackgroundSpeed(speed);
+    Py_RETURN_NONE;
+}
+
+int initMapObject(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, CCSwMap::create());
+}
+
+// ---- CMapSceneManager ----
+
+// Methods without a warning name: a dead wrapper answers None silently.
+template <auto F>
+PyObject* quietMethod(PyObject* self, PyObject* args) {
+    auto* manager = engineObject<Manager>(self);
+    if (!manager) Py_RETURN_NONE;
+    return F(*manager, args);
+}
+template <Text Name, auto F>
+PyMethodDef quiet() {
+    return {Name.value, asMethod(&quietMethod<F>), METH_VARARGS, ""};
+}
+
+// A "printed" setter of one value: unchanged when the argument does not parse.
+template <class V, auto Set>
+PyObject* setValue(Manager& manager, PyObject* args) {
+    V value{};
+    const char* format = std::is_same_v<V, float> ? "f" : std::is_same_v<V, unsigned char> ? "B" : "i";
+    if (parsed(args, format, &value)) Set(manager, value);
+    Py_RETURN_NONE;
+}
+template <class V, auto Set>
+PyObject* setValueLoud(Manager& manager, PyObject* args, PyObject*) {
+    return setValue<V, Set>(manager, args);
+}
+
+PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) {
+    return Python::wrapEngineObject(CCSwMapSceneManager::getInstance(), &CMapSceneManagerType, true);
+}
+
+PyObject* destroyManager(PyTypeObject*, PyObject*, PyObject*) {
+    CCSwMapSceneManager::destroyInstance();
+    Py_RETURN_NONE;
+}
+
+PyObject* currentMap(Manager& manager, PyObject*, PyObject*) {
+    return Python::wrapEngineObject(manager.getCurrentMap(), &CMapObjectType, true);
+}
+
+PyObject* text(const std::string& value) { return PyUnicode_FromString(value.c_str()); }
+
+template <void (Manager::*Set)(const std::string&)>
+PyObject* setPath(Manager& manager, PyObject* args, PyObject*) {
+    const char* path;
+    if (parsed(args, "s", &path)) (manager.*Set)(path);
+    Py_RETURN_NONE;
+}
+
+// The second argument: a map name, or (width, height) of an empty map.
+template <bool ByPosition>
+PyObject* enter(Manager& manager, PyObject* args) {
+    PyObject *parent, *what, *hero = nullptr;
+    float x = 0, y = 0;
+    const bool ok = ByPosition ? PyArg_ParseTuple(args, "OOff", &parent, &what, &x, &y)
+                               : PyArg_ParseTuple(args, "OOO", &parent, &what, &hero);
+    if (!ok) return nullptr;
+    Node* parentNode = nodeOf(parent);
+    Node* heroNode = ByPosition ? nullptr : nodeOf(hero);
+    bool entered;
+    if (PyUnicode_Check(what)) {
+        const char* name = PyUnicode_AsUTF8(what);
+        if (!name) return nullptr;
+        entered = ByPosition ? manager.enterSceneByPos(parentNode, name, x, y) : manager.enterScene(parentNode, name, heroNode);
+    } else if (PyTuple_Check(what)) {
+        int width, height;
+        if (!PyArg_ParseTuple(what, "ii", &width, &height)) return nullptr;
+        entered = ByPosition ? manager.enterEmptySceneByPos(parentNode, width, height, x, y)
+                             : manager.enterEmptyScene(parentNode, width, height, heroNode);
+    } else {
+        PyErr_SetString(PyExc_TypeError, ByPosition ? "EnterSceneByPos: the map is neither a name nor (width, height)"
+                                                    : "EnterScene: the map is neither a name nor (width, height)");
+        return nullptr;
+    }
+    return PyLong_FromLong(entered ? 1 : 0);
+}
+
+template <bool ToServer>
+PyObject* convert(Manager& manager, PyObject* args) {
+    int x, y, a = 0, b = 0;
+    if (!parsed(args, "ii", &x, &y)) return Py_BuildValue("(ii)", 0, 0);
+    if (ToServer) manager.clientToServer(static_cast<float>(x), static_cast<float>(y), a, b);
+    else manager.serverToClient(x, y, a, b);
+    return Py_BuildValue("(ii)", a, b);
+}
+
+PyObject* doMapScale(Manager& manager, PyObject* args) {
+    float scale = 1.0f;
+    if (!parsed(args, "|f", &scale)) return PyLong_FromLong(0);
+    return PyLong_FromLong(manager.doMapScale(scale));
+}
+
+PyObject* handleScaleZ(Manager& manager, PyObject* args, PyObject*) {
+    int value;
+    if (!parsed(args, "i", &value)) return PyLong_FromLong(0);
+    const int previous = manager.getScaleZHandling();
+    manager.setScaleZHandling(value);
+    return PyLong_FromLong(previous);
+}
+
+template <auto Set>
+PyObject* setPair(Manager& manager, PyObject* args, PyObject*) {
+    float x, y;
+    if (parsed(args, "ff", &x, &y)) Set(manager, {x, y});
+    Py_RETURN_NONE;
+}
+
+PyObject* setLogRank(Manager&, PyObject* args) {
+    int rank;
+    mapGlobals().logRank = parsed(args, "i", &rank) ? rank : 1;
+    Py_RETURN_NONE;
+}
+
+PyObject* newInt(long value) { return PyLong_FromLong(value); }
+PyObject* newFloat(float value) { return PyFloat_FromDouble(value); }
+
+bool callTouch(PyObject* module, const char* function, Touch* touch, Event* event) {
+    PyObject* callable = PyObject_GetAttrString(module, function);
+    if (!callable) {
+        PyErr_Clear();
+        return false;
+    }
+    PyObject* touchWrapper = wrapTouch(touch);
+    PyObject* eventWrapper = wrapEvent(event);
+    PyObject* result = touchWrapper && eventWrapper ? PyObject_CallFunction(callable, "OO", touchWrapper, eventWrapper) : nullptr;
+    const bool claimed = result && PyObject_IsTrue(result) > 0;
+    if (!result) Debug::printPythonError();
+    Py_XDECREF(result);
+    Py_XDECREF(touchWrapper);
+    Py_XDECREF(eventWrapper);
+    Py_DECREF(callable);
+    return claimed;
+}
+
+void defineMapTypes() {
+    static bool defined = false;
+    if (defined) return;
+    defined = true;
+    PyMethodDef* mapMethods = buildTable(
+        {
+            M::def<"GetMapHero", [](Map& m) { return wrapNode(m.getHero() ? m.getHero()->getTarget() : nullptr); },
+                   "getMapHero">(),
+            M::raw<"SetMapHero", setMapHero, "setMapHero">(),
+            M::raw<"RemoveMapHero", [](Map& m, PyObject*, PyObject*) -> PyObject* {
+                m.removeHero();
+                Py_RETURN_NONE;
+            }, "removeMapHero">(),
+            M::raw<"AddMoveObj", withNode<addMoveObj>, "addMoveObj">(),
+            M::raw<"RemoveMoveObj", withNode<removeMoveObj>, "removeMoveObjEx">(),
+            M::raw<"RemoveAllMoveObjs", [](Map&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; },
+                   "removeAllMoveObjs">(),
+            M::raw<"StopWalk", withNode<stopWalk>, "stopWalk">(),
+            {"SetMoveObjPosition", asMethod(+[](PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }), METH_VARARGS, ""},
+            M::raw<"NotifyPosChange", withNode<notifyPosChange>, "notifyPosChange">(),
+            M::raw<"SetMoveSpeed", setMoveSpeed, "setMoveSpeed">(),
+            M::raw<"NotifyCharSpriteOffset", notifyCharSpriteOffset, "notifyCharSpriteOffset">(),
+            M::raw<"GoTo", goTo, "goTo">(),
+            M::raw<"GetHeroRoute", [](Map& m, PyObject*, PyObject*) { return cellList(m.getHeroRoute()); },
+                   "getHeroRoute">(),
+            M::raw<"WalkTo", walk<kPlain, false, false>, "walkTo">(),
+            M::raw<"WalkToGlobal", walk<kPlain, true, false>, "walkTo">(),
+            M::raw<"WalkToTrack", walk<kTrack, false, false>, "walkToTrack">(),
+            M::raw<"WalkToGlobalTrack", walk<kTrack, true, false, true>, "walkToTrack">(),
+            M::raw<"WalkToEx", walk<kPlain, false, true>, "walkTo">(),
+            M::raw<"WalkToGlobalEx", walk<kPlain, true, true>, "walkTo">(),
+            M::raw<"WalkToTrackEx", walk<kTrack, false, true>, "walkToTrack">(),
+            M::raw<"WalkToGlobalTrackEx", walk<kTrack, true, true>, "walkToTrack">(),
+            M::raw<"InitBlockData", initBlockData, "initWithData">(),
+            M::raw<"LoadMultiBlock", loadGrid<0>, "loadMultiBlock">(),
+            M::raw<"InitShadowWithFile", loadGrid<1>, "initShadowWithFile">(),
+            M::raw<"InitNameShelterWithFile", loadGrid<2>, "initNameShelterWithFile">(),
+            M::raw<"AddBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::addValue>, "addBlock">(),
+            M::raw<"AddShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::addValue>, "addShelter">(),
+            M::raw<"AddShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::addValue>, "addShadow">(),
+            M::raw<"AddNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::addValue>, "addNameShelter">(),
+            M::raw<"AddBlockByIdx", editBlockByIndex<&CCSwMapBlock::addValue>, "addBlockByIdx">(),
+            M::raw<"SetBlocks", addCells<&Map::getBlockGrid, "SetBlocks param errors!">, "SetBlocks">(),
+            M::raw<"SetShelters", addCells<&Map::getShelterGrid, "SetShelters param errors!">, "SetShelters">(),
+            M::raw<"RemoveBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::removeValue>, "removeBlock">(),
+            M::raw<"RemoveShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::removeValue>, "removeShelter">(),
+            M::raw<"RemoveShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::removeValue>, "removeShadow">(),
+            M::raw<"RemoveNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::removeValue>,
+                   "removeNameShelter">(),
+            M::raw<"RemoveBlockByIdx", editBlockByIndex<&CCSwMapBlock::removeValue>, "removeBlockByIdx">(),
+            M::raw<"RemoveAllBlocks", clearCells<&Map::getBlockGrid>, "removeAllBlocks">(),
+            M::raw<"RemoveAllShelters", clearCells<&Map::getShelterGrid>, "removeAllShelters">(),
+            M::raw<"RemoveAllShadows", clearCells<&Map::getShadowGrid>, "removeAllShadows">(),
+            M::raw<"RemoveAllNameShelters", clearCells<&Map::getNameShelterGrid>, "removeAllNameShelters">(),
+            M::raw<"RemoveAllBlocksByIdx", clearBlocksByIndex, "removeAllBlocksByIdx">(),
+            M::raw<"GetBlock", getCell<&Map::getBlockGrid>, "getBlock">(),
+            M::raw<"GetShelter", getCell<&Map::getShelterGrid>, "getShelter">(),
+            M::raw<"GetShadow", getCell<&Map::getShadowGrid>, "getShadow">(),
+            M::raw<"GetNameShelter", getCell<&Map::getNameShelterGrid>, "getNameShelter">(),
+            M::raw<"GetBlockByIdx", getCell<&Map::getBlockGrid, true>, "getBlockByIdx">(),
+            M::raw<"GetLayerStatusByPos", layerStatusByPos, "getLayerStatus">(),
+            M::raw<"GetLayerStatusByName", layerStatusByName, "getLayerStatus">(),
+            M::raw<"GetLayerNameByPos", layerNameByPos, "getLayerNameByPos">(),
+            M::raw<"GetTextureByLayerName", textureByLayerName, "getTextureByLayerName">(),
+            M::raw<"GetJump", getJump, "getJump">(),
+            M::raw<"GetAllJumps", allJumps, "getAllJumps">(),
+            M::raw<"GetVisibleLayerCount", [](Map& m, PyObject*, PyObject*) {
+                return newInt(m.getFrontLayer() ? m.getFrontLayer()->countLoadedTiles() : 0);
+            }, "getVisibleLayerCount">(),
+            M::raw<"GetRenderLayerCount", [](Map& m, PyObject*, PyObject*) {
+                return newInt(m.getFrontLayer() ? m.getFrontLayer()->countDrawnTiles() : 0);
+            }, "getRenderLayerCount">(),
+            M::raw<"SetCanVisit", setCanVisit, "setCanVisit">(),
+            M::raw<"GetMapSize", [](Map& m, PyObject*, PyObject*) {
+                return sizeOf(m.getFrontLayer() ? m.getMapSize() : Size{});
+            }, "getMapSize">(),
+            M::raw<"GetBgMapSize", [](Map& m, PyObject*, PyObject*) {
+                return sizeOf(m.getBackgroundLayer() ? m.getBgMapSize() : Size{});
+            }, "getBgMapSize">(),
+            M::raw<"GetBackGroundMap", [](Map& m, PyObject*, PyObject*) { return wrapNode(m.getBackgroundLayer()); },
+                   "getBGLayer">(),
+            M::raw<"GetFrontGroundMap", [](Map& m, PyObject*, PyObject*) { return wrapNode(m.getFrontLayer()); },
+                   "getMapLayer">(),
+            M::raw<"ConvertToMapPos", convertToMapPos, "convertToNodeSpace">(),
+            M::raw<"SetMapGlobalZOrder", setFloat<&g_objectGlobalZ>, "SetMapGlobalZOrder">(),
+            M::raw<"GetMapGlobalZOrder", [](Map&, PyObject*, PyObject*) { return newFloat(g_objectGlobalZ); },
+                   "GetMapGlobalZOrder">(),
+            M::raw<"SetMapCameraMask", setObjectCameraMask, "SetMapCameraMask">(),
+            M::raw<"GetMapCameraMask", [](Map&, PyObject*, PyObject*) { return newInt(cameraIndex(g_objectCameraMask)); },
+                   "GetMapCameraMask">(),
+            M::raw<"SetMapBGSpeed", setBackgroundSpeed, "SetMapBGSpeed">(),
+            M::raw<"GetMapBGSpeed", [](Map&, PyObject*, PyObject*) { return newFloat(getMapBackgroundSpeed()); },
+                   "GetMapBGSpeed">(),
+        },
+        {nodeSet()});
+    defineType(CMapObjectType, "CCCSwMap", mapMethods, initMapObject, false, false);
+
+    PyMethodDef* managerMethods = buildTable(
+        {
+            S::statik<"GetInstance", getInstance>(),
+            S::statik<"Destroy", destroyManager>(),
+            S::raw<"LeaveScene", [](Manager& m, PyObject*, PyObject*) { return newInt(m.leaveScene() ? 1 : 0); },
+                   "leaveScene">(),
+            S::raw<"GetCurrentMap", currentMap, "getCurrentMap">(),
+            S::raw<"SetSceneScale", setValueLoud<float, [](Manager& m, float v) { m.setSceneScale(v); }>, "setSceneScale">(),
+            S::raw<"GetIsBlkDisplay", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getBlockDisplay()); },
+                   "getIsBlkDisplay">(),
+            S::raw<"SetIsBlkDisplay",
+                   setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setBlockDisplay(v != 0); }>,
+                   "setIsBlkDisplay">(),
+            S::raw<"GetMapResPath", [](Manager& m, PyObject*, PyObject*) { return text(m.getMapResPath()); },
+                   "getMapResPath">(),
+            S::raw<"SetMapResPath", setPath<&Manager::setMapResPath>, "setMapResPath">(),
+            S::raw<"GetMapImgPath", [](Manager& m, PyObject*, PyObject*) { return text(m.getMapImgPath()); },
+                   "getMapImgPath">(),
+            S::raw<"SetMapImgPath", setPath<&Manager::setMapImgPath>, "setMapImgPath">(),
+            S::raw<"TestVBO", [](Manager& m, PyObject*, PyObject*) -> PyObject* {
+                m.testVBO();
+                Py_RETURN_NONE;
+            }, "testVBO">(),
+            quiet<"SetLogRank", setLogRank>(),
+            quiet<"EnterScene", enter<false>>(),
+            quiet<"EnterSceneByPos", enter<true>>(),
+            quiet<"ClientPos2ServerPos", convert<true>>(),
+            quiet<"ServerPos2ClientPos", convert<false>>(),
+            S::raw<"GetOptimizeRoute", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getOptimizeRoute()); },
+                   "getOptimizeRoute">(),
+            S::raw<"SetOptimizeRoute",
+                   setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setOptimizeRoute(v != 0); }>,
+                   "setOptimizeRoute">(),
+            quiet<"GetRouteTimeout", [](Manager&, PyObject*) { return newInt(static_cast<long>(mapGlobals().routeTimeout)); }>(),
+            quiet<"SetRouteTimeout",
+                  setValue<int, [](Manager&, int v) { mapGlobals().routeTimeout = static_cast<std::uint32_t>(v); }>>(),
+            quiet<"GetMapPixelFormat", [](Manager& m, PyObject*) { return newInt(m.getMapPixelFormat()); }>(),
+            quiet<"SetMapPixelFormat", setValue<int, [](Manager& m, int v) { m.setMapPixelFormat(v); }>>(),
+            quiet<"GetDisplayScope", [](Manager& m, PyObject*) { return newInt(m.getDisplayScope()); }>(),
+            quiet<"SetDisplayScope", setValue<int, [](Manager& m, int v) { m.setDisplayScope(v); }>>(),
+            quiet<"GetMapScale", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(),
+            quiet<"GetMapScaleEx", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(),
+            quiet<"SetMapScale", setValue<float, [](Manager& m, float v) { m.setMapScale(v); }>>(),
+            quiet<"DoMapScale", doMapScale>(),
+            quiet<"GetMapUnit", [](Manager& m, PyObject*) { return newInt(m.getMapUnit()); }>(),
+            quiet<"SetMapUnit", setValue<int, [](Manager& m, int v) { m.setMapUnit(v); }>>(),
+            quiet<"SetMapGlobalZOrder", setValue<float, [](Manager&, float v) { mapGlobals().layerGlobalZOrder = v; }>>(),
+            quiet<"GetMapGlobalZOrder", [](Manager&, PyObject*) { return newFloat(mapGlobals().layerGlobalZOrder); }>(),
+            quiet<"SetMapCameraMask", setValue<int, [](Manager&, int v) { mapGlobals().layerCameraMask = cameraMask(v); }>>(),
+            quiet<"GetMapCameraMask", [](Manager&, PyObject*) { return newInt(cameraIndex(mapGlobals().layerCameraMask)); }>(),
+            S::raw<"GetLoadAllLayers", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getLoadAllLayers()); },
+                   "getLoadAllLayers">(),
+            S::raw<"SetLoadAllLayers", setValueLoud<int, [](Manager& m, int v) { m.setLoadAllLayers(v); }>,
+                   "setLoadAllLayers">(),
+            S::raw<"CMC", [](Manager& m, PyObject*, PyObject*) { return newInt(m.checkMapChildPos()); },
+                   "checkMapChildPos">(),
+            S::raw<"HandleScaleZ", handleScaleZ, "handleScaleZ">(),
+            S::raw<"SetMapSize", setPair<[](Manager& m, Vec2 v) { m.setWindowSize({v.x, v.y}); }>, "setMapSize">(),
+            S::raw<"SetMapPos", setPair<[](Manager& m, Vec2 v) { m.setMapOffset(v); }>, "setMapPos">(),
+            quiet<"GetLayerLoadCategory", [](Manager& m, PyObject*) { return newInt(m.getLayerLoadCategory()); }>(),
+            quiet<"SetLayerLoadCategory", setValue<int, [](Manager& m, int v) { m.setLayerLoadCategory(v); }>>(),
+            S::raw<"GetImagePosAdjust", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getImagePositionAdjust()); },
+                   "GetImagePosAdjust">(),
+            S::raw<"SetImagePosAdjust",
+                   setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setImagePositionAdjust(v != 0); }>,
+                   "SetImagePosAdjust">(),
+        },
+        {baseSet()});
+    defineType(CMapSceneManagerType, "CCCSwMapSceneManager", managerMethods, emptyInit, true, false);
+
+    setMapScriptHooks({&callTouch, [](CCSwMap* map) {
+                           return Python::wrapEngineObject(map, &CMapObjectType, true);
+                       }});
+}
+
+PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_map", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+}  // namespace engine::bindings
+
+PyObject* PyInit_C_map() {
+    using namespace engine::bindings;
+    defineMapTypes();
+    PyObject* module = PyModule_Create2(&kModule, 1013);
+    if (!module) {
+        engine::Debug::printPythonError();
+        return nullptr;
+    }
+    const std::pair<const char*, PyTypeObject*> types[] = {{"CMapObject", &CMapObjectType},
+                                                           {"CMapSceneManager", &CMapSceneManagerType}};
+    for (const auto& [name, type] : types) {
+        if (PyType_Ready(type) < 0 || PyModule_AddObjectRef(module, name, reinterpret_cast<PyObject*>(type)) < 0) {
+            engine::Debug::printPythonError();
+            break;
+        }
+    }
+    return module;
+}
