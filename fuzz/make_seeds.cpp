@@ -13,6 +13,7 @@
 #include "files/codec/DecodeData.h"
 #include "files/cpak/Cpak.h"
 #include "fuzz/Samples.h"
+#include "tests/engine/3d/ModelFixtures.h"
 #include "tests/files/FilesTestSupport.h"
 #include "utils/DesCipher.h"
 
@@ -121,6 +122,19 @@ void containerSeeds() {
 
 }  // namespace
 
+// Model files: one binary file per section kind, the text samples, and an OBJ whose library
+// follows it after the harness's length prefix.
+void modelSeeds() {
+    for (const auto& [name, file] : engine::test3d::binarySamples()) seed("model_c3b", name, file);
+    for (const auto& [name, text] : engine::test3d::textSamples()) seed("model_c3t", name, bytesOf(text));
+    const std::string obj = engine::test3d::objSample();
+    const uint32_t length = uint32_t(obj.size());
+    Bytes input = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    input.insert(input.end(), obj.begin(), obj.end());
+    input.insert(input.end(), engine::test3d::kMtlSample, engine::test3d::kMtlSample + std::strlen(engine::test3d::kMtlSample));
+    seed("model_obj", "shapes", input);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_seeds <corpus root>\n";
@@ -133,6 +147,7 @@ int main(int argc, char** argv) {
         textSeeds();
         cipherSeeds();
         containerSeeds();
+        modelSeeds();
     } catch (const std::exception& e) {
         std::cerr << "make_seeds: " << e.what() << "\n";
         return 1;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/3d/Bundle3D.h"
+
 namespace engine::test3d {
 
 Writer& Writer::f32(float v) {
@@ -83,6 +85,73 @@ std::string writeTemp(const std::string& name, const Bytes& bytes) {
 
 std::string writeTempText(const std::string& name, const std::string& text) {
     return writeTemp(name, Bytes(text.begin(), text.end()));
+}
+
+std::vector<std::pair<std::string, Bytes>> binarySamples() {
+    Writer mesh;
+    mesh.u32(1).u32(2).u32(3).str("GL_FLOAT").str("VERTEX_ATTRIB_POSITION").u32(2).str("GL_FLOAT")
+        .str("VERTEX_ATTRIB_TEX_COORD").u32(10).floats({0, 0, 0, 0, 0, 1, 1, 1, 1, 1});
+    mesh.u32(1).u32(2).u32(0).u32(1).u32(1).floats({1, 2, 3, 4, 5, 6});
+    writeParts(mesh, 17, {{"a", {0, 1, 1}}, {"b", {1, 0, 0}}});
+    Writer compact;
+    compact.u32(1).floats({10, 10, 10, 0, 0, 0, 1}).u8(2).u32(3).u32(3).u8(7).u8(0).u32(3).u8(7).u8(6).u32(2).u8(7).u8(2);
+    compact.u32(2).u8(1);
+    for (int i = 0; i < 2 * 8; ++i) compact.u8(uint8_t(i * 37));
+    for (int i = 0; i < 2; ++i) compact.u8(100).u8(100).u8(0).u8(0).u8(1).u8(2).u8(0).u8(0);
+    writeParts(compact, 9, {{"p", {0, 1, 0}}});
+    Writer nodes;
+    nodes.u32(2).str("root").str("bone").u32(1).u16(0).u8(0).mat(Mat4()).u32(1);
+    nodes.str("m").str("t").u32(1).f32(1).u16(1).floats({1, 0, 0, 0, 1, 0, 0, 0, 1}).u32(5).u32(1).u32(1).u32(9);
+    nodes.u32(1).u16(1).u8(1).mat(Mat4()).u32(0).u32(0);
+    Writer skin;
+    skin.str("x").mat(Mat4()).u32(1).str("a").mat(Mat4()).str("r").mat(Mat4()).u32(1).str("a").str("r").mat(Mat4());
+    Writer clip;
+    clip.str("c").u16(300).f32(1).f32(1).u32(1).str("bone").u32(2);
+    clip.u16(0).u8(15).u32(0).u8(0).u32(1).u32(1).u32(1).u32(2).f32(0.5f);
+    clip.u16(299).u8(1).u32(7).u8(9);
+    Writer materials;
+    materials.u32(1).str("m");
+    for (int i = 0; i < 14; ++i) materials.f32(1);
+    materials.u32(1).str("t").str("tex/a.png").floats({0, 0, 1, 1}).str("DIFFUSE").str("REPEAT").str("REPEAT");
+    return {
+        {"mesh", c3bFile(0, 17, {{Bundle3D::kModelAABB, "b", Writer().u8(0).bytes}, {Bundle3D::kMeshes, "m", mesh.bytes}})},
+        {"compact", c3bFile(1, 9, {{Bundle3D::kMeshes, "m", compact.bytes}})},
+        {"nodes", c3bFile(1, 9, {{Bundle3D::kNodes, "n", nodes.bytes}})},
+        {"skin", c3bFile(0, 9, {{Bundle3D::kSkin, "s", skin.bytes}})},
+        {"clip", c3bFile(1, 9, {{Bundle3D::kAnimation, "canimation", clip.bytes}})},
+        {"materials", c3bFile(0, 9, {{Bundle3D::kMaterials, "m", materials.bytes}})},
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> textSamples() {
+    return {
+        {"model", R"({"version": "1.10", "aabbMesh": true, "customAABBMin": [0, 0, 0], "customAABBMax": [1, 1, 1],
+  "meshes": [{"attributes": [{"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"},
+                             {"size": 2, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_TEX_COORD"}],
+              "vertices": [0, 0, 0, 0, 0, 1, 1, 1, 1, 1], "blendshapeIndices": [0],
+              "blendshapes": [{"index": 1, "vertex": [1, 2, 3]}],
+              "parts": [{"id": "p", "indices": [0, 1, 1], "aabb": [0, 0, 0, 1, 1, 1]}, {"id": "q", "indices": [1]}]}],
+  "materials": [{"id": "m", "shininess": 2, "specularFactor": 1,
+                 "textures": [{"filename": "a.png", "type": "DIFFUSE", "wrapModeU": "REPEAT", "wrapModeV": "CLAMP"}]}],
+  "nodes": [{"id": "root", "skeleton": false, "transform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1],
+             "parts": [{"meshpartid": "p", "materialid": "m", "bones": [{"node": "b", "transform": [1]}]}],
+             "children": [{"id": "kid"}]}],
+  "skinBoneNodes": [{"id": "b", "extraSkinBone": true, "transform": [1], "children": [{"id": "c"}]}],
+  "animations": [{"id": "run", "maxFrame": 30, "bones": [{"boneId": "b", "keyframes": [
+      {"keyframe": 3, "translation": [1, 2, 3], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1],
+       "morph": [{"index": 1, "value": 0.5}]}]}]}]})"},
+        {"legacy", R"({"version": [0, 1], "mesh": [{"attributes": [
+      {"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"}],
+      "body": [{"vertexsize": 6, "vertices": [1, 2, 3, 4, 5, 6], "indexnum": 2, "indices": [1, 0]}]}],
+  "material": [{"base": [{"filename": "a.png"}]}],
+  "skin": [{"bones": [{"node": "a", "bindshape": [1]}]}, {"id": "r", "tansform": [1], "children": [{"id": "a"}]}],
+  "animation": [{"id": "x", "length": 1, "bones": [{"boneId": "a", "keyframes": [{"keytime": 0.5}]}]}]})"},
+    };
+}
+
+std::string objSample() {
+    return "mtllib fuzz.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvt 0 0\nvt 1 1\nvn 0 0 1\no a\nusemtl red\n"
+           "f 1/1/1 2/2/1 3/1/1\nusemtl none\nf 1 3 4\no b\nf 2//1 3//1 4//1\n";
 }
 
 }  // namespace engine::test3d

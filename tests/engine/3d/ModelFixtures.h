@@ -52,6 +52,13 @@ Bytes plainMeshSection(int minor, const std::vector<std::pair<std::string, int>>
 // The parts of one mesh in the layout of `minor` (shared by plain and compact writers).
 void writeParts(Writer& w, int minor, const std::vector<PlainPart>& parts);
 
+// One small file per kind of section, each section last in its file (fuzz seeds too).
+std::vector<std::pair<std::string, Bytes>> binarySamples();
+std::vector<std::pair<std::string, std::string>> textSamples();
+// An OBJ naming the library "fuzz.mtl".
+std::string objSample();
+constexpr const char* kMtlSample = "newmtl red\nmap_Kd red.png\nnewmtl blue\n";
+
 std::string writeTemp(const std::string& name, const Bytes& bytes);  // in a folder kept for the run
 std::string writeTempText(const std::string& name, const std::string& text);
 std::string tempFolder();
