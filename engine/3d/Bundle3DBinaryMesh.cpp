@@ -129,28 +129,31 @@ bool Bundle3D::readBinaryMesh(MeshData& mesh, const CompactMeshHeader* compact) 
             !m_reader.fits(count, recordBytes + (vertexType == 2 ? 8 : 0)))
             return logMesh("vertex element"), false;
         const size_t perVertex = 3 + 3 * hasNormal + 6 * hasTangent + 2 * uvSets + 8 * (vertexType == 2);
-        mesh.vertex.reserve(size_t(count) * perVertex);
-        std::vector<TinyVertexData> decoded(count);
-        for (TinyVertexData& v : decoded)
+        mesh.vertex.resize(size_t(count) * perVertex);
+        float* out = mesh.vertex.data();
+        TinyVertexData v;
+        for (uint32_t i = 0; i < count; ++i, out += perVertex) {
             if (!TinyVertex::decode(v, header, m_reader, 0.0625f, fourCC('M', 'B', '0', '1'), hasNormal, hasTangent,
                                     uvSets))
                 return logMesh("vertex element"), false;
+            float* f = out;
+            *f++ = v.position.x, *f++ = v.position.y, *f++ = v.position.z;
+            if (hasNormal) *f++ = v.normal.x, *f++ = v.normal.y, *f++ = v.normal.z;
+            if (hasTangent) {
+                *f++ = v.tangent.x, *f++ = v.tangent.y, *f++ = v.tangent.z;
+                *f++ = v.binormal.x, *f++ = v.binormal.y, *f++ = v.binormal.z;
+            }
+            for (int s = 0; s < uvSets; ++s) *f++ = v.u[s], *f++ = v.v[s];
+        }
+        // Skin records follow all vertex records; their weights and bones end each vertex.
         ZQExtends::CSkeletalVertexOp skin;
-        if (vertexType == 2 && skin.read(m_reader, count) != 0) return logMesh("vertex element"), false;
-        for (uint32_t i = 0; i < count; ++i) {
-            const TinyVertexData& v = decoded[i];
-            mesh.vertex.insert(mesh.vertex.end(), {v.position.x, v.position.y, v.position.z});
-            if (hasNormal) mesh.vertex.insert(mesh.vertex.end(), {v.normal.x, v.normal.y, v.normal.z});
-            if (hasTangent)
-                mesh.vertex.insert(mesh.vertex.end(), {v.tangent.x, v.tangent.y, v.tangent.z, v.binormal.x,
-                                                       v.binormal.y, v.binormal.z});
-            for (int s = 0; s < uvSets; ++s) mesh.vertex.insert(mesh.vertex.end(), {v.u[s], v.v[s]});
-            if (vertexType == 2) {
-                float weightsAndBones[8];
+        if (vertexType == 2) {
+            if (skin.read(m_reader, count) != 0) return logMesh("vertex element"), false;
+            for (uint32_t i = 0; i < count; ++i) {
+                float* weightsAndBones = mesh.vertex.data() + size_t(i) * perVertex + perVertex - 8;
                 skin.expand(i, weightsAndBones);
                 for (int j = 0; j < 4; ++j)
                     if (weightsAndBones[4 + j] >= kMaxBoneIndex) return logMesh("vertex element"), false;
-                mesh.vertex.insert(mesh.vertex.end(), weightsAndBones, weightsAndBones + 8);
             }
         }
     }

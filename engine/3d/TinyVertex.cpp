@@ -64,13 +64,18 @@ Vec3 smallEntry(uint32_t index) {
     return {e[0], e[1], e[2]};
 }
 
+// Fields are at most 18 bits wide: one unaligned 64-bit load holds any of them.
 uint32_t bits(const uint8_t* record, int start, int width) {
-    uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        const int k = start + i;
-        value |= uint32_t((record[k >> 3] >> (k & 7)) & 1) << i;
-    }
-    return value;
+    uint64_t word;
+    std::memcpy(&word, record + (start >> 3), 8);
+    return uint32_t((word >> (start & 7)) & ((uint64_t(1) << width) - 1));
+}
+
+// Sizes from a file beyond the largest layout (or not numbers) become an extent no layout takes.
+int toGrid(float value) {
+    constexpr float kLimit = float(1 << 30);
+    if (!(std::fabs(value) < kLimit)) return 1 << 30;
+    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -80,8 +85,8 @@ void TinyVertexHeader::init(const float size[3], const float centre[3], float gr
     uvMaximum = uvMax;
     extent = 0;
     for (int a = 0; a < 3; ++a) {
-        const int s = static_cast<int>(size[a] * gridFactor + 0.5f);
-        const int c = static_cast<int>(centre[a] * gridFactor + 0.5f);
+        const int s = toGrid(size[a] * gridFactor + 0.5f);
+        const int c = toGrid(centre[a] * gridFactor + 0.5f);
         extent = std::max(extent, std::abs(s));
         minimum[a] = c - s / 2;
     }
@@ -125,7 +130,7 @@ bool decode(TinyVertexData& out, const TinyVertexHeader& header, BundleReader& r
     if (!layout.number) return false;
     const int bytes = recordBytes(header, hasNormal, hasTangent, uvSets);
     if (!reader.fits(1, bytes)) return false;
-    uint8_t record[32] = {};
+    uint8_t record[40] = {};  // the longest record (25 bytes) and room for the last 8-byte load
     reader.read(record, 1, bytes);
 
     const int p = layout.positionBits, w = layout.uvBits;

@@ -61,6 +61,9 @@ TEST(CompactEncoding, LayoutsAndRecordLengths) {
     EXPECT_EQ(h.extent, 1600);
     EXPECT_EQ(h.minimum[0], 16 - 800);
     EXPECT_EQ(h.minimum[2], 48 + 159);  // trunc(-319.5) = -319, halved toward zero
+    const float huge[3] = {1e12f, NAN, 1}, zero[3] = {0, 0, 0};
+    h.init(huge, zero, 16, 1, 1);
+    EXPECT_EQ(TinyVertex::chooseLayout(h).number, 0);
 }
 
 // Fields at their bit positions: layout 1 with a normal, a tangent and two UV sets.
