@@ -7,8 +7,9 @@
 namespace engine {
 
 size_t BundleReader::read(void* destination, size_t elementSize, size_t count) {
+    if (count == 0) return 0;  // an empty list's storage may be null
     if (!m_buffer || elementSize == 0 || remaining() == 0) {
-        if (count) log("warning: bundle reader out of range");
+        log("warning: bundle reader out of range");
         return 0;
     }
     if (fits(count, elementSize)) {
