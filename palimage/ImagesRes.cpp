@@ -1,6 +1,8 @@
 #include "palimage/ImagesRes.h"
 
+#include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/image/Image.h"
 #include "engine/image/LoadRecord.h"
 #include "files/FileUtils.h"
@@ -8,6 +10,7 @@
 #include "utils/TextTokenReader.h"
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 namespace engine {
@@ -115,6 +118,42 @@ bool CImagesRes::loadAt(const uint8_t* bytes, size_t size, const std::string& pa
     }
     CopyFrom(next, redirect.shiftX, redirect.shiftY, true);
     return true;
+}
+
+bool CImagesRes::ReadIgs(CImagesRes* res, const uint8_t* bytes, size_t size, const std::string&,
+                         const std::string&, bool async, const ImagesLoadContext& context) {
+    ImagesRedirectHandler* images = context.images;
+    auto post = [](std::function<void()> function) { getGameScheduler()->performFunctionInGameThread(std::move(function)); };
+    if (bytes && size >= kHeaderSize && !IsRedirect(bytes, size)) {
+        if (res->ReadTagged(bytes, size)) {
+            if (!async) {
+                res->SetLoadState(kLoaded);
+                return true;
+            }
+            res->retain();
+            post([res, images] {
+                res->SetLoadState(kLoaded);
+                res->release();
+                if (images) images->releaseHandler();
+            });
+            return true;
+        }
+    } else if (bytes && size >= kHeaderSize && context.followRedirect && images) {
+        const Redirect redirect = ReadRedirect(bytes, size);
+        if (!async) {
+            images->loadRedirectFromCache(redirect.file, redirect.package, false, context.followRedirect);
+            return true;
+        }
+        post([images, redirect, follow = context.followRedirect] {
+            images->loadRedirectFromCache(redirect.file, redirect.package, true, follow);
+            images->releaseHandler();
+        });
+        return true;
+    } else if (bytes && size < kHeaderSize) {
+        logError("Error: Failed to read Igs header!");
+    }
+    if (async && images) post([images] { images->releaseHandler(); });
+    return false;
 }
 
 bool CImagesRes::ReadTagged(const uint8_t* bytes, size_t size) {

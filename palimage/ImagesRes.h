@@ -42,6 +42,10 @@ class ImagesRedirectHandler {
 public:
     virtual ~ImagesRedirectHandler() = default;
     virtual bool loadRedirect(const std::string& file, const std::string& package, int depth) = 0;
+    // The cache path: the set requests the target itself, through the resource cache.
+    virtual int loadRedirectFromCache(const std::string& file, const std::string& package, bool async,
+                                      int32_t followRedirect) = 0;
+    virtual void releaseHandler() = 0;
 };
 
 struct ImagesLoadContext {
@@ -59,6 +63,9 @@ public:
     ~CImagesRes() override;
 
     static CImagesRes* CreateForCache(const std::string& key) { return new CImagesRes(key); }
+    // The resource cache's load callback; asynchronous results reach the game thread posted.
+    static bool ReadIgs(CImagesRes* res, const uint8_t* bytes, size_t size, const std::string& file,
+                        const std::string& package, bool async, const ImagesLoadContext& context);
 
     bool Load(const uint8_t* bytes, size_t size, const std::string& name, const std::string& package,
               const ImagesLoadContext* context = nullptr);
