@@ -1,6 +1,7 @@
 #include "bindings/ResourceBindings.h"
 
 #include "bindings/ImageObjectBindings.h"
+#include "bindings/MaterialBindings.h"
 #include "bindings/RsaBindings.h"
 #include "bindings/TColorBindings.h"
 #include "bindings/Texture2DBindings.h"
@@ -21,6 +22,7 @@ void defineResourceBindingTypes() {
     defineXmlTypes();
     defineUTF8StringType();
     defineRsaType();
+    defineMaterialObj2DType();
 }
 
 }  // namespace engine::bindings

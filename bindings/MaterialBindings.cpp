@@ -1,0 +1,179 @@
+#include "bindings/MaterialBindings.h"
+
+#include "bindings/BindingFrame.h"
+#include "bindings/BindingTypes.h"
+#include "bindings/BindingValues.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/ShaderState.h"
+#include "script/PyRef.h"
+#include "spritex/MaterialObj2D.h"
+
+namespace engine::bindings {
+
+PyTypeObject CMaterialObj2DType = blankTypeObject("CMaterialObj2D", 0);
+
+namespace {
+
+using M = Methods<MaterialObj2D, "MaterialObj2D">;
+
+// None removes; a live wrapper of the wanted type installs; anything else fails the call.
+template <class T>
+bool objectOrNone(PyObject* object, const char* method, T*& out) {
+    out = object == Py_None ? nullptr : engineObject<T>(object);
+    if (object == Py_None || out) return true;
+    PyErr_Format(PyExc_TypeError, "%s: an argument is not a usable engine object", method);
+    return false;
+}
+
+PyObject* setCustomShader(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
+    PyObject* state = nullptr;
+    unsigned char batch = 0;
+    if (!parseArgs(args, kwargs, "O|B", {"", "enableBatchDraw"}, &state, &batch)) return nullptr;
+    ShaderState* shader = nullptr;
+    if (!objectOrNone(state, "SetCustomShader", shader)) return nullptr;
+    m.setCustomShader(shader, batch != 0);
+    Py_RETURN_NONE;
+}
+
+// No shader-code container is cached by this build, so every named key is unknown.
+void setCustomShaderCode(MaterialObj2D&, const std::string& key) {
+    if (!key.empty()) logError("do not exist shaderCode cache key:%s", key.c_str());
+}
+
+PyObject* transferUniforms(MaterialObj2D& m, PyObject* args, PyObject*) {
+    PyObject* state = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &state)) return nullptr;
+    if (ShaderState* shader = engineObject<ShaderState>(state)) m.transferShaderStateUniforms(shader);
+    Py_RETURN_NONE;
+}
+
+PyObject* setNext(MaterialObj2D& m, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
+    MaterialObj2D* next = nullptr;
+    if (!objectOrNone(object, "SetNextMaterialObj", next)) return nullptr;
+    m.setNextMaterialObj(next);
+    Py_RETURN_NONE;
+}
+
+PyObject* setHSL(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
+    unsigned char on = 0;
+    int hue = 0, saturation = 0, bright = 0;
+    if (!parseArgs(args, kwargs, "B|iii", {"", "hue", "saturation", "bright"}, &on, &hue, &saturation, &bright))
+        return nullptr;
+    m.setHSL(on != 0, hue, saturation, bright);
+    Py_RETURN_NONE;
+}
+
+PyObject* setBlur(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
+    unsigned char on = 0;
+    float radius = 4.0f, samples = 3.0f;
+    if (!parseArgs(args, kwargs, "B|ff", {"", "blurRadius", "sampleNum"}, &on, &radius, &samples)) return nullptr;
+    m.setBlur(on != 0, radius, samples);
+    Py_RETURN_NONE;
+}
+
+PyObject* setRepeat(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
+    unsigned char on = 0;
+    int type = 0;
+    if (!parseArgs(args, kwargs, "B|i", {"", "type"}, &on, &type)) return nullptr;
+    m.setRepeat(on != 0, type);
+    Py_RETURN_NONE;
+}
+
+// Nine integers 0..255, row by row, each taken as a fraction of 255.
+PyObject* setSimplePal(MaterialObj2D& m, PyObject* args, PyObject*) {
+    unsigned char on = 0;
+    PyObject* values = nullptr;
+    if (!PyArg_ParseTuple(args, "BO", &on, &values)) return nullptr;
+    std::array<float, 9> c{};
+    if (on) {
+        Python::PyRef tuple = Python::PyRef::steal(PyList_Check(values) ? PyList_AsTuple(values) : Py_NewRef(values));
+        if (!tuple || !PyTuple_Check(tuple.get()) || PyTuple_GET_SIZE(tuple.get()) != 9) {
+            PyErr_SetString(PyExc_TypeError, "SetSimplePal: values must be a tuple or list of nine integers 0..255");
+            return nullptr;
+        }
+        for (Py_ssize_t i = 0; i < 9; ++i) {
+            PyObject* item = PyTuple_GET_ITEM(tuple.get(), i);
+            const long v = PyLong_Check(item) ? PyLong_AsLong(item) : -1;
+            if (v < 0 || v > 255) {
+                if (!PyErr_Occurred())
+                    PyErr_SetString(PyExc_TypeError, "SetSimplePal: values must be integers 0..255");
+                return nullptr;
+            }
+            c[size_t(i)] = float(v) / 255.0f;
+        }
+    }
+    return toPython(m.setSimplePal(on != 0, c));
+}
+
+PyObject* pair(int a, int b) { return Py_BuildValue("(ii)", a, b); }
+
+MaterialObj2D* createMaterial(PyObject* args, PyObject*) {
+    if (!PyArg_ParseTuple(args, "")) {
+        reportParseFailure("MaterialObj2D");
+        return nullptr;
+    }
+    return MaterialObj2D::create();
+}
+
+}  // namespace
+
+void defineMaterialObj2DType() {
+    PyMethodDef* table = buildTable(
+        {
+            M::def<"SetDepthTestEnabled", &MaterialObj2D::setDepthTestEnabled>(),
+            M::def<"IsDepthTestEnabled", [](MaterialObj2D& m) { return bool(m.params().depthTestEnabled); }>(),
+            M::def<"SetForceDepthWrite", &MaterialObj2D::setForceDepthWrite>(),
+            M::def<"IsForceDepthWrite", [](MaterialObj2D& m) { return bool(m.params().forceDepthWrite); }>(),
+            M::def<"SetCullFaceEnabled", [](MaterialObj2D&, bool) {}>(),
+            M::def<"IsCullFaceEnabled", [](MaterialObj2D&) { return false; }>(),
+            M::def<"SetCullFaceMode", [](MaterialObj2D&, std::uint8_t) {}>(),
+            M::def<"GetCullFaceMode", [](MaterialObj2D&) { return std::uint8_t{2}; }>(),
+            M::def<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj2D::setBlendFuncOmitPremultipliedAlpha>(),
+            M::def<"IsBlendFuncOmitPremultipliedAlpha",
+                   [](MaterialObj2D& m) { return bool(m.params().explicitBlendFunc); }>(),
+            M::def<"SetBlendFunc", [](MaterialObj2D& m, int src, int dst) { m.setBlendFunc(uint32_t(src), uint32_t(dst)); }>(),
+            M::def<"GetBlendFunc", [](MaterialObj2D& m) { return pair(int(m.getBlendFunc()[0]), int(m.getBlendFunc()[1])); }>(),
+            M::def<"SetBlendEquation", [](MaterialObj2D& m, long e) { m.setBlendEquation(uint8_t(e)); }>(),
+            M::def<"GetBlendEquation", [](MaterialObj2D& m) { return long(m.params().blendEquation); }>(),
+            M::def<"EnableBlend", &MaterialObj2D::enableBlend>(),
+            M::def<"SetTransparent", &MaterialObj2D::setTransparent>(),
+            M::def<"IsTransparent", &MaterialObj2D::isTransparent>(),
+            M::def<"SetForce3DQueue", &MaterialObj2D::setForce3DQueue>(),
+            M::def<"IsForce3DQueue", &MaterialObj2D::isForce3DQueue>(),
+            M::def<"SetStencilBufferFlag", &MaterialObj2D::setStencilBufferFlag>(),
+            M::def<"GetStencilBufferFlag", &MaterialObj2D::getStencilBufferFlag>(),
+            M::def<"SetForceTextureFilter", [](MaterialObj2D&, bool, bool) {}>(),
+            M::def<"SetForceBatchDraw", &MaterialObj2D::setForceBatchDraw>(),
+            M::raw<"SetCustomShader", setCustomShader>(),
+            M::def<"SetCustomShaderCode", setCustomShaderCode>(),
+            M::raw<"TransferShaderStateUniforms", transferUniforms>(),
+            M::raw<"SetNextMaterialObj", setNext>(),
+            M::def<"GetNextMaterialObj",
+                   [](MaterialObj2D& m) { return toPython(found(m.getNextMaterialObj(), &CMaterialObj2DType)); }>(),
+            M::def<"Clone", [](MaterialObj2D& m) { return toPython(found(m.clone(), &CMaterialObj2DType)); }>(),
+            M::def<"SetGrey", &MaterialObj2D::setGrey>(),
+            M::def<"IsGrey", &MaterialObj2D::isGrey>(),
+            M::def<"SetLight", [](MaterialObj2D& m, int level) { m.setLight(level); }>(),
+            M::def<"GetLight", &MaterialObj2D::isLightOn>(),
+            M::raw<"SetHSL", setHSL>(),
+            M::def<"GetHSL", [](MaterialObj2D& m) {
+                const auto v = m.getHSL();
+                return Py_BuildValue("(Biii)", v[0], v[1], v[2], v[3]);
+            }>(),
+            M::raw<"SetBlur", setBlur>(),
+            M::def<"GetBlur", [](MaterialObj2D& m) {
+                const auto v = m.getBlur();
+                return Py_BuildValue("(Bff)", v[0], double(v[1]), double(v[2]));
+            }>(),
+            M::raw<"SetRepeat", setRepeat>(),
+            M::def<"GetRepeat", [](MaterialObj2D& m) { return Py_BuildValue("(Bi)", m.getRepeat()[0], m.getRepeat()[1]); }>(),
+            M::raw<"SetSimplePal", setSimplePal>(),
+            M::def<"ClearMode", [](MaterialObj2D& m) { m.clearMode(0); }>(),
+        },
+        {baseSet()});
+    defineType(CMaterialObj2DType, "CMaterialObj2D", table, initWith<createMaterial>, false);
+}
+
+}  // namespace engine::bindings
