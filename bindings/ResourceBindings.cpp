@@ -3,6 +3,7 @@
 #include "bindings/ImageObjectBindings.h"
 #include "bindings/MaterialBindings.h"
 #include "bindings/RsaBindings.h"
+#include "bindings/ShaderStateBindings.h"
 #include "bindings/TColorBindings.h"
 #include "bindings/Texture2DBindings.h"
 #include "bindings/TextureGridBindings.h"
@@ -22,6 +23,7 @@ void defineResourceBindingTypes() {
     defineXmlTypes();
     defineUTF8StringType();
     defineRsaType();
+    defineShaderStateType();
     defineMaterialObj2DType();
 }
 
