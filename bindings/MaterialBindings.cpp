@@ -107,6 +107,24 @@ PyObject* setSimplePal(MaterialObj2D& m, PyObject* args, PyObject*) {
     return toPython(m.setSimplePal(on != 0, c));
 }
 
+// One to three colour indexes (red, green, blue; missing ones 0) from a tuple or list.
+PyObject* setPalProject(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
+    PyObject* colours = nullptr;
+    const char* name = nullptr;
+    unsigned char async = 0;
+    if (!parseArgs(args, kwargs, "Os|B", {"", "", "async"}, &colours, &name, &async)) return nullptr;
+    if (!PyTuple_Check(colours) && !PyList_Check(colours)) return toPython(false);
+    Python::PyRef tuple = Python::PyRef::steal(PySequence_Tuple(colours));
+    if (!tuple) return nullptr;
+    const Py_ssize_t count = PyTuple_GET_SIZE(tuple.get());
+    if (count < 1 || count > 3) return toPython(false);
+    int rgb[3] = {0, 0, 0};
+    if (!PyArg_ParseTuple(tuple.get(), count == 1 ? "i" : count == 2 ? "ii" : "iii", &rgb[0], &rgb[1], &rgb[2]))
+        return nullptr;
+    m.setTColor(name, rgb[0], rgb[1], rgb[2], async != 0);
+    return toPython(true);
+}
+
 PyObject* pair(int a, int b) { return Py_BuildValue("(ii)", a, b); }
 
 MaterialObj2D* createMaterial(PyObject* args, PyObject*) {
@@ -169,6 +187,7 @@ void defineMaterialObj2DType() {
             }>(),
             M::raw<"SetRepeat", setRepeat>(),
             M::def<"GetRepeat", [](MaterialObj2D& m) { return Py_BuildValue("(Bi)", m.getRepeat()[0], m.getRepeat()[1]); }>(),
+            M::raw<"SetPalProject", setPalProject>(),
             M::raw<"SetSimplePal", setSimplePal>(),
             M::def<"ClearMode", [](MaterialObj2D& m) { m.clearMode(0); }>(),
         },

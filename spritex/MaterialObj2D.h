@@ -5,6 +5,8 @@
 // parameter counter (only new uniform or state values). Game thread only.
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
+#include "engine/renderer/TColorManager.h"
+#include "engine/renderer/TColorMatrices.h"
 #include "palimage/PalProjectRes.h"
 
 #include <array>
@@ -78,6 +80,11 @@ struct MaterialPalState {
     Texture2D* paletteTexture = nullptr;
     std::unique_ptr<PalProjectState> palProject;
     std::optional<Mat4> simplePal;
+    std::unique_ptr<TColorMatrices> tcolor;
+    std::string tcolorName;
+    std::string tcolorKey;  // "%d,%d,%d" of the three colour indexes
+    int32_t configState = 0;   // 2 once the entry's matrices are applied
+    int32_t textureState = 0;  // 2 once the mask texture is loaded (or there is none)
     int32_t imageSourced = 1;
     ~MaterialPalState();
 };
@@ -103,6 +110,11 @@ public:
     std::array<int32_t, 2> getRepeat() const;
     bool setSimplePal(bool on, const std::array<float, 9>& c);
     void setPalTexture(Texture2D* texture);
+    // T-colour: mask-based recolouring from a T-colour manager entry.
+    void setTColor(const std::string& name, int32_t r, int32_t g, int32_t b, bool asyncTexture);
+    bool setTColorEx(const std::string& maskFile, Texture2D* mask, const std::string& name, int32_t r, int32_t g,
+                     int32_t b);
+    bool applyPendingTColor(bool asyncTexture);
     void setLowColor(bool on);
 
     void setBlendFunc(uint32_t src, uint32_t dst);
@@ -152,6 +164,8 @@ private:
     void bumpParams() { ++paramCounter_; }
     void setByte(uint8_t& field, bool on);
     void setStateFlag(uint32_t bit, bool on);
+    void clearTColor();
+    void applyTColorEntry(TColorManager::TColor& entry, bool asyncTexture, Texture2D* mask);
 
     MaterialParamData2D params_;
     MaterialEffectParams effects_;

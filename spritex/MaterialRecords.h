@@ -43,7 +43,7 @@ static_assert(MaterialRecord::kChained == MaterialRecord::kTwin + sizeof(void*))
 static_assert(MaterialRecord::kSize == 160 && MaterialRecord::kSize % 4 == 0);
 
 // id 145: T-colour matrices (three 4x4 and three 4-vectors) and the mask texture.
-struct TColorRecord {
+struct TColorParamRecord {
     static constexpr uint16_t kId = 145;
     static constexpr uint32_t kTwin = 4;
     static constexpr uint32_t kMatrices = 12;  // 240 bytes
@@ -51,8 +51,8 @@ struct TColorRecord {
     static constexpr uint32_t kTexture = 256;  // Texture2DProxy*
     static constexpr uint32_t kSize = 264;
 };
-static_assert(TColorRecord::kMatrices == TColorRecord::kTwin + sizeof(void*));
-static_assert(TColorRecord::kSize == TColorRecord::kTexture + sizeof(void*));
+static_assert(TColorParamRecord::kMatrices == TColorParamRecord::kTwin + sizeof(void*));
+static_assert(TColorParamRecord::kSize == TColorParamRecord::kTexture + sizeof(void*));
 
 // ids 146 (palette texture) and 147 (uniform source): a target pointer after the chained word.
 struct MaterialTargetRecord {

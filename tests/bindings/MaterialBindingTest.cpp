@@ -46,6 +46,10 @@ TEST_F(MaterialBinding, ChainsClonesAndSimplePalettes) {
     EXPECT_EQ(raised("a.SetSimplePal(1, (1, 2))"), "TypeError");
     EXPECT_EQ(raised("a.SetSimplePal(1, (1, 2, 3, 4, 5, 6, 7, 8, 300))"), "TypeError");
 
+    EXPECT_EQ(evalText("(a.SetPalProject((1, 2, 3, 4), 'hero'), a.SetPalProject(5, 'hero'), a.SetPalProject([1], 'hero'))"),
+              "(0, 0, 1)");  // "B" results are ints
+    EXPECT_EQ(raised("a.SetPalProject(('x',), 'hero')"), "TypeError");
+
     run("a.SetCustomShaderCode('nothing')");
     EXPECT_EQ(logCount("do not exist shaderCode cache key:nothing"), 1);
     run("a.SetCustomShader(None); a.TransferShaderStateUniforms(None)");
