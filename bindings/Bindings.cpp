@@ -2,6 +2,7 @@
 
 #include "bindings/ActionBindings.h"
 #include "bindings/DirectorBindings.h"
+#include "bindings/AtlasBindings.h"
 #include "bindings/DrawNodeBindings.h"
 #include "bindings/LabelFreeTypeBindings.h"
 #include "bindings/LayerBindings.h"
@@ -32,6 +33,7 @@ void registerBindingTypes() {
     defineActionTypes();
     defineDrawNodeType();
     defineLabelFreeTypeType();
+    defineAtlasTypes();
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();

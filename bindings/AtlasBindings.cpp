@@ -1,0 +1,64 @@
+#include "bindings/AtlasBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/2d/LabelAtlas.h"
+#include "engine/2d/SpriteBatchNode.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_spriteBatchNode = blankTypeObject("CSpriteBatchNode", 0);
+PyTypeObject g_labelAtlas = blankTypeObject("CLabelAtlas", 0);
+
+using B = Methods<SpriteBatchNode, "SpriteBatchNode">;
+using L = Methods<LabelAtlas, "LabelAtlas">;
+
+SpriteBatchNode* createBatchNode(PyObject* args, PyObject* kwargs) {
+    const char* file = nullptr;
+    int capacity = SpriteBatchNode::kDefaultCapacity, pixelFormat = -1;
+    SpriteBatchNode* node = nullptr;
+    if (parseArgs(args, kwargs, "s|ii", {"", "capacity", "pixelFormat"}, &file, &capacity, &pixelFormat)) {
+        if (capacity < 0) capacity = SpriteBatchNode::kDefaultCapacity;
+        node = withPixelFormat(pixelFormat, [&] { return SpriteBatchNode::create(file, capacity); });
+        if (node) return node;
+    }
+    reportParseFailure("CSpriteBatchNode");
+    return nullptr;
+}
+
+LabelAtlas* createLabelAtlas(PyObject* args, PyObject* kwargs) {
+    const char* text = nullptr;
+    const char* config = nullptr;
+    if (!parseArgs(args, kwargs, "ss", {"", ""}, &text, &config)) {
+        reportParseFailure("LabelAtlas");
+        return nullptr;
+    }
+    return LabelAtlas::create(text, config);
+}
+
+}  // namespace
+
+void defineAtlasTypes() {
+    PyMethodDef* batchMethods = buildTable(
+        {
+            B::def<"GetTexture", [](SpriteBatchNode& n) { return wrapTexture(n.getTexture()); }, "getTexture">(),
+            B::def<"SetTexture", [](SpriteBatchNode& n, Opt<Texture2D*> t) {
+                if (t.value) n.setTexture(t.value);
+            }, "setTexture">(),
+        },
+        {nodeSet()});
+    defineType(g_spriteBatchNode, "CSpriteBatchNode", batchMethods, initWith<createBatchNode>, false);
+
+    PyMethodDef* labelMethods = buildTable(
+        {
+            L::def<"SetString", [](LabelAtlas& l, std::string text) { l.setString(text); }, "setString">(),
+            L::def<"GetString", [](LabelAtlas& l) { return l.getString(); }, "getString">(),
+            L::def<"GetDescription", [](LabelAtlas& l) { return l.getDescription(); }, "getDescription">(),
+        },
+        {nodeSet()});
+    defineType(g_labelAtlas, "CLabelAtlas", labelMethods, initWith<createLabelAtlas>, false);
+}
+
+}  // namespace engine::bindings
