@@ -160,9 +160,11 @@ std::string TextureAtlas::getDescription() const {
     return text;
 }
 
-void TextureAtlas::postQuads() {
+void TextureAtlas::postQuads() { postQuads(*Director::getInstance()->getCommandBuffer()); }
+
+void TextureAtlas::postQuads(ZQCommandBuffer& buffer) {
     using R = TextureAtlasQuadsRecord;
-    std::uint8_t* record = beginCommandRecord(*Director::getInstance()->getCommandBuffer(), R::sizeFor(capacity_), R::kId, 0);
+    std::uint8_t* record = beginCommandRecord(buffer, R::sizeFor(capacity_), R::kId, 0);
     if (!record) return;
     writeCommandField(record, R::kProxy, proxy_);
     writeCommandField(record, R::kCount, std::int32_t(capacity_));

@@ -15,6 +15,7 @@ namespace engine {
 
 class Texture2D;
 class TextureAtlasProxy;
+class ZQCommandBuffer;
 
 class TextureAtlas : public Ref {
 public:
@@ -52,8 +53,9 @@ public:
     std::string getDescription() const;
     TextureAtlasProxy* getProxy() const { return proxy_; }
 
-    // Record 19 with all capacity quads; clears dirty.
+    // Record 19 with all capacity quads (in the director's buffer unless given); clears dirty.
     void postQuads();
+    void postQuads(ZQCommandBuffer& buffer);
     // The twin's own draw count follows the total, and the quads go when dirty.
     void updateProxy();
 
