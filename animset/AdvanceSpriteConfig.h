@@ -1,0 +1,39 @@
+#pragma once
+// Parsed advance-sprite configurations: the XML form (a sprite-sheet plist and named
+// animations of its frames). Parsing touches nothing shared, so it runs on worker 0 too.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct AdvanceSpriteFrameConfig {
+    std::string spriteFrameName;
+    std::string description;  // UTF-8
+    float offsetX = 0, offsetY = 0;
+    int circleCount = 1;
+    bool keyFrame = false;
+    bool visible = true;
+};
+
+struct AdvanceSpriteAnimConfig {
+    int framesPerSecond = 8;
+    std::vector<AdvanceSpriteFrameConfig> frames;
+    bool flipX = false, flipY = false;
+};
+
+struct AdvanceSpriteConfigData {
+    std::string plistPath;
+    std::map<std::string, AdvanceSpriteAnimConfig> animations;
+};
+
+enum class AdvanceConfigError { kNone, kUnreadable, kInvalid };
+
+// The XML text (name for the reports); null with the error for unreadable text or a document
+// without "Animations" and its "Plist". plistOut takes the "Plist" path.
+std::unique_ptr<AdvanceSpriteConfigData> parseAdvanceSpriteXml(std::string text, const std::string& name,
+                                                               std::string& plistOut, AdvanceConfigError& error);
+
+}  // namespace engine
