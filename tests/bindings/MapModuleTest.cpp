@@ -5,15 +5,16 @@
 #include "bindings/MapModule.h"
 #include "script/BuiltinModules.h"
 #include "tilemap/CCSwMapLayerManager.h"
+#include "engine/window/Touch.h"
 #include "tilemap/CCSwMapSceneManager.h"
 
 namespace engine::testing {
 namespace {
 
-class MapModule : public BindingTest {
+class MapModule : public InputBindingTest {
 protected:
     void SetUp() override {
-        BindingTest::SetUp();
+        InputBindingTest::SetUp();
         ASSERT_NE(Python::installModule("C_map", PyInit_C_map), nullptr);
         run("import sys, os, struct\nsys.path.insert(0, os.getcwd())\n"
             "open('map.py', 'w').write('''\n"
@@ -118,6 +119,14 @@ TEST_F(MapModule, EnteringByNameReportsLoadingWithTheMapObject) {
     EXPECT_EQ(logCount("Warning: CCSwMap getMapSize failed!("), 1);
     run("mapmodule.calls.clear()");
     EXPECT_EQ(evalLong("sm.EnterSceneByPos(parent, (40, 30), 100.0, 200.0)"), 1);
+    // A touch on the scene reaches the module, whose answer claims it.
+    auto* touch = new Touch();
+    touch->setTouchInfo(1, 10, 20);
+    EXPECT_TRUE(CCSwMapSceneManager::getInstance()->onMapTouchBegan(touch, nullptr));
+    EXPECT_FALSE(CCSwMapSceneManager::getInstance()->onMapTouchEnded(touch, nullptr));  // no such function
+    touch->release();
+    EXPECT_EQ(evalText("mapmodule.calls"), "[('touch',)]");
+    run("mapmodule.calls.clear()");
     frame(0);  // nothing to load: done at the first update, reported with the map's wrapper
     EXPECT_EQ(evalText("mapmodule.calls, mapmodule.calls[0][1] is not None"), "([('loading', 'CCCSwMap', 0, 1.0)], True)");
     EXPECT_EQ(evalText("sm.GetCurrentMap().GetBlock(39, 29), sm.GetCurrentMap().GetBlock(40, 0)"), "(0, -1)");
@@ -202,7 +211,7 @@ TEST_F(MapModule, SettingsConversionsAndProcessWideValues) {
     run("sm.SetRouteTimeout('x'); sm.SetMapUnit(None)");
     EXPECT_EQ(evalText("sm.GetRouteTimeout(), sm.GetMapUnit(), sm.GetMapScale(), sm.GetOptimizeRoute()"),
               "(5000, 14, 1.5, 1)");
-    run("sm.SetLogRank('x')");
+    run("sm.SetLogRank('x'); sm.TestVBO()");
     EXPECT_EQ(evalText("sm.CMC(), sm.DoMapScale(), sm.GetMapResPath()[-4:]"), "(0, 0, 'map/')");
     EXPECT_EQ(takeError(), "");
     // A manager wrapper made directly holds nothing: warnings with names, GetInstance still works.
