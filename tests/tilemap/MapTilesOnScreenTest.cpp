@@ -3,15 +3,14 @@
 // moving the view with goTo, and completions for a replaced map.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
 #include "files/FileUtils.h"
 #include "tests/engine/2d/RenderGroupPixelSupport.h"
+#include "tests/support/WorkerHold.h"
 #include "tests/support/StepUntil.h"
 #include "tests/tilemap/MapTestSupport.h"
 #include "tilemap/CCSwMap.h"
@@ -150,10 +149,7 @@ TEST_F(MapTilesOnScreenTest, GoToReleasesTheTilesOutsideTheNewWindow) {
 
 TEST_F(MapTilesOnScreenTest, CompletionsForAReplacedMapAreIgnored) {
     tile("ab000000.png", "#ff0000");
-    std::atomic<bool> released{false};
-    ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([&released] {
-        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    WorkerHold hold(*ThreadTaskManager::getInstance()->getIOTextureThreadTasks());
     CCSwMap* first = mapOf(tileLayer(1, 1));
     first->retain();
     first->prepareView({0, 0});
@@ -161,7 +157,7 @@ TEST_F(MapTilesOnScreenTest, CompletionsForAReplacedMapAreIgnored) {
     CCSwMap* second = mapOf(tileLayer(1, 1));
     scene_->addChild(second);
     second->prepareView({0, 0});
-    released = true;
+    hold.release();
     ASSERT_TRUE(loadUntilDone(second));
     for (int i = 0; i < 20; ++i) runFrame();
     EXPECT_EQ(first->getLoadingState(), CCSwMap::kLoading);

@@ -2,9 +2,7 @@
 // (success, duplicate, failure, dropped request) and the script form.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
@@ -14,6 +12,7 @@
 #include "tests/engine/renderer/TextureServicesSupport.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/StepUntil.h"
+#include "tests/support/WorkerHold.h"
 
 namespace engine {
 namespace {
@@ -24,27 +23,17 @@ using testing::writeSolidPng;
 
 class TextureAsyncTest : public ::testing::Test {
 protected:
-    // Holds the IO-texture worker until release(), so that requests queue up behind it; returns
-    // once the worker runs the hold (an urgent request queued earlier would go before it). The
-    // job shares its flags: it may still look at them after the test has ended.
+    // Holds the IO-texture worker until releaseWorker(), so that requests queue up behind it.
     void holdWorker() {
-        ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([hold = hold_] {
-            hold->started = true;
-            while (!hold->released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-        while (!hold_->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hold_ = std::make_unique<testing::WorkerHold>(*ThreadTaskManager::getInstance()->getIOTextureThreadTasks());
+        hold_->waitUntilHeld();
     }
-    void releaseWorker() { hold_->released = true; }
-    ~TextureAsyncTest() override { releaseWorker(); }
+    void releaseWorker() { hold_->release(); }
     TextureCache& cache = *TextureCache::getInstance();
     TempFolder folder;
 
 private:
-    struct Hold {
-        std::atomic<bool> started{false};
-        std::atomic<bool> released{false};
-    };
-    std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
+    std::unique_ptr<testing::WorkerHold> hold_;
 };
 
 TEST_F(TextureAsyncTest, UrgentRequestsOvertakeWaitingOnesLatestFirstAndEachCallsBackOnce) {

@@ -1,8 +1,6 @@
 // The texture cache without a render thread: keys, refusals, removal, failure paths and the
 // asynchronous hand-out.
-#include <atomic>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
 #include "tests/engine/renderer/TextureServicesSupport.h"
+#include "tests/support/WorkerHold.h"
 
 namespace engine::testing {
 namespace {
@@ -124,16 +123,13 @@ TEST_F(TextureCacheTest, AsyncHandOutIsSharedAndAFailedDecodeUncachesItAndCallsB
 }
 
 TEST_F(TextureCacheTest, AnAsyncHandOutWhoseDecodeWasDroppedEndsFailedAndUncached) {
-    std::atomic<bool> hold{true};
-    ThreadTaskManager::getInstance()->getIOTextureThreadTasks()->enqueue([&] {
-        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    WorkerHold hold(*ThreadTaskManager::getInstance()->getIOTextureThreadTasks());
     int calls = 0;
     Texture2D* texture = cache->addImageAsyncTextureSync("a.png", false, [&](Texture2D*) { ++calls; });
     ASSERT_NE(texture, nullptr);
     texture->retain();
     ThreadTaskManager::getInstance()->clearTasks(ThreadTaskManager::kImageWorker);
-    hold = false;
+    hold.release();
     ASSERT_TRUE(pumpGameThreadUntil([&] { return calls > 0; }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(texture->getResState(), Texture2D::kResFailed);
