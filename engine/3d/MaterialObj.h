@@ -1,0 +1,145 @@
+#pragma once
+// The game-thread description of how a 3D mesh is drawn. Materials form a chain: every entry is
+// one more pass of the same mesh. Outline and ground-shadow passes are made by the material's own
+// setters and marked as automatic passes. Every setter that changes what the render thread uses
+// marks the material dirty, which moves its change counter.
+#include <cstdint>
+
+#include "engine/3d/MaterialParamData.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Texture2D;
+
+class MaterialObj : public DirtyRef {
+public:
+    static constexpr std::uint32_t kTypeOrdinary = 1;
+    static constexpr std::uint32_t kTypeSimpleShader = 2;
+    static constexpr std::uint32_t kTypeOutline = 4;
+    static constexpr std::uint32_t kTypeGroundShadow = 8;
+    static constexpr std::uint32_t kTypeStencilOutline = 0x100;
+
+    MaterialObj() = default;
+    ~MaterialObj() override;
+
+    const MaterialParamData& getParams() const { return params_; }
+
+    void setDiffuseMode(std::uint8_t mode);
+    void setSpecularMode(std::uint8_t mode);
+    void setAlbedoParams(bool useModelTex, Texture2D* texture, const Rgba8& color);
+    void setMetallicParams(float metallic, float specular, Texture2D* texture, const Rgba8& channel);
+    void setRoughnessParams(float roughness, Texture2D* texture, const Rgba8& channel);
+    void setEnvDualParaboloidMap(Texture2D* texture, float envMix);
+    void enableEnvAffectAmbient(bool enable, float contribution);
+    void setNormalTexture(Texture2D* texture, float mix, bool useModelTex);
+    void setSecUVTexture(Texture2D* texture, float lightAmount);
+    void enableAlphaTest(bool enable);
+    void enableFog(bool enable);
+    void setDepthTestEnabled(bool enable);
+    void setForceDepthWrite(bool enable);
+    void setCullFaceEnabled(bool enable);
+    // 1 front, 2 front and back, anything else back.
+    void setCullFaceMode(std::uint8_t mode);
+    // GL_BACK 0, GL_FRONT 1, anything else 2.
+    std::uint8_t getCullFaceMode() const;
+    void setBlendFuncOmitPremultipliedAlpha(bool enable);
+    void setBlendFunc(std::uint32_t src, std::uint32_t dst);
+    void enableTransparentSetting(bool enable);
+    // Refused (logged) unless the transparent setting is enabled.
+    void setTransparent(bool enable);
+    // The mesh's own transparency, without the setting check.
+    void syncTransparent(bool enable);
+    void setForce2DQueue(bool enable);
+    void enablePriorDraw(std::uint32_t order);
+    void setStencilBufferFlag(bool enable);
+    void setMaterialType(std::uint32_t n);
+
+    void setOutlineEffect(bool enable, float width, const Rgba8& color, bool depthTest, bool keepDisplayWidth,
+                          std::uint8_t type);
+    void setGroundShadow(bool enable, const float color[4], const float lightDir[3], float groundHeight,
+                         std::int16_t offsetX, std::int16_t offsetZ);
+
+    void setNextMaterialObj(MaterialObj* material);
+    MaterialObj* getNext() const { return next_; }
+    // The first entry after this one that is not an automatic pass.
+    MaterialObj* getNextMaterialObj() const;
+    // Autoreleased; automatic passes are cloned, script-set next materials are not.
+    MaterialObj* clone() const;
+
+    void bumpUniformsVersion(bool bump);
+    bool isUniformsVersionDifferent(std::uint8_t version) const { return version != uniformsVersion_; }
+    std::uint8_t getUniformsVersion() const { return uniformsVersion_; }
+    // Walks this chain from its end to here: a change of any later entry marks its predecessor
+    // dirty (or bumps its uniforms version), so it reaches the head.
+    void propagateChainChanges();
+
+    Texture2D* getAlbedoTexture() const { return albedoTexture_; }
+    Texture2D* getMetallicTexture() const { return metallicTexture_; }
+    Texture2D* getRoughnessTexture() const { return roughnessTexture_; }
+    Texture2D* getNormalTexture() const { return normalTexture_; }
+    Texture2D* getSecUVTexture() const { return secUVTexture_; }
+    Texture2D* getEnvParaboloidMap() const { return envParaboloidMap_; }
+    bool isPbrUsed() const { return pbrUsed_ != 0; }
+    std::uint32_t getTypeFlags() const { return typeFlags_; }
+    bool isAutoPass() const { return autoPass_ != 0; }
+
+protected:
+    explicit MaterialObj(std::uint32_t typeFlags) : typeFlags_(typeFlags) {}
+    // Stores value into field; marks dirty when it changed.
+    template <class T>
+    void storeDirtyOnChange(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        setDirty(true);
+    }
+    // Shared by the outline and ground-shadow passes when they are made or cloned.
+    void attachAutoPass(MaterialObj* pass);
+
+    MaterialParamData params_;
+
+private:
+    MaterialObj* findAutoPass(std::uint32_t typeBit) const;
+    void removeAutoPasses(std::uint32_t typeBit);
+    static void replaceTexture(Texture2D*& slot, Texture2D* texture);
+
+    Texture2D* albedoTexture_ = nullptr;
+    Texture2D* metallicTexture_ = nullptr;
+    Texture2D* roughnessTexture_ = nullptr;
+    Texture2D* normalTexture_ = nullptr;
+    Texture2D* secUVTexture_ = nullptr;
+    Texture2D* envParaboloidMap_ = nullptr;
+    std::uint8_t pbrUsed_ = 0;
+    std::uint8_t uniformsVersion_ = 0;
+    std::uint8_t seenNextChangeCounter_ = 0;
+    std::uint8_t seenNextUniformsVersion_ = 0;
+    std::uint32_t typeFlags_ = kTypeOrdinary;
+    MaterialObj* next_ = nullptr;
+    std::uint8_t autoPass_ = 0;
+
+    friend class MaterialObjOutline;
+    friend class MaterialObjGroundShadow;
+};
+
+class MaterialObjOutline : public MaterialObj {
+public:
+    MaterialObjOutline() : MaterialObj(kTypeOutline) {}
+
+    float outlineWidth = 0.3f;
+    Rgba8 outlineColor{0, 0, 0, 255};
+    std::uint8_t outlineType = 0;
+    std::uint8_t keepDisplayWidth = 0;
+};
+
+class MaterialObjGroundShadow : public MaterialObj {
+public:
+    MaterialObjGroundShadow() : MaterialObj(kTypeGroundShadow) {}
+
+    float shadowColor[4] = {0, 0, 0, 0};
+    float lightDir[3] = {0, 0, 0};
+    float groundHeight = 0.0f;
+    std::int16_t offsetX = 0;
+    std::int16_t offsetZ = 0;
+};
+
+}  // namespace engine
