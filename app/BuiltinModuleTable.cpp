@@ -15,6 +15,7 @@
 #include "script/ScriptInputModule.h"
 #include "script/ScriptModules.h"
 #include "script/sys/SysModule.h"
+#include "animset/AdvanceSpriteServices.h"
 #include "text/TextServices.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         // The binding types take their places in C_object before it is made.
         {9, "binding types", nullptr, false, &bindings::registerBindingTypes, nullptr},
         {9, "text services", nullptr, false, &installTextServices, nullptr},
+        {9, "advance sprite services", nullptr, false, &installAdvanceSpriteServices, nullptr},
         {9, "input binding types", nullptr, false, &bindings::installInputBindings, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", nullptr, false, nullptr, "init:2-2-4"},

@@ -6,6 +6,7 @@
 #include "platform/NotAvailable.h"
 #include "script/RefObject.h"
 #include "script/sys/StubCall.h"
+#include "script/sys/SysAdvanceSpriteHooks.h"
 #include "script/sys/SysSupport.h"
 #include "script/sys/SysTextHooks.h"
 
@@ -268,11 +269,24 @@ constexpr Stub kParseQrTexture{"O|i", kParseQrKeywords, [](StubArg* a) -> PyObje
     return emptyText();  // there is no QR reader on this platform
 }};
 
-// Advance-sprite configurations, labels and text measures belong to subsystems this program
-// does not have yet; the web view's library is not loaded. The functions accept their
-// arguments and change nothing.
-constexpr Stub kAddAdvanceSpriteConfig{"sB", nullptr, nullptr};
-constexpr Stub kPreloadAdvanceSprite{"sOi", nullptr, nullptr};
+// Advance-sprite configurations and labels go to their subsystems' hooks (nothing changes
+// until those are installed); the web view's library is not loaded.
+constexpr Stub kAddAdvanceSpriteConfig{"sB", nullptr, [](StubArg* a) -> PyObject* {
+    if (SysAdvanceSpriteHooks* hooks = sysAdvanceSpriteHooks()) hooks->addConfig(a[0].text, a[1].byte != 0);
+    Py_RETURN_NONE;
+}};
+constexpr Stub kPreloadAdvanceSprite{"sOi", nullptr, [](StubArg* a) -> PyObject* {
+    if (SysAdvanceSpriteHooks* hooks = sysAdvanceSpriteHooks()) hooks->preloadAsync(a[0].text, a[1].object, a[2].integer);
+    Py_RETURN_NONE;
+}};
+constexpr Stub kRemoveAdvanceSpriteConfig{"s", nullptr, [](StubArg* a) -> PyObject* {
+    if (SysAdvanceSpriteHooks* hooks = sysAdvanceSpriteHooks()) hooks->removeConfig(a[0].text);
+    Py_RETURN_NONE;
+}};
+PyObject* clearAllAdvanceSpriteConfigs(PyObject*, PyObject*) {
+    if (SysAdvanceSpriteHooks* hooks = sysAdvanceSpriteHooks()) hooks->clearAllConfigs();
+    Py_RETURN_NONE;
+}
 constexpr Stub kWebViewRect{"ffff", nullptr, nullptr};
 constexpr char kLabelStateSlot[] = "g_LabelStateCallback";
 constexpr Stub kSetLabelStateCallBack{"O", nullptr, [](StubArg* a) -> PyObject* {
@@ -423,8 +437,8 @@ PyMethodDef kStubMethods[] = {
     stubMethod<&kJumpToApp>("JumpToApp"),
     stubMethod<&kFlag>("EnableIdleSleep"),
     stubMethod<&kAddAdvanceSpriteConfig>("AddAdvanceSpriteConfig"),
-    stubMethod<&kText>("RemoveAdvanceSpriteConfig"),
-    {"ClearAllAdvanceSpriteConfigs", noneAny, METH_NOARGS, nullptr},
+    stubMethod<&kRemoveAdvanceSpriteConfig>("RemoveAdvanceSpriteConfig"),
+    {"ClearAllAdvanceSpriteConfigs", clearAllAdvanceSpriteConfigs, METH_NOARGS, nullptr},
     stubMethod<&kPreloadAdvanceSprite>("PreloadAdvanceSpriteAsync"),
     stubMethod<&kSetLabelStateCallBack>("SetLabelStateCallBack"),
     {"ClearLabelStateCallBack", clearLabelStateCallBack, METH_NOARGS, nullptr},
