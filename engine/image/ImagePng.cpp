@@ -106,12 +106,30 @@ bool writePng(png_structp png, png_infop info, PngWriteContext& context, uint32_
     return true;
 }
 
+// libpng allocates an ancillary chunk's stated length before reading it (and only warns when the
+// length passes its limit), so a chunk running past the data is refused before libpng sees it.
+bool chunksFitData(const uint8_t* data, size_t dataLen) {
+    size_t pos = 8;
+    while (dataLen - pos >= 12) {
+        const uint32_t length = uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 |
+                                uint32_t(data[pos + 2]) << 8 | data[pos + 3];
+        if (length > dataLen - pos - 12) return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + size_t(length);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Image::initWithPngData(const uint8_t* data, size_t dataLen, bool premultiply,
                             int premultipliedOverride) {
     if (dataLen < 8 || png_sig_cmp(data, 0, 8) != 0) {
         parseError("PNG signature mismatch");
+        return false;
+    }
+    if (!chunksFitData(data, dataLen)) {
+        parseError("PNG chunk runs past the end of the data");
         return false;
     }
     PngContext context{data, dataLen, 0, ""};

@@ -185,6 +185,12 @@ TEST(CorruptImages, HugeDeclarationsCostNoMemory) {
     const unsigned height = 12595, width = 25352;
     jpeg[frame + 5] = height >> 8, jpeg[frame + 6] = height & 0xFF;
     jpeg[frame + 7] = width >> 8, jpeg[frame + 8] = width & 0xFF;
+    imagetest::convert("-size 8x8 xc:red " + dir.path("a.png"));
+    Bytes png = imagetest::readFile(dir.path("a.png"));
+    // A text chunk stating 1.9 GB right after the header chunk, then the data ends.
+    const Bytes hugeText = {0x74, 0, 0, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e'};
+    png.resize(33);
+    png.insert(png.end(), hugeText.begin(), hugeText.end());
     // 1 GiB announced, a stream of a few bytes.
     const Bytes ccz = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1};
     const struct {
@@ -193,6 +199,7 @@ TEST(CorruptImages, HugeDeclarationsCostNoMemory) {
     } cases[] = {
         {jpeg, "JPEG of 25352x12595 pixels, wider than any texture"},
         {ccz, "CCZ announcing 1 GiB"},
+        {png, "PNG text chunk stating 1.9 GB"},
         {tiffOf(1, 1, 65535, 65535), "TIFF of 65535 samples per pixel"},
     };
     for (const auto& c : cases) {
