@@ -3,6 +3,7 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kSource = "engine\\animset\\AdvanceSpriteCache";
 constexpr int kAdvanceSpriteUsage = 4;
+constexpr int kPurgeCaches = 15;
 
 AdvanceSpriteCache* g_cache = nullptr;
 
@@ -115,6 +117,14 @@ AdvanceSpriteAnimation* AnimationBundle::find(const std::string& animation) cons
 // ---- the cache ----
 
 AdvanceSpriteCache* AdvanceSpriteCache::getInstance() {
+    static bool purgeInstalled = false;
+    if (!purgeInstalled) {
+        // The director's end (a full purge) destroys the configurations.
+        purgeInstalled = true;
+        addDirectorPurgeStep(kPurgeCaches, "advance sprite configurations", [](bool full) {
+            if (full) destroyInstance();
+        });
+    }
     if (!g_cache) g_cache = new AdvanceSpriteCache();
     return g_cache;
 }

@@ -7,6 +7,7 @@
 #include "animset/AdvanceSpriteCache.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/Director.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/GLTestFixture.h"
@@ -71,6 +72,10 @@ TEST_F(AdvanceSpriteCacheTest, TheXmlFormWithItsDefaults) {
     EXPECT_TRUE(run.flipX);
     EXPECT_FALSE(run.flipY);
     EXPECT_EQ(cache()->getConfigData(hero_), config) << "stored once";
+    director()->purgeDirector(false);
+    EXPECT_EQ(cache()->findConfigData(hero_), config) << "kept by a partial purge";
+    director()->purgeDirector(true);
+    EXPECT_EQ(cache()->findConfigData(hero_), nullptr) << "the director's end destroys the cache";
 }
 
 TEST_F(AdvanceSpriteCacheTest, FailuresLogTheirLineAndStoreNothing) {
