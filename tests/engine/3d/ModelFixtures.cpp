@@ -65,12 +65,13 @@ Bytes plainMeshSection(int minor, const std::vector<std::pair<std::string, int>>
 }
 
 std::string tempFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler below runs after the static destructors registered later.
+    static const std::string& folder = *new std::string([] {
         std::string f = std::filesystem::temp_directory_path().string() + "/zq3d-" + std::to_string(::getpid()) + "/";
         std::filesystem::create_directories(f);
         std::atexit([] { std::filesystem::remove_all(tempFolder()); });
         return f;
-    }();
+    }());
     return folder;
 }
 
