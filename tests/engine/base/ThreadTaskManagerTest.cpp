@@ -12,6 +12,7 @@
 #include "engine/base/RenderFrameDriver.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "tests/support/WorkerHold.h"
 
 using namespace engine;
 
@@ -41,15 +42,14 @@ struct RunOrder {
 
 TEST_F(ThreadTaskManagerTest, UrgentImageJobsRunBeforeQueuedOnesLatestFirst) {
     IOTextureThreadTasks* images = manager->getIOTextureThreadTasks();
-    std::promise<void> unblock;
-    std::shared_future<void> gate = unblock.get_future().share();
     RunOrder order;
-    images->enqueue([gate] { gate.wait(); });  // holds the worker while the others queue up
+    engine::testing::WorkerHold hold(*images);  // holds the worker while the others queue up
+    hold.waitUntilHeld();
     images->enqueue([&] { order.add(1); });
     images->enqueue([&] { order.add(2); });
     images->enqueue([&] { order.add(3); }, {}, nullptr, true);
     images->enqueue([&] { order.add(4); }, {}, nullptr, true);
-    unblock.set_value();
+    hold.release();
     manager->waitForEmpty(ThreadTaskManager::kImageWorker);
     EXPECT_EQ(order.get(), (std::vector<int>{4, 3, 1, 2}));
 }
