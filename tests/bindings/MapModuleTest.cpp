@@ -4,6 +4,8 @@
 #include "BindingTestHost.h"
 #include "bindings/MapModule.h"
 #include "script/BuiltinModules.h"
+#include "script/RefObject.h"
+#include "tilemap/CCSwMap.h"
 #include "tilemap/CCSwMapLayerManager.h"
 #include "engine/window/Touch.h"
 #include "tilemap/CCSwMapSceneManager.h"
@@ -220,9 +222,36 @@ TEST_F(MapModule, SettingsConversionsAndProcessWideValues) {
     EXPECT_EQ(evalText("CMapSceneManager().LeaveScene()"), "None");
     EXPECT_EQ(evalText("CMapSceneManager().GetMapScale()"), "None");
     drainLog();
-    EXPECT_GT(logCount("Warning: CCSwMapSceneManager leaveScene failed!("), before);
+    EXPECT_EQ(logCount("Warning: CCSwMapSceneManager leaveScene failed!("), before + 1);
     run("CMapSceneManager.Destroy()");
     EXPECT_EQ(evalLong("CMapSceneManager.GetInstance() is sm"), 1);
+}
+
+TEST_F(MapModule, EntrustedMapWrappersNeverDestroyTheirMapScriptMadeOnesDo) {
+    // The scene's map handed out entrusted: dropping every wrapper leaves it alive and current.
+    enterTown();
+    CCSwMap* current = CCSwMapSceneManager::getInstance()->getCurrentMap();
+    ASSERT_NE(current, nullptr);
+    current->retain();
+    run("mapmodule.calls.clear()\ndel m\nimport gc\ngc.collect()");
+    EXPECT_EQ(current->getPyObject(), nullptr);  // the wrapper is gone
+    EXPECT_FALSE(current->isDestroyed());
+    EXPECT_EQ(CCSwMapSceneManager::getInstance()->getCurrentMap(), current);
+    EXPECT_NE(current->getParent(), nullptr);
+    current->release();
+    // A map the script made leaves its parent and is destroyed with its wrapper.
+    run("made = CMapObject()\nholder = CNode()\nholder.AddChild(made)");
+    Python::PyRef made = eval("made");
+    auto* map = dynamic_cast<CCSwMap*>(Python::liveRef(made.get()));
+    ASSERT_NE(map, nullptr);
+    map->retain();
+    made = Python::PyRef();
+    run("del made\ngc.collect()");
+    EXPECT_EQ(map->getPyObject(), nullptr);
+    EXPECT_TRUE(map->isDestroyed());
+    EXPECT_EQ(map->getParent(), nullptr);
+    map->release();
+    EXPECT_EQ(takeError(), "");
 }
 
 TEST_F(MapModule, HandlersThatPullTheMapAwayMidEventDoNotCrash) {
