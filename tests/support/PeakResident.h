@@ -12,4 +12,15 @@ inline long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
+// What an allocation of `bytes` that is never written may still cost: nothing, except under
+// AddressSanitizer, which marks an eighth of it as shadow when it is made.
+inline long untouchedAllocationKiB(unsigned long long bytes) {
+#ifdef ZQ_SANITIZED
+    return static_cast<long>(bytes / 8 / 1024);
+#else
+    static_cast<void>(bytes);
+    return 0;
+#endif
+}
+
 }  // namespace engine::testing
