@@ -1,22 +1,18 @@
 // The real program on an X server of its own: xdotool presses the mouse on the game window and
 // the press reaches "OnTouchBegan" of a script node, whose claim brings its end. The private
 // server keeps other tests' windows (running in parallel) out of xdotool's search.
-#include <csignal>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/PrivateXServer.h"
 
 namespace apptest {
 namespace {
 
 const char* const kTouchGame = R"(
-import subprocess
 import C_object as C
 
 frames = 0
@@ -53,52 +49,16 @@ def Loop(time):
     global frames
     frames += 1
     if frames == 10:
-        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$',
-                          'mousemove', '--window', '%1', '120', '90', 'click', '1'])
+        click_window(120, 90)
     return 1 if done or frames > 900 else 0
 )";
-
-// An Xvfb server on a free display, stopped when the object goes.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        // The server writes the number and its newline apart: closing the pipe before the
-        // newline arrived kills it ("Cannot write display number").
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
-        if (c == '\n' && !number.empty()) display_ = ":" + number;
-    }
-    ~PrivateXServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 TEST(InputEndToEnd, AMousePressOnTheWindowReachesOnTouchBegan) {
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
     root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kTouchGame);
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kClickHelper + kTouchGame);
     const RunResult result = root.run({{"DISPLAY", server.display()}}, {}, 60);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
