@@ -19,6 +19,7 @@ void CImages::dropState() {
     if (res_) res_->release();
     res_ = nullptr;
     frame_ = nullptr;
+    width_ = height_ = 0;
     if (texture_) texture_->release();
     texture_ = nullptr;
     working_.reset();
@@ -46,28 +47,44 @@ bool CImages::initWithImageRes(CImagesRes* res) {
     return true;
 }
 
+bool CImages::resourceReadable() const {
+    return res_ && res_->GetLoadState() != Eff3D::CZQRes::kLoading;
+}
+
+void CImages::resourceLoaded(CImagesRes* res) {
+    if (res == res_) selectFrame();
+}
+
+// The load worker fills a loading resource; only its completion (on this thread) makes it
+// readable, so until then the selection is kept and applied when the resource arrives.
 void CImages::selectFrame() {
-    if (!res_ || res_->frames().empty()) return;
+    if (!resourceReadable() || res_->frames().empty()) return;
+    if (direction_ < 0 || direction_ >= res_->directions()) direction_ = 0;
+    if (frameIndex_ < 0 || frameIndex_ >= res_->framesPerDirection()) frameIndex_ = 0;
     frame_ = res_->frameAt(direction_, frameIndex_);
     width_ = frame_ ? frame_->width : 0;
     height_ = frame_ ? frame_->height : 0;
 }
 
 void CImages::SetDir(int direction) {
-    if (!res_ || res_->frames().empty()) return;
-    direction_ = direction >= 0 && direction < res_->directions() ? direction : 0;
+    if (!res_) return;
+    if (resourceReadable() && res_->frames().empty()) return;
+    direction_ = direction;
     selectFrame();
 }
 
 void CImages::SetFrame(int frame) {
-    if (!res_ || res_->frames().empty()) return;
-    frameIndex_ = frame >= 0 && frame < res_->framesPerDirection() ? frame : 0;
+    if (!res_) return;
+    if (resourceReadable() && res_->frames().empty()) return;
+    frameIndex_ = frame;
     selectFrame();
 }
 
 bool CImages::IsLoading() {
     if (!pending_) return false;
     if (!res_) return true;  // nothing bound: nothing will arrive
+    if (!resourceReadable()) return true;
+    if (!frame_) selectFrame();
     bool ready = !res_->ownPixelDataPending();
     if (!ready && res_->target()) {
         ready = !res_->IsPixelDataPending();
@@ -133,6 +150,7 @@ void CImages::ApplyPaletteSet(int32_t r, int32_t g, int32_t b, bool reset) {
 
 Texture2D* CImages::getPaletteTexture() {
     if (!dirty_) return texture_;
+    if (!working_ && res_ && !resourceReadable()) return nullptr;  // its palette is still being read
     if (texture_) texture_->release();
     texture_ = nullptr;
     dirty_ = false;

@@ -69,11 +69,13 @@ public:
                               int32_t followRedirect) override {
         return LoadAsync(file, package, async, followRedirect);
     }
+    void resourceLoaded(CImagesRes* res) override;
     void releaseHandler() override { release(); }
 
 private:
     void dropState();
     void bind(CImagesRes* res);
+    bool resourceReadable() const;
     void selectFrame();
     void request(std::unique_ptr<CPaletteOp> op);
     int loadAt(const std::string& file, const std::string& package, int depth);

@@ -130,11 +130,14 @@ bool CImagesRes::ReadIgs(CImagesRes* res, const uint8_t* bytes, size_t size, con
                 res->SetLoadState(kLoaded);
                 return true;
             }
-            res->retain();
+            // Counts belong to the game thread: the cache's job holds the resource until its
+            // completion, which is queued behind this function on the same game-thread queue.
             post([res, images] {
                 res->SetLoadState(kLoaded);
-                res->release();
-                if (images) images->releaseHandler();
+                if (images) {
+                    images->resourceLoaded(res);
+                    images->releaseHandler();
+                }
             });
             return true;
         }

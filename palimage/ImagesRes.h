@@ -14,6 +14,7 @@
 namespace engine {
 
 class Image;
+class CImagesRes;
 struct ByteCursor;
 
 // One coded line: where its bytes start and how many belong to it.
@@ -45,6 +46,8 @@ public:
     // The cache path: the set requests the target itself, through the resource cache.
     virtual int loadRedirectFromCache(const std::string& file, const std::string& package, bool async,
                                       int32_t followRedirect) = 0;
+    // A queued read has finished: the resource is loaded and readable on the game thread.
+    virtual void resourceLoaded(CImagesRes* res) = 0;
     virtual void releaseHandler() = 0;
 };
 

@@ -280,7 +280,16 @@ TEST_F(PaletteTexture, SetsLoadFilesThroughRedirectsAndTheResourceCache) {
     CImagesRes* pending = images->resource();
     EXPECT_EQ(pending->GetLoadState(), Eff3D::CZQRes::kLoading);
     EXPECT_TRUE(images->IsLoading());
+    // The worker may be filling the resource: no frame is chosen until its completion arrives,
+    // which then applies the selection made meanwhile.
+    images->SetDir(0);
+    EXPECT_EQ(images->currentFrame(), nullptr);
+    EXPECT_EQ(images->width(), 0);
     ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] { return pending->GetLoadState() == Eff3D::CZQRes::kLoaded; }));
+    ASSERT_NE(images->currentFrame(), nullptr);
+    EXPECT_EQ(images->currentFrame(), pending->frameAt(0, 0));
+    EXPECT_EQ(images->width(), pending->frameAt(0, 0)->width);
+    EXPECT_GT(images->width(), 0);
     EXPECT_FALSE(images->IsLoading());
     EXPECT_EQ(images->getReferenceCount(), 1);
     {
