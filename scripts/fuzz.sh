@@ -4,18 +4,19 @@
 #   scripts/fuzz.sh [seconds per harness, default 25] [harness names, default all]
 # Each harness grows its own corpus (<build>/corpus/<name>) from its seeds; a crash, a hang over
 # 10 s or more than 2 GB of memory leaves its input in <build>/findings/<name> and fails the run.
-# ZQ_FUZZ_JOBS harnesses run at once (default 4); ZQ_FUZZ_BUILD_DIR moves the build folder.
+# ZQ_FUZZ_JOBS harnesses run at once (default half the processors); ZQ_FUZZ_BUILD_DIR moves the build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-25}
 shift || true
-jobs=${ZQ_FUZZ_JOBS:-4}
+cores=$(nproc)
+jobs=${ZQ_FUZZ_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" > /dev/null
-cmake --build "$build" --target zq_fuzzers -j 8
+cmake --build "$build" --target zq_fuzzers -j "$cores"
 
 "$root/fuzz/make-seeds.sh" "$build/seeds" "$build/fuzz/fuzz_make_seeds"
 

@@ -11,7 +11,7 @@ shift
 case "$kind" in asan|tsan) ;; *) echo "unknown sanitizer: $kind" >&2; exit 2 ;; esac
 build=${ZQ_SANITIZE_BUILD_DIR:-$root/build-$kind}
 supp=$root/scripts/sanitize
-jobs=${ZQ_JOBS:-8}
+jobs=${ZQ_JOBS:-$(nproc)}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE="$kind" >/dev/null
 cmake --build "$build" -j "$jobs"
