@@ -196,8 +196,10 @@ bool CCMoveObjProxy::walkTo(Vec2 goal, float speed, Node* tracked, float stopDis
                     window.height / s);
 
     const MapTimeOfDay now = mapTimeOfDay();
-    const int elapsed = (now.microseconds - lastMicroseconds_) / 1000 + (now.seconds - lastSeconds_) * 1000;
-    if (static_cast<unsigned>(elapsed) < 1000 && (!tracked || stopDistance <= 0) && !force &&
+    // Seconds of the day's clock times 1000 pass 32 bits: the difference is taken in 64.
+    const int64_t elapsed = (int64_t(now.microseconds) - lastMicroseconds_) / 1000 +
+                            (int64_t(now.seconds) - lastSeconds_) * 1000;
+    if (elapsed >= 0 && elapsed < 1000 && (!tracked || stopDistance <= 0) && !force &&
         std::fabs(g.x - lastTarget_.x) <= 50 && std::fabs(g.y - lastTarget_.y) <= 50) {
         lag_ = keptLag;
         routeLength_ = keptLength;

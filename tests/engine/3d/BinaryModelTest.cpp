@@ -384,7 +384,8 @@ TEST(BinaryModel, FileTypesFollowTheReferences) {
         {{{Bundle3D::kSkin, "s", {}}, {Bundle3D::kMeshes, "m", mesh}}, "skin"},
         {{{Bundle3D::kNodes, "n", {}}}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Bundle3D::getFileType(writeTemp("type.c3b", c3bFile(0, 6, c.sections))), c.type);
+    for (const Case& c : cases)
+        EXPECT_STREQ(Bundle3D::getFileType(writeTemp("type.c3b", c3bFile(0, 6, c.sections))), c.type);
     EXPECT_EQ(Bundle3D::getFileType(writeTemp("type.txt", {})), std::string());
     EXPECT_EQ(Bundle3D::getFileType(""), std::string());
 }
