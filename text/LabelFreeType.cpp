@@ -96,10 +96,7 @@ bool LabelFreeType::init() {
 }
 
 void LabelFreeType::onRelease() {
-    if (proxy_) {
-        proxy_->releaseOnRenderThreadAndClear(&proxy_->owner);
-        proxy_ = nullptr;
-    }
+    releaseTwin(proxy_, &LabelFreeTypeProxy::owner);
     fence_.post();
 }
 

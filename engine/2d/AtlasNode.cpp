@@ -19,10 +19,7 @@ AtlasNode::~AtlasNode() {
 }
 
 void AtlasNode::onRelease() {
-    if (proxy_) {
-        proxy_->releaseOnRenderThreadAndClear(&proxy_->node);
-        proxy_ = nullptr;
-    }
+    releaseTwin(proxy_, &AtlasNodeProxy::node);
     fence_.post();
 }
 

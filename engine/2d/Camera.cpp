@@ -41,10 +41,7 @@ Camera::Camera() {
 Camera::~Camera() {
     leaveScene();
     if (s_visitingCamera == this) s_visitingCamera = nullptr;
-    if (proxy_) {
-        proxy_->releaseOnRenderThreadAndClear(&proxy_->camera);
-        proxy_ = nullptr;
-    }
+    releaseTwin(proxy_, &CameraProxy::camera);
 }
 
 void Camera::markProjectionChanged() { viewProjectionDirty_ = frustumDirty_ = projectionChanged_ = true; }

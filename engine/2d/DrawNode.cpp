@@ -65,10 +65,7 @@ bool DrawNode::initProxy() {
 }
 
 void DrawNode::onRelease() {
-    if (proxy_) {
-        proxy_->releaseOnRenderThreadAndClear(&proxy_->node);
-        proxy_ = nullptr;
-    }
+    releaseTwin(proxy_, &DrawNodeProxy::node);
     fence_.post();
 }
 

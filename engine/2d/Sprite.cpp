@@ -107,10 +107,7 @@ bool Sprite::initProxy() {
 }
 
 void Sprite::releaseProxy() {
-    if (proxy_) {
-        proxy_->releaseOnRenderThreadAndClear(&proxy_->sprite);
-        proxy_ = nullptr;
-    }
+    releaseTwin(proxy_, &SpriteProxy::sprite);
     deleteFence_.post();
 }
 

@@ -68,10 +68,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int capacity) {
 }
 
 void SpriteBatchNode::onRelease() {
-    if (proxy_) {
-        proxy_->releaseOnRenderThreadAndClear(&proxy_->node);
-        proxy_ = nullptr;
-    }
+    releaseTwin(proxy_, &SpriteBatchNodeProxy::node);
     fence_.post();
 }
 

@@ -131,6 +131,15 @@ private:
     int referenceCount_ = 1;
 };
 
+// Game thread: hands a twin back (its link to the owner cleared on the render thread) and
+// forgets it.
+template <class Twin, class Owner>
+void releaseTwin(Twin*& twin, Owner* Twin::*ownerLink) {
+    if (!twin) return;
+    twin->releaseOnRenderThreadAndClear(&(twin->*ownerLink));
+    twin = nullptr;
+}
+
 // Deleted at once by its last release.
 class SimpleRef {
 public:

@@ -28,10 +28,7 @@ TextureAtlas::~TextureAtlas() {
 }
 
 void TextureAtlas::onRelease() {
-    if (proxy_) {
-        proxy_->releaseOnRenderThreadAndClear(&proxy_->owner);
-        proxy_ = nullptr;
-    }
+    releaseTwin(proxy_, &TextureAtlasProxy::owner);
     fence_.post();
 }
 
