@@ -14,6 +14,7 @@
 #include "script/PythonError.h"
 #include "script/ScriptInputModule.h"
 #include "script/ScriptModules.h"
+#include "script/sys/GlobalFunc.h"
 #include "script/sys/SysModule.h"
 #include "animset/AdvanceSpriteServices.h"
 #include "text/TextServices.h"
@@ -36,6 +37,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {6, "C_marshal", &PyInit_C_marshal, false, nullptr, nullptr},
         {7, "C_debug", &PyInit_C_debug, false, nullptr, nullptr},
         {8, "C_sys", &PyInit_C_sys, false, nullptr, nullptr},
+        {8, "platform utility core", nullptr, false, &GlobalFunc::InstallPurgeStep, nullptr},
         // The binding types take their places in C_object before it is made.
         {9, "binding types", nullptr, false, &bindings::registerBindingTypes, nullptr},
         {9, "text services", nullptr, false, &installTextServices, nullptr},

@@ -3,19 +3,17 @@
 #include <ctime>
 #include <sys/time.h>
 
-#include <GL/gl.h>
-
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/base/ThreadTaskManager.h"
 #include "files/FileUtils.h"
 #include "platform/CrashHandler.h"
 #include "platform/EngineVersion.h"
 #include "platform/MachineInfo.h"
 #include "script/PythonError.h"
 #include "script/RefObject.h"
+#include "script/sys/GlobalFunc.h"
 #include "script/sys/RandomByTimes.h"
 #include "script/sys/SysSettings.h"
 #include "script/sys/SysSupport.h"
@@ -266,12 +264,7 @@ PyObject* switchCapability(PyObject* args, PyObject* kwargs, bool on)
     float globalZ = 0.0f;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "I|f", const_cast<char**>(keywords), &capability, &globalZ))
         return nullptr;
-    ThreadTaskManager::getInstance()->postRenderTask([capability, on] {
-        if (on)
-            glEnable(capability);
-        else
-            glDisable(capability);
-    });
+    on ? GlobalFunc::glEnable(capability) : GlobalFunc::glDisable(capability);
     Py_RETURN_NONE;
 }
 
