@@ -8,6 +8,7 @@
 #include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/RenderGroupBindings.h"
+#include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/TextureCacheBindings.h"
@@ -34,6 +35,7 @@ void registerBindingTypes() {
     defineDrawNodeType();
     defineLabelFreeTypeType();
     defineAtlasTypes();
+    defineRenderTextureType();
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();

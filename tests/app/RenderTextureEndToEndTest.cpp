@@ -1,0 +1,70 @@
+// The real program serves CRenderTexture: a script bakes a layer into a render texture, shows it
+// and saves it with a CCallFunc completion that runs after the frame's drawing; ImageMagick
+// decodes the saved file.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+
+namespace apptest {
+namespace {
+
+const char* const kBakeGame = R"(
+import os
+import C_object as C
+frames = 0
+keep = []
+
+def saved(name):
+    event('saved ' + name)
+
+def Start():
+    scene = C.CScene()
+    rt = C.CRenderTexture(32.7, 16)
+    square = C.CLayerColor(255, 0, 0, 255, 8, 8)
+    rt.BeginWithClear(0, 0, 255, 255)
+    square.Visit()
+    rt.End()
+    rt.SetPos(100, 100)
+    scene.AddChild(rt)
+    event('texture %s %d' % (type(rt.GetTexture()).__name__, int(rt.GetTexture().GetContentSizeInPixels()[0])))
+    event('save %d' % rt.SaveToFile(os.path.abspath('../shot.png'), True, callFunc=C.CCallFunc(saved, 'shot.png')))
+    event('refused %d' % rt.SaveToFile(os.path.abspath('../shot.tga'), False))
+    event('render %s' % rt.Render())
+    keep.extend([scene, rt, square])
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+
+def Loop(time):
+    global frames
+    frames += 1
+    return 1 if frames > 5 else 0
+)";
+
+TEST(RenderTextureEndToEnd, AScriptBakesShowsAndSavesARenderTexture) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kBakeGame);
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"texture CTexture2D 32", "save 1", "refused 0", "render None",
+                                                        "saved shot.png"}))
+        << result.output << result.engineLog;
+    // The saved file, top-down: the red square at the bottom-left of the blue texture.
+    const std::string shot = root.path() + "/shot.png", raw = root.path() + "/shot.rgba";
+    ASSERT_EQ(std::system(("convert '" + shot + "' -depth 8 rgba:'" + raw + "'").c_str()), 0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<unsigned char> pixels((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(pixels.size(), 32u * 16 * 4);
+    auto at = [&](int x, int y) { return std::vector<int>(pixels.begin() + (y * 32 + x) * 4, pixels.begin() + (y * 32 + x) * 4 + 4); };
+    EXPECT_EQ(at(2, 13), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(at(20, 3), (std::vector<int>{0, 0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace apptest
