@@ -156,4 +156,12 @@ open(sys.argv[1] + "/direct", "wb").write(igs(b"T4", [(0, 0, 4, 1)], direct, b""
 open(sys.argv[1] + "/redirect", "wb").write(b"IG pkg a.igs X1A b101\n")
 PY
 
+# Download names: reply headers with Content-Disposition names, hostile ones too; JSON texts.
+mkdir -p "$root/download_names" "$root/json_text"
+printf 'HTTP/1.1 200 OK\r\nContent-Disposition: attachment; filename="a.bin"\r\n\r\n' > "$root/download_names/quoted"
+printf 'Content-Disposition: attachment; filename=../../x;\r\n' > "$root/download_names/hostile"
+printf 'http://host:80/pack.zip?sig=1' > "$root/download_names/url"
+printf '{"a":[1,2.5,"s",null,true,false,{"b":18446744073709551615}]}' > "$root/json_text/object"
+printf '[[[[{"\\u4e2d":"\\n"}]]]]' > "$root/json_text/nested"
+
 "$maker" "$root"

@@ -16,6 +16,7 @@
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 #include "script/sys/KeyFind.h"
+#include "utils/UrlText.h"
 #include "script/sys/SearchPath.h"
 #include "script/sys/SysSettings.h"
 #include "script/sys/SysSupport.h"
@@ -450,20 +451,7 @@ PyObject* strUrlEncode(PyObject*, PyObject* args)
     const char* text = nullptr;
     if (!PyArg_ParseTuple(args, "s", &text))
         return nullptr;
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
-        if (*c >= 0x80) {
-            out += '%';
-            out += digits[*c >> 4];
-            out += digits[*c & 15];
-        } else if (*c == ' ') {
-            out += "%20";
-        } else {
-            out += static_cast<char>(*c);
-        }
-    }
-    return textResult(out);
+    return textResult(GlobalFunc::StrURLEncode(text));
 }
 
 PyObject* keyFindFunction(PyObject*, PyObject* args, PyObject* kwargs)

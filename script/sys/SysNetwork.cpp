@@ -9,6 +9,7 @@
 #include "platform/NotAvailable.h"
 #include "platform/OpenUrl.h"
 #include "script/PyRef.h"
+#include "script/sys/HostHelpers.h"
 #include "script/sys/SysSupport.h"
 
 namespace engine::Python::sys {
@@ -16,11 +17,14 @@ namespace {
 
 PyObject* isConnected(PyObject*, PyObject*) { return flagResult(platform::hasNetworkConnection()); }
 
-PyObject* getMac(PyObject*, PyObject*) { return textResult(platform::macAddress()); }
+PyObject* getMac(PyObject*, PyObject*) { return textResult(GlobalFunc::GetMACAddress()); }
 
 PyObject* getLocalIp(PyObject*, PyObject*)
 {
-    std::string address = platform::localIPv4();
+    std::string address;
+    Py_BEGIN_ALLOW_THREADS
+    address = GlobalFunc::GetLocalIP();
+    Py_END_ALLOW_THREADS
     if (address.empty())
         engine::log("win32-->Get IP addr failed!");
     return textResult(address);
@@ -33,7 +37,7 @@ PyObject* getHostByName(PyObject*, PyObject* args)
         return nullptr;
     std::string address;
     Py_BEGIN_ALLOW_THREADS
-    address = platform::hostAddress(host);
+    address = GlobalFunc::GetHostIPByName(host, false);
     Py_END_ALLOW_THREADS
     return textResult(address);
 }
@@ -44,14 +48,7 @@ PyObject* getHostByNameAsync(PyObject*, PyObject* args)
     PyObject* callback = nullptr;
     if (!PyArg_ParseTuple(args, "sO", &host, &callback))
         return nullptr;
-    std::shared_ptr<PyObject> held = shareCallback(callback);
-    std::thread([name = std::string(host), held] {
-        std::string address = platform::hostAddress(name);
-        runOnGameThread([held, address] {
-            if (held)
-                callAtOnce(held.get(), "(s)", address.c_str());
-        });
-    }).detach();
+    GlobalFunc::GetHostIPByNameAsync(host, callback);
     Py_RETURN_NONE;
 }
 
@@ -61,10 +58,7 @@ PyObject* getUniqueIdentifier(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "O", &callback))
         return nullptr;
     keepCallback("g_GetUniqueIdentifierCallback", callback);
-    std::string identifier = platform::macAddress();
-    std::erase(identifier, ':');
-    if (identifier.size() < 16)
-        identifier.insert(0, 16 - identifier.size(), '0');
+    std::string identifier = GlobalFunc::GetMacIdentifier();
     if (PyObject* kept = takeCallback("g_GetUniqueIdentifierCallback")) {
         callAtOnce(kept, "(Bs)", 1, identifier.c_str());
         Py_DECREF(kept);

@@ -23,12 +23,6 @@ namespace {
 
 PyObject* kiloBytes(uint64_t bytes) { return PyLong_FromUnsignedLong(static_cast<uint32_t>(bytes >> 10)); }
 
-std::string resourceRoot()
-{
-    std::string root = FileUtils::getInstance()->getResourceRootPath();
-    return root.empty() ? "." : root;
-}
-
 PyObject* getAppVersion(PyObject*, PyObject* args, PyObject* kwargs)
 {
     static const char* keywords[] = {"beforeEngineUpdate", nullptr};
@@ -183,10 +177,12 @@ PyObject* getAvailableMemory(PyObject*, PyObject*) { return kiloBytes(platform::
 
 PyObject* getTotalMemory(PyObject*, PyObject*) { return kiloBytes(platform::totalMemoryBytes()); }
 
+// The figures of the file system holding the writable path (there are no drive letters here).
 PyObject* diskFigure(bool free)
 {
+    std::string writable = FileUtils::getInstance()->getWritablePath();
     uint64_t freeBytes = 0, totalBytes = 0;
-    if (!platform::diskSpace(resourceRoot(), freeBytes, totalBytes))
+    if (!platform::diskSpace(writable.empty() ? "." : writable, freeBytes, totalBytes))
         return PyLong_FromLong(0);
     return kiloBytes(free ? freeBytes : totalBytes);
 }

@@ -63,16 +63,6 @@ TEST(MachineInfo, DeviceClassesOutsideTheTableAreEmpty)
     EXPECT_EQ(deviceNames(8).size(), static_cast<size_t>(processorCount()));
 }
 
-TEST(NetInfo, MacAddressHasSixPairs)
-{
-    std::string mac = macAddress();
-    if (mac.empty())
-        GTEST_SKIP() << "no network adapter";
-    EXPECT_EQ(mac.size(), 17u);
-    EXPECT_EQ(hostAddress("localhost").empty(), false);
-    EXPECT_TRUE(hostAddress("").empty());
-}
-
 std::vector<std::string> g_lines;
 
 TEST(NotAvailable, ReportsEachFacilityOnce)
