@@ -1,5 +1,6 @@
 #include "spritex/MaterialObj2D.h"
 
+#include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
 #include "palimage/Images.h"
@@ -50,6 +51,7 @@ MaterialObj2D::~MaterialObj2D() {
     if (customShader_) customShader_->release();
     if (uniformSource_) uniformSource_->release();
     if (next_) next_->release();
+    if (code_) code_->release();
 }
 
 void MaterialObj2D::setDirty(bool dirty) { DirtyRef::setDirty(dirty); }
@@ -273,6 +275,17 @@ void MaterialObj2D::foldChainCounters() {
             m->bumpParams();
         }
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void MaterialObj2D::setCustomShaderCode(ShaderCodeContainer* container) {
+    if (container == code_) return;
+    replaceRetained(code_, container);
+    setFlag(kEffectCustomCode, container != nullptr);
+    setDirty(true);
 }
 
 }  // namespace engine

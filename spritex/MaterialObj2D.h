@@ -19,6 +19,8 @@
 namespace engine {
 
 class CImages;
+class ShaderCodeContainer;
+class ShaderSprite;
 class ShaderState;
 class Texture2D;
 
@@ -118,6 +120,8 @@ public:
     void setLowColor(bool on);
 
     void setBlendFunc(uint32_t src, uint32_t dst);
+    // The blend derived from the texture: no counter moves.
+    void adoptBlendFunc(uint32_t src, uint32_t dst) { params_.blendSrc = src, params_.blendDst = dst; }
     std::array<uint32_t, 2> getBlendFunc() const { return {params_.blendSrc, params_.blendDst}; }
     void setBlendEquation(uint8_t equation);
     void enableBlend(bool on);
@@ -135,6 +139,11 @@ public:
     void setCustomShader(ShaderState* state, bool enableBatchDraw);
     ShaderState* getCustomShader() const { return customShader_; }
     void transferShaderStateUniforms(ShaderState* state);
+    void setCustomShaderCode(ShaderCodeContainer* container);
+    ShaderCodeContainer* getCustomShaderCode() const { return code_; }
+
+    // Writes the material's records (144, then 145 to 147 as its state asks) for the sprite's twin.
+    void postToRenderThread(bool chained, ShaderSprite* sprite, bool rebuild);
     ShaderState* getUniformSource() const { return uniformSource_; }
 
     void setNextMaterialObj(MaterialObj2D* next);
@@ -172,6 +181,7 @@ private:
     uint32_t flags_ = kEffectNone;
     ShaderState* customShader_ = nullptr;
     ShaderState* uniformSource_ = nullptr;
+    ShaderCodeContainer* code_ = nullptr;
     std::unique_ptr<MaterialPalState> pal_;
     std::unique_ptr<std::vector<Mat4>> instances_;
     bool instanceRender_ = false;

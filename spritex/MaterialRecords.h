@@ -70,3 +70,29 @@ static_assert(MaterialTargetRecord::kSize == MaterialTargetRecord::kTarget + siz
 void writeMaterialBlock(uint8_t* block, const MaterialObj2D& material, uint8_t sharing, const void* codeTwin);
 
 }  // namespace engine
+
+namespace engine {
+
+// id 95: one draw of a shader sprite; blend and program come from the material holders.
+struct ShaderSpriteDrawRecord {
+    static constexpr uint16_t kId = 95;
+    static constexpr uint32_t kTwin = 4;              // ShaderSpriteProxy*
+    static constexpr uint32_t kCanvas = 12;           // canvas twin or null
+    static constexpr uint32_t kGlobalZ = 20;          // float
+    static constexpr uint32_t kDrawOrderKey = 24;     // uint32, bit for bit
+    static constexpr uint32_t kTransform = 28;        // 16 floats
+    static constexpr uint32_t kFlags = 92;            // uint32 visit flags
+    static constexpr uint32_t kColor = 96;            // r, g, b, a
+    static constexpr uint32_t kTransformChanged = 100;  // uint8
+    static constexpr uint32_t kColorPresent = 101;      // uint8, 2 reserved
+    static constexpr uint32_t kSize = 104;
+};
+static_assert(ShaderSpriteDrawRecord::kCanvas == ShaderSpriteDrawRecord::kTwin + sizeof(void*));
+static_assert(ShaderSpriteDrawRecord::kGlobalZ == ShaderSpriteDrawRecord::kCanvas + sizeof(void*));
+static_assert(ShaderSpriteDrawRecord::kFlags == ShaderSpriteDrawRecord::kTransform + 64);
+static_assert(ShaderSpriteDrawRecord::kSize % 4 == 0);
+
+// Game thread: the handlers of ids 95 and 144 to 147 are installed (once) on the render thread.
+void ensureMaterialCommandHandlers();
+
+}  // namespace engine

@@ -96,14 +96,18 @@ bool Sprite::init() {
 }
 
 bool Sprite::initProxy() {
+    installProxy(new SpriteProxy());
+    return true;
+}
+
+void Sprite::installProxy(SpriteProxy* twin) {
     if (proxy_) proxy_->releaseOnRenderThreadAndClear(&proxy_->sprite);
-    proxy_ = new SpriteProxy();
+    proxy_ = twin;
     proxy_->sprite = this;
     postToTwin(proxy_, [](SpriteProxy& twin) { twin.rebuildTriangles(); });
     if (gradient_) postToTwin(proxy_, [copy = *gradient_](SpriteProxy& twin) { twin.setGradient(copy); });
     if (texture_) setTextureToTwin();
     polygonDirty_ = true;
-    return true;
 }
 
 void Sprite::releaseProxy() {

@@ -56,7 +56,8 @@ public:
     // False without texture or for lists that do not describe a polygon.
     bool setPolyData(const Rect& rect, Size size, const std::vector<int>& vertices, const std::vector<int>& uvs,
                      const std::vector<int>& indices);
-    bool initProxy();
+    // Shader sprites install a twin of their own kind.
+    virtual bool initProxy();
     std::string getDescription() const override;
 
     void onRelease() override;
@@ -77,12 +78,12 @@ public:
     void setFlippedY(bool flipped);
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
-    void setBlendFunc(const SpriteBlendFunc& blend) { blendFunc_ = blend; }
+    virtual void setBlendFunc(const SpriteBlendFunc& blend) { blendFunc_ = blend; }
     const SpriteBlendFunc& getBlendFunc() const { return blendFunc_; }
     // 0: none; 1 to 255 bracket the draw with that blend equation.
     void setBlendEquation(std::uint8_t equation) { blendEquation_ = equation; }
     std::uint8_t getBlendEquation() const { return blendEquation_; }
-    void updateBlendFunc();
+    virtual void updateBlendFunc();
     void setKeepBlendFunc(bool keep) { keepBlendFunc_ = keep; }
     const SpriteQuad& getQuad() const { return quad_; }
     // The frame (retained); null drops it. The sprite takes its texture, rectangle, offset,
@@ -124,8 +125,8 @@ public:
     void flushPolygonToProxy();
     void setTransformChanged(bool changed) { transformChanged_ = changed; }
     bool isInsideBounds() const { return insideBounds_; }
-    // Posts the program update to the twin.
-    void syncProxy();
+    // Posts the program update to the twin (a shader sprite's material chooses its own).
+    virtual void syncProxy();
 
     // --- batched drawing: the sprite owns quad atlasIndex of its batch node's atlas ---
     // Null leaves the batch; the transform to the batch starts as identity.
@@ -144,6 +145,8 @@ public:
 protected:
     void onVisitTransformDirty() override { transformChanged_ = true; }
     void sendQuadToProxy();
+    // Replaces the twin (the old one released on the render thread) and sets the new one up.
+    void installProxy(SpriteProxy* twin);
     void releaseProxy();
     void setTextureToTwin();
     // (0, 0, content size) with the height halved for ETC textures (the alpha is the lower half).

@@ -78,7 +78,7 @@ void TrianglesCommand::initWithCopy(float globalZ, Texture2DProxy* texture, GLPr
     cloneTriangles();
 }
 
-void TrianglesCommand::initWithMaterial(float globalZ, const MaterialParamData2D& material, Texture2DProxy* texture,
+void TrianglesCommand::initWithMaterial(float globalZ, const TrianglesMaterial2D& material, Texture2DProxy* texture,
                                         GLProgramState* state, const Triangles& triangles,
                                         const dmath::Mat4& modelView, std::uint32_t flags) {
     RenderCommand::init(globalZ, modelView, flags);

@@ -35,7 +35,7 @@ struct Triangles {
 };
 
 // What the 2D materials hand over: their blend function and their material key.
-struct MaterialParamData2D {
+struct TrianglesMaterial2D {
     BlendFunc blend;
     std::uint32_t materialKey = 0;
 };
@@ -68,7 +68,7 @@ public:
     void initWithCopy(float globalZ, Texture2DProxy* texture, GLProgramState* state, GLenum blendSrc,
                       GLenum blendDst, const Triangles& triangles, const dmath::Mat4& modelView,
                       std::uint32_t flags);
-    void initWithMaterial(float globalZ, const MaterialParamData2D& material, Texture2DProxy* texture,
+    void initWithMaterial(float globalZ, const TrianglesMaterial2D& material, Texture2DProxy* texture,
                           GLProgramState* state, const Triangles& triangles, const dmath::Mat4& modelView,
                           std::uint32_t flags);
     void updateTriangles(const Triangles& triangles, const dmath::Mat4& modelView);

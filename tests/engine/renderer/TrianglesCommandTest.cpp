@@ -54,7 +54,7 @@ TEST(TrianglesCommandTest, MaterialIdHashesTextureBlendProgramStateAndStencil) {
 TEST(TrianglesCommandTest, MaterialIdOfA2DMaterialIsTextureAndKeyOnly) {
     Quad quad;
     TrianglesCommand command;
-    MaterialParamData2D material{{GL_ONE, GL_ONE}, 77};
+    TrianglesMaterial2D material{{GL_ONE, GL_ONE}, 77};
     command.initWithMaterial(0, material, nullptr, nullptr, quad.triangles(), {}, 0);
     const std::uint32_t words[2] = {0, 77};
     EXPECT_EQ(command.getMaterialID(), XXH32(words, sizeof words, 0));

@@ -1,0 +1,45 @@
+#include "spritex/MaterialHolderRT2D.h"
+
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/ShaderCodeContainer.h"
+
+namespace engine {
+
+void MaterialHolderRT2D::reset() {
+    params = MaterialParamData2D{};
+    materialId = 0;
+    skipCopy = batchByMaterial = 0;
+    setProgramState(nullptr);
+    setCodeTwin(nullptr);
+    command.reset();
+    next.reset();
+}
+
+void MaterialHolderRT2D::clearPointers() {
+    (void)command.release();
+    (void)next.release();
+    programState = nullptr;
+    codeTwin = nullptr;
+}
+
+void MaterialHolderRT2D::setProgramState(GLProgramState* state) {
+    if (state == programState) return;
+    if (state) state->retain();
+    if (programState) programState->release();
+    programState = state;
+}
+
+void MaterialHolderRT2D::setCodeTwin(ShaderCodeContainerProxy* twin) {
+    if (twin == codeTwin) return;
+    if (twin) twin->retain();
+    if (codeTwin) codeTwin->release();
+    codeTwin = twin;
+}
+
+MaterialHolderRT2D* MaterialHolderRT2D::last() {
+    MaterialHolderRT2D* holder = this;
+    while (holder->next) holder = holder->next.get();
+    return holder;
+}
+
+}  // namespace engine
