@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/AppScripts.h"
+#include "audio/AudioServices.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
@@ -60,6 +61,7 @@ AppDelegate::AppDelegate() {
         if (FileUtils* files = FileUtils::getInstance()) files->runMainThreadFunctions();
     });
     registerFilesPurgeSteps();
+    sound::registerAudioPurgeSteps();
 }
 
 AppDelegate::~AppDelegate() = default;

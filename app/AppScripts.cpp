@@ -5,6 +5,8 @@
 
 #include "app/BuiltinModuleTable.h"
 #include "app/PythonLockHost.h"
+#include "audio/AudioServices.h"
+#include "audio/SimpleAudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -120,6 +122,7 @@ void AppScripts::runMain() {
         endAfterGraphicsFailure(level, director->getGraphicsErrorText());
     }
     if (g_launchFailed) return;
+    sound::SimpleAudioEngine::InitOpenAL();
     g_loop = attribute(mainModule, "Loop");
     if (!g_loop) log("ERROR: Can't get main.Loop");
     PyRef start = attribute(mainModule, "Start");
@@ -159,11 +162,13 @@ long callLoop(double seconds) {
 }  // namespace
 
 void AppScripts::runScriptFrame(double seconds) {
-    if (!g_loop) return;
+    long answer = 0;
     // With the native input path on, the queued keys reach the scripts before their frame.
-    const long answer = WndInputManager::getInstance()->getIsOpenWndInput()
-                            ? Python::runScriptLoop(g_loop.get(), seconds)
-                            : callLoop(seconds);
+    if (g_loop) {
+        answer = WndInputManager::getInstance()->getIsOpenWndInput() ? Python::runScriptLoop(g_loop.get(), seconds)
+                                                                     : callLoop(seconds);
+    }
+    sound::tickAudioFrame();
     if (answer == 0) return;
     // The scripts asked to quit.
     platform::uninstallCrashHandler();

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include "app/ExtModule.h"
+#include "bindings/AudioModule.h"
 #include "bindings/Bindings.h"
 #include "bindings/EventListenerBindings.h"
 #include "bindings/MapModule.h"
@@ -44,7 +45,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {9, "advance sprite services", nullptr, false, &installAdvanceSpriteServices, nullptr},
         {9, "input binding types", nullptr, false, &bindings::installInputBindings, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
-        {10, "C_audio", nullptr, false, nullptr, "init:2-2-4"},
+        {10, "C_audio", &PyInit_C_audio, false, nullptr, "init:2-2-4"},
         {11, "C_net", nullptr, false, nullptr, nullptr},
         {12, "C_znet", nullptr, false, nullptr, "init:2-2-5"},
         {13, "C_math", &PyInit_C_math, false, nullptr, nullptr},

@@ -164,4 +164,14 @@ printf 'http://host:80/pack.zip?sig=1' > "$root/download_names/url"
 printf '{"a":[1,2.5,"s",null,true,false,{"b":18446744073709551615}]}' > "$root/json_text/object"
 printf '[[[[{"\\u4e2d":"\\n"}]]]]' > "$root/json_text/nested"
 
+# Sound files made with sox: every WAVE kind the engine plays, and Ogg Vorbis.
+mkdir -p "$root/wave_file" "$root/ogg_vorbis"
+for kind in "pcm8:-b 8" "pcm16:-b 16" "ima:-e ima-adpcm" "ms:-e ms-adpcm"; do
+  for channels in 1 2; do
+    sox -n -r 8000 -c "$channels" ${kind#*:} "$root/wave_file/${kind%%:*}_$channels.wav" synth 0.05 sine 440
+  done
+done
+sox -n -r 8000 -c 1 "$root/ogg_vorbis/mono.ogg" synth 0.1 sine 440
+sox -n -r 8000 -c 2 "$root/ogg_vorbis/stereo.ogg" synth 0.1 sine 440
+
 "$maker" "$root"

@@ -1,0 +1,11 @@
+#pragma once
+// What the engine core takes of the audio layer: the purge steps (12: stop the music and the
+// effects; 15, full purges only: release everything) and the frame counter that runs the
+// effect engine's update every third frame while OpenAL is up.
+namespace sound {
+
+void registerAudioPurgeSteps();
+// Called once per script frame.
+void tickAudioFrame();
+
+}  // namespace sound
