@@ -11,6 +11,7 @@
 #include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
 #include "bindings/SceneBindings.h"
+#include "bindings/ShaderSpriteBindings.h"
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "bindings/SpriteFrameBindings.h"
@@ -39,6 +40,7 @@ void registerBindingTypes() {
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();
+    defineShaderSpriteTypes();
 }
 
 }  // namespace engine::bindings

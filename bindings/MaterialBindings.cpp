@@ -4,6 +4,7 @@
 #include "bindings/BindingTypes.h"
 #include "bindings/BindingValues.h"
 #include "engine/base/Log.h"
+#include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderState.h"
 #include "script/PyRef.h"
 #include "spritex/MaterialObj2D.h"
@@ -11,6 +12,17 @@
 namespace engine::bindings {
 
 PyTypeObject CMaterialObj2DType = blankTypeObject("CMaterialObj2D", 0);
+
+int readColourIndexes(PyObject* colours, int rgb[3]) {
+    if (!PyTuple_Check(colours) && !PyList_Check(colours)) return 0;
+    Python::PyRef tuple = Python::PyRef::steal(PySequence_Tuple(colours));
+    if (!tuple) return -1;
+    const Py_ssize_t count = PyTuple_GET_SIZE(tuple.get());
+    if (count < 1 || count > 3) return 0;
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    return PyArg_ParseTuple(tuple.get(), count == 1 ? "i" : count == 2 ? "ii" : "iii", &rgb[0], &rgb[1], &rgb[2]) ? 1
+                                                                                                              : -1;
+}
 
 namespace {
 
@@ -35,9 +47,11 @@ PyObject* setCustomShader(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
-// No shader-code container is cached by this build, so every named key is unknown.
-void setCustomShaderCode(MaterialObj2D&, const std::string& key) {
-    if (!key.empty()) logError("do not exist shaderCode cache key:%s", key.c_str());
+// A key not in the code cache (the empty one included) removes the material's code.
+void setCustomShaderCode(MaterialObj2D& m, const std::string& key) {
+    ShaderCodeContainer* container = ShaderCodeContainer::getShaderCodeFromCache(key);
+    if (!container) logError("do not exist shaderCode cache key:%s", key.c_str());
+    m.setCustomShaderCode(container);
 }
 
 PyObject* transferUniforms(MaterialObj2D& m, PyObject* args, PyObject*) {
@@ -107,20 +121,14 @@ PyObject* setSimplePal(MaterialObj2D& m, PyObject* args, PyObject*) {
     return toPython(m.setSimplePal(on != 0, c));
 }
 
-// One to three colour indexes (red, green, blue; missing ones 0) from a tuple or list.
 PyObject* setPalProject(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
     PyObject* colours = nullptr;
     const char* name = nullptr;
     unsigned char async = 0;
     if (!parseArgs(args, kwargs, "Os|B", {"", "", "async"}, &colours, &name, &async)) return nullptr;
-    if (!PyTuple_Check(colours) && !PyList_Check(colours)) return toPython(false);
-    Python::PyRef tuple = Python::PyRef::steal(PySequence_Tuple(colours));
-    if (!tuple) return nullptr;
-    const Py_ssize_t count = PyTuple_GET_SIZE(tuple.get());
-    if (count < 1 || count > 3) return toPython(false);
     int rgb[3] = {0, 0, 0};
-    if (!PyArg_ParseTuple(tuple.get(), count == 1 ? "i" : count == 2 ? "ii" : "iii", &rgb[0], &rgb[1], &rgb[2]))
-        return nullptr;
+    const int read = readColourIndexes(colours, rgb);
+    if (read <= 0) return read < 0 ? nullptr : toPython(false);
     m.setTColor(name, rgb[0], rgb[1], rgb[2], async != 0);
     return toPython(true);
 }

@@ -7,4 +7,8 @@ namespace engine::bindings {
 extern PyTypeObject CMaterialObj2DType;
 void defineMaterialObj2DType();
 
+// The red, green and blue indexes of a T-colour from a tuple or list of one to three integers
+// (missing ones 0): 1 when read, 0 for another shape, -1 with an exception set.
+int readColourIndexes(PyObject* colours, int rgb[3]);
+
 }  // namespace engine::bindings

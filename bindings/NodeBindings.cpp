@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bindings/ActionBindings.h"
+#include "bindings/ShaderStateBindings.h"
 #include "bindings/TimerBindings.h"
 #include "bindings/TimerScriptHandler.h"
 #include "engine/2d/Action.h"
@@ -11,6 +12,8 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/renderer/ShaderState.h"
+#include "script/RefObject.h"
 #include "engine/window/Touch.h"
 #include "engine/base/Scheduler.h"
 
@@ -22,6 +25,15 @@ namespace {
 
 constexpr int kZNotGiven = static_cast<int>(0x80000000u);
 using N = Methods<Node, "Node">;
+
+// A new shader state each call, filled by the node (a sprite fills it from its twin on the
+// render thread); the wrapper's reference keeps it alive.
+PyObject* getShaderState(Node& node) {
+    auto* state = new ShaderState();
+    node.getShaderState(state);
+    state->autorelease();
+    return Python::wrapRef(state, state, &CShaderStateType, true);
+}
 
 PyObject* setParent(Node& node, PyObject* args, PyObject* kwargs) {
     PyObject* parent = nullptr;
@@ -365,7 +377,7 @@ const PyMethodDef* buildNodeSet() {
             N::def<"UpdateBillboards", [](Node&) {}>(),
             N::def<"SetIsStopVisitTreeOnDiffCam", &Node::setStopVisitTreeOnDiffCam>(),
             N::raw<"SetSecondDrawOrder", setSecondDrawOrder>(),
-            N::def<"GetShaderState", [](Node&) { return Py_NewRef(Py_None); }>(),
+            N::def<"GetShaderState", getShaderState>(),
             N::def<"AddComponent", [](Node& n, Opt<Component*> c) { n.addComponent(c.value); }>(),
             N::def<"RemoveComponent", [](Node& n, Opt<Component*> c) { n.removeComponent(c.value); }>(),
             N::def<"RemoveAllComponents", &Node::removeAllComponents>(),

@@ -72,6 +72,11 @@ public:
     void setLruNode(LruNode* node) { lruNode_ = node; }
     void clearLruNode() { lruNode_ = nullptr; }
 
+protected:
+    // For frames built from another frame: the points form alone, the pixel form stays.
+    void setRotated(bool rotated) { rotated_ = rotated; }
+    void setOriginalSizeInPoints(const Size& size) { originalSize_ = size; }
+
 private:
     void setPixelGeometry(const Rect& rectInPixels, const Vec2& offsetInPixels, const Size& originalSizeInPixels);
     void takeTexturePath();
