@@ -175,3 +175,8 @@ sox -n -r 8000 -c 1 "$root/ogg_vorbis/mono.ogg" synth 0.1 sine 440
 sox -n -r 8000 -c 2 "$root/ogg_vorbis/stereo.ogg" synth 0.1 sine 440
 
 "$maker" "$root"
+
+# Bitmap fonts: a page, two glyphs and a kerning pair.
+mkdir -p "$root/bitmap_font"
+printf 'info face="f" size=10\ncommon lineHeight=10 base=8 pages=1\npage id=0 file="f.png"\nchar id=65 x=0 y=0 width=6 height=8 xoffset=1 yoffset=2 xadvance=8 page=0\nchar id=66 x=8 y=0 width=6 height=8 xoffset=1 yoffset=2 xadvance=8 page=0\nkerning first=65 second=66 amount=-1\n' \
+  > "$root/bitmap_font/two_glyphs"

@@ -60,4 +60,29 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+bool utf8ToUtf16Strict(std::string_view text, std::u16string& out) {
+    std::u16string converted = utf8ToUtf16(text);
+    // Malformed bytes became U+FFFD: the round trip no longer gives the input.
+    if (utf16ToUtf8(converted) != text) return false;
+    out = std::move(converted);
+    return true;
+}
+
+bool isUnicodeSpace(char16_t c) {
+    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool isCJKUnicode(char16_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) ||  // unified ideographs
+           (c >= 0x2E80 && c <= 0x2FDF) ||  // radicals
+           (c >= 0x2FF0 && c <= 0x30FF) ||  // description characters, punctuation, kana
+           (c >= 0x3100 && c <= 0x31BF) ||  // bopomofo
+           (c >= 0x3200 && c <= 0x4DBF) ||  // enclosed, compatibility, extension A
+           (c >= 0xAC00 && c <= 0xD7AF) ||  // hangul
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
+           (c >= 0xFF00 && c <= 0xFFEF);    // half- and full-width forms
+}
+
 }  // namespace engine

@@ -46,6 +46,8 @@ const DefaultProgram kDefaults[] = {
      &ShaderPositionLengthTextureColor_frag},
     {C::kLabel, key::kLabel, &ShaderPositionTextureA8Color_vert, &ShaderLabel_frag},
     {C::kLabelOutline, key::kLabelOutline, &ShaderPositionTextureA8Color_vert, &ShaderLabelOutline_frag},
+    {C::kLabelDFNormal, key::kLabelDFNormal, &ShaderPositionTextureA8Color_vert, &ShaderLabelDFNormal_frag},
+    {C::kLabelDFGlow, key::kLabelDFGlow, &ShaderPositionTextureA8Color_vert, &ShaderLabelDFGlow_frag},
     {C::kLabelBatch, key::kLabelBatch, &ShaderPositionTextureA8Color_vert, &ShaderLabelBatch_frag},
     {C::kLabelFreeType, key::kLabelFreeType, &ShaderPositionTextureColor_noMVP_vert, &ShaderLabeLFreeType_frag},
     {C::k3DParticleColor, key::k3DParticleColor, &Shader3DParticle_vert, &Shader3DParticleColor_frag},

@@ -1,5 +1,5 @@
 #pragma once
-// The render thread's shared programs by key. The first getInstance compiles the 21 default
+// The render thread's shared programs by key. The first getInstance compiles the 23 default
 // programs; other parts add their own under their own keys. A program that failed to link is
 // never stored.
 #include <initializer_list>
@@ -29,6 +29,8 @@ public:
         kPositionTextureA8Color = 9,
         kPosition_uColor = 10,
         kPositionLengthTextureColor = 11,
+        kLabelDFNormal = 12,
+        kLabelDFGlow = 13,
         kLabel = 14,
         kLabelOutline = 15,
         kLabelBatch = 16,

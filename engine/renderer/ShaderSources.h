@@ -27,6 +27,8 @@ extern const char* const ShaderPositionTextureA8Color_frag;
 extern const char* const ShaderPositionLengthTextureColor_frag;
 extern const char* const ShaderLabel_frag;
 extern const char* const ShaderLabelOutline_frag;
+extern const char* const ShaderLabelDFNormal_frag;
+extern const char* const ShaderLabelDFGlow_frag;
 extern const char* const ShaderLabelBatch_frag;
 extern const char* const ShaderLabeLFreeType_frag;
 extern const char* const Shader3DParticleColor_frag;

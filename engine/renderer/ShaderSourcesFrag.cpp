@@ -193,6 +193,27 @@ const char* const ShaderLabelOutline_frag =
     "    }\n"
     "}\n";
 
+const char* const ShaderLabelDFNormal_frag =
+    LOWP_PRECISION COLOR_TEX_VARYINGS
+    "uniform vec4 u_textColor;\n"
+    "void main()\n"
+    "{\n"
+    "    float a = smoothstep(0.46, 0.54, " TEXEL ".a) * u_textColor.a;\n"
+    "    gl_FragColor = v_fragmentColor * vec4(u_textColor.rgb, a);\n"
+    "}\n";
+
+const char* const ShaderLabelDFGlow_frag =
+    LOWP_PRECISION COLOR_TEX_VARYINGS
+    "uniform vec4 u_effectColor;\n"
+    "uniform vec4 u_textColor;\n"
+    "void main()\n"
+    "{\n"
+    "    float dist = " TEXEL ".a;\n"
+    "    float glow = smoothstep(0.783, 1.0, dist);\n"
+    "    vec3 rgb = u_effectColor.rgb * (1.0 - glow) + v_fragmentColor.rgb * glow;\n"
+    "    gl_FragColor = vec4(rgb, dist * v_fragmentColor.a * u_effectColor.a);\n"
+    "}\n";
+
 #define PARTICLE_FRAG(COLOR_EXPRESSION)                          \
     "#ifdef GL_ES\n"                                             \
     "varying mediump vec2 TextureCoordOut;\n"                    \

@@ -23,6 +23,7 @@ const char* const kDefaultKeys[] = {
     program_key::kPositionTextureA8Color,         program_key::kPosition_uColor,
     program_key::kPositionLengthTextureColor,     program_key::kLabel,
     program_key::kLabelOutline,                   program_key::kLabelBatch,
+    program_key::kLabelDFNormal,                  program_key::kLabelDFGlow,
     program_key::kLabelFreeType,                  program_key::k3DParticleColor,
     program_key::k3DParticleTexture,              program_key::kETCPositionTextureColor,
     program_key::kETCPositionTextureColor_noMVP};
@@ -61,7 +62,7 @@ TEST_F(GLProgramTest, EveryDefaultProgramLinksWithAndWithoutTheGLSL330Preamble) 
         });
         EXPECT_EQ(gl3, std::string(version).front() == '4');
         EXPECT_TRUE(failed.empty()) << version << ": " << failed.front();
-        EXPECT_EQ(count, 21u) << version;
+        EXPECT_EQ(count, 23u) << version;
     }
 }
 

@@ -1,0 +1,487 @@
+// The label's layout: preparing glyphs, one page node per atlas page, line wrapping by word or
+// by character, alignment offsets, letter quads with clipping and the gradient, the letters
+// handed to scripts and the underline.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/2d/DrawNode.h"
+#include "engine/2d/SpriteBatchNode.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "text/FontAtlas.h"
+#include "text/FontCharMap.h"
+#include "text/FontFNT.h"
+#include "text/Label.h"
+#include "text/TextUnicode.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kPageNodeCapacity = 29;
+
+void setCorners(V3F_C4B_T2F_Quad& q, Color4B bl, Color4B br, Color4B tl, Color4B tr) {
+    auto set = [](V3F_C4B_T2F& v, Color4B c) { v.r = c.r, v.g = c.g, v.b = c.b, v.a = c.a; };
+    set(q.bl, bl), set(q.br, br), set(q.tl, tl), set(q.tr, tr);
+}
+
+// The quad of a texture rectangle (points) placed with its top-left corner at (left, top).
+V3F_C4B_T2F_Quad letterQuad(const Texture2D& texture, const Rect& rect, float left, float top, float width,
+                            float height) {
+    const float c = fontContentScale();
+    const float tw = static_cast<float>(std::max(1, texture.getPixelsWide()));
+    const float th = static_cast<float>(std::max(1, texture.getPixelsHigh()));
+    const float u0 = rect.origin.x * c / tw, u1 = (rect.origin.x + rect.size.width) * c / tw;
+    const float v0 = rect.origin.y * c / th, v1 = (rect.origin.y + rect.size.height) * c / th;
+    V3F_C4B_T2F_Quad q{};
+    q.tl.x = q.bl.x = left;
+    q.tr.x = q.br.x = left + width;
+    q.tl.y = q.tr.y = top;
+    q.bl.y = q.br.y = top - height;
+    q.tl.u = q.bl.u = u0, q.tr.u = q.br.u = u1;
+    q.tl.v = q.tr.v = v0, q.bl.v = q.br.v = v1;
+    return q;
+}
+
+// Appends, growing a full atlas by a third; -1 when it cannot grow.
+int appendQuad(TextureAtlas& atlas, const V3F_C4B_T2F_Quad& quad) {
+    const int index = atlas.getTotalQuads();
+    if (index >= atlas.getCapacity() && !atlas.resizeCapacity((atlas.getCapacity() * 4 + 4) / 3)) return -1;
+    return atlas.insertQuad(quad, index) ? index : -1;
+}
+
+std::uint8_t channel(std::uint8_t start, float step, int i) {
+    return static_cast<std::uint8_t>((static_cast<int>(start) + static_cast<int>(step * static_cast<float>(i))) & 0xFF);
+}
+
+}  // namespace
+
+int Label::letterKeySize() const {
+    if (labelType_ == kTTF) return static_cast<int>(fontConfig_.fontSize);
+    if (labelType_ == kBMFont) return static_cast<const FontFNT*>(fontAtlas_->getFont())->getOriginalFontSize();
+    if (labelType_ == kCharMap) return FontCharMap::kDefinitionSize;
+    return static_cast<int>(getRenderingFontSize());
+}
+
+float Label::letterKeyOutline() const { return labelType_ == kTTF ? outlineSize_ : 0.0f; }
+
+bool Label::findDefinition(std::uint16_t code, FontLetterDefinition& out) {
+    return fontAtlas_->getLetterDefinitionForChar(code, out, pageIndex_, letterKeySize(), letterKeyOutline());
+}
+
+float Label::letterScale() const {
+    if (labelType_ == kBMFont && bmFontSize_ > 0) return bmFontScale_;
+    return std::fabs(bmFontSize_) < FLT_EPSILON ? 0.0f : 1.0f;
+}
+
+void Label::updateContent() {
+    if (systemFontDirty_) {
+        if (fontAtlas_) {
+            releaseBatchNodes();
+            releaseFontAtlas();
+        }
+        systemFontDirty_ = false;
+    }
+    resState_ = 0;
+    if (fontAtlas_) {
+        utf8ToUtf16Strict(utf8Text_, utf16Text_);
+        horizontalKernings_ = fontAtlas_->getFont()->getHorizontalKerning(utf16Text_);
+        alignText();
+        resState_ = 2;
+    }
+    drawUnderlines();
+    contentDirty_ = false;
+}
+
+bool Label::makeBatchNodes() {
+    const int pages = fontAtlas_->getPageCount();
+    for (int page = static_cast<int>(batchNodes_.size()); page < pages; ++page) {
+        Texture2D* texture = fontAtlas_->getTexture(page);
+        SpriteBatchNode* node = texture ? SpriteBatchNode::createWithTexture(texture, kPageNodeCapacity) : nullptr;
+        if (!node) {
+            // A refused page: its letters are not drawn.
+            if (!missingPageLogged_) logError("Label: the font atlas has no page %d", page);
+            missingPageLogged_ = true;
+            batchNodes_.push_back(nullptr);
+            continue;
+        }
+        node->retain();
+        opacityModifyRGB_ = texture->hasPremultipliedAlpha();
+        blend_ = node->getBlendFunc();
+        node->setAnchorPoint(Vec2(0, 1));
+        node->setPosition(0, 0);
+        node->setGlobalZOrder(getGlobalZOrder());
+        node->setSecondDrawOrder(getSecondDrawOrder());
+        batchNodes_.push_back(node);
+    }
+    return !batchNodes_.empty();
+}
+
+bool Label::alignText() {
+    if (!fontAtlas_ || utf16Text_.empty()) {
+        setContentSize(Size(0, 0));
+        return true;
+    }
+    if (FontFreeType* face = fontAtlas_->getFreeTypeFont()) {
+        face->setSize(letterKeySize());
+        face->setOutlineSize(outlineSize_);
+    }
+    fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, letterKeySize(), letterKeyOutline());
+    if (!makeBatchNodes()) return true;
+    lengthOfString_ = 0;
+    textDesiredHeight_ = 0;
+    linesWidth_.clear();
+    multilineTextWrap(maxLineWidth_ > 0 && !lineBreakWithoutSpaces_);
+    computeAlignmentOffset();
+    if (updateQuads()) updateLabelLetters();
+    return true;
+}
+
+void Label::recordLetterInfo(float x, float y, std::uint16_t code, int index, int line) {
+    if (index >= static_cast<int>(lettersInfo_.size())) lettersInfo_.resize(std::size_t(index) + 1);
+    LetterInfo& info = lettersInfo_[std::size_t(index)];
+    info.code = code;
+    info.valid = true;
+    info.positionX = x;
+    info.positionY = y;
+    info.lineIndex = line;
+}
+
+void Label::recordPlaceholderInfo(int index, std::uint16_t code) {
+    if (index >= static_cast<int>(lettersInfo_.size())) lettersInfo_.resize(std::size_t(index) + 1);
+    lettersInfo_[std::size_t(index)].code = code;
+    lettersInfo_[std::size_t(index)].valid = false;
+}
+
+int Label::firstWordLength(int start, int length) {
+    const char16_t first = utf16Text_[std::size_t(start)];
+    if (isCJKUnicode(first) || isUnicodeSpace(first) || first == u'\n') return 1;
+    const float c = fontContentScale(), scale = bmFontScale_;
+    int len = 1;
+    int nextLetterX = 0;
+    FontLetterDefinition d;
+    for (int index = start + 1; index < length; ++index) {
+        const char16_t unit = utf16Text_[std::size_t(index)];
+        if (!findDefinition(unit, d)) break;
+        const float letterX = (static_cast<float>(nextLetterX) + d.offsetX * scale) / c;
+        if (maxLineWidth_ > 0 && letterX + d.width * scale > maxLineWidth_ && !isUnicodeSpace(unit) && len >= 2)
+            return len - 1;
+        nextLetterX += static_cast<int>(static_cast<float>(d.xAdvance) * scale + additionalKerning_);
+        if (unit == u'\n' || isUnicodeSpace(unit) || isCJKUnicode(unit)) break;
+        ++len;
+    }
+    return len;
+}
+
+bool Label::multilineTextWrap(bool byWord) {
+    const int length = getStringLength();
+    const float c = fontContentScale();
+    const float spacing = lineSpacing_ * c;
+    bmFontScale_ = 1;
+    if (labelType_ == kBMFont) {
+        const int original = static_cast<const FontFNT*>(fontAtlas_->getFont())->getOriginalFontSize();
+        if (original > 0) bmFontScale_ = bmFontSize_ * c / static_cast<float>(original);
+    }
+    const float scale = bmFontScale_;
+    int lineIndex = 0;
+    float nextTokenX = 0, nextTokenY = 0, longestLine = 0, letterRight = 0, highestY = 0, lowestY = 0;
+    bool takesAdvance = true;
+    FontLetterDefinition d;
+    auto closeLine = [&] {
+        linesWidth_.push_back(letterRight);
+        letterRight = 0;
+        ++lineIndex;
+        nextTokenX = 0;
+        nextTokenY -= lineHeight_ * scale + spacing;
+    };
+    for (int index = 0; index < length;) {
+        char16_t unit = utf16Text_[std::size_t(index)];
+        if (unit == u'\n') {
+            closeLine();
+            recordPlaceholderInfo(index, unit);
+            ++index;
+            continue;
+        }
+        const int tokenLength = byWord ? firstWordLength(index, length) : 1;
+        float tokenHighestY = highestY, tokenLowestY = lowestY, tokenRight = letterRight;
+        float nextLetterX = nextTokenX;
+        bool newLine = false;
+        for (int k = 0; k < tokenLength; ++k) {
+            const int letterIndex = index + k;
+            unit = utf16Text_[std::size_t(letterIndex)];
+            if (unit == u'\r') {
+                recordPlaceholderInfo(letterIndex, unit);
+                continue;
+            }
+            if (unit == 8) {
+                // Back space: the next letter is drawn over the previous one.
+                recordPlaceholderInfo(letterIndex, unit);
+                takesAdvance = false;
+                continue;
+            }
+            if (!findDefinition(unit, d)) {
+                recordPlaceholderInfo(letterIndex, unit);
+                continue;
+            }
+            const float letterX = (nextLetterX + d.offsetX * scale) / c;
+            if (maxLineWidth_ > 0 && nextTokenX > 0 && letterX + d.width * scale > maxLineWidth_ &&
+                !isUnicodeSpace(unit) && takesAdvance) {
+                closeLine();
+                newLine = true;
+                break;
+            }
+            const float letterY = (nextTokenY - d.offsetY * scale) / c;
+            recordLetterInfo(letterX, letterY, unit, letterIndex, lineIndex);
+            if (takesAdvance) {
+                if (!horizontalKernings_.empty() && letterIndex < length - 1)
+                    nextLetterX += static_cast<float>(horizontalKernings_[std::size_t(letterIndex) + 1]);
+                nextLetterX += static_cast<float>(d.xAdvance) * scale + additionalKerning_;
+                tokenRight = nextLetterX / c;
+            }
+            takesAdvance = true;
+            tokenHighestY = std::max(tokenHighestY, letterY);
+            tokenLowestY = std::min(tokenLowestY, letterY - d.height * scale);
+        }
+        if (newLine) continue;
+        nextTokenX = nextLetterX;
+        letterRight = tokenRight;
+        highestY = std::max(highestY, tokenHighestY);
+        lowestY = std::min(lowestY, tokenLowestY);
+        longestLine = std::max(longestLine, letterRight);
+        index += tokenLength;
+    }
+    linesWidth_.push_back(letterRight);
+    numberOfLines_ = lineIndex + 1;
+    textDesiredHeight_ = static_cast<float>(numberOfLines_) * lineHeight_ * scale / c;
+    if (numberOfLines_ > 1) textDesiredHeight_ += static_cast<float>(numberOfLines_ - 1) * lineSpacing_;
+    Size size(labelWidth_, labelHeight_);
+    if (labelWidth_ <= 0) size.width = longestLine;
+    if (labelHeight_ <= 0) size.height = textDesiredHeight_;
+    setContentSize(size);
+    tailoredTopY_ = size.height;
+    tailoredBottomY_ = 0;
+    if (highestY > 0) tailoredTopY_ = size.height + highestY;
+    if (lowestY < -textDesiredHeight_) tailoredBottomY_ = textDesiredHeight_ + lowestY;
+    return true;
+}
+
+void Label::computeAlignmentOffset() {
+    const Size size = Node::getContentSize();
+    linesOffsetX_.clear();
+    for (float width : linesWidth_)
+        linesOffsetX_.push_back(hAlignment_ == kHCenter ? (size.width - width) / 2
+                                : hAlignment_ == kRight ? size.width - width
+                                                        : 0.0f);
+    letterOffsetY_ = vAlignment_ == kTop       ? size.height
+                     : vAlignment_ == kVCenter ? (size.height + textDesiredHeight_) / 2
+                                               : textDesiredHeight_;
+}
+
+bool Label::updateQuads() {
+    for (SpriteBatchNode* node : batchNodes_)
+        if (node) node->getTextureAtlas()->removeAllQuads();
+    SpriteBatchNode* pageNode =
+        pageIndex_ >= 0 && pageIndex_ < static_cast<int>(batchNodes_.size()) ? batchNodes_[std::size_t(pageIndex_)] : nullptr;
+    if (!pageNode) return true;
+    TextureAtlas& atlas = *pageNode->getTextureAtlas();
+    const Texture2D& texture = *atlas.getTexture();
+    float step[4] = {0, 0, 0, 0};
+    if (gradientEnabled_) {
+        const std::uint8_t s[4] = {gradientStart_.r, gradientStart_.g, gradientStart_.b, gradientStart_.a};
+        const std::uint8_t e[4] = {gradientEnd_.r, gradientEnd_.g, gradientEnd_.b, gradientEnd_.a};
+        for (int k = 0; k < 4; ++k)
+            step[k] = static_cast<float>(int(e[k]) - int(s[k])) / static_cast<float>(std::max(1, lengthOfString_));
+        oneLetterPerLine_ = lengthOfString_ >= 2;
+        float previousY = 0;
+        for (int i = 0; oneLetterPerLine_ && i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
+            const LetterInfo& info = lettersInfo_[std::size_t(i)];
+            if (!info.valid) continue;
+            float y = info.positionY + letterOffsetY_;
+            if (labelHeight_ > 0 && y > tailoredTopY_) y = tailoredTopY_;
+            if (i > 0 && std::fabs(y - previousY) < requestedFontSize_) oneLetterPerLine_ = false;
+            previousY = y;
+        }
+    }
+    auto gradientAt = [&](int i) {
+        return Color4B(channel(gradientStart_.r, step[0], i), channel(gradientStart_.g, step[1], i),
+                       channel(gradientStart_.b, step[2], i), channel(gradientStart_.a, step[3], i));
+    };
+    const float scale = letterScale();
+    const Color3B& shown = getDisplayedColor();
+    const Color4B plain = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
+    const Color4B outlineColour(static_cast<std::uint8_t>(effectColor_.r * 255), static_cast<std::uint8_t>(effectColor_.g * 255),
+                                static_cast<std::uint8_t>(effectColor_.b * 255), static_cast<std::uint8_t>(effectColor_.a * 255));
+    FontLetterDefinition d;
+    for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
+        LetterInfo& info = lettersInfo_[std::size_t(i)];
+        if (!info.valid) continue;
+        findDefinition(info.code, d);
+        Rect rect(d.U, d.V, d.width, d.height);
+        float py = info.positionY + letterOffsetY_;
+        if (labelHeight_ > 0) {
+            if (py > tailoredTopY_) {
+                const float clipTop = py - tailoredTopY_;
+                rect.origin.y += clipTop;
+                rect.size.height -= clipTop;
+                py -= clipTop;
+            }
+            if (py - d.height * scale < tailoredBottomY_)
+                rect.size.height = py < tailoredBottomY_ ? 0.0f : py - tailoredBottomY_;
+        }
+        const float px = info.positionX + linesOffsetX_[std::size_t(std::max(0, info.lineIndex))];
+        if (rect.size.width <= 0 || rect.size.height <= 0) continue;
+        if (outlineSize_ > 0 && d.outline) {
+            const Rect ring(d.outline->x, d.outline->y, d.outline->width, d.outline->height);
+            // Centred on the letter's box, as a trimmed frame on its untrimmed size.
+            const float left = px + (rect.size.width - ring.size.width) / 2 * scale;
+            const float top = py - (rect.size.height - ring.size.height) / 2 * scale;
+            V3F_C4B_T2F_Quad quad = letterQuad(texture, ring, left, top, ring.size.width * scale, ring.size.height * scale);
+            setCorners(quad, outlineColour, outlineColour, outlineColour, outlineColour);
+            info.outlineIndex = appendQuad(atlas, quad);
+        }
+        V3F_C4B_T2F_Quad quad = letterQuad(texture, rect, px, py, rect.size.width * scale, rect.size.height * scale);
+        if (!gradientEnabled_) {
+            setCorners(quad, plain, plain, plain, plain);
+        } else if (!oneLetterPerLine_) {
+            if (gradientHorizontal_)
+                setCorners(quad, gradientAt(i), gradientAt(i + 1), gradientAt(i), gradientAt(i + 1));
+            else
+                setCorners(quad, gradientEnd_, gradientEnd_, gradientStart_, gradientStart_);
+        } else if (gradientHorizontal_) {
+            setCorners(quad, gradientStart_, gradientEnd_, gradientStart_, gradientEnd_);
+        } else {
+            setCorners(quad, gradientAt(i + 1), gradientAt(i + 1), gradientAt(i), gradientAt(i));
+        }
+        info.atlasIndex = appendQuad(atlas, quad);
+    }
+    return true;
+}
+
+// ---- letters handed to scripts ----
+
+void Label::placeLetter(LabelLetter* letter, const LetterInfo& info, const FontLetterDefinition& d) {
+    SpriteBatchNode* pageNode = batchNodes_[std::size_t(pageIndex_)];
+    const float offsetX = linesOffsetX_.empty() ? 0 : linesOffsetX_[std::size_t(std::max(0, info.lineIndex))];
+    letter->setPosition(info.positionX + d.width / 2 + offsetX, info.positionY - d.height / 2 + letterOffsetY_);
+    letter->setAtlas(pageNode ? pageNode->getTextureAtlas() : nullptr);
+    letter->setAtlasIndex(info.atlasIndex);
+}
+
+LabelLetter* Label::getLetter(int index) {
+    if (labelType_ == kSystemFont || systemFontDirty_) return nullptr;
+    if (contentDirty_) updateContent();
+    if (index < 0 || index >= lengthOfString_ || index >= static_cast<int>(lettersInfo_.size())) return nullptr;
+    const LetterInfo& info = lettersInfo_[std::size_t(index)];
+    if (!info.valid) return nullptr;
+    if (const auto it = letters_.find(index); it != letters_.end()) return it->second;
+    FontLetterDefinition d;
+    findDefinition(info.code, d);
+    SpriteBatchNode* pageNode =
+        pageIndex_ >= 0 && pageIndex_ < static_cast<int>(batchNodes_.size()) ? batchNodes_[std::size_t(pageIndex_)] : nullptr;
+    LabelLetter* letter = nullptr;
+    if (d.width > 0 && d.height > 0 && pageNode) {
+        letter = LabelLetter::createWithTexture(fontAtlas_->getTexture(pageIndex_), Rect(d.U, d.V, d.width, d.height));
+        if (letter) {
+            placeLetter(letter, info, d);
+            letter->setOpacity(getOpacity());
+        }
+    } else {
+        letter = LabelLetter::create();
+    }
+    if (!letter) return nullptr;
+    addChild(letter);
+    letters_[index] = letter;
+    return letter;
+}
+
+void Label::updateLabelLetters() {
+    for (auto it = letters_.begin(); it != letters_.end();) {
+        const int index = it->first;
+        LabelLetter* letter = it->second;
+        if (index >= lengthOfString_ || index >= static_cast<int>(lettersInfo_.size())) {
+            it = letters_.erase(it);
+            Node::removeChild(letter, true);
+            continue;
+        }
+        const LetterInfo& info = lettersInfo_[std::size_t(index)];
+        FontLetterDefinition d;
+        findDefinition(info.code, d);
+        if (d.width > 0 && d.height > 0 && batchNodes_[std::size_t(pageIndex_)]) {
+            letter->setTexture(fontAtlas_->getTexture(pageIndex_));
+            letter->setTextureRect(Rect(d.U, d.V, d.width, d.height));
+            placeLetter(letter, info, d);
+        } else {
+            letter->setAtlas(nullptr);
+        }
+        letter->setScale(letterScale());
+        ++it;
+    }
+}
+
+LabelLetter* LabelLetter::create() {
+    return makeNode<LabelLetter>([](LabelLetter* letter) { return letter->init(); });
+}
+
+LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    return makeNode<LabelLetter>([&](LabelLetter* letter) {
+        if (!letter->initWithTexture(texture, rect, rotated)) return false;
+        letter->Node::setVisible(false);
+        return true;
+    });
+}
+
+void LabelLetter::setVisible(bool visible) {
+    letterVisible_ = visible;
+    updateColor();
+}
+
+void LabelLetter::updateTransform() {
+    if (!atlas_ || getAtlasIndex() < 0 || getAtlasIndex() >= atlas_->getTotalQuads()) return;
+    const Mat4& m = getNodeToParentTransform();
+    float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
+    float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
+    if (isFlippedX()) std::swap(x1, x2);
+    if (isFlippedY()) std::swap(y1, y2);
+    V3F_C4B_T2F_Quad quad = atlas_->peekQuads()[getAtlasIndex()];
+    auto place = [&](V3F_C4B_T2F& v, float x, float y) {
+        v.x = m.m[0] * x + m.m[4] * y + m.m[12];
+        v.y = m.m[1] * x + m.m[5] * y + m.m[13];
+        v.z = getPositionZ();
+    };
+    place(quad.bl, x1, y1), place(quad.br, x2, y1), place(quad.tl, x1, y2), place(quad.tr, x2, y2);
+    atlas_->updateQuad(quad, getAtlasIndex());
+}
+
+void LabelLetter::updateColor() {
+    if (!atlas_ || getAtlasIndex() < 0 || getAtlasIndex() >= atlas_->getTotalQuads()) return;
+    const Color3B& c = getDisplayedColor();
+    const std::uint8_t a = letterVisible_ ? getDisplayedOpacity() : 0;
+    Color4B colour(c.r, c.g, c.b, a);
+    if (isOpacityModifyRGB())
+        colour = Color4B(static_cast<std::uint8_t>(c.r * a / 255), static_cast<std::uint8_t>(c.g * a / 255),
+                         static_cast<std::uint8_t>(c.b * a / 255), a);
+    V3F_C4B_T2F_Quad quad = atlas_->peekQuads()[getAtlasIndex()];
+    setCorners(quad, colour, colour, colour, colour);
+    atlas_->updateQuad(quad, getAtlasIndex());
+}
+
+// ---- underline and strikethrough ----
+
+void Label::drawUnderlines() {
+    if (!underlineNode_) return;
+    underlineNode_->clear();
+    if (numberOfLines_ <= 0) return;
+    const float charHeight = textDesiredHeight_ / static_cast<float>(numberOfLines_);
+    underlineNode_->setLineWidth(charHeight / 6);
+    for (int i = 0; i < numberOfLines_ && i < static_cast<int>(linesWidth_.size()); ++i) {
+        float y = static_cast<float>(numberOfLines_ - i - 1) * charHeight;
+        if (strikethroughEnabled_) y += charHeight / 2;
+        const float x = i < static_cast<int>(linesOffsetX_.size()) ? linesOffsetX_[std::size_t(i)] : 0.0f;
+        underlineNode_->drawLine(Vec2(x, y), Vec2(x + linesWidth_[std::size_t(i)], y), textColorF_, false);
+    }
+}
+
+}  // namespace engine
