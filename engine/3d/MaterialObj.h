@@ -5,7 +5,7 @@
 // marks the material dirty, which moves its change counter.
 #include <cstdint>
 
-#include "engine/3d/MaterialParamData.h"
+#include "engine/renderer/MaterialParamData.h"
 #include "engine/base/Ref.h"
 
 namespace engine {

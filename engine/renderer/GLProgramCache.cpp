@@ -196,6 +196,12 @@ std::string GLProgramCache::makeProgramKey(std::string_view base, const std::vec
     return joinKey(base, parts);
 }
 
+void GLProgramCache::appendDelimitedKeyPart(std::string& key, std::string_view part) {
+    key += '|';
+    appendEscaped(key, part);
+    key += '|';
+}
+
 bool InsertShaderCode(std::string& source, const std::string& code, const char* marker) {
     const std::size_t at = marker ? source.find(marker) : std::string::npos;
     if (at == std::string::npos) {

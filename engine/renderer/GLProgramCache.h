@@ -59,6 +59,8 @@ public:
     // escaped and delimited, so different part lists never give the same key.
     static std::string makeProgramKey(std::string_view base, std::initializer_list<std::string_view> parts);
     static std::string makeProgramKey(std::string_view base, const std::vector<std::string>& parts);
+    // Appends one part enclosed in delimiters, escaped, for keys whose other parts are fixed codes.
+    static void appendDelimitedKeyPart(std::string& key, std::string_view part);
 
     // Packed counts: directional in bits 0-7, point in 8-15, spot in 16-23.
     static void insertLightCode(unsigned packedCounts, std::string& vertexSource, std::string& fragmentSource);

@@ -15,6 +15,7 @@
 namespace engine {
 
 class GLProgram;
+struct MaterialHolderRT;
 class Texture2DProxy;
 
 class GLProgramState : public RefProxy {
@@ -58,6 +59,9 @@ public:
     // Ids of program states count on their own (1, 2, 3 ...); material ids hash them.
     int getProgramStateId() const { return stateId_; }
     bool isEmptyProgramState() const { return emptyProgram_; }
+    // The material pass the state was built for (not owned), read by the mesh twin.
+    MaterialHolderRT* getMaterialHolder() const { return materialHolder_; }
+    void setMaterialHolder(MaterialHolderRT* holder) { materialHolder_ = holder; }
     std::size_t getUniformCount() const { return uniformsByName_.size(); }
     GLuint getTextureUnit(const std::string& samplerName) const;
 
@@ -85,6 +89,7 @@ private:
     GLuint nextTextureUnit_ = 1;
     std::uint32_t attributeMask_ = 0;
     GLProgram* program_ = nullptr;
+    MaterialHolderRT* materialHolder_ = nullptr;
 };
 
 class GLEmptyProgramState : public GLProgramState {

@@ -46,6 +46,14 @@ ShaderCodeContainerProxy* ShaderCodeContainerProxy::clone() {
     return copy;
 }
 
+bool ShaderCodeContainerProxy::catchUpWithParent() {
+    if (!parent_ || !clonePerHolder || parent_->version == version) return false;
+    version = parent_->version;
+    vertVarCode = parent_->vertVarCode, vertCode = parent_->vertCode;
+    fragVarCode = parent_->fragVarCode, fragCode = parent_->fragCode;
+    return true;
+}
+
 void ShaderCodeContainer::addShaderCodesToCache(const std::string& key, const std::string& vertVarCode,
                                                 const std::string& vertCode, const std::string& fragVarCode,
                                                 const std::string& fragCode, ShaderState* uniformState) {
@@ -84,6 +92,15 @@ void ShaderCodeContainer::setProxyData(const std::string& vertVarCode, const std
         twin->version = version;
         if (GLProgramState* state = uniformState ? uniformState->getProgramState() : nullptr)
             twin->setProgramState(state);
+    });
+}
+
+void ShaderCodeContainer::setFragCode(const std::string& code) {
+    ++version_;
+    if (!proxy_) return;
+    postRender([twin = proxy_, code, version = version_] {
+        twin->fragCode = code;
+        twin->version = version;
     });
 }
 

@@ -25,6 +25,9 @@ public:
     void setProgramState(GLProgramState* state);
     GLProgramState* getProgramState() const { return programState_; }
     ShaderCodeContainerProxy* getParent() const { return parent_; }
+    // A copy whose parent moved on takes the parent's pieces and version; true when it did (the
+    // program built from it must then be rebuilt).
+    bool catchUpWithParent();
 
     std::string key;
     std::string vertVarCode, vertCode, fragVarCode, fragCode;
@@ -51,6 +54,8 @@ public:
     void onRelease() override;
     bool isSafeToDelete() override { return fence_.isPassed(); }
 
+    // The version moves; a render task gives the twin the new colour code and version.
+    void setFragCode(const std::string& code);
     const std::string& getKey() const { return key_; }
     std::uint8_t getVersion() const { return version_; }
     ShaderCodeContainerProxy* getProxy() const { return proxy_; }

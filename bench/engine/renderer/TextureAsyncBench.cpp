@@ -3,14 +3,12 @@
 // The GL uploads run outside the timed part, on a hidden window's context. Run under Xvfb.
 #include <benchmark/benchmark.h>
 
-#include <GL/glew.h>
-#include <GLFW/glfw3.h>
-
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/HiddenGLContext.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -47,27 +45,13 @@ const std::vector<std::string>& pngFiles() {
     return files;
 }
 
-// A hidden window whose context is current here, so render tasks can run inline.
-void ensureContext() {
-    static bool ready = [] {
-        glfwInit();
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        GLFWwindow* window = glfwCreateWindow(16, 16, "bench", nullptr, nullptr);
-        if (!window) return false;
-        glfwMakeContextCurrent(window);
-        glewExperimental = GL_TRUE;
-        return glewInit() == GLEW_OK;
-    }();
-    if (!ready) std::abort();
-}
-
 void runGameThreadQueues() {
     engine::FileUtils::getInstance()->runAllMainThreadFunctions();
     engine::getGameScheduler()->update(0.0f);
 }
 
 void BM_AsyncLoads(benchmark::State& state) {
-    ensureContext();
+    bench::ensureHiddenGLContext();
     const auto& files = pngFiles();
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     for (auto _ : state) {
