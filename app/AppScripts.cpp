@@ -13,6 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/window/ImeInput.h"
 #include "files/FileUtils.h"
+#include "network/NetworkServices.h"
 #include "platform/CrashHandler.h"
 #include "script/Interpreter.h"
 #include "script/PyRef.h"
@@ -50,6 +51,7 @@ PyRef attribute(const PyRef& module, const char* name) {
 
 void AppScripts::startPython() {
     log("init:2-0");
+    net::installNetworkServices();
     if (!Python::startInterpreter()) logError("ERROR: the interpreter could not start");
     Director* director = Director::getInstance();
     director->setGameThread();

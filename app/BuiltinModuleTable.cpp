@@ -12,6 +12,7 @@
 #include "bindings/MathModule.h"
 #include "bindings/PublicExModule.h"
 #include "engine/base/Log.h"
+#include "network/NetModule.h"
 #include "script/PythonError.h"
 #include "script/ScriptInputModule.h"
 #include "script/ScriptModules.h"
@@ -46,7 +47,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {9, "input binding types", nullptr, false, &bindings::installInputBindings, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", &PyInit_C_audio, false, nullptr, "init:2-2-4"},
-        {11, "C_net", nullptr, false, nullptr, nullptr},
+        {11, "C_net", &net::PyInit_C_net, false, nullptr, nullptr},
         {12, "C_znet", nullptr, false, nullptr, "init:2-2-5"},
         {13, "C_math", &PyInit_C_math, false, nullptr, nullptr},
         {14, "C_imnet", nullptr, false, nullptr, nullptr},

@@ -1,0 +1,251 @@
+#include "network/NetClient.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "files/FileUtils.h"
+#include "script/Call.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+
+namespace engine::net {
+namespace {
+
+constexpr int kReplayPerCall = 8;
+
+unsigned g_recordScheme = 0;
+// The clients that created a record file hear of scheme changes.
+std::vector<CNetClient*>& schemeListeners() {
+    static std::vector<CNetClient*> listeners;
+    return listeners;
+}
+
+// The callback's result as an unsigned byte; 0 for anything that is not an integer.
+uint8_t resultByte(PyObject* result) {
+    if (!result) {
+        Debug::printPythonError();
+        return 0;
+    }
+    uint8_t value = 0;
+    if (PyLong_Check(result)) {
+        const unsigned long number = PyLong_AsUnsignedLongMask(result);
+        value = static_cast<uint8_t>(number);
+    }
+    Py_DECREF(result);
+    PyErr_Clear();
+    return value;
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+CNetClient::CNetClient(PyObject* object, bool cacheOnServerCmd) : pyObject_(object) {
+    if (cacheOnServerCmd) {
+        onServerCmdCache_ = PyObject_GetAttrString(object, "OnServerCmd");
+        if (!onServerCmdCache_) PyErr_Clear();
+    }
+}
+
+CNetClient::~CNetClient() {
+    auto& listeners = schemeListeners();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
+    Destroy();
+}
+
+void CNetClient::Destroy() {
+    Py_CLEAR(onServerCmdCache_);
+    connectCallback_.reset();
+}
+
+int CNetClient::traverse(visitproc visit, void* arg) const {
+    Py_VISIT(onServerCmdCache_);
+    return connectCallback_ ? connectCallback_->traverse(visit, arg) : 0;
+}
+
+void CNetClient::callNoArgs(const char* method) {
+    if (!PyObject_HasAttrString(pyObject_, method)) return;
+    Python::PyRef result = Python::PyRef::steal(PyObject_CallMethod(pyObject_, method, nullptr));
+    if (!result) Debug::printPythonError();
+}
+
+uint8_t CNetClient::OnServerCmd() {
+    if (!current()) return 0;
+    const int id = current()->cmd;
+    uint8_t result = 0;
+    if (onServerCmdCache_)
+        result = resultByte(PyObject_CallFunction(onServerCmdCache_, "(i)", id));
+    else if (PyObject_HasAttrString(pyObject_, "OnServerCmd"))
+        result = resultByte(PyObject_CallMethod(pyObject_, "OnServerCmd", "(i)", id));
+    takeCurrent();
+    return result;
+}
+
+void CNetClient::OnSpecialServerCmd() {
+    if (!current()) return;
+    uint8_t consumed = 0;
+    if (PyObject_HasAttrString(pyObject_, "OnSpecialServerCmd"))
+        consumed = resultByte(PyObject_CallMethod(pyObject_, "OnSpecialServerCmd", "(i)", static_cast<int>(current()->cmd)));
+    if (consumed)
+        takeCurrent();
+    else
+        CNetClientBase::OnSpecialServerCmd();
+}
+
+void CNetClient::OnError() { callNoArgs("OnError"); }
+void CNetClient::OnConnectFail() { callNoArgs("OnConnectFail"); }
+
+void CNetClient::ConnectAsyncWithCallback(const std::string& host, int port, int timeoutSeconds, PyObject* callback) {
+    connectCallback_ = std::make_unique<Python::CallableObject>(callback);
+    ConnectAsync(host, port, timeoutSeconds);
+}
+
+void CNetClient::CompleteConnect() {
+    if (!connectCallback_ || !socket() || socket()->IsConnecting()) return;
+    std::shared_ptr<Python::CallableObject> callback(connectCallback_.release());
+    const bool connected = socket()->IsConnected();
+    const std::string text = socket()->connectResult();
+    getGameScheduler()->performFunctionInGameThread([callback, connected, text] {
+        callback->call(nullptr, nullptr, "(Bs)", connected ? 1 : 0, text.c_str());
+    });
+}
+
+void CNetClient::ProcessServerCmd() {
+    CompleteConnect();
+    deliverReplay();
+    Process();
+}
+
+void CNetClient::deliverReplay() {
+    if (!replaying_) return;
+    for (int i = 0; i < kReplayPerCall && replaying_; ++i) {
+        std::unique_ptr<CServerCommand> next;
+        if (replayingScheme_ == 1) {
+            next = replayFile_->ReadNext();
+            if (next->cmd == 0) next.reset();
+        } else if (!replayList_.empty()) {
+            next = std::move(replayList_.front());
+            replayList_.pop_front();
+        }
+        if (!next) {
+            replaying_ = false;
+            if (replayFile_) replayFile_->Drop();
+            break;
+        }
+        setCurrent(std::move(next));
+        beginDelivery();
+        OnServerCmd();
+        endDelivery();
+    }
+    if (!replaying_) callNoArgs("OnReplayEnd");
+}
+
+bool CNetClient::CreateRecordFile(const std::string& path, int value) {
+    if (path.empty()) return false;
+    if (!listening_) {
+        schemeListeners().push_back(this);
+        listening_ = true;
+    }
+    recordingScheme_ = g_recordScheme == 1 ? 1 : 0;
+    if (recordingScheme_ == 1) {
+        if (!recordFile_) recordFile_ = std::make_unique<CRecordFile>();
+        recording_ = recordFile_->Open(path, value);
+        return recording_;
+    }
+    if (!CreateScheme0File(path, value)) return false;
+    scheme0Path_ = path;
+    recording_ = true;
+    return true;
+}
+
+void CNetClient::WriteRecordFile() {
+    if (!recording_ || replaying_ || !current()) return;
+    if (recordingScheme_ == 1) {
+        if (!recordFile_ || !recordFile_->isOpen())
+            logError("ERROR: Have not CreateRecordFile for scheme 1!");
+        else
+            recordFile_->Write(current()->cmd, current()->payload);
+        return;
+    }
+    AppendScheme0Record(scheme0Path_, current()->cmd, current()->payload);
+}
+
+int CNetClient::Replay(const std::string& path) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        logError("ERROR: Replay file not found: %s", path.c_str());
+        return -1;
+    }
+    if (g_recordScheme == 1) {
+        if (!replayFile_) replayFile_ = std::make_unique<CReplayFile>();
+        replaying_ = replayFile_->Open(full);
+        if (!replaying_) return -1;
+        replayingScheme_ = 1;
+        const int version = replayFile_->version();
+        Python::callModuleFunction("war", "SetReplayVer", nullptr, nullptr, "(i)", version);
+        return version;
+    }
+    std::string bytes;
+    std::deque<std::unique_ptr<CServerCommand>> commands;
+    const int value = readWholeFile(full, bytes) ? ParseScheme0(bytes, commands) : -1;
+    if (value < 0) {
+        logError("Replay Parse file Error! :%s", full.c_str());
+        return -1;
+    }
+    log("All Record Cmd num:%d", static_cast<int>(commands.size()));
+    for (auto& command : commands) replayList_.push_back(std::move(command));
+    replayingScheme_ = 0;
+    replaying_ = true;
+    return value;
+}
+
+void CNetClient::StopRecord() {
+    if (!recording_) return;
+    recording_ = false;
+    if (recordingScheme_ == 1)
+        recordFile_->Close();
+    else
+        scheme0Path_.clear();
+}
+
+void CNetClient::StopReplay() {
+    if (!replaying_) return;
+    if (replayingScheme_ == 1) {
+        replayFile_->Drop();
+    } else {
+        takeCurrent();
+        replayList_.clear();
+    }
+    replaying_ = false;
+}
+
+void CNetClient::OnRecordSchemeChange() {
+    if (recording_) {
+        log("WARNING! NetClient is Recording!, but you change the record scheme!");
+        StopRecord();
+    }
+    if (replaying_) {
+        log("WARNING! NetClient is Replaying!, but you change the record scheme!");
+        StopReplay();
+    }
+}
+
+void CNetClient::SetRecordScheme(unsigned scheme) {
+    g_recordScheme = scheme;
+    const std::vector<CNetClient*> listeners = schemeListeners();
+    for (CNetClient* client : listeners) client->OnRecordSchemeChange();
+}
+
+unsigned CNetClient::recordScheme() { return g_recordScheme; }
+
+}  // namespace engine::net
