@@ -4,6 +4,7 @@
 #include "bindings/DirectorBindings.h"
 #include "bindings/AtlasBindings.h"
 #include "bindings/DrawNodeBindings.h"
+#include "bindings/LabelBindings.h"
 #include "bindings/LabelFreeTypeBindings.h"
 #include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
@@ -35,6 +36,7 @@ void registerBindingTypes() {
     defineActionTypes();
     defineDrawNodeType();
     defineLabelFreeTypeType();
+    defineLabelType();
     defineAtlasTypes();
     defineRenderTextureType();
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods

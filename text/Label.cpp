@@ -427,6 +427,12 @@ void Label::updateDisplayedOpacity(std::uint8_t parentOpacity) {
 
 void Label::setBlendFunc(const SpriteBlendFunc& blend) { blend_ = blend; }
 
+Texture2D* Label::getTextSpriteTexture() const { return textSprite_ ? textSprite_->getTexture() : nullptr; }
+
+void Label::setTextSpriteTexture(Texture2D* texture) {
+    if (textSprite_ && texture) textSprite_->setTexture(texture);
+}
+
 // ---- node ----
 
 void Label::setGlobalZOrder(float z) {

@@ -122,6 +122,10 @@ public:
     float getLetterOffsetY() const { return letterOffsetY_; }
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return batchNodes_; }
     LabelProxy* getProxy() const { return proxy_; }
+    // System-font text: the sprite showing it, and its texture (null without one).
+    Sprite* getTextSprite() const { return textSprite_; }
+    Texture2D* getTextSpriteTexture() const;
+    void setTextSpriteTexture(Texture2D* texture);
 
     virtual void updateContent();
     virtual bool alignText();
@@ -260,6 +264,7 @@ private:
     bool strikethroughEnabled_ = false;
     bool missingPageLogged_ = false;
     int resState_ = 2;
+    Sprite* textSprite_ = nullptr;
     LabelProxy* proxy_ = nullptr;
     RenderFence fence_;
 };

@@ -128,6 +128,8 @@ bool Label::alignText() {
     if (FontFreeType* face = fontAtlas_->getFreeTypeFont()) {
         face->setSize(letterKeySize());
         face->setOutlineSize(outlineSize_);
+        // One atlas serves every size: the line height is the face's at this label's size.
+        lineHeight_ = static_cast<float>(face->getFontMaxHeight());
     }
     fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, letterKeySize(), letterKeyOutline());
     if (!makeBatchNodes()) return true;

@@ -109,10 +109,10 @@ TEST_F(FontAtlasTest, GlyphsLargerThanAPageTakeNoSpace) {
 TEST_F(FontAtlasTest, UploadedRowsReachThePageTexture) {
     Label* label = ttfLabel("I", 30);
     ASSERT_NE(label, nullptr);
-    label->setPosition(10, 5);
+    label->setPosition(10, -12);
     drawFrames();
     // The stem of the I in white, nothing beside it.
-    EXPECT_GT(countPixels(10, 5, 30, 40, [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 40);
+    EXPECT_GT(countPixels(10, 0, 30, 48, [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 40);
     EXPECT_EQ(countPixels(32, 0, 64, 48, [](Pixel p) { return p.r > 0; }), 0);
 }
 

@@ -1,14 +1,11 @@
 #pragma once
-// Label tests on the real render thread: a fixed-advance bitmap font written in a temporary
-// folder (every printable ASCII glyph a 6 x 8 white box at offset (1, 2), advance 8, line
-// height 10, size 10; '^' sits 4 pixels higher), a character map of 8 x 8 cells, and DejaVu.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+// Label tests on the real render thread: the fixed-advance bitmap font written in a temporary
+// folder, a character map of 8 x 8 cells, and DejaVu.
 #include <string>
 #include <vector>
 
 #include "tests/engine/2d/RenderGroupPixelSupport.h"
+#include "tests/text/FixedFont.h"
 #include "tests/platform/TempFolder.h"
 #include "text/FontAtlasCache.h"
 #include "text/Label.h"
@@ -32,28 +29,7 @@ protected:
         FontAtlasCache::purgeCachedData();
         RenderGroupPixels::TearDown();
     }
-    std::string writeFixedFont() {
-        const std::string page = folder_.path() + "/fixed.png";
-        std::vector<std::uint8_t> rgba(128 * 64 * 4, 0);
-        std::string fnt = "info face=\"fixed\" size=10\ncommon lineHeight=10 base=8 scaleW=128 scaleH=64 pages=1\n"
-                          "page id=0 file=\"fixed.png\"\nchars count=95\n";
-        for (int code = 32; code < 127; ++code) {
-            const int i = code - 32, x = (i % 16) * 8, y = (i / 16) * 10;
-            const int w = code == ' ' ? 0 : 6, h = code == ' ' ? 0 : 8;
-            for (int row = y; row < y + h; ++row)
-                for (int col = x; col < x + w; ++col)
-                    for (int k = 0; k < 4; ++k) rgba[(std::size_t(row) * 128 + col) * 4 + k] = 255;
-            char line[160];
-            std::snprintf(line, sizeof line,
-                          "char id=%d x=%d y=%d width=%d height=%d xoffset=1 yoffset=%d xadvance=8 page=0 chnl=15\n",
-                          code, x, y, w, h, code == '^' ? -4 : 2);
-            fnt += line;
-        }
-        savePng(page, rgba, 128, 64);
-        const std::string path = folder_.path() + "/fixed.fnt";
-        std::ofstream(path) << fnt;
-        return path;
-    }
+    std::string writeFixedFont() { return writeFixedFontFiles(folder_.path()); }
     // Cells from '0': a column of 16 white 8 x 8 cells, 128 x 16 pixels (two rows of 16).
     std::string writeCharMap() {
         const std::string path = folder_.path() + "/digits.png";

@@ -1,0 +1,153 @@
+#include "bindings/LabelBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/2d/SpriteBatchNode.h"
+#include "engine/2d/DrawNode.h"
+#include "text/Label.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_label = blankTypeObject("CLabel", 0);
+
+using L = Methods<Label, "Label">;
+using PageNode = Methods<Label, "SpriteBatchNode">;
+
+struct TTFArgs {
+    const char* text = nullptr;
+    const char* font = nullptr;
+    float size = 0, w = 0, h = 0;
+    int align = 16;
+};
+
+bool parseTTFArgs(PyObject* args, PyObject* kwargs, TTFArgs& a) {
+    return parseArgs(args, kwargs, "ssf|ffi", {"", "", "", "w", "h", "align"}, &a.text, &a.font, &a.size, &a.w, &a.h,
+                     &a.align);
+}
+
+PyObject* createWithTTF(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    TTFArgs a;
+    if (!parseTTFArgs(args, kwargs, a)) return nullptr;
+    Label* label = Label::createWithTTF(a.text, a.font, a.size, Size(a.w, a.h), a.align & 15, a.align >> 4);
+    if (!label) Py_RETURN_NONE;
+    return toPython(made(label, &g_label));
+}
+
+PyObject* initWithTTF(Label& label, PyObject* args, PyObject* kwargs) {
+    TTFArgs a;
+    if (!parseTTFArgs(args, kwargs, a)) return nullptr;
+    return PyLong_FromLong(label.initWithTTF(a.text, a.font, a.size, Size(a.w, a.h), a.align & 15, a.align >> 4));
+}
+
+PyObject* initWithBMFont(Label& label, PyObject* args, PyObject* kwargs) {
+    const char *font = nullptr, *text = nullptr;
+    int align = 16, width = 0;
+    float x = 0, y = 0;
+    if (!parseArgs(args, kwargs, "ss|iiff", {"", "", "align", "width", "x", "y"}, &font, &text, &align, &width, &x, &y))
+        return nullptr;
+    const bool ok = label.setBMFontFilePath(font, Vec2(x, y), 0);
+    label.setMaxLineWidth(static_cast<float>(width));
+    label.setString(text);
+    label.setAlignment(align & 15, align >> 4);
+    return PyLong_FromLong(ok);
+}
+
+Color4B rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { return Color4B(r, g, b, a); }
+
+// Opaque white by default.
+PyObject* disableGlow(Label& label, PyObject* args, PyObject* kwargs) {
+    unsigned char r = 255, g = 255, b = 255, a = 255;
+    if (!parseArgs(args, kwargs, "|BBBB", {"", "", "", ""}, &r, &g, &b, &a)) return nullptr;
+    label.disableGlow(rgba(r, g, b, a));
+    Py_RETURN_NONE;
+}
+
+PyObject* pageTexture(Label& label) {
+    const auto& nodes = label.getBatchNodes();
+    const int page = label.getPageIndex();
+    SpriteBatchNode* node = page >= 0 && page < static_cast<int>(nodes.size()) ? nodes[std::size_t(page)] : nullptr;
+    return wrapTexture(node ? node->getTexture() : label.getTextSpriteTexture());
+}
+
+void setPageTexture(Label& label, Opt<Texture2D*> texture) {
+    if (!texture.value) return;
+    const auto& nodes = label.getBatchNodes();
+    const int page = label.getPageIndex();
+    if (page >= 0 && page < static_cast<int>(nodes.size()) && nodes[std::size_t(page)])
+        nodes[std::size_t(page)]->setTexture(texture.value);
+    else
+        label.setTextSpriteTexture(texture.value);
+}
+
+int initLabel(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Label::create());
+}
+
+}  // namespace
+
+PyTypeObject* labelType() { return &g_label; }
+
+// The label's own helper children (its underline) are not the script's.
+int visibleChildrenCount(Node& node, const Node* leaveOut) {
+    int count = 0;
+    for (Node* child : node.getChildren()) count += child && child != leaveOut;
+    return count;
+}
+
+void defineLabelType() {
+    PyMethodDef* methods = buildTable(
+        {
+            L::def<"GetChildrenCount", [](Label& l) { return visibleChildrenCount(l, l.getUnderlineNode()); },
+                   "getChildrenCount">(),
+            L::def<"GetChildren", [](Label& l) { return childrenTuple(l.getChildren(), l.getUnderlineNode()); },
+                   "getChildren">(),
+            L::def<"InitWithTextAndFont", [](Label& l, std::string text, std::string font, float size) {
+                l.setSystemFontName(font);
+                l.setSystemFontSize(size);
+                l.setString(text);
+                return true;
+            }>(),
+            L::raw<"InitWithBMFont", initWithBMFont>(),
+            L::def<"InitWithCharMap", [](Label& l, std::string file, int w, int h, int start) {
+                return l.setCharMap(file, w, h, start);
+            }>(),
+            L::def<"InitWithPlistFile", [](Label& l, std::string plist) { return l.setCharMap(plist); }>(),
+            L::def<"SetString", [](Label& l, std::string text) { l.setString(text); }>(),
+            L::def<"GetString", [](Label& l) { return l.getString(); }, "getString">(),
+            L::def<"EnableShadow", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, float x,
+                                      float y) { l.enableShadow(rgba(r, g, b, a), Size(x, y), 0); }>(),
+            L::def<"EnableOutline", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a,
+                                       float size) { l.enableOutline(rgba(r, g, b, a), size); }>(),
+            L::def<"EnableGlow", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+                l.enableGlow(rgba(r, g, b, a));
+            }>(),
+            L::raw<"DisableGlow", disableGlow>(),
+            L::statik<"CreateWithTTF", createWithTTF>(),
+            L::def<"EnableUnderline", [](Label& l, PyObject* flag) {
+                if (flag == Py_True)
+                    l.enableUnderline();
+                else
+                    l.disableUnderline();
+            }, "setEnableUnderline">(),
+            L::raw<"InitWithTTF", initWithTTF>(),
+            L::def<"DisableShadow", &Label::disableShadow>(),
+            L::def<"DisableOutline", &Label::disableOutline>(),
+            L::def<"SetGradualChangeColor", [](Label& l, std::uint8_t r0, std::uint8_t g0, std::uint8_t b0,
+                                               std::uint8_t r1, std::uint8_t g1, std::uint8_t b1) {
+                const std::uint8_t a = l.getDisplayedOpacity();
+                l.setGradualChangeColor(Color4B(r0, g0, b0, a), Color4B(r1, g1, b1, a));
+            }>(),
+            L::def<"SetGradualChangeHorizontal", [](Label& l, std::uint8_t h) {
+                l.setGradualChangeHorizontal(h != 0);
+            }>(),
+            PageNode::def<"GetTexture", pageTexture, "getTexture">(),
+            PageNode::def<"SetTexture", setPageTexture>(),
+        },
+        {nodeSet()});
+    defineType(g_label, "CLabel", methods, initLabel, false);
+}
+
+}  // namespace engine::bindings
