@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/renderer/ShaderCodeContainer.h"
+#include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace engine {
@@ -18,7 +20,16 @@ MaterialObj::~MaterialObj() {
                                envParaboloidMap_}) {
         if (texture) texture->release();
     }
+    if (uniformSource_) uniformSource_->release();
+    for (ShaderCodeContainer* code : {customShaderCode_, secUVShaderCode_})
+        if (code) code->releaseOnMainThread();
     if (next_) next_->release();
+}
+
+void MaterialObj::replaceCode(ShaderCodeContainer*& slot, ShaderCodeContainer* code) {
+    if (code) code->retain();
+    if (slot) slot->releaseOnMainThread();
+    slot = code;
 }
 
 void MaterialObj::replaceTexture(Texture2D*& slot, Texture2D* texture) {
@@ -66,14 +77,13 @@ void MaterialObj::setRoughnessParams(float roughness, Texture2D* texture, const 
     setDirty(true);
 }
 
-void MaterialObj::setEnvDualParaboloidMap(Texture2D* texture, float envMix) {
+void MaterialObj::setEnvDualParaboloidMap(Texture2D* texture, float envMix, const std::string& scriptStack) {
     params_.envMix = envMix;
     if (!texture) {
-        // The script stack is not reachable from this layer; the line keeps its place for it.
         logError("ERORR:You set a null tex in MaterialObj::setEnvDualParaboloidMap. Should fix it!\nif you use "
                  "skyBox.GetRadianceMap() for this tex, make sure perform skyBox.GenRadianceMap(...)!!!\n py "
                  "stack:\n: %s",
-                 "");
+                 scriptStack.c_str());
     }
     replaceTexture(envParaboloidMap_, texture);
     setDirty(true);
@@ -93,10 +103,34 @@ void MaterialObj::setNormalTexture(Texture2D* texture, float mix, bool useModelT
     setDirty(true);
 }
 
-void MaterialObj::setSecUVTexture(Texture2D* texture, float lightAmount) {
+void MaterialObj::setSecUVTexture(Texture2D* texture, float lightAmount, const std::string& codeCacheKey) {
+    ShaderCodeContainer* code = nullptr;
+    if (!codeCacheKey.empty()) {
+        code = ShaderCodeContainer::getShaderCodeFromCache(codeCacheKey);
+        if (!code)
+            logError("ERROR: MaterialObj::setSecUVTexture do not exist shaderCode cache key:%s", codeCacheKey.c_str());
+    }
+    replaceCode(secUVShaderCode_, code);
     replaceTexture(secUVTexture_, texture);
     params_.lightAmount = lightAmount;
     setDirty(true);
+}
+
+void MaterialObj::setCustomShaderCode(const std::string& key) {
+    ShaderCodeContainer* code = key.empty() ? nullptr : ShaderCodeContainer::getShaderCodeFromCache(key);
+    if (!code) logError("do not exist shaderCode cache key:%s", key.c_str());
+    replaceCode(customShaderCode_, code);
+    setDirty(true);
+}
+
+void MaterialObj::transferShaderStateUniforms(ShaderState* state) {
+    if (!state) return;
+    if (state != uniformSource_) {
+        state->retain();
+        if (uniformSource_) uniformSource_->release();
+        uniformSource_ = state;
+    }
+    ++uniformsVersion_;
 }
 
 void MaterialObj::enableAlphaTest(bool enable) { storeDirtyOnChange(params_.alphaTest, flag(enable)); }
@@ -273,6 +307,8 @@ MaterialObj* MaterialObj::clone() const {
     replaceTexture(copy->normalTexture_, normalTexture_);
     replaceTexture(copy->secUVTexture_, secUVTexture_);
     replaceTexture(copy->envParaboloidMap_, envParaboloidMap_);
+    replaceCode(copy->customShaderCode_, customShaderCode_);
+    replaceCode(copy->secUVShaderCode_, secUVShaderCode_);
     for (MaterialObj* entry = next_; entry; entry = entry->next_) {
         if (!entry->autoPass_) continue;
         if (entry->typeFlags_ & kTypeOutline) {

@@ -4,12 +4,16 @@
 // setters and marked as automatic passes. Every setter that changes what the render thread uses
 // marks the material dirty, which moves its change counter.
 #include <cstdint>
+#include <string>
 
-#include "engine/renderer/MaterialParamData.h"
+#include "engine/3d/MaterialReceiver.h"
 #include "engine/base/Ref.h"
+#include "engine/renderer/MaterialParamData.h"
 
 namespace engine {
 
+class ShaderCodeContainer;
+class ShaderState;
 class Texture2D;
 
 class MaterialObj : public DirtyRef {
@@ -30,10 +34,15 @@ public:
     void setAlbedoParams(bool useModelTex, Texture2D* texture, const Rgba8& color);
     void setMetallicParams(float metallic, float specular, Texture2D* texture, const Rgba8& channel);
     void setRoughnessParams(float roughness, Texture2D* texture, const Rgba8& channel);
-    void setEnvDualParaboloidMap(Texture2D* texture, float envMix);
+    // The script stack goes into the line logged for a null texture.
+    void setEnvDualParaboloidMap(Texture2D* texture, float envMix, const std::string& scriptStack = {});
     void enableEnvAffectAmbient(bool enable, float contribution);
     void setNormalTexture(Texture2D* texture, float mix, bool useModelTex);
-    void setSecUVTexture(Texture2D* texture, float lightAmount);
+    // A non-empty key selects the cached code that mixes the light map in.
+    void setSecUVTexture(Texture2D* texture, float lightAmount, const std::string& codeCacheKey = {});
+    void setCustomShaderCode(const std::string& key);
+    // Null is ignored; every other call moves the uniforms version.
+    void transferShaderStateUniforms(ShaderState* state);
     void enableAlphaTest(bool enable);
     void enableFog(bool enable);
     void setDepthTestEnabled(bool enable);
@@ -67,6 +76,14 @@ public:
     // Autoreleased; automatic passes are cloned, script-set next materials are not.
     MaterialObj* clone() const;
 
+    // Posts the pass to the mesh twin: the first pass (passFlag false) restarts its holder chain,
+    // later passes append one holder each.
+    virtual void transferMaterialObjParamToRT(bool passFlag, const MaterialReceiver& mesh, bool counterChanged);
+    // The mesh's per-frame send of this chain (its head): changes of later entries reach the
+    // head, and the whole chain goes again when the head's counter or uniforms version moved or
+    // a re-send is asked for.
+    void sendChain(const MaterialReceiver& mesh, MaterialSendRecord& record, bool resend);
+
     void bumpUniformsVersion(bool bump);
     bool isUniformsVersionDifferent(std::uint8_t version) const { return version != uniformsVersion_; }
     std::uint8_t getUniformsVersion() const { return uniformsVersion_; }
@@ -80,6 +97,9 @@ public:
     Texture2D* getNormalTexture() const { return normalTexture_; }
     Texture2D* getSecUVTexture() const { return secUVTexture_; }
     Texture2D* getEnvParaboloidMap() const { return envParaboloidMap_; }
+    ShaderCodeContainer* getCustomShaderCode() const { return customShaderCode_; }
+    ShaderCodeContainer* getSecUVShaderCode() const { return secUVShaderCode_; }
+    ShaderState* getUniformSource() const { return uniformSource_; }
     bool isPbrUsed() const { return pbrUsed_ != 0; }
     std::uint32_t getTypeFlags() const { return typeFlags_; }
     bool isAutoPass() const { return autoPass_ != 0; }
@@ -102,6 +122,7 @@ private:
     MaterialObj* findAutoPass(std::uint32_t typeBit) const;
     void removeAutoPasses(std::uint32_t typeBit);
     static void replaceTexture(Texture2D*& slot, Texture2D* texture);
+    static void replaceCode(ShaderCodeContainer*& slot, ShaderCodeContainer* code);
 
     Texture2D* albedoTexture_ = nullptr;
     Texture2D* metallicTexture_ = nullptr;
@@ -109,6 +130,9 @@ private:
     Texture2D* normalTexture_ = nullptr;
     Texture2D* secUVTexture_ = nullptr;
     Texture2D* envParaboloidMap_ = nullptr;
+    ShaderCodeContainer* customShaderCode_ = nullptr;
+    ShaderCodeContainer* secUVShaderCode_ = nullptr;
+    ShaderState* uniformSource_ = nullptr;
     std::uint8_t pbrUsed_ = 0;
     std::uint8_t uniformsVersion_ = 0;
     std::uint8_t seenNextChangeCounter_ = 0;
@@ -124,6 +148,7 @@ private:
 class MaterialObjOutline : public MaterialObj {
 public:
     MaterialObjOutline() : MaterialObj(kTypeOutline) {}
+    void transferMaterialObjParamToRT(bool passFlag, const MaterialReceiver& mesh, bool counterChanged) override;
 
     float outlineWidth = 0.3f;
     Rgba8 outlineColor{0, 0, 0, 255};
@@ -134,6 +159,7 @@ public:
 class MaterialObjGroundShadow : public MaterialObj {
 public:
     MaterialObjGroundShadow() : MaterialObj(kTypeGroundShadow) {}
+    void transferMaterialObjParamToRT(bool passFlag, const MaterialReceiver& mesh, bool counterChanged) override;
 
     float shadowColor[4] = {0, 0, 0, 0};
     float lightDir[3] = {0, 0, 0};

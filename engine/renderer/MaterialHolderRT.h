@@ -43,12 +43,11 @@ struct MaterialHolderRT {
     // Set while the custom code's uniforms still have to be copied into the program state.
     std::uint8_t customUniforms = 0;
     GLProgramState* programState = nullptr;
-    MaterialHolderRT* next = nullptr;
 };
 
 struct MaterialHolderOutline : MaterialHolderRT {
     float width = 0.0f;
-    float color[4] = {0, 0, 0, 1};
+    Rgba8 color{0, 0, 0, 255};
     std::uint8_t outlineType = 0;
 };
 
