@@ -5,6 +5,12 @@
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "spritex/MaterialObj2D.h"
 #include "spritex/MaterialShaderVariant.h"
+#include "spritex/MaterialRecords.h"
+#include "engine/base/CommandBufferRecord.h"
+#include "engine/base/CommandHandlers.h"
+
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -62,6 +68,32 @@ TEST(MaterialVariantKey, SourcesCarryDefinesAndCodeInOrder) {
     code.key = "ZQ2D_MAP_EFFECT_X";
     in.code = &code;
     EXPECT_EQ(assembleMaterialSources(in).fragment.find("u_zq2d_palTex"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Each handler answers its record's size from the layout header (the executor steps by it).
+TEST(MaterialRecords, HandlersAnswerTheLayoutSizes) {
+    ensureMaterialCommandHandlers();
+    registerCommandHandlers();
+    const std::pair<std::uint16_t, std::uint32_t> records[] = {
+        {ShaderSpriteDrawRecord::kId, ShaderSpriteDrawRecord::kSize},
+        {MaterialRecord::kId, MaterialRecord::kSize},
+        {TColorParamRecord::kId, TColorParamRecord::kSize},
+        {MaterialTargetRecord::kPalTextureId, MaterialTargetRecord::kSize},
+        {MaterialTargetRecord::kUniformsId, MaterialTargetRecord::kSize},
+    };
+    for (auto [id, size] : records) {
+        std::vector<std::uint8_t> record(size, 0);  // no twin: nothing to apply
+        writeCommandHeader(record.data(), id, 0);
+        ASSERT_NE(findCommandHandler(id), nullptr) << id;
+        EXPECT_EQ(findCommandHandler(id)(record.data()), size) << id;
+    }
+    EXPECT_EQ(ShaderSpriteDrawRecord::kSize, 104u);
 }
 
 }  // namespace
