@@ -6,6 +6,7 @@ import os
 import C_object as C
 
 import init
+import shader_demo
 
 
 class Demo:
@@ -51,6 +52,7 @@ class Demo:
         self.scene.AddChild(self.shapes, 1)
         self.ticks = 0
         self.timer = self.scene.CreatePyCommand(self.Tick, 0.25)
+        shader_demo.add(self.scene)
         director.RunWithScene(self.scene)
 
         # The sheet's frames arrive in the background; its sprites appear when they are in.

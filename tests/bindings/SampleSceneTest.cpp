@@ -72,7 +72,8 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     // the timer ending itself on its fourth call.
     for (const char* line : {"demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
                              "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
-                             "demo: title 6 letters", "main.Loop ends after 120 frames"}) {
+                             "demo: title 6 letters", "main.Loop ends after 120 frames",
+                             "demo: shader sprites grey 1 hsl (1, 120, 0, 0)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -97,6 +98,14 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(840, 380), (std::array<int, 3>{60, 200, 90}));
     EXPECT_EQ(frame.at(650, 420), yellow);
     EXPECT_EQ(frame.at(650, 350), red);
+    // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
+    EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
+    EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey
+    EXPECT_EQ(frame.at(660, 220), (std::array<int, 3>{255, 255, 120}));
+    const std::array<int, 3> turned = frame.at(740, 220);
+    EXPECT_NEAR(turned[0], 60, 2);
+    EXPECT_NEAR(turned[1], 250, 2);
+    EXPECT_NEAR(turned[2], 220, 2);
     // The title's letters cover part of their box.
     int lit = 0;
     for (int y = 540; y < 600; ++y)
