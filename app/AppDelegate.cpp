@@ -9,6 +9,7 @@
 
 #include "app/AppScripts.h"
 #include "audio/AudioServices.h"
+#include "audio/wwise/WwiseEngine.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
@@ -104,6 +105,8 @@ void AppDelegate::onRunLoopPass() { AppScripts::callEditorLoop(); }
 void AppDelegate::onFrame(float deltaTime) {
     scriptTime_ += deltaTime;
     AppScripts::runScriptFrame(scriptTime_);
+    // While the sound engine exists each frame renders it, retrying a failed start first.
+    if (wwise::WwiseEngine::peekInstance()) wwise::WwiseEngine::getInstance()->renderAudio();
 }
 
 void AppDelegate::reinitialize() {
@@ -120,7 +123,7 @@ void AppDelegate::reinitialize() {
     director->startAnimation();
 }
 
-void AppDelegate::releaseModules() {}
+void AppDelegate::releaseModules() { wwise::WwiseEngine::shutdown(); }
 
 void AppDelegate::onEnterBackground() {
     Director::getInstance()->onEnterBackground();
@@ -137,7 +140,10 @@ void AppDelegate::onWindowIconified(bool iconified) {
     iconified ? onEnterBackground() : onEnterForeground();
 }
 
-void AppDelegate::shutdown() { Director::getInstance()->willTerminate(); }
+void AppDelegate::shutdown() {
+    Director::getInstance()->willTerminate();
+    wwise::WwiseEngine::shutdown();
+}
 
 void AppDelegate::shutdownScripts() { AppScripts::shutdownScript(); }
 

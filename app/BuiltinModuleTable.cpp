@@ -6,6 +6,7 @@
 
 #include "app/ExtModule.h"
 #include "bindings/AudioModule.h"
+#include "bindings/WwiseModule.h"
 #include "bindings/Bindings.h"
 #include "bindings/EventListenerBindings.h"
 #include "bindings/MapModule.h"
@@ -66,7 +67,7 @@ const std::vector<BuiltinModuleEntry>& launchModuleTable() {
     static const std::vector<BuiltinModuleEntry> table = {
         {22, "3D particle, armature and bone types", nullptr, false, nullptr, nullptr},
         {23, "C_map", &PyInit_C_map, false, nullptr, nullptr},
-        {24, "C_wwise", nullptr, false, nullptr, nullptr},
+        {24, "C_wwise", &PyInit_Wwise, false, nullptr, nullptr},
         {25, "animation-set types", nullptr, false, nullptr, nullptr},
         {26, "C_kpx", nullptr, false, nullptr, nullptr},
         {27, "C_ext", &PyInit_C_ext, false, nullptr, nullptr},
