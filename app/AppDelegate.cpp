@@ -15,6 +15,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
 #include "files/FilesPurge.h"
@@ -89,6 +90,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         if (view) {
             if (!renderProcess) view->setDesignResolutionSize(kWindowWidth, kWindowHeight, kFixedHeight);
             director->setOpenGLView(view);
+            // The window's own frame buffer, its twin made by the render thread before any frame.
+            FrameBuffer::getOrCreateDefaultFBO();
         }
     }
     AppScripts::startPython();

@@ -4,6 +4,7 @@
 #include "bindings/DirectorBindings.h"
 #include "bindings/AtlasBindings.h"
 #include "bindings/DrawNodeBindings.h"
+#include "bindings/FrameBufferBindings.h"
 #include "bindings/LabelBindings.h"
 #include "bindings/LabelFreeTypeBindings.h"
 #include "bindings/LayerBindings.h"
@@ -39,6 +40,7 @@ void registerBindingTypes() {
     defineLabelType();
     defineAtlasTypes();
     defineRenderTextureType();
+    defineFrameBufferType();
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();

@@ -3,6 +3,7 @@
 #include "bindings/NodeBindings.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/RenderQueues.h"
 
 namespace engine::bindings {
@@ -78,7 +79,13 @@ void defineSceneTypes() {
         },
         {nodeSet()});
     defineType(CSceneType, "CScene", scene, initScene, false);
-    defineType(CCameraType, "CCamera", const_cast<PyMethodDef*>(nodeSet()), emptyInit, false);
+    using C = Methods<Camera, "Camera">;
+    defineType(CCameraType, "CCamera",
+               buildTable({C::def<"SetFrameBuffer", [](Camera& camera, Opt<FrameBuffer*> frameBuffer) {
+                   camera.setFrameBufferObject(frameBuffer.value);
+               }>()},
+                          {nodeSet()}),
+               emptyInit, false);
 }
 
 }  // namespace engine::bindings

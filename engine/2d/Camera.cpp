@@ -9,6 +9,7 @@
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/window/DefaultViewport.h"
 
 namespace engine {
@@ -42,6 +43,14 @@ Camera::~Camera() {
     leaveScene();
     if (s_visitingCamera == this) s_visitingCamera = nullptr;
     releaseTwin(proxy_, &CameraProxy::camera);
+    if (frameBuffer_) frameBuffer_->release();
+}
+
+void Camera::setFrameBufferObject(FrameBuffer* frameBuffer) {
+    if (frameBuffer) frameBuffer->retain();
+    if (frameBuffer_) frameBuffer_->release();
+    frameBuffer_ = frameBuffer;
+    if (scene_) scene_->setCameraOrderDirty();
 }
 
 void Camera::markProjectionChanged() { viewProjectionDirty_ = frustumDirty_ = projectionChanged_ = true; }
@@ -208,7 +217,11 @@ Vec3 Camera::unproject(Size viewportSize, Vec3 point, bool skipViewRefresh) {
 
 // ---- records ----
 
-Viewport Camera::getViewportInPixels() const { return getDefaultViewport(); }
+Viewport Camera::getViewportInPixels() const {
+    if (!frameBuffer_) return getDefaultViewport();
+    const float w = static_cast<float>(frameBuffer_->getWidth()), h = static_cast<float>(frameBuffer_->getHeight());
+    return {viewport_.left * w, viewport_.bottom * h, viewport_.width * w, viewport_.height * h};
+}
 
 void Camera::writeViewportRecord(const Viewport& pixels) {
     std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), CameraApplyViewportRecord::kSize,
@@ -221,7 +234,10 @@ void Camera::writeViewportRecord(const Viewport& pixels) {
 
 void Camera::applyViewport() { writeViewportRecord(getViewportInPixels()); }
 
-void Camera::apply() { applyViewport(); }
+void Camera::apply() {
+    if (frameBuffer_) frameBuffer_->applyFBO();
+    applyViewport();
+}
 
 void Camera::clearBackground() {
     // The depth brush: clears the depth buffer only when asked to.
@@ -239,7 +255,10 @@ void Camera::restoreViewport() {
     if (record) writeCommandField(record, CameraRestoreViewportRecord::kProxy, proxy_);
 }
 
-void Camera::restore() { restoreViewport(); }
+void Camera::restore() {
+    if (frameBuffer_) frameBuffer_->restoreFBO();
+    restoreViewport();
+}
 
 void Camera::writeStateRecord(std::uint8_t* record) {
     std::memcpy(record + CameraStateRecord::kView, view_.m, 64);
@@ -271,7 +290,7 @@ void Camera::setDepth(std::int8_t depth) {
     if (scene_) scene_->setCameraOrderDirty();
 }
 
-int Camera::getRenderOrder() const { return 0x7F00 + depth_; }
+int Camera::getRenderOrder() const { return (frameBuffer_ ? frameBuffer_->getFid() : 127) * 256 + depth_; }
 
 void Camera::onEnter() {
     if (addToSceneOnEnter_ && !scene_)

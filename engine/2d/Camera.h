@@ -15,6 +15,7 @@
 namespace engine {
 
 class Camera;
+class FrameBuffer;
 class Scene;
 
 class CameraProxy : public RefProxy {
@@ -105,6 +106,10 @@ public:
     bool isClearDepthBeforeRender() const { return clearDepthBeforeRender_; }
     void setAddToSceneOnEnter(bool on) { addToSceneOnEnter_ = on; }
     CameraProxy* getProxy() const { return proxy_; }
+    // Retains the new frame buffer (null removes it) and re-sorts the scene's cameras: a camera
+    // with one renders into it and sorts by its order.
+    void setFrameBufferObject(FrameBuffer* frameBuffer);
+    FrameBuffer* getFrameBufferObject() const { return frameBuffer_; }
 
     void onEnter() override;
     void onExit() override;
@@ -123,6 +128,7 @@ private:
 
     CameraProxy* proxy_ = nullptr;
     Scene* scene_ = nullptr;
+    FrameBuffer* frameBuffer_ = nullptr;
     Mat4 projection_;
     Mat4 view_;
     Mat4 viewInverse_;

@@ -7,6 +7,7 @@
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/RendererCommands.h"
 #include "engine/window/InputDispatcher.h"
 
@@ -235,7 +236,7 @@ void Scene::renderCameras(bool direct) {
             const dmath::Size size = director->getWinSize();
             camera->writeViewportRecord({0, 0, size.width, size.height});
         }
-        camera->clearBackground();
+        clearCameraTarget(camera);
         endPass(camera, !direct, direct);
         camera->restore();
         director->popMatrix(MatrixStack::Projection);
@@ -264,6 +265,25 @@ bool Scene::visitWithCamera(Camera* camera, bool collectLights) {
     director->postCameraEnd();
     camera->clearViewChanged();
     Camera::setVisitingCamera(nullptr);
+    return true;
+}
+
+void Scene::clearCameraTarget(Camera* camera) {
+    // A camera's frame buffer takes its own clear in place of the background brush.
+    if (FrameBuffer* frameBuffer = camera->getFrameBufferObject())
+        frameBuffer->clearFBO(false, true, true);
+    else
+        camera->clearBackground();
+}
+
+bool Scene::renderWithCamera(Camera* camera) {
+    Director* director = Director::getInstance();
+    collectChangedLights();
+    director->writeClearRecord();
+    camera->apply();
+    clearCameraTarget(camera);
+    visitWithCamera(camera, false);
+    camera->restore();
     return true;
 }
 

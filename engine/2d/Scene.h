@@ -65,6 +65,9 @@ public:
     virtual void render();
     virtual void renderDirect();
     bool visitWithCamera(Camera* camera, bool collectLights);
+    // Draws the scene once through the camera (into its frame buffer when it has one, cleared
+    // first) and renders it at once. Always true.
+    bool renderWithCamera(Camera* camera);
     void visitWithoutRender();
 
     void pushProjectionCamera(const Mat4& projection);
@@ -79,6 +82,7 @@ private:
     // Steps 1 to 5 of a pass: visiting camera, view, flags, projection push, records 1 and 5,
     // the visit, the bloom-mask record.
     void beginPassAndVisit(Camera* camera);
+    void clearCameraTarget(Camera* camera);
     // Depth test, flush, projection pop and record 2.
     void endPass(Camera* camera, bool postProcess, bool currentQueueOnly);
 

@@ -178,6 +178,8 @@ public:
     void postCameraEnd();
     void setDepthTest(bool on, bool prepass);
     void postRenderQueueFlush(bool first, bool second);
+    // Record 10: colour and depth cleared with the director's clear colour and depth 1.0.
+    void writeClearRecord();
     void setShadowPass(bool on) { shadowPass_ = on; }
 
     // --- animation interval and pause ---
@@ -286,7 +288,6 @@ private:
     void setDefaultValues();
     void calculateFrameWork();
     void drawSceneWithoutRender();
-    void writeClearRecord();
     void writeRenderRecord(std::uint8_t first, std::uint8_t second);
     void writeHeaderRecord(std::uint16_t id, std::uint8_t flag, std::uint8_t argument);
     void dispatchEvent(const char* name);

@@ -68,3 +68,57 @@ TEST(RenderTextureEndToEnd, AScriptBakesShowsAndSavesARenderTexture) {
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+const char* const kFrameBufferGame = R"(
+import C_object as C
+frames = 0
+keep = {}
+
+def Start():
+    scene = C.CScene()
+    red = C.CLayerColor(255, 0, 0, 255)
+    scene.AddChild(red)
+    fb = C.CFrameBuffer(32, 32, order=2)
+    cleared = C.CFrameBuffer(16, 16)
+    cleared.SetClearColor(0, 255, 0, 255)
+    cleared.ApplyFBO(clear=1)
+    cleared.RestoreFBO()
+    event('depth textures %s %s' % (fb.GetDepthTexture(), type(C.CFrameBuffer(8, 8, useDepthTexture=1).GetDepthTexture()).__name__))
+    keep.update(scene=scene, red=red, fb=fb, copy=C.CFrameBuffer(32, 32), cleared=cleared)
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+
+def Loop(time):
+    global frames
+    frames += 1
+    if frames == 1:
+        keep['scene'].GetDefaultCamera().SetFrameBuffer(keep['fb'])
+    if frames == 3:
+        event('blit %d %d' % (keep['fb'].BlitToFrameBuffer(keep['copy']), keep['fb'].BlitToFrameBuffer(None)))
+    if frames == 5:
+        event('camera %s' % (keep['fb'].GetTexture().GetPixel(5, 5),))
+        event('copy %s' % (keep['copy'].GetTexture().GetPixel(30, 30),))
+        event('cleared %s' % (keep['cleared'].GetTexture().GetPixel(8, 8),))
+        try:
+            keep['fb'].SetClearColor('red')
+        except TypeError:
+            event('type error')
+    return 1 if frames > 5 else 0
+)";
+
+TEST(FrameBufferEndToEnd, ScriptsDrawACameraIntoAFrameBufferClearAndBlitIt) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kFrameBufferGame);
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"depth textures None CTexture2D", "blit 1 0", "camera (255, 0, 0, 255)",
+                                                        "copy (255, 0, 0, 255)", "cleared (0, 255, 0, 255)", "type error"}))
+        << result.output << result.engineLog;
+}
+
+}  // namespace
+}  // namespace apptest

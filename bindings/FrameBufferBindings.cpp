@@ -1,0 +1,94 @@
+#include "bindings/FrameBufferBindings.h"
+
+#include "bindings/SpriteBindings.h"
+#include "engine/base/Configuration.h"
+#include "engine/renderer/FrameBuffer.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_frameBuffer = blankTypeObject("CFrameBuffer", 0);
+
+using F = Methods<FrameBuffer, "FrameBuffer">;
+
+FrameBuffer* createFrameBuffer(PyObject* args, PyObject* kwargs) {
+    unsigned int width = 0, height = 0, format = 2;
+    int order = 0;
+    unsigned char depthStencil = 1, useDepthTexture = 0;
+    if (!parseArgs(args, kwargs, "II|iBIB", {"", "", "order", "depthStencil", "format", "useDepthTexture"}, &width,
+                   &height, &order, &depthStencil, &format, &useDepthTexture)) {
+        reportParseFailure("FrameBuffer");
+        return nullptr;
+    }
+    FrameBuffer* frameBuffer = FrameBuffer::create(static_cast<std::uint8_t>(order), width, height);
+    if (!frameBuffer) return nullptr;
+    if (RenderTarget* colour = RenderTarget::create(width, height, static_cast<PixelFormat>(format)))
+        frameBuffer->attachRenderTarget(colour);
+    if (depthStencil) {
+        if (useDepthTexture && Configuration::getInstance()->supportsDepthTexture())
+            frameBuffer->attachDepthTextureStencilTarget(RenderTargetDepthTextureStencil::create(width, height));
+        else
+            frameBuffer->attachDepthStencilTarget(RenderTargetDepthStencil::create(width, height, false));
+    }
+    return frameBuffer;
+}
+
+PyObject* setClearColor(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
+    unsigned char r = 0, g = 0, b = 0, a = 0, stencil = 0;
+    float depth = 1.0f;
+    if (!parseArgs(args, kwargs, "BBBB|fB", {"", "", "", "", "depth", "stencil"}, &r, &g, &b, &a, &depth, &stencil)) {
+        reportParseFailure("SetClearColor");
+        PyErr_SetString(PyExc_TypeError, "SetClearColor: bad arguments");
+        return nullptr;
+    }
+    const float colour[4] = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    fb.setClearColor(colour, depth, static_cast<std::int8_t>(stencil));
+    Py_RETURN_NONE;
+}
+
+PyObject* applyFBO(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
+    unsigned char clear = 0, clearDepth = 1, clearStencil = 1;
+    if (!parseArgs(args, kwargs, "|BBB", {"clear", "clearDepth", "clearStencil"}, &clear, &clearDepth, &clearStencil))
+        return nullptr;
+    fb.applyFBO();
+    if (clear) fb.clearFBO(false, clearDepth != 0, clearStencil != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* blitToFrameBuffer(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
+    PyObject* target = nullptr;
+    unsigned char colour = 1, depth = 0, stencil = 0;
+    if (!parseArgs(args, kwargs, "O|BBB", {"", "color", "depth", "stencil"}, &target, &colour, &depth, &stencil)) {
+        reportParseFailure("BlitToFrameBuffer");
+        PyErr_SetString(PyExc_TypeError, "BlitToFrameBuffer: bad arguments");
+        return nullptr;
+    }
+    FrameBuffer* destination = engineObject<FrameBuffer>(target);
+    return PyBool_FromLong(destination && fb.blitToFrameBuffer(destination, colour != 0, depth != 0, stencil != 0));
+}
+
+PyObject* depthTexture(FrameBuffer& fb) {
+    if (!Configuration::getInstance()->supportsDepthTexture()) Py_RETURN_NONE;
+    RenderTargetDepthTextureStencil* target = fb.getDepthTextureStencilTarget();
+    return wrapTexture(target ? target->getTexture() : nullptr);
+}
+
+}  // namespace
+
+void defineFrameBufferType() {
+    PyMethodDef* methods = buildTable(
+        {
+            F::def<"GetTexture", [](FrameBuffer& fb) {
+                return wrapTexture(fb.getRenderTarget() ? fb.getRenderTarget()->getTexture() : nullptr);
+            }>(),
+            F::def<"GetDepthTexture", depthTexture>(),
+            F::raw<"SetClearColor", setClearColor>(),
+            F::raw<"ApplyFBO", applyFBO>(),
+            F::def<"RestoreFBO", [](FrameBuffer& fb) { fb.restoreFBO(); }>(),
+            F::raw<"BlitToFrameBuffer", blitToFrameBuffer>(),
+        },
+        {baseSet()});
+    defineType(g_frameBuffer, "CFrameBuffer", methods, initWith<createFrameBuffer>, true);
+}
+
+}  // namespace engine::bindings
