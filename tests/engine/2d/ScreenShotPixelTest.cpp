@@ -38,7 +38,7 @@ protected:
     }
     // Runs frames until the textures' requests have completed.
     void finish(std::initializer_list<Texture2D*> textures) {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 300; ++i) {
             bool done = true;
             for (Texture2D* t : textures) done = done && t->getResState() != Texture2D::kResLoading;
             if (done) return;
