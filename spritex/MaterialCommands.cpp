@@ -37,19 +37,16 @@ MaterialParamData2D readParams(const std::uint8_t* block) {
     return p;
 }
 
-// A twin that asks for private copies is copied once per holder and copied again once the
-// container was updated (its version moved): the answer is then true, and the program under
-// the key must be built again from the new pieces.
+// A twin that asks for private copies is copied once per holder; the copy catches up when the
+// container was updated since (true: the program under the key must be built again).
 bool takeCodeTwin(MaterialHolderRT2D& holder, ShaderCodeContainerProxy* twin) {
     if (!twin || !twin->clonePerHolder) {
         holder.setCodeTwin(twin);
         return false;
     }
-    ShaderCodeContainerProxy* copy = holder.codeTwin;
-    if (copy && copy->getParent() == twin && copy->version == twin->version) return false;
-    const bool updated = copy && copy->getParent() == twin;
+    if (holder.codeTwin && holder.codeTwin->getParent() == twin) return holder.codeTwin->catchUpWithParent();
     holder.setCodeTwin(twin->clone());
-    return updated;
+    return false;
 }
 
 GLProgramState* defaultState(bool etc) {

@@ -15,13 +15,6 @@ void MaterialHolderRT2D::reset() {
     next.reset();
 }
 
-void MaterialHolderRT2D::clearPointers() {
-    (void)command.release();
-    (void)next.release();
-    programState = nullptr;
-    codeTwin = nullptr;
-}
-
 void MaterialHolderRT2D::setProgramState(GLProgramState* state) {
     if (state == programState) return;
     if (state) state->retain();

@@ -21,8 +21,6 @@ public:
     virtual ~MaterialHolderRT2D() { reset(); }
     // Default parameters; releases program state, code twin, command and the chain behind.
     virtual void reset();
-    // Forgets the references without releasing them.
-    virtual void clearPointers();
 
     void setProgramState(GLProgramState* state);
     void setCodeTwin(ShaderCodeContainerProxy* twin);

@@ -7,6 +7,9 @@
 #include "engine/renderer/TColorManager.h"
 #include "engine/renderer/TColorMatrices.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/ShaderCodeContainer.h"
+#include "engine/renderer/ShaderState.h"
 #include "palimage/Images.h"
 #include "palimage/ImagesRes.h"
 #include "tests/palimage/IgsFixtures.h"
@@ -164,6 +167,58 @@ TEST_F(ShaderSpritePixels, TheSpritesSettersResetTheEffectsTheyDoNotKeep) {
     EXPECT_FALSE(plain->isGrey());
     EXPECT_EQ(plain->getHSL(), (std::array<int32_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(plain->peekMaterialObj(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(ShaderSpritePixels, ACustomShaderDrawsWithTheShaderStatesOwnProgram) {
+    ShaderState* shader = ShaderState::createWithByteArrays(
+        "attribute vec4 a_position;\nvoid main() { gl_Position = CC_PMatrix * a_position; }\n",
+        "uniform vec4 u_paint;\nvoid main() { gl_FragColor = u_paint; }\n", "", "", false, false);
+    shader->retain();
+    onRenderThread([&] { shader->getProgramState()->setUniformVec4("u_paint", 0.2f, 0.4f, 0.6f, 1.0f); });
+    ShaderSprite* sprite = addShaderSprite(solid_);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setCustomEffect(shader, true);
+    drawFrames(3);
+    EXPECT_TRUE(near(centre(), {51, 102, 153, 255}));
+    sprite->setCustomEffect(nullptr, false);
+    drawFrames(3);
+    EXPECT_TRUE(near(centre(), kBase));
+    shader->release();
+}
+
+TEST_F(ShaderSpritePixels, AUniformSourceFeedsTheCustomCodesUniforms) {
+    ShaderCodeContainer::addShaderCodesToCache("TINT", "", "", "uniform vec4 u_tint;\n", "outColor.rgb = u_tint.rgb;\n",
+                                               nullptr);
+    auto* source = new ShaderState();
+    source->initWithEmptyProgram();
+    onRenderThread([&] { source->getProgramState()->setUniformVec4("u_tint", 0.0f, 0.8f, 0.4f, 1.0f); });
+    ShaderSprite* sprite = addShaderSprite(solid_);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setCustomShaderCode("TINT");
+    sprite->transferShaderStateUniforms(source);
+    drawFrames(3);
+    EXPECT_TRUE(near(centre(), {0, 204, 102, 255}));
+    source->release();
+    ShaderCodeContainer::clearCache();
+}
+
+TEST_F(ShaderSpritePixels, InstancedDrawingRepeatsTheQuadPerMatrix) {
+    ShaderSprite* sprite = addShaderSprite(solid_);
+    ASSERT_NE(sprite, nullptr);
+    drawFrames(2);
+    EXPECT_EQ(readPixel(10, 24), kBlack);
+    sprite->setInstanceRender(true);
+    sprite->updateInstanceMatrices({Mat4::translation(-6, 0, 0)}, true);  // 24 pixels to the left at scale 4
+    drawFrames(3);
+    EXPECT_TRUE(near(readPixel(10, 24), kBase));
+    EXPECT_TRUE(near(centre(), kBase));
+    EXPECT_NE(sprite->peekMaterialObj(), nullptr) << "an instanced plain material is kept";
 }
 
 }  // namespace
