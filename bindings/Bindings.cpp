@@ -7,6 +7,7 @@
 #include "bindings/FrameBufferBindings.h"
 #include "bindings/LabelBindings.h"
 #include "bindings/LabelFreeTypeBindings.h"
+#include "bindings/LabelWrapperBindings.h"
 #include "bindings/LayerBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/RenderGroupBindings.h"
@@ -38,6 +39,7 @@ void registerBindingTypes() {
     defineDrawNodeType();
     defineLabelFreeTypeType();
     defineLabelType();
+    defineLabelWrapperTypes();
     defineAtlasTypes();
     defineRenderTextureType();
     defineFrameBufferType();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/2d/DrawNode.h"
+#include "engine/2d/RenderTexture.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/Director.h"
@@ -68,6 +69,8 @@ Label::~Label() {
     EventDispatcher* events = EventDispatcher::getInstance();
     events->removeEventListener(purgeListener_);
     events->removeEventListener(resetListener_);
+    releaseSystemFontSprites();
+    if (pendingTextSprite_) pendingTextSprite_->release();
     releaseTwin(proxy_, &LabelProxy::owner);
 }
 
@@ -86,6 +89,7 @@ void Label::onRelease() {
 }
 
 void Label::reset() {
+    releaseSystemFontSprites();
     Node::removeAllChildrenWithCleanup(true);
     underlineNode_ = nullptr;
     letters_.clear();
@@ -356,6 +360,8 @@ void Label::setTextColor(const Color4B& c) {
         if (labelType_ == kSystemFont) contentDirty_ = true;
         textColor_ = c;
         textColorF_ = Color4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+    } else if (labelType_ == kSystemFont && textSprite_) {
+        textSprite_->enableGradualChangeColor(false);
     }
     gradientEnabled_ = false;
 }
@@ -416,16 +422,28 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
         const Color3B& c = getDisplayedColor();
         setTextColor(Color4B(c.r, c.g, c.b, 255));
     }
+    for (Node* sprite : {static_cast<Node*>(textSprite_), static_cast<Node*>(shadowNode_),
+                         static_cast<Node*>(outlineTexture_)})
+        if (sprite) sprite->updateDisplayedColor(getDisplayedColor());
     if (underlineNode_) contentDirty_ = true;
     for (auto& [index, letter] : letters_) letter->updateDisplayedColor(getDisplayedColor());
 }
 
 void Label::updateDisplayedOpacity(std::uint8_t parentOpacity) {
     Node::updateDisplayedOpacity(parentOpacity);
+    if (textSprite_)
+        for (Node* sprite : {static_cast<Node*>(textSprite_), static_cast<Node*>(shadowNode_),
+                             static_cast<Node*>(outlineTexture_)})
+            if (sprite) sprite->updateDisplayedOpacity(getDisplayedOpacity());
     for (auto& [index, letter] : letters_) letter->updateDisplayedOpacity(getDisplayedOpacity());
 }
 
-void Label::setBlendFunc(const SpriteBlendFunc& blend) { blend_ = blend; }
+void Label::setBlendFunc(const SpriteBlendFunc& blend) {
+    blend_ = blend;
+    blendDirty_ = true;
+    if (textSprite_) textSprite_->setBlendFunc(blend);
+    if (shadowNode_) shadowNode_->setBlendFunc(blend);
+}
 
 Texture2D* Label::getTextSpriteTexture() const { return textSprite_ ? textSprite_->getTexture() : nullptr; }
 
@@ -438,6 +456,9 @@ void Label::setTextSpriteTexture(Texture2D* texture) {
 void Label::setGlobalZOrder(float z) {
     if (z == getGlobalZOrder()) return;
     Node::setGlobalZOrder(z);
+    for (Node* sprite : {static_cast<Node*>(textSprite_), static_cast<Node*>(shadowNode_),
+                         static_cast<Node*>(outlineTexture_)})
+        if (sprite) sprite->setGlobalZOrder(z);
     for (SpriteBatchNode* node : batchNodes_)
         if (node) node->setGlobalZOrder(z);
 }
@@ -490,14 +511,18 @@ void Label::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     updateShadowTransform(parentTransform, flags);
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (getChildren().empty() && !visibleByCamera) return;
+    const bool systemText = textSprite_ || pendingTextSprite_;
+    if (getChildren().empty() && !systemText && !visibleByCamera) return;
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStack::ModelView, toDirectorMatrix(getModelViewTransform()));
     sortAllChildren();
     std::size_t i = 0;
     const std::vector<Node*>& children = getChildren();
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) children[i]->visit(getModelViewTransform(), flags);
-    if (visibleByCamera && !utf8Text_.empty()) draw(getModelViewTransform(), flags);
+    if (systemText)
+        drawTextSprite(flags);
+    else if (visibleByCamera && !utf8Text_.empty())
+        draw(getModelViewTransform(), flags);
     for (; i < children.size(); ++i) children[i]->visit(getModelViewTransform(), flags);
     director->popMatrix(MatrixStack::ModelView);
 }

@@ -18,6 +18,7 @@
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Fence.h"
+#include "engine/renderer/TextureText.h"
 #include "text/FontAtlasCache.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ class DrawNode;
 class EventListenerCustom;
 class FontAtlas;
 class LabelProxy;
+class RenderTexture;
 class SpriteBatchNode;
 class TextureAtlas;
 struct FontLetterDefinition;
@@ -167,6 +169,17 @@ public:
     DrawNode* getUnderlineNode() const { return underlineNode_; }
     void updateShaderProgram();
 
+    // --- system-font text (LabelSystemFont.cpp) ---
+    FontDefinition getFontDefinition() const;
+    void setFontDefinition(const FontDefinition& definition);
+    const FontDefinition& getStoredFontDefinition() const { return fontDefinition_; }
+    // Carried into the text definition; set by the LabelTTF wrapper.
+    void setSystemFontMultiLine(bool on);
+    void setSystemFontUnderline(bool on);
+    Sprite* getPendingTextSprite() const { return pendingTextSprite_; }
+    Sprite* getShadowNode() const { return shadowNode_; }
+    RenderTexture* getOutlineRenderTexture() const { return outlineTexture_; }
+
     // --- node ---
     Size getContentSize() const override;
     Rect getBoundingBox() const override;
@@ -205,6 +218,14 @@ private:
     void updateShadowTransform(const Mat4& parentTransform, std::uint32_t flags);
     float letterScale() const;
     void placeLetter(LabelLetter* letter, const LetterInfo& info, const FontLetterDefinition& d);
+    void releaseSystemFontSprites();
+    void dropSystemFontEffects();
+    void failSystemFontText();
+    void createSpriteForSystemFont(const FontDefinition& definition);
+    void createShadowSpriteForSystemFont();
+    void onTextSpriteReady(Sprite* sprite);
+    void buildOutlineTexture(std::uint32_t flags);
+    void drawTextSprite(std::uint32_t flags);
 
     int pageIndex_ = -1;
     int labelType_ = kSystemFont;
@@ -265,6 +286,13 @@ private:
     bool missingPageLogged_ = false;
     int resState_ = 2;
     Sprite* textSprite_ = nullptr;
+    Sprite* pendingTextSprite_ = nullptr;
+    Sprite* shadowNode_ = nullptr;
+    RenderTexture* outlineTexture_ = nullptr;
+    FontDefinition fontDefinition_;
+    bool systemFontMultiLine_ = true;
+    bool systemFontUnderline_ = false;
+    bool blendDirty_ = false;
     LabelProxy* proxy_ = nullptr;
     RenderFence fence_;
 };

@@ -1,6 +1,8 @@
 // The label's effects on the game thread: shadow, outline, glow, bold, italics, underline and
 // strikethrough decide what the twin draws and with which program.
 #include "engine/2d/DrawNode.h"
+#include "engine/2d/RenderTexture.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "text/Label.h"
@@ -20,6 +22,13 @@ void Label::enableShadow(const Color4B& colour, Size offset, float blurRadius) {
     shadowColor_ = Color3B(colour.r, colour.g, colour.b);
     shadowOpacity_ = colour.a;
     shadowColorF_ = toFloats(colour);
+    if (textSprite_ && shadowNode_) {
+        shadowNode_->setColor(shadowColor_);
+        shadowNode_->setOpacity(shadowOpacity_);
+        shadowNode_->setPosition(offset.width, offset.height);
+        shadowNode_->updateDisplayedColor(getDisplayedColor());
+        shadowNode_->updateDisplayedOpacity(getDisplayedOpacity());
+    }
     if ((labelType_ == kBMFont || labelType_ == kCharMap) && proxy_) {
         LabelProxy* twin = proxy_;
         ThreadTaskManager::getInstance()->postRenderTask([twin] { twin->setShaderChoice(kNormal, false, false, true); });
@@ -54,9 +63,18 @@ void Label::disableOutline() {
         setTTFConfig(config);
     }
     currentEffect_ = kNormal;
+    dropSystemFontEffects();
     updateShaderProgram();
     outlineSize_ = 0;
     contentDirty_ = true;
+}
+
+void Label::dropSystemFontEffects() {
+    // Built again at the next draw from the stored definition.
+    if (outlineTexture_) outlineTexture_->release();
+    outlineTexture_ = nullptr;
+    if (shadowNode_) shadowNode_->release();
+    shadowNode_ = nullptr;
 }
 
 void Label::setDistanceField(bool on) {
@@ -87,6 +105,8 @@ void Label::disableGlow(const Color4B& colour) {
 void Label::disableShadow() {
     updateShaderProgram();
     shadowEnabled_ = false;
+    if (shadowNode_) shadowNode_->release();
+    shadowNode_ = nullptr;
     contentDirty_ = true;
 }
 
@@ -138,6 +158,8 @@ void Label::disableEffect(int effect) {
     case kShadow:
         if (shadowEnabled_) {
             shadowEnabled_ = false;
+            if (shadowNode_) shadowNode_->release();
+            shadowNode_ = nullptr;
             updateShaderProgram();
         }
         break;
@@ -170,6 +192,7 @@ void Label::disableEffect(int effect) {
     default:
         break;
     }
+    dropSystemFontEffects();
 }
 
 }  // namespace engine

@@ -85,8 +85,12 @@ void Label::updateContent() {
         }
         systemFontDirty_ = false;
     }
+    if (textSprite_ && !isAsyncEnabled()) releaseSystemFontSprites();
     resState_ = 0;
-    if (fontAtlas_) {
+    if (!fontAtlas_) {
+        fontDefinition_ = getFontDefinition();
+        createSpriteForSystemFont(fontDefinition_);
+    } else {
         utf8ToUtf16Strict(utf8Text_, utf16Text_);
         horizontalKernings_ = fontAtlas_->getFont()->getHorizontalKerning(utf16Text_);
         alignText();
@@ -94,6 +98,15 @@ void Label::updateContent() {
     }
     drawUnderlines();
     contentDirty_ = false;
+    if (underlineNode_ && numberOfLines_ <= 0 && textSprite_) {
+        // System-font text: one line under (or through) the whole text sprite.
+        const Size size = textSprite_->getContentSize();
+        const float y = strikethroughEnabled_ ? size.height / 2 : 0.0f;
+        const Color3B& c = textSprite_->getDisplayedColor();
+        underlineNode_->setLineWidth(size.height / 6);
+        underlineNode_->drawLine(Vec2(0, y), Vec2(size.width, y),
+                                 Color4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}, false);
+    }
 }
 
 bool Label::makeBatchNodes() {

@@ -154,7 +154,7 @@ public:
     virtual void addChild(Node* child, int localZOrder, int tag);
     void addChild(Node* child, int localZOrder);
     void addChild(Node* child);
-    Node* getChildByTag(int tag) const;
+    virtual Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     Node* getChildByNameRecursive(const std::string& name) const;
     const std::vector<Node*>& getChildren() const { return children_; }

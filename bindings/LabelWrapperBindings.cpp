@@ -1,0 +1,125 @@
+#include "bindings/LabelWrapperBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/LabelBindings.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "text/LabelTTF.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_labelTTF = blankTypeObject("CLabelTTF", 0);
+PyTypeObject g_labelBMFont = blankTypeObject("CLabelBMFont", 0);
+
+using T = Methods<LabelTTF, "LabelTTF">;
+using B = Methods<LabelBMFont, "LabelBMFont">;
+using N = Methods<Node, "Node">;
+
+// The wrappers' inner label is theirs, not the script's.
+Node* innerLabel(Node& node) {
+    if (auto* ttf = dynamic_cast<LabelTTF*>(&node)) return ttf->getInnerLabel();
+    if (auto* bm = dynamic_cast<LabelBMFont*>(&node)) return bm->getInnerLabel();
+    return nullptr;
+}
+
+int wrapperChildrenCount(Node& node) { return visibleChildrenCount(node, innerLabel(node)); }
+PyObject* wrapperChildren(Node& node) { return childrenTuple(node.getChildren(), innerLabel(node)); }
+
+LabelTTF* createLabelTTF(PyObject* args, PyObject* kwargs) {
+    const char *text = nullptr, *font = nullptr;
+    float size = 0, w = 0, h = 0;
+    int align = 16;
+    if (!parseArgs(args, kwargs, "ssf|ffi", {"", "", "", "w", "h", "align"}, &text, &font, &size, &w, &h, &align)) {
+        reportParseFailure("CLabelTTF");
+        return nullptr;
+    }
+    return LabelTTF::create(text, font, size, Size(w, h), align & 15, align >> 4, true);
+}
+
+LabelBMFont* createLabelBMFont(PyObject* args, PyObject* kwargs) {
+    const char *text = nullptr, *fnt = nullptr;
+    if (!parseArgs(args, kwargs, "ss", {"", ""}, &text, &fnt)) {
+        reportParseFailure("LabelBMFont");
+        return nullptr;
+    }
+    return LabelBMFont::create(text, fnt, 0, 0, Vec2());
+}
+
+PyObject* enableShadow(LabelTTF& label, PyObject* args, PyObject* kwargs) {
+    float x = 0, y = 0;
+    unsigned char alpha = 0, r = 0, g = 0, b = 0;
+    if (!parseArgs(args, kwargs, "ffB|BBB", {"", "", "", "colorR", "colorG", "colorB"}, &x, &y, &alpha, &r, &g, &b))
+        return nullptr;
+    label.enableShadow(Size(x, y), Color4B(r, g, b, alpha), 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* disableShadow(LabelTTF& label, PyObject*, PyObject*) {
+    label.disableShadow();
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+void defineLabelWrapperTypes() {
+    PyMethodDef* ttf = buildTable(
+        {
+            N::def<"GetChildrenCount", wrapperChildrenCount, "getChildrenCount">(),
+            N::def<"GetChildren", wrapperChildren, "getChildren">(),
+            T::raw<"EnableShadow", enableShadow>(),
+            T::raw<"DisableShadow", disableShadow>(),
+            T::def<"GetDimensions", &LabelTTF::getDimensions, "getDimensions">(),
+            T::def<"SetDimensions", &LabelTTF::setDimensions>(),
+            T::def<"GetFontSize", &LabelTTF::getFontSize, "getFontSize">(),
+            T::def<"SetFontSize", &LabelTTF::setFontSize>(),
+            T::def<"GetFontName", [](LabelTTF& l) { return l.getFontName(); }, "getFontName">(),
+            T::def<"SetFontName", [](LabelTTF& l, std::string name) { l.setFontName(name); }>(),
+            T::def<"SetFlippedX", &LabelTTF::setFlippedX>(),
+            T::def<"SetFlippedY", &LabelTTF::setFlippedY>(),
+            T::def<"SetColor", [](LabelTTF& l, Color3B c) { l.setColor(c); }>(),
+            T::def<"GetColor", &LabelTTF::getTextColor, "getColor">(),
+            T::def<"SetString", [](LabelTTF& l, std::string text) { l.setString(text); }>(),
+            T::def<"GetString", [](LabelTTF& l) { return l.getString(); }, "getString">(),
+            T::def<"SetStroke", [](LabelTTF& l, float size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+                l.setStroke(Color3B(r, g, b), size);
+            }>(),
+            T::def<"DisableStroke", &LabelTTF::disableStroke, "disableStroke">(),
+            T::def<"GetTexture", [](LabelTTF& l) { return wrapTexture(l.getTexture()); }, "getTexture">(),
+            T::def<"SetBlendFunc", [](LabelTTF& l, int src, int dst) {
+                l.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
+            }>(),
+            T::def<"GetBlendFunc", [](LabelTTF& l) {
+                return Py_BuildValue("(ii)", static_cast<int>(l.getBlendFunc().src), static_cast<int>(l.getBlendFunc().dst));
+            }, "getBlendFunc">(),
+            T::def<"EnableUnderline", [](LabelTTF& l, PyObject* flag) { l.enableUnderline(flag == Py_True); },
+                   "setEnableUnderline">(),
+            T::def<"SetGradualChangeColor", [](LabelTTF& l, std::uint8_t r0, std::uint8_t g0, std::uint8_t b0,
+                                               std::uint8_t r1, std::uint8_t g1, std::uint8_t b1) {
+                const std::uint8_t a = l.getDisplayedOpacity();
+                l.setGradualChangeColor(Color4B(r0, g0, b0, a), Color4B(r1, g1, b1, a));
+            }>(),
+            T::def<"SetGradualChangeHorizontal", [](LabelTTF& l, std::uint8_t h) {
+                l.setGradualChangeHorizontal(h != 0);
+            }>(),
+        },
+        {nodeSet()});
+    defineType(g_labelTTF, "CLabelTTF", ttf, initWith<createLabelTTF>, false);
+
+    PyMethodDef* bm = buildTable(
+        {
+            N::def<"GetChildrenCount", wrapperChildrenCount, "getChildrenCount">(),
+            N::def<"GetChildren", wrapperChildren, "getChildren">(),
+            B::def<"SetAlignment", [](LabelBMFont& l, int align) { l.setAlignment(align & 15); }>(),
+            B::def<"SetWidth", &LabelBMFont::setWidth>(),
+            B::def<"SetLineBreakWithoutSpace", [](LabelBMFont& l, std::uint8_t on) { l.setLineBreakWithoutSpace(on != 0); }>(),
+            B::def<"IsOpacityModifyRGB", [](LabelBMFont& l) { return l.isOpacityModifyRGB(); }, "isOpacityModifyRGB">(),
+            B::def<"SetOpacityModifyRGB", [](LabelBMFont& l, std::uint8_t on) { l.setOpacityModifyRGB(on != 0); }>(),
+            B::def<"GetString", [](LabelBMFont& l) { return l.getString(); }, "getString">(),
+            B::def<"SetString", [](LabelBMFont& l, std::string text) { l.setString(text); }>(),
+        },
+        {nodeSet()});
+    defineType(g_labelBMFont, "CLabelBMFont", bm, initWith<createLabelBMFont>, false);
+}
+
+}  // namespace engine::bindings
