@@ -19,6 +19,7 @@
 #include "script/PyRef.h"
 #include "script/ScriptInputModule.h"
 #include "script/PythonError.h"
+#include "script/sys/HostHelpers.h"
 #include "tilemap/CCSwMapSceneManager.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ PyRef attribute(const PyRef& module, const char* name) {
 void AppScripts::startPython() {
     log("init:2-0");
     net::installNetworkServices();
+    if (GlobalFunc::NetLibStartup() != 0) logError("ERROR: the socket library could not start");
     if (!Python::startInterpreter()) logError("ERROR: the interpreter could not start");
     Director* director = Director::getInstance();
     director->setGameThread();

@@ -6,6 +6,7 @@
 #include "bindings/DrawNodeBindings.h"
 #include "bindings/FrameBufferBindings.h"
 #include "bindings/LabelBindings.h"
+#include "bindings/HttpBindings.h"
 #include "bindings/LabelFreeTypeBindings.h"
 #include "bindings/LabelWrapperBindings.h"
 #include "bindings/LayerBindings.h"
@@ -47,6 +48,7 @@ void registerBindingTypes() {
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();
     defineShaderSpriteTypes();
+    defineNetworkTypes();
 }
 
 }  // namespace engine::bindings

@@ -9,6 +9,7 @@
 #include "script/Rplstr.h"
 #include "script/ScriptBridgeImpl.h"
 #include "script/StackTrace.h"
+#include "script/sys/HostHelpers.h"
 
 namespace engine::Python {
 namespace {
@@ -102,6 +103,7 @@ void stopInterpreter() {
     setSceneScriptStackProvider(nullptr);
     Py_CLEAR(g_standardPaths);
     if (Py_FinalizeEx() < 0) logError("ERROR: interpreter finalisation reported an error");
+    GlobalFunc::NetLibShutdown();
 }
 
 bool isInterpreterRunning() { return Py_IsInitialized() != 0; }

@@ -10,6 +10,7 @@
 #include "platform/OpenUrl.h"
 #include "script/PyRef.h"
 #include "script/sys/HostHelpers.h"
+#include "script/sys/SysDownloadHooks.h"
 #include "script/sys/SysSupport.h"
 
 namespace engine::Python::sys {
@@ -183,18 +184,17 @@ bool downloadQueue(const char* method, PyObject* urls, PyObject* names, std::vec
     return !names || !PyList_Check(names) || textsOf(names, nameTexts, method);
 }
 
-// No download client is built yet: the queue ends at once the way a failed queue does, with
-// the first file's failure and then the end of the queue, so scripts waiting on it go on.
-void failDownloadQueue(const std::vector<std::string>& urls, const std::vector<std::string>& names,
-                       PyObject* finish, PyObject* allFinish, PyObject* failed, PyObject* progress)
+// Without the network layer the queue ends at once the way a failed queue does, with the first
+// file's failure and then the end of the queue, so scripts waiting on it go on.
+void failDownloadQueue(const DownloadQueueRequest& request)
 {
-    keepCallback("g_DLFinishCallBack", finish);
-    keepCallback("g_DLAllFinishCallBack", allFinish);
-    keepCallback("g_DLFailedCallBack", failed);
-    keepCallback("g_ProgressCallBack", progress);
+    keepCallback("g_DLFinishCallBack", request.onFinish);
+    keepCallback("g_DLAllFinishCallBack", request.onAllFinish);
+    keepCallback("g_DLFailedCallBack", request.onFailed);
+    keepCallback("g_ProgressCallBack", request.onProgress);
     platform::reportNotAvailable("downloading");
-    std::string first = names.empty() ? std::string() : names.front();
-    bool hasUrl = !urls.empty();
+    std::string first = request.fileNames.empty() ? std::string() : request.fileNames.front();
+    bool hasUrl = !request.urls.empty();
     runOnGameThread([first, hasUrl] {
         PyRef failedCallback = PyRef::steal(takeCallback("g_DLFailedCallBack"));
         PyRef allFinishCallback = PyRef::steal(takeCallback("g_DLAllFinishCallBack"));
@@ -207,6 +207,20 @@ void failDownloadQueue(const std::vector<std::string>& urls, const std::vector<s
     });
 }
 
+void startDownloadQueue(DownloadQueueRequest& request, PyObject* finish, PyObject* allFinish, PyObject* failed,
+                        PyObject* progress)
+{
+    request.fileNames.resize(request.urls.size());  // one name per URL, empty for the missing ones
+    request.onFinish = finish;
+    request.onAllFinish = allFinish;
+    request.onFailed = failed;
+    request.onProgress = progress;
+    if (DownloadQueueStarter starter = downloadQueueStarter())
+        starter(request);
+    else
+        failDownloadQueue(request);
+}
+
 PyObject* downLoadByQueue(PyObject*, PyObject* args, PyObject* kwargs)
 {
     static const char* keywords[] = {"", "", "", "", "", "", "fileNameList", "headerList", "ip", "maxSpeed", nullptr};
@@ -217,12 +231,19 @@ PyObject* downLoadByQueue(PyObject*, PyObject* args, PyObject* kwargs)
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOOOs|OOsl", const_cast<char**>(keywords), &urls, &finish,
                                      &allFinish, &failed, &progress, &folder, &names, &headers, &ip, &maxSpeed))
         return nullptr;
-    std::vector<std::string> urlTexts, nameTexts, headerTexts;
-    if (!downloadQueue("DownLoadByQueue", urls, names, urlTexts, nameTexts))
+    DownloadQueueRequest request;
+    if (!downloadQueue("DownLoadByQueue", urls, names, request.urls, request.fileNames))
         return nullptr;
+    std::vector<std::string> headerTexts;
     if (headers && PyList_Check(headers) && !textsOf(headers, headerTexts, "DownLoadByQueue"))
         return nullptr;
-    failDownloadQueue(urlTexts, nameTexts, finish, allFinish, failed, progress);
+    for (std::string& line : headerTexts)
+        if (!line.empty())
+            request.headers.push_back(std::move(line));
+    request.folder = folder;
+    request.fallbackHost = ip;
+    request.maxSpeed = maxSpeed;
+    startDownloadQueue(request, finish, allFinish, failed, progress);
     Py_RETURN_NONE;
 }
 
@@ -237,11 +258,12 @@ PyObject* downLoadByQueueBackground(PyObject*, PyObject* args, PyObject* kwargs)
                                      &allFinish, &failed, &progress, &folder, &flag, &t1, &t2, &t3, &t4, &t5, &names,
                                      &ip))
         return nullptr;
-    std::vector<std::string> urlTexts, nameTexts;
-    if (!downloadQueue("DownLoadByQueueBackground", urls, names, urlTexts, nameTexts))
+    DownloadQueueRequest request;
+    if (!downloadQueue("DownLoadByQueueBackground", urls, names, request.urls, request.fileNames))
         return nullptr;
-    nameTexts.resize(urlTexts.size());  // one name per URL, empty for the missing ones
-    failDownloadQueue(urlTexts, nameTexts, finish, allFinish, failed, progress);
+    request.folder = folder;
+    request.fallbackHost = ip;
+    startDownloadQueue(request, finish, allFinish, failed, progress);
     Py_RETURN_NONE;
 }
 

@@ -1,0 +1,211 @@
+#include "bindings/HttpBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/ByteValues.h"
+#include "network/Downloader.h"
+#include "network/HttpRequestObject.h"
+#include "script/sys/SysSupport.h"
+
+namespace engine::bindings {
+
+PyTypeObject CHttpRequestObjectType = blankTypeObject("CHttpRequestObject", 0);
+PyTypeObject CDownloaderType = blankTypeObject("CDownloader", 0);
+
+namespace {
+
+using network::Downloader;
+using network::HttpRequestObject;
+using H = Methods<HttpRequestObject, "HttpRequestObject">;
+using D = Methods<Downloader, "Downloader">;
+
+// The non-empty texts of a list of header lines; None or another object (for headerList)
+// gives none. A list element that is not a str raises TypeError.
+bool headerLines(PyObject* list, std::vector<std::string>& lines, const char* method) {
+    if (!list || !PyList_Check(list)) return true;
+    std::vector<std::string> texts;
+    if (!Python::sys::textsOf(list, texts, method)) return false;
+    for (std::string& text : texts)
+        if (!text.empty()) lines.push_back(std::move(text));
+    return true;
+}
+
+PyObject* sendRequest(HttpRequestObject& object, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"", "", "", "", "", "", "simultaneous", "readTimeOut",
+                                     "ip", "sslVerify", "sslCAFilename", "proxy", nullptr};
+    const char *url = nullptr, *method = nullptr, *tag = nullptr, *ip = "", *caFile = "", *proxy = "";
+    PyObject* headers = nullptr;
+    Py_buffer data{};
+    int connectTimeout = 30, readTimeout = 60;
+    unsigned char simultaneous = 0, sslVerify = 1;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "sOs*isz|BisBss", const_cast<char**>(keywords), &url, &headers,
+                                     &data, &connectTimeout, &method, &tag, &simultaneous, &readTimeout, &ip,
+                                     &sslVerify, &caFile, &proxy))
+        return nullptr;
+    HttpRequestObject::Options options;
+    options.data.assign(static_cast<const char*>(data.buf), static_cast<size_t>(data.len));
+    PyBuffer_Release(&data);
+    if (headers != Py_None && !PyList_Check(headers))
+        return Python::sys::failure("SendRequest", "the headers must be a list of texts");
+    if (!headerLines(headers, options.headers, "SendRequest")) return nullptr;
+    options.url = url;
+    options.connectTimeout = connectTimeout;
+    options.readTimeout = readTimeout;
+    options.method = method;
+    options.tag = tag;
+    options.simultaneous = simultaneous != 0;
+    options.fallbackHost = ip;
+    options.sslVerify = sslVerify != 0;
+    options.caFile = caFile;
+    options.proxy = proxy;
+    object.SendRequest(options);
+    Py_RETURN_NONE;
+}
+
+PyObject* setRequestCallback(HttpRequestObject& object, PyObject* args, PyObject*) {
+    PyObject* callback = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &callback)) return nullptr;
+    object.SetCallback(callback);
+    Py_RETURN_NONE;
+}
+
+PyObject* setReturnHeader(HttpRequestObject& object, PyObject* args, PyObject*) {
+    unsigned char on = 0;
+    if (!PyArg_ParseTuple(args, "B", &on)) return nullptr;
+    object.setReturnHeader(on != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* noOperation(PyTypeObject*, PyObject*, PyObject*) { Py_RETURN_NONE; }
+
+// CDownloader's methods answer None for a dead wrapper, without a warning line.
+template <PyObject* (*F)(Downloader&, PyObject*, PyObject*)>
+PyObject* quiet(PyObject* self, PyObject* args, PyObject* kwargs) {
+    if (!reinterpret_cast<Python::PyRefObject*>(self)->ref) Py_RETURN_NONE;
+    return F(detail::typedObject<Downloader>(self), args, kwargs);
+}
+
+template <PyObject* (*F)(Downloader&, PyObject*, PyObject*)>
+PyMethodDef quietMethod(const char* name) {
+    return {name, asMethod(&quiet<F>), METH_VARARGS | METH_KEYWORDS, ""};
+}
+
+PyObject* performDownload(Downloader& downloader, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"", "", "saveFileName", "headerList", "ip", "maxSpeed", "proxy", nullptr};
+    const char *url = nullptr, *folder = nullptr, *name = "", *ip = "", *proxy = "";
+    PyObject* headers = nullptr;
+    long maxSpeed = -1;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "ss|sOsls", const_cast<char**>(keywords), &url, &folder, &name,
+                                     &headers, &ip, &maxSpeed, &proxy))
+        return nullptr;
+    Downloader::Task task;
+    if (!headerLines(headers, task.headers, "PerformDownload")) return nullptr;
+    task.url = url;
+    task.directory = folder;
+    task.saveFileName = name;
+    task.fallbackHost = ip;
+    task.maxSpeed = maxSpeed;
+    task.proxy = proxy;
+    downloader.PerformDownload(std::move(task));
+    Py_RETURN_NONE;
+}
+
+PyObject* setDownloadCallbacks(Downloader& downloader, PyObject* args, PyObject*) {
+    PyObject *complete = nullptr, *failed = nullptr, *progress = nullptr;
+    if (!PyArg_ParseTuple(args, "OOO", &complete, &failed, &progress)) return nullptr;
+    downloader.setCallbackFunc(complete, failed, progress);
+    Py_RETURN_NONE;
+}
+
+PyObject* setMaxDownloadSpeed(Downloader& downloader, PyObject* args, PyObject*) {
+    long speed = 0;
+    if (!PyArg_ParseTuple(args, "l", &speed)) return nullptr;
+    return PyLong_FromLong(downloader.setMaxDownloadSpeed(speed) ? 1 : 0);
+}
+
+PyObject* pauseDownload(Downloader& downloader, PyObject*, PyObject*) { return PyLong_FromLong(downloader.pause()); }
+PyObject* resumeDownload(Downloader& downloader, PyObject*, PyObject*) { return PyLong_FromLong(downloader.resume()); }
+PyObject* stopDownload(Downloader& downloader, PyObject*, PyObject*) {
+    downloader.stop();
+    Py_RETURN_NONE;
+}
+
+PyObject* startDownloadSdk(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"",          "",          "",          "",
+                                     "savePath",  "mobileDataUsable",       "notifContent",
+                                     "logEnable", "threadCount",            "onStartMergeCallback",
+                                     "CDNChangeSpeed",          "CDNChangeScale", nullptr};
+    PyObject *items = nullptr, *complete = nullptr, *failed = nullptr, *progress = nullptr, *startMerge = nullptr;
+    const char *savePath = "", *notification = "";
+    unsigned char mobileData = 0, logEnable = 0, threadCount = 3;
+    long changeSpeed = 3145728;
+    float changeScale = 1.1f;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|sBsBBOlf", const_cast<char**>(keywords), &items, &complete,
+                                     &failed, &progress, &savePath, &mobileData, &notification, &logEnable,
+                                     &threadCount, &startMerge, &changeSpeed, &changeScale))
+        return Python::argumentError("StartDownloadSDK");
+    std::vector<std::string> files;
+    if (PyList_Check(items)) {
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items); ++i) {
+            const char *first = nullptr, *second = nullptr, *third = nullptr, *fourth = nullptr;
+            PyObject* item = PyList_GET_ITEM(items, i);
+            if (!PyTuple_Check(item) || !PyArg_ParseTuple(item, "ssss", &first, &second, &third, &fourth))
+                return Python::argumentError("StartDownloadSDK->GetListItem");
+            files.emplace_back(first);
+        }
+    }
+    Downloader::StartDownloadSDK(files, failed, progress, complete, startMerge);
+    Py_RETURN_NONE;
+}
+
+PyObject* cancelDownloadSdk(PyTypeObject*, PyObject* args, PyObject*) {
+    unsigned char flag = 0;
+    if (!PyArg_ParseTuple(args, "B", &flag)) return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* sdkVersion(PyTypeObject*, PyObject*, PyObject*) {
+    return PyUnicode_FromString(Downloader::GetDownloadSDKVersion().c_str());
+}
+
+PyObject* setStartMergeNotice(PyTypeObject*, PyObject* args, PyObject*) {
+    const char *title = nullptr, *text = nullptr;
+    if (!PyArg_ParseTuple(args, "ss", &title, &text)) return nullptr;
+    Py_RETURN_NONE;
+}
+
+HttpRequestObject* createRequestObject(PyObject*, PyObject*) { return new HttpRequestObject(); }
+Downloader* createDownloader(PyObject*, PyObject*) { return new Downloader(); }
+
+}  // namespace
+
+void defineNetworkTypes() {
+    PyMethodDef* requestTable = buildTable(
+        {
+            H::raw<"SetCallback", setRequestCallback>(),
+            H::raw<"SendRequest", sendRequest>(),
+            H::statik<"ClearHttpClient", noOperation>(),
+            H::raw<"SetReturnHeader", setReturnHeader>(),
+        },
+        {baseSet()});
+    defineType(CHttpRequestObjectType, "CHttpRequestObject", requestTable, initOwned<createRequestObject>, false);
+
+    PyMethodDef* downloaderTable = buildTable(
+        {
+            quietMethod<setMaxDownloadSpeed>("SetMaxDownloadSpeed"),
+            quietMethod<performDownload>("PerformDownload"),
+            quietMethod<setDownloadCallbacks>("SetCallbackFunc"),
+            quietMethod<pauseDownload>("Pause"),
+            quietMethod<resumeDownload>("Resume"),
+            quietMethod<stopDownload>("Stop"),
+            D::statik<"StartDownloadSDK", startDownloadSdk>(),
+            D::statik<"PauseDownloadSDK", noOperation>(),
+            D::statik<"ResumeDownloadSDK", noOperation>(),
+            D::statik<"CancelDownloadSDK", cancelDownloadSdk>(),
+            D::statik<"GetDownloadSDKVersion", sdkVersion>(),
+            D::statik<"SetStartMergeNotice", setStartMergeNotice>(),
+        },
+        {baseSet()});
+    defineType(CDownloaderType, "CDownloader", downloaderTable, initOwned<createDownloader>, false);
+}
+
+}  // namespace engine::bindings

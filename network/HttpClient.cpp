@@ -1,0 +1,172 @@
+#include "network/HttpClient.h"
+
+#include <thread>
+#include <utility>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "network/WorkerThread.h"
+
+namespace engine::network {
+
+// What the workers share with the game side; it outlives the client while a worker runs.
+struct HttpClient::Shared {
+    struct Entry {
+        HttpRequest* request;
+        HttpResponse* response;
+    };
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Entry> queue;
+    bool stopping = false;
+    // Cleared by destroyInstance: nothing finished afterwards is delivered.
+    HttpClient* client = nullptr;
+    Scheduler* scheduler = nullptr;
+
+    // Posts the delivery of a finished response to the game thread, unless the client is gone.
+    void finished(HttpResponse* response, bool immediate, const std::shared_ptr<Shared>& self) {
+        std::lock_guard guard(lock);
+        if (!scheduler) return;
+        scheduler->performFunctionInGameThread([self, response, immediate] {
+            HttpClient* owner = nullptr;
+            {
+                std::lock_guard inner(self->lock);
+                owner = self->client;
+            }
+            if (!owner) return;  // destroyed since: not delivered
+            if (immediate) --owner->immediateCount_;
+            deliver(owner, response);
+        });
+    }
+};
+
+namespace {
+
+HttpClient* g_client = nullptr;
+
+void lowerPriority(const char* worker) {
+    if (const int error = prepareWorkerThread())
+        engine::logError("ERROR: HttpClient::%s SetThreadPriority IDLE failed! errCode:%d", worker, error);
+}
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    if (!g_client) g_client = new HttpClient();
+    return g_client;
+}
+
+HttpClient::HttpClient() : shared_(std::make_shared<Shared>()) {
+    shared_->client = this;
+    shared_->scheduler = Director::hasInstance() ? Director::getInstance()->getScheduler() : nullptr;
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::destroyInstance() {
+    HttpClient* client = std::exchange(g_client, nullptr);
+    if (!client) return;
+    std::deque<Shared::Entry> dropped;
+    {
+        std::lock_guard guard(client->shared_->lock);
+        if (client->shared_->scheduler) client->shared_->scheduler->unscheduleAllForTarget(client);
+        client->shared_->scheduler = nullptr;
+        client->shared_->client = nullptr;
+        client->shared_->stopping = true;
+        dropped.swap(client->shared_->queue);
+    }
+    client->shared_->wake.notify_all();
+    // Queued requests are never delivered: their callbacks go with them.
+    for (const Shared::Entry& entry : dropped) {
+        entry.request->setResponseCallback(nullptr);
+        entry.request->setResponseCallback(nullptr, nullptr);
+        entry.response->release();
+        entry.request->release();
+    }
+    delete client;
+}
+
+void HttpClient::startWorker() {
+    workerStarted_ = true;
+    std::thread([shared = shared_] {
+        lowerPriority("networkThread");
+        char errorBuffer[256] = {};
+        for (;;) {
+            Shared::Entry entry{};
+            {
+                std::unique_lock guard(shared->lock);
+                shared->wake.wait(guard, [&] { return shared->stopping || !shared->queue.empty(); });
+                if (shared->queue.empty()) return;  // stopping
+                entry = shared->queue.front();
+                shared->queue.pop_front();
+            }
+            performRequest(*entry.request, *entry.response, errorBuffer);
+            shared->finished(entry.response, false, shared);
+        }
+    }).detach();
+}
+
+void HttpClient::send(HttpRequest* request) {
+    if (!workerStarted_) startWorker();
+    if (!request) return;
+    request->retain();  // in flight until delivered
+    auto* response = new HttpResponse(request);
+    {
+        std::lock_guard guard(shared_->lock);
+        shared_->queue.push_back({request, response});
+    }
+    shared_->wake.notify_one();
+}
+
+void HttpClient::sendImmediate(HttpRequest* request) {
+    if (!request) return;
+    if (immediateCount_ >= kMaxImmediate) {
+        send(request);
+        return;
+    }
+    ++immediateCount_;
+    request->retain();
+    auto* response = new HttpResponse(request);
+    std::thread([shared = shared_, request, response] {
+        lowerPriority("networkThreadAlone");
+        char errorBuffer[256] = {};
+        performRequest(*request, *response, errorBuffer);
+        shared->finished(response, true, shared);
+    }).detach();
+}
+
+void HttpClient::deliver(HttpClient* client, HttpResponse* response) {
+    HttpRequest* request = response->getHttpRequest();
+    if (const HttpResponseCallback& callback = request->getCallback()) {
+        HttpResponseCallback call = callback;  // the callee may replace the request's own
+        call(client, response);
+    } else if (request->getTarget() && request->getSelector()) {
+        (request->getTarget()->*request->getSelector())(client, response);
+    }
+    response->release();
+    request->release();
+}
+
+void HttpClient::setTimeoutForConnect(int seconds) {
+    std::lock_guard guard(timeoutLock_);
+    connectTimeout_ = seconds;
+}
+
+int HttpClient::getTimeoutForConnect() {
+    std::lock_guard guard(timeoutLock_);
+    return connectTimeout_;
+}
+
+void HttpRequest::setResponseCallback(Ref* target, HttpResponseSelector selector) {
+    if (target) target->retain();
+    if (target_) target_->release();
+    target_ = target;
+    selector_ = selector;
+}
+
+void HttpRequest::setResponseCallback(HttpResponseCallback callback) {
+    callback_ = std::move(callback);
+}
+
+}  // namespace engine::network

@@ -1,0 +1,29 @@
+#pragma once
+// Script pieces of the network end-to-end tests: the servers' addresses as script values, and a
+// Loop that ends the run once the script calls finish() (or after a deadline).
+#include <string>
+
+#include "tests/app/GameRoot.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace apptest {
+
+inline std::string networkPrelude(const zqtest::TestHttpServer& server) {
+    return std::string("import init\n") + kEventHelper + "import time\n" + "HTTP = '" + server.http() +
+           "'\nHTTPS = '" + server.https() + "'\nPROXY = 'http://127.0.0.1:" + std::to_string(server.proxyPort()) +
+           "'\nCERT = r'" + server.certificate() + R"('
+_finished = [False]
+_deadline = [time.time() + 45]
+def finish():
+    _finished[0] = True
+def Loop(t):
+    if _finished[0]:
+        return 1
+    if time.time() > _deadline[0]:
+        event('deadline passed')
+        return 1
+    return 0
+)";
+}
+
+}  // namespace apptest
