@@ -13,6 +13,7 @@ Paths:
   /named/<size>?name=<n>  the same with Content-Disposition: attachment; filename="<n>"
   /slow/<size>            the same, 4 KiB every 100 ms
   /stall/<size>           16 bytes, then nothing for 30 s
+  /big/<size>             <size> bytes of a repeated 1 MiB block, as fast as the socket takes them
 """
 import http.server
 import os
@@ -26,6 +27,7 @@ import urllib.request
 
 folder = sys.argv[1]
 log_lock = threading.Lock()
+BLOCK = bytes(range(256)) * 4096
 
 
 def log_request(server, method, path, range_header):
@@ -71,10 +73,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(code, b"" if code == 204 else b"status %d" % code)
         elif parts[0] == "redirect":
             self.reply(302, b"", [("Location", "/echo")])
+        elif parts[0] == "big":
+            self.serve_big(int(parts[1]))
         elif parts[0] in ("file", "named", "slow", "stall"):
             self.serve_file(parts[0], int(parts[1]), urllib.parse.parse_qs(url.query))
         else:
             self.reply(404, b"no such path")
+
+    def serve_big(self, size):
+        self.send_response(200)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        try:
+            for at in range(0, size, len(BLOCK)):
+                self.wfile.write(BLOCK[: min(len(BLOCK), size - at)])
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def serve_file(self, kind, size, query):
         start = 0

@@ -1,0 +1,224 @@
+// CDownloader from a game's scripts against the test suite's HTTP server: names, resume, the
+// 416 restart, failures, the controls on a slow body and the low-speed abort.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "tests/app/NetworkScripts.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DownloaderEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.ready());
+        folder_ = fs::path(root_.path()) / "downloads";
+        fs::create_directories(folder_);
+    }
+
+    std::vector<std::string> runScript(const std::string& body, RunResult& result) {
+        root_.writeScript("init.py", "");
+        root_.writeScript("main.py", networkPrelude(server_) + "FOLDER = r'" + folder_.string() + "'\n" +
+                                         "def content(start, end):\n    return bytes(i % 251 for i in range(start, end))\n" +
+                                         body);
+        result = root_.run();
+        EXPECT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return root_.events();
+    }
+
+    // Whether the file holds the server's bytes 0..size.
+    bool holdsContent(const std::string& name, size_t size) {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (data.size() != size) return false;
+        for (size_t i = 0; i < size; ++i)
+            if (static_cast<unsigned char>(data[i]) != i % 251) return false;
+        return true;
+    }
+
+    zqtest::TestHttpServer server_;
+    GameRoot root_;
+    fs::path folder_;
+};
+
+TEST_F(DownloaderEndToEnd, NamesResumeRestartAndFailure) {
+    RunResult result;
+    const auto events = runScript(R"(
+import C_object
+progress = []
+steps = [
+    ('query', HTTP + '/file/3000/pack.zip?sig=1', {}),
+    ('no extension', HTTP + '/file/100/blob', {}),
+    ('reply name', HTTP + '/named/50?name=a.bin', {}),
+    ('hostile reply name', HTTP + '/named/60?name=../../evil.bin', {}),
+    ('dot-dot reply name', HTTP + '/named/70?name=..', {}),
+    ('caller name', HTTP + '/named/80?name=a.bin', {'saveFileName': 'mine.dat'}),
+    ('resume', HTTP + '/slow/60000/resume.bin', {}),
+    ('416', HTTP + '/file/500/done.bin', {}),
+    ('missing', HTTP + '/status/404', {'saveFileName': 'missing.bin'}),
+]
+def next_step():
+    if not steps:
+        event('progress totals %r' % sorted(set(t for t, r in progress)))
+        event('progress first received above 1000: %r' % (progress[0][1] > 1000))
+        event('progress grows %r' % (progress == sorted(progress)))
+        finish()
+        return
+    label, url, options = steps.pop(0)
+    def complete(name):
+        event('%s complete %r' % (label, name))
+        next_step()
+    def failed(name, error, code):
+        event('%s failed %r %r %r' % (label, name, error, code))
+        next_step()
+    on_progress = (lambda total, received: progress.append((total, received))) if label == 'resume' else None
+    downloader.SetCallbackFunc(complete, failed, on_progress)
+    downloader.PerformDownload(url, FOLDER, **options)
+def Start():
+    global downloader
+    downloader = C_object.CDownloader()
+    event('idle %r %r %r %r' % (downloader.Pause(), downloader.Resume(), downloader.SetMaxDownloadSpeed(100),
+                                downloader.SetMaxDownloadSpeed(0)))
+    with open(FOLDER + '/resume.bin.tmp', 'wb') as f:
+        f.write(content(0, 1000))
+    with open(FOLDER + '/done.bin.tmp', 'wb') as f:
+        f.write(content(0, 500))
+    next_step()
+)",
+                                  result);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "idle -1 -1 0 0",
+                          "query complete 'pack.zip'",
+                          "no extension complete 'download.temp'",
+                          "reply name complete 'a.bin'",
+                          "hostile reply name complete 'evil.bin'",
+                          "dot-dot reply name complete '70'",
+                          "caller name complete 'mine.dat'",
+                          "resume complete 'resume.bin'",
+                          "416 complete 'done.bin'",
+                          "missing failed 'missing.bin.tmp' 'The requested URL returned error: 404' 404",
+                          "progress totals [60000]",
+                          "progress first received above 1000: True",
+                          "progress grows True",
+                      }))
+        << result.output << result.engineLog;
+    EXPECT_TRUE(holdsContent("pack.zip", 3000));
+    EXPECT_TRUE(holdsContent("download.temp", 100));
+    EXPECT_TRUE(holdsContent("a.bin", 50));
+    EXPECT_TRUE(holdsContent("evil.bin", 60));
+    EXPECT_FALSE(fs::exists(fs::path(root_.path()) / "evil.bin"));
+    EXPECT_TRUE(holdsContent("70", 70));
+    EXPECT_TRUE(holdsContent("mine.dat", 80));
+    EXPECT_TRUE(holdsContent("resume.bin", 60000));
+    EXPECT_TRUE(holdsContent("done.bin", 500));
+    EXPECT_FALSE(fs::exists(folder_ / "pack.zip.tmp"));
+    const std::vector<std::string> requests = server_.requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "http GET /slow/60000/resume.bin range=bytes=1000-"), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "http GET /file/500/done.bin range=bytes=500-"), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "http GET /file/500/done.bin range="), 1);
+    EXPECT_EQ(linesContaining(result.engineLog, "ERROR:meet a 416 err,now delete the .tmp file and try download again!")
+                  .size(),
+              1u);
+}
+
+TEST_F(DownloaderEndToEnd, PauseResumeSpeedAndStopActOnASlowBody) {
+    RunResult result;
+    const auto events = runScript(R"(
+import C_object, os
+def size():
+    return os.path.getsize(FOLDER + '/slow.bin.tmp') if os.path.exists(FOLDER + '/slow.bin.tmp') else 0
+plan = []
+def at(delay, action):
+    plan.append((delay, action))
+def pause():
+    event('pause %r' % downloader.Pause())
+def check_paused():
+    global paused_size
+    paused_size = size()
+def still_paused():
+    event('unchanged while paused %r' % (size() == paused_size and paused_size > 0))
+    event('resume %r' % downloader.Resume())
+    event('speed %r' % downloader.SetMaxDownloadSpeed(1000000))
+def grew():
+    event('grew after resume %r' % (size() > paused_size))
+    downloader.Stop()
+at(0.8, pause)
+at(1.6, check_paused)
+at(2.6, still_paused)
+at(3.6, grew)
+start = [0]
+def failed(name, error, code):
+    event('stopped %r %r %r' % (name, error, code))
+    event('idle again %r' % downloader.Pause())
+    finish()
+def Start():
+    global downloader
+    downloader = C_object.CDownloader()
+    downloader.SetCallbackFunc(lambda name: event('completed %r' % name), failed, None)
+    downloader.PerformDownload(HTTP + '/slow/4000000/slow.bin', FOLDER)
+    start[0] = time.time()
+_loop = Loop
+def Loop(t):
+    while plan and time.time() - start[0] >= plan[0][0]:
+        plan.pop(0)[1]()
+    return _loop(t)
+)",
+                                  result);
+    EXPECT_EQ(events, (std::vector<std::string>{"pause 0", "unchanged while paused True", "resume 0", "speed 1",
+                                                "grew after resume True",
+                                                "stopped 'slow.bin.tmp' 'Callback aborted' -1", "idle again -1"}))
+        << result.output << result.engineLog;
+}
+
+TEST_F(DownloaderEndToEnd, AStalledBodyEndsThroughTheLowSpeedAbort) {
+    RunResult result;
+    const auto events = runScript(R"(
+import C_object
+def failed(name, error, code):
+    event('failed %r %r %r' % (name, error.split(' ')[:2], code))
+    finish()
+def Start():
+    global downloader
+    downloader = C_object.CDownloader()
+    downloader.SetCallbackFunc(lambda name: event('completed'), failed, None)
+    downloader.PerformDownload(HTTP + '/stall/5000/stall.bin', FOLDER)
+    _deadline[0] = time.time() + 40
+)",
+                                  result);
+    EXPECT_EQ(events, (std::vector<std::string>{"failed 'stall.bin.tmp' ['Operation', 'too'] -1"}))
+        << result.output << result.engineLog;
+}
+
+TEST_F(DownloaderEndToEnd, TheDownloadServiceReportsEveryFileFailedAtOnce) {
+    RunResult result;
+    const auto events = runScript(R"(
+import C_object
+calls = []
+def Start():
+    D = C_object.CDownloader
+    event('version %r' % D.GetDownloadSDKVersion())
+    items = [('one.pak', 'u1', 'm1', '1'), ('two.pak', 'u2', 'm2', '2')]
+    D.StartDownloadSDK(items, lambda: calls.append('complete'), lambda pairs: calls.append(pairs),
+                       lambda *a: calls.append('progress'), onStartMergeCallback=lambda: calls.append('merge'))
+    event('at once %r' % calls)
+def Loop(t):
+    if calls:
+        event('later %r' % calls)
+        return 1
+    return 0
+)",
+                                  result);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "version '-1'", "at once []",
+                          "later [[('one.pak', 'Win32 is not support!'), ('two.pak', 'Win32 is not support!')], "
+                          "'merge', 'complete']"}))
+        << result.output << result.engineLog;
+    EXPECT_EQ(linesContaining(result.engineLog, "Warning: Win32 is not support!").size(), 1u);
+}
+
+}  // namespace
+}  // namespace apptest
