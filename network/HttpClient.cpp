@@ -2,6 +2,7 @@
 
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -9,6 +10,19 @@
 #include "network/WorkerThread.h"
 
 namespace engine::network {
+
+namespace {
+
+// Drops a response and the in-flight reference on its request (game thread).
+void releaseResponse(HttpResponse* response) {
+    HttpRequest* request = response->getHttpRequest();
+    response->release();
+    request->release();
+}
+
+void keepOrphan(HttpResponse* response);
+
+}  // namespace
 
 // What the workers share with the game side; it outlives the client while a worker runs.
 struct HttpClient::Shared {
@@ -24,17 +38,24 @@ struct HttpClient::Shared {
     HttpClient* client = nullptr;
     Scheduler* scheduler = nullptr;
 
-    // Posts the delivery of a finished response to the game thread, unless the client is gone.
+    // Posts the delivery of a finished response to the game thread; once the client is gone
+    // the response waits, undelivered, for the game thread to release it.
     void finished(HttpResponse* response, bool immediate, const std::shared_ptr<Shared>& self) {
         std::lock_guard guard(lock);
-        if (!scheduler) return;
+        if (!scheduler) {
+            keepOrphan(response);
+            return;
+        }
         scheduler->performFunctionInGameThread([self, response, immediate] {
             HttpClient* owner = nullptr;
             {
                 std::lock_guard inner(self->lock);
                 owner = self->client;
             }
-            if (!owner) return;  // destroyed since: not delivered
+            if (!owner) {  // destroyed since: released, not delivered
+                releaseResponse(response);
+                return;
+            }
             if (immediate) --owner->immediateCount_;
             deliver(owner, response);
         });
@@ -45,6 +66,25 @@ namespace {
 
 HttpClient* g_client = nullptr;
 
+// Responses finished after their client's end: released, never delivered, by the game thread
+// at the next getInstance or destroyInstance (reference counts are the game thread's).
+std::mutex g_orphanLock;
+std::vector<HttpResponse*> g_orphans;
+
+void keepOrphan(HttpResponse* response) {
+    std::lock_guard guard(g_orphanLock);
+    g_orphans.push_back(response);
+}
+
+void releaseOrphans() {
+    std::vector<HttpResponse*> orphans;
+    {
+        std::lock_guard guard(g_orphanLock);
+        orphans.swap(g_orphans);
+    }
+    for (HttpResponse* response : orphans) releaseResponse(response);
+}
+
 void lowerPriority(const char* worker) {
     if (const int error = prepareWorkerThread())
         engine::logError("ERROR: HttpClient::%s SetThreadPriority IDLE failed! errCode:%d", worker, error);
@@ -53,6 +93,7 @@ void lowerPriority(const char* worker) {
 }  // namespace
 
 HttpClient* HttpClient::getInstance() {
+    releaseOrphans();
     if (!g_client) g_client = new HttpClient();
     return g_client;
 }
@@ -65,6 +106,7 @@ HttpClient::HttpClient() : shared_(std::make_shared<Shared>()) {
 HttpClient::~HttpClient() = default;
 
 void HttpClient::destroyInstance() {
+    releaseOrphans();
     HttpClient* client = std::exchange(g_client, nullptr);
     if (!client) return;
     std::deque<Shared::Entry> dropped;
@@ -81,8 +123,7 @@ void HttpClient::destroyInstance() {
     for (const Shared::Entry& entry : dropped) {
         entry.request->setResponseCallback(nullptr);
         entry.request->setResponseCallback(nullptr, nullptr);
-        entry.response->release();
-        entry.request->release();
+        releaseResponse(entry.response);
     }
     delete client;
 }
@@ -144,8 +185,7 @@ void HttpClient::deliver(HttpClient* client, HttpResponse* response) {
     } else if (request->getTarget() && request->getSelector()) {
         (request->getTarget()->*request->getSelector())(client, response);
     }
-    response->release();
-    request->release();
+    releaseResponse(response);
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) {
