@@ -1,8 +1,10 @@
 """The sample's scene, built from script: a colour layer, two sprites of one cached texture,
-a sequence of actions with a callback, a script timer, sprites of a sheet's frames loaded in
-the background, a FreeType label with stroke and shadow, and a draw node's primitives."""
+a sequence of actions with a callback (which plays a sound effect), a script timer, sprites of
+a sheet's frames loaded in the background, a FreeType label with stroke and shadow, and a draw
+node's primitives."""
 import os
 
+import C_audio
 import C_object as C
 
 import init
@@ -74,6 +76,9 @@ class Demo:
     def Arrived(self, where):
         x, y = self.mover.GetPos()
         init.say("demo: arrived %s at %.0f %.0f" % (where, x, y))
+        # An IMA ADPCM blip; without a sound device the engine answers -1 (4294967295).
+        effect = C_audio.CAudioEngine.GetInstance().PlayEffect("blip.wav")
+        init.say("demo: blip %s" % ("played" if effect < 2000 else "not played (%d)" % effect))
 
     def Tick(self, node, dt):
         self.ticks += 1

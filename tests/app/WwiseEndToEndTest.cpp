@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/app/GameRoot.h"
+#include "tests/audio/SoundFixtures.h"
 
 namespace apptest {
 namespace {
@@ -237,6 +238,40 @@ def Loop(time):
                                                         "bad target:None", "no points:None"}))
         << result.output;
     EXPECT_EQ(linesContaining(result.engineLog, "CSoundEngine_GetNearestPoint").size(), 2u) << result.engineLog;
+}
+
+TEST(WwiseEndToEnd, TheOutputLayerStartsOnAnOpenAlDeviceAndFailsItsSoundEngineWithoutOne) {
+    for (const bool withDevice : {true, false}) {
+        GameRoot root;
+        audiotest::TempFolder folder;
+        const std::string config = audiotest::writeOpenAlConfig(folder.path(), folder.file("mixed.wav"), withDevice);
+        root.writeScript("init.py", "");
+        root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
+import C_wwise
+frames = 0
+def Start():
+    engine = C_wwise.CWwiseEngine.GetInstance()
+    engine.RenderAudio()
+    event('bank:%s' % (engine.SetInitBnk('Init.bnk') == C_wwise.SoundEngine_GetIDFromString('init.bnk')))
+    event('posted:%s' % (C_wwise.SoundEngine_PostEvent(3, 1) > 0))
+def Loop(time):
+    global frames
+    frames += 1
+    return 1 if frames >= 2 else 0
+)");
+        const RunResult result = root.run({{"ALSOFT_CONF", config}});
+        ASSERT_FALSE(result.timedOut) << result.output;
+        const std::vector<std::string> errors = linesContaining(result.engineLog, "WwiseEngine::init error=");
+        if (withDevice) {
+            EXPECT_EQ(root.events(), (std::vector<std::string>{"bank:True", "posted:True"})) << result.output;
+            EXPECT_TRUE(errors.empty()) << result.engineLog;
+        } else {
+            EXPECT_EQ(root.events(), (std::vector<std::string>{"bank:False", "posted:False"})) << result.output;
+            ASSERT_FALSE(errors.empty()) << result.engineLog;
+            EXPECT_NE(errors[0].find("error=[AK::SoundEngine::Init() returned AKRESULT 2]"), std::string::npos);
+        }
+        EXPECT_TRUE(linesContaining(result.engineLog, "AK: ").empty()) << "the output layer records nothing";
+    }
 }
 
 }  // namespace
