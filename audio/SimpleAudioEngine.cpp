@@ -474,12 +474,13 @@ void SimpleAudioEngine::setBackgroundFinishCallback(FinishCallback callback) {
 }
 
 void SimpleAudioEngine::queueBackgroundFinish() {
-    onGameThread([] {
-        AudioState& s = state();
-        if (!s.finishCallback) return;
-        const std::string path = s.backgroundMusic ? s.backgroundMusic->GetFilePath() : std::string();
+    // The task carries the music player's path as it is when the player finished.
+    AudioState& s = state();
+    std::string path = s.backgroundMusic ? s.backgroundMusic->GetFilePath() : std::string();
+    onGameThread([path = std::move(path)] {
+        if (!state().finishCallback) return;
         // The callback may replace itself.
-        SimpleAudioEngine::FinishCallback callback = s.finishCallback;
+        SimpleAudioEngine::FinishCallback callback = state().finishCallback;
         callback(path);
     });
 }
