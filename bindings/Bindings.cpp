@@ -5,6 +5,10 @@
 #include "bindings/AtlasBindings.h"
 #include "bindings/DrawNodeBindings.h"
 #include "bindings/FrameBufferBindings.h"
+#include "bindings/CanvasBindings.h"
+#include "bindings/GLViewBindings.h"
+#include "bindings/GridActionBindings.h"
+#include "bindings/ScreenShotBindings.h"
 #include "bindings/LabelBindings.h"
 #include "bindings/HttpBindings.h"
 #include "bindings/LabelFreeTypeBindings.h"
@@ -44,6 +48,10 @@ void registerBindingTypes() {
     defineAtlasTypes();
     defineRenderTextureType();
     defineFrameBufferType();
+    defineScreenShotType();
+    defineGLViewType();
+    defineCanvasType();
+    defineGridActionTypes();
     // Textures, images, grids, colour tables, XML, UTF-8 strings, RSA; CTexture2D's methods
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();

@@ -1,3 +1,5 @@
+#include "bindings/GLViewBindings.h"
+#include "engine/window/GLView.h"
 #include "bindings/DirectorBindings.h"
 
 #include <cstdlib>
@@ -278,7 +280,7 @@ void defineDirectorType() {
             D::def<"GetWinSize", [](Director& d) { return Size{d.getWinSize().width, d.getWinSize().height}; }, "getWinSize">(),
             D::def<"GetRunningScene", runningScene, "getRunningScene">(),
             D::raw<"SetMultiTouchEnabled", noEffect>(),
-            D::def<"GetOpenGLView", [](Director&) { return Py_NewRef(Py_None); }, "getOpenGLView">(),
+            D::def<"GetOpenGLView", [](Director& d) { return wrapGLView(dynamic_cast<GLView*>(d.getOpenGLView())); }, "getOpenGLView">(),
             D::raw<"SetDisplayStats", setDisplayStats>(),
             D::def<"SetAnimationInterval", &Director::setAnimationInterval>(),
             D::def<"GetAnimationInterval", &Director::getAnimationInterval>(),

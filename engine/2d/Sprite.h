@@ -95,6 +95,8 @@ public:
     SpriteFrame* peekSpriteFrame() const { return spriteFrame_; }
     // Empty for a quad sprite.
     const PolygonInfo& getPolygonInfo() const { return polygon_; }
+    // Takes over the polygon's triangles (borrowed arrays are copied at the next draw).
+    void setPolygonInfo(PolygonInfo& polygon) { setPolygon(polygon); }
     SpriteProxy* getProxy() const { return proxy_; }
 
     // --- colour ---

@@ -184,6 +184,8 @@ public:
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     std::uint8_t getApplyCount() const { return applyCount_; }
+    // The binding its outermost apply replaced.
+    GLuint getPreviousFBO() const { return previousFBO_; }
     bool isDirty() const { return dirty_; }
     bool isDefault() const { return isDefault_; }
     RenderTargetBaseProxy* getColorTarget() const { return colour_; }

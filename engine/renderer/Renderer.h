@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@
 namespace engine {
 
 class CustomCommand;
+class FrameBuffer;
 class Texture2DProxy;
 class ZQCommandBuffer;
 
@@ -133,6 +135,15 @@ public:
     // Record 37 and 38: suspend and resume the scissor and stencil tests.
     void suspendScissorAndStencil();
     void resumeScissorAndStencil();
+
+    // Game thread: a query run once at the next frame's begin on the render thread, its answer
+    // handed to the callback on the game thread. "GetDefaultFramebufferName" answers {the bound
+    // frame buffer}, "GetSpecificFramebufferName" {the frame buffer's own name, the one bound
+    // before its last apply}; any other name answers nothing and calls nothing.
+    enum ExecJobKind { kExecJobDefaultFramebuffer = 0, kExecJobSpecificFramebuffer = 1, kExecJobUnknown = 255 };
+    using ExecJobAnswer = std::function<void(const std::vector<int>& names)>;
+    static int execJobKind(const std::string& name);
+    void addExecJob(const std::string& name, FrameBuffer* frameBuffer, ExecJobAnswer answer);
 
     // Game thread: writes record 102.
     void bindGlobalBlendFuncSeparateType(std::uint8_t type);

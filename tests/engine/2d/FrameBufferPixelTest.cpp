@@ -237,3 +237,28 @@ TEST_F(FrameBufferPixels, TheDefaultCameraDrawsTheWholeSceneIntoAFrameBuffer) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(FrameBufferPixels, ExecJobsAnswerTheBoundAndAGivenFrameBuffersNamesOnce) {
+    FrameBuffer* fb = frameBuffer(8, 8, false);
+    fb->applyFBO();
+    fb->restoreFBO();
+    drawFrames();
+    GLuint name = 0;
+    onRenderThread([&] { name = fb->getProxy()->getFBO(); });
+    ASSERT_NE(name, 0u);
+    std::vector<std::vector<int>> answers;
+    auto keep = [&answers](const std::vector<int>& names) { answers.push_back(names); };
+    Renderer* renderer = Renderer::getInstance();
+    renderer->addExecJob("GetDefaultFramebufferName", nullptr, keep);
+    renderer->addExecJob("GetSpecificFramebufferName", fb, keep);
+    renderer->addExecJob("SomethingElse", fb, keep);
+    drawFrames(4);
+    EXPECT_EQ(answers, (std::vector<std::vector<int>>{{0}, {static_cast<int>(name), 0}}));
+    EXPECT_EQ(Renderer::execJobKind("SomethingElse"), Renderer::kExecJobUnknown);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "RenderGroupPixelSupport.h"
 #include "engine/2d/Camera.h"
@@ -36,16 +37,25 @@ protected:
         shot_->release();
         RenderGroupPixels::TearDown();
     }
-    // Runs frames until the textures' requests have completed.
+    // Runs frames until the textures' requests have called back (file writes of worker 0 can take
+    // a while under load).
     void finish(std::initializer_list<Texture2D*> textures) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             bool done = true;
-            for (Texture2D* t : textures) done = done && t->getResState() != Texture2D::kResLoading;
+            for (Texture2D* t : textures) done = done && done_.count(t);
             if (done) return;
             runFrameAndWait();
         }
         ADD_FAILURE() << "screenshot never completed";
     }
+    // A full-window request whose completion is noted for finish.
+    Texture2D* capture(float scale, const std::string& path, int quality = 75) {
+        Texture2D* texture = shot_->getTexture(scale, path, quality, [this](Texture2D* t) { done_.insert(t); });
+        if (texture) texture->retain();
+        done_.erase(texture);  // a new texture may sit where a finished one was
+        return texture;
+    }
+    std::set<Texture2D*> done_;
     ScreenShot* shot_ = nullptr;
 };
 
@@ -58,9 +68,8 @@ TEST_F(ScreenShotPixels, TheWindowComesBackTopDownAndScaledByTheRules) {
                           {0.25f, 16, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
-        Texture2D* texture = shot_->getTexture(c.scale, "", 75);
+        Texture2D* texture = capture(c.scale, "");
         ASSERT_NE(texture, nullptr);
-        texture->retain();
         EXPECT_EQ(texture->getResState(), Texture2D::kResLoading);  // filled after the frame
         finish({texture});
         EXPECT_EQ(texture->getResState(), Texture2D::kResLoaded);
@@ -83,7 +92,7 @@ TEST_F(ScreenShotPixels, TwoRequestsInAFrameCallTheirOwnCallbacksWithTheirOwnTex
     ASSERT_NE(b, nullptr);
     a->retain();
     b->retain();
-    finish({a, b});
+    for (int i = 0; i < 3000 && calls.size() < 2; ++i) runFrameAndWait();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_pair(std::string("a"), a));
     EXPECT_EQ(calls[1], std::make_pair(std::string("b"), b));
@@ -100,9 +109,10 @@ TEST_F(ScreenShotPixels, ACameraWithAFrameBufferIsCapturedAtTheFrameBuffersSize)
     camera->setFrameBufferObject(fb);
     scene_->addChild(camera);
     drawFrames();
-    Texture2D* texture = shot_->getCameraTexture(4, 1, "", 75);
+    Texture2D* texture = shot_->getCameraTexture(4, 1, "", 75, [this](Texture2D* t) { done_.insert(t); });
     ASSERT_NE(texture, nullptr);
     texture->retain();
+    done_.erase(texture);
     finish({texture});
     EXPECT_EQ(texture->getPixelsWide(), 32);
     EXPECT_EQ(texture->getPixelsHigh(), 16);
@@ -120,8 +130,7 @@ TEST_F(ScreenShotPixels, SavedShotsDecodeTopDownAndRelativePathsGoUnderTheStartF
     char pattern[] = "/tmp/zq_shot_XXXXXX";
     const std::string folder = ::mkdtemp(pattern);
     const std::string saved = folder + "/shot.png";
-    Texture2D* texture = shot_->getTexture(1, saved, 90);
-    texture->retain();
+    Texture2D* texture = capture(1, saved, 90);
     finish({texture});
     const std::string raw = folder + "/shot.rgba";
     ASSERT_EQ(std::system(("convert '" + saved + "' -depth 8 rgba:'" + raw + "'").c_str()), 0);
@@ -140,10 +149,8 @@ TEST_F(ScreenShotPixels, SavedShotsDecodeTopDownAndRelativePathsGoUnderTheStartF
     std::string longPath = folder + "/";
     longPath += std::string(259 - longPath.size() - 4, 'q') + ".png";
     const std::string tooLong = longPath.substr(0, longPath.size() - 4) + "r.png";
-    Texture2D* kept = shot_->getTexture(1, longPath, 75);
-    Texture2D* dropped = shot_->getTexture(1, tooLong, 75);
-    kept->retain();
-    dropped->retain();
+    Texture2D* kept = capture(1, longPath);
+    Texture2D* dropped = capture(1, tooLong);
     CapturedErrors errors;
     finish({kept, dropped});
     EXPECT_TRUE(std::filesystem::exists(longPath));
@@ -157,8 +164,7 @@ TEST_F(ScreenShotPixels, SavedShotsDecodeTopDownAndRelativePathsGoUnderTheStartF
     // writable path.
     const std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(folder);
-    Texture2D* relative = shot_->getTexture(1, "relative.jpg", 75);
-    relative->retain();
+    Texture2D* relative = capture(1, "relative.jpg");
     finish({relative});
     std::filesystem::current_path(cwd);
     relative->release();

@@ -1,0 +1,20 @@
+#include "bindings/CanvasBindings.h"
+
+#include "bindings/NodeBindings.h"
+#include "engine/2d/Canvas.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_canvas = blankTypeObject("CCanvas", 0);
+
+int initCanvas(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, Canvas::create());
+}
+
+}  // namespace
+
+void defineCanvasType() { defineType(g_canvas, "CCanvas", const_cast<PyMethodDef*>(nodeSet()), initCanvas, false); }
+
+}  // namespace engine::bindings

@@ -1,0 +1,50 @@
+#include "bindings/GridActionBindings.h"
+
+#include "bindings/ActionBindings.h"
+#include "engine/2d/GridAction.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_waves3D = blankTypeObject("CWaves3D", 0);
+PyTypeObject g_shaky3D = blankTypeObject("CShaky3D", 0);
+
+using W = Methods<Waves3D, "Waves3D">;
+
+Waves3D* createWaves(PyObject* args, PyObject* kwargs) {
+    float duration = 0, width = 0, height = 0, amplitude = 0;
+    unsigned waves = 0;
+    if (!parseArgs(args, kwargs, "fffIf", {"", "", "", "", ""}, &duration, &width, &height, &waves, &amplitude)) {
+        reportParseFailure("Waves3D");
+        return nullptr;
+    }
+    return Waves3D::create(duration, Size(width, height), waves, amplitude);
+}
+
+Shaky3D* createShaky(PyObject* args, PyObject* kwargs) {
+    float duration = 0, width = 0, height = 0;
+    int range = 0;
+    unsigned char shakeZ = 0;
+    if (!parseArgs(args, kwargs, "fffiB", {"", "", "", "", ""}, &duration, &width, &height, &range, &shakeZ)) {
+        reportParseFailure("Shaky3D");
+        return nullptr;
+    }
+    return Shaky3D::create(duration, Size(width, height), range, shakeZ != 0);
+}
+
+}  // namespace
+
+void defineGridActionTypes() {
+    PyMethodDef* waves = buildTable(
+        {
+            W::def<"GetAmplitude", &Waves3D::getAmplitude, "getAmplitude">(),
+            W::def<"SetAmplitude", &Waves3D::setAmplitude, "setAmplitude">(),
+            W::def<"GetAmplitudeRate", &Waves3D::getAmplitudeRate, "getAmplitudeRate">(),
+            W::def<"SetAmplitudeRate", &Waves3D::setAmplitudeRate, "setAmplitudeRate">(),
+        },
+        {actionBaseSet()});
+    defineType(g_waves3D, "CWaves3D", waves, initWith<createWaves>, true);
+    defineType(g_shaky3D, "CShaky3D", const_cast<PyMethodDef*>(actionBaseSet()), initWith<createShaky>, true);
+}
+
+}  // namespace engine::bindings
