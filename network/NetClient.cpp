@@ -181,8 +181,9 @@ void CNetClient::WriteRecordFile() {
 }
 
 int CNetClient::Replay(const std::string& path) {
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    if (full.empty()) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(path);
+    if (full.empty() || !files->isFileExist(full)) {
         logError("ERROR: Replay file not found: %s", path.c_str());
         return -1;
     }

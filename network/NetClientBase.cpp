@@ -124,11 +124,17 @@ const uint8_t* CNetClientBase::ReadStream(size_t n, uint8_t* dest) {
 }
 
 bool CNetClientBase::refuseFrame(const char* reason) {
+    netError("ERROR: classic frame refused: %s (length %u)", reason, frameLen_);
+    closeStream(reason);
+    return false;
+}
+
+void CNetClientBase::closeStream(const char* reason) {
     socket_->CloseWithError();
     socket_->SetLastError(reason);
-    netError("ERROR: classic frame refused: %s (length %u)", reason, frameLen_);
+    // What follows a broken frame is no frame: it must not be delivered.
+    socket_->recvRing().Clear();
     recvState_ = 0;
-    return false;
 }
 
 bool CNetClientBase::RecvCommand() {
@@ -165,9 +171,7 @@ bool CNetClientBase::RecvCommand() {
                 const std::string hex = BytesToHexUpper(buffers.lastFrame);
                 netError("decompress data failed!:lastEncodeCmdLen:%d encodeData:%s", static_cast<int>(hex.size()), hex.c_str());
             }
-            socket_->CloseWithError();
-            socket_->SetLastError("decompress error");
-            recvState_ = 0;
+            closeStream("decompress error");
             return false;
         }
         outputLength = static_cast<size_t>(decoded);

@@ -75,6 +75,7 @@ public:
 private:
     // Refuses the frame: the connection ends in state 5 with the reason in lastError.
     bool refuseFrame(const char* reason);
+    void closeStream(const char* reason);
     bool deliverCurrent(bool countResult, int& delivered);
     void resetDecoder();
 
