@@ -38,7 +38,6 @@ struct Probe {
     uint64_t sentMs = 0;
     uint16_t sequence = 0;
     bool answered = false;
-    std::chrono::steady_clock::time_point sentCounter;
 };
 
 struct Task {
@@ -108,11 +107,9 @@ void handleReply(Task& task, const uint8_t* data, ssize_t length) {
         if (probe.answered || probe.sequence != sequence) continue;
         probe.answered = true;
         ++task.replies;
-        const uint64_t rtt = netNowMs() - probe.sentMs;
-        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - probe.sentCounter).count();
-        const uint64_t rtt2 = static_cast<uint64_t>(elapsed + 0.5);
-        const uint64_t difference = rtt2 > rtt ? rtt2 - rtt : rtt - rtt2;
-        task.rttSum += difference < 100 ? rtt2 : rtt;
+        // Milliseconds of the monotonic clock: finer counters add nothing here, as the thread is
+        // not bound to one processor.
+        task.rttSum += netNowMs() - probe.sentMs;
         return;
     }
 }
@@ -148,7 +145,6 @@ bool sendProbe(PingState& ping, Task& task) {
         return true;
     }
     probe.sentMs = netNowMs();
-    probe.sentCounter = std::chrono::steady_clock::now();
     task.probes.push_back(probe);
     return true;
 }

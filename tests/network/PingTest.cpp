@@ -1,0 +1,108 @@
+// C_net.Ping and GetPingResult against the UDP echo peer.
+#include <regex>
+
+#include "NetScriptTest.h"
+#include "UdpEchoPeer.h"
+#include "network/NetClock.h"
+#include "network/PingThread.h"
+
+namespace engine::net::testing {
+namespace {
+
+class PingTest : public NetScriptTest {
+protected:
+    void TearDown() override {
+        StopPingThread();
+        setNetClock(nullptr);
+        NetScriptTest::TearDown();
+    }
+    // GetPingResult until it answers something other than "" (bounded).
+    std::string nextResult() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string text = evalText("C_net.GetPingResult()");
+            if (!text.empty()) return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return "<none>";
+    }
+};
+
+TEST_F(PingTest, EchoedProbesGiveTheAverageAndTheReplyCount)
+{
+    UdpEchoPeer peer(false, {10, 20, 31});
+    EXPECT_EQ(evalLong("C_net.Ping('127.0.0.1:" + std::to_string(peer.port()) + "', 3, 1, 5000)"), 0);
+    const std::string line = nextResult();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, std::regex(R"(127\.0\.0\.1,(\d+),3)"))) << line;
+    // The delays are a floor; a loaded machine only adds to them.
+    EXPECT_GE(std::stoi(match[1]), 20) << line;
+    EXPECT_EQ(nextResult(), "DONE");
+    EXPECT_EQ(peer.received(), 3);
+}
+
+TEST_F(PingTest, IPv6EntriesTakeTheirPortAfterAHyphen)
+{
+    UdpEchoPeer peer(true, {0});
+    EXPECT_EQ(evalLong("C_net.Ping('::1-" + std::to_string(peer.port()) + "', 2, 1, 5000, includeIPv6=True)"), 0);
+    EXPECT_TRUE(std::regex_match(nextResult(), std::regex(R"(::1,\d+,2)")));
+    EXPECT_EQ(nextResult(), "DONE");
+}
+
+TEST_F(PingTest, SilentHostTimesOutThenDone)
+{
+    uint64_t now = 5000000;
+    std::mutex lock;
+    setNetClock([&] {
+        std::lock_guard guard(lock);
+        return now;
+    });
+    UdpEchoPeer silent(false, {-1});
+    // Two entries, the second without a port (60131, nobody there either).
+    EXPECT_EQ(evalLong("C_net.Ping('127.0.0.1:" + std::to_string(silent.port()) + ";localhost', 2, 10, 100)"), 0);
+    EXPECT_EQ(evalText("C_net.GetPingResult()"), "");
+    while (silent.received() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+        std::lock_guard guard(lock);
+        now += 101;
+    }
+    std::vector<std::string> lines = {nextResult(), nextResult()};
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"127.0.0.1,0,0", "localhost,0,0"}));
+    EXPECT_EQ(nextResult(), "DONE");
+}
+
+TEST_F(PingTest, PendingHostIsReplacedAndIdleStopKeepsUnreadResults)
+{
+    uint64_t now = 7000000;
+    std::mutex lock;
+    setNetClock([&] {
+        std::lock_guard guard(lock);
+        return now;
+    });
+    UdpEchoPeer silent(false, {-1});
+    const std::string entry = "'127.0.0.1:" + std::to_string(silent.port()) + "'";
+    EXPECT_EQ(evalLong("C_net.Ping(" + entry + ", 3, 10, 100)"), 0);
+    EXPECT_EQ(evalLong("C_net.Ping(" + entry + ", 1, 10, 100)"), 0);
+    while (silent.received() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+        std::lock_guard guard(lock);
+        now += 101;
+    }
+    // Let the thread finish the task, then stay idle far beyond the 2 s rule before asking.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard guard(lock);
+        now += 10000;
+    }
+    // One line: the second request replaced the first.
+    EXPECT_EQ(nextResult(), "127.0.0.1,0,0");
+    EXPECT_EQ(nextResult(), "DONE");
+
+    EXPECT_EQ(evalLong("C_net.Ping('', 1, 1, 1)"), -3);
+    EXPECT_EQ(evalLong("C_net.Ping('" + std::string(65, 'h') + ":1', 1, 1, 1)"), -3);
+    EXPECT_EQ(PingStart("127.0.0.1:1", 1, -1, 1, false), -12);
+}
+
+}  // namespace
+}  // namespace engine::net::testing
