@@ -16,16 +16,30 @@ protected:
         setNetClock(nullptr);
         NetScriptTest::TearDown();
     }
-    // GetPingResult until it answers something other than "" (bounded).
-    std::string nextResult() {
+    // GetPingResult until it answers something other than "" (bounded). With an injected
+    // clock, each wait moves it on by the step.
+    std::string nextResult(uint64_t stepMs = 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             const std::string text = evalText("C_net.GetPingResult()");
             if (!text.empty()) return text;
+            advance(stepMs);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return "<none>";
     }
+    void useInjectedClock() {
+        setNetClock([this] {
+            std::lock_guard guard(clockLock_);
+            return now_;
+        });
+    }
+    void advance(uint64_t ms) {
+        std::lock_guard guard(clockLock_);
+        now_ += ms;
+    }
+    std::mutex clockLock_;
+    uint64_t now_ = 5000000;
 };
 
 TEST_F(PingTest, EchoedProbesGiveTheAverageAndTheReplyCount)
@@ -51,22 +65,12 @@ TEST_F(PingTest, IPv6EntriesTakeTheirPortAfterAHyphen)
 
 TEST_F(PingTest, SilentHostTimesOutThenDone)
 {
-    uint64_t now = 5000000;
-    std::mutex lock;
-    setNetClock([&] {
-        std::lock_guard guard(lock);
-        return now;
-    });
+    useInjectedClock();
     UdpEchoPeer silent(false, {-1});
     // Two entries, the second without a port (60131, nobody there either).
     EXPECT_EQ(evalLong("C_net.Ping('127.0.0.1:" + std::to_string(silent.port()) + ";localhost', 2, 10, 100)"), 0);
     EXPECT_EQ(evalText("C_net.GetPingResult()"), "");
-    while (silent.received() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    {
-        std::lock_guard guard(lock);
-        now += 101;
-    }
-    std::vector<std::string> lines = {nextResult(), nextResult()};
+    std::vector<std::string> lines = {nextResult(20), nextResult(20)};
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"127.0.0.1,0,0", "localhost,0,0"}));
     EXPECT_EQ(nextResult(), "DONE");
@@ -74,27 +78,17 @@ TEST_F(PingTest, SilentHostTimesOutThenDone)
 
 TEST_F(PingTest, PendingHostIsReplacedAndIdleStopKeepsUnreadResults)
 {
-    uint64_t now = 7000000;
-    std::mutex lock;
-    setNetClock([&] {
-        std::lock_guard guard(lock);
-        return now;
-    });
+    useInjectedClock();
     UdpEchoPeer silent(false, {-1});
     const std::string entry = "'127.0.0.1:" + std::to_string(silent.port()) + "'";
     EXPECT_EQ(evalLong("C_net.Ping(" + entry + ", 3, 10, 100)"), 0);
     EXPECT_EQ(evalLong("C_net.Ping(" + entry + ", 1, 10, 100)"), 0);
-    while (silent.received() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    {
-        std::lock_guard guard(lock);
-        now += 101;
-    }
-    // Let the thread finish the task, then stay idle far beyond the 2 s rule before asking.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    {
-        std::lock_guard guard(lock);
-        now += 10000;
-    }
+    // The task finishes while nobody asks; then the process stays idle far beyond the 2 s rule.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (silent.received() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    advance(101);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    advance(10000);
     // One line: the second request replaced the first.
     EXPECT_EQ(nextResult(), "127.0.0.1,0,0");
     EXPECT_EQ(nextResult(), "DONE");
