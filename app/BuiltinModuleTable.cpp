@@ -13,6 +13,7 @@
 #include "bindings/MathModule.h"
 #include "bindings/PublicExModule.h"
 #include "engine/base/Log.h"
+#include "network/ImNetModule.h"
 #include "network/NetModule.h"
 #include "script/PythonError.h"
 #include "script/ScriptInputModule.h"
@@ -53,7 +54,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {11, "C_net", &net::PyInit_C_net, false, nullptr, nullptr},
         {12, "C_znet", nullptr, false, nullptr, "init:2-2-5"},
         {13, "C_math", &PyInit_C_math, false, nullptr, nullptr},
-        {14, "C_imnet", nullptr, false, nullptr, nullptr},
+        {14, "C_imnet", &net::PyInit_C_imnet, false, nullptr, nullptr},
         {15, "C_imshare", nullptr, false, nullptr, "init:2-2-6"},
         {16, "C_speech", nullptr, false, nullptr, "init:2-2-7"},
         {17, "C_publicEx", &PyInit_C_publicEx, false, nullptr, nullptr},

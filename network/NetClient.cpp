@@ -79,14 +79,16 @@ void CNetClient::callNoArgs(const char* method) {
     if (!result) Debug::printPythonError();
 }
 
+uint8_t CNetClient::callOnServerCmd(int id) {
+    if (onServerCmdCache_) return resultByte(PyObject_CallFunction(onServerCmdCache_, "(i)", id));
+    if (PyObject_HasAttrString(pyObject_, "OnServerCmd"))
+        return resultByte(PyObject_CallMethod(pyObject_, "OnServerCmd", "(i)", id));
+    return 0;
+}
+
 uint8_t CNetClient::OnServerCmd() {
     if (!current()) return 0;
-    const int id = current()->cmd;
-    uint8_t result = 0;
-    if (onServerCmdCache_)
-        result = resultByte(PyObject_CallFunction(onServerCmdCache_, "(i)", id));
-    else if (PyObject_HasAttrString(pyObject_, "OnServerCmd"))
-        result = resultByte(PyObject_CallMethod(pyObject_, "OnServerCmd", "(i)", id));
+    const uint8_t result = callOnServerCmd(current()->cmd);
     takeCurrent();
     return result;
 }

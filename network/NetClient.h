@@ -22,6 +22,8 @@ public:
     ~CNetClient() override;
 
     uint8_t OnServerCmd() override;
+    // Calls the script's OnServerCmd (or the cached method) with the id; its byte result.
+    uint8_t callOnServerCmd(int id);
     void OnSpecialServerCmd() override;
     void OnError() override;
     void OnConnectFail() override;

@@ -113,12 +113,12 @@ void CNetClientBase::SetSeed(uint32_t seed) {
     seeded_ = true;
 }
 
-const uint8_t* CNetClientBase::ReadStream(size_t n, uint8_t* dest) {
+const uint8_t* CNetClientBase::ReadStream(size_t n, uint8_t* dest, bool startsFrame) {
     if (!socket_) return nullptr;
     const uint8_t* bytes = socket_->recvRing().Read(n, dest);
     if (!bytes) return nullptr;
     if (bytes != dest) std::memcpy(dest, bytes, n);
-    recordRaw(dest, n, false);
+    recordRaw(dest, n, startsFrame);
     if (seeded_ && recvKeystream_) NetCipher_Xor(*recvKeystream_, dest, n);
     return dest;
 }
@@ -141,8 +141,7 @@ bool CNetClientBase::RecvCommand() {
     if (!socket_) return false;
     if (recvState_ == 0) {
         uint8_t length = 0;
-        shared().lastFrame.clear();
-        if (!ReadStream(1, &length)) return false;
+        if (!ReadStream(1, &length, true)) return false;
         frameLen_ = length;
         recvState_ = 1;
     }

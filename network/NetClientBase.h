@@ -45,8 +45,9 @@ public:
     size_t SendPacket(const uint8_t* bytes, size_t n);
     // One frame into current; resumes a partial frame on the next call.
     bool RecvCommand();
-    // n bytes of the stream into dest, deciphered when seeded (null while not all there).
-    const uint8_t* ReadStream(size_t n, uint8_t* dest);
+    // n bytes of the stream into dest, deciphered when seeded (null while not all there); the
+    // raw bytes are kept as the last frame's (the crash report's), a new one when startsFrame.
+    const uint8_t* ReadStream(size_t n, uint8_t* dest, bool startsFrame = false);
     bool IsSendEmpty() const { return !socket_ || socket_->sendRing().size() == 0; }
     void SetExtLenMode(int value) { extLenBytes_ = value == 1 ? 3 : 2; }
     void SetMaxLenBytes(int n) { extLenBytes_ = n < 1 ? 1 : n > 4 ? 4 : n; }
