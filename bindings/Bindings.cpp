@@ -3,6 +3,7 @@
 #include "bindings/ActionBindings.h"
 #include "bindings/DirectorBindings.h"
 #include "bindings/AtlasBindings.h"
+#include "bindings/AdvanceSpriteBindings.h"
 #include "bindings/DrawNodeBindings.h"
 #include "bindings/FrameBufferBindings.h"
 #include "bindings/CanvasBindings.h"
@@ -35,6 +36,7 @@ void registerBindingTypes() {
     defineLayerTypes();
     defineSpriteTypes();
     defineSpriteFrameTypes();
+    defineAdvanceSpriteType();
     defineRenderGroupTypes();
     defineSceneTypes();
     defineDirectorType();

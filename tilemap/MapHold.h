@@ -5,15 +5,6 @@
 
 namespace engine {
 
-class MapHold {
-public:
-    explicit MapHold(Ref* ref) : ref_(ref) { ref_->retain(); }
-    ~MapHold() { ref_->release(); }
-    MapHold(const MapHold&) = delete;
-    MapHold& operator=(const MapHold&) = delete;
-
-private:
-    Ref* ref_;
-};
+using MapHold = ScopedRetain;
 
 }  // namespace engine

@@ -69,7 +69,8 @@ public:
     virtual void setTexture(Texture2D* texture);
     void setTexture(const std::string& file);
     Texture2D* getTexture() const { return texture_; }
-    void setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes = false);
+    // Virtual: frame-animation sprites move the quad by their frame offset.
+    virtual void setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes = false);
     void setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size, false); }
     const Rect& getTextureRect() const { return rect_; }
     void setTextureCoords(const Rect& rect);

@@ -74,6 +74,19 @@ private:
     void* pyObject_ = nullptr;
 };
 
+// Keeps a Ref alive for a scope, across calls (script callbacks) that may release it; its last
+// release then waits for the end of the scope.
+class ScopedRetain {
+public:
+    explicit ScopedRetain(Ref* ref) : ref_(ref) { ref_->retain(); }
+    ~ScopedRetain() { ref_->release(); }
+    ScopedRetain(const ScopedRetain&) = delete;
+    ScopedRetain& operator=(const ScopedRetain&) = delete;
+
+private:
+    Ref* ref_;
+};
+
 // Observes a Ref without keeping it alive; the target turns null when the Ref is released
 // to zero or destroyed. Holders retain the WeakRef and test getTarget() before use.
 class WeakRef : public Ref {

@@ -1,0 +1,166 @@
+#include "bindings/AdvanceSpriteBindings.h"
+
+#include <map>
+#include <vector>
+
+#include "animset/AdvanceSprite.h"
+#include "bindings/BindingTypes.h"
+#include "bindings/CollectedCallables.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/base/Log.h"
+#include "script/PyRef.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_advanceSprite = blankTypeObject("CAdvanceSprite", 0);
+
+using A = Methods<AdvanceSprite, "AdvanceSprite">;
+
+// A method object or any other callable is a callback (a bound method is then held weakly and
+// called by name); anything else is none.
+PyObject* callbackOf(PyObject* object) { return object && PyCallable_Check(object) ? object : nullptr; }
+
+// Loaders: a name, a file and an optional pixel format in force for the call.
+template <bool (*Load)(AdvanceSprite&, const char*, const char*)>
+PyObject* loadNamedFile(AdvanceSprite& sprite, PyObject* args, PyObject* kwargs) {
+    const char *name = nullptr, *file = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "ss|i", {"", "", "pixelFormat"}, &name, &file, &pixelFormat)) return nullptr;
+    return toPython(withPixelFormat(pixelFormat, [&] { return Load(sprite, name, file); }));
+}
+
+template <bool (*Load)(AdvanceSprite&, const char*)>
+PyObject* loadConfig(AdvanceSprite& sprite, PyObject* args, PyObject* kwargs) {
+    const char* config = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &config, &pixelFormat)) return nullptr;
+    return toPython(withPixelFormat(pixelFormat, [&] { return Load(sprite, config); }));
+}
+
+bool plistLoad(AdvanceSprite& s, const char* name, const char* file) { return s.initWithPlistFile(name, file); }
+bool gifLoad(AdvanceSprite& s, const char* name, const char* file) { return s.initWithGif(name, file); }
+bool configLoad(AdvanceSprite& s, const char* config) { return s.loadAnimConfig(config); }
+bool configLoadAsync(AdvanceSprite& s, const char* config) {
+    return s.isAsyncEnabled() ? s.initWithAnimConfigAsync(config) : s.initWithAnimConfig(config, true);
+}
+
+void setKeyFrameCallback(AdvanceSprite& sprite, PyObject* callback) {
+    if (PyObject* callable = callbackOf(callback)) sprite.setKeyFrameCallback(callable);
+    else log("Can't call SetKeyFrameCallback!!");
+}
+
+PyObject* addFramesWithSpriteFrames(AdvanceSprite& sprite, PyObject* list, std::string name) {
+    Python::PyRef items = Python::PyRef::steal(PySequence_Fast(list, "a list of sprite frames"));
+    std::vector<SpriteFrame*> frames;
+    bool valid = items.get() != nullptr;
+    for (Py_ssize_t i = 0; valid && i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
+        SpriteFrame* frame = engineObject<SpriteFrame>(PySequence_Fast_GET_ITEM(items.get(), i));
+        if (frame) frames.push_back(frame);
+        else valid = false;
+    }
+    if (!valid) {
+        PyErr_Clear();
+        logError("ERROR: AdvanceSprite AddFramesWithSpriteFrames:%s list is not valid!", name.c_str());
+        return toPython(false);
+    }
+    sprite.addFramesWithSpriteFrames(name, frames);
+    return toPython(true);
+}
+
+PyObject* setTimeScale(AdvanceSprite& sprite, PyObject* args, PyObject* kwargs) {
+    float scale = 1.0f;
+    if (!parseArgs(args, kwargs, "|f", {""}, &scale)) return nullptr;
+    sprite.setTimeScale(scale);
+    Py_RETURN_NONE;
+}
+
+PyObject* framesPerSecondByName(AdvanceSprite& sprite, PyObject* args, PyObject* kwargs) {
+    const char* name = "";
+    if (!parseArgs(args, kwargs, "|s", {"animName"}, &name)) return nullptr;
+    return toPython(sprite.getFramesPerSecondByName(name));
+}
+
+PyObject* framesPerSecondDict(AdvanceSprite& sprite) {
+    std::map<std::string, int> rates;
+    sprite.getFramesPerSecondDict(rates);
+    if (rates.empty()) Py_RETURN_NONE;
+    Python::PyRef dict = Python::PyRef::steal(PyDict_New());
+    for (const auto& [name, fps] : rates) {
+        Python::PyRef value = Python::PyRef::steal(toPython(fps));
+        if (!dict || !value || PyDict_SetItemString(dict.get(), name.c_str(), value.get()) != 0) return nullptr;
+    }
+    return dict.release();
+}
+
+PyObject* setFrameOffsetsToAnimation(AdvanceSprite& sprite, std::string name, PyObject* list) {
+    Python::PyRef items = Python::PyRef::steal(PySequence_Fast(list, "a list of offsets"));
+    std::vector<Vec2> offsets;
+    for (Py_ssize_t i = 0; items && i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
+        Vec2 offset;
+        if (!PyArg_ParseTuple(PySequence_Fast_GET_ITEM(items.get(), i), "ff", &offset.x, &offset.y)) break;
+        offsets.push_back(offset);
+    }
+    if (!items || PyErr_Occurred()) {
+        reportParseFailure("SetFrameOffsetsToAnimation");
+        Py_RETURN_NONE;
+    }
+    sprite.setFrameOffsetsToAnimation(name, offsets);
+    Py_RETURN_NONE;
+}
+
+int initAdvanceSprite(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, AdvanceSprite::create());
+}
+
+}  // namespace
+
+void defineAdvanceSpriteType() {
+    PyMethodDef* methods = buildTable(
+        {
+            A::raw<"InitWithPlistFile", loadNamedFile<plistLoad>>(),
+            A::raw<"InitWithGif", loadNamedFile<gifLoad>>(),
+            A::raw<"InitWithAnimConfig", loadConfig<configLoad>>(),
+            A::raw<"AddFramesWithAnimConfig", loadConfig<configLoad>>(),
+            A::def<"FindAnimation", [](AdvanceSprite& s, std::string name) { return s.findAnimation(name); }>(),
+            A::def<"SetCurAnimation", [](AdvanceSprite& s, std::string name) { return s.setCurAnimation(name); }>(),
+            A::def<"GetCurAnimation", [](AdvanceSprite& s) { return s.getCurAnimationName(); }>(),
+            A::def<"StartAnimation", [](AdvanceSprite& s, int start, int end, int loops, PyObject* callback, int fps,
+                                        bool pingPong, bool removeAtEnd) {
+                s.startAnimation(start, end, loops, callbackOf(callback), fps, pingPong, removeAtEnd);
+            }>(),
+            A::def<"StopAnimation", &AdvanceSprite::stopAnimation, "stopAnimation">(),
+            A::def<"PlayAnimation", [](AdvanceSprite& s, std::string name, int loops, PyObject* callback) {
+                s.playAnimation(name, loops, callbackOf(callback));
+            }>(),
+            A::def<"PlayAnimationAndDelItself", [](AdvanceSprite& s, std::string name, int loops, PyObject* callback) {
+                s.playAnimationAndDelItself(name, loops, callbackOf(callback));
+            }>(),
+            A::def<"SetKeyFrameCallback", setKeyFrameCallback>(),
+            A::def<"GetCurFrameIndex", &AdvanceSprite::getCurFrameIndex, "getCurFrameIndex">(),
+            A::def<"SetFrameIndex", &AdvanceSprite::setFrameIndex>(),
+            A::def<"GetCurAnimFrameAmount", &AdvanceSprite::getCurAnimFrameAmount>(),
+            A::def<"GetCurFrameOffset", &AdvanceSprite::getCurFrameOffset>(),
+            A::def<"PauseAnimation", [](AdvanceSprite& s) { s.pause(); }, "pauseAnimation">(),
+            A::def<"ResumeAnimation", [](AdvanceSprite& s) { s.resume(); }, "resumeAnimation">(),
+            A::raw<"InitWithAnimConfigAsync", loadConfig<configLoadAsync>>(),
+            A::raw<"AddFramesWithAnimConfigAsync", loadConfig<configLoadAsync>>(),
+            A::def<"AddFramesWithSpriteFrames", addFramesWithSpriteFrames>(),
+            A::raw<"SetTimeScale", setTimeScale>(),
+            A::def<"GetTimeScale", &AdvanceSprite::getTimeScale>(),
+            A::raw<"GetFramesPerSecondByName", framesPerSecondByName>(),
+            A::def<"GetFramesPerSecondDict", framesPerSecondDict>(),
+            A::def<"SetIsFrameBasePlay", &AdvanceSprite::setIsFrameBasePlay>(),
+            A::def<"SetAnimBaseFPS", &AdvanceSprite::setAnimBaseFPS>(),
+            A::def<"SetFrameOffsetsToAnimation", setFrameOffsetsToAnimation>(),
+        },
+        {spriteSet()});
+    defineType(g_advanceSprite, "CAdvanceSprite", methods, initAdvanceSprite, false);
+    collectHeldCallables<AdvanceSprite, [](AdvanceSprite& s, visitproc visit, void* arg) {
+        return s.traverseCallables(visit, arg);
+    }, [](AdvanceSprite& s) { s.dropCallables(); }>(g_advanceSprite);
+}
+
+}  // namespace engine::bindings

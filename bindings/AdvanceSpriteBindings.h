@@ -1,0 +1,8 @@
+#pragma once
+// CAdvanceSprite: the frame-animation sprite for scripts (its own methods, then the Sprite
+// and Node sets).
+namespace engine::bindings {
+
+void defineAdvanceSpriteType();
+
+}  // namespace engine::bindings
