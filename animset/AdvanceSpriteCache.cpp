@@ -8,6 +8,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/base/ThreadTasks.h"
+#include "engine/image/LoadRecord.h"
 #include "engine/renderer/Texture2D.h"
 #include "files/FileUtils.h"
 
@@ -20,6 +21,7 @@ constexpr int kAdvanceSpriteUsage = 4;
 constexpr int kPurgeCaches = 15;
 
 AdvanceSpriteCache* g_cache = nullptr;
+AdvanceSpritePaletteImages* g_paletteImages = nullptr;
 
 #define REPORT(name, stage, ...) \
     logResError(kSource, __func__, "ERROR_RES", (name).c_str(), stage, __VA_ARGS__)
@@ -36,6 +38,14 @@ bool endsWith(const std::string& text, const char* tail) {
 AdvanceSpriteFrame::~AdvanceSpriteFrame() {
     setSpriteFrame(nullptr);
     setPaletteTexture(nullptr);
+    setImageRes(nullptr);
+}
+
+void AdvanceSpriteFrame::setImageRes(SimpleRef* res) {
+    if (res == imageRes_) return;
+    if (res) res->retain();
+    if (imageRes_) imageRes_->release();
+    imageRes_ = res;
 }
 
 void AdvanceSpriteFrame::setSpriteFrame(SpriteFrame* frame) {
@@ -68,6 +78,7 @@ void AdvanceSpriteAnimation::copyInfoToAdvanceSpriteAnimation(AdvanceSpriteAnima
         auto copy = std::make_unique<AdvanceSpriteFrame>();
         copy->setSpriteFrame(frame->getSpriteFrame());
         copy->setPaletteTexture(frame->getPaletteTexture());
+        copy->setImageRes(frame->getImageRes());
         copy->offsetX = frame->offsetX, copy->offsetY = frame->offsetY;
         copy->keyFrame = frame->keyFrame;
         copy->description = frame->description;
@@ -96,6 +107,7 @@ AnimationBundle::AnimationBundle(const AdvanceSpriteConfigData& config, const st
                 frame->keyFrame = frameConfig.keyFrame;
                 frame->description = frameConfig.description;
                 frame->visible = frameConfig.visible;
+                frame->setImageRes(frameConfig.imageRes);
                 animation->addFrame(std::move(frame));
             }
         }
@@ -115,6 +127,19 @@ AdvanceSpriteAnimation* AnimationBundle::find(const std::string& animation) cons
 }
 
 // ---- the cache ----
+
+void setAdvanceSpritePaletteImages(AdvanceSpritePaletteImages* images) { g_paletteImages = images; }
+
+void addConfigSpriteFrames(AdvanceSpriteConfigData& config, bool fast) {
+    if (config.container) {
+        if (g_paletteImages) g_paletteImages->addSpriteFramesWithIgs(config);
+        return;
+    }
+    if (config.plistPath.empty()) return;
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    if (fast) frames->addSpriteFramesWithFileFast(config.plistPath, false);
+    else frames->addSpriteFramesWithFile(config.plistPath);
+}
 
 AdvanceSpriteCache* AdvanceSpriteCache::getInstance() {
     static bool purgeInstalled = false;
@@ -168,16 +193,20 @@ std::unique_ptr<AdvanceSpriteConfigData> AdvanceSpriteCache::loadConfigData(cons
         return nullptr;
     }
     std::string plist;
-    std::unique_ptr<AdvanceSpriteConfigData> config = parseConfigData(fullPath, plist);
-    if (config) config->plistPath = resolvePlistPath(plist, name);
+    std::unique_ptr<AdvanceSpriteConfigData> config;
+    {
+        LoadRecord record("ASC: loadConfigData:" + name + "\n");
+        config = parseConfigData(fullPath, plist);
+    }
+    if (config) config->plistPath = config->container ? plist : resolvePlistPath(plist, name);
     return config;
 }
 
 std::unique_ptr<AdvanceSpriteConfigData> AdvanceSpriteCache::parseConfigData(const std::string& fullPath,
                                                                               std::string& plistOut) {
     if (fullPath.size() > 4 && (endsWith(fullPath, ".spr") || endsWith(fullPath, ".SPR"))) {
-        // Sprite configurations of palette images are not read by this build.
         plistOut = fullPath;
+        if (g_paletteImages) return g_paletteImages->parseSprConfigData(fullPath);
         REPORT(fullPath, kResParsing, "AdvanceSpriteCache::parseSprConfigData is not a valid anim config!");
         return nullptr;
     }
@@ -243,7 +272,7 @@ void AdvanceSpriteCache::onConfigDataLoaded(std::unique_ptr<AdvanceSpriteConfigD
         if (AdvanceSpriteConfigData* stored = findConfigData(task.name)) {
             task.config = stored;  // a load of the same name finished first
         } else {
-            config->plistPath = resolvePlistPath(task.plistPath, task.name);
+            config->plistPath = config->container ? task.plistPath : resolvePlistPath(task.plistPath, task.name);
             task.config = config.get();
             configs_[task.name] = std::move(config);
         }
@@ -261,7 +290,9 @@ void AdvanceSpriteCache::addAdvanceSpriteConfigAsync(const std::string& name, st
             } else {
                 SpriteFrameCache* frames = SpriteFrameCache::getInstance();
                 const std::string plist = task.config->plistPath;
-                if (!plist.empty() && !frames->isSpriteFramesWithFileLoaded(plist)) {
+                if (task.config->container) {
+                    addConfigSpriteFrames(*task.config);
+                } else if (!plist.empty() && !frames->isSpriteFramesWithFileLoaded(plist)) {
                     const std::string name = task.name;
                     frames->addSpriteFramesWithFileAsync(
                         plist,

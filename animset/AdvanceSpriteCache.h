@@ -29,6 +29,9 @@ public:
     SpriteFrame* getSpriteFrame() const { return spriteFrame_; }
     void setPaletteTexture(Texture2D* texture);
     Texture2D* getPaletteTexture() const { return paletteTexture_; }
+    // The palette image resource (retained), or null.
+    void setImageRes(SimpleRef* res);
+    SimpleRef* getImageRes() const { return imageRes_; }
 
     float offsetX = 0, offsetY = 0;
     bool keyFrame = false;
@@ -38,6 +41,7 @@ public:
 private:
     SpriteFrame* spriteFrame_ = nullptr;
     Texture2D* paletteTexture_ = nullptr;
+    SimpleRef* imageRes_ = nullptr;
 };
 
 class AdvanceSpriteAnimation {
@@ -72,6 +76,22 @@ private:
     std::string name_;
     std::vector<std::pair<std::string, std::unique_ptr<AdvanceSpriteAnimation>>> animations_;
 };
+
+// The palette-image layer reads text-form (".spr") configurations and packs their frames;
+// installed at start-up. Without it text forms are refused.
+class AdvanceSpritePaletteImages {
+public:
+    virtual ~AdvanceSpritePaletteImages() = default;
+    // Any thread (worker 0 for asynchronous loads): touches nothing shared.
+    virtual std::unique_ptr<AdvanceSpriteConfigData> parseSprConfigData(const std::string& path) = 0;
+    // Game thread: the frames of the configuration's images in one new sheet texture.
+    virtual void addSpriteFramesWithIgs(AdvanceSpriteConfigData& config) = 0;
+};
+void setAdvanceSpritePaletteImages(AdvanceSpritePaletteImages* images);
+
+// The configuration's sprite frames: its palette images' sheet, or its plist (fast: the
+// sprite-frame cache's fast path).
+void addConfigSpriteFrames(AdvanceSpriteConfigData& config, bool fast = false);
 
 class AdvanceSpriteCache : public Ref {
 public:

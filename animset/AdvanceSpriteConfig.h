@@ -9,11 +9,16 @@
 
 namespace engine {
 
+class SimpleRef;
+
 struct AdvanceSpriteFrameConfig {
     std::string spriteFrameName;
     std::string description;  // UTF-8
     float offsetX = 0, offsetY = 0;
     int circleCount = 1;
+    // The palette image the frame was decoded from, set when its sheet holds palette indices
+    // (owned by the configuration's images).
+    SimpleRef* imageRes = nullptr;
     bool keyFrame = false;
     bool visible = true;
 };
@@ -24,9 +29,17 @@ struct AdvanceSpriteAnimConfig {
     bool flipX = false, flipY = false;
 };
 
+// The palette images of a text-form configuration (the palette-image layer's container).
+class AdvanceSpriteImages {
+public:
+    virtual ~AdvanceSpriteImages() = default;
+};
+
 struct AdvanceSpriteConfigData {
+    // The sheet plist; for the text form the configuration path (the frames' loaded name).
     std::string plistPath;
     std::map<std::string, AdvanceSpriteAnimConfig> animations;
+    std::unique_ptr<AdvanceSpriteImages> container;  // the text form's images, else null
 };
 
 enum class AdvanceConfigError { kNone, kUnreadable, kInvalid };

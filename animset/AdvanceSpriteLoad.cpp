@@ -84,11 +84,7 @@ bool AdvanceSprite::initWithAnimConfig(const std::string& config, bool fast) {
         log("[asic error]0 %s", config.c_str());
         return false;
     }
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    if (!data->plistPath.empty()) {
-        if (fast) frames->addSpriteFramesWithFileFast(data->plistPath, false);
-        else frames->addSpriteFramesWithFile(data->plistPath);
-    }
+    addConfigSpriteFrames(*data, fast);
     setAnimConfig(*data, config);
     return true;
 }
@@ -106,7 +102,9 @@ bool AdvanceSprite::initWithAnimConfigAsync(const std::string& config) {
             }
             SpriteFrameCache* frames = SpriteFrameCache::getInstance();
             const std::string plist = task.config->plistPath;
-            if (!plist.empty() && !frames->isSpriteFramesWithFileLoaded(plist)) {
+            if (task.config->container) {
+                addConfigSpriteFrames(*task.config);
+            } else if (!plist.empty() && !frames->isSpriteFramesWithFileLoaded(plist)) {
                 frames->addSpriteFramesWithFileAsync(
                     plist,
                     [this, name = task.name, plist](int*) {

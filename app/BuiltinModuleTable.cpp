@@ -21,6 +21,7 @@
 #include "script/sys/GlobalFunc.h"
 #include "script/sys/SysModule.h"
 #include "animset/AdvanceSpriteServices.h"
+#include "palimage/IgsAdvanceConfig.h"
 #include "text/TextServices.h"
 #include "network/HttpServices.h"
 
@@ -48,6 +49,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {9, "text services", nullptr, false, &installTextServices, nullptr},
         {9, "advance sprite services", nullptr, false, &installAdvanceSpriteServices, nullptr},
         {9, "HTTP services", nullptr, false, &network::installHttpServices, nullptr},
+        {9, "palette image frames", nullptr, false, &installPaletteImageFrames, nullptr},
         {9, "input binding types", nullptr, false, &bindings::installInputBindings, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", &PyInit_C_audio, false, nullptr, "init:2-2-4"},

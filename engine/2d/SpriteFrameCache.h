@@ -78,6 +78,8 @@ public:
     // --- lookup and insertion ---
     SpriteFrame* getSpriteFrameByName(const std::string& name);
     bool isSpriteFramesWithFileLoaded(const std::string& sheet) const { return loadedFileNames_.count(sheet) != 0; }
+    // Marks frames made elsewhere (a packed sheet of palette images) as loaded under the name.
+    void addLoadedFileName(const std::string& name) { loadedFileNames_.insert(name); }
     void addSpriteFrameWithName(SpriteFrame* frame, const std::string& name);
     void addEmptyFrameIfNotExist(const std::string& name, const Size& size);
     std::size_t getFrameCount() const { return frames_.size(); }
