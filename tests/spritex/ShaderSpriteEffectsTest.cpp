@@ -6,6 +6,7 @@
 #include "ShaderSpritePixels.h"
 #include "engine/renderer/TColorManager.h"
 #include "engine/renderer/TColorMatrices.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/ShaderCodeContainer.h"
@@ -219,6 +220,26 @@ TEST_F(ShaderSpritePixels, InstancedDrawingRepeatsTheQuadPerMatrix) {
     EXPECT_TRUE(near(readPixel(10, 24), kBase));
     EXPECT_TRUE(near(centre(), kBase));
     EXPECT_NE(sprite->peekMaterialObj(), nullptr) << "an instanced plain material is kept";
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(ShaderSpritePixels, AnETCTextureHalvesTheSpriteAndLeavingItClearsTheEffects) {
+    Texture2D* etc = TextureCache::getInstance()->addImage(std::string(ZQ_TEST_DATA) + "/image/etc1_7x3.pkm");
+    ASSERT_NE(etc, nullptr);
+    if (!etc->isETC()) GTEST_SKIP() << "this GL decodes ETC1 on the CPU";
+    ShaderSprite* sprite = ShaderSprite::createWithTexture(etc);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(7, 1.5f));  // the alpha is the lower half
+    scene_->addChild(sprite);
+    sprite->setGrey(true);
+    drawFrames(2);
+    sprite->setTexture(TextureCache::getInstance()->addImage(solid_));
+    EXPECT_EQ(sprite->peekMaterialObj()->flags(), kEffectNone);
 }
 
 }  // namespace
