@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureText.h"
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputEvents.h"
 #include "engine/window/InputWindowState.h"
@@ -328,7 +329,7 @@ void defineDirectorType() {
             D::def<"RemoveEventListener", removeListener>(),
             D::def<"DispatchCustomEvent", dispatchCustomEvent>(),
             D::def<"SetCullEnabled", [](Director& d, bool on, std::uint8_t face) { d.setCullEnabled(on, face); }>(),
-            D::def<"SetIsLabelCompressToRGBA4444", [](Director&, bool) {}>(),
+            D::def<"SetIsLabelCompressToRGBA4444", [](Director&, bool on) { setIsLabelCompressToRGBA4444(on); }>(),
             D::raw<"GetConfigInfo", getConfigInfo>(),
             D::raw<"SetConfigInfo", setConfigInfo>(),
             D::raw<"SetAudioSessionInterruptTarget", noEffect>(),

@@ -6,11 +6,13 @@
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/DrawNode.h"
 #include "text/Label.h"
+#include "text/LabelBatchNode.h"
 
 namespace engine::bindings {
 namespace {
 
 PyTypeObject g_label = blankTypeObject("CLabel", 0);
+PyTypeObject g_labelBatchNode = blankTypeObject("CLabelBatchNode", 0);
 
 using L = Methods<Label, "Label">;
 using PageNode = Methods<Label, "SpriteBatchNode">;
@@ -81,6 +83,24 @@ void setPageTexture(Label& label, Opt<Texture2D*> texture) {
         label.setTextSpriteTexture(texture.value);
 }
 
+// A label (the capacity is accepted and not needed); any other argument leaves the wrapper
+// unlinked, there being no texture form.
+LabelBatchNode* createLabelBatchNode(PyObject* args, PyObject* kwargs) {
+    if ((!args || PyTuple_GET_SIZE(args) == 0) && (!kwargs || PyDict_GET_SIZE(kwargs) == 0)) return LabelBatchNode::create();
+    PyObject* first = nullptr;
+    int capacity = LabelBatchNode::kPageCapacity;
+    if (!parseArgs(args, kwargs, "O|i", {"", "capacity"}, &first, &capacity)) return nullptr;
+    auto* label = engineObject<Label>(first);
+    return label ? LabelBatchNode::createWithLabel(label) : nullptr;
+}
+
+int initLabelBatchNode(PyObject* self, PyObject* args, PyObject* kwargs) {
+    Python::warnIfInitialised(self);
+    LabelBatchNode* node = createLabelBatchNode(args, kwargs);
+    if (PyErr_Occurred()) return -1;
+    return linkCreated(self, node);
+}
+
 int initLabel(PyObject* self, PyObject*, PyObject*) {
     Python::warnIfInitialised(self);
     return linkCreated(self, Label::create());
@@ -148,6 +168,7 @@ void defineLabelType() {
         },
         {nodeSet()});
     defineType(g_label, "CLabel", methods, initLabel, false);
+    defineType(g_labelBatchNode, "CLabelBatchNode", buildTable({}, {nodeSet()}), initLabelBatchNode, false);
 }
 
 }  // namespace engine::bindings

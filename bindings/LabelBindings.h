@@ -1,5 +1,5 @@
 #pragma once
-// CLabel, the engine label with its method set (shared by the label wrappers' types), and the
+// CLabel and CLabelBatchNode: the engine label with its method set (shared by the label wrappers' types), and the
 // child count that leaves a node's helper child out.
 #include <Python.h>
 

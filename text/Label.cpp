@@ -343,7 +343,11 @@ float Label::getRenderingFontSize() const {
 }
 
 Size Label::getContentSize() const {
-    if (systemFontDirty_ || contentDirty_) const_cast<Label*>(this)->updateContent();
+    auto* self = const_cast<Label*>(this);
+    if ((systemFontDirty_ || contentDirty_) && isBatchMode())
+        self->updateContentBatched();
+    else if (systemFontDirty_ || contentDirty_)
+        self->updateContent();
     return Node::getContentSize();
 }
 
@@ -506,6 +510,10 @@ void Label::updateShadowTransform(const Mat4& parentTransform, std::uint32_t fla
 }
 
 void Label::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (isBatchMode()) {
+        visitBatched(parentTransform, parentFlags);
+        return;
+    }
     if (!isVisible() || (utf8Text_.empty() && getChildren().empty())) return;
     if (systemFontDirty_ || contentDirty_) updateContent();
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);

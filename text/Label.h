@@ -12,12 +12,14 @@
 // page nodes draw themselves. Effects are in LabelEffects.cpp. Game thread.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Fence.h"
+#include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/TextureText.h"
 #include "text/FontAtlasCache.h"
 
@@ -26,6 +28,7 @@ namespace engine {
 class DrawNode;
 class EventListenerCustom;
 class FontAtlas;
+class LabelBatchNode;
 class LabelProxy;
 class RenderTexture;
 class SpriteBatchNode;
@@ -180,6 +183,22 @@ public:
     Sprite* getShadowNode() const { return shadowNode_; }
     RenderTexture* getOutlineRenderTexture() const { return outlineTexture_; }
 
+    // --- batch mode (LabelBatched.cpp) ---
+    // TrueType labels only; nested labels join too. There is no way back.
+    void setLabelBatchNode(LabelBatchNode* node);
+    bool isBatchMode() const { return batchNode_ != nullptr; }
+    LabelBatchNode* getLabelBatchNode() const { return batchNode_; }
+    const Mat4& getBatchTransform() const { return *batchTransform_; }
+    void setBatchTransform(const Mat4& transform);
+    void visitBatched(const Mat4& parentTransform, std::uint32_t parentFlags);
+    void updateContentBatched();
+    bool alignTextBatched();
+    bool updateQuadsBatched();
+    // The batch node removed quads: the label's own (start is its first) or earlier ones.
+    void onQuadsRemoved(int start, int count);
+    int getFirstQuadIndex() const { return firstBatchQuadIndex_; }
+    int getBatchQuadCount() const { return batchQuadCount_; }
+
     // --- node ---
     Size getContentSize() const override;
     Rect getBoundingBox() const override;
@@ -218,6 +237,11 @@ private:
     void updateShadowTransform(const Mat4& parentTransform, std::uint32_t flags);
     float letterScale() const;
     void placeLetter(LabelLetter* letter, const LetterInfo& info, const FontLetterDefinition& d);
+    // The letter's main quad (and outline quad) in label space, clipped; false when empty.
+    bool letterQuads(const Texture2D& texture, const LetterInfo& info, V3F_C4B_T2F_Quad& main,
+                     V3F_C4B_T2F_Quad& ring, bool& hasRing);
+    std::uint32_t processBatchedFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
+    void buildBatchQuads();
     void releaseSystemFontSprites();
     void dropSystemFontEffects();
     void failSystemFontText();
@@ -227,6 +251,15 @@ private:
     void buildOutlineTexture(std::uint32_t flags);
     void drawTextSprite(std::uint32_t flags);
 
+    struct BatchQuads {
+        V3F_C4B_T2F_Quad main{}, shadow{}, outline{};
+    };
+    LabelBatchNode* batchNode_ = nullptr;
+    std::unique_ptr<Mat4> batchTransform_;
+    bool batchTransformDirty_ = false;
+    int batchQuadCount_ = 0;
+    int firstBatchQuadIndex_ = -1;
+    std::vector<BatchQuads> batchQuads_;
     int pageIndex_ = -1;
     int labelType_ = kSystemFont;
     std::u16string utf16Text_;

@@ -295,6 +295,36 @@ void Label::computeAlignmentOffset() {
                                                : textDesiredHeight_;
 }
 
+bool Label::letterQuads(const Texture2D& texture, const LetterInfo& info, V3F_C4B_T2F_Quad& main,
+                        V3F_C4B_T2F_Quad& ring, bool& hasRing) {
+    FontLetterDefinition d;
+    findDefinition(info.code, d);
+    const float scale = letterScale();
+    Rect rect(d.U, d.V, d.width, d.height);
+    float py = info.positionY + letterOffsetY_;
+    if (labelHeight_ > 0) {
+        if (py > tailoredTopY_) {
+            const float clipTop = py - tailoredTopY_;
+            rect.origin.y += clipTop;
+            rect.size.height -= clipTop;
+            py -= clipTop;
+        }
+        if (py - d.height * scale < tailoredBottomY_) rect.size.height = py < tailoredBottomY_ ? 0.0f : py - tailoredBottomY_;
+    }
+    const float px = info.positionX + (linesOffsetX_.empty() ? 0.0f : linesOffsetX_[std::size_t(std::max(0, info.lineIndex))]);
+    if (rect.size.width <= 0 || rect.size.height <= 0) return false;
+    hasRing = outlineSize_ > 0 && d.outline.has_value();
+    if (hasRing) {
+        const Rect r(d.outline->x, d.outline->y, d.outline->width, d.outline->height);
+        // Centred on the letter's box, as a trimmed frame on its untrimmed size.
+        const float left = px + (rect.size.width - r.size.width) / 2 * scale;
+        const float top = py - (rect.size.height - r.size.height) / 2 * scale;
+        ring = letterQuad(texture, r, left, top, r.size.width * scale, r.size.height * scale);
+    }
+    main = letterQuad(texture, rect, px, py, rect.size.width * scale, rect.size.height * scale);
+    return true;
+}
+
 bool Label::updateQuads() {
     for (SpriteBatchNode* node : batchNodes_)
         if (node) node->getTextureAtlas()->removeAllQuads();
@@ -324,40 +354,20 @@ bool Label::updateQuads() {
         return Color4B(channel(gradientStart_.r, step[0], i), channel(gradientStart_.g, step[1], i),
                        channel(gradientStart_.b, step[2], i), channel(gradientStart_.a, step[3], i));
     };
-    const float scale = letterScale();
     const Color3B& shown = getDisplayedColor();
     const Color4B plain = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
     const Color4B outlineColour(static_cast<std::uint8_t>(effectColor_.r * 255), static_cast<std::uint8_t>(effectColor_.g * 255),
                                 static_cast<std::uint8_t>(effectColor_.b * 255), static_cast<std::uint8_t>(effectColor_.a * 255));
-    FontLetterDefinition d;
     for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
         LetterInfo& info = lettersInfo_[std::size_t(i)];
         if (!info.valid) continue;
-        findDefinition(info.code, d);
-        Rect rect(d.U, d.V, d.width, d.height);
-        float py = info.positionY + letterOffsetY_;
-        if (labelHeight_ > 0) {
-            if (py > tailoredTopY_) {
-                const float clipTop = py - tailoredTopY_;
-                rect.origin.y += clipTop;
-                rect.size.height -= clipTop;
-                py -= clipTop;
-            }
-            if (py - d.height * scale < tailoredBottomY_)
-                rect.size.height = py < tailoredBottomY_ ? 0.0f : py - tailoredBottomY_;
+        V3F_C4B_T2F_Quad quad{}, ring{};
+        bool hasRing = false;
+        if (!letterQuads(texture, info, quad, ring, hasRing)) continue;
+        if (outlineSize_ > 0 && hasRing) {
+            setCorners(ring, outlineColour, outlineColour, outlineColour, outlineColour);
+            info.outlineIndex = appendQuad(atlas, ring);
         }
-        const float px = info.positionX + linesOffsetX_[std::size_t(std::max(0, info.lineIndex))];
-        if (rect.size.width <= 0 || rect.size.height <= 0) continue;
-        if (outlineSize_ > 0 && d.outline) {
-            const Rect ring(d.outline->x, d.outline->y, d.outline->width, d.outline->height);
-            // Centred on the letter's box, as a trimmed frame on its untrimmed size.
-            const float left = px + (rect.size.width - ring.size.width) / 2 * scale;
-            const float top = py - (rect.size.height - ring.size.height) / 2 * scale;
-            V3F_C4B_T2F_Quad quad = letterQuad(texture, ring, left, top, ring.size.width * scale, ring.size.height * scale);
-            setCorners(quad, outlineColour, outlineColour, outlineColour, outlineColour);
-            info.outlineIndex = appendQuad(atlas, quad);
-        }
-        V3F_C4B_T2F_Quad quad = letterQuad(texture, rect, px, py, rect.size.width * scale, rect.size.height * scale);
         if (!gradientEnabled_) {
             setCorners(quad, plain, plain, plain, plain);
         } else if (!oneLetterPerLine_) {
@@ -413,6 +423,7 @@ LabelLetter* Label::getLetter(int index) {
 }
 
 void Label::updateLabelLetters() {
+    if (batchNodes_.empty()) return;
     for (auto it = letters_.begin(); it != letters_.end();) {
         const int index = it->first;
         LabelLetter* letter = it->second;

@@ -1,7 +1,8 @@
 """The sample's scene, built from script: a colour layer, two sprites of one cached texture,
 a sequence of actions with a callback (which plays a sound effect), a script timer, sprites of
-a sheet's frames loaded in the background, a FreeType label with stroke and shadow, and a draw
-node's primitives."""
+a sheet's frames loaded in the background, a FreeType label with stroke and shadow, engine
+labels (an outlined TrueType caption, a batch of two, a system-font label with a shadow) and a
+draw node's primitives."""
 import os
 
 import C_audio
@@ -47,6 +48,23 @@ class Demo:
             self.title.SetPos(600, 540)
             self.scene.AddChild(self.title, 3)
             init.say("demo: title %d letters" % len(CHARACTERS_OF(self.title)))
+        # Engine labels: an outlined caption, two labels drawn by one batch, system-font text.
+        self.caption = C.CLabel.CreateWithTTF("engine labels", FONT, 28)
+        if self.caption:
+            self.caption.EnableOutline(220, 40, 40, 255, 2.0)
+            self.caption.SetPos(40, 20)
+            self.scene.AddChild(self.caption, 3)
+            init.say("demo: caption %s" % self.caption.GetString())
+        self.batched = [C.CLabel.CreateWithTTF("one batch", FONT, 20), C.CLabel.CreateWithTTF("two labels", FONT, 20)]
+        self.batch = C.CLabelBatchNode(self.batched[0])
+        self.batched[1].SetPos(130, 0)
+        self.batch.AddChild(self.batched[1])
+        self.batch.SetPos(40, 70)
+        self.scene.AddChild(self.batch, 3)
+        self.note = C.CLabelTTF("system font", "DejaVu Sans", 20)
+        self.note.EnableShadow(2, -2, 200)
+        self.note.SetPos(640, 34)
+        self.scene.AddChild(self.note, 3)
         self.shapes = C.CDrawNode()
         self.shapes.DrawCircle(840, 380, 40, 32, 60, 200, 90, 255, solid=True)
         self.shapes.DrawSegment(560, 420, 740, 420, 4, 250, 220, 60, 255)

@@ -5,7 +5,9 @@
 #include "script/RefObject.h"
 #include "tests/text/FixedFont.h"
 #include "text/FontAtlasCache.h"
+#include "engine/renderer/TextureText.h"
 #include "text/Label.h"
+#include "text/LabelBatchNode.h"
 #include "text/TextServices.h"
 
 namespace engine::testing {
@@ -78,6 +80,23 @@ TEST_F(LabelBinding, EffectsUnderlineAndGradient) {
     EXPECT_EQ(text, "('ab', None, None)");
     EXPECT_FALSE(label->isShadowEnabled());
     EXPECT_EQ(raised("l.EnableGlow(1, 2, 3)"), "TypeError");
+    frames(2);
+}
+
+TEST_F(LabelBinding, BatchNodesFromLabelsAndTheCompressSwitch) {
+    run("l = CLabel.CreateWithTTF('ab', font, 20)\n"
+        "n = CLabelBatchNode(l, capacity=10)\n"
+        "e = CLabelBatchNode()\n"
+        "x = CLabelBatchNode(5)\n");
+    EXPECT_EQ(evalText("(n.GetChildrenCount(), e.GetChildrenCount(), x.GetChildrenCount())"), "(1, 0, None)");
+    auto* label = dynamic_cast<Label*>(Python::liveRef(eval("l").get()));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isBatchMode());
+    EXPECT_EQ(raised("CLabelBatchNode(l, capacity='big')"), "TypeError");
+    run("CDisplayLinkDirector.GetInstance().SetIsLabelCompressToRGBA4444(True)");
+    EXPECT_TRUE(isLabelCompressToRGBA4444());
+    run("CDisplayLinkDirector.GetInstance().SetIsLabelCompressToRGBA4444(False)");
+    EXPECT_FALSE(isLabelCompressToRGBA4444());
     frames(2);
 }
 

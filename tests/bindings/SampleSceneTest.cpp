@@ -73,7 +73,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     for (const char* line : {"demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
                              "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
                              "demo: title 6 letters", "main.Loop ends after 120 frames",
-                             "demo: shader sprites grey 1 hsl (1, 120, 0, 0)"}) {
+                             "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -111,6 +111,14 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     for (int y = 540; y < 600; ++y)
         for (int x = 600; x < 800; ++x) lit += frame.at(x, y)[0] > 200;
     EXPECT_GT(lit, 300);
+    // The caption's red outline along the bottom and the batch's white letters above it.
+    int ring = 0, batched = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 40; x < 280; ++x) ring += frame.at(x, y)[0] > 180 && frame.at(x, y)[1] < 90;
+    for (int y = 70; y < 95; ++y)
+        for (int x = 40; x < 300; ++x) batched += frame.at(x, y)[1] > 200;
+    EXPECT_GT(ring, 100);
+    EXPECT_GT(batched, 100);
 }
 
 }  // namespace
