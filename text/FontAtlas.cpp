@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Configuration.h"
@@ -157,6 +156,14 @@ bool FontAtlas::getLetterDefinitionForChar(std::uint16_t code, FontLetterDefinit
     return out.valid;
 }
 
+const FontLetterDefinition* FontAtlas::findLetterDefinition(std::uint16_t code, int pageIndex, int size,
+                                                            float outlineSize) const {
+    const auto it = letters_.find(FontLetterKey(code, size, outlineSize));
+    if (it == letters_.end()) return nullptr;
+    const auto page = it->second.find(static_cast<std::uint8_t>(pageIndex));
+    return page == it->second.end() || !page->second.valid ? nullptr : &page->second;
+}
+
 void FontAtlas::scaleFontLetterDefinition(float factor) {
     for (auto& [key, pages] : letters_)
         for (auto& [page, d] : pages) {
@@ -279,23 +286,16 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text, int& pageIn
         return false;
     }
     const FontLetterKey like(0, size, outlineSize);
-    std::u16string fresh, existing;
-    std::set<char16_t> seen;
-    if (!letters_.empty()) {
-        for (int page = 0; page < currentPage_; ++page)
-            if (pageHolds(text, page, size, outlineSize)) {
-                pageIndex = page;
-                return true;
-            }
-        for (char16_t unit : text) {
-            if (!seen.insert(unit).second) continue;
-            const auto it = letters_.find(FontLetterKey(unit, size, outlineSize));
-            const bool onPage = it != letters_.end() && it->second.count(static_cast<std::uint8_t>(currentPage_));
-            (onPage ? existing : fresh).push_back(unit);
+    std::u16string fresh;
+    for (int page = 0; page < currentPage_ && !letters_.empty(); ++page)
+        if (pageHolds(text, page, size, outlineSize)) {
+            pageIndex = page;
+            return true;
         }
-    } else {
-        for (char16_t unit : text)
-            if (seen.insert(unit).second) fresh.push_back(unit);
+    for (char16_t unit : text) {
+        const auto it = letters_.find(FontLetterKey(unit, size, outlineSize));
+        const bool onPage = it != letters_.end() && it->second.count(static_cast<std::uint8_t>(currentPage_));
+        if (!onPage && fresh.find(unit) == std::u16string::npos) fresh.push_back(unit);
     }
     if (!freeType_->isUnicode()) fresh.clear();
     if (fresh.empty()) {
@@ -314,7 +314,10 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text, int& pageIn
     } else {
         // The whole text moves to a new page, its old letters rendered again there.
         glyphs.clear();
-        renderCharacters(fresh + existing, like, glyphs);
+        std::u16string all = fresh;
+        for (char16_t unit : text)
+            if (all.find(unit) == std::u16string::npos) all.push_back(unit);
+        renderCharacters(all, like, glyphs);
         penX_ = penY_ = 0;
         rowHeight_ = 0;
         std::fill(pageData_.begin(), pageData_.end(), 0);

@@ -68,6 +68,9 @@ public:
     // has none) and its valid flag.
     bool getLetterDefinitionForChar(std::uint16_t code, FontLetterDefinition& out, int pageIndex, int size,
                                     float outlineSize);
+    // The stored valid definition of the key on the page, or null; stable until the atlas is
+    // reset. The layout's lookup, which copies nothing.
+    const FontLetterDefinition* findLetterDefinition(std::uint16_t code, int pageIndex, int size, float outlineSize) const;
     void addLetterDefinition(const FontLetterKey& key, const FontLetterDefinition& definition, int pageIndex = 0);
     void addTexture(Texture2D* texture, int pageIndex);
     // Null for a page the atlas does not have.

@@ -225,7 +225,8 @@ private:
     bool makeBatchNodes();
     int letterKeySize() const;
     float letterKeyOutline() const;
-    bool findDefinition(std::uint16_t code, FontLetterDefinition& out);
+    // Valid definitions only, under the key of the last layout.
+    const FontLetterDefinition* findDefinition(std::uint16_t code) const;
     bool multilineTextWrap(bool byWord);
     int firstWordLength(int start, int length);
     void recordLetterInfo(float x, float y, std::uint16_t code, int index, int line);
@@ -261,6 +262,8 @@ private:
     int firstBatchQuadIndex_ = -1;
     std::vector<BatchQuads> batchQuads_;
     int pageIndex_ = -1;
+    int layoutKeySize_ = 0;
+    float layoutKeyOutline_ = 0;
     int labelType_ = kSystemFont;
     std::u16string utf16Text_;
     std::string utf8Text_;

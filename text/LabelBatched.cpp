@@ -103,7 +103,9 @@ bool Label::alignTextBatched() {
         face->setOutlineSize(fontConfig_.outlineSize);
         lineHeight_ = static_cast<float>(face->getFontMaxHeight());
     }
-    fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, letterKeySize(), letterKeyOutline());
+    layoutKeySize_ = letterKeySize();
+    layoutKeyOutline_ = letterKeyOutline();
+    fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, layoutKeySize_, layoutKeyOutline_);
     batchNode_->setFontAtlas(fontAtlas_, LabelBatchNode::kPageCapacity);
     if (!fontAtlas_->getTexture(pageIndex_)) {
         // A refused page: the letters are not drawn.

@@ -68,8 +68,8 @@ int Label::letterKeySize() const {
 
 float Label::letterKeyOutline() const { return labelType_ == kTTF ? outlineSize_ : 0.0f; }
 
-bool Label::findDefinition(std::uint16_t code, FontLetterDefinition& out) {
-    return fontAtlas_->getLetterDefinitionForChar(code, out, pageIndex_, letterKeySize(), letterKeyOutline());
+const FontLetterDefinition* Label::findDefinition(std::uint16_t code) const {
+    return fontAtlas_->findLetterDefinition(code, pageIndex_, layoutKeySize_, layoutKeyOutline_);
 }
 
 float Label::letterScale() const {
@@ -144,7 +144,9 @@ bool Label::alignText() {
         // One atlas serves every size: the line height is the face's at this label's size.
         lineHeight_ = static_cast<float>(face->getFontMaxHeight());
     }
-    fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, letterKeySize(), letterKeyOutline());
+    layoutKeySize_ = letterKeySize();
+    layoutKeyOutline_ = letterKeyOutline();
+    fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, layoutKeySize_, layoutKeyOutline_);
     if (!makeBatchNodes()) return true;
     lengthOfString_ = 0;
     textDesiredHeight_ = 0;
@@ -177,14 +179,14 @@ int Label::firstWordLength(int start, int length) {
     const float c = fontContentScale(), scale = bmFontScale_;
     int len = 1;
     int nextLetterX = 0;
-    FontLetterDefinition d;
     for (int index = start + 1; index < length; ++index) {
         const char16_t unit = utf16Text_[std::size_t(index)];
-        if (!findDefinition(unit, d)) break;
-        const float letterX = (static_cast<float>(nextLetterX) + d.offsetX * scale) / c;
-        if (maxLineWidth_ > 0 && letterX + d.width * scale > maxLineWidth_ && !isUnicodeSpace(unit) && len >= 2)
+        const FontLetterDefinition* d = findDefinition(unit);
+        if (!d) break;
+        const float letterX = (static_cast<float>(nextLetterX) + d->offsetX * scale) / c;
+        if (maxLineWidth_ > 0 && letterX + d->width * scale > maxLineWidth_ && !isUnicodeSpace(unit) && len >= 2)
             return len - 1;
-        nextLetterX += static_cast<int>(static_cast<float>(d.xAdvance) * scale + additionalKerning_);
+        nextLetterX += static_cast<int>(static_cast<float>(d->xAdvance) * scale + additionalKerning_);
         if (unit == u'\n' || isUnicodeSpace(unit) || isCJKUnicode(unit)) break;
         ++len;
     }
@@ -204,7 +206,6 @@ bool Label::multilineTextWrap(bool byWord) {
     int lineIndex = 0;
     float nextTokenX = 0, nextTokenY = 0, longestLine = 0, letterRight = 0, highestY = 0, lowestY = 0;
     bool takesAdvance = true;
-    FontLetterDefinition d;
     auto closeLine = [&] {
         linesWidth_.push_back(letterRight);
         letterRight = 0;
@@ -237,10 +238,12 @@ bool Label::multilineTextWrap(bool byWord) {
                 takesAdvance = false;
                 continue;
             }
-            if (!findDefinition(unit, d)) {
+            const FontLetterDefinition* found = findDefinition(unit);
+            if (!found) {
                 recordPlaceholderInfo(letterIndex, unit);
                 continue;
             }
+            const FontLetterDefinition& d = *found;
             const float letterX = (nextLetterX + d.offsetX * scale) / c;
             if (maxLineWidth_ > 0 && nextTokenX > 0 && letterX + d.width * scale > maxLineWidth_ &&
                 !isUnicodeSpace(unit) && takesAdvance) {
@@ -297,8 +300,9 @@ void Label::computeAlignmentOffset() {
 
 bool Label::letterQuads(const Texture2D& texture, const LetterInfo& info, V3F_C4B_T2F_Quad& main,
                         V3F_C4B_T2F_Quad& ring, bool& hasRing) {
-    FontLetterDefinition d;
-    findDefinition(info.code, d);
+    const FontLetterDefinition* found = findDefinition(info.code);
+    if (!found) return false;
+    const FontLetterDefinition& d = *found;
     const float scale = letterScale();
     Rect rect(d.U, d.V, d.width, d.height);
     float py = info.positionY + letterOffsetY_;
@@ -402,8 +406,8 @@ LabelLetter* Label::getLetter(int index) {
     const LetterInfo& info = lettersInfo_[std::size_t(index)];
     if (!info.valid) return nullptr;
     if (const auto it = letters_.find(index); it != letters_.end()) return it->second;
-    FontLetterDefinition d;
-    findDefinition(info.code, d);
+    const FontLetterDefinition* found = findDefinition(info.code);
+    const FontLetterDefinition d = found ? *found : FontLetterDefinition{};
     SpriteBatchNode* pageNode =
         pageIndex_ >= 0 && pageIndex_ < static_cast<int>(batchNodes_.size()) ? batchNodes_[std::size_t(pageIndex_)] : nullptr;
     LabelLetter* letter = nullptr;
@@ -433,8 +437,8 @@ void Label::updateLabelLetters() {
             continue;
         }
         const LetterInfo& info = lettersInfo_[std::size_t(index)];
-        FontLetterDefinition d;
-        findDefinition(info.code, d);
+        const FontLetterDefinition* found = findDefinition(info.code);
+        const FontLetterDefinition d = found ? *found : FontLetterDefinition{};
         if (d.width > 0 && d.height > 0 && batchNodes_[std::size_t(pageIndex_)]) {
             letter->setTexture(fontAtlas_->getTexture(pageIndex_));
             letter->setTextureRect(Rect(d.U, d.V, d.width, d.height));
