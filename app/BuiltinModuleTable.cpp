@@ -17,6 +17,7 @@
 #include "network/NetModule.h"
 #include "script/PythonError.h"
 #include "script/ScriptInputModule.h"
+#include "script/ExtendObjectTypes.h"
 #include "script/ScriptModules.h"
 #include "script/sys/GlobalFunc.h"
 #include "script/sys/SysModule.h"
@@ -31,6 +32,9 @@ namespace {
 PyObject* g_objectModule = nullptr;
 
 void initCurl() { curl_global_init(CURL_GLOBAL_ALL); }
+// C_extend's initialiser places its 3D types in C_object; until C_extend is built, this step
+// does it at C_extend's place.
+void addExtendTypes() { Python::addExtendObjectTypes(g_objectModule); }
 }  // namespace
 
 const std::vector<BuiltinModuleEntry>& engineModuleTable() {
@@ -61,6 +65,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {16, "C_speech", nullptr, false, nullptr, "init:2-2-7"},
         {17, "C_publicEx", &PyInit_C_publicEx, false, nullptr, nullptr},
         {18, "C_slot", &PyInit_C_slot, false, nullptr, nullptr},
+        {19, "C_extend's C_object types", nullptr, false, &addExtendTypes, nullptr},
         {19, "C_extend", nullptr, false, nullptr, nullptr},
         {20, "C_win32", &Python::PyInit_C_win32, false, nullptr, "init:2-2-8"},
         {21, "libcurl", nullptr, false, &initCurl, "init:2-2-9"},

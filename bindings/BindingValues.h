@@ -34,6 +34,16 @@ T* engineObject(PyObject* object) {
     return dynamic_cast<T*>(Python::liveRef(object));
 }
 
+// None gives null; a live wrapper of the wanted type gives its object; anything else fails the
+// call with a TypeError naming the method.
+template <class T>
+bool objectOrNone(PyObject* object, const char* method, T*& out) {
+    out = object == Py_None ? nullptr : engineObject<T>(object);
+    if (object == Py_None || out) return true;
+    PyErr_Format(PyExc_TypeError, "%s: an argument is not a usable engine object", method);
+    return false;
+}
+
 // An object argument that may be None or unusable: the method then answers None.
 template <class P>
 struct Opt {

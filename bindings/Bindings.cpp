@@ -15,6 +15,7 @@
 #include "bindings/LabelFreeTypeBindings.h"
 #include "bindings/LabelWrapperBindings.h"
 #include "bindings/LayerBindings.h"
+#include "bindings/Material3DBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
@@ -59,6 +60,8 @@ void registerBindingTypes() {
     defineResourceBindingTypes();
     defineShaderSpriteTypes();
     defineNetworkTypes();
+    // Placed in C_object by the C_extend types step.
+    defineMaterialObjType();
 }
 
 }  // namespace engine::bindings

@@ -28,15 +28,6 @@ namespace {
 
 using M = Methods<MaterialObj2D, "MaterialObj2D">;
 
-// None removes; a live wrapper of the wanted type installs; anything else fails the call.
-template <class T>
-bool objectOrNone(PyObject* object, const char* method, T*& out) {
-    out = object == Py_None ? nullptr : engineObject<T>(object);
-    if (object == Py_None || out) return true;
-    PyErr_Format(PyExc_TypeError, "%s: an argument is not a usable engine object", method);
-    return false;
-}
-
 PyObject* setCustomShader(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
     PyObject* state = nullptr;
     unsigned char batch = 0;

@@ -1,0 +1,263 @@
+#include "bindings/Material3DBindings.h"
+
+#include "bindings/BindingFrame.h"
+#include "bindings/BindingTypes.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/3d/MaterialObj.h"
+#include "engine/renderer/ShaderState.h"
+#include "engine/renderer/Texture2D.h"
+#include "script/ExtendObjectTypes.h"
+#include "script/StackTrace.h"
+
+namespace engine::bindings {
+
+PyTypeObject CMaterialObjType = blankTypeObject("CMaterialObj", 0);
+
+namespace {
+
+using M = Methods<MaterialObj, "MaterialObj">;
+
+// A pending TypeError gets the method's name in front, so scripts see which call refused.
+void nameTypeError(const char* method) {
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_Format(PyExc_TypeError, "%s: %S", method, value ? value : Py_None);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+}
+
+template <Text Name, auto F>
+PyObject* namedFast(PyObject* self, PyObject* const* args, Py_ssize_t count) {
+    PyObject* result = detail::typedMethod<MaterialObj, "MaterialObj", Name, Name, F>(self, args, count);
+    if (!result) nameTypeError(Name.value);
+    return result;
+}
+template <Text Name, auto F>
+PyObject* namedRaw(PyObject* self, PyObject* args, PyObject* kwargs) {
+    PyObject* result = detail::rawMethod<MaterialObj, "MaterialObj", Name, F>(self, args, kwargs);
+    if (!result) nameTypeError(Name.value);
+    return result;
+}
+// Setters: their parse errors name them.
+template <Text Name, auto F>
+PyMethodDef set() {
+    return {Name.value, asMethod(&namedFast<Name, F>), METH_FASTCALL, ""};
+}
+template <Text Name, auto F>
+PyMethodDef setRaw() {
+    return {Name.value, asMethod(&namedRaw<Name, F>), METH_VARARGS | METH_KEYWORDS, ""};
+}
+
+PyObject* texture(Texture2D* t) { return wrapLruRetained(t, &CTexture2DType); }
+Rgba8 rgba(unsigned char r, unsigned char g, unsigned char b, unsigned char a) { return {r, g, b, a}; }
+
+PyObject* setAlbedoParams(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    unsigned char use = 1, r = 255, g = 255, b = 255, a = 255;
+    PyObject* object = Py_None;
+    if (!parseArgs(args, kwargs, "|BOBBBB", {"useModelTex", "texture", "colorR", "colorG", "colorB", "colorA"}, &use,
+                   &object, &r, &g, &b, &a))
+        return nullptr;
+    Texture2D* t = nullptr;
+    if (!objectOrNone(object, "SetAlbedoParams", t)) return nullptr;
+    m.setAlbedoParams(use != 0, t, rgba(r, g, b, a));
+    Py_RETURN_NONE;
+}
+
+PyObject* setMetallicParams(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    float metallic = 0, specular = 0.5f;
+    PyObject* object = Py_None;
+    unsigned char r = 255, g = 0, b = 0, a = 0;
+    if (!parseArgs(args, kwargs, "ff|OBBBB", {"", "specular", "texture", "channelR", "channelG", "channelB", "channelA"},
+                   &metallic, &specular, &object, &r, &g, &b, &a))
+        return nullptr;
+    Texture2D* t = nullptr;
+    if (!objectOrNone(object, "SetMetallicParams", t)) return nullptr;
+    m.setMetallicParams(metallic, specular, t, rgba(r, g, b, a));
+    Py_RETURN_NONE;
+}
+
+PyObject* setRoughnessParams(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    float roughness = 0;
+    PyObject* object = Py_None;
+    unsigned char r = 255, g = 0, b = 0, a = 0;
+    if (!parseArgs(args, kwargs, "f|OBBBB", {"", "texture", "channelR", "channelG", "channelB", "channelA"}, &roughness,
+                   &object, &r, &g, &b, &a))
+        return nullptr;
+    Texture2D* t = nullptr;
+    if (!objectOrNone(object, "SetRoughnessParams", t)) return nullptr;
+    m.setRoughnessParams(roughness, t, rgba(r, g, b, a));
+    Py_RETURN_NONE;
+}
+
+PyObject* setParaboloid(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    PyObject* object = nullptr;
+    float energy = 1.0f;
+    if (!parseArgs(args, kwargs, "O|f", {"", "bgEnergy"}, &object, &energy)) return nullptr;
+    Texture2D* t = nullptr;
+    if (!objectOrNone(object, "SetEnvDualParaboloidMap", t)) return nullptr;
+    m.setEnvDualParaboloidMap(t, energy, t ? std::string() : Python::GetCurStackTrace());
+    Py_RETURN_NONE;
+}
+
+PyObject* enableEnvAffectAmbient(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    unsigned char on = 0;
+    float contribution = 1.0f;
+    if (!parseArgs(args, kwargs, "B|f", {"", "envContributeValue"}, &on, &contribution)) return nullptr;
+    m.enableEnvAffectAmbient(on != 0, contribution);
+    Py_RETURN_NONE;
+}
+
+PyObject* setNormalTexture(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    PyObject* object = nullptr;
+    float mix = 1.0f;
+    unsigned char use = 1;
+    if (!parseArgs(args, kwargs, "O|fB", {"", "mix", "useModelTex"}, &object, &mix, &use)) return nullptr;
+    Texture2D* t = nullptr;
+    if (!objectOrNone(object, "SetNormalTexture", t)) return nullptr;
+    m.setNormalTexture(t, mix, use != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* setSecUVTexture(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    PyObject* object = nullptr;
+    float amount = 1.0f;
+    const char* key = "";
+    if (!parseArgs(args, kwargs, "O|fs", {"", "lightAmount", "codeCacheKey"}, &object, &amount, &key)) return nullptr;
+    Texture2D* t = nullptr;
+    if (!objectOrNone(object, "SetSecUVTexture", t)) return nullptr;
+    m.setSecUVTexture(t, amount, key);
+    Py_RETURN_NONE;
+}
+
+PyObject* setOutlineEffect(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    unsigned char on = 0, r = 0, g = 0, b = 0, depthTest = 0, keep = 0, alpha = 255, type = 0;
+    float width = 0;
+    if (!parseArgs(args, kwargs, "BfBBBB|BBB", {"", "", "", "", "", "", "keepDisplayWidth", "outlineAlpha", "type"}, &on,
+                   &width, &r, &g, &b, &depthTest, &keep, &alpha, &type))
+        return nullptr;
+    m.setOutlineEffect(on != 0, width, rgba(r, g, b, alpha), depthTest != 0, keep != 0, type);
+    Py_RETURN_NONE;
+}
+
+// Only a live CShaderState counts; anything else is ignored.
+void transferUniforms(MaterialObj& m, PyObject* state) {
+    if (ShaderState* shader = engineObject<ShaderState>(state)) m.transferShaderStateUniforms(shader);
+}
+
+PyObject* setNext(MaterialObj& m, PyObject* object) {
+    MaterialObj* next = nullptr;
+    if (!objectOrNone(object, "SetNextMaterialObj", next)) return nullptr;
+    m.setNextMaterialObj(next);
+    Py_RETURN_NONE;
+}
+
+// New wrappers take the type of the wrapper asked.
+PyTypeObject* wrapperType(const MaterialObj& m) {
+    auto* self = static_cast<PyObject*>(m.getPyObject());
+    return self ? Py_TYPE(self) : &CMaterialObjType;
+}
+
+MaterialObj* createMaterial(PyObject* args, PyObject*) {
+    if (!PyArg_ParseTuple(args, "")) {
+        reportParseFailure("MaterialObj");
+        return nullptr;
+    }
+    auto* material = new MaterialObj();
+    material->autorelease();
+    return material;
+}
+
+}  // namespace
+
+void defineMaterialObjType() {
+    PyMethodDef* table = buildTable(
+        {
+            set<"SetDiffuseMode", &MaterialObj::setDiffuseMode>(),
+            M::def<"GetDiffuseMode", [](MaterialObj& m) { return m.getParams().diffuseMode; }>(),
+            set<"SetSpecularMode", &MaterialObj::setSpecularMode>(),
+            M::def<"GetSpecularMode", [](MaterialObj& m) { return m.getParams().specularMode; }>(),
+            setRaw<"SetAlbedoParams", setAlbedoParams>(),
+            M::def<"GetAlbedoParams", [](MaterialObj& m) {
+                const Rgba8& c = m.getParams().albedoColor;
+                return Py_BuildValue("(BNBBBB)", m.getParams().albedoUseModelTex, texture(m.getAlbedoTexture()), c[0],
+                                     c[1], c[2], c[3]);
+            }>(),
+            setRaw<"SetMetallicParams", setMetallicParams>(),
+            M::def<"GetMetallicParams", [](MaterialObj& m) {
+                const MaterialParamData& d = m.getParams();
+                const Rgba8& c = d.metallicChannel;
+                return Py_BuildValue("(ffNBBBB)", double(d.metallic), double(d.specular),
+                                     texture(m.getMetallicTexture()), c[0], c[1], c[2], c[3]);
+            }>(),
+            setRaw<"SetRoughnessParams", setRoughnessParams>(),
+            M::def<"GetRoughnessParams", [](MaterialObj& m) {
+                const MaterialParamData& d = m.getParams();
+                const Rgba8& c = d.roughnessChannel;
+                return Py_BuildValue("(fNBBBB)", double(d.roughness), texture(m.getRoughnessTexture()), c[0], c[1],
+                                     c[2], c[3]);
+            }>(),
+            setRaw<"SetEnvDualParaboloidMap", setParaboloid>(),
+            M::def<"GetEnvDualParaboloidMapParams", [](MaterialObj& m) {
+                return Py_BuildValue("(Nf)", texture(m.getEnvParaboloidMap()), double(m.getParams().envMix));
+            }>(),
+            setRaw<"EnableEnvAffectAmbient", enableEnvAffectAmbient>(),
+            M::def<"GetEnvAffectAmbient", [](MaterialObj& m) {
+                return Py_BuildValue("(Bf)", m.getParams().envAffectAmbient, double(m.getParams().envAmbientContribution));
+            }>(),
+            setRaw<"SetNormalTexture", setNormalTexture>(),
+            M::def<"GetNormalTextureParams", [](MaterialObj& m) {
+                return Py_BuildValue("(NfB)", texture(m.getNormalTexture()), double(m.getParams().normalMix),
+                                     m.getParams().normalUseModelTex);
+            }>(),
+            setRaw<"SetSecUVTexture", setSecUVTexture>(),
+            M::def<"GetSecUVTextureParams", [](MaterialObj& m) {
+                return Py_BuildValue("(Nf)", texture(m.getSecUVTexture()), double(m.getParams().lightAmount));
+            }>(),
+
+            set<"EnableAlphaTest", &MaterialObj::enableAlphaTest>(),
+            M::def<"IsEnabledAlphaTest", [](MaterialObj& m) { return m.getParams().alphaTest; }>(),
+            set<"EnableFog", &MaterialObj::enableFog>(),
+            M::def<"IsEnabledFog", [](MaterialObj& m) { return m.getParams().fog; }>(),
+            set<"SetDepthTestEnabled", &MaterialObj::setDepthTestEnabled>(),
+            M::def<"IsDepthTestEnabled", [](MaterialObj& m) { return m.getParams().depthTest; }>(),
+            set<"SetForceDepthWrite", &MaterialObj::setForceDepthWrite>(),
+            M::def<"IsForceDepthWrite", [](MaterialObj& m) { return m.getParams().forceDepthWrite; }>(),
+            set<"SetCullFaceEnabled", &MaterialObj::setCullFaceEnabled>(),
+            M::def<"IsCullFaceEnabled", [](MaterialObj& m) { return m.getParams().cullFaceEnabled; }>(),
+            set<"SetCullFaceMode", &MaterialObj::setCullFaceMode>(),
+            M::def<"GetCullFaceMode", &MaterialObj::getCullFaceMode>(),
+            set<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj::setBlendFuncOmitPremultipliedAlpha>(),
+            M::def<"IsBlendFuncOmitPremultipliedAlpha",
+                   [](MaterialObj& m) { return m.getParams().blendFuncOmitPremultipliedAlpha; }>(),
+            set<"SetBlendFunc", [](MaterialObj& m, int src, int dst) { m.setBlendFunc(std::uint32_t(src), std::uint32_t(dst)); }>(),
+            M::def<"GetBlendFunc", [](MaterialObj& m) {
+                return Py_BuildValue("(ii)", int(m.getParams().blendSrc), int(m.getParams().blendDst));
+            }>(),
+            set<"EnableTransparentSetting", &MaterialObj::enableTransparentSetting>(),
+            M::def<"IsEnabledTransparentSetting", [](MaterialObj& m) { return m.getParams().transparentSettingEnabled; }>(),
+            set<"SetTransparent", &MaterialObj::setTransparent>(),
+            M::def<"IsTransparent", [](MaterialObj& m) { return m.getParams().transparent; }>(),
+            set<"SetForce2DQueue", &MaterialObj::setForce2DQueue>(),
+            M::def<"IsForce2DQueue", [](MaterialObj& m) { return m.getParams().force2DQueue; }>(),
+            set<"EnablePriorDraw", &MaterialObj::enablePriorDraw>(),
+            M::def<"GetPriorDrawOrder", [](MaterialObj& m) { return m.getParams().priorDrawOrder; }>(),
+            set<"SetStencilBufferFlag", &MaterialObj::setStencilBufferFlag>(),
+            M::def<"GetStencilBufferFlag", [](MaterialObj& m) { return m.getParams().stencilFlag; }>(),
+
+            set<"SetCustomShaderCode", &MaterialObj::setCustomShaderCode>(),
+            set<"TransferShaderStateUniforms", transferUniforms>(),
+            setRaw<"SetOutlineEffect", setOutlineEffect>(),
+            set<"SetMaterialType", &MaterialObj::setMaterialType>(),
+            set<"SetNextMaterialObj", setNext>(),
+            M::def<"GetNextMaterialObj",
+                   [](MaterialObj& m) { return toPython(found(m.getNextMaterialObj(), wrapperType(m))); }>(),
+            M::def<"Clone", [](MaterialObj& m) { return toPython(found(m.clone(), wrapperType(m))); }>(),
+        },
+        {baseSet()});
+    defineType(CMaterialObjType, "CMaterialObj", table, initWith<createMaterial>, false, false);
+    Python::registerExtendObjectType(&CMaterialObjType);
+}
+
+}  // namespace engine::bindings
