@@ -98,6 +98,7 @@ public:
     void setSupportsDepthTexture(bool on);
     void setSupportsPackedDepthStencil(bool on) { packedDepthStencil_ = on; }
     void setSupportsDepth24(bool on) { depth24_ = on; }
+    void setSupportsPBO(bool on) { pbo_ = on; }
 
 private:
     Configuration();

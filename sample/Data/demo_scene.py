@@ -9,6 +9,7 @@ import C_audio
 import C_object as C
 
 import init
+import offscreen_demo
 import shader_demo
 
 
@@ -73,6 +74,7 @@ class Demo:
         self.ticks = 0
         self.timer = self.scene.CreatePyCommand(self.Tick, 0.25)
         shader_demo.add(self.scene)
+        offscreen_demo.add(self.scene)
         director.RunWithScene(self.scene)
 
         # The sheet's frames arrive in the background; its sprites appear when they are in.

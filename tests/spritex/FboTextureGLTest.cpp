@@ -1,0 +1,140 @@
+// FBO textures and the environment-map generator on the real render thread: multisampled
+// drawing resolved into the texture, clears, and dual-paraboloid levels made from a panorama.
+#include <vector>
+
+#include "engine/base/Configuration.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2DProxy.h"
+#include "spritex/FboTexture.h"
+#include "tests/support/ConfigurationOverride.h"
+#include "tests/support/GLTestFixture.h"
+
+namespace engine::testing {
+namespace {
+
+void onRenderThread(const std::function<void()>& work) {
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    manager->postRenderFlushTask(work);
+    manager->flushRenderThread();
+}
+
+// Pixel (x, y) of a texture's level, read through a frame buffer of its own.
+Pixel texelOf(Texture2DProxy* texture, int level, int x, int y) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    const GLuint previous = GL::getBoundFramebuffer();
+    GL::bindFramebuffer(fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), level);
+    std::uint8_t p[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    GL::bindFramebuffer(previous);
+    glDeleteFramebuffers(1, &fbo);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool near(Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3; }
+
+using FboTextures = GLTestFixture;
+
+TEST_F(FboTextures, AMultisampledTextureResolvesItsClearsAndDrawingIntoTheTexture) {
+    onRenderThread([] {
+        auto* fbo = new FboTexture();
+        fbo->setWantMultisample(true);
+        ASSERT_TRUE(fbo->initWithSize(32, 16, PixelFormat::RGBA8888, true, false));
+        ASSERT_TRUE(fbo->isMultisample());
+        EXPECT_EQ(fbo->getFrameBuffer()->getWidth(), 32);
+        EXPECT_EQ(fbo->getMultisampleFrameBuffer()->getColorTarget()->kind, RenderTargetKind::MultiSample);
+        fbo->beginWithClear(1, 0, 0, 1, true);
+        fbo->end();
+        EXPECT_EQ(texelOf(fbo->getTexture(), 0, 5, 5), (Pixel{255, 0, 0, 255}));
+        // A clear reaches the resolve target at once, before any resolve.
+        fbo->beginWithClear(0, 1, 0, 1, true);
+        EXPECT_EQ(texelOf(fbo->getTexture(), 0, 30, 14), (Pixel{0, 255, 0, 255}));
+        fbo->end();
+        EXPECT_EQ(texelOf(fbo->getTexture(), 0, 30, 14), (Pixel{0, 255, 0, 255}));
+        fbo->release();
+
+        // Plain, with a depth-and-stencil texture.
+        auto* plain = new FboTexture();
+        ASSERT_TRUE(plain->initWithSize(16, 16, PixelFormat::RGBA8888, true, true));
+        EXPECT_FALSE(plain->isMultisample());
+        ASSERT_NE(plain->getFrameBuffer()->getDepthTextureStencilTarget(), nullptr);
+        plain->beginWithClear(0, 0, 1, 1, true);
+        plain->end();
+        EXPECT_EQ(texelOf(plain->getTexture(), 0, 8, 8), (Pixel{0, 0, 255, 255}));
+        plain->release();
+    });
+}
+
+TEST_F(FboTextures, APanoramaBecomesDualParaboloidLevelsOfTheRightSizes) {
+    onRenderThread([] {
+        std::vector<std::uint8_t> pixels(16 * 8 * 4);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 200, pixels[i + 1] = 100, pixels[i + 2] = 50, pixels[i + 3] = 255;
+        auto* panorama = new Texture2DProxy();
+        ASSERT_TRUE(panorama->initWithData(pixels.data(), pixels.size(), PixelFormat::RGBA8888, 16, 8, {16, 8}));
+        for (bool roughness : {false, true}) {
+            SCOPED_TRACE(roughness);
+            auto* map = new Texture2DProxy();
+            int levels = 5;
+            ASSERT_TRUE(FboTexture::genEnvironmentMap(map, panorama, 64, levels, nullptr, true, true, roughness));
+            EXPECT_EQ(levels, 5);
+            GL::bindTexture2D(map->getName());
+            for (int level = 0; level < 5; ++level) {
+                GLint w = 0, h = 0;
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+                EXPECT_EQ(w, 64 >> level);
+                EXPECT_EQ(h, 128 >> level);
+            }
+            // A plain-coloured panorama gives that colour in both halves of every level.
+            EXPECT_TRUE(near(texelOf(map, 0, 32, 32), Pixel{200, 100, 50, 255}));
+            EXPECT_TRUE(near(texelOf(map, 0, 32, 96), Pixel{200, 100, 50, 255}));
+            EXPECT_TRUE(near(texelOf(map, 4, 2, 2), Pixel{200, 100, 50, 255}));
+            map->release();
+        }
+        // A level that cannot be attached ends the routine there: it still succeeds with the
+        // levels made.
+        FboTexture::failEnvironmentLevelForTest(3);
+        auto* map = new Texture2DProxy();
+        int levels = 5;
+        EXPECT_TRUE(FboTexture::genEnvironmentMap(map, panorama, 64, levels, nullptr, true, true, false));
+        EXPECT_EQ(levels, 3);
+        FboTexture::failEnvironmentLevelForTest(0);
+        levels = 5;
+        EXPECT_FALSE(FboTexture::genEnvironmentMap(map, panorama, 64, levels, nullptr, true, true, false));
+        EXPECT_EQ(levels, 5);
+        FboTexture::failEnvironmentLevelForTest(-1);
+        EXPECT_FALSE(FboTexture::genEnvironmentMap(nullptr, panorama, 64, levels, nullptr, true, true, false));
+        map->release();
+        panorama->release();
+    });
+}
+
+TEST_F(FboTextures, TheGeneratorsProgramBuildsInEveryDefineSet) {
+    auto buildAll = [] {
+        onRenderThread([] {
+            for (bool panorama : {false, true})
+                for (bool roughness : {false, true}) {
+                    SCOPED_TRACE(FboTexture::environmentMapDefines(panorama, roughness));
+                    EXPECT_NE(FboTexture::createEnvironmentProgram(panorama, roughness), nullptr);
+                }
+        });
+    };
+    EXPECT_EQ(FboTexture::environmentMapDefines(true, true),
+              Configuration::getInstance()->isGL3() ? "USE_DUAL_PARABOLOID;USE_SOURCE_PANORAMA;USE_ROUHNESS_ENV;USE_VDC_BITSHIFT_CODE;"
+                                                    : "USE_DUAL_PARABOLOID;USE_SOURCE_PANORAMA;USE_ROUHNESS_ENV;");
+    buildAll();
+    // Without GL 3 the radical inverse comes from the table texture (float or packed bytes).
+    ProbeAnswers answers = readDriverAnswers();
+    answers.version = "2.1 Mesa";
+    probeConfigurationWith(answers);
+    EXPECT_EQ(FboTexture::environmentMapDefines(false, true).find("USE_VDC_BITSHIFT_CODE"), std::string::npos);
+    buildAll();
+    probeConfigurationWith(readDriverAnswers());
+}
+
+}  // namespace
+}  // namespace engine::testing
