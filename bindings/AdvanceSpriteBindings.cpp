@@ -3,9 +3,10 @@
 #include <map>
 #include <vector>
 
-#include "animset/AdvanceSprite.h"
+#include "spritex/AdvanceSprite.h"
 #include "bindings/BindingTypes.h"
 #include "bindings/CollectedCallables.h"
+#include "bindings/ShaderSpriteBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/Log.h"
@@ -156,7 +157,7 @@ void defineAdvanceSpriteType() {
             A::def<"SetAnimBaseFPS", &AdvanceSprite::setAnimBaseFPS>(),
             A::def<"SetFrameOffsetsToAnimation", setFrameOffsetsToAnimation>(),
         },
-        {spriteSet()});
+        {shaderSpriteSet(), spriteSet()});
     defineType(g_advanceSprite, "CAdvanceSprite", methods, initAdvanceSprite, false);
     collectHeldCallables<AdvanceSprite, [](AdvanceSprite& s, visitproc visit, void* arg) {
         return s.traverseCallables(visit, arg);

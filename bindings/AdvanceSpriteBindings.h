@@ -1,6 +1,6 @@
 #pragma once
-// CAdvanceSprite: the frame-animation sprite for scripts (its own methods, then the Sprite
-// and Node sets).
+// CAdvanceSprite: the frame-animation sprite for scripts (its own methods, then the shader-sprite,
+// Sprite and Node sets).
 namespace engine::bindings {
 
 void defineAdvanceSpriteType();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ResourceGLHost.h"
-#include "animset/AdvanceSprite.h"
+#include "spritex/AdvanceSprite.h"
 #include "animset/AdvanceSpriteCache.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
@@ -202,6 +202,14 @@ TEST_F(AdvanceSpriteBinding, AnimationsAndTheirQueries) {
     run("s.SetCurAnimation('list')");
     EXPECT_EQ(shown(), 7);
     EXPECT_EQ(evalText("s.GetCurFrameOffset()"), "(0.0, 0.0)");
+    // Shader sprite frames bring their offset, key-frame mark and description.
+    run("sf = CShaderSpriteFrame(frames[0].GetTexture(), 36, 0, 4, 4)\n"
+        "sf.SetAnimOffset(5, 6); sf.SetIsKeyFrame(True); sf.SetFrameDescription('shaded')\n"
+        "events.clear(); s.SetKeyFrameCallback(key)\n"
+        "assert s.AddFramesWithSpriteFrames([sf], 'shader')\n"
+        "s.SetCurAnimation('shader'); s.StartAnimation(0, 0, 1, None, 10, False, False)\n");
+    EXPECT_EQ(evalText("(s.GetCurFrameOffset(), events)"), "((5.0, 6.0), ['shaded'])");
+    EXPECT_EQ(shown(), 9);
     run("s.SetKeyFrameCallback(3)");
     EXPECT_EQ(logCount("Can't call SetKeyFrameCallback!!"), 1);
     EXPECT_EQ(evalText("s.InitWithAnimConfig(folder + '/none.xml')"), "0");

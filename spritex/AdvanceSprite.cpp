@@ -1,4 +1,4 @@
-#include "animset/AdvanceSprite.h"
+#include "spritex/AdvanceSprite.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +8,7 @@
 #include "animset/AdvanceSpriteCache.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/Log.h"
+#include "palimage/ImagesRes.h"
 #include "script/Callable.h"
 #include "script/StackTrace.h"
 
@@ -79,14 +80,18 @@ bool AdvanceSprite::setCurAnimation(const std::string& name) {
     if (current_->getFrameCount() == 0) return true;
     setFlippedX(current_->flipX);
     setFlippedY(current_->flipY);
-    applyFrame(*current_->getFrame(0));
+    const AdvanceSpriteFrame& first = *current_->getFrame(0);
+    setPalWithImageRes(static_cast<CImagesRes*>(first.getImageRes()));  // null drops the image palette
+    applyFrame(first);
     return true;
 }
 
 void AdvanceSprite::applyFrame(const AdvanceSpriteFrame& frame) {
     frameOffset_ = {frame.offsetX, frame.offsetY};
     frameVisible_ = frame.visible;
-    if (frame.getSpriteFrame() && frame.visible) setSpriteFrame(frame.getSpriteFrame());
+    if (!frame.getSpriteFrame() || !frame.visible) return;
+    setSpriteFrame(frame.getSpriteFrame());
+    if (frame.getPaletteTexture()) setPalTexture(frame.getPaletteTexture());
 }
 
 bool AdvanceSprite::callKeyFrame(const AdvanceSpriteFrame& frame) {
@@ -327,7 +332,7 @@ void AdvanceSprite::dropCallables() {
 // ---- drawing ----
 
 void AdvanceSprite::draw(const Mat4& transform, std::uint32_t flags) {
-    if (frameVisible_) Sprite::draw(transform, flags);
+    if (frameVisible_) ShaderSprite::draw(transform, flags);
 }
 
 void AdvanceSprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes) {

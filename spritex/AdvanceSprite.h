@@ -1,5 +1,5 @@
 #pragma once
-// A sprite that plays named frame animations: from advance-sprite configurations (shared
+// A shader sprite that plays named frame animations: from advance-sprite configurations (shared
 // through bundles), a sheet plist, a GIF or a list of sprite frames. Every scheduler update
 // steps through the current animation's range by elapsed time or by counted updates, with
 // loops, ping-pong, key-frame and end callbacks into the scripts. Game thread, interpreter
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "animset/AdvanceSpriteCache.h"
-#include "engine/2d/Sprite.h"
+#include "spritex/ShaderSprite.h"
 #include "script/PythonApi.h"
 
 namespace engine {
@@ -21,7 +21,7 @@ class CallableObject;
 }
 
 
-class AdvanceSprite : public Sprite {
+class AdvanceSprite : public ShaderSprite {
 public:
     static AdvanceSprite* create();
     AdvanceSprite();
@@ -32,6 +32,8 @@ public:
     void addFrames(const std::string& name, const std::string& plist);
     bool initWithPlistFile(const std::string& name, const std::string& plist);
     bool initWithGif(const std::string& name, const std::string& file);
+    // Shader sprite frames bring their offset, key-frame mark, description and palette;
+    // plain frames have none.
     void addFramesWithSpriteFrames(const std::string& name, const std::vector<SpriteFrame*>& frames);
     // Asynchronous when async-enabled, else synchronous.
     bool loadAnimConfig(const std::string& config);

@@ -2,7 +2,7 @@
 // configurations (synchronous or on worker 0).
 #include <algorithm>
 
-#include "animset/AdvanceSprite.h"
+#include "spritex/AdvanceSprite.h"
 #include "animset/AdvanceSpriteCache.h"
 #include "engine/2d/GifSprite.h"
 #include "engine/2d/SpriteFrame.h"
@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/image/LoadRecord.h"
 #include "files/FileUtils.h"
+#include "spritex/ShaderSpriteFrame.h"
 
 namespace engine {
 
@@ -22,6 +23,12 @@ std::unique_ptr<AdvanceSpriteAnimation> animationOf(const std::vector<SpriteFram
     for (SpriteFrame* spriteFrame : frames) {
         auto frame = std::make_unique<AdvanceSpriteFrame>();
         frame->setSpriteFrame(spriteFrame);
+        if (const auto* shaderFrame = dynamic_cast<const ShaderSpriteFrame*>(spriteFrame)) {
+            frame->offsetX = shaderFrame->getAnimOffset().x, frame->offsetY = shaderFrame->getAnimOffset().y;
+            frame->keyFrame = shaderFrame->isKeyFrame();
+            frame->description = shaderFrame->getFrameDescription();
+            frame->setPaletteTexture(shaderFrame->getPalTexture());
+        }
         animation->addFrame(std::move(frame));
     }
     return animation;
@@ -70,7 +77,6 @@ bool AdvanceSprite::initWithGif(const std::string& name, const std::string& file
 }
 
 void AdvanceSprite::addFramesWithSpriteFrames(const std::string& name, const std::vector<SpriteFrame*>& frames) {
-    // Plain sprite frames carry no offset, key-frame mark, description or palette.
     if (!findAnimation(name) && !frames.empty()) storeOwn(name, animationOf(frames));
 }
 
