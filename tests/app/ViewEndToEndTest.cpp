@@ -43,6 +43,9 @@ def Start():
     view.SetDesignResolutionSize(0, 100, 1)
     event('design %s %s' % (view.GetDesignResolutionSize(), view.GetIMEEnablesReturnKeyAutomatically()))
     view.SetTouchFilterCallback(5)
+    view.SetViewPortInPoints(0, 0, 960, 640)
+    view.SetScissorInPoints(10, 20, 30, 40)
+    event('viewport %s scissor %s scale %s' % (view.GetViewPortRect(), view.GetScissorRect(), view.GetScale()))
     own = lambda t: set(m for m in dir(t) if m[0].isupper())
     event('own methods %s' % sorted(own(C.CWaves3D) - own(C.CShaky3D)))
     waves = C.CWaves3D(2.0, 4, 4, 2, 5.0)
@@ -71,6 +74,7 @@ TEST(ViewEndToEnd, TheViewCanvasAndGridActionsServeScripts) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(),
               (std::vector<std::string>{"view CGLView (960.0, 640.0) (960.0, 640.0)", "design (960.0, 640.0) 1",
+                                        "viewport (0.0, 0.0, 960.0, 640.0) scissor (10.0, 20.0, 30.0, 40.0) scale (1.0, 1.0)",
                                         "own methods ['GetAmplitude', 'GetAmplitudeRate', 'SetAmplitude', 'SetAmplitudeRate']", "waves 5.0 0.5", "began 14", "cancelled 14",
                                         "canvas (255, 0, 0, 255) (0, 0, 255, 255)"}))
         << result.output << result.engineLog;

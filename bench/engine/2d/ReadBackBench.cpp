@@ -81,14 +81,19 @@ void onRenderThread(benchmark::State& state, Work work) {
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 
+// The anchor: one glReadPixels of the whole texture, nothing else.
+void readAll(RenderTextureProxy& proxy, std::vector<std::uint8_t>& pixels) {
+    const GLuint previous = GL::getBoundFramebuffer();
+    GL::bindFramebuffer(proxy.getFBO());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    GL::bindFramebuffer(previous);
+}
+
 void BM_BareReadPixels(benchmark::State& state) {
     std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
     onRenderThread(state, [&](RenderTextureProxy& proxy) {
-        const GLuint previous = GL::getBoundFramebuffer();
-        GL::bindFramebuffer(proxy.getFBO());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        GL::bindFramebuffer(previous);
+        readAll(proxy, pixels);
         benchmark::DoNotOptimize(pixels.data());
     });
 }
@@ -106,11 +111,7 @@ BENCHMARK(BM_NewImageFlipped)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_ScreenShotReadBack(benchmark::State& state) {
     std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
     onRenderThread(state, [&](RenderTextureProxy& proxy) {
-        const GLuint previous = GL::getBoundFramebuffer();
-        GL::bindFramebuffer(proxy.getFBO());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        GL::bindFramebuffer(previous);
+        readAll(proxy, pixels);
         Image* image = screenShotImage(pixels.data(), kWidth, kHeight, 1.0f);
         benchmark::DoNotOptimize(image);
         if (image) image->release();
