@@ -5,6 +5,7 @@
 
 #include "bindings/ActionBindings.h"
 #include "bindings/Bindings.h"
+#include "bindings/RectsPakBindings.h"
 #include "bindings/UpdateActions.h"
 #include "engine/2d/Node.h"
 #include "script/ObjectModule.h"
@@ -208,6 +209,12 @@ PyObject* PyInit_C_publicEx() {
         if (PyType_Ready(type) < 0 || PyModule_AddObjectRef(module, row.attribute, reinterpret_cast<PyObject*>(type)) < 0) {
             PyErr_Clear();
         }
+    }
+    // The packer joins last.
+    defineRectsPakType();
+    if (PyType_Ready(&CRectsPakType) < 0 ||
+        PyModule_AddObjectRef(module, "CRectsPak", reinterpret_cast<PyObject*>(&CRectsPakType)) < 0) {
+        PyErr_Clear();
     }
     return module;
 }
