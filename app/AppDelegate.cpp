@@ -11,6 +11,7 @@
 #include "audio/AudioServices.h"
 #include "audio/wwise/WwiseEngine.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/StatsLabels.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -58,6 +59,7 @@ AppDelegate::AppDelegate() {
     director->setApplication(this);
     Renderer::install();
     addSceneGraphCommandHandlers();
+    installStatsLabels();
     Configuration::getInstance()->setEditorModeAction([](bool on) { AppScripts::setEditorMode(on); });
     director->getScheduler()->setEndOfUpdateHook([] {
         if (FileUtils* files = FileUtils::getInstance()) files->runMainThreadFunctions();

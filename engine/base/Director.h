@@ -19,6 +19,7 @@
 #include "engine/base/DirectorMath.h"
 #include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/DirectorScene.h"
+#include "engine/base/DirectorStats.h"
 #include "engine/base/Fence.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RenderFrameDriver.h"
@@ -261,6 +262,11 @@ public:
     bool isDisplayStats() const { return displayStats_; }
     void showStats();
     void setDrawStats(std::uint32_t calls, std::uint32_t vertices);
+    // The 2D layer's maker of the statistics labels (none: no labels are shown).
+    void setStatsLabelMaker(DirectorStatsLabelMaker maker) { statsLabelMaker_ = maker; }
+    // Remakes the labels, keeping their texts.
+    void createStatsLabel();
+    DirectorStatsLabels* getStatsLabels() const { return statsLabels_.get(); }
     std::uint32_t getReportedDrawCalls() const { return lastCalls_; }
     std::uint32_t getReportedVertices() const { return lastVertices_; }
 
@@ -296,6 +302,7 @@ private:
     void endFrameOnGameThread();
     void installOwnPurgeSteps();
     void releaseScenes();
+    void placeStatsLabels();
     std::vector<dmath::Mat4>& stack(MatrixStack kind);
     const std::vector<dmath::Mat4>& stack(MatrixStack kind) const;
 
@@ -400,6 +407,8 @@ private:
 
     // Statistics.
     float statsX_ = 0, statsY_ = 0;
+    DirectorStatsLabelMaker statsLabelMaker_ = nullptr;
+    std::unique_ptr<DirectorStatsLabels> statsLabels_;
     std::uint32_t lastCalls_ = 0;
     std::uint32_t lastVertices_ = 0;
 };

@@ -1,6 +1,7 @@
 // The director's purge (its own steps of the ordered purge table), its statistics and its
 // destruction with the end of the render thread.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/base/AutoreleasePool.h"
@@ -63,6 +64,7 @@ void Director::installOwnPurgeSteps() {
         sceneStack_.clear();
         invalid_ = true;
     });
+    steps.add(9, "statistics labels", [this](bool) { statsLabels_.reset(); });
     steps.add(10, "script hooks", [this](bool) {
         for (auto& hook : hooks_) hook.reset();
         beforeVisitObject_ = nullptr;
@@ -97,21 +99,67 @@ void Director::setDisplayStats(bool on, float x, float y) {
     ThreadTaskManager::getInstance()->postRenderTask([this, on] { renderTiming_ = on; });
     statsX_ = x;
     statsY_ = y;
+    placeStatsLabels();
+}
+
+void Director::placeStatsLabels() {
+    if (!statsLabels_) return;
+    const float step = static_cast<float>(static_cast<int>(22 / contentScaleFactor_));
+    const dmath::Vec2 origin = getVisibleOrigin();
+    statsLabels_->setPosition(DirectorStatsLabels::kVertices, statsX_ + origin.x, statsY_ + 2 * step + origin.y);
+    statsLabels_->setPosition(DirectorStatsLabels::kCalls, statsX_ + origin.x, statsY_ + step + origin.y);
+    statsLabels_->setPosition(DirectorStatsLabels::kFrameRate, statsX_ + origin.x, statsY_ + origin.y);
+}
+
+void Director::createStatsLabel() {
+    std::array<std::string, 3> texts{"00.0", "000", "00000"};
+    if (statsLabels_) {
+        for (int line = 0; line < 3; ++line)
+            texts[static_cast<std::size_t>(line)] = statsLabels_->getText(static_cast<DirectorStatsLabels::Line>(line));
+        statsLabels_.reset();
+    }
+    if (!statsLabelMaker_) return;
+    statsLabels_ = statsLabelMaker_(texts);
+    if (!statsLabels_) {
+        logErrorDebug("%s", "Fails: init fps_images");
+        return;
+    }
+    placeStatsLabels();
 }
 
 void Director::showStats() {
+    if (statsLabelsNeedRebuild_) createStatsLabel();
     statsLabelsNeedRebuild_ = false;
     fpsAccumulator_ += deltaTime_;
-    if (!displayStats_) return;
+    if (!displayStats_ || !statsLabels_) return;
     smoothedDelta_ = 0.4f * deltaTime_ + 0.6f * smoothedDelta_;
     if (smoothedDelta_ > 0) frameRate_ = 1.0f / smoothedDelta_;
-    if (fpsAccumulator_ > 0.1f) fpsAccumulator_ = 0;
+    if (fpsAccumulator_ > 0.1f) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f / %.3f / %.3f", frameRate_, smoothedFrameWork_, smoothedRenderTime_);
+        statsLabels_->setText(DirectorStatsLabels::kFrameRate, text);
+        fpsAccumulator_ = 0;
+    }
     writeHeaderRecord(16, 0, 0);
+    statsLabels_->visit();
 }
 
 void Director::setDrawStats(std::uint32_t calls, std::uint32_t vertices) {
-    if (calls != lastCalls_ && calls != 0) lastCalls_ = calls;
-    if (vertices != lastVertices_ && calls != 0) lastVertices_ = vertices;
+    char text[32];
+    if (calls != lastCalls_ && calls != 0) {
+        if (displayStats_ && statsLabels_) {
+            std::snprintf(text, sizeof text, "GL calls:%6lu", static_cast<unsigned long>(calls));
+            statsLabels_->setText(DirectorStatsLabels::kCalls, text);
+        }
+        lastCalls_ = calls;
+    }
+    if (vertices != lastVertices_ && calls != 0) {
+        if (displayStats_ && statsLabels_) {
+            std::snprintf(text, sizeof text, "GL verts:%7lu", static_cast<unsigned long>(vertices));
+            statsLabels_->setText(DirectorStatsLabels::kVertices, text);
+        }
+        lastVertices_ = vertices;
+    }
 }
 
 Director::~Director() {

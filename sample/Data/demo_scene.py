@@ -76,6 +76,8 @@ class Demo:
         shader_demo.add(self.scene)
         offscreen_demo.add(self.scene)
         director.RunWithScene(self.scene)
+        # Frame statistics in the top-left corner, drawn with the engine's own character image.
+        director.SetDisplayStats(True, 8, 560)
 
         # The sheet's frames arrive in the background; its sprites appear when they are in.
         self.size = (width, height)
@@ -92,6 +94,21 @@ class Demo:
         self.leaf.SetPos(width * 0.75 + 80, height * 0.75)
         self.scene.AddChild(self.leaf, 3)
         init.say("demo: sheet loaded %d, leaf at %s" % (param, frames.GetSpriteFrameByName("leaf").GetRect()))
+        # An advance sprite plays the sheet's frames from its configuration, reporting its key frame.
+        self.glow = C.CAdvanceSprite()
+        self.glow.InitWithAnimConfig("hero.xml")
+        self.glow.SetPos(width * 0.75, height * 0.75 - 90)
+        self.glow.SetScale(2)
+        self.glow.SetKeyFrameCallback(self.KeyFrame)
+        self.glow.PlayAnimation("glow", -1, None)
+        self.scene.AddChild(self.glow, 3)
+        self.keyFrames = 0
+
+    def KeyFrame(self, description):
+        self.keyFrames += 1
+        if self.keyFrames == 1:
+            init.say("demo: advance sprite key frame %s of %d frames" % (description, self.glow.GetCurAnimFrameAmount()))
+        return True
 
     def Arrived(self, where):
         x, y = self.mover.GetPos()

@@ -106,6 +106,14 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_NEAR(turned[0], 60, 2);
     EXPECT_NEAR(turned[1], 250, 2);
     EXPECT_NEAR(turned[2], 220, 2);
+    // The advance sprite below the sun shows the sun or the leaf.
+    const std::array<int, 3> glow = frame.at(720, 480 - 90 - 8);
+    EXPECT_TRUE(glow == sun || glow == leaf) << glow[0] << " " << glow[1] << " " << glow[2];
+    // The frame statistics' glyphs, white, in the top-left corner.
+    int white = 0;
+    for (int y = 560; y < 636; ++y)
+        for (int x = 8; x < 200; ++x) white += frame.at(x, y) == std::array<int, 3>{255, 255, 255};
+    EXPECT_GT(white, 50);
     // The title's letters cover part of their box.
     int lit = 0;
     for (int y = 540; y < 600; ++y)
