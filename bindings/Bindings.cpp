@@ -17,6 +17,7 @@
 #include "bindings/LayerBindings.h"
 #include "bindings/Material3DBindings.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/ParallaxNodeBindings.h"
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
@@ -35,6 +36,7 @@ void registerBindingTypes() {
     done = true;
     defineNodeType();
     defineLayerTypes();
+    defineParallaxNodeType();
     defineSpriteTypes();
     defineSpriteFrameTypes();
     defineAdvanceSpriteType();
