@@ -36,7 +36,7 @@ FrameBuffer* createFrameBuffer(PyObject* args, PyObject* kwargs) {
 PyObject* setClearColor(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
     unsigned char r = 0, g = 0, b = 0, a = 0, stencil = 0;
     float depth = 1.0f;
-    if (!parseArgs(args, kwargs, "BBBB|fB", {"", "", "", "", "depth", "stencil"}, &r, &g, &b, &a, &depth, &stencil)) {
+    if (!parseArgs(args, kwargs, "BBBB|fB:SetClearColor", {"", "", "", "", "depth", "stencil"}, &r, &g, &b, &a, &depth, &stencil)) {
         reportParseFailure("SetClearColor");
         PyErr_SetString(PyExc_TypeError, "SetClearColor: bad arguments");
         return nullptr;
@@ -48,7 +48,7 @@ PyObject* setClearColor(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
 
 PyObject* applyFBO(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
     unsigned char clear = 0, clearDepth = 1, clearStencil = 1;
-    if (!parseArgs(args, kwargs, "|BBB", {"clear", "clearDepth", "clearStencil"}, &clear, &clearDepth, &clearStencil))
+    if (!parseArgs(args, kwargs, "|BBB:ApplyFBO", {"clear", "clearDepth", "clearStencil"}, &clear, &clearDepth, &clearStencil))
         return nullptr;
     fb.applyFBO();
     if (clear) fb.clearFBO(false, clearDepth != 0, clearStencil != 0);
@@ -58,7 +58,7 @@ PyObject* applyFBO(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
 PyObject* blitToFrameBuffer(FrameBuffer& fb, PyObject* args, PyObject* kwargs) {
     PyObject* target = nullptr;
     unsigned char colour = 1, depth = 0, stencil = 0;
-    if (!parseArgs(args, kwargs, "O|BBB", {"", "color", "depth", "stencil"}, &target, &colour, &depth, &stencil)) {
+    if (!parseArgs(args, kwargs, "O|BBB:BlitToFrameBuffer", {"", "color", "depth", "stencil"}, &target, &colour, &depth, &stencil)) {
         reportParseFailure("BlitToFrameBuffer");
         PyErr_SetString(PyExc_TypeError, "BlitToFrameBuffer: bad arguments");
         return nullptr;

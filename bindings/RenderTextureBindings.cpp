@@ -1,5 +1,7 @@
 #include "bindings/RenderTextureBindings.h"
 
+#include <string>
+
 #include "bindings/ActionBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/SpriteBindings.h"
@@ -14,6 +16,24 @@ PyTypeObject g_renderTexture = blankTypeObject("CRenderTexture", 0);
 
 using R = Methods<RenderTexture, "RenderTexture">;
 
+// A parse error as a TypeError that names the method (the parser names it only for some errors).
+PyObject* namedTypeError(const char* method) {
+    PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    PyObject* text = value ? PyObject_Str(value) : nullptr;
+    const char* message = text ? PyUnicode_AsUTF8(text) : nullptr;
+    const std::string prefix = std::string(method) + "()";
+    if (message && std::string(message).rfind(prefix, 0) == 0)
+        PyErr_SetString(PyExc_TypeError, message);
+    else
+        PyErr_Format(PyExc_TypeError, "%s: %s", prefix.c_str(), message ? message : "bad arguments");
+    Py_XDECREF(text);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(trace);
+    return nullptr;
+}
+
 RenderTexture* createRenderTexture(PyObject* args, PyObject* kwargs) {
     float width = 0, height = 0;
     int format = 2, stencil = 0;
@@ -27,7 +47,7 @@ RenderTexture* createRenderTexture(PyObject* args, PyObject* kwargs) {
 
 void beginWithClear(RenderTexture& rt, PyObject* args, PyObject* kwargs, bool& ok) {
     unsigned char r = 0, g = 0, b = 0, a = 0, depth = 0, stencil = 0;
-    ok = parseArgs(args, kwargs, "BBBB|BB", {"", "", "", "", "clearDepth", "cleatStencil"}, &r, &g, &b, &a, &depth,
+    ok = parseArgs(args, kwargs, "BBBB|BB:BeginWithClear", {"", "", "", "", "clearDepth", "cleatStencil"}, &r, &g, &b, &a, &depth,
                    &stencil);
     if (!ok) return;
     if (stencil)
@@ -41,7 +61,14 @@ void beginWithClear(RenderTexture& rt, PyObject* args, PyObject* kwargs, bool& o
 PyObject* beginWithClearMethod(RenderTexture& rt, PyObject* args, PyObject* kwargs) {
     bool ok = false;
     beginWithClear(rt, args, kwargs, ok);
-    if (!ok) return nullptr;
+    if (!ok) return namedTypeError("BeginWithClear");
+    Py_RETURN_NONE;
+}
+
+PyObject* clearMethod(RenderTexture& rt, PyObject* args, PyObject* kwargs) {
+    unsigned char r = 0, g = 0, b = 0, a = 0;
+    if (!parseArgs(args, kwargs, "BBBB:Clear", {"", "", "", ""}, &r, &g, &b, &a)) return namedTypeError("Clear");
+    rt.clear(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
     Py_RETURN_NONE;
 }
 
@@ -49,9 +76,9 @@ PyObject* saveToFile(RenderTexture& rt, PyObject* args, PyObject* kwargs) {
     const char* path = nullptr;
     unsigned char isRGBA = 0, quality = 75, reverse = 1;
     PyObject* callFunc = Py_None;
-    if (!parseArgs(args, kwargs, "sB|OBB", {"", "", "callFunc", "saveQuality", "reversePremultiplieAlpha"}, &path,
+    if (!parseArgs(args, kwargs, "sB|OBB:SaveToFile", {"", "", "callFunc", "saveQuality", "reversePremultiplieAlpha"}, &path,
                    &isRGBA, &callFunc, &quality, &reverse))
-        return nullptr;
+        return namedTypeError("SaveToFile");
     auto* completion = dynamic_cast<CallFunc*>(callFunc == Py_None ? nullptr : actionArgument(callFunc));
     PyErr_Clear();  // anything but a live call action means no completion
     return PyBool_FromLong(rt.saveToFile(path, isRGBA != 0, completion, quality, reverse != 0));
@@ -65,9 +92,7 @@ const PyMethodDef* renderTextureSet() {
             rt.end();
             rt.flushCommands(true);
         }, "end">(),
-        R::def<"Clear", [](RenderTexture& rt, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-            rt.clear(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-        }, "clear">(),
+        R::raw<"Clear", clearMethod, "clear">(),
         R::raw<"BeginWithClear", beginWithClearMethod, "beginWithClear">(),
         R::raw<"SaveToFile", saveToFile, "saveToFile">(),
         R::def<"GetTexture", [](RenderTexture& rt) {

@@ -47,7 +47,7 @@ ScreenShot::Callback callbackOf(PyObject* callFunc, bool& ok) {
 
 PyObject* getTexture(ScreenShot& shot, PyObject* args, PyObject* kwargs) {
     Options o;
-    if (!parseArgs(args, kwargs, "|fsB", {"scale", "outputPath", "saveQuality"}, &o.scale, &o.path, &o.quality))
+    if (!parseArgs(args, kwargs, "|fsB:GetTexture", {"scale", "outputPath", "saveQuality"}, &o.scale, &o.path, &o.quality))
         return nullptr;
     logError("WARNING:CScreenShot GetTexture() is deprecated, you should use GetTextureWithCallFunc() instead!");
     return wrapTexture(shot.getTexture(o.scale, o.path, o.quality));
@@ -56,7 +56,7 @@ PyObject* getTexture(ScreenShot& shot, PyObject* args, PyObject* kwargs) {
 PyObject* getTextureWithCallFunc(ScreenShot& shot, PyObject* args, PyObject* kwargs) {
     Options o;
     PyObject* callFunc = nullptr;
-    if (!parseArgs(args, kwargs, "O|fsB", {"", "scale", "outputPath", "saveQuality"}, &callFunc, &o.scale, &o.path,
+    if (!parseArgs(args, kwargs, "O|fsB:GetTextureWithCallFunc", {"", "scale", "outputPath", "saveQuality"}, &callFunc, &o.scale, &o.path,
                    &o.quality))
         return nullptr;
     if (callFunc == Py_None) Py_RETURN_NONE;
@@ -72,7 +72,7 @@ std::uint16_t flagOf(unsigned char index) { return static_cast<std::uint16_t>(1u
 PyObject* getCameraTexture(ScreenShot& shot, PyObject* args, PyObject* kwargs) {
     unsigned char index = 0;
     float scale = 1.0f;
-    if (!parseArgs(args, kwargs, "B|f", {"", "scale"}, &index, &scale)) return nullptr;
+    if (!parseArgs(args, kwargs, "B|f:GetCameraTexture", {"", "scale"}, &index, &scale)) return nullptr;
     return wrapTexture(shot.getCameraTexture(flagOf(index), scale, "", 75));
 }
 
@@ -80,7 +80,7 @@ PyObject* getCameraTextureWithCallFunc(ScreenShot& shot, PyObject* args, PyObjec
     unsigned char index = 0;
     Options o;
     PyObject* callFunc = nullptr;
-    if (!parseArgs(args, kwargs, "BO|fsB", {"", "", "scale", "outputPath", "saveQuality"}, &index, &callFunc, &o.scale,
+    if (!parseArgs(args, kwargs, "BO|fsB:GetCameraTextureWithCallFunc", {"", "", "scale", "outputPath", "saveQuality"}, &index, &callFunc, &o.scale,
                    &o.path, &o.quality))
         return nullptr;
     bool ok = false;
@@ -94,7 +94,7 @@ PyObject* getTargetCameraTextureWithCallFunc(ScreenShot& shot, PyObject* args, P
     PyObject* cameraObject = nullptr;
     PyObject* callFunc = nullptr;
     Options o;
-    if (!parseArgs(args, kwargs, "OO|fsB", {"", "", "scale", "outputPath", "saveQuality"}, &cameraObject, &callFunc,
+    if (!parseArgs(args, kwargs, "OO|fsB:GetTargetCameraTextureWithCallFunc", {"", "", "scale", "outputPath", "saveQuality"}, &cameraObject, &callFunc,
                    &o.scale, &o.path, &o.quality))
         return nullptr;
     bool ok = false;

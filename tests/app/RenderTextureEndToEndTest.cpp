@@ -36,6 +36,13 @@ def Start():
     event('save %d' % rt.SaveToFile(os.path.abspath('../shot.png'), True, callFunc=C.CCallFunc(saved, 'shot.png')))
     event('refused %d' % rt.SaveToFile(os.path.abspath('../shot.tga'), False))
     event('render %s' % rt.Render())
+    # Wrong argument types name the method and write nothing.
+    for call in (lambda: rt.SaveToFile(5, True), lambda: rt.BeginWithClear('red', 0, 0, 255),
+                 lambda: rt.Clear('red', 0, 0, 255)):
+        try:
+            call()
+        except TypeError as error:
+            event('type error: %s' % error)
     keep.extend([scene, rt, square])
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 
@@ -53,6 +60,9 @@ TEST(RenderTextureEndToEnd, AScriptBakesShowsAndSavesARenderTexture) {
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(), (std::vector<std::string>{"texture CTexture2D 32", "save 1", "refused 0", "render None",
+                                                        "type error: SaveToFile() argument 1 must be str, not int",
+                                                        "type error: BeginWithClear(): 'str' object cannot be interpreted as an integer",
+                                                        "type error: Clear(): 'str' object cannot be interpreted as an integer",
                                                         "saved shot.png"}))
         << result.output << result.engineLog;
     // The saved file, top-down: the red square at the bottom-left of the blue texture.
