@@ -114,7 +114,7 @@ done
 cp "$spine/fixture.atlas" "$root/spine_atlas/fixture"
 
 # Sprite sheets (plistlib) for both plist harnesses, an animation-set header for its reader.
-mkdir -p "$root/plist_info" "$root/plist_values" "$root/anim_set_text" "$root/advance_sprite_xml"
+mkdir -p "$root/plist_info" "$root/plist_values" "$root/anim_set_text" "$root/advance_sprite_xml" "$root/anim_action_lines"
 python3 - "$root" <<'PY'
 import plistlib, sys
 frames = {"poly": {"textureRect": "{{0,0},{16,16}}", "textureRotated": True, "spriteOffset": "{1,-1}",
@@ -131,6 +131,9 @@ for fmt in (0, 2, 3):
         open(f"{sys.argv[1]}/{harness}/format{fmt}", "wb").write(data)
 open(f"{sys.argv[1]}/anim_set_text/header", "w").write(
     "Version 0.3\r\nName hero\n0 0 10 10 5 5\n2 3\n1 200 100\nidle  run\nRootPos 1 2 3\n\nAnimType 1\n")
+open(f"{sys.argv[1]}/anim_action_lines/tree", "w").write(
+    "\tSequence\n\t\tRepeat 2\n\t\t\tSpawn\n\t\t\t\tMoveBy 1 10 0\n\t\t\t\tTintBy 1 -10 0 5\n"
+    "\t\t\tVisible 00\n\t\tPlace 1 2 3\n\tRepeatForever\n\t\tBezierBy 1 1 2 3 4 5 6\n")
 open(f"{sys.argv[1]}/advance_sprite_xml/hero", "wb").write(
     b'<Animations><Plist path="hero.plist"/><Anim name="walk" framesPerSecond="12" flipX="1">'
     b'<frame id="w1" offset="(10,5)" circlecount="3" iskeyframe="1" framedescription="\xc4\xe3"/>'

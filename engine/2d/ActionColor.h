@@ -51,4 +51,22 @@ private:
     Color3B from_;
 };
 
+// Adds signed deltas to the colour at start; components wrap as bytes, as the kit's do.
+class TintBy : public ActionInterval {
+public:
+    static TintBy* create(float duration, std::int16_t r, std::int16_t g, std::int16_t b) {
+        return autoreleased<TintBy>(duration, r, g, b);
+    }
+    TintBy(float duration, std::int16_t r, std::int16_t g, std::int16_t b)
+        : ActionInterval(duration), delta_{r, g, b} {}
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    TintBy* clone() const override { return create(duration_, delta_[0], delta_[1], delta_[2]); }
+    TintBy* reverse() const override;
+
+private:
+    std::int16_t delta_[3];
+    std::int16_t from_[3] = {0, 0, 0};
+};
+
 }  // namespace engine

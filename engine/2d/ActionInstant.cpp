@@ -14,6 +14,10 @@ void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
 
+void Place::update(float) {
+    if (target_) target_->setPosition(position_);
+}
+
 template <bool AlongX>
 void Flip<AlongX>::update(float) {
     auto* sprite = dynamic_cast<Sprite*>(target_);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/2d/ActionInterval.h"
+#include "engine/kit/Math.h"
 
 namespace engine {
 
@@ -23,6 +24,19 @@ public:
     void update(float t) override;
     Hide* clone() const override { return create(); }
     ClonableAction* reverse() const override { return Show::create(); }
+};
+
+// Puts the node at a 2D point; its z stays.
+class Place : public ActionInstant {
+public:
+    static Place* create(Vec2 position) { return autoreleased<Place>(position); }
+    explicit Place(Vec2 position) : position_(position) {}
+    void update(float t) override;
+    Place* clone() const override { return create(position_); }
+    Place* reverse() const override { return clone(); }
+
+private:
+    Vec2 position_;
 };
 
 // Flips a sprite's image along X (or Y); other nodes are left alone.

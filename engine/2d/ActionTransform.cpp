@@ -52,6 +52,7 @@ void MoveBy::update(float t) {
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
+    if (keepZ_) end_.z = target->getPositionZ();
     delta_ = end_ - target->getPosition3D();
     reaim_ = false;
 }

@@ -24,11 +24,13 @@ protected:
 
 class MoveTo : public MoveBy {
 public:
-    static MoveTo* create(float duration, Vec3 end) { return autoreleased<MoveTo>(duration, end); }
-    MoveTo(float duration, Vec3 end) : MoveBy(duration, {}), end_(end) {}
+    static MoveTo* create(float duration, Vec3 end) { return autoreleased<MoveTo>(duration, end, false); }
+    // The 2D form leaves the target's z where it is.
+    static MoveTo* create(float duration, Vec2 end) { return autoreleased<MoveTo>(duration, Vec3{end.x, end.y, 0}, true); }
+    MoveTo(float duration, Vec3 end, bool keepZ) : MoveBy(duration, {}), end_(end), keepZ_(keepZ) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    MoveTo* clone() const override { return create(duration_, end_); }
+    MoveTo* clone() const override { return autoreleased<MoveTo>(duration_, end_, keepZ_); }
     MoveTo* reverse() const override { return nullptr; }
     // Before the move has a target: no effect. While it runs, the next update turns the
     // path towards the new end, still arriving when the duration ends.
@@ -36,6 +38,7 @@ public:
 
 private:
     Vec3 end_;
+    bool keepZ_;
     bool reaim_ = false;
 };
 

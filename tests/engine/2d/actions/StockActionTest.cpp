@@ -73,6 +73,27 @@ TEST_F(StockActions, EndValuesOfTheIntervalActions) {
     EXPECT_EQ(node->getColor(), Color3B(10, 20, 30));
 }
 
+TEST_F(StockActions, PlaceTintByAndThePlaneMoveKeepWhatTheyDoNotName) {
+    node->setPosition3D({1, 2, 9});
+    Place* place = Place::create({5, 6});
+    place->startWithTarget(node);
+    place->step(0);  // instant: it acts on its one step
+    EXPECT_EQ(node->getPosition3D(), Vec3(5, 6, 9));
+    runToEnd(MoveTo::create(0.5f, Vec2{7, 8}), 0.1f);
+    EXPECT_EQ(node->getPosition3D(), Vec3(7, 8, 9));
+
+    node->setColor({100, 200, 5});
+    TintBy* tint = TintBy::create(1.0f, -10, 60, -20);
+    tint->startWithTarget(node);
+    tint->step(0);
+    tint->step(0.5f);
+    EXPECT_EQ(node->getColor(), Color3B(95, 230, 251));  // halfway; components wrap as bytes
+    tint->step(0.5f);
+    EXPECT_EQ(node->getColor(), Color3B(90, 4, 241));
+    runToEnd(tint->reverse(), 0.1f);
+    EXPECT_EQ(node->getColor(), Color3B(100, 200, 5));
+}
+
 TEST_F(StockActions, JumpAndBezierPaths) {
     node->setPosition(100, 100);
     JumpBy* jump = JumpBy::create(1.0f, {40, 0}, 30, 2);

@@ -1,0 +1,161 @@
+#include "animset/AnimActionLines.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "animset/AnimSetText.h"
+#include "animset/RepeatForeverEx.h"
+#include "engine/2d/ActionColor.h"
+#include "engine/2d/ActionCompose.h"
+#include "engine/2d/ActionInstant.h"
+#include "engine/2d/ActionSequence.h"
+#include "engine/2d/ActionTransform.h"
+
+namespace engine::extension {
+namespace {
+
+// Nesting deeper than this reads no further children, so hostile text cannot exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+std::size_t leadingTabs(const std::string& text, std::size_t position) {
+    std::size_t count = 0;
+    while (position + count < text.size() && text[position + count] == '\t') ++count;
+    return count;
+}
+
+// The words of one line; values that are not there read as 0.
+class Words {
+public:
+    explicit Words(std::vector<std::string> words) : words_(std::move(words)) {}
+    // The number of words, the keyword included.
+    std::size_t count() const { return words_.size(); }
+    const std::string& text(std::size_t i) const { return i < words_.size() ? words_[i] : empty_; }
+    int integer(std::size_t i) const { return static_cast<int>(std::strtoll(text(i).c_str(), nullptr, 10)); }
+    float number(std::size_t i) const { return std::strtof(text(i).c_str(), nullptr); }
+    std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(integer(i)); }
+    Vec2 point(std::size_t i) const { return {number(i), number(i + 1)}; }
+    Vec3 point3(std::size_t i) const { return {number(i), number(i + 1), number(i + 2)}; }
+    BezierConfig bezier() const { return {point(2), point(4), point(6)}; }
+
+private:
+    std::vector<std::string> words_;
+    const std::string empty_;
+};
+
+using Maker = Action* (*)(const Words&);
+
+// The single-line keywords.
+const std::unordered_map<std::string, Maker>& makers() {
+    static const std::unordered_map<std::string, Maker> table = {
+        {"Visible", [](const Words& w) -> Action* {
+             if (w.text(1) == "0") return Hide::create();
+             return Show::create();
+         }},
+        {"Place", [](const Words& w) -> Action* {
+             if (w.count() <= 3) return Place::create(w.point(1));
+             return MoveTo::create(0, w.point3(1));
+         }},
+        {"DelayTime", [](const Words& w) -> Action* { return DelayTime::create(w.number(1)); }},
+        {"MoveTo", [](const Words& w) -> Action* {
+             if (w.count() <= 4) return MoveTo::create(w.number(1), w.point(2));
+             return MoveTo::create(w.number(1), w.point3(2));
+         }},
+        {"MoveBy", [](const Words& w) -> Action* {
+             const Vec2 by = w.point(2);
+             return MoveBy::create(w.number(1), w.count() <= 4 ? Vec3{by.x, by.y, 0} : w.point3(2));
+         }},
+        {"ScaleTo", [](const Words& w) -> Action* {
+             return ScaleTo::create(w.number(1), w.number(2), w.number(3), w.count() <= 4 ? 1 : w.number(4));
+         }},
+        {"ScaleBy", [](const Words& w) -> Action* {
+             return ScaleBy::create(w.number(1), w.number(2), w.number(3), w.count() <= 4 ? 1 : w.number(4));
+         }},
+        {"RotateTo", [](const Words& w) -> Action* {
+             if (w.count() <= 3) return RotateTo::create(w.number(1), w.number(2));
+             return RotateTo::create(w.number(1), w.point3(2));
+         }},
+        {"RotateBy", [](const Words& w) -> Action* {
+             if (w.count() <= 3) return RotateBy::create(w.number(1), w.number(2));
+             return RotateBy::create(w.number(1), w.point3(2));
+         }},
+        {"FadeTo", [](const Words& w) -> Action* { return FadeTo::create(w.number(1), w.byte(2)); }},
+        {"TintTo", [](const Words& w) -> Action* {
+             return TintTo::create(w.number(1), w.byte(2), w.byte(3), w.byte(4));
+         }},
+        // Signed deltas: a red delta of -10 takes red down, not up by 246.
+        {"TintBy", [](const Words& w) -> Action* {
+             auto delta = [&](std::size_t i) { return static_cast<std::int16_t>(w.integer(i)); };
+             return TintBy::create(w.number(1), delta(2), delta(3), delta(4));
+         }},
+        {"BezierTo", [](const Words& w) -> Action* { return BezierTo::create(w.number(1), w.bezier()); }},
+        {"BezierBy", [](const Words& w) -> Action* { return BezierBy::create(w.number(1), w.bezier()); }},
+    };
+    return table;
+}
+
+enum class Container { None, Sequence, Spawn, Repeat, RepeatForever };
+
+Container containerOf(const std::string& keyword) {
+    if (keyword == "Sequence") return Container::Sequence;
+    if (keyword == "Spawn") return Container::Spawn;
+    if (keyword == "Repeat") return Container::Repeat;
+    if (keyword == "RepeatForever") return Container::RepeatForever;
+    return Container::None;
+}
+
+// The deeper lines under a container line with the given TAB count: every one for the groups,
+// the first only for the repeats. Children are retained while the group is built.
+Action* parseContainer(Container kind, const Words& words, const std::string& text, std::size_t& position,
+                       std::size_t tabs, int depth) {
+    const bool single = kind == Container::Repeat || kind == Container::RepeatForever;
+    std::vector<FiniteTimeAction*> children;
+    while (depth < kMaxDepth && position < text.size() && leadingTabs(text, position) > tabs) {
+        auto* child = dynamic_cast<FiniteTimeAction*>(parseActionLine(text, position, depth + 1));
+        if (child) {
+            child->retain();
+            children.push_back(child);
+        }
+        if (single) break;
+    }
+    Action* result = nullptr;
+    switch (kind) {
+    case Container::Sequence: result = Sequence::create(children); break;
+    case Container::Spawn: result = Spawn::create(children); break;
+    case Container::Repeat:
+        if (!children.empty()) result = Repeat::create(children[0], static_cast<std::uint32_t>(words.integer(1)));
+        break;
+    case Container::RepeatForever:
+        if (!children.empty()) result = RepeatForeverEx::create(dynamic_cast<ActionInterval*>(children[0]));
+        break;
+    case Container::None: break;
+    }
+    for (FiniteTimeAction* child : children) child->release();
+    return result;
+}
+
+}  // namespace
+
+Action* parseActionLine(const std::string& text, std::size_t& position, int depth) {
+    if (depth < 0 || position >= text.size()) return nullptr;
+    const std::size_t tabs = leadingTabs(text, position);
+    if (tabs <= static_cast<std::size_t>(depth)) return nullptr;
+
+    std::size_t end = text.find('\n', position);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    if (end > position + tabs && text[end - 1] == '\r') --end;
+    std::vector<std::string> parts;
+    splitString(text.substr(position + tabs, end - position - tabs), ' ', parts);
+    position = next;
+    if (parts.empty()) return nullptr;
+    const Words words(std::move(parts));
+
+    const Container kind = containerOf(words.text(0));
+    if (kind != Container::None) return parseContainer(kind, words, text, position, tabs, depth);
+    const auto maker = makers().find(words.text(0));
+    return maker == makers().end() ? nullptr : maker->second(words);
+}
+
+}  // namespace engine::extension

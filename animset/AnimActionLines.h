@@ -1,0 +1,17 @@
+#pragma once
+// The action lines of an animation block: one keyword and its values per line, nested by
+// leading TABs into sequences, parallel groups and repeats.
+#include <cstddef>
+#include <string>
+
+#include "engine/2d/Action.h"
+
+namespace engine::extension {
+
+// Reads the line at the position (a line start) as one action, together with the deeper lines
+// that belong to it, and moves the position past them. Null, with the position left, when the
+// line has no more than depth leading TABs; null, with the line consumed, for a keyword that is
+// not known or a container left empty. The action is autoreleased.
+Action* parseActionLine(const std::string& text, std::size_t& position, int depth);
+
+}  // namespace engine::extension
