@@ -21,6 +21,7 @@
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
+#include "bindings/Scale9SpriteBindings.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/ShaderSpriteBindings.h"
 #include "bindings/TextureCacheBindings.h"
@@ -61,6 +62,7 @@ void registerBindingTypes() {
     // come from here, after the sprite types that return textures.
     defineResourceBindingTypes();
     defineShaderSpriteTypes();
+    defineScale9SpriteType();
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();

@@ -1,0 +1,92 @@
+// CScale9Sprite through scripts with the real render thread: an image of nine colour cells
+// stretched on screen, effects stored for later, the pixel format put back, the child count.
+#include "ResourceGLHost.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "script/RefObject.h"
+#include "widgets/Scale9Sprite.h"
+
+namespace engine::testing {
+namespace {
+
+class Scale9SpriteBinding : public ResourceBindingGLTest {
+protected:
+    void SetUp() override {
+        addSceneGraphCommandHandlers();
+        Renderer::getInstance();
+        installRenderQueues();
+        ResourceBindingGLTest::SetUp();
+        Director::getInstance()->setWinSize({64, 48});
+        // Cells (top row first): red, green, blue / yellow, magenta, cyan / white, dark red, dark green.
+        run("cells = [(255,0,0), (0,255,0), (0,0,255), (255,255,0), (255,0,255), (0,255,255),\n"
+            "         (255,255,255), (128,0,0), (0,128,0)]\n"
+            "rows = b''.join(bytes(cells[y // 10 * 3 + x // 10]) + b'\\xff' for y in range(30) for x in range(30))\n"
+            "img = CImageObject(); img.InitWithRawData(rows, 30, 30, 32)\n"
+            "path = os.path.join(folder, 'cells.png')\n"
+            "assert img.SaveToFile(path, isToRGB=False)\n"
+            "d = CDisplayLinkDirector.GetInstance(); scene = CScene(); d.RunWithScene(scene)\n");
+    }
+    void TearDown() override {
+        run("scene.RemoveAllChildrenWithCleanup(True)");
+        ResourceBindingGLTest::TearDown();
+    }
+    Scale9Sprite* node(const std::string& variable) {
+        Python::PyRef wrapper = eval(variable);
+        return dynamic_cast<Scale9Sprite*>(Python::liveRef(wrapper.get()));
+    }
+};
+
+TEST_F(Scale9SpriteBinding, ImageStretchesOnScreenWithItsCorners) {
+    run("s = CScale9Sprite.CreateWithImageName(path)\n"
+        "s.SetAnchorPoint(0, 0); s.SetContentSize(90, 60); s.SetPos(2, 2); s.SetScale(0.5); scene.AddChild(s)");
+    ASSERT_NE(node("s"), nullptr);
+    node("s")->getImageSprite()->getTexture()->setAliasTexParameters();
+    frames(3);
+    // Node points 9 (pixel 6) lie in the 10-point corners, 11 (pixel 7) in the centre.
+    EXPECT_EQ(pixel(6, 6), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(7, 7), (Pixel{255, 0, 255, 255}));
+    EXPECT_EQ(pixel(42, 27), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(24, 29), (Pixel{0, 255, 0, 255}));
+    run("s.SetIsFillCenter(False)");
+    frames(2);
+    EXPECT_EQ(pixel(24, 17), kBlackPixel);
+    EXPECT_EQ(evalText("(s.GetIsFillCenter(), s.GetContentSize())"), "(0, (90.0, 60.0))");
+    // Below the borders the size grows back to them at once.
+    run("s.SetContentSize(12, 5)");
+    EXPECT_EQ(evalText("s.GetContentSize()"), "(20.0, 20.0)");
+    run("s.SetCapInsets(5, 5, 20, 20); s.SetContentSize(8, 5)");
+    EXPECT_EQ(evalText("s.GetContentSize()"), "(10.0, 10.0)");
+}
+
+TEST_F(Scale9SpriteBinding, EffectsPixelFormatAndBadForms) {
+    run("s = CScale9Sprite('ignored', empty=True); s.SetLight(20)");
+    EXPECT_EQ(node("s")->getLightLevel(), 16);
+    run("s.SetLight(-3)");
+    EXPECT_EQ(node("s")->getLightLevel(), 0);
+    run("s.SetGrey(True)");
+    EXPECT_EQ(evalText("(s.IsGrey(), s.GetChildrenCount())"), "(1, 0)");  // the pieces are no children
+    // An image whose load fails still puts the default pixel format back.
+    const int before = Texture2D::getDefaultAlphaPixelFormat();
+    const int other = before == 2 ? 3 : 2;
+    EXPECT_EQ(evalText("CScale9Sprite.CreateWithImageName('absent.png', pixelFormat=" + std::to_string(other) + ")"),
+              "None");
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), before);
+    run("t = CScale9Sprite('ignored', empty=True)");
+    EXPECT_EQ(evalText("t.InitWithImageName(path, pixelFormat=" + std::to_string(other) + ", repeat=True)"), "1");
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), before);
+    EXPECT_EQ(evalText("(t.GetContentSize(), t.IsOpacityModifyRGB())"), "((30.0, 30.0), 1)");  // premultiplied PNG
+    // The grey state waits for the image and then applies.
+    run("s.InitWithImageName(path)");
+    EXPECT_TRUE(node("s")->getImageSprite()->isGrey());
+    run("dead = CScale9Sprite.__new__(CScale9Sprite)");
+    EXPECT_EQ(evalText("(dead.SetCapInsets(1, 1, 1, 1), dead.IsGrey())"), "(None, None)");
+    EXPECT_EQ(logCount("Warning: Scale9Sprite isGrey failed!("), 1);
+    EXPECT_EQ(logCount("Warning: Scale9Sprite SetCapInsets failed!("), 0);
+    EXPECT_EQ(raised("CScale9Sprite.CreateWithImageName(5)"), "TypeError");
+}
+
+}  // namespace
+}  // namespace engine::testing

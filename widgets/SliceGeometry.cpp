@@ -1,0 +1,262 @@
+#include "widgets/SliceGeometry.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Fractions below this are float noise of a whole number of tiles, not a sliver tile.
+constexpr float kShareEpsilon = 1e-4f;
+
+Rect scaled(const Rect& r, float s) { return {r.origin.x * s, r.origin.y * s, r.size.width * s, r.size.height * s}; }
+
+struct Trims {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+void computeUVs(const SliceSource& src, SliceGrid& g, const Trims& trim) {
+    const Rect& cap = g.capPixels;
+    const Size& orig = g.originalPixels;
+    SliceCells& c = g.cells;
+    if (!src.rotated) {
+        c.leftW = cap.origin.x - trim.left;
+        c.centreW = cap.size.width;
+        c.rightW = orig.width - (cap.origin.x + cap.size.width) - trim.right;
+        c.topH = cap.origin.y - trim.top;
+        c.centreH = cap.size.height;
+        c.bottomH = orig.height - (cap.origin.y + cap.size.height) - trim.bottom;
+    } else {
+        c.leftW = orig.height - cap.size.height - cap.origin.y - trim.bottom;
+        c.centreW = cap.size.height;
+        c.rightW = cap.origin.y - trim.top;
+        c.topH = cap.origin.x - trim.left;
+        c.centreH = cap.size.width;
+        c.bottomH = orig.width - (cap.origin.x + cap.size.width) - trim.right;
+    }
+    // A border trimmed away entirely leaves its rest to the centre.
+    for (float* side : {&c.leftW, &c.rightW}) {
+        if (*side < 0) c.centreW += *side, *side = 0;
+    }
+    for (float* side : {&c.topH, &c.bottomH}) {
+        if (*side < 0) c.centreH += *side, *side = 0;
+    }
+    const Rect t = scaled(src.spriteRect, src.contentScale);
+    const float w = static_cast<float>(src.texturePixelsWide), h = static_cast<float>(src.texturePixelsHigh);
+    g.u[0] = t.origin.x / w;
+    g.u[1] = (t.origin.x + c.leftW) / w;
+    g.u[2] = (t.origin.x + c.leftW + c.centreW) / w;
+    g.u[3] = (t.origin.x + (src.rotated ? t.size.height : t.size.width)) / w;
+    if (!src.rotated) {
+        g.v[0] = (t.origin.y + t.size.height) / h;
+        g.v[1] = (t.origin.y + c.topH + c.centreH) / h;
+        g.v[2] = (t.origin.y + c.topH) / h;
+        g.v[3] = t.origin.y / h;
+    } else {
+        g.v[0] = t.origin.y / h;
+        g.v[1] = (t.origin.y + c.topH) / h;
+        g.v[2] = (t.origin.y + c.topH + c.centreH) / h;
+        g.v[3] = (t.origin.y + t.size.width) / h;
+    }
+}
+
+// One axis of the positions: borders, trims (points) and the target extent.
+struct AxisLayout {
+    float p[4];
+    float sizable;
+};
+
+// A trimmed-away low border (left, bottom) moves the origin; a high one only shrinks the centre.
+AxisLayout layoutAxis(float low, float centre, float high, float offLow, float offHigh, float& target, bool& grew) {
+    float sizable = target - low - high;
+    if (sizable < 0) {
+        sizable = 0;
+        target = low + high;
+        grew = true;
+    }
+    const float kept = sizable;
+    const float scale = centre > 0 ? sizable / centre : 0;
+    low -= offLow;
+    high -= offHigh;
+    if (low < 0) {
+        offLow -= (scale - 1) * low;
+        sizable += scale * low;
+        low = 0;
+    }
+    if (high < 0) {
+        sizable += scale * high;
+        high = 0;
+    }
+    AxisLayout a{};
+    a.p[0] = offLow;
+    if (sizable >= 0) {
+        a.p[1] = low + offLow;
+        a.p[2] = a.p[1] + sizable;
+        a.p[3] = a.p[2] + high;
+    } else {
+        const float s = low + high > 0 ? target / (low + high) : 0;
+        a.p[1] = a.p[2] = s * low + offLow;
+        a.p[3] = a.p[2] + s * high;
+    }
+    a.sizable = kept;
+    return a;
+}
+
+}  // namespace
+
+SliceGrid computeSliceGrid(const SliceSource& src, Size& target) {
+    const float csf = src.contentScale;
+    SliceGrid g;
+    Rect cap = scaled(src.capInsets, csf);
+    const Rect tex = scaled(src.spriteRect, csf);
+    const Size orig{src.originalSize.width * csf, src.originalSize.height * csf};
+    const Vec2 off{src.offset.x * csf, src.offset.y * csf};
+    Trims trim;
+    trim.left = (orig.width - tex.size.width) / 2 + off.x;
+    trim.right = (orig.width - tex.size.width) - trim.left;
+    trim.bottom = (orig.height - tex.size.height) / 2 + off.y;
+    trim.top = (orig.height - tex.size.height) - trim.bottom;
+    if (cap == Rect()) cap = Rect(orig.width / 3, orig.height / 3, orig.width / 3, orig.height / 3);
+    g.capPixels = cap;
+    g.originalPixels = orig;
+    computeUVs(src, g, trim);
+
+    const float leftW = cap.origin.x / csf, centreW = cap.size.width / csf;
+    const float rightW = (orig.width - (cap.origin.x + cap.size.width)) / csf;
+    const float topH = cap.origin.y / csf, centreH = cap.size.height / csf;
+    const float bottomH = (orig.height - (cap.origin.y + cap.size.height)) / csf;
+    const AxisLayout columns = layoutAxis(leftW, centreW, rightW, trim.left / csf, trim.right / csf, target.width, g.grew);
+    const AxisLayout rows = layoutAxis(bottomH, centreH, topH, trim.bottom / csf, trim.top / csf, target.height, g.grew);
+    for (int i = 0; i < 4; ++i) g.x[i] = columns.p[i], g.y[i] = rows.p[i];
+    g.sizableW = columns.sizable;
+    g.sizableH = rows.sizable;
+    return g;
+}
+
+TileAxis tileAxis(float extent, float cap) {
+    TileAxis a;
+    if (extent <= 0) return a;
+    if (cap <= 0) {
+        // No cap to repeat: the cell is one stretched tile.
+        a.count = 1;
+        a.step = extent;
+        return a;
+    }
+    const float f = extent / cap;
+    const float whole = std::floor(f);
+    const float share = f - whole;
+    a.step = cap;
+    if (share > kShareEpsilon) {
+        a.count = static_cast<int>(whole) + 1;
+        a.lastShare = share;
+    } else {
+        a.count = static_cast<int>(whole);
+    }
+    return a;
+}
+
+SliceCounts tiledCounts(const TileAxis& x, const TileAxis& y, bool fillCentre) {
+    const std::int64_t nx = x.count, ny = y.count;
+    SliceCounts c;
+    c.indices = fillCentre ? (nx + 2) * (ny + 2) * 6 : (nx + ny + 2) * 12;
+    c.vertices = 16 + 4 * (nx * ny + 2 * nx + 2 * ny);
+    return c;
+}
+
+namespace {
+
+struct Builder {
+    std::vector<V3F_C4B_T2F>& verts;
+    std::vector<std::uint16_t>& indices;
+    Color4B colour;
+
+    V3F_C4B_T2F vertex(float x, float y, float u, float v) const {
+        V3F_C4B_T2F out;
+        out.x = x, out.y = y;
+        out.r = colour.r, out.g = colour.g, out.b = colour.b, out.a = colour.a;
+        out.u = u, out.v = v;
+        return out;
+    }
+    void gridQuad(int i, int j) {
+        const auto k = static_cast<std::uint16_t>(4 * i + j);
+        for (int d : {4, 0, 5, 1, 5, 0}) indices.push_back(static_cast<std::uint16_t>(k + d));
+    }
+    // Corner (c, r) of a tile: position and texture coordinates.
+    template <class Corner>
+    void tile(Corner corner) {
+        const auto b = static_cast<std::uint16_t>(verts.size());
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) verts.push_back(corner(c, r));
+        for (int d : {0, 1, 2, 3, 2, 1}) indices.push_back(static_cast<std::uint16_t>(b + d));
+    }
+};
+
+float share(const TileAxis& a, int i) { return i == a.count - 1 ? a.lastShare : 1.0f; }
+
+}  // namespace
+
+void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout layout, bool fillCentre, Color4B colour,
+                         std::vector<V3F_C4B_T2F>& verts, std::vector<std::uint16_t>& indices) {
+    verts.clear();
+    indices.clear();
+    Builder b{verts, indices, colour};
+    const bool rot = src.rotated;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            verts.push_back(b.vertex(g.x[j], g.y[i], rot ? g.u[i] : g.u[j], rot ? g.v[j] : g.v[i]));
+    if (layout == SliceLayout::Stretched) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (fillCentre || i != 1 || j != 1) b.gridQuad(i, j);
+        return;
+    }
+    for (auto [i, j] : {std::pair{0, 0}, {0, 2}, {2, 0}, {2, 2}}) b.gridQuad(i, j);
+    if (layout == SliceLayout::CornersOnly) return;
+
+    const float csf = src.contentScale;
+    const TileAxis ax = tileAxis(g.x[2] - g.x[1], g.capPixels.size.width / csf);
+    const TileAxis ay = tileAxis(g.y[2] - g.y[1], g.capPixels.size.height / csf);
+    const SliceCounts counts = tiledCounts(ax, ay, fillCentre);
+    verts.reserve(static_cast<std::size_t>(counts.vertices));
+    indices.reserve(static_cast<std::size_t>(counts.indices));
+    const float du = g.u[2] - g.u[1];
+    const float dv = rot ? g.v[2] - g.v[1] : g.v[1] - g.v[2];
+    const float *x = g.x, *y = g.y, *u = g.u, *v = g.v;
+    auto tileX = [&](int tx, int c) { return x[1] + tx * ax.step + c * ax.step * share(ax, tx); };
+    auto tileY = [&](int ty, int r) { return y[1] + ty * ay.step + r * ay.step * share(ay, ty); };
+    if (fillCentre) {
+        for (int ty = 0; ty < ay.count; ++ty)
+            for (int tx = 0; tx < ax.count; ++tx) {
+                const float fx = share(ax, tx), fy = share(ay, ty);
+                b.tile([&](int c, int r) {
+                    return rot ? b.vertex(tileX(tx, c), tileY(ty, r), u[1] + r * du * fy, v[1] + c * dv * fx)
+                               : b.vertex(tileX(tx, c), tileY(ty, r), u[1] + c * du * fx, v[1] - r * dv * fy);
+                });
+            }
+    }
+    // Left, then right edge: their own columns, tiled along y.
+    for (int side : {0, 2}) {
+        for (int ty = 0; ty < ay.count; ++ty) {
+            const float fy = share(ay, ty);
+            b.tile([&](int c, int r) {
+                const float px = x[side] + c * (x[side + 1] - x[side]);
+                return rot ? b.vertex(px, tileY(ty, r), u[1] + r * du * fy, v[side] + c * (v[side + 1] - v[side]))
+                           : b.vertex(px, tileY(ty, r), u[side] + c * (u[side + 1] - u[side]), v[1] - r * dv * fy);
+            });
+        }
+    }
+    // Top (row 2), then bottom (row 0) edge, tiled along x.
+    for (int row : {2, 0}) {
+        for (int tx = 0; tx < ax.count; ++tx) {
+            const float fx = share(ax, tx);
+            b.tile([&](int c, int r) {
+                const float py = y[row] + r * (y[row + 1] - y[row]);
+                return rot ? b.vertex(tileX(tx, c), py, u[row] + r * (u[row + 1] - u[row]), v[1] + c * dv * fx)
+                           : b.vertex(tileX(tx, c), py, u[1] + c * du * fx, v[row] + r * (v[row + 1] - v[row]));
+            });
+        }
+    }
+    // Unused vertices of the allocation stay zero.
+    verts.resize(static_cast<std::size_t>(counts.vertices));
+}
+
+}  // namespace engine
