@@ -28,6 +28,8 @@
 #include "bindings/SpriteBindings.h"
 #include "bindings/SpriteFrameBindings.h"
 #include "bindings/TimerBindings.h"
+#include "bindings/InputBoxBindings.h"
+#include "bindings/WndInputBindings.h"
 
 namespace engine::bindings {
 
@@ -66,6 +68,8 @@ void registerBindingTypes() {
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();
+    defineInputBoxType();
+    defineWndInputManagerType();
 }
 
 }  // namespace engine::bindings

@@ -1,0 +1,47 @@
+#include "bindings/WndInputBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "engine/window/ImeInput.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_wndInputManager = blankTypeObject("CWndInputManager", 0);
+
+using W = Methods<WndInputManager, "WndInputManager">;
+
+PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) {
+    return toPython(found(WndInputManager::getInstance(), &g_wndInputManager));
+}
+
+// The switch is read by the frame loop on every frame: a dead wrapper answers None quietly.
+PyObject* setIsOpenWndInput(PyObject* self, PyObject* args) {
+    unsigned char open = 0;
+    if (!PyArg_ParseTuple(args, "B", &open)) return nullptr;
+    if (auto* manager = engineObject<WndInputManager>(self)) manager->setIsOpenWndInput(open != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* getIsOpenWndInput(PyObject* self, PyObject*) {
+    auto* manager = engineObject<WndInputManager>(self);
+    if (!manager) Py_RETURN_NONE;
+    return PyLong_FromLong(manager->getIsOpenWndInput() ? 1 : 0);
+}
+
+}  // namespace
+
+void defineWndInputManagerType() {
+    PyMethodDef* methods = buildTable(
+        {
+            W::statik<"GetInstance", getInstance>(),
+            {"SetIsOpenWndInput", setIsOpenWndInput, METH_VARARGS, ""},
+            {"GetIsOpenWndInput", getIsOpenWndInput, METH_NOARGS, ""},
+            W::def<"IsKeyDown", [](WndInputManager& m, int virtualKey) { return m.isKeyDown(virtualKey); }>(),
+            W::def<"EnableEditIME", [](WndInputManager&, int flag) { enableIME(flag != 0); }>(),
+            W::def<"SetIMEPos", &WndInputManager::setIMEPos>(),
+        },
+        {baseSet()});
+    defineType(g_wndInputManager, "CWndInputManager", methods, emptyInit, false);
+}
+
+}  // namespace engine::bindings
