@@ -30,6 +30,7 @@
 #include "bindings/TimerBindings.h"
 #include "bindings/InputBoxBindings.h"
 #include "bindings/WndInputBindings.h"
+#include "bindings/TextFieldBindings.h"
 
 namespace engine::bindings {
 
@@ -70,6 +71,7 @@ void registerBindingTypes() {
     defineMaterialObjType();
     defineInputBoxType();
     defineWndInputManagerType();
+    defineTextFieldType();
 }
 
 }  // namespace engine::bindings

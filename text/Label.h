@@ -104,7 +104,7 @@ public:
     int getLabelType() const { return labelType_; }
 
     // --- text and layout ---
-    void setString(const std::string& text);
+    virtual void setString(const std::string& text);
     const std::string& getString() const { return utf8Text_; }
     const std::u16string& getUTF16String() const { return utf16Text_; }
     int getStringLength();
@@ -137,7 +137,7 @@ public:
     LabelLetter* getLetter(int index);
 
     // --- colours ---
-    void setTextColor(const Color4B& colour);
+    virtual void setTextColor(const Color4B& colour);
     const Color4B& getTextColor() const { return textColor_; }
     void setGradualChangeColor(const Color4B& start, const Color4B& end);
     void setGradualChangeHorizontal(bool horizontal);
