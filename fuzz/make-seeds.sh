@@ -140,6 +140,11 @@ open(f"{sys.argv[1]}/advance_sprite_xml/hero", "wb").write(
     b'<frame id="w2" isvisible="0"/></Anim></Animations>')
 PY
 
+# A text-form advance-sprite configuration: two image files, frame entries with circle counts.
+mkdir -p "$root/spr_advance_config"
+printf '[images]\nFileName1=hero.igs\nFileName2=hero2.igs\n[frames]\n0 1 2\n1 2 1\n0 7 0\n' \
+  > "$root/spr_advance_config/two-files"
+
 # IGS palette images: an indexed file with shared lines, a 24-bit direct one, a redirect record.
 mkdir -p "$root/igs"
 python3 - "$root/igs" <<'PY'

@@ -20,10 +20,12 @@ std::string stemOf(const std::string& path) {
     return dot != std::string::npos && slash != std::string::npos && slash < dot ? path.substr(0, dot) : path;
 }
 
+}  // namespace
+
 // One animation per direction of the images; each frame entry that the image has in that
 // direction becomes a frame named after the stem, direction and frame number.
-void generateAnimations(const CSpriteRes& sprite, const std::string& path, IgsImageContainer& container,
-                        AdvanceSpriteConfigData& config) {
+void generateSprAnimations(const CSpriteRes& sprite, const std::string& path, IgsImageContainer& container,
+                           AdvanceSpriteConfigData& config) {
     const std::string stem = stemOf(path);
     const std::string name = stem.substr(stem.rfind('/') == std::string::npos ? 0 : stem.rfind('/') + 1);
     int directions = 0;
@@ -49,8 +51,6 @@ void generateAnimations(const CSpriteRes& sprite, const std::string& path, IgsIm
     }
 }
 
-}  // namespace
-
 std::string igsNumberField(int number) { return number < 10 ? "0" + std::to_string(number) : std::to_string(number); }
 
 std::unique_ptr<AdvanceSpriteConfigData> parseSprConfigData(const std::string& path) {
@@ -61,7 +61,7 @@ std::unique_ptr<AdvanceSpriteConfigData> parseSprConfigData(const std::string& p
     if (sprite->ParseConfig(reader, path, "") && sprite->LoadAllImages(container->images) == 0) {
         config = std::make_unique<AdvanceSpriteConfigData>();
         config->plistPath = path;
-        generateAnimations(*sprite, path, *container, *config);
+        generateSprAnimations(*sprite, path, *container, *config);
         config->container = std::move(container);
     } else {
         logResError(kSource, __func__, "ERROR_RES", path.c_str(), kResParsing,

@@ -25,6 +25,11 @@ public:
 // the whole number from 100 on (so that names never collide).
 std::string igsNumberField(int number);
 
+// The text form's animations per direction of the loaded images, entering each frame's image
+// frame in the container's map.
+void generateSprAnimations(const CSpriteRes& sprite, const std::string& path, IgsImageContainer& container,
+                           AdvanceSpriteConfigData& config);
+
 // Null (after its report) when the text cannot be parsed or an image fails to load.
 std::unique_ptr<AdvanceSpriteConfigData> parseSprConfigData(const std::string& path);
 
