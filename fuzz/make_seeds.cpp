@@ -13,6 +13,7 @@
 #include "files/codec/DecodeData.h"
 #include "files/cpak/Cpak.h"
 #include "fuzz/Samples.h"
+#include "tests/armature/C2BFixtures.h"
 #include "tests/engine/3d/ModelFixtures.h"
 #include "tests/files/FilesTestSupport.h"
 #include "utils/DesCipher.h"
@@ -135,6 +136,13 @@ void modelSeeds() {
     seed("model_obj", "shapes", input);
 }
 
+// Armature files behind the harness's flag byte: every record kind with its image list, and a
+// file of the oldest data version.
+void armatureSeeds() {
+    seed("armature_c2b", "sample", concat({1}, armature::test::sampleFile()));
+    seed("armature_c2b", "version_0_2", concat({1}, armature::test::trackFile(0.2f, {{3.0f, 3}, {-3.0f, 5}})));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_seeds <corpus root>\n";
@@ -148,6 +156,7 @@ int main(int argc, char** argv) {
         cipherSeeds();
         containerSeeds();
         modelSeeds();
+        armatureSeeds();
     } catch (const std::exception& e) {
         std::cerr << "make_seeds: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,157 @@
+#pragma once
+// The records armatures are built from: bone trees with their displays, movements with their
+// per-bone key frames, and image sizes with pivots and contours. Records are shared by the
+// registry and the armatures that use them; they are made by a decoder (on any thread) and
+// only handed over whole.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace armature {
+
+// An owning pointer to a counted record.
+template <typename T>
+class DataPtr {
+public:
+    DataPtr() = default;
+    explicit DataPtr(T* adopted) : p_(adopted) {}
+    DataPtr(const DataPtr& o) : p_(o.p_) { if (p_) p_->retain(); }
+    DataPtr(DataPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    template <typename U>
+    DataPtr(DataPtr<U> o) : p_(o.release()) {}  // NOLINT: a derived record converts like a pointer
+    DataPtr& operator=(DataPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+    ~DataPtr() { if (p_) p_->release(); }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // Gives up the reference to the caller.
+    T* release() { return std::exchange(p_, nullptr); }
+
+private:
+    T* p_ = nullptr;
+};
+
+template <typename T, typename... Args>
+DataPtr<T> makeData(Args&&... args) { return DataPtr<T>(new T(std::forward<Args>(args)...)); }
+
+// A bone's or key frame's pose; skews are radians.
+struct NodeTransform {
+    float x = 0, y = 0;
+    int zOrder = 0;
+    float skewX = 0, skewY = 0;
+    float scaleX = 1, scaleY = 1;
+    float tweenRotate = 0;
+    bool isUseColorInfo = false;
+    int a = 255, r = 255, g = 255, b = 255;
+};
+
+enum DisplayType {
+    CS_DISPLAY_SPRITE = 0,
+    CS_DISPLAY_ARMATURE = 1,
+    CS_DISPLAY_PARTICLE = 2,
+    CS_DISPLAY_SPRITE_SLOT = 3,
+    CS_DISPLAY_SHADER_SPRITE_SLOT = 4,
+};
+
+class DisplayData : public engine::SimpleRef {
+public:
+    DisplayData(int type, std::string name) : displayType(type), displayName(std::move(name)) {}
+    int displayType;
+    std::string displayName;
+};
+
+// Sprites, the two run-time slots and the empty slots of unknown types.
+class SpriteDisplayData : public DisplayData {
+public:
+    using DisplayData::DisplayData;
+    NodeTransform skinData;
+};
+
+class ArmatureDisplayData : public DisplayData {
+public:
+    explicit ArmatureDisplayData(std::string name) : DisplayData(CS_DISPLAY_ARMATURE, std::move(name)) {}
+};
+
+class ParticleDisplayData : public DisplayData {
+public:
+    explicit ParticleDisplayData(std::string name) : DisplayData(CS_DISPLAY_PARTICLE, std::move(name)) {}
+};
+
+class BoneData : public engine::SimpleRef {
+public:
+    NodeTransform transform;
+    std::string name;
+    std::string parentName;
+    std::vector<DataPtr<DisplayData>> displayDataList;
+};
+
+class ArmatureData : public engine::SimpleRef {
+public:
+    std::string name;
+    float dataVersion = 0;
+    std::map<std::string, DataPtr<BoneData>> boneDataDic;
+};
+
+struct FrameFields {
+    NodeTransform transform;
+    int tweenEasing = 0;
+    int displayIndex = 0;
+    int blendSrc = 1, blendDst = 771;
+    bool isTween = true;
+    std::string strEvent;
+    int duration = 1;
+    int frameID = 0;
+    std::vector<float> easingParams;
+};
+
+class FrameData : public engine::SimpleRef, public FrameFields {};
+
+class MovementBoneData : public engine::SimpleRef {
+public:
+    float delay = 0;
+    float scale = 1;
+    float duration = 0;
+    std::string name;
+    std::vector<DataPtr<FrameData>> frameList;
+};
+
+class MovementData : public engine::SimpleRef {
+public:
+    std::string name;
+    int duration = 0;
+    float scale = 1;
+    int durationTo = 0;     // blend-in frames
+    int durationTween = 0;  // 0: over the whole duration
+    bool loop = true;
+    int tweenEasing = 0;
+    std::map<std::string, DataPtr<MovementBoneData>> movBoneDataDic;
+};
+
+class AnimationData : public engine::SimpleRef {
+public:
+    std::string name;
+    std::map<std::string, DataPtr<MovementData>> movementDataDic;
+    std::vector<std::string> movementNames;  // file order, duplicates kept
+};
+
+struct ContourVertex {
+    float x = 0, y = 0;
+};
+
+struct ContourData {
+    std::vector<ContourVertex> vertexList;
+};
+
+class TextureData : public engine::SimpleRef {
+public:
+    std::string name;
+    float width = 0, height = 0;
+    float pivotX = 0.5f, pivotY = 0.5f;
+    std::vector<ContourData> contourDataList;
+};
+
+}  // namespace armature

@@ -1,0 +1,84 @@
+#include "armature/ArmatureDataManager.h"
+
+#include <memory>
+
+#include "armature/GlobalFunc.h"
+#include "engine/2d/SpriteFrameCache.h"
+#include "files/FileUtils.h"
+
+namespace armature {
+namespace {
+
+std::unique_ptr<ArmatureDataManager>& instance() {
+    static std::unique_ptr<ArmatureDataManager> manager;
+    return manager;
+}
+
+template <typename T>
+T* find(const std::unordered_map<std::string, DataPtr<T>>& registry, const std::string& name) {
+    auto it = registry.find(name);
+    return it == registry.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+ArmatureDataManager* ArmatureDataManager::getInstance() {
+    if (!instance()) instance() = std::make_unique<ArmatureDataManager>();
+    return instance().get();
+}
+
+void ArmatureDataManager::destroyInstance() { instance().reset(); }
+
+template <typename T>
+void ArmatureDataManager::add(Registry<T>& registry, std::vector<std::string> ArmatureFileInfo::*names,
+                              const std::string& name, T* data, const std::string& configPath) {
+    (fileInfos_[configPath].*names).push_back(name);
+    data->retain();
+    registry[name] = DataPtr<T>(data);
+}
+
+void ArmatureDataManager::addArmatureData(const std::string& name, ArmatureData* data, const std::string& configPath) {
+    add(armatures_, &ArmatureFileInfo::armatures, name, data, configPath);
+}
+void ArmatureDataManager::addAnimationData(const std::string& name, AnimationData* data, const std::string& configPath) {
+    add(animations_, &ArmatureFileInfo::animations, name, data, configPath);
+}
+void ArmatureDataManager::addTextureData(const std::string& name, TextureData* data, const std::string& configPath) {
+    add(textures_, &ArmatureFileInfo::textures, name, data, configPath);
+}
+
+ArmatureData* ArmatureDataManager::getArmatureData(const std::string& name) const { return find(armatures_, name); }
+AnimationData* ArmatureDataManager::getAnimationData(const std::string& name) const { return find(animations_, name); }
+TextureData* ArmatureDataManager::getTextureData(const std::string& name) const { return find(textures_, name); }
+
+const ArmatureFileInfo* ArmatureDataManager::getFileInfo(const std::string& configPath) const {
+    auto it = fileInfos_.find(configPath);
+    return it == fileInfos_.end() ? nullptr : &it->second;
+}
+
+void ArmatureDataManager::addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath,
+                                                 const std::string& configPath) {
+    fileInfos_[configPath].plistPaths.push_back(plistPath);
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    if (imagePath.empty())
+        cache->addSpriteFramesWithFile(plistPath);
+    else
+        cache->addSpriteFramesWithFileAndTextureFile(plistPath, imagePath);
+}
+
+void ArmatureDataManager::registerDecoded(DataReadContext& context) {
+    for (auto& data : context.armatures) addArmatureData(data->name, data.get(), context.filePath);
+    for (auto& data : context.animations) addAnimationData(data->name, data.get(), context.filePath);
+    for (auto& data : context.textures) addTextureData(data->name, data.get(), context.filePath);
+    context.armatures.clear();
+    context.animations.clear();
+    context.textures.clear();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (; !context.sheetQueue.empty(); context.sheetQueue.pop_front()) {
+        const std::string plist = context.baseFolder + context.sheetQueue.front() + ".plist";
+        if (files->isFileExist(plist) && !GlobalFunc::IsParticlePlist(plist))
+            addSpriteFrameFromFile(plist, "", context.filePath);
+    }
+}
+
+}  // namespace armature

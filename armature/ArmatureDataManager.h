@@ -1,0 +1,62 @@
+#pragma once
+// The process's armature, animation and texture records by name, and what each armature file
+// registered, so that removing the file takes its records with it. Game thread only: decoders
+// on a worker fill a DataReadContext, which is registered here afterwards.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "armature/ArmatureData.h"
+#include "armature/DataReadContext.h"
+
+namespace armature {
+
+struct ArmatureFileInfo {
+    std::vector<std::string> plistPaths;  // in order, duplicates kept
+    std::vector<std::string> armatures;
+    std::vector<std::string> animations;
+    std::vector<std::string> textures;
+};
+
+class ArmatureDataManager {
+public:
+    static ArmatureDataManager* getInstance();
+    static void destroyInstance();
+
+    // A second record of a name replaces (and releases) the first.
+    void addArmatureData(const std::string& name, ArmatureData* data, const std::string& configPath);
+    void addAnimationData(const std::string& name, AnimationData* data, const std::string& configPath);
+    void addTextureData(const std::string& name, TextureData* data, const std::string& configPath);
+    ArmatureData* getArmatureData(const std::string& name) const;
+    AnimationData* getAnimationData(const std::string& name) const;
+    TextureData* getTextureData(const std::string& name) const;
+
+    bool isAutoLoadSpriteFile() const { return autoLoadSpriteFile_; }
+    void setAutoLoadSpriteFile(bool on) { autoLoadSpriteFile_ = on; }
+
+    // Appends the sheet to the file's list and loads it; an empty image path lets the sheet
+    // find its own texture.
+    void addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath, const std::string& configPath);
+
+    // Registers a finished decode under its file path, then loads the sheets it listed: those
+    // whose plist exists and is not a particle system.
+    void registerDecoded(DataReadContext& context);
+
+    const ArmatureFileInfo* getFileInfo(const std::string& configPath) const;
+    ArmatureFileInfo& fileInfo(const std::string& configPath) { return fileInfos_[configPath]; }
+
+private:
+    template <typename T>
+    using Registry = std::unordered_map<std::string, DataPtr<T>>;
+    template <typename T>
+    void add(Registry<T>& registry, std::vector<std::string> ArmatureFileInfo::*names, const std::string& name,
+             T* data, const std::string& configPath);
+
+    Registry<ArmatureData> armatures_;
+    Registry<AnimationData> animations_;
+    Registry<TextureData> textures_;
+    std::unordered_map<std::string, ArmatureFileInfo> fileInfos_;
+    bool autoLoadSpriteFile_ = false;
+};
+
+}  // namespace armature
