@@ -1,11 +1,18 @@
 #include "armature/C2BReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace armature {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
+
+// A running sum of stored durations as a frame index; sums beyond the int range stay at its ends.
+int frameIndexAt(float duration) {
+    return static_cast<int>(std::clamp<double>(duration, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // Every field read fails the whole record when short; no partly read record leaves here.
 class C2BFields {
@@ -133,7 +140,7 @@ public:
             DataPtr<FrameData> f = frame();
             if (!f) return {};
             if (durations) {
-                f->frameID = static_cast<int>(t->duration);
+                f->frameID = frameIndexAt(t->duration);
                 t->duration += static_cast<float>(f->duration);
             }
             t->frameList.push_back(std::move(f));
@@ -141,7 +148,7 @@ public:
         if (durations && !t->frameList.empty()) {
             auto last = makeData<FrameData>();
             static_cast<FrameFields&>(*last) = *t->frameList.back();
-            last->frameID = static_cast<int>(t->duration);
+            last->frameID = frameIndexAt(t->duration);
             t->frameList.push_back(std::move(last));
         }
         if (context_.dataVersion < 1.0f) unwrapRotations(t->frameList);

@@ -226,6 +226,7 @@ TEST(C2BReader, DataVersionRules) {
     const Case cases[] = {
         {0.2f, {{0, 3}, {0, 5}}, {0, 3, 8}, {0, 0, 0}, 8},
         {0.2f, {}, {}, {}, 0},
+        {0.2f, {{0, 2000000000}, {0, 2000000000}}, {0, 2000000000, 2147483647}, {0, 0, 0}, 4e9f},
         {0.5f, {{3.0f, 1}, {-3.0f, 1}}, {0, 1}, {3.0f - 2 * kPi, -3.0f}, 0},
         {0.5f, {{-3.0f, 1}, {3.0f, 1}, {3.0f, 1}}, {0, 1, 2}, {-3.0f + 2 * kPi, 3.0f, 3.0f}, 0},
         {1.0f, {{3.0f, 1}, {-3.0f, 1}}, {0, 1}, {3.0f, -3.0f}, 0},
@@ -243,7 +244,7 @@ TEST(C2BReader, DataVersionRules) {
         for (size_t i = 0; i < skews.size(); ++i) EXPECT_NEAR(skews[i], test.skews[i], 1e-5f);
         EXPECT_EQ(t.duration, test.trackDuration);
         if (test.version < 0.3f && t.frameList.size() == 3) {
-            EXPECT_EQ(t.frameList[2]->duration, 5) << "a copy of the last";
+            EXPECT_EQ(t.frameList[2]->duration, test.frames.back().second) << "a copy of the last";
         }
     }
 }
