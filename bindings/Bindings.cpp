@@ -18,6 +18,7 @@
 #include "bindings/Material3DBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/ParallaxNodeBindings.h"
+#include "bindings/ProgressTimerBindings.h"
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
@@ -66,6 +67,7 @@ void registerBindingTypes() {
     defineResourceBindingTypes();
     defineShaderSpriteTypes();
     defineScale9SpriteType();
+    defineProgressTimerType();
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();

@@ -1,5 +1,6 @@
 #include "widgets/SliceGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -164,29 +165,29 @@ SliceCounts tiledCounts(const TileAxis& x, const TileAxis& y, bool fillCentre) {
 
 namespace {
 
+// Writes into arrays sized beforehand for the whole layout.
 struct Builder {
-    std::vector<V3F_C4B_T2F>& verts;
-    std::vector<std::uint16_t>& indices;
+    V3F_C4B_T2F* verts;
+    std::uint16_t* indices;
     Color4B colour;
+    std::size_t next = 0;  // the first vertex not yet written
 
-    V3F_C4B_T2F vertex(float x, float y, float u, float v) const {
-        V3F_C4B_T2F out;
-        out.x = x, out.y = y;
+    void vertex(float x, float y, float u, float v) {
+        V3F_C4B_T2F& out = verts[next++];
+        out.x = x, out.y = y, out.z = 0;
         out.r = colour.r, out.g = colour.g, out.b = colour.b, out.a = colour.a;
         out.u = u, out.v = v;
-        return out;
     }
     void gridQuad(int i, int j) {
         const auto k = static_cast<std::uint16_t>(4 * i + j);
-        for (int d : {4, 0, 5, 1, 5, 0}) indices.push_back(static_cast<std::uint16_t>(k + d));
+        for (int d : {4, 0, 5, 1, 5, 0}) *indices++ = static_cast<std::uint16_t>(k + d);
     }
-    // Corner (c, r) of a tile: position and texture coordinates.
+    // A tile from its corner (c, r): position and texture coordinates.
     template <class Corner>
     void tile(Corner corner) {
-        const auto b = static_cast<std::uint16_t>(verts.size());
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 2; ++c) verts.push_back(corner(c, r));
-        for (int d : {0, 1, 2, 3, 2, 1}) indices.push_back(static_cast<std::uint16_t>(b + d));
+        const auto b = static_cast<std::uint16_t>(next);
+        corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1);
+        for (int d : {0, 1, 2, 3, 2, 1}) *indices++ = static_cast<std::uint16_t>(b + d);
     }
 };
 
@@ -196,13 +197,17 @@ float share(const TileAxis& a, int i) { return i == a.count - 1 ? a.lastShare : 
 
 void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout layout, bool fillCentre, Color4B colour,
                          std::vector<V3F_C4B_T2F>& verts, std::vector<std::uint16_t>& indices) {
-    verts.clear();
-    indices.clear();
-    Builder b{verts, indices, colour};
+    const float csf = src.contentScale;
+    const TileAxis ax = layout == SliceLayout::Tiled ? tileAxis(g.x[2] - g.x[1], g.capPixels.size.width / csf) : TileAxis{};
+    const TileAxis ay = layout == SliceLayout::Tiled ? tileAxis(g.y[2] - g.y[1], g.capPixels.size.height / csf) : TileAxis{};
+    SliceCounts counts{16, layout == SliceLayout::CornersOnly ? 24 : fillCentre ? 54 : 48};
+    if (layout == SliceLayout::Tiled) counts = tiledCounts(ax, ay, fillCentre);
+    verts.resize(static_cast<std::size_t>(counts.vertices));
+    indices.resize(static_cast<std::size_t>(counts.indices));
+    Builder b{verts.data(), indices.data(), colour};
     const bool rot = src.rotated;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            verts.push_back(b.vertex(g.x[j], g.y[i], rot ? g.u[i] : g.u[j], rot ? g.v[j] : g.v[i]));
+        for (int j = 0; j < 4; ++j) b.vertex(g.x[j], g.y[i], rot ? g.u[i] : g.u[j], rot ? g.v[j] : g.v[i]);
     if (layout == SliceLayout::Stretched) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
@@ -212,26 +217,25 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
     for (auto [i, j] : {std::pair{0, 0}, {0, 2}, {2, 0}, {2, 2}}) b.gridQuad(i, j);
     if (layout == SliceLayout::CornersOnly) return;
 
-    const float csf = src.contentScale;
-    const TileAxis ax = tileAxis(g.x[2] - g.x[1], g.capPixels.size.width / csf);
-    const TileAxis ay = tileAxis(g.y[2] - g.y[1], g.capPixels.size.height / csf);
-    const SliceCounts counts = tiledCounts(ax, ay, fillCentre);
-    verts.reserve(static_cast<std::size_t>(counts.vertices));
-    indices.reserve(static_cast<std::size_t>(counts.indices));
     const float du = g.u[2] - g.u[1];
     const float dv = rot ? g.v[2] - g.v[1] : g.v[1] - g.v[2];
     const float *x = g.x, *y = g.y, *u = g.u, *v = g.v;
-    auto tileX = [&](int tx, int c) { return x[1] + tx * ax.step + c * ax.step * share(ax, tx); };
-    auto tileY = [&](int ty, int r) { return y[1] + ty * ay.step + r * ay.step * share(ay, ty); };
+    auto tileX = [&](int tx, int c, float fx) { return x[1] + tx * ax.step + c * ax.step * fx; };
+    auto tileY = [&](int ty, int r, float fy) { return y[1] + ty * ay.step + r * ay.step * fy; };
     if (fillCentre) {
-        for (int ty = 0; ty < ay.count; ++ty)
+        for (int ty = 0; ty < ay.count; ++ty) {
+            const float fy = share(ay, ty);
             for (int tx = 0; tx < ax.count; ++tx) {
-                const float fx = share(ax, tx), fy = share(ay, ty);
+                const float fx = share(ax, tx);
                 b.tile([&](int c, int r) {
-                    return rot ? b.vertex(tileX(tx, c), tileY(ty, r), u[1] + r * du * fy, v[1] + c * dv * fx)
-                               : b.vertex(tileX(tx, c), tileY(ty, r), u[1] + c * du * fx, v[1] - r * dv * fy);
+                    if (rot) {
+                        b.vertex(tileX(tx, c, fx), tileY(ty, r, fy), u[1] + r * du * fy, v[1] + c * dv * fx);
+                    } else {
+                        b.vertex(tileX(tx, c, fx), tileY(ty, r, fy), u[1] + c * du * fx, v[1] - r * dv * fy);
+                    }
                 });
             }
+        }
     }
     // Left, then right edge: their own columns, tiled along y.
     for (int side : {0, 2}) {
@@ -239,8 +243,11 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
             const float fy = share(ay, ty);
             b.tile([&](int c, int r) {
                 const float px = x[side] + c * (x[side + 1] - x[side]);
-                return rot ? b.vertex(px, tileY(ty, r), u[1] + r * du * fy, v[side] + c * (v[side + 1] - v[side]))
-                           : b.vertex(px, tileY(ty, r), u[side] + c * (u[side + 1] - u[side]), v[1] - r * dv * fy);
+                if (rot) {
+                    b.vertex(px, tileY(ty, r, fy), u[1] + r * du * fy, v[side] + c * (v[side + 1] - v[side]));
+                } else {
+                    b.vertex(px, tileY(ty, r, fy), u[side] + c * (u[side + 1] - u[side]), v[1] - r * dv * fy);
+                }
             });
         }
     }
@@ -250,13 +257,16 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
             const float fx = share(ax, tx);
             b.tile([&](int c, int r) {
                 const float py = y[row] + r * (y[row + 1] - y[row]);
-                return rot ? b.vertex(tileX(tx, c), py, u[row] + r * (u[row + 1] - u[row]), v[1] + c * dv * fx)
-                           : b.vertex(tileX(tx, c), py, u[1] + c * du * fx, v[row] + r * (v[row + 1] - v[row]));
+                if (rot) {
+                    b.vertex(tileX(tx, c, fx), py, u[row] + r * (u[row + 1] - u[row]), v[1] + c * dv * fx);
+                } else {
+                    b.vertex(tileX(tx, c, fx), py, u[1] + c * du * fx, v[row] + r * (v[row + 1] - v[row]));
+                }
             });
         }
     }
-    // Unused vertices of the allocation stay zero.
-    verts.resize(static_cast<std::size_t>(counts.vertices));
+    // The centre's vertices, not written when it is not filled, stay zero at the end.
+    std::fill(verts.begin() + static_cast<std::ptrdiff_t>(b.next), verts.end(), V3F_C4B_T2F{});
 }
 
 }  // namespace engine

@@ -1,0 +1,80 @@
+#include "bindings/ProgressTimerBindings.h"
+
+#include "bindings/ByteValues.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "widgets/ProgressTimer.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_progressTimer = blankTypeObject("CProgressTimer", 0);
+
+using P = Methods<ProgressTimer, "ProgressTimer">;
+
+ProgressTimer* createTimer(PyObject*, PyObject*) { return new ProgressTimer(); }
+
+// None or a live sprite; anything else fails the call.
+bool spriteArgument(PyObject* object, Sprite*& sprite) { return objectOrNone(object, "CProgressTimer", sprite); }
+
+PyObject* initWithSprite(ProgressTimer& timer, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    Sprite* sprite = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object) || !spriteArgument(object, sprite)) return nullptr;
+    return toPython(timer.initWithSprite(sprite));
+}
+
+PyObject* setSprite(ProgressTimer& timer, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    Sprite* sprite = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object) || !spriteArgument(object, sprite)) return nullptr;
+    // A timer never given a sprite starts with its defaults.
+    if (!timer.getSprite()) {
+        timer.initWithSprite(sprite);
+    } else {
+        timer.setSprite(sprite);
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* initWithFile(ProgressTimer& timer, PyObject* args, PyObject*) {
+    const char* path = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &path)) return nullptr;
+    return toPython(timer.initWithSprite(Sprite::create(path, timer.isAsyncEnabled())));
+}
+
+PyObject* getSprite(ProgressTimer& timer) {
+    Sprite* sprite = timer.getSprite();
+    return toPython(Out{sprite, sprite, &CSpriteType, true});
+}
+
+}  // namespace
+
+void defineProgressTimerType() {
+    PyMethodDef* table = buildTable(
+        {
+            P::raw<"InitWithFile", initWithFile>(),
+            P::raw<"InitWithSprite", initWithSprite>(),
+            P::def<"GetType", [](ProgressTimer& t) { return t.getType(); }, "getType">(),
+            P::def<"SetType", [](ProgressTimer& t, int type) { t.setType(type); }>(),
+            P::def<"GetPercentage", [](ProgressTimer& t) { return t.getPercentage(); }, "getPercentage">(),
+            P::def<"SetPercentage", [](ProgressTimer& t, float p) { t.setPercentage(p); }>(),
+            P::def<"GetSprite", getSprite, "getSprite">(),
+            P::raw<"SetSprite", setSprite>(),
+            P::def<"IsReverseDirection", [](ProgressTimer& t) { return t.isReverseDirection(); }, "isReverseDirection">(),
+            P::def<"SetReverseProgress", [](ProgressTimer& t, bool on) { t.setReverseProgress(on); }>(),
+            P::def<"GetMidpoint", [](ProgressTimer& t) { return t.getMidpoint(); }, "getMidpoint">(),
+            P::def<"SetMidpoint", [](ProgressTimer& t, float x, float y) { t.setMidpoint({x, y}); }>(),
+            P::def<"GetBarChangeRate", [](ProgressTimer& t) { return t.getBarChangeRate(); }, "getBarChangeRate">(),
+            P::def<"SetBarChangeRate", [](ProgressTimer& t, float x, float y) { t.setBarChangeRate({x, y}); }>(),
+            P::def<"SetAnchorPoint", [](ProgressTimer& t, float x, float y) { t.setAnchorPoint({x, y}); }>(),
+            P::def<"SetStartAngle", [](ProgressTimer& t, int a) { t.setStartAngle(a); }>(),
+            P::def<"SetEndAngle", [](ProgressTimer& t, int a) { t.setEndAngle(a); }>(),
+            P::raw<"GetStartAngle", [](ProgressTimer& t, PyObject*, PyObject*) { return toPython(t.getStartAngle()); }>(),
+            P::raw<"GetEndAngle", [](ProgressTimer& t, PyObject*, PyObject*) { return toPython(t.getEndAngle()); }>(),
+        },
+        {nodeSet()});
+    defineType(g_progressTimer, "CProgressTimer", table, initOwned<createTimer>, false);
+}
+
+}  // namespace engine::bindings
