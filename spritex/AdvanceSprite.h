@@ -83,6 +83,10 @@ public:
     using Sprite::setTextureRect;
     void setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes) override;
 
+protected:
+    // An advance sprite stays in the 2D queue whatever its materials ask.
+    bool materialsForce3DQueue() const override { return false; }
+
 private:
     struct Entry {
         AdvanceSpriteAnimation* animation = nullptr;

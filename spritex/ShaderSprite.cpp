@@ -322,6 +322,14 @@ bool ShaderSprite::checkShaderTextureReady() {
     return ready;
 }
 
+bool ShaderSprite::materialsForce3DQueue() const {
+    for (const MaterialObj2D* m = material_; m; m = m->getNextMaterialObj()) {
+        if (m->isForce3DQueue()) return true;
+        if (m->getNextMaterialObj() == material_) break;
+    }
+    return false;
+}
+
 void ShaderSprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     const bool ready = checkShaderTextureReady();
     if (!visible_) return;
@@ -331,14 +339,7 @@ void ShaderSprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags)
         onVisitTransformDirty();
     }
     const bool visitable = isVisitableByVisitingCamera();
-    if (visitable && material_)
-        for (const MaterialObj2D* m = material_; m; m = m->getNextMaterialObj()) {
-            if (m->isForce3DQueue()) {
-                flags |= visit_flag::kDepthSorted;
-                break;
-            }
-            if (m->getNextMaterialObj() == material_) break;
-        }
+    if (visitable && materialsForce3DQueue()) flags |= visit_flag::kDepthSorted;
     if (!updateVisitFlags(visitable, flags)) return;
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStack::ModelView, toDirectorMatrix(modelViewTransform_));

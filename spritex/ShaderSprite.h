@@ -83,6 +83,10 @@ public:
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(const Mat4& transform, std::uint32_t flags) override;
 
+protected:
+    // Whether a material of the chain sends the sprite to the depth-sorted (3D) queue.
+    virtual bool materialsForce3DQueue() const;
+
 private:
     bool checkShaderTextureReady();
     void drawWithMaterial(const Mat4& transform, std::uint32_t flags);
