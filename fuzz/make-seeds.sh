@@ -188,3 +188,12 @@ sox -n -r 8000 -c 2 "$root/ogg_vorbis/stereo.ogg" synth 0.1 sine 440
 mkdir -p "$root/bitmap_font"
 printf 'info face="f" size=10\ncommon lineHeight=10 base=8 pages=1\npage id=0 file="f.png"\nchar id=65 x=0 y=0 width=6 height=8 xoffset=1 yoffset=2 xadvance=8 page=0\nchar id=66 x=8 y=0 width=6 height=8 xoffset=1 yoffset=2 xadvance=8 page=0\nkerning first=65 second=66 amount=-1\n' \
   > "$root/bitmap_font/two_glyphs"
+
+# Network seeds: classic frames (plain, escaped), IM frames, record files of both schemes.
+mkdir -p "$root/net_frames" "$root/lzw" "$root/im_frames" "$root/replay_file"
+printf '\000\377\003\001hi\377\005\001\001xxxxx' > "$root/net_frames/plain"
+printf '\002\001\377\004\000\000\001abc' > "$root/net_frames/escaped3"
+printf '\000\060\204\014' > "$root/lzw/literals"
+printf '\000\377\000\010\002\001\000\000\000\001\000\006\000\007\000\002' > "$root/im_frames/two"
+printf '\005\003\071\060\000\000\001\002\000\000\000\244\304' > "$root/replay_file/scheme0"
+printf '50RW' > "$root/replay_file/scheme1_empty"
