@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "armature/DataReaderHelper.h"
 #include "armature/GlobalFunc.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "files/FileUtils.h"
@@ -27,7 +28,37 @@ ArmatureDataManager* ArmatureDataManager::getInstance() {
     return instance().get();
 }
 
-void ArmatureDataManager::destroyInstance() { instance().reset(); }
+void ArmatureDataManager::destroyInstance() {
+    instance().reset();
+    DataReaderHelper::clearConfigFiles();
+}
+
+void ArmatureDataManager::addArmatureFileInfo(const std::string& configPath) {
+    fileInfos_[configPath];
+    autoLoadSpriteFile_ = true;
+    DataReaderHelper::addDataFromFile(configPath);
+}
+
+void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
+                                              const std::string& configPath) {
+    fileInfos_[configPath];
+    autoLoadSpriteFile_ = false;
+    DataReaderHelper::addDataFromFile(configPath);
+    addSpriteFrameFromFile(plistPath, imagePath, configPath);
+}
+
+void ArmatureDataManager::removeArmatureFileInfo(const std::string& configPath) {
+    auto it = fileInfos_.find(configPath);
+    if (it != fileInfos_.end()) {
+        const ArmatureFileInfo info = std::move(it->second);
+        fileInfos_.erase(it);
+        for (const std::string& name : info.armatures) armatures_.erase(name);
+        for (const std::string& name : info.animations) animations_.erase(name);
+        for (const std::string& name : info.textures) textures_.erase(name);
+        for (const std::string& plist : info.plistPaths) sheets_.release(plist);
+    }
+    DataReaderHelper::removeConfigFile(configPath);
+}
 
 template <typename T>
 void ArmatureDataManager::add(Registry<T>& registry, std::vector<std::string> ArmatureFileInfo::*names,
@@ -64,6 +95,7 @@ void ArmatureDataManager::addSpriteFrameFromFile(const std::string& plistPath, c
         cache->addSpriteFramesWithFile(plistPath);
     else
         cache->addSpriteFramesWithFileAndTextureFile(plistPath, imagePath);
+    sheets_.retain(plistPath);
 }
 
 void ArmatureDataManager::registerDecoded(DataReadContext& context) {

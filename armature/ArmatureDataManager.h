@@ -8,6 +8,7 @@
 
 #include "armature/ArmatureData.h"
 #include "armature/DataReadContext.h"
+#include "armature/SheetFrameRetainer.h"
 
 namespace armature {
 
@@ -21,7 +22,15 @@ struct ArmatureFileInfo {
 class ArmatureDataManager {
 public:
     static ArmatureDataManager* getInstance();
+    // Drops every record, the kept sheet frames and the list of loaded files (shutdown).
     static void destroyInstance();
+
+    // Loads the file with the sheets it lists.
+    void addArmatureFileInfo(const std::string& configPath);
+    // Loads the file with the given sheet in place of the listed ones.
+    void addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath, const std::string& configPath);
+    // Drops the file's records (by the names it registered) and its sheets, so that it can load again.
+    void removeArmatureFileInfo(const std::string& configPath);
 
     // A second record of a name replaces (and releases) the first.
     void addArmatureData(const std::string& name, ArmatureData* data, const std::string& configPath);
@@ -56,6 +65,7 @@ private:
     Registry<AnimationData> animations_;
     Registry<TextureData> textures_;
     std::unordered_map<std::string, ArmatureFileInfo> fileInfos_;
+    SheetFrameRetainer sheets_;
     bool autoLoadSpriteFile_ = false;
 };
 

@@ -1,0 +1,125 @@
+// Loading armature files by path: one decode until the file is removed, the listed sheet's
+// frames kept until the last file listing it goes, the platform's kinds and empty files
+// reported by one resource error each.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "armature/ArmatureDataManager.h"
+#include "armature/DataReaderHelper.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/SpriteFrameCache.h"
+#include "tests/armature/C2BFixtures.h"
+#include "tests/engine/2d/SheetFixtures.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/CapturedErrors.h"
+#include "tests/support/GLTestFixture.h"
+
+namespace armature::test {
+namespace {
+
+class ArmatureLoadingTest : public engine::testing::GLTestFixture {
+protected:
+    void SetUp() override {
+        GLTestFixture::SetUp();
+        hero_ = write("hero.c2b", sampleFile());
+        engine::testing::writeSheetPng(folder_.path(), "hero.png");
+        engine::testing::writeText(folder_.path() + "/hero.plist", engine::testing::format0Sheet("hero.png"));
+    }
+    void TearDown() override {
+        ArmatureDataManager::destroyInstance();
+        engine::SpriteFrameCache::destroyInstance();
+        GLTestFixture::TearDown();
+    }
+    std::string write(const std::string& name, const Bytes& bytes) {
+        const std::string path = folder_.path() + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    ArmatureDataManager* manager() { return ArmatureDataManager::getInstance(); }
+    engine::SpriteFrame* red() { return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("red"); }
+
+    engine::testing::CapturedErrors errors_;
+    engine::platform::test::TempFolder folder_;
+    std::string hero_;
+};
+
+TEST_F(ArmatureLoadingTest, APathDecodesOnceUntilItIsRemoved) {
+    manager()->addArmatureFileInfo(hero_);
+    ASSERT_NE(manager()->getArmatureData("hero"), nullptr);
+    ASSERT_NE(red(), nullptr) << "the listed sheet is loaded";
+    const int held = red()->getReferenceCount();
+
+    DataPtr<ArmatureData> stand = makeData<ArmatureData>();
+    manager()->addArmatureData("hero", stand.get(), "elsewhere.c2b");
+    manager()->addArmatureFileInfo(hero_);
+    EXPECT_EQ(manager()->getArmatureData("hero"), stand.get()) << "not decoded again";
+
+    manager()->removeArmatureFileInfo(hero_);
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+    EXPECT_EQ(manager()->getAnimationData("hero"), nullptr);
+    EXPECT_EQ(manager()->getTextureData("arm"), nullptr);
+    EXPECT_EQ(manager()->getFileInfo(hero_), nullptr);
+    EXPECT_EQ(red(), nullptr) << "the sheet's frames leave with the file";
+    EXPECT_FALSE(DataReaderHelper::isConfigFileLoaded(hero_));
+
+    manager()->addArmatureFileInfo(hero_);
+    ASSERT_NE(manager()->getArmatureData("hero"), nullptr);
+    EXPECT_NE(manager()->getArmatureData("hero"), stand.get());
+    ASSERT_NE(red(), nullptr);
+    EXPECT_EQ(red()->getReferenceCount(), held) << "taken once for the file, as before";
+    EXPECT_EQ(errors_.joined(), "");
+}
+
+TEST_F(ArmatureLoadingTest, FilesSharingASheetKeepItUntilTheLastGoes) {
+    const std::string other = write("other.c2b", sampleFile());
+    manager()->addArmatureFileInfo(hero_);
+    ASSERT_NE(red(), nullptr);
+    engine::SpriteFrame* frame = red();
+    const int held = frame->getReferenceCount();
+    manager()->addArmatureFileInfo(other);
+    EXPECT_EQ(frame->getReferenceCount(), held) << "one hold per sheet, not per file";
+    manager()->removeArmatureFileInfo(hero_);
+    ASSERT_EQ(red(), frame) << "the other file still lists the sheet";
+    manager()->removeArmatureFileInfo(other);
+    EXPECT_EQ(red(), nullptr);
+}
+
+TEST_F(ArmatureLoadingTest, AnExplicitSheetSkipsTheListedOnes) {
+    engine::testing::writeText(folder_.path() + "/own.plist", engine::testing::format0Sheet("hero.png"));
+    manager()->addArmatureFileInfo(folder_.path() + "/hero.png", folder_.path() + "/own.plist", hero_);
+    ASSERT_NE(manager()->getFileInfo(hero_), nullptr);
+    EXPECT_EQ(manager()->getFileInfo(hero_)->plistPaths, (std::vector<std::string>{folder_.path() + "/own.plist"}));
+    EXPECT_NE(red(), nullptr);
+    EXPECT_FALSE(manager()->isAutoLoadSpriteFile());
+}
+
+TEST_F(ArmatureLoadingTest, FilesThatRegisterNothingSayWhy) {
+    struct Case {
+        const char* name;
+        Bytes content;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a.ExportJson", {'{', '}'}, "JSON armature files are not supported"},
+        {"b.xml", {'<', 'a', '/', '>'}, "XML armature files are not supported"},
+        {"c.csb", {0}, "binary (.csb) armature files are not supported"},
+        {"d.c2b", emptyFile(), "holds no armature, animation or texture"},
+        {"e.c2b", {'C', '2', 'B'}, "holds no armature, animation or texture"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = write(test.name, test.content);
+        const size_t before = errors_.lines().size();
+        manager()->addArmatureFileInfo(path);
+        ASSERT_EQ(errors_.lines().size(), before + 1) << errors_.joined();
+        EXPECT_NE(errors_.lines().back().find(test.error), std::string::npos) << errors_.lines().back();
+        EXPECT_NE(errors_.lines().back().find(test.name), std::string::npos) << errors_.lines().back();
+        EXPECT_TRUE(DataReaderHelper::isConfigFileLoaded(path));
+    }
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+}
+
+}  // namespace
+}  // namespace armature::test
