@@ -11,6 +11,7 @@ import C_object as C
 import init
 import offscreen_demo
 import shader_demo
+import widgets_demo
 
 
 class Demo:
@@ -75,6 +76,7 @@ class Demo:
         self.timer = self.scene.CreatePyCommand(self.Tick, 0.25)
         shader_demo.add(self.scene)
         offscreen_demo.add(self.scene)
+        widgets_demo.add(self.scene)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.
         director.SetDisplayStats(True, 8, 560)

@@ -114,5 +114,18 @@ TEST_F(ProgressTimerBinding, RadialCoverageFollowsThePercentageOnScreen) {
     EXPECT_EQ(pixel(50, 32), kBlackPixel);  // outside the sprite
 }
 
+TEST_F(ProgressTimerBinding, AsynchronousSpritesAnnounceReadinessOrFailureOnce) {
+    writeFile("bad.png", "not an image at all");
+    run("class P(CProgressTimer):\n"
+        "    done = []\n"
+        "    def OnAsyncDone(self, *args): P.done.append(self.GetResState())\n"
+        "good = P(); good.EnableAsync(1); assert good.InitWithFile(red); scene.AddChild(good)\n"
+        "bad = P(); bad.EnableAsync(1); assert bad.InitWithFile(os.path.join(folder, 'bad.png')); scene.AddChild(bad)");
+    EXPECT_EQ(evalText("(good.GetResState(), bad.GetResState())"), "(0, 0)");
+    for (int i = 0; i < 300 && evalLong("len(P.done)") < 2; ++i) frames(1);
+    frames(3);
+    EXPECT_EQ(evalText("(sorted(P.done), good.GetResState(), bad.GetResState())"), "([2, 3], 2, 3)");
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -73,7 +73,8 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     for (const char* line : {"demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
                              "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
                              "demo: title 6 letters", "main.Loop ends after 120 frames",
-                             "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels"}) {
+                             "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
+                             "demo: widgets panel (300.0, 80.0) sheet (128, 128)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();

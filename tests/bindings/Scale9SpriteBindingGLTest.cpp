@@ -88,5 +88,21 @@ TEST_F(Scale9SpriteBinding, EffectsPixelFormatAndBadForms) {
     EXPECT_EQ(raised("CScale9Sprite.CreateWithImageName(5)"), "TypeError");
 }
 
+TEST_F(Scale9SpriteBinding, AsynchronousImagesAnnounceOnceAndTakeTheStoredGrey) {
+    writeFile("bad.png", "not an image at all");
+    run("class S(CScale9Sprite):\n"
+        "    done = []\n"
+        "    def OnAsyncDone(self, *args): S.done.append(self.GetResState())\n"
+        "good = S('', empty=True); good.EnableAsync(1); good.SetGrey(True)\n"
+        "assert good.InitWithImageName(path); scene.AddChild(good)\n"
+        "bad = S('', empty=True); bad.EnableAsync(1)\n"
+        "assert bad.InitWithImageName(os.path.join(folder, 'bad.png')); scene.AddChild(bad)");
+    EXPECT_EQ(evalText("(good.IsGrey(), good.GetResState(), bad.GetResState())"), "(1, 0, 0)");
+    for (int i = 0; i < 300 && evalLong("len(S.done)") < 2; ++i) frames(1);
+    frames(3);
+    EXPECT_EQ(evalText("(sorted(S.done), good.GetContentSize())"), "([2, 3], (30.0, 30.0))");
+    EXPECT_TRUE(node("good")->getImageSprite()->isGrey());
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -1,0 +1,42 @@
+"""Interface widgets of the sample: a panel stretched from the block image with its borders
+kept, a radial progress sweep the progress actions drive, and a parallax pair that drifts."""
+import C_object as C
+import C_publicEx
+
+import init
+
+
+class WidgetsDemo:
+    def __init__(self, scene):
+        self.panel = C.CScale9Sprite.CreateWithImageName("block.png")
+        if self.panel:
+            self.panel.SetCapInsets(16, 16, 32, 32)
+            self.panel.SetContentSize(300, 80)
+            self.panel.SetPos(740, 120)
+            scene.AddChild(self.panel, 1)
+        self.sweep = C.CProgressTimer()
+        if self.sweep.InitWithFile("block.png"):
+            self.sweep.SetPos(960, 120)
+            scene.AddChild(self.sweep, 1)
+            self.sweep.RunAction(C.CRepeatForever(C.CSequence([C.CProgressFromTo(2.0, 0, 100), C.CDelayTime(0.5)])))
+        self.parallax = C.CParallaxNode()
+        for ratio, y in ((0.5, 300), (1.0, 340)):
+            block = C.CShaderSprite.CreateWithFile("block.png")
+            block.SetScale(0.5)
+            self.parallax.AddLayerChild(block, 1, ratio, 1.0, 1100, y)
+        scene.AddChild(self.parallax, 1)
+        self.parallax.RunAction(C.CRepeatForever(C.CSequence([C.CMoveBy(2.0, -120, 0), C.CMoveBy(2.0, 120, 0)])))
+        pak = C_publicEx.CRectsPak(0, 0)
+        for key in range(4):
+            pak.AddNewRect(64, 32 + key * 8, key)
+        pak.Pot2SizeInsert()
+        init.say("demo: widgets panel %s sheet %s" % (self.panel.GetContentSize() if self.panel else None,
+                                                       pak.GetBoxSize()))
+
+
+_demo = None
+
+
+def add(scene):
+    global _demo
+    _demo = WidgetsDemo(scene)
