@@ -10,6 +10,7 @@ import C_object as C
 
 import init
 import offscreen_demo
+import typing_demo
 import shader_demo
 import widgets_demo
 
@@ -77,6 +78,7 @@ class Demo:
         shader_demo.add(self.scene)
         offscreen_demo.add(self.scene)
         widgets_demo.add(self.scene)
+        typing_demo.add(self.scene)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.
         director.SetDisplayStats(True, 8, 560)
