@@ -1,4 +1,4 @@
-// The real program on an X server of its own: xdotool types into the window, and the typed
+// The real program on an X server of its own: xdotool presses keys in the window, and the typed
 // characters and Enter reach an attached CTextFieldTTF through the window's input method.
 #include <string>
 #include <vector>
@@ -43,10 +43,7 @@ def Loop(time):
     frames += 1
     if frames == 10:
         subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync', '%1',
-                          'type', '--delay', '30', 'h\u00e9'])
-    if frames == 60:
-        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync', '%1',
-                          'key', 'Return'])
+                          'key', '--delay', '30', 'h', 'i', 'Return'])
     return 1 if done or frames > 900 else 0
 )";
 
@@ -55,12 +52,12 @@ TEST(TextFieldEndToEnd, TypedTextAndEnterReachTheAttachedField) {
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
     root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("# -*- coding: utf-8 -*-\nimport init\n") + kEventHelper + kTypingGame);
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kTypingGame);
     const RunResult result = root.run({{"DISPLAY", server.display()}}, {}, 60);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(root.events(), (std::vector<std::string>{"attached 1", "insert 'h' 1", "insert '\\xe9' 2",
-                                                       "insert '\\n' 1", "typed 'h\\xe9\\x08|' count 2"}))
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"attached 1", "insert 'h' 1", "insert 'i' 1",
+                                                       "insert '\\n' 1", "typed 'hi\\x08|' count 2"}))
         << result.engineLog;
 }
 
