@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "animset/AnimSetActions.h"
 #include "animset/AnimSetText.h"
 #include "animset/RepeatForeverEx.h"
 #include "engine/2d/ActionColor.h"
@@ -91,6 +92,30 @@ const std::unordered_map<std::string, Maker>& makers() {
          }},
         {"BezierTo", [](const Words& w) -> Action* { return BezierTo::create(w.number(1), w.bezier()); }},
         {"BezierBy", [](const Words& w) -> Action* { return BezierBy::create(w.number(1), w.bezier()); }},
+        // The set's own property setters.
+        {"ActionReset", [](const Words& w) -> Action* {
+             ActionReset::State state;
+             state.visible = w.integer(1) != 0;
+             state.position = {w.number(2), w.number(3), 0};
+             state.scale = {w.number(4), w.number(5), 1};
+             state.rotation = {w.number(6), 0, 0};
+             return ActionReset::create(state);
+         }},
+        {"ActionReset3D", [](const Words& w) -> Action* {
+             return ActionReset::create({true, w.integer(1) != 0, w.point3(2), w.point3(5), w.point3(8)});
+         }},
+        {"Scale", [](const Words& w) -> Action* {
+             if (w.count() <= 3) return Scale::create(w.number(1), w.number(2));
+             return ScaleTo::create(0, w.number(1), w.number(2), w.number(3));
+         }},
+        {"Rotate", [](const Words& w) -> Action* {
+             if (w.count() <= 2) return Rotate::create(w.number(1));
+             return RotateTo::create(0, w.point3(1));
+         }},
+        {"Opacity", [](const Words& w) -> Action* { return Opacity::create(w.integer(1)); }},
+        {"PlaceZ", [](const Words& w) -> Action* { return PlaceZ::create(w.integer(1)); }},
+        {"PlaySwitch", [](const Words& w) -> Action* { return PlaySwitch::create(w.text(1) != "0"); }},
+        {"SetColor", [](const Words& w) -> Action* { return AnimColor::create({w.byte(1), w.byte(2), w.byte(3)}); }},
     };
     return table;
 }

@@ -8,6 +8,8 @@
 #include "animset/AnimActionLines.h"
 #include "animset/RepeatForeverEx.h"
 #include "engine/2d/ActionInterval.h"
+#include "engine/2d/ActionManager.h"
+#include "engine/2d/ActionTransform.h"
 #include "engine/2d/Node.h"
 
 namespace engine::extension {
@@ -86,6 +88,53 @@ TEST_F(ActionLines, EachKeywordGivesItsAction) {
         EXPECT_EQ(Vec3(node->getScaleX(), node->getScaleY(), node->getScaleZ()), c.scale) << c.line;
         EXPECT_FLOAT_EQ(node->getRotation(), c.rotation) << c.line;
     }
+}
+
+TEST_F(ActionLines, TheSetsOwnSettersActOnTheirFirstStep) {
+    struct Case {
+        std::string line;
+        bool visible;
+        Vec3 position;
+        Vec3 scale;
+        Vec3 rotation;
+    };
+    // The node answers a plane rotation as a turn about -z.
+    for (const Case& c : {
+             Case{"\tActionReset 0 10 20 2 3 45\n", false, {10, 20, 7}, {2, 3, 1}, {0, 0, -45}},
+             Case{"\tActionReset3D 1 1 2 3 4 5 6 7 8 9\n", true, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
+             Case{"\tScale 2 3\n", true, {1, 2, 7}, {2, 3, 1}, {0, 0, 0}},
+             Case{"\tScale 2 3 4\n", true, {1, 2, 7}, {2, 3, 4}, {0, 0, 0}},
+             Case{"\tRotate 30\n", true, {1, 2, 7}, {1, 1, 1}, {0, 0, -30}},
+             Case{"\tRotate 10 20 30\n", true, {1, 2, 7}, {1, 1, 1}, {10, 20, 30}},
+         }) {
+        reset();
+        std::size_t position = 0;
+        run(parse(c.line, position));
+        EXPECT_EQ(node->isVisible(), c.visible) << c.line;
+        EXPECT_EQ(node->getPosition3D(), c.position) << c.line;
+        EXPECT_EQ(Vec3(node->getScaleX(), node->getScaleY(), node->getScaleZ()), c.scale) << c.line;
+        EXPECT_EQ(node->getRotation3D(), c.rotation) << c.line;
+    }
+
+    std::size_t position = 0;
+    const std::string lines = "\tOpacity 300\n\tPlaceZ -4\n\tSetColor 1 258 3\n";
+    for (int i = 0; i < 3; ++i) run(parse(lines, position));
+    EXPECT_EQ(node->getOpacity(), 44);
+    EXPECT_EQ(node->getLocalZOrder(), -4);
+    EXPECT_EQ(node->getColor(), Color3B(1, 2, 3));
+}
+
+TEST_F(ActionLines, PlaySwitchPausesOnlyForTheExactZero) {
+    ActionManager manager;
+    node->setActionManager(&manager);
+    node->runAction(MoveBy::create(10, {10, 0, 0}));
+    for (const char* line : {"\tPlaySwitch 00\n", "\tPlaySwitch 0\n", "\tPlaySwitch 1\n"}) {
+        std::size_t position = 0;
+        run(parse(line, position));
+        EXPECT_EQ(manager.isTargetPaused(node), std::string(line) == "\tPlaySwitch 0\n") << line;
+    }
+    node->stopAllActions();
+    node->setActionManager(nullptr);
 }
 
 TEST_F(ActionLines, ThreeDimensionalRotationsTakeThreeAngles) {
