@@ -7,12 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/HiddenDirector.h"
 #include "engine/2d/Scene.h"
-#include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
-#include "engine/renderer/RenderQueues.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/window/GLViewImpl.h"
 #include "text/FontAtlas.h"
 #include "text/Label.h"
 #include "text/TextServices.h"
@@ -34,19 +31,9 @@ struct LabelWorld {
     Label* label = nullptr;
 
     LabelWorld() {
-        addSceneGraphCommandHandlers();
-        Renderer::getInstance();
-        installRenderQueues();
         installTextServices();
-        Director* director = Director::getInstance();
-        Renderer::install();
-        GLViewImpl::setCreateHidden(true);
-        GLViewImpl* view = GLViewImpl::createWithRect("label-bench", {0, 0, 640, 480});
-        if (!view) return;
-        view->retain();
-        director->setOpenGLView(view);
-        director->setNotSwapBuffer(true);
-        director->startAnimation();
+        Director* director = bench::startHiddenDirector("label-bench", 640, 480);
+        if (!director) return;
         label = Label::createWithTTF(thousandLetters(), kFont, 18, Size(600, 0));
         label->retain();
         label->getContentSize();  // glyphs rendered and uploaded once

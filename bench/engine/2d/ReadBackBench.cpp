@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/HiddenDirector.h"
 #include "engine/2d/RenderTexture.h"
 #include "engine/2d/RenderTextureProxy.h"
 #include "engine/2d/Scene.h"
@@ -19,9 +20,6 @@
 #include "engine/image/Image.h"
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/RenderQueues.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/window/GLViewImpl.h"
 
 namespace engine {
 namespace {
@@ -33,18 +31,8 @@ struct ReadBackWorld {
     RenderTexture* texture = nullptr;
 
     ReadBackWorld() {
-        addSceneGraphCommandHandlers();
-        Renderer::getInstance();
-        installRenderQueues();
-        director = Director::getInstance();
-        Renderer::install();
-        GLViewImpl::setCreateHidden(true);
-        GLViewImpl* view = GLViewImpl::createWithRect("readback-bench", {0, 0, 64, 64});
-        if (!view) return;
-        view->retain();
-        director->setOpenGLView(view);
-        director->setNotSwapBuffer(true);
-        director->startAnimation();
+        director = bench::startHiddenDirector("readback-bench", 64, 64);
+        if (!director) return;
         texture = RenderTexture::create(kWidth, kHeight, 2);
         texture->retain();
         texture->beginWithClear(0.2f, 0.4f, 0.6f, 1.0f);

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/HiddenDirector.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteRecords.h"
@@ -17,10 +18,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLHeaders.h"
-#include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/window/GLViewImpl.h"
 
 namespace engine {
 namespace {
@@ -34,18 +33,8 @@ struct SpriteWorld {
     std::vector<Sprite*> sprites;
 
     SpriteWorld() {
-        addSceneGraphCommandHandlers();
-        Renderer::getInstance();
-        installRenderQueues();
-        director = Director::getInstance();
-        Renderer::install();
-        GLViewImpl::setCreateHidden(true);
-        GLViewImpl* view = GLViewImpl::createWithRect("sprites-bench", {0, 0, 640, 480});
-        if (!view) return;
-        view->retain();
-        director->setOpenGLView(view);
-        director->setNotSwapBuffer(true);
-        director->startAnimation();
+        director = bench::startHiddenDirector("sprites-bench", 640, 480);
+        if (!director) return;
         auto* texture = new Texture2D();
         static std::uint8_t pixels[16 * 16 * 4];
         std::fill(std::begin(pixels), std::end(pixels), 200);
