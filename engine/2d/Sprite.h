@@ -158,6 +158,16 @@ protected:
     void setPolygon(PolygonInfo& polygon);
     void mirrorPolygon(bool x);
 
+    // Read by every visit of every frame, kept together so that a visit touches few lines.
+    SpriteProxy* proxy_ = nullptr;
+    Texture2D* texture_ = nullptr;
+    int resState_ = 0;
+    SpriteBlendFunc blendFunc_;
+    std::uint8_t blendEquation_ = 0;
+    bool polygonDirty_ = true;
+    bool transformChanged_ = true;
+    bool insideBounds_ = true;
+
     RenderFence deleteFence_;
     bool fixStretchTexel_ = false;
     bool keepBlendFunc_ = false;
@@ -179,17 +189,6 @@ protected:
     bool batchDirty_ = false;
     bool visibleInBatch_ = true;
     Mat4 transformToBatch_;
-
-    // Read by every visit of every frame: kept together on one cache line, last, so that the
-    // per-frame fields of classes built on sprites (shader sprites) share the line.
-    alignas(64) SpriteProxy* proxy_ = nullptr;
-    Texture2D* texture_ = nullptr;
-    int resState_ = 0;
-    SpriteBlendFunc blendFunc_;
-    std::uint8_t blendEquation_ = 0;
-    bool polygonDirty_ = true;
-    bool transformChanged_ = true;
-    bool insideBounds_ = true;
 };
 
 }  // namespace engine
