@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/image/LoadRecord.h"
 #include "files/FileUtils.h"
 #include "network/ProtocolTables.h"
 
@@ -74,7 +75,11 @@ void CRecordFile::Close() {
 }
 
 bool CReplayFile::Open(const std::string& path) {
-    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    Data data;
+    {
+        LoadRecord record("CReplayFile::Open:" + path + "\n");
+        data = FileUtils::getInstance()->getDataFromFile(path);
+    }
     if (data.isNull()) return OpenData({});
     return OpenData(std::string(reinterpret_cast<const char*>(data.getBytes()), data.getSize()));
 }

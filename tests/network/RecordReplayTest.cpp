@@ -78,6 +78,25 @@ TEST_F(RecordReplayTest, SchemeOneUsesLengthsByVersionAndTellsTheScripts)
     EXPECT_EQ(evalText("war.versions"), "[4, 5]");
 }
 
+// With the frame-time check on, the file read is one line of the frame's load record, unless
+// an outer load is already being recorded.
+TEST_F(RecordReplayTest, SchemeOneReadsAreRecordedLoads)
+{
+    const std::string file = path("loaded.rec");
+    run("c = Client()\nc.SetRecordScheme(1)\nassert c.CreateRecordFile(r'" + file + "', 5)\n"
+        "record(c, commands[:1])\nc.StopRecord()");
+    Director* director = Director::getInstance();
+    director->enableFrameOverTimeCheck(true, 1.0f);
+    EXPECT_EQ(evalLong("Client().Replay(r'" + file + "')"), 5);
+    EXPECT_EQ(director->getIOTaskMsg(), "CReplayFile::Open:" + file + "\n");
+    director->setRecordingIOTask(true);
+    EXPECT_EQ(evalLong("Client().Replay(r'" + file + "')"), 5);
+    EXPECT_EQ(director->getIOTaskMsg(), "CReplayFile::Open:" + file + "\n");
+    EXPECT_TRUE(director->isRecordingIOTask());
+    director->setRecordingIOTask(false);
+    director->enableFrameOverTimeCheck(false, 1.0f);
+}
+
 TEST_F(RecordReplayTest, BadFilesAnswerMinusOne)
 {
     auto write = [&](const char* name, const std::string& bytes) {
