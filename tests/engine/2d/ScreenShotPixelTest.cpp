@@ -15,6 +15,7 @@
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -40,13 +41,12 @@ protected:
     // Runs frames until the textures' requests have called back (file writes of worker 0 can take
     // a while under load).
     void finish(std::initializer_list<Texture2D*> textures) {
-        for (int i = 0; i < 3000; ++i) {
-            bool done = true;
-            for (Texture2D* t : textures) done = done && done_.count(t);
-            if (done) return;
-            runFrameAndWait();
-        }
-        ADD_FAILURE() << "screenshot never completed";
+        const bool done = stepUntil([this] { runFrameAndWait(); }, [&] {
+            for (Texture2D* t : textures)
+                if (!done_.count(t)) return false;
+            return true;
+        });
+        if (!done) ADD_FAILURE() << "screenshot never completed";
     }
     // A full-window request whose completion is noted for finish.
     Texture2D* capture(float scale, const std::string& path, int quality = 75) {
