@@ -66,8 +66,13 @@ def Loop(time):
     for (const std::string& e : events) keys += e == "key:step", ended += e == "ended";
     EXPECT_GE(keys, 2) << "the endless animation keeps reaching its key frame";
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(events[events.size() - 2], "hero frames:4 playing parent:True");
-    EXPECT_EQ(events.back(), "once parent:False");
+    // The endless animation may reach its key frame again while the program ends.
+    std::vector<std::string> last;
+    for (const std::string& e : events)
+        if (e.rfind("key:", 0) != 0) last.push_back(e);
+    ASSERT_GE(last.size(), 2u);
+    EXPECT_EQ(last[last.size() - 2], "hero frames:4 playing parent:True");
+    EXPECT_EQ(last.back(), "once parent:False");
 }
 
 }  // namespace
