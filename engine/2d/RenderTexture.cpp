@@ -51,7 +51,6 @@ bool RenderTexture::initProxy() {
 void RenderTexture::onRelease() { releaseTwin(proxy_, &RenderTextureProxy::owner, fence_); }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, int format, unsigned depthStencilFormat) {
-    if (!initProxy()) return false;
     if (width < 1 || height < 1) {
         logError("Error:RenderTexture::initWithWidthAndHeight should not w/h < 1!,py stack:\n: %s",
                  currentScriptStack().c_str());
@@ -62,7 +61,9 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, int format, un
         logError("WARNING: RenderTexture not all device support BGRA8888, so now change to RGBA8888 instead!");
         format = static_cast<int>(PixelFormat::RGBA8888);
     }
+    // Refused before the twin is made: a failed create deletes the node without releasing it.
     if (format != static_cast<int>(PixelFormat::RGBA8888) && format != static_cast<int>(PixelFormat::RGB888)) return false;
+    if (!initProxy()) return false;
 
     auto* texture = new Texture2D();
     texture->initProxy();

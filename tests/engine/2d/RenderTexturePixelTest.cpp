@@ -261,11 +261,15 @@ TEST_F(RenderTexturePixels, CreationClampsSizesAndAcceptsOnlyRGBFormats) {
     EXPECT_EQ(thin->getSprite()->getTexture()->getPixelsHigh(), 5);
     RenderTexture* bgra = RenderTexture::create(4, 4, 1);
     ASSERT_NE(bgra, nullptr);
+    // Kept past the frames below, which drain the autorelease pool.
+    bgra->retain();
+    owned_.push_back(bgra);
     EXPECT_TRUE(errors.contains("BGRA8888"));
     EXPECT_EQ(bgra->getSprite()->getTexture()->getPixelFormat(), PixelFormat::RGBA8888);
     EXPECT_EQ(RenderTexture::create(4, 4, 4), nullptr);
     drawFrames();
     EXPECT_EQ(bgra->getSprite()->getTexture()->getResState(), Texture2D::kResLoaded);
+    releaseOwned();
 }
 
 TEST_F(RenderTexturePixels, BeginClearsOnlyTheFirstTimeAndSkipsDrawingItselfIntoItself) {
