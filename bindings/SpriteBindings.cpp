@@ -80,13 +80,8 @@ PyObject* createWithTexture(PyTypeObject*, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* createWithSpriteFrame(PyTypeObject*, PyObject* args, PyObject*) {
-    PyObject* object = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
-    SpriteFrame* frame = engineObject<SpriteFrame>(object);
-    if (!frame) {
-        PyErr_SetString(PyExc_TypeError, "CreateWithSpriteFrame: the argument is not a live CSpriteFrame");
-        return nullptr;
-    }
+    SpriteFrame* frame = spriteFrameArgument(args);
+    if (!frame) return nullptr;
     Sprite* sprite = Sprite::createWithSpriteFrame(frame);
     if (!sprite) logError("ERROR:Sprite_CreateWithSpriteFrame failed!, py stack:\n: %s", Python::GetCurStackTrace().c_str());
     return newSprite(sprite);

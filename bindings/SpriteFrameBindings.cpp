@@ -273,6 +273,14 @@ const PyMethodDef* spriteFrameSet() {
     return table;
 }
 
+SpriteFrame* spriteFrameArgument(PyObject* args) {
+    PyObject* object = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
+    SpriteFrame* frame = engineObject<SpriteFrame>(object);
+    if (!frame) PyErr_SetString(PyExc_TypeError, "CreateWithSpriteFrame: the argument is not a live CSpriteFrame");
+    return frame;
+}
+
 void defineSpriteFrameTypes() {
     PyMethodDef* cacheTable = buildTable(
         {

@@ -27,6 +27,10 @@ struct PolygonLists {
 };
 bool readPolygonLists(PyObject* vertices, PyObject* coords, PyObject* indices, const char* method, PolygonLists& out);
 
+// The one argument of a CreateWithSpriteFrame: a live CSpriteFrame's frame, or null with a
+// TypeError (or the parser's error) set.
+SpriteFrame* spriteFrameArgument(PyObject* args);
+
 void defineSpriteFrameTypes();
 
 }  // namespace engine::bindings

@@ -136,21 +136,7 @@ void timeExecute(benchmark::State& state, bool shaders) {
     if (!w.scene) return state.SkipWithError("no GL window");
     w.show(shaders);
     w.frame();
-    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    Renderer* renderer = Renderer::getInstance();
-    std::uint32_t batches = 0, previous = 0;
-    for (auto _ : state) {
-        w.record();
-        manager->postRenderFlushTask([&] {
-            glFinish();
-            batches = renderer->getDrawnBatches();
-        });
-        const auto start = std::chrono::steady_clock::now();
-        manager->flushRenderThread();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.counters["draw_calls"] = batches - previous;
-        previous = batches;
-    }
+    bench::timeRenderThreadFrames(state, [&] { w.record(); });
 }
 
 void BM_PlainSpritesExecute(benchmark::State& state) { timeExecute(state, false); }

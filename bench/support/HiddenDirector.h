@@ -1,8 +1,15 @@
 #pragma once
 // Benchmarks of running scenes: the director drawing into a hidden window through its render
 // thread, as the program runs. Run under Xvfb.
+#include <chrono>
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
@@ -25,6 +32,28 @@ inline engine::Director* startHiddenDirector(const char* title, float width, flo
     director->setNotSwapBuffer(true);
     director->startAnimation();
     return director;
+}
+
+// Times the render thread's execution of each frame `record` writes, up to glFinish, with the
+// wake-up of the render thread; counts the frame's draw calls.
+template <class Record>
+void timeRenderThreadFrames(benchmark::State& state, Record record) {
+    using namespace engine;
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    Renderer* renderer = Renderer::getInstance();
+    std::uint32_t batches = 0, previous = 0;
+    for (auto _ : state) {
+        record();
+        manager->postRenderFlushTask([&] {
+            glFinish();
+            batches = renderer->getDrawnBatches();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        manager->flushRenderThread();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["draw_calls"] = batches - previous;
+        previous = batches;
+    }
 }
 
 }  // namespace bench

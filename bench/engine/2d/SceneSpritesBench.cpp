@@ -182,21 +182,7 @@ BENCHMARK(BM_FlatLoopMoving)->Unit(benchmark::kMicrosecond);
 void BM_RenderThreadExecute(benchmark::State& state) {
     SpriteWorld& w = world();
     if (!w.scene) return state.SkipWithError("no GL window");
-    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    Renderer* renderer = Renderer::getInstance();
-    std::uint32_t batches = 0, previous = 0;
-    for (auto _ : state) {
-        w.record();
-        manager->postRenderFlushTask([&] {
-            glFinish();
-            batches = renderer->getDrawnBatches();
-        });
-        const auto start = std::chrono::steady_clock::now();
-        manager->flushRenderThread();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.counters["draw_calls"] = batches - previous;
-        previous = batches;
-    }
+    bench::timeRenderThreadFrames(state, [&] { w.record(); });
 }
 BENCHMARK(BM_RenderThreadExecute)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
