@@ -1,13 +1,14 @@
 #include "network/NetClient.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <vector>
 
+#include "engine/base/Director.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/window/InputDispatcher.h"
+#include "engine/window/InputListeners.h"
 #include "files/FileUtils.h"
 #include "script/Call.h"
 #include "script/PyRef.h"
@@ -18,12 +19,9 @@ namespace {
 
 constexpr int kReplayPerCall = 8;
 
+constexpr const char* kSchemeChangeEvent = "record_scheme_change";
+
 unsigned g_recordScheme = 0;
-// The clients that created a record file hear of scheme changes.
-std::vector<CNetClient*>& schemeListeners() {
-    static std::vector<CNetClient*> listeners;
-    return listeners;
-}
 
 // The callback's result as an unsigned byte; 0 for anything that is not an integer.
 uint8_t resultByte(PyObject* result) {
@@ -58,8 +56,11 @@ CNetClient::CNetClient(PyObject* object, bool cacheOnServerCmd) : pyObject_(obje
 }
 
 CNetClient::~CNetClient() {
-    auto& listeners = schemeListeners();
-    listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
+    if (schemeListener_) {
+        // Unregistered already when the director's dispatcher went first.
+        if (schemeListener_->isRegistered()) EventDispatcher::getInstance()->removeEventListener(schemeListener_);
+        schemeListener_->release();
+    }
     Destroy();
 }
 
@@ -154,9 +155,10 @@ void CNetClient::deliverReplay() {
 
 bool CNetClient::CreateRecordFile(const std::string& path, int value) {
     if (path.empty()) return false;
-    if (!listening_) {
-        schemeListeners().push_back(this);
-        listening_ = true;
+    if (!schemeListener_) {
+        schemeListener_ = EventDispatcher::getInstance()->addCustomEventListener(
+            kSchemeChangeEvent, [this](EventCustom*) { OnRecordSchemeChange(); });
+        schemeListener_->retain();
     }
     recordingScheme_ = g_recordScheme == 1 ? 1 : 0;
     if (recordingScheme_ == 1) {
@@ -245,8 +247,8 @@ void CNetClient::OnRecordSchemeChange() {
 
 void CNetClient::SetRecordScheme(unsigned scheme) {
     g_recordScheme = scheme;
-    const std::vector<CNetClient*> listeners = schemeListeners();
-    for (CNetClient* client : listeners) client->OnRecordSchemeChange();
+    // Without a director no client has listened yet.
+    if (Director::hasInstance()) EventDispatcher::getInstance()->dispatchCustomEvent(kSchemeChangeEvent);
 }
 
 unsigned CNetClient::recordScheme() { return g_recordScheme; }

@@ -12,6 +12,8 @@
 #include "script/Callable.h"
 #include "script/PythonApi.h"
 
+namespace engine { class EventListenerCustom; }
+
 namespace engine::net {
 
 class CNetClient : public CNetClientBase {
@@ -43,7 +45,8 @@ public:
     void StopReplay();
     void OnRecordSchemeChange();
 
-    // Module-wide: 1 selects scheme 1, anything else scheme 0; a change stops every client's
+    // Module-wide: 1 selects scheme 1, anything else scheme 0. The change goes out as the
+    // director's custom event "record_scheme_change", which stops every listening client's
     // recording and replay.
     static void SetRecordScheme(unsigned scheme);
     static unsigned recordScheme();
@@ -60,7 +63,8 @@ private:
     unsigned replayingScheme_ = 0;
     bool recording_ = false;
     bool replaying_ = false;
-    bool listening_ = false;
+    // Heard from the first CreateRecordFile on; held so the destructor can remove it.
+    EventListenerCustom* schemeListener_ = nullptr;
     std::string scheme0Path_;
     std::deque<std::unique_ptr<CServerCommand>> replayList_;
     std::unique_ptr<CRecordFile> recordFile_;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "NetScriptTest.h"
+#include "engine/window/InputDispatcher.h"
 #include "utils/HexText.h"
 
 namespace engine::net::testing {
@@ -145,6 +146,21 @@ TEST_F(RecordReplayTest, SchemeChangeStopsRecordingAndReplayWithAWarning)
     // Only the command recorded before the change is in the file.
     run("r = Client()\nr.Replay(r'" + path("a.rec") + "')\nr.ProcessServerCmd()");
     EXPECT_EQ(evalText("r.got == commands[:1]"), "True");
+}
+
+TEST_F(RecordReplayTest, TheSchemeChangeIsTheDirectorsEventHeardUntilTheClientGoes)
+{
+    EventDispatcher* dispatcher = EventDispatcher::getInstance();
+    run("c = Client()\nassert c.CreateRecordFile(r'" + path("e.rec") + "', 3)\nrecord(c, commands[:1])\n");
+    EXPECT_TRUE(dispatcher->hasEventListener("record_scheme_change"));
+    // Whoever sends the event stops the recording, not only SetRecordScheme.
+    dispatcher->dispatchCustomEvent(std::string("record_scheme_change"));
+    EXPECT_NE(engineLog().find("WARNING! NetClient is Recording!, but you change the record scheme!"), std::string::npos);
+    run("record(c, commands[1:3])\nr = Client()\nr.Replay(r'" + path("e.rec") + "')\nr.ProcessServerCmd()");
+    EXPECT_EQ(evalText("r.got == commands[:1]"), "True");
+    run("del c");
+    EXPECT_FALSE(dispatcher->hasEventListener("record_scheme_change"));
+    run("Client().SetRecordScheme(1)");
 }
 
 }  // namespace
