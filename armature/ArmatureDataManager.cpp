@@ -47,6 +47,12 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
     addSpriteFrameFromFile(plistPath, imagePath, configPath);
 }
 
+void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& configPath, LoadProgress progress, int tag) {
+    fileInfos_[configPath];
+    autoLoadSpriteFile_ = true;
+    DataReaderHelper::addDataFromFileAsync("", "", configPath, std::move(progress), tag);
+}
+
 void ArmatureDataManager::removeArmatureFileInfo(const std::string& configPath) {
     auto it = fileInfos_.find(configPath);
     if (it != fileInfos_.end()) {

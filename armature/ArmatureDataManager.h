@@ -8,6 +8,7 @@
 
 #include "armature/ArmatureData.h"
 #include "armature/DataReadContext.h"
+#include "armature/DataReaderHelper.h"
 #include "armature/SheetFrameRetainer.h"
 
 namespace armature {
@@ -29,6 +30,8 @@ public:
     void addArmatureFileInfo(const std::string& configPath);
     // Loads the file with the given sheet in place of the listed ones.
     void addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath, const std::string& configPath);
+    // Loads the file with the sheets it lists on worker 0; progress reports on the game thread.
+    void addArmatureFileInfoAsync(const std::string& configPath, LoadProgress progress, int tag);
     // Drops the file's records (by the names it registered) and its sheets, so that it can load again.
     void removeArmatureFileInfo(const std::string& configPath);
 

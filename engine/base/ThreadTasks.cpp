@@ -52,10 +52,10 @@ TaskWorker<Queue>::~TaskWorker() {
 }
 
 template <class Queue>
-void TaskWorker<Queue>::push(Task task, TaskCompletion completion, void* argument, bool atFront) {
+bool TaskWorker<Queue>::push(Task task, TaskCompletion completion, void* argument, bool atFront) {
     {
         std::lock_guard lock(mutex_);
-        if (stop_) return;
+        if (stop_) return false;
         TaskJob job{std::move(task), std::move(completion), argument};
         if (atFront)
             jobs_.push_front(std::move(job));
@@ -63,6 +63,7 @@ void TaskWorker<Queue>::push(Task task, TaskCompletion completion, void* argumen
             jobs_.push_back(std::move(job));
     }
     condition_.notify_one();
+    return true;
 }
 
 template <class Queue>

@@ -35,7 +35,8 @@ protected:
     // Returns once the thread is running. The name fills the priority failure text.
     explicit TaskWorker(const char* name);
     ~TaskWorker();
-    void push(Task task, TaskCompletion completion, void* argument, bool atFront);
+    // False when the worker is stopping and dropped the job.
+    bool push(Task task, TaskCompletion completion, void* argument, bool atFront);
 
 private:
     // Lifts the worker to normal priority for the life of a waiter.
@@ -64,8 +65,9 @@ private:
 class ThreadTasks : public TaskWorker<std::deque<TaskJob>> {
 public:
     ThreadTasks() : TaskWorker("ThreadTasks") {}
-    void enqueue(Task task, TaskCompletion completion = {}, void* argument = nullptr) {
-        push(std::move(task), std::move(completion), argument, false);
+    // False when the worker is stopping: the job was dropped and will never run.
+    bool enqueue(Task task, TaskCompletion completion = {}, void* argument = nullptr) {
+        return push(std::move(task), std::move(completion), argument, false);
     }
 };
 

@@ -1,6 +1,6 @@
 // Loading armature files by path: one decode until the file is removed, the listed sheet's
 // frames kept until the last file listing it goes, the platform's kinds and empty files
-// reported by one resource error each.
+// reported by one resource error each; asynchronous loads and their progress by batch.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,11 +9,14 @@
 #include "armature/DataReaderHelper.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "tests/armature/C2BFixtures.h"
 #include "tests/engine/2d/SheetFixtures.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/StepUntil.h"
+#include "tests/support/WorkerHold.h"
 
 namespace armature::test {
 namespace {
@@ -38,11 +41,23 @@ protected:
         return path;
     }
     ArmatureDataManager* manager() { return ArmatureDataManager::getInstance(); }
+    engine::ThreadTasks& loadWorker() {
+        return *engine::ThreadTaskManager::getInstance()->getThreadTasks(engine::ThreadTaskManager::kLoadWorker);
+    }
+    // Queues an asynchronous load whose reports land in reports_.
+    void loadAsync(const std::string& path, int tag) {
+        manager()->addArmatureFileInfoAsync(path, [this](int t, float p) { reports_.emplace_back(t, p); }, tag);
+    }
+    void waitForReports(size_t count) {
+        ASSERT_TRUE(engine::testing::stepUntil([&] { runFrameAndWait(); }, [&] { return reports_.size() >= count; }));
+    }
+    using Report = std::pair<int, float>;
     engine::SpriteFrame* red() { return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("red"); }
 
     engine::testing::CapturedErrors errors_;
     engine::platform::test::TempFolder folder_;
     std::string hero_;
+    std::vector<Report> reports_;
 };
 
 TEST_F(ArmatureLoadingTest, APathDecodesOnceUntilItIsRemoved) {
@@ -119,6 +134,65 @@ TEST_F(ArmatureLoadingTest, FilesThatRegisterNothingSayWhy) {
         EXPECT_TRUE(DataReaderHelper::isConfigFileLoaded(path));
     }
     EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+}
+
+TEST_F(ArmatureLoadingTest, AsynchronousBatchesReportProgressInCompletionOrder) {
+    const std::string other = write("other.c2b", sampleFile());
+    {
+        engine::testing::WorkerHold hold(loadWorker());
+        loadAsync(hero_, 7);
+        loadAsync(other, 8);
+        EXPECT_EQ(manager()->getArmatureData("hero"), nullptr) << "registered only when the request finishes";
+        loadAsync(hero_, 9);
+        EXPECT_EQ(reports_, (std::vector<Report>{{9, 0.0f}})) << "a listed path answers at once with the batch's progress";
+        EXPECT_EQ(DataReaderHelper::pendingCount(), 2u);
+    }
+    waitForReports(3);
+    EXPECT_EQ(reports_, (std::vector<Report>{{9, 0.0f}, {7, 0.5f}, {8, 1.0f}}));
+    ASSERT_NE(manager()->getArmatureData("hero"), nullptr) << "decoded from the whole content, zero bytes and all";
+    EXPECT_NE(manager()->getTextureData("arm"), nullptr);
+    EXPECT_NE(red(), nullptr) << "the listed sheet is loaded in the finishing step";
+    EXPECT_EQ(DataReaderHelper::totalCount(), 0u) << "the batch is over";
+
+    loadAsync(hero_, 10);
+    EXPECT_EQ(reports_.back(), Report(10, 1.0f)) << "nothing pending: a listed path answers 1";
+    const std::string third = write("third.c2b", sampleFile());
+    loadAsync(third, 11);
+    waitForReports(5);
+    EXPECT_EQ(reports_.back(), Report(11, 1.0f)) << "a new batch counts from zero";
+    EXPECT_EQ(errors_.joined(), "");
+}
+
+TEST_F(ArmatureLoadingTest, AsynchronousLoadsCheckTheListedSheets) {
+    // The sample lists the images hero (a sheet), extra.v2 (no plist) and noext (a particle plist).
+    engine::testing::writeText(folder_.path() + "/noext.plist",
+                               "<plist><dict><key>maxParticles</key><integer>5</integer></dict></plist>");
+    loadAsync(hero_, 1);
+    waitForReports(1);
+    ASSERT_NE(manager()->getFileInfo(hero_), nullptr);
+    EXPECT_EQ(manager()->getFileInfo(hero_)->plistPaths, (std::vector<std::string>{folder_.path() + "/hero.plist"}));
+}
+
+TEST_F(ArmatureLoadingTest, AsynchronousFilesThatRegisterNothingStillReport) {
+    const std::string json = write("a.ExportJson", {'{', '}'});
+    const std::string empty = write("d.c2b", emptyFile());
+    loadAsync(json, 1);
+    loadAsync(empty, 2);
+    waitForReports(2);
+    EXPECT_EQ(reports_, (std::vector<Report>{{1, 0.5f}, {2, 1.0f}}));
+    ASSERT_EQ(errors_.lines().size(), 2u) << errors_.joined();
+    EXPECT_NE(errors_.lines()[0].find("JSON armature files are not supported"), std::string::npos);
+    EXPECT_NE(errors_.lines()[1].find("d.c2b"), std::string::npos);
+}
+
+TEST_F(ArmatureLoadingTest, ARequestTheStoppedWorkerRefusesFinishesAtOnce) {
+    loadWorker().stop();
+    loadAsync(hero_, 3);
+    EXPECT_EQ(reports_, (std::vector<Report>{{3, 1.0f}}));
+    EXPECT_EQ(DataReaderHelper::pendingCount(), 0u);
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+    ASSERT_EQ(errors_.lines().size(), 1u);
+    EXPECT_NE(errors_.lines()[0].find("holds no armature"), std::string::npos);
 }
 
 }  // namespace
