@@ -2,7 +2,7 @@
 
 namespace Eff3D {
 
-CZQRes::CZQRes(std::string name) : name_(std::move(name)) {}
+CZQRes::CZQRes(std::string name) : m_Name(std::move(name)) {}
 CZQRes::~CZQRes() = default;
 
 }  // namespace Eff3D

@@ -1,6 +1,6 @@
 #pragma once
-// A named resource of the keyed resource cache: its name and its load state
-// (0 created, 1 loading, 2 loaded, 3 failed).
+// A named resource of the keyed resource cache: its full name, its load state (0 created,
+// 1 loading, 2 loaded, 3 failed) and whether the load attempt has finished.
 #include "engine/base/Ref.h"
 
 #include <string>
@@ -14,15 +14,20 @@ public:
     explicit CZQRes(std::string name = {});
     ~CZQRes() override;
 
-    const std::string& GetName() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
-    int GetLoadState() const { return loadState_; }
-    void SetLoadState(int state) { loadState_ = state; }
+    const std::string& GetName() const { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+    int GetLoadState() const { return m_ResState; }
+    void SetLoadState(int state) { m_ResState = state; }
+    bool IsLoadDone() const { return m_LoadDone; }
+    void SetLoadDone(bool done) { m_LoadDone = done; }
     virtual int GetMemSize() const { return 0; }
+    // Whether the resource is completely usable; kinds whose parts load later override it.
+    virtual bool checkResStateOK() { return true; }
 
 private:
-    std::string name_;
-    int loadState_ = kCreated;
+    std::string m_Name;
+    int m_ResState = kCreated;
+    bool m_LoadDone = false;
 };
 
 }  // namespace Eff3D

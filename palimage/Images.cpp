@@ -8,6 +8,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
+#include "utils/TextTokenReader.h"
 
 #include <cstring>
 
@@ -207,15 +208,18 @@ int CImages::loadAt(const std::string& file, const std::string& package, int dep
 int CImages::LoadAsync(const std::string& file, const std::string& package, bool async, int32_t followRedirect) {
     dropState();
     // A queued read releases the set from its completion; a stored resource queues none.
-    const bool queued = async && !Eff3D::CResMgr::getDefault()->find(Eff3D::CResMgr::MakeKey(file, package, ""));
+    const bool queued = async && !Eff3D::CResMgr::GetInstance()->Find(Eff3D::CResMgr::MakeFullName(file, package));
     if (queued) retain();
     const ImagesLoadContext context{followRedirect, this, 0};
     Eff3D::CZQRes* res = Eff3D::CResMgr::GetRes(
-        nullptr, file, package, "", async, [](const std::string& key) { return CImagesRes::CreateForCache(key); },
-        [context](Eff3D::CZQRes* res, const uint8_t* bytes, size_t size, const std::string& f, const std::string& p,
-                  bool isAsync) {
-            return CImagesRes::ReadIgs(static_cast<CImagesRes*>(res), bytes, size, f, p, isAsync, context);
-        });
+        nullptr, file, package, "", async,
+        [](const std::string& fullName, void*) { return CImagesRes::CreateForCache(fullName); },
+        [context](Eff3D::CZQRes* res, CTextTokenReader* reader, const std::string& f, const std::string& p,
+                  bool isAsync, Eff3D::CResMgr*) {
+            return CImagesRes::ReadIgs(static_cast<CImagesRes*>(res), reinterpret_cast<const uint8_t*>(reader->text()),
+                                       size_t(reader->length()), f, p, isAsync, context);
+        },
+        nullptr, true);
     if (!res) {
         if (queued) release();
         logError("ERROR: CImages:%s in package:%s Load failed!", file.c_str(), package.c_str());

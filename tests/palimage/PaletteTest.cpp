@@ -275,7 +275,7 @@ TEST_F(PaletteTexture, SetsLoadFilesThroughRedirectsAndTheResourceCache) {
     EXPECT_EQ(images->resource()->GetName(), folder.path() + "/a.igs");
     EXPECT_EQ(images->resource()->GetLoadState(), Eff3D::CZQRes::kLoaded);
 
-    Eff3D::CResMgr::getDefault()->clear();
+    Eff3D::CResMgr::GetInstance()->Clear();
     ASSERT_EQ(images->LoadAsync("a.igs", folder.path(), true, 1), 0);
     CImagesRes* pending = images->resource();
     EXPECT_EQ(pending->GetLoadState(), Eff3D::CZQRes::kLoading);
@@ -298,7 +298,7 @@ TEST_F(PaletteTexture, SetsLoadFilesThroughRedirectsAndTheResourceCache) {
         EXPECT_EQ(images->getReferenceCount(), 1);
     }
     images->release();
-    Eff3D::CResMgr::getDefault()->clear();
+    Eff3D::CResMgr::GetInstance()->Clear();
 }
 
 }  // namespace
