@@ -371,6 +371,10 @@ void Sprite::setTextureCoords(const Rect& pointsRect) {
         bottom = (r.origin.y + down) / H;
     }
     if (texture_->isASTC()) top = 1 - top, bottom = 1 - bottom;
+    setQuadTexCoords(left, right, top, bottom);
+}
+
+void Sprite::setQuadTexCoords(float left, float right, float top, float bottom) {
     auto set = [](V3F_C4B_T2F& v, float u, float t) { v.u = u, v.v = t; };
     if (!rectRotated_) {
         if (flippedX_) std::swap(left, right);

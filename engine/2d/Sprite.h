@@ -73,7 +73,8 @@ public:
     virtual void setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes = false);
     void setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size, false); }
     const Rect& getTextureRect() const { return rect_; }
-    void setTextureCoords(const Rect& rect);
+    // Virtual: stretchable-sprite pieces always keep half a texel from their region's border.
+    virtual void setTextureCoords(const Rect& rect);
     void setFixStretchTexel(bool on);
     void setFlippedX(bool flipped);
     void setFlippedY(bool flipped);
@@ -155,6 +156,8 @@ protected:
     // (0, 0, content size) with the height halved for ETC textures (the alpha is the lower half).
     Rect textureRectOf(const Texture2D* texture) const;
     void rebuildQuadPositions();
+    // The quad's corners from the region's texture edges, flipped as the sprite is.
+    void setQuadTexCoords(float left, float right, float top, float bottom);
     void setPolygon(PolygonInfo& polygon);
     void mirrorPolygon(bool x);
 

@@ -104,5 +104,64 @@ TEST_F(Scale9SpriteBinding, AsynchronousImagesAnnounceOnceAndTakeTheStoredGrey) 
     EXPECT_TRUE(node("good")->getImageSprite()->isGrey());
 }
 
+// Piece mode: a sheet of the nine cells named cellsTL.png ... cellsBR.png.
+TEST_F(Scale9SpriteBinding, ConstructorFormsMakePiecesFromSheetsGroupsAndRepeatFiles) {
+    run("names = ['TL', 'T', 'TR', 'L', 'C', 'R', 'BL', 'B', 'BR']\n"
+        "def sheet(name, texture):\n"
+        "    frames = ''.join('<key>%s%s.png</key><dict><key>frame</key><string>{{%d,%d},{10,10}}</string>'\n"
+        "                     '<key>offset</key><string>{0,0}</string><key>rotated</key><false/>'\n"
+        "                     '<key>sourceSize</key><string>{10,10}</string></dict>'\n"
+        "                     % (name[:-6], n, i % 3 * 10, i // 3 * 10) for i, n in enumerate(names))\n"
+        "    p = os.path.join(folder, name)\n"
+        "    open(p, 'w').write('<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>' + frames +\n"
+        "        '</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>'\n"
+        "        '<string>' + texture + '</string></dict></dict></plist>')\n"
+        "    return p\n"
+        "plist = sheet('cells.plist', 'cells.png')\n"
+        "s = CScale9Sprite(plist); s.SetAnchorPoint(0, 0); s.SetContentSize(90, 60); s.SetPos(2, 2); s.SetScale(0.5)\n"
+        "scene.AddChild(s)\n"
+        "g = CScale9Sprite('cells', useExistFrames=True)\n"
+        "r = CScale9Sprite('cellsC.png', repeat=True, useExistFrames=True)\n"
+        "missing = CScale9Sprite(path, repeat=True)");
+    EXPECT_EQ(evalText("(s.GetResState(), g.GetContentSize(), r.GetContentSize())"), "(2, (30.0, 30.0), (30.0, 30.0))");
+    ASSERT_NE(node("s"), nullptr);
+    EXPECT_EQ(node("s")->getPieces().size(), 9u);
+    ASSERT_NE(node("r"), nullptr);
+    EXPECT_EQ(node("r")->getPieces().size(), 9u);
+    // The repeat files of the image's name do not exist: a message box, the wrapper unlinked.
+    EXPECT_EQ(logCount("ERROR!: CCScale9Sprite topLeftFrame create failed!"), 1);
+    EXPECT_EQ(evalText("missing.IsGrey()"), "None");
+    frames(3);
+    EXPECT_EQ(pixel(6, 6), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(7, 7), (Pixel{255, 0, 255, 255}));
+    EXPECT_EQ(pixel(42, 27), (Pixel{0, 0, 255, 255}));
+
+    // Every form puts the default pixel format back, also when it fails.
+    const int before = Texture2D::getDefaultAlphaPixelFormat();
+    const int other = before == 2 ? 3 : 2;
+    run("t = CScale9Sprite('', empty=True); pf = " + std::to_string(other) + "\n"
+        "results = [t.InitWithPlist('absent.plist', pixelFormat=pf), t.InitWithGroupName('absent', pixelFormat=pf),\n"
+        "           t.InitWithRepeatFile('absent.png', pixelFormat=pf), t.InitWithResMap('absent', pixelFormat=pf),\n"
+        "           CScale9Sprite.CreateWithRepeatFile('absent.png', pixelFormat=pf)]");
+    EXPECT_EQ(evalText("results"), "[0, 0, 0, 0, None]");
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), before);
+
+    // Asynchronous sheets: "OnAsyncDone" once each, loaded or failed; the light waits for the pieces.
+    run("class S(CScale9Sprite):\n"
+        "    done = []\n"
+        "    def OnAsyncDone(self, *args): S.done.append((self.tag, self.GetResState()))\n"
+        "good = S('', empty=True); good.tag = 'good'; good.EnableAsync(1); good.SetLight(20)\n"
+        "import shutil; shutil.copy(path, os.path.join(folder, 'later.png'))\n"
+        "assert good.InitWithPlist(sheet('later.plist', 'later.png')); scene.AddChild(good)\n"
+        "lost = S('', empty=True); lost.tag = 'lost'; lost.EnableAsync(1)\n"
+        "assert lost.InitWithPlist(sheet('lost.plist', 'lost.png')); scene.AddChild(lost)");
+    for (int i = 0; i < 3000 && evalLong("len(S.done)") < 2; ++i) frames(1);
+    frames(3);
+    EXPECT_EQ(evalText("sorted(S.done)"), "[('good', 2), ('lost', 3)]");
+    ASSERT_NE(node("good"), nullptr);
+    EXPECT_EQ(node("good")->getLightLevel(), 16);
+    EXPECT_EQ(evalText("good.GetContentSize()"), "(30.0, 30.0)");
+}
+
 }  // namespace
 }  // namespace engine::testing

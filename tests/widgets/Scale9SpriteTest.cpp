@@ -6,32 +6,21 @@
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "tests/engine/2d/RenderGroupPixelSupport.h"
+#include "tests/widgets/CellImages.h"
 #include "tests/platform/TempFolder.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace engine::testing {
 namespace {
 
-// Cells in image order (top row first): TL, T, TR / L, C, R / BL, B, BR.
-constexpr std::array<Pixel, 9> kCells{{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
-                                       {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255},
-                                       {255, 255, 255, 255}, {128, 0, 0, 255}, {0, 128, 0, 255}}};
 enum Cell { TL, T, TR, L, C, R, BL, B, BR };
 
 class Scale9Pixels : public RenderGroupPixels {
 protected:
     void SetUp() override {
         RenderGroupPixels::SetUp();
-        std::vector<std::uint8_t> pixels(30 * 30 * 4);
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 30; ++x) {
-                const Pixel p = kCells[static_cast<std::size_t>(y / 10 * 3 + x / 10)];
-                std::uint8_t* out = &pixels[(std::size_t(y) * 30 + x) * 4];
-                out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
-            }
         cells_ = folder_.path() + "/cells.png";
-        savePng(cells_, pixels, 30, 30);
+        writeNineCells(cells_);
     }
     Scale9Sprite* make(bool repeat, Size size) {
         Scale9Sprite* node = Scale9Sprite::createWithImageName(cells_, repeat, false);
