@@ -25,51 +25,13 @@ namespace {
 
 using B = MaterialBlock;
 
-MaterialParamData2D readParams(const std::uint8_t* block) {
-    MaterialParamData2D p;
-    p.stateFlags = readCommandField<std::uint32_t>(block, B::kStateFlags);
-    p.blendSrc = readCommandField<std::uint32_t>(block, B::kBlendSrc);
-    p.blendDst = readCommandField<std::uint32_t>(block, B::kBlendDst);
-    const std::uint8_t* b = block + B::kBytes;
-    p.blendEquation = b[0], p.stencilBuffer = b[1], p.transparent = b[2], p.force3DQueue = b[3];
-    p.blendEnabled = b[4], p.depthTestEnabled = b[5], p.forceDepthWrite = b[6], p.explicitBlendFunc = b[7];
-    p.batchDraw = b[8];
-    return p;
-}
 
-// A twin that asks for private copies is copied once per holder; the copy catches up when the
-// container was updated since (true: the program under the key must be built again).
-bool takeCodeTwin(MaterialHolderRT2D& holder, ShaderCodeContainerProxy* twin) {
-    if (!twin || !twin->clonePerHolder) {
-        holder.setCodeTwin(twin);
-        return false;
-    }
-    if (holder.codeTwin && holder.codeTwin->getParent() == twin) return holder.codeTwin->catchUpWithParent();
-    holder.setCodeTwin(twin->clone());
-    return false;
-}
 
 GLProgramState* defaultState(bool etc) {
     return GLProgramState::getOrCreateWithGLProgramName(etc ? program_key::kETCPositionTextureColor_noMVP
                                                             : program_key::kPositionTextureColor_noMVP);
 }
 
-// The program of the variant, from the cache or assembled and cached; null when it fails.
-GLProgram* variantProgram(const MaterialVariantInput& in, const std::string& key, bool changed) {
-    GLProgramCache* cache = GLProgramCache::getInstance();
-    if (GLProgram* program = cache->getGLProgram(key)) {
-        if (!changed) return program;
-        cache->removeGLProgram(key);
-    }
-    const MaterialSources sources = assembleMaterialSources(in);
-    GLProgram* program = GLProgram::createWithByteArrays(sources.vertex.c_str(), sources.fragment.c_str());
-    if (!program) {
-        logError("ERROR:transferMaterialObjParamToRT shader create failed, key:%s!", key.c_str());
-        return nullptr;
-    }
-    cache->addGLProgram(program, key);
-    return program;
-}
 
 void installState(ShaderSpriteProxy& twin, MaterialHolderRT2D& holder, bool chained, GLProgramState* state) {
     if (chained)
@@ -81,7 +43,7 @@ void installState(ShaderSpriteProxy& twin, MaterialHolderRT2D& holder, bool chai
 void buildVariant(ShaderSpriteProxy& twin, MaterialHolderRT2D& holder, bool chained, const std::uint8_t* block,
                   const MaterialVariantInput& in, bool changed) {
     const std::string key = materialVariantKey(in);
-    GLProgram* program = variantProgram(in, key, changed);
+    GLProgram* program = cachedVariantProgram(key, changed, [&] { return assembleMaterialSources(in); });
     if (!program) return;
     GLProgramState* state = materialVariantHasEffects(in) ? GLProgramState::create(program)
                                                           : GLProgramState::getOrCreateWithGLProgram(program);
@@ -122,9 +84,9 @@ void transferMaterialObjParamToRT(ShaderSpriteProxy& twin, bool chained, const s
         holder->next.reset();
     }
     holder->materialId = readCommandField<std::uint32_t>(block, B::kObjectId);
-    holder->params = readParams(block);
+    holder->params = readMaterialParams(block);
     holder->batchByMaterial = block[B::kSharing] != 0;
-    const bool codeUpdated = takeCodeTwin(*holder, readCommandField<ShaderCodeContainerProxy*>(block, B::kCodeTwin));
+    const bool codeUpdated = holder->adoptCodeTwin(readCommandField<ShaderCodeContainerProxy*>(block, B::kCodeTwin));
 
     const Texture2DProxy* texture = twin.getTextureProxy();
     MaterialVariantInput in;

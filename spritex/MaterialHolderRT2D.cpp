@@ -29,6 +29,16 @@ void MaterialHolderRT2D::setCodeTwin(ShaderCodeContainerProxy* twin) {
     codeTwin = twin;
 }
 
+bool MaterialHolderRT2D::adoptCodeTwin(ShaderCodeContainerProxy* twin) {
+    if (!twin || !twin->clonePerHolder) {
+        setCodeTwin(twin);
+        return false;
+    }
+    if (codeTwin && codeTwin->getParent() == twin) return codeTwin->catchUpWithParent();
+    setCodeTwin(twin->clone());
+    return false;
+}
+
 MaterialHolderRT2D* MaterialHolderRT2D::last() {
     MaterialHolderRT2D* holder = this;
     while (holder->next) holder = holder->next.get();

@@ -24,6 +24,9 @@ public:
 
     void setProgramState(GLProgramState* state);
     void setCodeTwin(ShaderCodeContainerProxy* twin);
+    // A twin that asks for private copies is copied once per holder; the copy catches up when
+    // the container was updated since (true: the program under the key must be built again).
+    bool adoptCodeTwin(ShaderCodeContainerProxy* twin);
     MaterialHolderRT2D* last();
 
     MaterialParamData2D params;

@@ -140,6 +140,7 @@ public:
     ShaderState* getCustomShader() const { return customShader_; }
     void transferShaderStateUniforms(ShaderState* state);
     void setCustomShaderCode(ShaderCodeContainer* container);
+    ShaderCodeContainer* getCustomShaderCode() const { return code_; }
 
     // Writes the material's records (144, then 145 to 147 as its state asks) for the sprite's twin.
     void postToRenderThread(bool chained, ShaderSprite* sprite, bool rebuild);

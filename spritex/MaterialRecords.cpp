@@ -33,4 +33,17 @@ void writeMaterialBlock(uint8_t* block, const MaterialObj2D& material, uint8_t s
     writeCommandField(block, B::kCustomShader, static_cast<const void*>(material.getCustomShader()));
 }
 
+MaterialParamData2D readMaterialParams(const uint8_t* block) {
+    using B = MaterialBlock;
+    MaterialParamData2D p;
+    p.stateFlags = readCommandField<uint32_t>(block, B::kStateFlags);
+    p.blendSrc = readCommandField<uint32_t>(block, B::kBlendSrc);
+    p.blendDst = readCommandField<uint32_t>(block, B::kBlendDst);
+    const uint8_t* b = block + B::kBytes;
+    p.blendEquation = b[0], p.stencilBuffer = b[1], p.transparent = b[2], p.force3DQueue = b[3];
+    p.blendEnabled = b[4], p.depthTestEnabled = b[5], p.forceDepthWrite = b[6], p.explicitBlendFunc = b[7];
+    p.batchDraw = b[8];
+    return p;
+}
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 namespace engine {
 
 class MaterialObj2D;
+struct MaterialParamData2D;
 
 // The material block inside record 144.
 struct MaterialBlock {
@@ -68,6 +69,8 @@ static_assert(MaterialTargetRecord::kSize == MaterialTargetRecord::kTarget + siz
 
 // Fills a MaterialBlock::kSize block from the material.
 void writeMaterialBlock(uint8_t* block, const MaterialObj2D& material, uint8_t sharing, const void* codeTwin);
+// The blend and state values of a block (render thread).
+MaterialParamData2D readMaterialParams(const uint8_t* block);
 
 }  // namespace engine
 

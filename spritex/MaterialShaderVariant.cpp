@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/base/Log.h"
+#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderSources.h"
@@ -156,6 +158,14 @@ std::string formatted(const char* format, double value) {
 
 }  // namespace
 
+const char* const kMaterialHSLDeclarations = kHSLDecl;
+const char* const kMaterialHSLCode = kHSLCode;
+const char* const kMaterialSimplePalDeclarations = kSimplePalDecl;
+const char* const kMaterialSimplePalCode = kSimplePalCode;
+const char* const kMaterialVariantMarker = kVariantMarker;
+const char* const kMaterialColorMarker = kColorMarker;
+const char* const kMaterialCodeMarker = kCodeMarker;
+
 const char* const kMaterialRepeatVertexSource =
     "attribute vec4 a_position;\n"
     "attribute vec2 a_texCoord;\n"
@@ -283,6 +293,22 @@ MaterialSources assembleMaterialSources(const MaterialVariantInput& in) {
     out.vertex = defines + out.vertex;
     out.fragment = defines + out.fragment;
     return out;
+}
+
+GLProgram* cachedVariantProgram(const std::string& key, bool rebuild, const std::function<MaterialSources()>& assemble) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    if (GLProgram* program = cache->getGLProgram(key)) {
+        if (!rebuild) return program;
+        cache->removeGLProgram(key);
+    }
+    const MaterialSources sources = assemble();
+    GLProgram* program = GLProgram::createWithByteArrays(sources.vertex.c_str(), sources.fragment.c_str());
+    if (!program) {
+        logError("ERROR:transferMaterialObjParamToRT shader create failed, key:%s!", key.c_str());
+        return nullptr;
+    }
+    cache->addGLProgram(program, key);
+    return program;
 }
 
 }  // namespace engine

@@ -3,10 +3,12 @@
 // sources assembled for it from the 2D material shader plus the code of each effect. Pure text
 // work, used by the render thread when it applies a material record.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
 
+class GLProgram;
 class ShaderCodeContainerProxy;
 
 struct MaterialVariantInput {
@@ -31,9 +33,23 @@ struct MaterialSources {
 };
 MaterialSources assembleMaterialSources(const MaterialVariantInput& in);
 
+// Render thread: the program cached under the key, or (absent, or rebuild asked) one built from
+// the assembled sources and cached; null, with the error line naming the key, when it fails.
+GLProgram* cachedVariantProgram(const std::string& key, bool rebuild, const std::function<MaterialSources()>& assemble);
+
 // The vertex source of repeat: positions stay local (the draw skips its world-space copy) and
 // reach the fragment shader as v_pos.
 extern const char* const kMaterialRepeatVertexSource;
+
+// The effect code shared with other 2D drawers (particles): declarations go before the
+// fragment's variant marker, colour code before its colour marker.
+extern const char* const kMaterialHSLDeclarations;
+extern const char* const kMaterialHSLCode;
+extern const char* const kMaterialSimplePalDeclarations;
+extern const char* const kMaterialSimplePalCode;
+extern const char* const kMaterialVariantMarker;
+extern const char* const kMaterialColorMarker;
+extern const char* const kMaterialCodeMarker;
 extern const char* const kMaterialFragmentSource;
 
 }  // namespace engine

@@ -23,6 +23,7 @@ class Texture2D;
 struct SpriteBlendFunc {
     std::uint32_t src = 1;    // GL_ONE
     std::uint32_t dst = 771;  // GL_ONE_MINUS_SRC_ALPHA
+    bool operator==(const SpriteBlendFunc&) const = default;
 };
 
 class Sprite : public Node {
