@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "animset/ActionWords.h"
 #include "animset/AnimSetActions.h"
 #include "animset/AnimSetText.h"
 #include "animset/RepeatForeverEx.h"
@@ -20,30 +21,7 @@ namespace {
 // Nesting deeper than this reads no further children, so hostile text cannot exhaust the stack.
 constexpr int kMaxDepth = 256;
 
-std::size_t leadingTabs(const std::string& text, std::size_t position) {
-    std::size_t count = 0;
-    while (position + count < text.size() && text[position + count] == '\t') ++count;
-    return count;
-}
-
-// The words of one line; values that are not there read as 0.
-class Words {
-public:
-    explicit Words(std::vector<std::string> words) : words_(std::move(words)) {}
-    // The number of words, the keyword included.
-    std::size_t count() const { return words_.size(); }
-    const std::string& text(std::size_t i) const { return i < words_.size() ? words_[i] : empty_; }
-    int integer(std::size_t i) const { return static_cast<int>(std::strtoll(text(i).c_str(), nullptr, 10)); }
-    float number(std::size_t i) const { return std::strtof(text(i).c_str(), nullptr); }
-    std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(integer(i)); }
-    Vec2 point(std::size_t i) const { return {number(i), number(i + 1)}; }
-    Vec3 point3(std::size_t i) const { return {number(i), number(i + 1), number(i + 2)}; }
-    BezierConfig bezier() const { return {point(2), point(4), point(6)}; }
-
-private:
-    std::vector<std::string> words_;
-    const std::string empty_;
-};
+using Words = ActionWords;
 
 using Maker = Action* (*)(const Words&);
 
@@ -133,11 +111,11 @@ Container containerOf(const std::string& keyword) {
 // The deeper lines under a container line with the given TAB count: every one for the groups,
 // the first only for the repeats. Children are retained while the group is built.
 Action* parseContainer(Container kind, const Words& words, const std::string& text, std::size_t& position,
-                       std::size_t tabs, int depth) {
+                       std::size_t tabs, int depth, ActionLineContext* context) {
     const bool single = kind == Container::Repeat || kind == Container::RepeatForever;
     std::vector<FiniteTimeAction*> children;
     while (depth < kMaxDepth && position < text.size() && leadingTabs(text, position) > tabs) {
-        auto* child = dynamic_cast<FiniteTimeAction*>(parseActionLine(text, position, depth + 1));
+        auto* child = dynamic_cast<FiniteTimeAction*>(parseActionLine(text, position, depth + 1, context));
         if (child) {
             child->retain();
             children.push_back(child);
@@ -162,7 +140,7 @@ Action* parseContainer(Container kind, const Words& words, const std::string& te
 
 }  // namespace
 
-Action* parseActionLine(const std::string& text, std::size_t& position, int depth) {
+Action* parseActionLine(const std::string& text, std::size_t& position, int depth, ActionLineContext* context) {
     if (depth < 0 || position >= text.size()) return nullptr;
     const std::size_t tabs = leadingTabs(text, position);
     if (tabs <= static_cast<std::size_t>(depth)) return nullptr;
@@ -178,7 +156,12 @@ Action* parseActionLine(const std::string& text, std::size_t& position, int dept
     const Words words(std::move(parts));
 
     const Container kind = containerOf(words.text(0));
-    if (kind != Container::None) return parseContainer(kind, words, text, position, tabs, depth);
+    if (kind != Container::None) return parseContainer(kind, words, text, position, tabs, depth, context);
+    if (context) {
+        bool known = false;
+        Action* action = context->makeAction(words, known);
+        if (known) return action;
+    }
     const auto maker = makers().find(words.text(0));
     return maker == makers().end() ? nullptr : maker->second(words);
 }

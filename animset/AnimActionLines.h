@@ -4,14 +4,25 @@
 #include <cstddef>
 #include <string>
 
+#include "animset/ActionWords.h"
 #include "engine/2d/Action.h"
 
 namespace engine::extension {
+
+// The keywords whose action depends on the animation reading the line (its node type, load
+// flags, sheets and blend record); asked before the stock keywords.
+class ActionLineContext {
+public:
+    virtual ~ActionLineContext() = default;
+    // Sets known for a keyword of the context; its action may then be null.
+    virtual Action* makeAction(const ActionWords& words, bool& known) = 0;
+};
 
 // Reads the line at the position (a line start) as one action, together with the deeper lines
 // that belong to it, and moves the position past them. Null, with the position left, when the
 // line has no more than depth leading TABs; null, with the line consumed, for a keyword that is
 // not known or a container left empty. The action is autoreleased.
-Action* parseActionLine(const std::string& text, std::size_t& position, int depth);
+Action* parseActionLine(const std::string& text, std::size_t& position, int depth,
+                        ActionLineContext* context = nullptr);
 
 }  // namespace engine::extension

@@ -4,6 +4,12 @@
 
 namespace engine::extension {
 
+std::size_t leadingTabs(const std::string& text, std::size_t position) {
+    std::size_t count = 0;
+    while (position + count < text.size() && text[position + count] == '\t') ++count;
+    return count;
+}
+
 bool readLine(const std::string& text, std::size_t& position, std::string& line, std::string& key,
               std::string& value) {
     const std::size_t end = text.find('\n', position);

@@ -14,6 +14,8 @@ bool readLine(const std::string& text, std::size_t& position, std::string& line,
               std::string& value);
 // Every piece between separators, empty ones included; the last only when not empty.
 void splitString(const std::string& text, char separator, std::vector<std::string>& parts);
+// The TABs at the start of the line at position, counted inside the text.
+std::size_t leadingTabs(const std::string& text, std::size_t position);
 // -1, 0 or 1 as a is lower than, equal to or higher than b, piece by piece at ".".
 int compareVersion(const std::string& a, const std::string& b);
 

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "animset/AnimFileCache.h"
-#include "animset/AnimSet.h"
+#include "animsetnode/AnimSet.h"
+#include "animsetnode/OneAnim.h"
 #include "animset/AnimSetText.h"
 #include "engine/base/Director.h"
 #include "tests/platform/TempFolder.h"
@@ -58,9 +59,7 @@ protected:
         Director::getInstance()->setWinSize({640, 480});
         AnimFileCache::instance().clear();
         AnimFileCache::instance().setCapacity(10);
-        setAnimBlockParser({});
     }
-    void TearDown() override { setAnimBlockParser({}); }
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = folder_.path() + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -106,15 +105,6 @@ TEST_F(AnimSetFile, HeaderLinesRootLinesAndTheEndOfTheHeader) {
                                    "RootAnchorPoint 0.25 0.75\r\n"
                                    "\r\n"
                                    "AnimType 1\r\n");
-    std::vector<std::size_t> blockStarts;
-    setAnimBlockParser([&](const std::string& text, std::size_t& position, int depth, std::uint32_t, const std::string& p,
-                           const std::string&) -> Ref* {
-        EXPECT_EQ(depth, 0);
-        EXPECT_EQ(p, path);
-        blockStarts.push_back(position);
-        EXPECT_EQ(text.compare(position, 9, "AnimType "), 0);
-        return nullptr;
-    });
     bool ok = false;
     CAnimSet* set = load(path, &ok);
     ASSERT_TRUE(ok);
@@ -134,8 +124,9 @@ TEST_F(AnimSetFile, HeaderLinesRootLinesAndTheEndOfTheHeader) {
     EXPECT_EQ(set->getContentSize().height, 8);
     EXPECT_EQ(set->getAnchorPoint().x, 0.25f);
     EXPECT_EQ(set->getName(), path);
-    EXPECT_EQ(blockStarts.size(), 1u);  // CR LF files reach their blocks too
-    EXPECT_TRUE(set->m_Anims.empty());
+    // CR LF files reach their blocks too: the one block (cut short) makes a plain sprite.
+    ASSERT_EQ(set->m_Anims.size(), 1u);
+    EXPECT_EQ(set->m_Anims[0]->getAnimType(), 1);
 }
 
 TEST_F(AnimSetFile, OptionalLinesEndTheHeaderWhereTheFileEnds) {

@@ -1,0 +1,451 @@
+#include "animsetnode/AnimSet.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "animset/AnimFileCache.h"
+#include "animset/AnimSetText.h"
+#include "animsetnode/AnimSprites.h"
+#include "animsetnode/OneAnim.h"
+#include "engine/2d/ClippingNode.h"
+#include "engine/2d/Layer.h"
+#include "engine/2d/ScissorNode.h"
+#include "engine/base/Log.h"
+#include "files/FileUtils.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+#include "spritex/ShaderSprite.h"
+
+namespace engine::extension {
+
+namespace {
+
+int intAt(const std::vector<std::string>& parts, std::size_t i) { return i < parts.size() ? std::atoi(parts[i].c_str()) : 0; }
+float realAt(const std::vector<std::string>& parts, std::size_t i) {
+    return i < parts.size() ? static_cast<float>(std::atof(parts[i].c_str())) : 0.0f;
+}
+
+// The file's text through the cache; it ends at its first zero byte.
+std::string readSetText(const std::string& path) {
+    AnimFileCache& cache = AnimFileCache::instance();
+    if (cache.capacity() != 0)
+        if (const std::string* cached = cache.find(path)) return *cached;
+    FileUtils* files = FileUtils::getInstance();
+    std::string text = files ? files->getStringFromFile(path) : std::string();
+    text.resize(std::strlen(text.c_str()));
+    if (!text.empty()) cache.insert(path, text);
+    return text;
+}
+
+ShaderSprite* shaderNodeOf(const COneAnim* anim) { return dynamic_cast<ShaderSprite*>(anim->getNode()); }
+
+// Runs the visit on the animation, then on its children and, when asked, its attached ones.
+template <class Visit>
+void eachSubAnim(COneAnim* anim, bool attached, const Visit& visit) {
+    visit(anim);
+    for (COneAnim* child : anim->getChildren()) eachSubAnim(child, attached, visit);
+    if (attached)
+        for (const auto& entry : anim->getAttachedChildren()) eachSubAnim(entry.first, attached, visit);
+}
+
+}  // namespace
+
+CAnimSet* CAnimSet::create() { return createNode<CAnimSet>(); }
+
+CAnimSet::CAnimSet() {
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+}
+
+CAnimSet* CAnimSet::createCopy(const CAnimSet& source) {
+    CAnimSet* set = create();
+    if (!set) return nullptr;
+    set->copyFields(source);
+    set->m_HasContainer = source.m_HasContainer;
+    set->m_ContainerSize = source.m_ContainerSize;
+    set->m_AllStateNames = source.m_AllStateNames;
+    set->m_Speed = source.m_Speed;
+    set->m_CurLoop = source.m_CurLoop;
+    set->m_SetupToFirstFramePos = source.m_SetupToFirstFramePos;
+    set->m_LoadPlistFilter = source.m_LoadPlistFilter;
+    set->m_ActionEndCb = source.m_ActionEndCb;
+    set->m_KeyFrameCb = source.m_KeyFrameCb;
+    set->cloneAnims(source.m_Anims);
+    set->setName(set->m_Path);
+    return set;
+}
+
+void CAnimSet::copyFields(const CAnimSet& source) {
+    setCascadeColorEnabled(source.isCascadeColorEnabled());
+    setCascadeOpacityEnabled(source.isCascadeOpacityEnabled());
+    m_AnimName = source.m_AnimName;
+    m_Path = source.m_Path;
+    m_ValuableRect = source.m_ValuableRect;
+    m_KeyPoint = source.m_KeyPoint;
+    m_RowCol = source.m_RowCol;
+    m_LoadFlags = source.m_LoadFlags;
+    m_IsGrey = source.m_IsGrey;
+}
+
+CAnimSet::~CAnimSet() {
+    removeAllAnims();
+    if (m_Container) {
+        if (m_ContainerInner) m_Container->removeChild(m_ContainerInner, true);
+        removeChild(m_Container, true);
+    }
+}
+
+bool CAnimSet::initWithFile(const std::string& path, std::uint32_t flags) {
+    if (path == m_Path && flags == m_LoadFlags) return false;
+    m_AnimName.clear();
+    m_Path.clear();
+    m_ValuableRect = Rect();
+    m_KeyPoint = Vec2();
+    m_RowCol = Vec2();
+    m_LoadFlags = flags;
+    m_CurStateName.clear();
+    removeAllAnims();
+    const std::string text = readSetText(path);
+    if (text.empty()) {
+        logError("CAnimSet: Can not find the file: %s", path.c_str());
+        return false;
+    }
+    std::size_t position = 0;
+    if (!parseHeader(text, position, path)) return false;
+    m_Path = path;
+    setName(path);
+    parseAnimations(text, position, flags);
+    return true;
+}
+
+bool CAnimSet::parseHeader(const std::string& text, std::size_t& position, const std::string& path) {
+    std::string line, key, value;
+    const bool read = readLine(text, position, line, key, value);
+    if (!read || key != "Version" || compareVersion(value, kMinVersion) < 0 || compareVersion(value, kMyVersion) > 0) {
+        log("CAnimSet: %s illegal Version: %s (MIN_VERSION: %s MY_VERSION: %s)", path.c_str(),
+            read ? value.c_str() : "", kMinVersion, kMyVersion);
+        return false;
+    }
+    std::vector<std::string> parts;
+    // Lines 2 to 4 are required; a missing one reads as zeros.
+    auto requiredValue = [&] {
+        value.clear();
+        readLine(text, position, line, key, value);
+        splitString(value, ' ', parts);
+        return value;
+    };
+    m_AnimName = requiredValue();
+    requiredValue();
+    m_ValuableRect = Rect(realAt(parts, 0), realAt(parts, 1), realAt(parts, 2), realAt(parts, 3));
+    m_KeyPoint = Vec2(realAt(parts, 4), realAt(parts, 5));
+    requiredValue();
+    m_RowCol = Vec2(static_cast<float>(intAt(parts, 0)), static_cast<float>(intAt(parts, 1)));
+
+    if (!readLine(text, position, line, key, value)) return true;
+    splitString(value, ' ', parts);
+    m_HasContainer = intAt(parts, 0) != 0;
+    m_ContainerSize = Size(static_cast<float>(intAt(parts, 1)), static_cast<float>(intAt(parts, 2)));
+
+    if (!readLine(text, position, line, key, value)) return true;
+    if (!value.empty()) {
+        splitString(value, ' ', parts);
+        m_AllStateNames.insert(m_AllStateNames.end(), parts.begin(), parts.end());
+    }
+
+    bool more = readLine(text, position, line, key, value);
+    while (more) more = parseRootKey(text, position, line, key, value);
+    return true;
+}
+
+bool CAnimSet::parseRootKey(const std::string& text, std::size_t& position, std::string& line, std::string& key,
+                            std::string& value) {
+    std::vector<std::string> parts;
+    splitString(value, ' ', parts);
+    const std::size_t n = parts.size();
+    if (key == "RootPos") {
+        if (n > 2)
+            setPosition3D(Vec3(static_cast<float>(intAt(parts, 0)), static_cast<float>(intAt(parts, 1)),
+                               static_cast<float>(intAt(parts, 2))));
+        else
+            setPosition(static_cast<float>(intAt(parts, 0)), static_cast<float>(intAt(parts, 1)));
+    } else if (key == "RootScale") {
+        setScale(realAt(parts, 0), realAt(parts, 1));
+        if (n > 2) setScaleZ(realAt(parts, 2));
+    } else if (key == "RootRotation") {
+        if (n > 2)
+            setRotation3D(Vec3(static_cast<float>(intAt(parts, 0)), static_cast<float>(intAt(parts, 1)),
+                               static_cast<float>(intAt(parts, 2))));
+        else
+            setRotation(static_cast<float>(intAt(parts, 0)));
+    } else if (key == "RootSize") {
+        setContentSize(Size(realAt(parts, 0), realAt(parts, 1)));
+    } else if (key == "RootAnchorPoint") {
+        setAnchorPoint(Vec2(realAt(parts, 0), realAt(parts, 1)));
+    }
+    // "PolygonEdgeBox" and any other key: consumed, nothing applied.
+    return readLine(text, position, line, key, value);
+}
+
+void CAnimSet::createContainer() {
+    if (!m_HasContainer || m_Container) return;
+    const float w = m_ContainerSize.width, h = m_ContainerSize.height;
+    if (m_LoadFlags & kAnimClippingContainer) {
+        ClippingNode* clip = ClippingNode::create(LayerColor::create(Color4B{255, 255, 255, 255}, w, h));
+        if (clip) clip->setContentSize(m_ContainerSize);
+        m_Container = clip;
+    } else {
+        m_Container = ScissorNode::create(m_ContainerSize);
+    }
+    if (!m_Container) return;
+    m_Container->setPosition(-0.5f * w, -0.5f * h);
+    m_ContainerInner = Node::create();
+    m_ContainerInner->setPosition(0.5f * w, 0.5f * h);
+    m_Container->addChild(m_ContainerInner);
+    addChild(m_Container);
+}
+
+void CAnimSet::adoptAnim(COneAnim* anim) {
+    anim->setOwner(this);
+    if (Node* node = anim->getNode()) {
+        Node* parent = m_HasContainer && m_ContainerInner ? m_ContainerInner : this;
+        parent->addChild(node, node->getLocalZOrder());
+    }
+    m_Anims.push_back(anim);
+}
+
+void CAnimSet::parseAnimations(const std::string& text, std::size_t& position, std::uint32_t flags) {
+    createContainer();
+    while (COneAnim* anim = COneAnim::create(text, position, 0, flags, m_Path, m_LoadPlistFilter)) {
+        adoptAnim(anim);
+        std::vector<std::string> names;
+        anim->getStateNames(names);
+        for (const std::string& name : names)
+            if (std::find(m_AllStateNames.begin(), m_AllStateNames.end(), name) == m_AllStateNames.end())
+                m_AllStateNames.push_back(name);
+    }
+    setGrey(m_IsGrey);
+}
+
+void CAnimSet::cloneAnims(const std::vector<COneAnim*>& anims) {
+    createContainer();
+    for (const COneAnim* source : anims) adoptAnim(new COneAnim(*source));
+    setGrey(m_IsGrey);
+}
+
+void CAnimSet::removeAllAnims() {
+    for (COneAnim* anim : m_Anims) {
+        if (Node* node = anim->getNode(); node && node->getParent()) node->getParent()->removeChild(node, true);
+        delete anim;
+    }
+    m_Anims.clear();
+}
+
+// ---- states ----
+
+void CAnimSet::playAnimByState(const std::string& state, bool loop) {
+    if (m_Anims.empty()) return;
+    for (COneAnim* anim : std::vector<COneAnim*>(m_Anims)) anim->playState(state, loop, m_Speed, m_SetupToFirstFramePos);
+    m_CurLoop = loop;
+    m_CurStateName = state;
+}
+
+void CAnimSet::setAnim(const std::string& state, bool loop) {
+    m_AnimQueue.clear();
+    playAnimByState(state, loop);
+    m_AnimQueue.push_back({state, loop});
+}
+
+void CAnimSet::addAnim(const std::string& state, bool loop) {
+    if (m_AnimQueue.empty()) playAnimByState(state, loop);
+    m_AnimQueue.push_back({state, loop});
+}
+
+void CAnimSet::setAnimByIndex(int index, bool loop) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_AllStateNames.size()) {
+        logError("index >= m_AllStateNames.size");
+        return;
+    }
+    setAnim(m_AllStateNames[static_cast<std::size_t>(index)], loop);
+}
+
+void CAnimSet::addAnimByIndex(int index, bool loop) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_AllStateNames.size()) {
+        logError("index >= m_AllStateNames.size");
+        return;
+    }
+    addAnim(m_AllStateNames[static_cast<std::size_t>(index)], loop);
+}
+
+void CAnimSet::playAnim(bool overSet, bool loop) {
+    if (m_Anims.empty()) return;
+    if (!m_AllStateNames.empty()) {
+        setAnimByIndex(0, loop);
+        return;
+    }
+    for (COneAnim* anim : m_Anims) anim->play(overSet, loop, m_Speed);
+}
+
+void CAnimSet::stopAnim() {
+    for (COneAnim* anim : m_Anims) anim->stop();
+}
+void CAnimSet::pauseAnim() {
+    for (COneAnim* anim : m_Anims) anim->pause();
+}
+void CAnimSet::resumeAnim() {
+    for (COneAnim* anim : m_Anims) anim->resume();
+}
+
+void CAnimSet::checkAnimsEnded() {
+    for (const COneAnim* anim : m_Anims)
+        if (!anim->isEnded()) return;
+    onActionEnd();
+    for (COneAnim* anim : m_Anims) anim->refreshEnded();
+}
+
+PyObject* CAnimSet::wrapperCallable(const char* name) const {
+    auto* wrapper = static_cast<PyObject*>(getPyObject());
+    if (!wrapper) return nullptr;
+    PyObject* attribute = PyObject_GetAttrString(wrapper, name);
+    if (!attribute || !PyCallable_Check(attribute)) {
+        PyErr_Clear();
+        Py_XDECREF(attribute);
+        return nullptr;
+    }
+    return attribute;
+}
+
+void CAnimSet::onActionEnd() {
+    ScopedRetain keep(this);
+    if (Python::PyRef handler = Python::PyRef::steal(wrapperCallable("ActionEnd"))) {
+        Python::PyRef result = Python::PyRef::steal(PyObject_CallNoArgs(handler.get()));
+        if (!result) Debug::printPythonError();
+    }
+    if (m_AnimQueue.empty()) {
+        m_CurStateName.clear();
+    } else if (!m_AnimQueue.front().loop) {
+        m_AnimQueue.erase(m_AnimQueue.begin());
+        if (!m_AnimQueue.empty()) {
+            const AnimQueueEntry next = m_AnimQueue.front();
+            playAnimByState(next.state, next.loop);
+        }
+    }
+    m_ActionEndCb.call({});
+}
+
+void CAnimSet::onKeyFrame(const std::string& name) {
+    ScopedRetain keep(this);
+    if (Python::PyRef handler = Python::PyRef::steal(wrapperCallable("KeyFrame"))) {
+        Python::PyRef result = Python::PyRef::steal(PyObject_CallFunction(handler.get(), "s", name.c_str()));
+        if (!result) Debug::printPythonError();
+    }
+    m_KeyFrameCb.call(name);
+}
+
+COneAnim* CAnimSet::getAnimByName(const std::string& name) const {
+    for (COneAnim* anim : m_Anims)
+        if (anim->getStateName() == name) return anim;
+    return nullptr;
+}
+
+// ---- look ----
+
+void CAnimSet::setGrey(bool grey) {
+    m_IsGrey = grey;
+    if (!(m_LoadFlags & kAnimShaderSprites)) return;
+    for (COneAnim* anim : m_Anims) anim->setGrey(grey);
+}
+
+void CAnimSet::setLight(float light) {
+    for (COneAnim* anim : m_Anims) {
+        const int type = anim->getAnimType();
+        if (type == 5) {
+            if (auto* sprite = dynamic_cast<CAniSprite*>(anim->getNode())) {
+                sprite->setBrightness(std::clamp(light, -1.0f, 1.0f));
+                sprite->updateColor();
+            }
+        } else if ((m_LoadFlags & kAnimShaderSprites) && (type == 1 || type == 4)) {
+            if (ShaderSprite* sprite = shaderNodeOf(anim)) sprite->setLight(static_cast<int32_t>(light));
+        }
+    }
+}
+
+void CAnimSet::setBlurOfAnim(COneAnim* anim, bool enable, float radius, float samples) {
+    eachSubAnim(anim, false, [&](COneAnim* a) {
+        if (a->getAnimType() == 9 || a->getAnimType() == 7)
+            if (ShaderSprite* sprite = shaderNodeOf(a)) sprite->setBlur(enable, radius, samples);
+    });
+}
+
+void CAnimSet::setBlur(bool enable, float radius, float samples) {
+    for (COneAnim* anim : m_Anims) setBlurOfAnim(anim, enable, radius, samples);
+}
+
+void CAnimSet::setHSLOfAnim(COneAnim* anim, bool enable, int h, int s, int l) {
+    eachSubAnim(anim, true, [&](COneAnim* a) {
+        const int type = a->getAnimType();
+        if (type == 9 || type == 7 || type == 1)
+            if (ShaderSprite* sprite = shaderNodeOf(a)) sprite->setHSL(enable, h, s, l);
+    });
+}
+
+void CAnimSet::setHSL(bool enable, int h, int s, int l) {
+    for (COneAnim* anim : m_Anims) setHSLOfAnim(anim, enable, h, s, l);
+}
+
+void CAnimSet::setSimplePalOfAnim(COneAnim* anim, bool enable, const std::array<float, 9>& values) {
+    eachSubAnim(anim, true, [&](COneAnim* a) {
+        if (a->getAnimType() == 9 || a->getAnimType() == 1)
+            if (ShaderSprite* sprite = shaderNodeOf(a)) sprite->setSimplePal(enable, values);
+    });
+}
+
+void CAnimSet::setSimplePal(bool enable, const std::array<float, 9>& values) {
+    for (COneAnim* anim : m_Anims) setSimplePalOfAnim(anim, enable, values);
+}
+
+void CAnimSet::setSpritesGlobalZ(float z) {
+    for (COneAnim* anim : m_Anims) {
+        const int type = anim->getAnimType();
+        if ((type == 5 || type == 1 || type == 4) && anim->getNode()) anim->getNode()->setGlobalZOrder(z);
+    }
+}
+
+void CAnimSet::setParticlesGlobalZ(float z) {
+    for (COneAnim* anim : m_Anims)
+        if (isParticleAnimType(anim->getAnimType()) && anim->getNode()) anim->getNode()->setGlobalZOrder(z);
+}
+
+// ---- time ----
+
+void CAnimSet::stepAnim(float dt) {
+    for (COneAnim* anim : m_Anims) anim->advance(dt);
+}
+
+void CAnimSet::updateAnim(float t) {
+    for (COneAnim* anim : m_Anims) anim->updateRunning(t);
+}
+
+float CAnimSet::getAnimDuration() const {
+    float longest = 0;
+    for (const COneAnim* anim : m_Anims) longest = std::max(longest, anim->getDuration());
+    return longest;
+}
+
+void CAnimSet::enableSetupToFirstFramePos(bool on) {
+    m_SetupToFirstFramePos = on;
+    if (on || m_CurStateName.empty()) return;
+    for (COneAnim* anim : m_Anims) anim->playState(m_CurStateName, m_CurLoop, m_Speed, false);
+}
+
+int CAnimSet::traverseCallbacks(visitproc visit, void* arg) const {
+    if (int r = m_ActionEndCb.traverse(visit, arg)) return r;
+    return m_KeyFrameCb.traverse(visit, arg);
+}
+
+void CAnimSet::dropCallbacks() {
+    m_ActionEndCb.clear();
+    m_KeyFrameCb.clear();
+}
+
+}  // namespace engine::extension
