@@ -22,6 +22,7 @@
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
+#include "bindings/Scale3SpriteBindings.h"
 #include "bindings/Scale9SpriteBindings.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/ShaderSpriteBindings.h"
@@ -67,6 +68,7 @@ void registerBindingTypes() {
     defineResourceBindingTypes();
     defineShaderSpriteTypes();
     defineScale9SpriteType();
+    defineScale3SpriteType();
     defineProgressTimerType();
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.

@@ -11,8 +11,6 @@ constexpr StretchSprite::Texts kTexts{"engine/extensions/spritex/CCScale9Sprite"
                                       "engine::extension::Scale9Sprite::initWithPlist::<lambda>", "S9Sprite",
                                       "s9s SpriteFrame:%s is NULL", true};
 
-float ratio(float length, float of) { return of > 0 ? length / of : 0; }
-
 }  // namespace
 
 Scale9Sprite::Scale9Sprite() : StretchSprite(Centre, kTexts) {}

@@ -19,6 +19,8 @@ public:
 
     void setTextureCoords(const Rect& rect) override;
     bool isTextureRectRotated() const { return rectRotated_; }
+    // The quad's offset from the piece's centre, applied by the next texture rectangle.
+    void setFrameOffset(Vec2 offset) { unflippedOffsetPositionFromCenter_ = offset; }
 };
 
 }  // namespace engine

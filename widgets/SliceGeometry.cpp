@@ -1,6 +1,7 @@
 #include "widgets/SliceGeometry.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace engine {
@@ -67,9 +68,10 @@ struct AxisLayout {
 };
 
 // A trimmed-away low border (left, bottom) moves the origin; a high one only shrinks the centre.
-AxisLayout layoutAxis(float low, float centre, float high, float offLow, float offHigh, float& target, bool& grew) {
+AxisLayout layoutAxis(float low, float centre, float high, float offLow, float offHigh, float& target, bool grow,
+                      bool& grew) {
     float sizable = target - low - high;
-    if (sizable < 0) {
+    if (sizable < 0 && grow) {
         sizable = 0;
         target = low + high;
         grew = true;
@@ -88,6 +90,7 @@ AxisLayout layoutAxis(float low, float centre, float high, float offLow, float o
         high = 0;
     }
     AxisLayout a{};
+    a.sizable = kept;
     a.p[0] = offLow;
     if (sizable >= 0) {
         a.p[1] = low + offLow;
@@ -98,7 +101,6 @@ AxisLayout layoutAxis(float low, float centre, float high, float offLow, float o
         a.p[1] = a.p[2] = s * low + offLow;
         a.p[3] = a.p[2] + s * high;
     }
-    a.sizable = kept;
     return a;
 }
 
@@ -125,8 +127,10 @@ SliceGrid computeSliceGrid(const SliceSource& src, Size& target) {
     const float rightW = (orig.width - (cap.origin.x + cap.size.width)) / csf;
     const float topH = cap.origin.y / csf, centreH = cap.size.height / csf;
     const float bottomH = (orig.height - (cap.origin.y + cap.size.height)) / csf;
-    const AxisLayout columns = layoutAxis(leftW, centreW, rightW, trim.left / csf, trim.right / csf, target.width, g.grew);
-    const AxisLayout rows = layoutAxis(bottomH, centreH, topH, trim.bottom / csf, trim.top / csf, target.height, g.grew);
+    const AxisLayout columns = layoutAxis(leftW, centreW, rightW, trim.left / csf, trim.right / csf, target.width, src.growWidth,
+                                         g.grew);
+    const AxisLayout rows = layoutAxis(bottomH, centreH, topH, trim.bottom / csf, trim.top / csf, target.height, src.growHeight,
+                                      g.grew);
     for (int i = 0; i < 4; ++i) g.x[i] = columns.p[i], g.y[i] = rows.p[i];
     g.sizableW = columns.sizable;
     g.sizableH = rows.sizable;
@@ -178,16 +182,16 @@ struct Builder {
         out.r = colour.r, out.g = colour.g, out.b = colour.b, out.a = colour.a;
         out.u = u, out.v = v;
     }
-    void gridQuad(int i, int j) {
-        const auto k = static_cast<std::uint16_t>(4 * i + j);
-        for (int d : {4, 0, 5, 1, 5, 0}) *indices++ = static_cast<std::uint16_t>(k + d);
+    void quad(int base, std::initializer_list<int> order) {
+        for (int d : order) *indices++ = static_cast<std::uint16_t>(base + d);
     }
-    // A tile from its corner (c, r): position and texture coordinates.
+    void gridQuad(int i, int j) { quad(4 * i + j, {4, 0, 5, 1, 5, 0}); }
+    // A tile from its corners (c, r) in the order (0, 0), (1, 0), (0, 1), (1, 1).
     template <class Corner>
-    void tile(Corner corner) {
-        const auto b = static_cast<std::uint16_t>(next);
+    void tile(Corner corner, std::initializer_list<int> order = {0, 1, 2, 3, 2, 1}) {
+        const int b = static_cast<int>(next);
         corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1);
-        for (int d : {0, 1, 2, 3, 2, 1}) *indices++ = static_cast<std::uint16_t>(b + d);
+        quad(b, order);
     }
 };
 
@@ -267,6 +271,75 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
     }
     // The centre's vertices, not written when it is not filled, stay zero at the end.
     std::fill(verts.begin() + static_cast<std::ptrdiff_t>(b.next), verts.end(), V3F_C4B_T2F{});
+}
+
+SliceCounts threeSliceCounts(const TileAxis& axis) {
+    const std::int64_t n = axis.count;
+    return {8 + 4 * n, (n + 2) * 6};
+}
+
+void buildThreeSliceTriangles(const SliceGrid& g, const SliceSource& src, bool horizontal, SliceLayout layout,
+                              Color4B colour, std::vector<V3F_C4B_T2F>& verts, std::vector<std::uint16_t>& indices) {
+    const float csf = src.contentScale;
+    TileAxis axis;
+    if (layout == SliceLayout::Tiled) {
+        axis = horizontal ? tileAxis(g.x[2] - g.x[1], g.capPixels.size.width / csf)
+                          : tileAxis(g.y[2] - g.y[1], g.capPixels.size.height / csf);
+    }
+    const SliceCounts counts = layout == SliceLayout::Tiled      ? threeSliceCounts(axis)
+                               : layout == SliceLayout::Stretched ? SliceCounts{8, 18}
+                                                                  : SliceCounts{8, 12};
+    verts.resize(static_cast<std::size_t>(counts.vertices));
+    indices.resize(static_cast<std::size_t>(counts.indices));
+    Builder b{verts.data(), indices.data(), colour};
+    const bool rot = src.rotated;
+    const float *x = g.x, *y = g.y, *u = g.u, *v = g.v;
+    if (horizontal) {
+        // Two rows (the bottom and top lines), four columns.
+        for (int r = 0; r < 2; ++r)
+            for (int j = 0; j < 4; ++j) b.vertex(x[j], y[3 * r], rot ? u[2 * r] : u[j], rot ? v[j] : v[2 * r]);
+    } else {
+        // Four rows, two columns (the left and right lines).
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 2; ++c) b.vertex(x[3 * c], y[i], rot ? u[i] : u[1 + c], rot ? v[1 + c] : v[i]);
+    }
+    auto capQuad = [&](int k) {
+        if (horizontal) {
+            b.quad(k, {4, 0, 5, 1, 5, 0});
+        } else {
+            b.quad(2 * k, {2, 0, 3, 1, 3, 0});
+        }
+    };
+    for (int k = 0; k < 3; ++k)
+        if (k != 1 || layout == SliceLayout::Stretched) capQuad(k);
+    if (layout != SliceLayout::Tiled) return;
+
+    const float du = u[2] - u[1];
+    const float dv = rot ? v[2] - v[1] : v[1] - v[2];
+    for (int t = 0; t < axis.count; ++t) {
+        const float f = share(axis, t);
+        if (horizontal) {
+            b.tile([&](int c, int r) {
+                const float px = x[1] + t * axis.step + c * axis.step * f, py = y[0] + r * (y[3] - y[0]);
+                if (rot) {
+                    b.vertex(px, py, u[0] + r * (u[2] - u[1]), v[1] + c * dv * f);
+                } else {
+                    b.vertex(px, py, u[1] + c * du * f, v[0] - r * dv);
+                }
+            });
+        } else {
+            b.tile(
+                [&](int c, int r) {
+                    const float px = x[0] + c * (x[3] - x[0]), py = y[1] + t * axis.step + r * axis.step * f;
+                    if (rot) {
+                        b.vertex(px, py, u[1] + r * du * f, v[0] + c * (v[2] - v[1]));
+                    } else {
+                        b.vertex(px, py, u[0] + c * (u[2] - u[1]), v[1] - r * dv * f);
+                    }
+                },
+                {2, 0, 3, 1, 3, 0});
+        }
+    }
 }
 
 }  // namespace engine

@@ -20,6 +20,8 @@ struct SliceSource {
     float contentScale = 1;
     int texturePixelsWide = 1;
     int texturePixelsHigh = 1;
+    // Which axes grow back to the borders when the target is smaller (the 3-slice: its own).
+    bool growWidth = true, growHeight = true;
 };
 
 // Cell extents in texture pixels (after the trims), the stretchable part in points.
@@ -62,5 +64,12 @@ enum class SliceLayout { Stretched, Tiled, CornersOnly };
 // Fills the vertex and index arrays (old contents dropped) in the grid's layout.
 void buildSliceTriangles(const SliceGrid& grid, const SliceSource& source, SliceLayout layout, bool fillCentre,
                          Color4B colour, std::vector<V3F_C4B_T2F>& vertices, std::vector<std::uint16_t>& indices);
+
+// The 3-slice: 8 vertices in two rows (horizontal) or two columns (vertical) of the grid's
+// outer lines, 3 quads stretched (18 indices), the 2 cap quads alone (CornersOnly), or the caps
+// and the centre tiled along the axis.
+SliceCounts threeSliceCounts(const TileAxis& axis);
+void buildThreeSliceTriangles(const SliceGrid& grid, const SliceSource& source, bool horizontal, SliceLayout layout,
+                              Color4B colour, std::vector<V3F_C4B_T2F>& vertices, std::vector<std::uint16_t>& indices);
 
 }  // namespace engine

@@ -154,6 +154,8 @@ protected:
     Color4B sliceColour() const;
     Size pieceSize(int slot) const;
     static void showMessageBox(const char* caption, const char* message);
+    // A scale from a length and the extent it covers; zero for an empty extent.
+    static float ratio(float length, float of) { return of > 0 ? length / of : 0; }
 
     ScaleSpriteUnit* slot(int s) const { return slots_[static_cast<std::size_t>(s)]; }
 

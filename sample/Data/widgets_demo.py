@@ -1,5 +1,5 @@
 """Interface widgets of the sample: a panel stretched from the block image with its borders
-kept, a radial progress sweep the progress actions drive, and a parallax pair that drifts."""
+kept, a bar stretched along its length only, a radial progress sweep the progress actions drive, and a parallax pair that drifts."""
 import C_object as C
 import C_publicEx
 
@@ -14,6 +14,11 @@ class WidgetsDemo:
             self.panel.SetContentSize(300, 80)
             self.panel.SetPos(740, 120)
             scene.AddChild(self.panel, 1)
+        self.bar = C.CScale3Sprite.CreateWithImageName("block.png", True)
+        if self.bar:
+            self.bar.SetContentSize(300, 24)
+            self.bar.SetPos(740, 40)
+            scene.AddChild(self.bar, 1)
         self.sweep = C.CProgressTimer()
         if self.sweep.InitWithFile("block.png"):
             self.sweep.SetPos(960, 120)

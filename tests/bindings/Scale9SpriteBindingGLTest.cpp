@@ -1,5 +1,7 @@
 // CScale9Sprite through scripts with the real render thread: an image of nine colour cells
 // stretched on screen, effects stored for later, the pixel format put back, the child count.
+#include <array>
+
 #include "ResourceGLHost.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -7,6 +9,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "script/RefObject.h"
+#include "widgets/Scale3Sprite.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace engine::testing {
@@ -161,6 +164,26 @@ TEST_F(Scale9SpriteBinding, ConstructorFormsMakePiecesFromSheetsGroupsAndRepeatF
     ASSERT_NE(node("good"), nullptr);
     EXPECT_EQ(node("good")->getLightLevel(), 16);
     EXPECT_EQ(evalText("good.GetContentSize()"), "(30.0, 30.0)");
+}
+
+TEST_F(Scale9SpriteBinding, ThreeSliceFormsTakeTheirOrientation) {
+    run("col = CScale3Sprite.CreateWithImageName(path, False); col.SetContentSize(30, 90)\n"
+        "e = CScale3Sprite('ignored', True, empty=True)\n"
+        "bad = CScale3Sprite('nodot', True)\n"
+        "rep = CScale3Sprite.CreateWithRepeatFile(path, True)");
+    EXPECT_EQ(evalText("(col.GetResState(), e.GetChildrenCount(), bad.IsGrey(), rep)"), "(2, 0, None, None)");
+    EXPECT_EQ(logCount("Warning: Scale3Sprite isGrey failed!("), 1);
+    EXPECT_EQ(logCount("Error!: ERROR:Scale3Sprite leftFrame failed"), 1);
+    EXPECT_EQ(raised("CScale3Sprite.CreateWithImageName(path)"), "TypeError");  // the orientation is required
+    EXPECT_EQ(evalText("col.GetContentSize()"), "(30.0, 90.0)");
+    auto* column = dynamic_cast<Scale3Sprite*>(Python::liveRef(eval("col").get()));
+    ASSERT_NE(column, nullptr);
+    EXPECT_FALSE(column->isHorizontal());
+    // The first rebuild spans the width: caps 10 high at the top and the bottom.
+    const auto& v = column->getSliceVertices();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ((std::array<float, 5>{v[1].x, v[2].y, v[4].y, v[6].y, float(column->getSliceIndices().size())}),
+              (std::array<float, 5>{30, 10, 80, 90, 18}));
 }
 
 }  // namespace
