@@ -114,6 +114,13 @@ bool CTextTokenReader::readNumberToken(NumberToken& token, bool restart, bool st
     return token[0] != '\0';
 }
 
+bool CTextTokenReader::AtEnd() const {
+    if (!cursor_) return true;
+    const char* p = cursor_;
+    while (at(p) != '\0' && (isSeparator(at(p)) || isLineEnd(at(p)))) ++p;
+    return at(p) == '\0';
+}
+
 int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
     NumberToken token;
     if (!readNumberToken(token, restart, stopAtLineEnd)) return kMissingInt;

@@ -41,6 +41,8 @@ public:
     float ReadFloat(bool restart = false, bool stopAtLineEnd = false);
     std::string ReadString(bool restart = false, bool stopAtLineEnd = false);
     std::string ReadLine();
+    // No token is left: only separators and line ends stand before the end of the text.
+    bool AtEnd() const;
     const char* Rewind();
 
     // The text after the marker openChar+name+closeChar up to the next openChar, with ';'
