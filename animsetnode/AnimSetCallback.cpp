@@ -58,6 +58,13 @@ void AnimSetCallback::set(PyObject* args) {
 
 bool AnimSetCallback::call(const std::string& text) const {
     if (!target_) return false;
+    Python::PyRef lead =
+        Python::PyRef::steal(text.empty() ? nullptr : PyUnicode_DecodeUTF8(text.data(), text.size(), "replace"));
+    return callWith(lead.get());
+}
+
+bool AnimSetCallback::callWith(PyObject* lead) const {
+    if (!target_) return false;
     Python::PyRef function;
     if (weak_) {
         function = Python::PyRef::steal(Python::liveBoundMethod(target_, method_, Python::BoundKinds::Methods));
@@ -75,11 +82,11 @@ bool AnimSetCallback::call(const std::string& text) const {
         return true;
     }
     const Py_ssize_t extra = extras_ ? PyTuple_GET_SIZE(extras_) : 0;
-    const Py_ssize_t lead = text.empty() ? 0 : 1;
-    Python::PyRef args = Python::PyRef::steal(PyTuple_New(lead + extra));
+    const Py_ssize_t first = lead ? 1 : 0;
+    Python::PyRef args = Python::PyRef::steal(PyTuple_New(first + extra));
     if (!args) return true;
-    if (lead) PyTuple_SET_ITEM(args.get(), 0, PyUnicode_DecodeUTF8(text.data(), text.size(), "replace"));
-    for (Py_ssize_t i = 0; i < extra; ++i) PyTuple_SET_ITEM(args.get(), lead + i, Py_NewRef(PyTuple_GET_ITEM(extras_, i)));
+    if (lead) PyTuple_SET_ITEM(args.get(), 0, Py_NewRef(lead));
+    for (Py_ssize_t i = 0; i < extra; ++i) PyTuple_SET_ITEM(args.get(), first + i, Py_NewRef(PyTuple_GET_ITEM(extras_, i)));
     Python::PyRef result = Python::PyRef::steal(PyObject_CallObject(function.get(), args.get()));
     if (!result) Debug::printPythonError();
     return true;

@@ -24,6 +24,8 @@ public:
     // Called with (text) when the text is not empty, then the extras; false when nothing was
     // called. Script errors are printed.
     bool call(const std::string& text) const;
+    // The same with a leading value of any kind (null: none).
+    bool callWith(PyObject* lead) const;
     int traverse(visitproc visit, void* arg) const;
 
 private:

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include "app/ExtModule.h"
+#include "bindings/AnimSetBindings.h"
 #include "bindings/AudioModule.h"
 #include "bindings/WwiseModule.h"
 #include "bindings/Bindings.h"
@@ -78,7 +79,7 @@ const std::vector<BuiltinModuleEntry>& launchModuleTable() {
         {22, "3D particle, armature and bone types", nullptr, false, nullptr, nullptr},
         {23, "C_map", &PyInit_C_map, false, nullptr, nullptr},
         {24, "C_wwise", &PyInit_Wwise, false, nullptr, nullptr},
-        {25, "animation-set types", nullptr, false, nullptr, nullptr},
+        {25, "animation-set types", nullptr, false, &bindings::RegisterAnimSetPyTypes, nullptr},
         {26, "C_kpx", nullptr, false, nullptr, nullptr},
         {27, "C_ext", &PyInit_C_ext, false, nullptr, nullptr},
         {28, "C_voice and C_voiceEx", nullptr, false, nullptr, nullptr},

@@ -1,0 +1,427 @@
+#include "bindings/AnimSetBindings.h"
+
+#include <memory>
+#include <set>
+
+#include "animset/AnimFileCache.h"
+#include "animsetnode/AnimSet.h"
+#include "animsetnode/AnimSetConfig.h"
+#include "animsetnode/AnimSprites.h"
+#include "animsetnode/OneAnim.h"
+#include "animsetnode/PyDelayTime.h"
+#include "bindings/ActionBindings.h"
+#include "bindings/CollectedCallables.h"
+#include "bindings/NodeBindings.h"
+#include "engine/2d/ClippingNode.h"
+#include "engine/2d/ScissorNode.h"
+#include "engine/2d/SpriteFrameCache.h"
+#include "script/PythonError.h"
+#include "spritex/AdvanceSprite.h"
+
+namespace engine::bindings {
+
+using extension::CAniSprite;
+using extension::CAnimSet;
+using extension::COneAnim;
+
+PyTypeObject CAnimSetType = blankTypeObject("CAnimSet", 0);
+
+namespace {
+
+PyTypeObject g_aniSprite = blankTypeObject("CCAniSprite", 0);
+PyTypeObject g_pyDelayTime = blankTypeObject("CPyDelayTime", 0);
+
+using S = Methods<CAnimSet, "CAnimSet">;
+
+PyObject* listOf(const std::vector<std::string>& texts) {
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(texts.size()));
+    for (std::size_t i = 0; list && i < texts.size(); ++i) PyList_SET_ITEM(list, i, toPython(texts[i]));
+    return list;
+}
+
+// The flags of the load methods: the number, then the two switches only when given by keyword.
+bool keywordGiven(PyObject* kwargs, const char* name) { return kwargs && PyDict_GetItemString(kwargs, name); }
+std::uint32_t loadFlags(unsigned flags, bool createAct, bool shader, PyObject* kwargs) {
+    if (keywordGiven(kwargs, "createAct")) flags = createAct ? flags & ~extension::kAnimNoActions : flags | extension::kAnimNoActions;
+    if (keywordGiven(kwargs, "bShader")) flags = shader ? flags | extension::kAnimShaderSprites : flags & ~extension::kAnimShaderSprites;
+    return flags;
+}
+
+PyObject* initWithFile(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    unsigned flags = 0;
+    bool createAct = true, shader = false;
+    if (!parseArgs(args, kwargs, "s|Ibb", {"", "extParams", "createAct", "bShader"}, &path, &flags, &createAct, &shader)) {
+        reportParseFailure("InitWithFile");
+        return toPython(false);
+    }
+    return toPython(set.initWithFile(path, loadFlags(flags, createAct, shader, kwargs)));
+}
+
+PyObject* parseAnim(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    const char* text = nullptr;
+    unsigned position = 0, flags = 0;
+    bool createAct = true, shader = false;
+    if (!parseArgs(args, kwargs, "sI|Ibb", {"", "", "extParams", "createAct", "bShader"}, &text, &position, &flags,
+                   &createAct, &shader)) {
+        reportParseFailure("ParseAnim");
+        Py_RETURN_NONE;
+    }
+    std::size_t at = position;
+    set.parseAnimations(text, at, loadFlags(flags, createAct, shader, kwargs));
+    Py_RETURN_NONE;
+}
+
+// State methods: a name or an index, then the loop flag.
+template <class Key, void (CAnimSet::*Play)(Key, bool), Text Name>
+PyObject* playKeyed(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    bool loop = false;
+    if constexpr (std::is_same_v<Key, int>) {
+        int index = 0;
+        if (!parseArgs(args, kwargs, "i|b", {"", "bIsLoop"}, &index, &loop)) {
+            reportParseFailure(Name.value);
+            Py_RETURN_NONE;
+        }
+        (set.*Play)(index, loop);
+    } else {
+        const char* state = nullptr;
+        if (!parseArgs(args, kwargs, "s|b", {"", "bIsLoop"}, &state, &loop)) {
+            reportParseFailure(Name.value);
+            Py_RETURN_NONE;
+        }
+        (set.*Play)(state, loop);
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* playAnim(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    bool overSet = false, loop = false;
+    if (!parseArgs(args, kwargs, "|bb", {"bOverSet", "bIsLoop"}, &overSet, &loop)) {
+        reportParseFailure("PlayAnim");
+        Py_RETURN_NONE;
+    }
+    set.playAnim(overSet, loop);
+    Py_RETURN_NONE;
+}
+
+PyObject* stopAnim(CAnimSet& set, PyObject*, PyObject*) {
+    set.stopAnim();
+    Py_RETURN_NONE;
+}
+
+template <void (CAnimSet::*Set)(PyObject*)>
+PyObject* setCallback(CAnimSet& set, PyObject* args, PyObject*) {
+    (set.*Set)(args);
+    Py_RETURN_NONE;
+}
+
+PyObject* setBlur(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    bool enable = false;
+    float radius = 4.0f, samples = 3.0f;
+    if (!parseArgs(args, kwargs, "b|ff", {"", "blurRadius", "sampleNum"}, &enable, &radius, &samples)) {
+        reportParseFailure("SetBlur");
+        Py_RETURN_NONE;
+    }
+    set.setBlur(enable, radius, samples);
+    Py_RETURN_NONE;
+}
+
+PyObject* setHSL(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0;
+    int h = 0, s = 0, l = 0;
+    if (!parseArgs(args, kwargs, "B|iii", {"", "h", "s", "l"}, &enable, &h, &s, &l)) {
+        reportParseFailure("SetHSL");
+        Py_RETURN_NONE;
+    }
+    set.setHSL(enable != 0, h, s, l);
+    Py_RETURN_NONE;
+}
+
+PyObject* setSimplePal(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0;
+    PyObject* values = nullptr;
+    if (!parseArgs(args, kwargs, "B|O", {"", "pyTuple"}, &enable, &values) || !values) {
+        reportParseFailure("SetSimplePal");
+        Py_RETURN_NONE;
+    }
+    Python::PyRef tuple = Python::PyRef::steal(PyList_Check(values) ? PyList_AsTuple(values) : Py_NewRef(values));
+    std::array<int, 9> v{};
+    if (!tuple || !PyTuple_Check(tuple.get()) ||
+        !PyArg_ParseTuple(tuple.get(), "iiiiiiiii", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8])) {
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "SetSimplePal: a tuple of nine integers");
+        reportParseFailure("SetSimplePal");
+        Py_RETURN_NONE;
+    }
+    std::array<float, 9> scaled{};
+    for (std::size_t i = 0; i < 9; ++i) scaled[i] = static_cast<float>(v[i]) / 255.0f;
+    set.setSimplePal(enable != 0, scaled);
+    Py_RETURN_NONE;
+}
+
+PyObject* animNameList(CAnimSet& set) {
+    std::vector<std::string> names;
+    for (const COneAnim* anim : set.getAnims()) names.push_back(anim->getStateName());
+    return listOf(names);
+}
+
+PyObject* allPlist(CAnimSet& set) {
+    std::set<std::string> sheets;
+    for (const COneAnim* anim : set.getAnims()) sheets.insert(anim->getSheets().begin(), anim->getSheets().end());
+    PyObject* result = PySet_New(nullptr);
+    for (const std::string& sheet : sheets) {
+        Python::PyRef item = Python::PyRef::steal(toPython(sheet));
+        if (result && item) PySet_Add(result, item.get());
+    }
+    return result;
+}
+
+// The C_object type that wraps nodes of an animation type, with the node as that class.
+struct WrapperKind {
+    PyTypeObject* type;
+    void* typed;
+};
+PyTypeObject* objectType(const char* name) {
+    Python::PyRef module = Python::PyRef::steal(PyImport_ImportModule("C_object"));
+    Python::PyRef type = Python::PyRef::steal(module ? PyObject_GetAttrString(module.get(), name) : nullptr);
+    if (!type || !PyType_Check(type.get())) {
+        PyErr_Clear();
+        return &CNodeType;
+    }
+    return reinterpret_cast<PyTypeObject*>(type.get());  // the module keeps it
+}
+WrapperKind wrapperKind(int type, Node* node) {
+    switch (type) {
+    case 1:
+    case 4:
+    case 5: return {objectType("CSprite"), static_cast<Sprite*>(dynamic_cast<Sprite*>(node))};
+    case 7: return {objectType("CAdvanceSprite"), dynamic_cast<AdvanceSprite*>(node)};
+    case 8: return {&CAnimSetType, dynamic_cast<CAnimSet*>(node)};
+    case 9: return {objectType("CShaderSprite"), dynamic_cast<ShaderSprite*>(node)};
+    case 13: return {objectType("CScissorNode"), dynamic_cast<ScissorNode*>(node)};
+    case 14: return {objectType("CClippingNode"), dynamic_cast<ClippingNode*>(node)};
+    default: return {&CNodeType, node};
+    }
+}
+
+// The node's own wrapper when it has one (script-made nodes always do); otherwise a new
+// entrusted wrapper of the type's class.
+PyObject* animByName(CAnimSet& set, std::string name) {
+    const COneAnim* anim = set.getAnimByName(name);
+    Node* node = anim ? anim->getNode() : nullptr;
+    if (!node) Py_RETURN_NONE;
+    if (void* existing = node->getPyObject()) return Py_NewRef(static_cast<PyObject*>(existing));
+    const int type = anim->getAnimType();
+    if (type >= 100 && type <= 127) Py_RETURN_NONE;
+    WrapperKind kind = wrapperKind(type, node);
+    if (!kind.typed) kind = {&CNodeType, node};
+    return Python::wrapRef(node, kind.typed, kind.type, true);
+}
+
+PyObject* cloneSet(CAnimSet& set) {
+    CAnimSet* copy = CAnimSet::createCopy(set);
+    if (!copy) Py_RETURN_NONE;
+    PyObject* wrapper = Python::PyRefObject_alloc(&CAnimSetType, false);
+    if (!wrapper) return nullptr;
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), copy);
+    return wrapper;
+}
+
+PyObject* findActionByTag(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    int tag = 0;
+    if (!parseArgs(args, kwargs, "i", {""}, &tag)) {
+        reportParseFailure("FindActionByTag");
+        return toPython(false);
+    }
+    return toPython(set.getActionByTag(tag) != nullptr);
+}
+
+PyObject* stopActionByTag(CAnimSet& set, PyObject* args, PyObject* kwargs) {
+    int tag = 0;
+    if (!parseArgs(args, kwargs, "i", {""}, &tag)) {
+        reportParseFailure("StopActionByTag");
+        return toPython(false);
+    }
+    Action* action = set.getActionByTag(tag);
+    if (action) set.stopAction(action);
+    return toPython(action != nullptr);
+}
+
+// ---- class-level ----
+
+PyObject* getVersion(PyTypeObject*, PyObject*, PyObject*) { return toPython(std::string("1.0.45")); }
+
+PyObject* clearFileCache(PyTypeObject*, PyObject*, PyObject*) {
+    extension::AnimFileCache::instance().clear();
+    Py_RETURN_NONE;
+}
+
+PyObject* limitAnim(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    bool noParticle = false, noBlend = false;
+    unsigned capacity = 0;
+    if (!parseArgs(args, kwargs, "bbI", {"", "", ""}, &noParticle, &noBlend, &capacity)) {
+        reportParseFailure("LimitAnim");
+        Py_RETURN_NONE;
+    }
+    extension::animSetLimits() = {noParticle, noBlend};
+    extension::AnimFileCache::instance().setCapacity(capacity);
+    Py_RETURN_NONE;
+}
+
+PyObject* innerTest(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    const char* command = nullptr;
+    PyObject* object = nullptr;
+    if (!parseArgs(args, kwargs, "s|O", {"", ""}, &command, &object)) {
+        reportParseFailure("InnerTest");
+        Py_RETURN_NONE;
+    }
+    // The texture and sprite diagnostics are not kept by this engine; every command answers None.
+    Py_RETURN_NONE;
+}
+
+PyObject* setPyConfig(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    PyObject* config = nullptr;
+    if (!parseArgs(args, kwargs, "O", {""}, &config)) {
+        PyErr_Clear();
+        config = nullptr;
+    }
+    extension::setAnimPyConfig(config);
+    Py_RETURN_NONE;
+}
+
+PyObject* getPyConfig(PyTypeObject*, PyObject*, PyObject*) {
+    PyObject* config = extension::animPyConfig();
+    return Py_NewRef(config ? config : Py_None);
+}
+
+int initAnimSet(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, CAnimSet::create());
+}
+
+// ---- CAniSprite ----
+
+PyObject* createWithRes(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    const char* name = nullptr;
+    if (!parseArgs(args, kwargs, "s", {""}, &name)) {
+        PyErr_Clear();
+        Py_RETURN_NONE;
+    }
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    CAniSprite* sprite = frame ? CAniSprite::createWithSpriteFrame(frame) : nullptr;
+    if (!sprite) Py_RETURN_NONE;
+    PyObject* wrapper = Python::PyRefObject_alloc(&g_aniSprite, false);
+    if (!wrapper) return nullptr;
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), sprite);
+    return wrapper;
+}
+
+int initAniSprite(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, CAniSprite::create());
+}
+
+// ---- CPyDelayTime(duration, callable, extra ...) ----
+
+int initPyDelayTime(PyObject* self, PyObject* args, PyObject*) {
+    Python::warnIfInitialised(self);
+    if (!args || PyTuple_GET_SIZE(args) < 2) return 0;
+    const double duration = PyFloat_AsDouble(PyTuple_GET_ITEM(args, 0));
+    if (PyErr_Occurred()) {
+        reportParseFailure("CPyDelayTime");
+        return 0;
+    }
+    auto callable = std::make_shared<extension::AnimSetCallback>();
+    Python::PyRef rest = Python::PyRef::steal(PyTuple_GetSlice(args, 1, PyTuple_GET_SIZE(args)));
+    callable->set(rest.get());
+    return linkCreated(self, extension::PyDelayTime::create(std::move(callable), static_cast<float>(duration)));
+}
+
+}  // namespace
+
+void defineAnimSetTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    PyMethodDef* methods = buildTable(
+        {
+            S::statik<"GetVersion", getVersion>(),
+            S::statik<"ClearFileCache", clearFileCache>(),
+            S::statik<"LimitAnim", limitAnim>(),
+            S::statik<"InnerTest", innerTest>(),
+            S::statik<"SetPyConfig", setPyConfig>(),
+            S::statik<"GetPyConfig", getPyConfig>(),
+            S::raw<"InitWithFile", initWithFile>(),
+            S::raw<"ParseAnim", parseAnim>(),
+            S::raw<"PlayAnim", playAnim>(),
+            S::raw<"SetAnim", playKeyed<const std::string&, &CAnimSet::setAnim, "SetAnim">>(),
+            S::raw<"AddAnim", playKeyed<const std::string&, &CAnimSet::addAnim, "AddAnim">>(),
+            S::raw<"PlayAnimByState", playKeyed<const std::string&, &CAnimSet::playAnimByState, "PlayAnimByState">>(),
+            S::raw<"SetAnimByIndex", playKeyed<int, &CAnimSet::setAnimByIndex, "SetAnimByIndex">>(),
+            S::raw<"AddAnimByIndex", playKeyed<int, &CAnimSet::addAnimByIndex, "AddAnimByIndex">>(),
+            S::raw<"StopAnim", stopAnim>(),
+            S::def<"PauseAnim", [](CAnimSet& s) { s.pauseAnim(); }>(),
+            S::def<"ResumeAnim", [](CAnimSet& s) { s.resumeAnim(); }>(),
+            S::def<"StepAnim", &CAnimSet::stepAnim>(),
+            S::def<"UpdateAnim", &CAnimSet::updateAnim>(),
+            S::def<"SetAnimSpeed", &CAnimSet::setAnimSpeed>(),
+            S::def<"GetAnimSpeed", &CAnimSet::getAnimSpeed>(),
+            S::def<"GetAnimDuration", &CAnimSet::getAnimDuration>(),
+            S::def<"EnableSetupToFirstFramePos", &CAnimSet::enableSetupToFirstFramePos>(),
+            S::raw<"SetActionEndCb", setCallback<&CAnimSet::setActionEndCallback>>(),
+            S::raw<"SetKeyFrameCb", setCallback<&CAnimSet::setKeyFrameCallback>>(),
+            S::def<"SetLoadPlistFilter", [](CAnimSet& s, std::string f) { s.setLoadPlistFilter(f); }>(),
+            S::def<"GetLoadPlistFilter", [](CAnimSet& s) { return s.getLoadPlistFilter(); }>(),
+            S::def<"Clone", cloneSet>(),
+            S::def<"GetName", [](CAnimSet& s) { return s.getAnimSetName(); }>(),
+            S::def<"GetPath", [](CAnimSet& s) { return s.getPath(); }>(),
+            S::def<"GetValuableRect", [](CAnimSet& s) { return s.getValuableRect(); }>(),
+            S::def<"GetKeyPoint", [](CAnimSet& s) { return s.getKeyPoint(); }>(),
+            S::def<"GetRowCol", [](CAnimSet& s) {
+                return Py_BuildValue("(ii)", static_cast<int>(s.getRowCol().x), static_cast<int>(s.getRowCol().y));
+            }>(),
+            S::def<"GetStateName", [](CAnimSet& s) { return s.getStateName(); }>(),
+            S::def<"GetAllStates", [](CAnimSet& s) { return listOf(s.getAllStates()); }>(),
+            S::def<"GetAnimNameList", animNameList>(),
+            S::def<"GetAllPlist", allPlist>(),
+            S::def<"GetAnimByName", animByName>(),
+            S::raw<"FindActionByTag", findActionByTag>(),
+            S::raw<"StopActionByTag", stopActionByTag>(),
+            S::def<"GetGrey", [](CAnimSet& s) { return s.isGrey(); }>(),
+            S::def<"SetGrey", &CAnimSet::setGrey>(),
+            S::def<"SetLight", &CAnimSet::setLight>(),
+            S::raw<"SetBlur", setBlur>(),
+            S::raw<"SetHSL", setHSL>(),
+            S::raw<"SetSimplePal", setSimplePal>(),
+            S::def<"SetGlobalZ", [](CAnimSet& s, float z) { s.setGlobalZOrderRecursive(z); }>(),
+            S::def<"SetSpritesGZ", &CAnimSet::setSpritesGlobalZ>(),
+            S::def<"SetParticlesGZ", &CAnimSet::setParticlesGlobalZ>(),
+            S::raw<"SetCustomEffect", [](CAnimSet&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }>(),
+        },
+        {nodeSet()});
+    defineType(CAnimSetType, "CAnimSet", methods, initAnimSet, false, false);
+    collectHeldCallables<CAnimSet, [](CAnimSet& s, visitproc visit, void* arg) { return s.traverseCallbacks(visit, arg); },
+                         [](CAnimSet& s) { s.dropCallbacks(); }>(CAnimSetType);
+
+    PyMethodDef* aniMethods =
+        buildTable({Methods<Sprite, "CAniSprite">::statik<"CreateWithRes", createWithRes>()}, {nodeSet()});
+    defineType(g_aniSprite, "CCAniSprite", aniMethods, initAniSprite, false, false);
+    defineType(g_pyDelayTime, "CPyDelayTime", buildTable({}, {actionBaseSet()}), initPyDelayTime, true, false);
+}
+
+void RegisterAnimSetPyTypes() {
+    defineAnimSetTypes();
+    Python::PyRef module = Python::PyRef::steal(PyImport_ImportModule("C_publicEx"));
+    if (!module) {
+        PyErr_Clear();
+        return;
+    }
+    const std::pair<const char*, PyTypeObject*> types[] = {
+        {"CAnimSet", &CAnimSetType}, {"CAniSprite", &g_aniSprite}, {"CPyDelayTime", &g_pyDelayTime}};
+    for (const auto& [name, type] : types) {
+        if (PyType_Ready(type) == 0) PyModule_AddObjectRef(module.get(), name, reinterpret_cast<PyObject*>(type));
+        Debug::printPythonError();
+    }
+    extension::setAnimPyConfig(nullptr);
+}
+
+}  // namespace engine::bindings
