@@ -349,6 +349,36 @@ void Sprite::rebuildQuadPositions() {
     polygonDirty_ = true;
 }
 
+void Sprite::placeQuad(const Mat4& m, bool shown) {
+    SpriteQuad& q = quad_;
+    if (!shown) {
+        for (V3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) v->x = v->y = v->z = 0;
+    } else {
+        const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
+        const float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
+        const float z = transformState_.position.z;
+        const auto put = [&m, z](V3F_C4B_T2F& v, float x, float y) {
+            v.x = m.m[0] * x + m.m[4] * y + m.m[12];
+            v.y = m.m[1] * x + m.m[5] * y + m.m[13];
+            v.z = z;
+        };
+        put(q.bl, x1, y1);
+        put(q.br, x2, y1);
+        put(q.tl, x1, y2);
+        put(q.tr, x2, y2);
+    }
+    polygonDirty_ = true;
+}
+
+void Sprite::setBoneTransform(const Mat4& m) {
+    if (!boneTransform_) boneTransform_ = std::make_unique<Mat4>();
+    *boneTransform_ = m;
+}
+
+void Sprite::updateQuadFromBoneTransform() {
+    if (boneTransform_ && visible_) placeQuad(*boneTransform_, true);
+}
+
 void Sprite::setTextureCoords(const Rect& pointsRect) {
     if (!texture_) return;
     const float scale = Director::getInstance()->getContentScaleFactor();

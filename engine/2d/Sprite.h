@@ -147,6 +147,12 @@ public:
     // writes a zero quad), then does the same for its sprite children.
     virtual void updateTransform();
 
+    // --- placed by a bone: armatures draw the sprite with the quad in armature space ---
+    void setBoneTransform(const Mat4& m);
+    // When visible: the quad corners := the stored matrix applied to the offset rectangle, at
+    // the node's position Z. Nothing before setBoneTransform.
+    void updateQuadFromBoneTransform();
+
 protected:
     void onVisitTransformDirty() override { transformChanged_ = true; }
     void sendQuadToProxy();
@@ -159,6 +165,9 @@ protected:
     void rebuildQuadPositions();
     // The quad's corners from the region's texture edges, flipped as the sprite is.
     void setQuadTexCoords(float left, float right, float top, float bottom);
+    // The quad corners := the matrix applied to the offset rectangle, at position Z; all 0
+    // when hidden. Marks the quad for the twin.
+    void placeQuad(const Mat4& m, bool shown);
     void setPolygon(PolygonInfo& polygon);
     void mirrorPolygon(bool x);
 
@@ -193,6 +202,7 @@ protected:
     bool batchDirty_ = false;
     bool visibleInBatch_ = true;
     Mat4 transformToBatch_;
+    std::unique_ptr<Mat4> boneTransform_;
 };
 
 }  // namespace engine

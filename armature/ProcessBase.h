@@ -1,0 +1,62 @@
+#pragma once
+// The timing base shared by an armature's animation and its bones' tweens: a frame clock at
+// 60 frames a second, scaled by the process scale, running through a blend-in of
+// nextFrameIndex frames and then the movement. Subclasses advance their state in
+// updateHandler once the percent reaches 1.
+namespace armature {
+
+enum class LoopType {
+    SingleFrame,  // a movement of one frame: completes after its blend-in
+    NoLoop,       // blending into a movement that plays once
+    ToLoopFront,  // blending into a looping movement
+    Ended,        // playing a movement once
+    LoopFront,    // looping
+};
+
+class ProcessBase {
+public:
+    static constexpr float kFrameInterval = 1.0f / 60;
+
+    virtual ~ProcessBase() = default;
+
+    virtual void pause() { isPause_ = true; }
+    virtual void resume() { isPause_ = false; }
+    virtual void stop() {
+        isComplete_ = true;
+        isPlaying_ = false;
+    }
+    // Nothing while paused or complete, without frames, or for a step above one second.
+    virtual void update(float dt);
+    // Jumps into the movement proper (past any blend-in) at the frame index.
+    void gotoFrame(int frameIndex);
+
+    void setProcessScale(float scale) { processScale_ = scale; }
+    float getProcessScale() const { return processScale_; }
+    bool isPause() const { return isPause_; }
+    bool isComplete() const { return isComplete_; }
+    bool isPlaying() const { return isPlaying_; }
+    float getCurrentPercent() const { return currentPercent_; }
+    int getRawDuration() const { return rawDuration_; }
+    int getCurrentFrameIndex() const { return curFrameIndex_; }
+    LoopType getLoopType() const { return loopType_; }
+
+protected:
+    // A new movement: playing from frame 0 through a blend-in of blendFrames frames.
+    void reset(int blendFrames, int tweenEasing);
+    virtual void updateHandler() {}
+
+    float processScale_ = 1;
+    bool isPause_ = true;
+    bool isComplete_ = true;
+    bool isPlaying_ = false;
+    float currentPercent_ = 0;
+    int rawDuration_ = 0;
+    LoopType loopType_ = LoopType::NoLoop;
+    int tweenEasing_ = 0;
+    int durationTween_ = 0;
+    float currentFrame_ = 0;
+    int curFrameIndex_ = 0;
+    int nextFrameIndex_ = 0;
+};
+
+}  // namespace armature

@@ -1,0 +1,101 @@
+#pragma once
+// One bone of an armature: a node whose pose follows its track (through its tween) and whose
+// display manager says what is drawn for it. Every bone is a child node of its armature;
+// the bone tree is kept apart, in each bone's child-bone list.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "armature/ArmatureData.h"
+#include "engine/2d/Node.h"
+#include "engine/2d/Sprite.h"
+
+namespace armature {
+
+class Armature;
+class ColliderDetector;
+class DisplayManager;
+class Tween;
+
+class Bone : public engine::Node {
+public:
+    static Bone* create(const std::string& name = "");
+    Bone();
+    ~Bone() override;
+    bool init() override { return init(""); }
+    bool init(const std::string& name);
+
+    // Retains the data; takes its name and Z order and rebuilds the display list from it.
+    void setBoneData(BoneData* data);
+    BoneData* getBoneData() const { return boneData_.get(); }
+    void setArmature(Armature* armature);
+    Armature* getArmature() const { return armature_; }
+    void setChildArmature(Armature* armature);
+    Armature* getChildArmature() const { return childArmature_; }
+    Bone* getArmatureParentBone() const { return armatureParentBone_; }
+    float getDataVersion() const { return dataVersion_; }
+
+    void addChildBone(Bone* child);
+    void removeChildBone(Bone* child, bool recursive);
+    Bone* getParentBone() const { return parentBone_; }
+    const std::vector<Bone*>& getChildBones() const { return childBones_; }
+
+    DisplayManager* getDisplayManager() const { return displayManager_.get(); }
+    Tween* getTween() const { return tween_.get(); }
+    FrameFields& getTweenData() { return tweenData_; }
+    const NodeTransform& getWorldInfo() const { return worldInfo_; }
+    ColliderDetector* getColliderDetector() const;
+
+    void addDisplay(engine::Node* node, int index);
+    void removeDisplay(int index);
+    void changeDisplayWithIndex(int index, bool force);
+    void changeDisplayWithName(const std::string& name, bool force);
+    // The display node (none, or the current one).
+    engine::Node* getDisplayRenderNode() const;
+
+    void setIgnoreMovementBoneData(bool ignore) { ignoreMovementBoneData_ = ignore; }
+    bool isIgnoreMovementBoneData() const { return ignoreMovementBoneData_; }
+    void setBlendFunc(const engine::SpriteBlendFunc& blend);
+    const engine::SpriteBlendFunc& getBlendFunc() const { return blendFunc_; }
+    void setBlendDirty(bool dirty) { blendDirty_ = dirty; }
+    bool isBlendDirty() const { return blendDirty_; }
+    void setTransformDirty(bool dirty) { transformDirty_ = dirty; }
+    bool isTransformDirty() const { return transformDirty_; }
+    // The bone's transform in armature space.
+    const engine::Mat4& getNodeToArmatureTransform() const { return worldTransform_; }
+    engine::Mat4 getBoneNodeToWorldTransform() const;
+
+    void setVisibleRecursively(bool visible);
+    bool isPointInBoneRecursively(float x, float y) const;
+
+    void update(float dt) override;
+    // The display node's colour and opacity: the bone's displayed ones times the tween's.
+    void updateColor() override;
+    void updateDisplayedColor(const engine::Color3B& parentColor) override;
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
+    // Refreshes the display with the transform marked dirty, as a display change needs.
+    void refreshDisplayNow();
+
+private:
+    DataPtr<BoneData> boneData_;
+    Armature* armature_ = nullptr;
+    Armature* childArmature_ = nullptr;  // retained
+    std::unique_ptr<DisplayManager> displayManager_;
+    bool ignoreMovementBoneData_ = false;
+    engine::SpriteBlendFunc blendFunc_;
+    bool blendDirty_ = false;
+    std::unique_ptr<Tween> tween_;
+    FrameFields tweenData_;
+    Bone* parentBone_ = nullptr;
+    std::vector<Bone*> childBones_;  // retained
+    bool transformDirty_ = true;
+    engine::Mat4 worldTransform_;
+    NodeTransform worldInfo_;
+    Bone* armatureParentBone_ = nullptr;
+    float dataVersion_ = 0;
+};
+
+// The matrix of a pose: scales and skews (radians) about the origin, then the position.
+engine::Mat4 poseMatrix(const NodeTransform& pose);
+
+}  // namespace armature

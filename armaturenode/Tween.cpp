@@ -1,0 +1,160 @@
+#include "armaturenode/Tween.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "armature/TweenEasing.h"
+#include "armaturenode/ArmatureAnimation.h"
+#include "armaturenode/Bone.h"
+#include "armaturenode/DisplayManager.h"
+
+namespace armature {
+namespace {
+
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+int lerpChannel(int a, int b, float t) { return static_cast<int>(std::lround(lerp(float(a), float(b), t))); }
+
+}  // namespace
+
+void Tween::play(MovementBoneData* track, int durationTo, int durationTween, int loop, int tweenEasing) {
+    track_ = track;
+    rawDuration_ = static_cast<int>(track->duration);
+    durationTween_ = durationTween;
+    blendFrom_ = bone_->getTweenData();
+    reset(durationTo, tweenEasing);
+    const auto& frames = track->frameList;
+    loopType_ = frames.size() == 1 ? LoopType::SingleFrame : loop ? LoopType::ToLoopFront : LoopType::NoLoop;
+    // The first key frame's display, order and blending show from the start of the blend-in;
+    // its event is raised when the track itself starts.
+    arriveKeyFrame(*frames.front(), false);
+    keyFrameIndex_ = -1;
+}
+
+void Tween::clearTrack() {
+    track_ = nullptr;
+    keyFrameIndex_ = -1;
+    stop();
+}
+
+void Tween::gotoAndPlay(int frameIndex) {
+    if (!track_) return;
+    isPlaying_ = true;
+    isComplete_ = false;
+    isPause_ = false;
+    gotoFrame(frameIndex);
+    currentPercent_ = rawDuration_ > 1 ? static_cast<float>(frameIndex) / static_cast<float>(rawDuration_ - 1) : 0;
+    currentFrame_ = static_cast<float>(nextFrameIndex_) * currentPercent_;
+    keyFrameIndex_ = -1;
+    applyTrackAt(static_cast<float>(frameIndex), true);
+}
+
+void Tween::updateHandler() {
+    if (!track_) return;
+    if (currentPercent_ >= 1) {
+        switch (loopType_) {
+        case LoopType::NoLoop:
+            loopType_ = LoopType::Ended;
+            currentFrame_ = (currentPercent_ - 1) * static_cast<float>(nextFrameIndex_);
+            nextFrameIndex_ = durationTween_;
+            currentPercent_ = nextFrameIndex_ > 0 ? currentFrame_ / static_cast<float>(nextFrameIndex_) : 1;
+            if (currentPercent_ >= 1) {
+                currentPercent_ = 1;
+                isComplete_ = true;
+                isPlaying_ = false;
+            }
+            break;
+        case LoopType::ToLoopFront:
+            loopType_ = LoopType::LoopFront;
+            currentFrame_ = nextFrameIndex_ > 0 ? std::fmod(currentFrame_, static_cast<float>(nextFrameIndex_)) : 0;
+            nextFrameIndex_ = durationTween_ > 0 ? durationTween_ : 1;
+            currentPercent_ = currentFrame_ / static_cast<float>(nextFrameIndex_);
+            break;
+        case LoopType::LoopFront:
+            currentPercent_ = std::fmod(currentPercent_, 1.0f);
+            break;
+        default:
+            currentPercent_ = 1;
+            isComplete_ = true;
+            isPlaying_ = false;
+            break;
+        }
+    }
+    const auto& frames = track_->frameList;
+    const bool blending = loopType_ == LoopType::NoLoop || loopType_ == LoopType::ToLoopFront ||
+                          (loopType_ == LoopType::SingleFrame && !isComplete_);
+    if (blending) {
+        setPose(blendFrom_, *frames.front(), easeTween(tweenEasing_, currentPercent_));
+        return;
+    }
+    if (loopType_ == LoopType::SingleFrame) {
+        if (keyFrameIndex_ != 0) arriveKeyFrame(*frames.front(), true);
+        keyFrameIndex_ = 0;
+        setPose(*frames.front(), *frames.front(), 0);
+        return;
+    }
+    applyTrackAt(static_cast<float>(rawDuration_ - 1) * currentPercent_, true);
+}
+
+void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
+    const auto& frames = track_->frameList;
+    const int count = static_cast<int>(frames.size());
+    int index = 0;
+    while (index + 1 < count && static_cast<float>(frames[static_cast<size_t>(index + 1)]->frameID) <= playedTime)
+        ++index;
+    curFrameIndex_ = static_cast<int>(playedTime);
+    if (index != keyFrameIndex_) {
+        // Every key frame passed since the last one arrives, so no event is lost to a long step.
+        const int first = index > keyFrameIndex_ && keyFrameIndex_ >= 0 ? keyFrameIndex_ + 1 : index;
+        for (int k = first; k <= index; ++k)
+            arriveKeyFrame(*frames[static_cast<size_t>(k)], raiseEvents);
+        keyFrameIndex_ = index;
+    }
+    const FrameData& from = *frames[static_cast<size_t>(index)];
+    if (index + 1 >= count || !from.isTween) {
+        setPose(from, from, 0);
+        return;
+    }
+    const FrameData& to = *frames[static_cast<size_t>(index + 1)];
+    const float span = static_cast<float>(to.frameID - from.frameID);
+    const float t = span > 0 ? (playedTime - static_cast<float>(from.frameID)) / span : 0;
+    setPose(from, to, easeTween(from.tweenEasing, t));
+}
+
+void Tween::setPose(const FrameFields& from, const FrameFields& to, float t) {
+    const NodeTransform& a = from.transform;
+    const NodeTransform& b = to.transform;
+    NodeTransform& out = bone_->getTweenData().transform;
+    constexpr float kTurn = 2 * std::numbers::pi_v<float>;
+    out.x = lerp(a.x, b.x, t);
+    out.y = lerp(a.y, b.y, t);
+    out.skewX = lerp(a.skewX, b.skewX + a.tweenRotate * kTurn, t);
+    out.skewY = lerp(a.skewY, b.skewY + a.tweenRotate * kTurn, t);
+    out.scaleX = lerp(a.scaleX, b.scaleX, t);
+    out.scaleY = lerp(a.scaleY, b.scaleY, t);
+    bone_->setTransformDirty(true);
+    if (!a.isUseColorInfo && !b.isUseColorInfo && !out.isUseColorInfo) return;
+    out.isUseColorInfo = a.isUseColorInfo || b.isUseColorInfo;
+    out.a = lerpChannel(a.a, b.a, t);
+    out.r = lerpChannel(a.r, b.r, t);
+    out.g = lerpChannel(a.g, b.g, t);
+    out.b = lerpChannel(a.b, b.b, t);
+    bone_->updateColor();
+}
+
+void Tween::arriveKeyFrame(const FrameData& frame, bool raiseEvent) {
+    DisplayManager* displays = bone_->getDisplayManager();
+    int z = frame.transform.zOrder;
+    if (bone_->getDataVersion() >= 0.3f && bone_->getBoneData()) z += bone_->getBoneData()->transform.zOrder;
+    bone_->setLocalZOrder(z);
+    bone_->setBlendFunc({static_cast<std::uint32_t>(frame.blendSrc), static_cast<std::uint32_t>(frame.blendDst)});
+    if (!displays->isForceChangeDisplay())
+        displays->changeDisplayWithIndex(frame.displayIndex, false);
+    else if (frame.displayIndex < 0 && track_->frameList.size() != 1)
+        displays->hideForFrame();
+    else if (displays->getCurrentDisplayIndex() != displays->getForcedIndex())
+        displays->changeDisplayWithIndex(displays->getForcedIndex(), true);
+    if (raiseEvent && !frame.strEvent.empty() && animation_ && !animation_->isIgnoreFrameEvent())
+        animation_->frameEvent(bone_, frame.strEvent, frame.frameID, curFrameIndex_);
+}
+
+}  // namespace armature

@@ -1,0 +1,43 @@
+#pragma once
+// A bone's interpolator: blends from the bone's pose into its track, then plays the track's
+// key frames over the tween duration, easing between frames by the from-frame's easing.
+// Reaching a key frame sets the bone's Z order, blend function and display, and raises the
+// frame's event.
+#include "armature/ArmatureData.h"
+#include "armature/ProcessBase.h"
+
+namespace armature {
+
+class ArmatureAnimation;
+class Bone;
+
+class Tween : public ProcessBase {
+public:
+    explicit Tween(Bone* bone) : bone_(bone) {}
+
+    void play(MovementBoneData* track, int durationTo, int durationTween, int loop, int tweenEasing);
+    // Stops and forgets the track.
+    void clearTrack();
+    bool hasTrack() const { return track_ != nullptr; }
+    MovementBoneData* getMovementBoneData() const { return track_; }
+    void gotoAndPlay(int frameIndex);
+    void setAnimation(ArmatureAnimation* animation) { animation_ = animation; }
+    ArmatureAnimation* getAnimation() const { return animation_; }
+
+protected:
+    void updateHandler() override;
+
+private:
+    // The pose at the track position (frames from the start of the track).
+    void applyTrackAt(float playedTime, bool raiseEvents);
+    void arriveKeyFrame(const FrameData& frame, bool raiseEvent);
+    void setPose(const FrameFields& from, const FrameFields& to, float t);
+
+    Bone* bone_;
+    ArmatureAnimation* animation_ = nullptr;
+    MovementBoneData* track_ = nullptr;  // owned by the animation data
+    FrameFields blendFrom_;
+    int keyFrameIndex_ = -1;  // the last key frame arrived at
+};
+
+}  // namespace armature
