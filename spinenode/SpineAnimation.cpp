@@ -86,6 +86,10 @@ spSkeletonData* SpineAnimation::newSkeletonDataBinary(const unsigned char* bytes
 
 void SpineAnimation::initialize() {
     SkeletonRenderer::initialize();
+    prepareForData();
+}
+
+void SpineAnimation::prepareForData() {
     const spSkeletonData* data = skeleton_->data;
     setContentSize({data->width * scale_, data->height * scale_});
     refreshRootOffsetTransform();

@@ -87,6 +87,8 @@ public:
 protected:
     // The root-offset translation as the additional transform (when the node has one).
     void refreshRootOffsetTransform();
+    // Content size, root offset and a new animation state for the data just set.
+    void prepareForData();
     // The entry's wrapper (made with this node as owner when it has none), held for the track.
     SpineTrackEntry* wrapOnTrack(spTrackEntry* entry);
     // The wrapper of an entry just set or queued, applied at once; null (with the operation's
