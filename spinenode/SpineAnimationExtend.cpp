@@ -14,7 +14,10 @@ SpineAnimationExtend::SpineAnimationExtend(bool useCache) : SpineAnimation(useCa
     setAdditionalTransform(&identity);
 }
 
-SpineAnimationExtend::~SpineAnimationExtend() { dropSprites(); }
+SpineAnimationExtend::~SpineAnimationExtend() {
+    forgetSkeletonReferences();
+    dropSprites();
+}
 
 void SpineAnimationExtend::dropSprites() {
     for (auto& [attachment, sprite] : sprites_) sprite->release();
@@ -32,6 +35,7 @@ spAtlas* SpineAnimationExtend::newAtlas(const unsigned char* bytes, std::size_t 
 }
 
 void SpineAnimationExtend::initialize() {
+    forgetSkeletonReferences();
     clipCopies_.clear();
     if (clipper_) spSkeletonClipping_dispose(clipper_);
     clipper_ = spSkeletonClipping_create();
@@ -81,7 +85,10 @@ void SpineAnimationExtend::fileSprite(int slotIndex, spAttachment* attachment) {
     }
 }
 
-void SpineAnimationExtend::update(float dt) { SpineAnimation::update(dt); }
+void SpineAnimationExtend::update(float dt) {
+    SpineAnimation::update(dt);
+    if (skeleton_ && state_) updateBoneNodes();
+}
 
 // --- attachments ---
 

@@ -14,6 +14,8 @@
 namespace spine {
 
 class AttachmentSprite;
+class SpineBone;
+class SpineIKConstraint;
 
 class SpineAnimationExtend : public SpineAnimation {
 public:
@@ -35,6 +37,14 @@ public:
     void replaceAttachment(const std::string& slot, const std::string& attachment, const std::string& frameName);
     void enableRenderAttachmentSlave(bool on) { renderSlave_ = on; }
     bool isRenderAttachmentSlave() const { return renderSlave_; }
+
+    // --- bone nodes and IK constraint components ---
+    // The bone's node, made (a child of this node, local Z the bone index) on first request.
+    SpineBone* getBoneByName(const std::string& name, bool coverStatus, bool coverParam);
+    // Forgets the node of the bone index (a script dropped it).
+    void removeBoneNode(int boneIndex);
+    SpineIKConstraint* getIKConstraintByName(const std::string& name);
+    std::vector<std::pair<std::string, SpineIKConstraint*>> getIKConstraintMap();
 
     // --- appearance, on every attachment sprite of every skin ---
     void setGrey(bool on);
@@ -66,6 +76,19 @@ private:
     bool colourFor(const spSlot& slot, const spColor& attachmentColour, const AttachmentSprite& sprite,
                    engine::Color4B* colour, BlendFactors* blend) const;
     void dropSprites();
+    // The skeleton goes: bone nodes and IK components let go of what they borrowed from it.
+    void forgetSkeletonReferences();
+    void updateBoneNodes();
+    // The first and last slot in draw order of every bone node's bone.
+    void markBoneSlots();
+    SpineBone* boneNodeOf(const spSlot* slot) const;
+
+    struct BoneSlots {
+        const spSlot* first = nullptr;
+        const spSlot* last = nullptr;
+    };
+    std::unordered_map<int, SpineBone*> boneNodes_;
+    std::unordered_map<const SpineBone*, BoneSlots> boneSlots_;
 
     std::unordered_map<const spAttachment*, AttachmentSprite*> sprites_;
     std::unordered_map<const spAttachment*, AttachmentSprite*> slaves_;

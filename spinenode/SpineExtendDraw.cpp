@@ -9,7 +9,9 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "spinenode/AttachmentSprite.h"
+#include "spinenode/OwnVisit.h"
 #include "spinenode/SpineAnimationExtend.h"
+#include "spinenode/SpineBone.h"
 
 namespace spine {
 
@@ -34,23 +36,25 @@ void placeBySlotBone(const spBone& bone, const std::vector<float>& local, engine
 }  // namespace
 
 void SpineAnimationExtend::visit(const engine::Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (resState_ != 2 || !visible_ || !skeleton_ || !state_) return;
-    std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (flags & engine::visit_flag::kDirtyMask) updateClipCulling();
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!updateVisitFlags(visibleByCamera, flags)) return;
-    engine::Director* director = engine::Director::getInstance();
-    director->pushMatrix(engine::MatrixStack::ModelView, engine::toDirectorMatrix(modelViewTransform_));
+    OwnVisit visit;
+    if (resState_ != 2 || !visible_ || !skeleton_ || !state_ ||
+        !beginOwnVisit(*this, parentTransform, parentFlags, &visit))
+        return;
+    const std::uint32_t flags = visit.flags;
     sortAllChildren();
     std::size_t firstNonNegative = 0;
     while (firstNonNegative < children_.size() && children_[firstNonNegative]->getLocalZOrder() < 0) ++firstNonNegative;
-    for (std::size_t i = 0; i < firstNonNegative; ++i) children_[i]->visit(modelViewTransform_, flags);
-    if (visibleByCamera && clipVisible_) {
+    // Bone nodes are drawn from inside the draw, between the slots of their bones.
+    const auto visitChild = [&](engine::Node* child) {
+        if (!dynamic_cast<SpineBone*>(child)) child->visit(modelViewTransform_, flags);
+    };
+    for (std::size_t i = 0; i < firstNonNegative; ++i) visitChild(children_[i]);
+    if (visit.visibleByCamera && clipVisible_) {
         if (renderSlave_) drawSlaves(modelViewTransform_, flags);
         draw(modelViewTransform_, flags);
     }
-    for (std::size_t i = firstNonNegative; i < children_.size(); ++i) children_[i]->visit(modelViewTransform_, flags);
-    director->popMatrix(engine::MatrixStack::ModelView);
+    for (std::size_t i = firstNonNegative; i < children_.size(); ++i) visitChild(children_[i]);
+    endOwnVisit();
 }
 
 void SpineAnimationExtend::drawSlaves(const engine::Mat4& transform, std::uint32_t flags) {
@@ -78,7 +82,11 @@ void SpineAnimationExtend::draw(const engine::Mat4& transform, std::uint32_t fla
     const engine::Color3B& displayed = getDisplayedColor();
     spColor_setFromFloats(&skeleton_->color, displayed.r / 255.0f, displayed.g / 255.0f, displayed.b / 255.0f,
                           getDisplayedOpacity() / 255.0f);
+    markBoneSlots();
     for (spSlot* slot : skeleton_->drawOrder) {
+        SpineBone* boneNode = boneNodeOf(slot);
+        const BoneSlots* marks = boneNode ? &boneSlots_[boneNode] : nullptr;
+        if (marks && marks->first == slot) boneNode->visitBack(transform, flags | engine::visit_flag::kInsideView);
         spAttachment* attachment = slot->attachment;
         if (attachment) {
             switch (attachment->type) {
@@ -95,6 +103,7 @@ void SpineAnimationExtend::draw(const engine::Mat4& transform, std::uint32_t fla
                 default: break;
             }
         }
+        if (marks && marks->last == slot) boneNode->visitFront();
         spSkeletonClipping_clipEnd(clipper_, slot);
     }
     spSkeletonClipping_clipEnd2(clipper_);

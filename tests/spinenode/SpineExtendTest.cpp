@@ -22,12 +22,9 @@ class SpineExtend : public RenderGroupPixels {
 protected:
     void SetUp() override {
         RenderGroupPixels::SetUp();
-        writeSpinePage(folder_.path() + "/frames.png");
-        Texture2D* texture = TextureCache::getInstance()->addImage(folder_.path() + "/frames.png");
+        Texture2D* texture = addFrameSheet(folder_.path());
         ASSERT_NE(texture, nullptr);
-        texture->setAliasTexParameters();
-        // "red.png" is the region's image; the slave is a 64 x 16 green strip, wider than the region.
-        addFrame(texture, "red.png", {0, 0, 32, 32});
+        // The slave is a 64 x 16 green strip, wider than the region.
         addFrame(texture, "red_slave.png", {0, 40, 64, 16});
         addFrame(texture, "blue.png", {16, 0, 16, 32});
     }
@@ -35,10 +32,6 @@ protected:
         SpineAnimationManager::destroyInstance();
         SpriteFrameCache::destroyInstance();
         RenderGroupPixels::TearDown();
-    }
-    static void addFrame(Texture2D* texture, const std::string& name, Rect rect) {
-        SpriteFrame* frame = SpriteFrame::create(texture, rect, false, {0, 0}, rect.size);
-        SpriteFrameCache::getInstance()->addSpriteFrameWithName(frame, name);
     }
     // The skeleton origin at (x, y): the default anchor and root offset cancel.
     SpineAnimationExtend* show(const SkeletonShape& shape, float x, float y) {

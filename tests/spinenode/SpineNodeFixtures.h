@@ -7,6 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/SpriteFrameCache.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "tests/engine/2d/RenderGroupPixelSupport.h"
 #include "tests/spine/SpineTestSupport.h"
 
@@ -35,6 +39,11 @@ inline void writeSpinePage(const std::string& path) {
             out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
         }
     savePng(path, pixels, 64, 64);
+}
+
+inline void addFrame(Texture2D* texture, const std::string& name, Rect rect) {
+    SpriteFrame* frame = SpriteFrame::create(texture, rect, false, {0, 0}, rect.size);
+    SpriteFrameCache::getInstance()->addSpriteFrameWithName(frame, name);
 }
 
 inline std::string spineAtlasText(const std::string& page = "page.png") {
@@ -79,6 +88,17 @@ inline std::string spineSkel(const SkeletonShape& shape) {
     o.varint(1).str("idle");
     for (int i = 0; i < 8; ++i) o.varint(0);  // slot, bone, ik, transform, path, deform, draw order, event timelines
     return o.b;
+}
+
+// The page as a sprite sheet: "red.png" is the region's image; more frames through addFrame.
+inline Texture2D* addFrameSheet(const std::string& folder) {
+    writeSpinePage(folder + "/frames.png");
+    Texture2D* texture = TextureCache::getInstance()->addImage(folder + "/frames.png");
+    EXPECT_NE(texture, nullptr);
+    if (!texture) return nullptr;
+    texture->setAliasTexParameters();
+    addFrame(texture, "red.png", {0, 0, 32, 32});
+    return texture;
 }
 
 // A game folder with the page, the atlas and both skeleton forms.
