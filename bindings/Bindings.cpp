@@ -33,6 +33,7 @@
 #include "bindings/InputBoxBindings.h"
 #include "bindings/WndInputBindings.h"
 #include "bindings/TextFieldBindings.h"
+#include "bindings/EditTextBindings.h"
 
 namespace engine::bindings {
 
@@ -76,6 +77,7 @@ void registerBindingTypes() {
     defineInputBoxType();
     defineWndInputManagerType();
     defineTextFieldType();
+    defineEditTextType();
 }
 
 }  // namespace engine::bindings

@@ -62,7 +62,13 @@ void IMEDispatcher::setKeyboardState(bool shown) {
 }
 
 void IMEDispatcher::dispatchInsertText(const char* text, std::size_t length) {
-    if (attached_ && text && length) attached_->insertText(text, length);
+    if (!text || !length) return;
+    if (focusedEdit_) focusedEdit_->editTypeText(text, length);
+    else if (attached_) attached_->insertText(text, length);
+}
+
+void IMEDispatcher::dispatchEditKey(int glfwKey, int action, int modifiers) {
+    if (focusedEdit_) focusedEdit_->editKey(glfwKey, action, modifiers);
 }
 
 void IMEDispatcher::dispatchDeleteBackward() {

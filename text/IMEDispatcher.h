@@ -42,6 +42,17 @@ protected:
     IMEDelegate();
 };
 
+// The focused edit widget: while there is one it takes the window's typed text (one character
+// as UTF-8 per call) and its keys, ahead of any attached delegate.
+class EditKeyTarget {
+public:
+    virtual void editTypeText(const char* text, std::size_t length) = 0;
+    virtual void editKey(int glfwKey, int action, int modifiers) = 0;
+
+protected:
+    ~EditKeyTarget() = default;
+};
+
 class IMEDispatcher : public ImeDispatcher {
 public:
     // Made and installed on first use.
@@ -63,9 +74,15 @@ public:
     void dispatchKeyPressed(int keyCode) override;
     void dispatchKeyboardShown(bool shown, float width) override;
 
+    void setFocusedEdit(EditKeyTarget* target) { focusedEdit_ = target; }
+    EditKeyTarget* focusedEdit() const { return focusedEdit_; }
+    bool isEditFocused() override { return focusedEdit_ != nullptr; }
+    void dispatchEditKey(int glfwKey, int action, int modifiers) override;
+
 private:
     std::vector<IMEDelegate*> delegates_;
     IMEDelegate* attached_ = nullptr;
+    EditKeyTarget* focusedEdit_ = nullptr;
 };
 
 }  // namespace engine

@@ -7,6 +7,25 @@
 
 namespace engine {
 
+namespace {
+
+// Calls take(units) with each code point's UTF-16 units (a four-byte character is a surrogate
+// pair) until it answers false. Malformed text takes nothing.
+template <class Take>
+void forEachUnitCount(std::string_view text, Take take) {
+    std::vector<int> units;
+    for (std::string_view rest = text; !rest.empty();) {
+        const size_t length = utf8CharLength(rest);
+        if (length == 0) return;
+        units.push_back(length == 4 ? 2 : 1);
+        rest.remove_prefix(length);
+    }
+    for (const int n : units)
+        if (!take(n)) break;
+}
+
+}  // namespace
+
 UTF8String::UTF8String(std::string_view text, bool separateCodePoints)
     : text_(text), separateCodePoints_(separateCodePoints) {}
 
@@ -74,15 +93,23 @@ std::string UTF8String::toGBK() const { return ConvertUTF8ToGBK(text_); }
 bool UTF8String::hasChineseChar() const { return IsChineseGBK(ConvertUTF8ToGBK(text_)); }
 
 int UTF8String::snapUnitOffset(int position) const {
-    std::vector<int> units;
-    for (std::string_view rest = text_; !rest.empty();) {
-        const size_t length = utf8CharLength(rest);
-        if (length == 0) return 0;
-        units.push_back(length == 4 ? 2 : 1);  // a surrogate pair in UTF-16
-        rest.remove_prefix(length);
-    }
     int sum = 0;
-    for (size_t i = 0; i < units.size() && sum < position; ++i) sum += units[i];
+    forEachUnitCount(text_, [&](int units) {
+        if (sum >= position) return false;
+        sum += units;
+        return true;
+    });
+    return sum;
+}
+
+int UTF8String::getUTF16Pos(unsigned count) const {
+    int sum = 0;
+    unsigned seen = 0;
+    forEachUnitCount(text_, [&](int units) {
+        if (seen++ >= count) return false;
+        sum += units;
+        return true;
+    });
     return sum;
 }
 

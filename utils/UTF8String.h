@@ -36,6 +36,9 @@ public:
     // Moves a cursor position in UTF-16 units off the middle of a character: the sum of the
     // characters' units from the start while it stays below position; 0 for malformed text.
     int snapUnitOffset(int position) const;
+    // The UTF-16 units of the first count code points (all of them past the end); 0 for
+    // malformed text.
+    int getUTF16Pos(unsigned count) const;
 
 private:
     std::vector<std::string>& list();

@@ -66,6 +66,10 @@ public:
     virtual void dispatchKeyPressed(int keyCode) = 0;
     // The on-screen keyboard notifications (begin and end rectangles, duration).
     virtual void dispatchKeyboardShown(bool shown, float width) = 0;
+    // A focused edit widget takes the typed text and every key once the game has seen it;
+    // the game's own key hooks then run as if no text delegate were attached.
+    virtual bool isEditFocused() { return false; }
+    virtual void dispatchEditKey(int /*glfwKey*/, int /*action*/, int /*modifiers*/) {}
 };
 void setImeDispatcher(ImeDispatcher* dispatcher);
 ImeDispatcher* getImeDispatcher();

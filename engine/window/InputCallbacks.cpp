@@ -63,7 +63,7 @@ void queueNativeChar(unsigned codepoint) {
 // key hook on a press.
 void sendEditingKey(int key, int action) {
     ImeDispatcher* ime = getImeDispatcher();
-    const bool attached = ime && ime->isAnyDelegateAttachedWithIME();
+    const bool attached = ime && !ime->isEditFocused() && ime->isAnyDelegateAttachedWithIME();
     const bool press = action == GLFW_PRESS;
     Director* director = Director::getInstance();
     if (key == GLFW_KEY_BACKSPACE) {
@@ -155,11 +155,21 @@ void installInputCallbacks(GLViewImpl* view) {
     glfwSetWindowCloseCallback(window, onWindowCloseCallback);
 }
 
-void onKeyCallback(GLFWwindow* window, int key, int, int action, int modifiers) {
-    inputWindowState().capsLockOn = (modifiers & GLFW_MOD_CAPS_LOCK) != 0;
-    if (nativeInputOpen()) {
-        if (const int vk = virtualKeyOfGlfwKey(key)) wndKeyInput().pushKey(action == GLFW_RELEASE ? vk : -vk);
-    }
+namespace {
+
+// The modifier state as of this key: a modifier key's own event says it directly, since the
+// window system reports the modifiers as they were before the event.
+void trackModifiers(int key, int action, int modifiers) {
+    InputWindowState& state = inputWindowState();
+    state.capsLockOn = (modifiers & GLFW_MOD_CAPS_LOCK) != 0;
+    const bool down = action != GLFW_RELEASE;
+    if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL) state.controlHeld = down;
+    else state.controlHeld = (modifiers & GLFW_MOD_CONTROL) != 0;
+    if (key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT) state.altHeld = down;
+    else state.altHeld = (modifiers & GLFW_MOD_ALT) != 0;
+}
+
+void sendGameKey(int key, int action, int modifiers) {
     if (action != GLFW_REPEAT) sendKey(engineKeyCode(key), action == GLFW_PRESS);
     Director* director = Director::getInstance();
     if (modifiers & GLFW_MOD_CONTROL) {
@@ -173,6 +183,18 @@ void onKeyCallback(GLFWwindow* window, int key, int, int action, int modifiers) 
         return;
     }
     if (action == GLFW_PRESS || action == GLFW_REPEAT) sendEditingKey(key, action);
+}
+
+}  // namespace
+
+void onKeyCallback(GLFWwindow*, int key, int, int action, int modifiers) {
+    trackModifiers(key, action, modifiers);
+    if (nativeInputOpen()) {
+        if (const int vk = virtualKeyOfGlfwKey(key)) wndKeyInput().pushKey(action == GLFW_RELEASE ? vk : -vk);
+    }
+    sendGameKey(key, action, modifiers);
+    ImeDispatcher* ime = getImeDispatcher();
+    if (ime && ime->isEditFocused()) ime->dispatchEditKey(key, action, modifiers);
 }
 
 void onCharCallback(GLFWwindow*, unsigned codepoint) {

@@ -210,6 +210,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(const EventListene
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!enabled_ || !event) return;
     event->retain();
+    ++dispatchDepth_;
     if (event->getType() == Event::Type::Touch) {
         dispatchTouchEvent(static_cast<EventTouch*>(event));
     } else {
@@ -222,6 +223,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
         releaseAll(ordered);
     }
+    --dispatchDepth_;
     event->release();
 }
 

@@ -53,6 +53,8 @@ public:
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
     void dispatchTouches(int code, const std::vector<Touch*>& touches);
+    // True while an event is being handed to listeners.
+    bool isDispatching() const { return dispatchDepth_ > 0; }
 
     // DirectorEvents
     void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -81,6 +83,7 @@ private:
     std::map<EventListener::ListenerID, Listeners> listeners_;
     SceneGraphOrder* order_ = nullptr;
     bool enabled_ = true;
+    int dispatchDepth_ = 0;
 };
 
 }  // namespace engine

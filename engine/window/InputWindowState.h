@@ -4,6 +4,9 @@ namespace engine {
 
 struct InputWindowState {
     bool capsLockOn = false;
+    // Held as of the last key callback (typed characters with Ctrl or Alt held edit nothing).
+    bool controlHeld = false;
+    bool altHeld = false;
     bool windowMovedEventSent = false;
     bool frameSizeEventSent = false;
     // With it on, the window's close request becomes pseudo key 200 and the window stays open.

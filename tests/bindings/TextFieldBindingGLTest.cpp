@@ -1,6 +1,7 @@
 // CTextFieldTTF driven the way a player drives it: the window layer's key and character
 // callbacks reach the attached field through the input-method dispatcher, and the script
 // delegate hears (and may refuse) every step.
+#include "RecordingDelegate.h"
 #include "ResourceGLHost.h"
 
 #define GLFW_INCLUDE_NONE
@@ -21,15 +22,9 @@ protected:
     void SetUp() override {
         installTextServices();
         ResourceBindingGLTest::SetUp();
+        run(kRecordingDelegate);
         run("font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'\n"
-            "calls = []\n"
-            "class Delegate(object):\n"
-            "    answers = {}\n"
-            "    def answer(self, name, *args):\n"
-            "        calls.append((name,) + args)\n"
-            "        a = self.answers.get(name)\n"
-            "        if a == 'raise': raise ValueError(name)\n"
-            "        return a\n"
+            "class Delegate(Recorder):\n"
             "    def OnAttachWithIME(self, f): return self.answer('attach')\n"
             "    def OnDetachWithIME(self, f): return self.answer('detach')\n"
             "    def OnInsertText(self, f, text, n): return self.answer('insert', text, n)\n"

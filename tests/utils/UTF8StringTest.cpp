@@ -101,6 +101,18 @@ TEST(UTF8String, SnapUnitOffsetCountsUtf16Units) {
     EXPECT_EQ(empty->snapUnitOffset(5), 0);
 }
 
+// Every character past U+FFFF is a surrogate pair, not only the emoji block.
+TEST(UTF8String, UTF16PosOfTheFirstCodePoints) {
+    Text text("a" + kGrinning + "\xF0\xA0\x80\x80" "\xE4\xB8\xAD");
+    struct Case {
+        unsigned count;
+        int units;
+    } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 5}, {4, 6}, {99, 6}, {static_cast<unsigned>(-1), 6}};
+    for (const Case& c : cases) EXPECT_EQ(text->getUTF16Pos(c.count), c.units) << c.count;
+    Text broken("a\x80" "b");
+    EXPECT_EQ(broken->getUTF16Pos(2), 0);
+}
+
 TEST(UTF8String, GbkFormAndChineseTest) {
     Text text("a" + kZhong);
     EXPECT_EQ(text->toGBK(), "a\xD6\xD0");
