@@ -1,6 +1,7 @@
 #include "animsetnode/AnimSetCallback.h"
 
 #include "script/Callable.h"
+#include "script/HeldReference.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
 
@@ -24,9 +25,10 @@ AnimSetCallback& AnimSetCallback::operator=(const AnimSetCallback& other) {
 
 AnimSetCallback::~AnimSetCallback() { clear(); }
 
+// Sets end with their nodes, possibly outside any script call.
 void AnimSetCallback::clear() {
-    Py_CLEAR(target_);
-    Py_CLEAR(extras_);
+    Python::dropHeldReference(target_);
+    Python::dropHeldReference(extras_);
     method_.clear();
     weak_ = false;
 }

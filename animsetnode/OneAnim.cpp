@@ -12,6 +12,7 @@
 #include "engine/2d/ActionSpeed.h"
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/Sprite.h"
+#include "script/HeldReference.h"
 #include "script/PyRef.h"
 #include "script/RefObject.h"
 #include "spritex/AdvanceSprite.h"
@@ -313,7 +314,7 @@ COneAnim::~COneAnim() {
     if (defaultAction_) defaultAction_->release();
     for (const auto& entry : stateActions_)
         if (entry.second) entry.second->release();
-    Py_XDECREF(scriptNode_);
+    Python::dropHeldReference(scriptNode_);
     if (node_) {
         node_->setUserData(nullptr);
         node_->release();

@@ -13,6 +13,7 @@ import offscreen_demo
 import typing_demo
 import shader_demo
 import widgets_demo
+import anim_demo
 
 
 class Demo:
@@ -79,6 +80,7 @@ class Demo:
         offscreen_demo.add(self.scene)
         widgets_demo.add(self.scene)
         typing_demo.add(self.scene)
+        anim_demo.add(self.scene)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.
         director.SetDisplayStats(True, 8, 560)

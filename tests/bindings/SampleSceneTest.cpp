@@ -74,7 +74,9 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
                              "demo: title 6 letters", "main.Loop ends after 120 frames",
                              "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
-                             "demo: widgets panel (300.0, 80.0) sheet (128, 128)"}) {
+                             "demo: widgets panel (300.0, 80.0) sheet (128, 128)",
+                             "demo: animation set ['sun', 'leaf'] states ['Pulse', 'Spin']",
+                             "demo: animation set key frame pulse beat", "demo: animation set ended, now Spin"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -110,6 +112,12 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     // The advance sprite below the sun shows the sun or the leaf.
     const std::array<int, 3> glow = frame.at(720, 480 - 90 - 8);
     EXPECT_TRUE(glow == sun || glow == leaf) << glow[0] << " " << glow[1] << " " << glow[2];
+    // The animation set: its sun at the set's place, the leaf beside it: its red, which the tint
+    // keeps, doubled back to itself by the animation sprite's program; green and blue tinted.
+    EXPECT_EQ(frame.at(100, 460), sun);
+    const std::array<int, 3> setLeaf = frame.at(160, 460 - 8);
+    EXPECT_NEAR(setLeaf[0], leaf[0], 4);
+    EXPECT_GT(setLeaf[1], setLeaf[0]);
     // The frame statistics' glyphs, white, in the top-left corner.
     int white = 0;
     for (int y = 560; y < 636; ++y)

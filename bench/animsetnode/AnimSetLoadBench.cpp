@@ -1,0 +1,110 @@
+// Loading 1,000 animation-set files with the file cache off (the header, three blocks with
+// attributes, states, nested actions and a child block each: nodes made, actions built)
+// against the anchor: a hand-written loop that reads the same files and splits their texts
+// into lines and words.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "animset/AnimFileCache.h"
+#include "animsetnode/AnimSet.h"
+#include "engine/base/AutoreleasePool.h"
+#include "files/FileUtils.h"
+
+namespace engine::extension {
+namespace {
+
+constexpr int kFiles = 1000;
+
+std::string block(int type, const std::string& name, const std::string& lead) {
+    const std::string lines = "AnimType " + std::to_string(type) + "\nState " + name + "\nSheets\nArgs hero/" + name +
+                              ".png\nBlend 0\nVisible 1\nPos 10 20\nScale 1 1\nRot 0\nOpacity 255\nSize 0 0\n"
+                              "Anchor 0.5 0.5\nZ 1\nAnimExColor 255 200 100\nAnimAction\n\tState Run\n\t\tSequence\n"
+                              "\t\t\tMoveBy 0.5 10 0\n\t\t\tFadeTo 0.5 128\n\t\t\tActionEnd\n\tState Idle\n"
+                              "\t\tRepeatForever\n\t\t\tRotateBy 1 90\n\tDelayTime 1\nEnd\n";
+    std::string out;
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = lines.find('\n', at) + 1;
+        out += lead + lines.substr(at, end - at);
+        at = end;
+    }
+    return out;
+}
+
+std::string setText(int index) {
+    std::string text = "Version 0.4\nName set " + std::to_string(index) + "\nRect 0 0 64 64 32 32\nRC 1 1\n\n";
+    for (int i = 0; i < 3; ++i) {
+        text += block(i == 1 ? 1 : 0, "part" + std::to_string(i), "");
+        text += block(0, "child" + std::to_string(i), "\t");
+        text += "\n\n";  // the ends of the child's and the block's attached lists
+    }
+    return text;
+}
+
+const std::vector<std::string>& setFiles() {
+    static const std::vector<std::string> paths = [] {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "anim-set-load-bench";
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> out;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string path = (folder / ("set" + std::to_string(i) + ".ani")).string();
+            std::ofstream(path, std::ios::binary) << setText(i);
+            out.push_back(path);
+        }
+        return out;
+    }();
+    return paths;
+}
+
+void BM_LoadSetFiles(benchmark::State& state) {
+    const std::vector<std::string>& paths = setFiles();
+    AnimFileCache::instance().setCapacity(0);
+    std::size_t animations = 0;
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            CAnimSet* set = CAnimSet::create();
+            set->initWithFile(path, 0);
+            animations += set->getAnims().size();
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    // Three top-level animations per file: a failed load would show here.
+    state.counters["anims/file"] = static_cast<double>(animations) / (static_cast<double>(state.iterations()) * kFiles);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The anchor: the same files read and split into lines and words, nothing built.
+void BM_SplitSetTexts(benchmark::State& state) {
+    const std::vector<std::string>& paths = setFiles();
+    std::size_t words = 0;
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            const std::string text = FileUtils::getInstance()->getStringFromFile(path);
+            std::vector<std::string> pieces;
+            std::size_t at = 0;
+            while (at < text.size()) {
+                std::size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                std::size_t word = at;
+                for (std::size_t i = at; i <= end; ++i)
+                    if (i == end || text[i] == ' ') {
+                        pieces.emplace_back(text, word, i - word);
+                        word = i + 1;
+                    }
+                at = end + 1;
+            }
+            words += pieces.size();
+        }
+    }
+    benchmark::DoNotOptimize(words);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_SplitSetTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSetFiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace engine::extension
