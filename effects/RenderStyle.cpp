@@ -85,7 +85,9 @@ CRenderStyleMgr* CRenderStyleMgr::getInstance() {
 }
 
 std::string CRenderStyleMgr::ResolvePath(const std::string& folder, const std::string& name) {
-    return engine::FileUtils::getInstance()->fullPathForFilename(folder + "rs/" + name);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(folder + "rs/" + name);
+    return path.empty() || files->isFileExist(path) ? path : std::string();
 }
 
 CRenderStyleRes* CRenderStyleMgr::FindRenderStyle(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include "effects/EffectRes.h"
 #include "effects/EffectShaderCache.h"
 #include "effects/ResMgr.h"
+#include "files/FileUtils.h"
 #include "tests/effects/GfxFixtures.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/GLTestFixture.h"
@@ -57,8 +58,14 @@ protected:
         return res;
     }
 
+    // A frame as the program runs it: the director's loop, then the file layer's main-thread
+    // functions (the texture decodes complete there).
+    void runGameFrame() {
+        runFrame();
+        engine::FileUtils::getInstance()->runMainThreadFunctions();
+    }
     bool pumpUntil(const std::function<bool()>& done) {
-        return engine::testing::stepUntil([&] { runFrame(); }, done);
+        return engine::testing::stepUntil([&] { runGameFrame(); }, done);
     }
 
     engine::platform::test::TempFolder folder;

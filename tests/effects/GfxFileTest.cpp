@@ -191,7 +191,7 @@ TEST_F(GfxFile, AsynchronousLoadsBecomeReadyOnTheGameThread) {
     ASSERT_TRUE(pumpUntil([&] { return empty->IsLoadDone() && one->IsLoadDone(); }));
     EXPECT_EQ(empty->GetLoadState(), CZQRes::kLoaded) << "no emitters: ready at load";
     EXPECT_EQ(one->GetLoadState(), CZQRes::kLoading) << "waits for its emitters' style hops";
-    ASSERT_TRUE(pumpUntil([&] { return one->checkResStateOK(); })) << one->m_Emitters.size() << " " << one->m_Emitters.at(0)->m_StyleReady << one->m_Emitters.at(0)->m_AssetReady;
+    ASSERT_TRUE(pumpUntil([&] { return one->checkResStateOK(); }));
     EXPECT_EQ(one->GetLoadState(), CZQRes::kLoaded);
     EXPECT_EQ(one->m_Emitters.at(0)->getReferenceCount(), 1) << "the hops gave their references back";
 }
