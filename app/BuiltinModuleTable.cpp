@@ -6,6 +6,7 @@
 
 #include "app/ExtModule.h"
 #include "bindings/AnimSetBindings.h"
+#include "bindings/ArmatureBindings.h"
 #include "bindings/AudioModule.h"
 #include "bindings/WwiseModule.h"
 #include "bindings/Bindings.h"
@@ -77,6 +78,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
 const std::vector<BuiltinModuleEntry>& launchModuleTable() {
     static const std::vector<BuiltinModuleEntry> table = {
         {22, "3D particle, armature and bone types", nullptr, false, nullptr, nullptr},
+        {22, "armature types", nullptr, false, &bindings::RegisterArmaturePyTypes, nullptr},
         {23, "C_map", &PyInit_C_map, false, nullptr, nullptr},
         {24, "C_wwise", &PyInit_Wwise, false, nullptr, nullptr},
         {25, "animation-set types", nullptr, false, &bindings::RegisterAnimSetPyTypes, nullptr},

@@ -410,17 +410,8 @@ void defineAnimSetTypes() {
 
 void RegisterAnimSetPyTypes() {
     defineAnimSetTypes();
-    Python::PyRef module = Python::PyRef::steal(PyImport_ImportModule("C_publicEx"));
-    if (!module) {
-        PyErr_Clear();
-        return;
-    }
-    const std::pair<const char*, PyTypeObject*> types[] = {
-        {"CAnimSet", &CAnimSetType}, {"CAniSprite", &g_aniSprite}, {"CPyDelayTime", &g_pyDelayTime}};
-    for (const auto& [name, type] : types) {
-        if (PyType_Ready(type) == 0) PyModule_AddObjectRef(module.get(), name, reinterpret_cast<PyObject*>(type));
-        Debug::printPythonError();
-    }
+    addTypesToModule("C_publicEx",
+                     {{"CAnimSet", &CAnimSetType}, {"CAniSprite", &g_aniSprite}, {"CPyDelayTime", &g_pyDelayTime}});
     extension::setAnimPyConfig(nullptr);
 }
 

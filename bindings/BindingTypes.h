@@ -6,6 +6,9 @@
 //    (the wrapper takes one reference); a failed creation leaves the wrapper unlinked. Both
 //    answer success, so creating an instance never raises;
 //  - types scripts cannot create use emptyInit.
+#include <initializer_list>
+#include <utility>
+
 #include "bindings/BindingFrame.h"
 #include "script/ObjectModule.h"
 
@@ -46,5 +49,9 @@ PyObject* wrapLruRetained(T* object, PyTypeObject* type, bool entrusted = true) 
 
 // The base set alone (for types that are not nodes).
 const PyMethodDef* baseSet();
+
+// Readies each type and adds it to the module under its name (for types added after the
+// module is made); errors are printed. Nothing when the module cannot be imported.
+void addTypesToModule(const char* module, std::initializer_list<std::pair<const char*, PyTypeObject*>> types);
 
 }  // namespace engine::bindings

@@ -1,0 +1,394 @@
+#include "bindings/ArmatureBindings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "armature/ArmatureDataManager.h"
+#include "armaturenode/Armature.h"
+#include "armaturenode/ArmatureAnimation.h"
+#include "armaturenode/Bone.h"
+#include "armaturenode/DisplayManager.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/ShaderSpriteBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "script/PythonError.h"
+#include "script/Callable.h"
+#include "script/PyRef.h"
+#include "spritex/ShaderSprite.h"
+
+namespace engine::bindings {
+
+PyTypeObject CArmatureType = blankTypeObject("CArmature", 0);
+PyTypeObject CBoneType = blankTypeObject("CBone", 0);
+
+namespace {
+
+using armature::Armature;
+using armature::ArmatureAnimation;
+using armature::ArmatureDataManager;
+using armature::Bone;
+
+PyTypeObject g_dataManager = blankTypeObject("CArmatureDataManager", 0);
+
+// The registry is a plain singleton; scripts reach it through this one counted stand-in.
+class DataManagerRef : public Ref {
+public:
+    static DataManagerRef* get() {
+        static DataManagerRef* stand = new DataManagerRef();  // never released to zero
+        return stand;
+    }
+    ArmatureDataManager* manager() const { return ArmatureDataManager::getInstance(); }
+};
+
+using A = Methods<Armature, "Armature">;
+using B = Methods<Bone, "Bone">;
+using M = Methods<DataManagerRef, "ArmatureDataManager">;
+
+// A script callable held by an engine callback; released under the interpreter lock, since
+// the callback may end with its engine object outside the script's frame.
+class HeldCallable {
+public:
+    explicit HeldCallable(PyObject* callable) : callable_(std::make_unique<Python::CallableObject>(callable)) {}
+    HeldCallable(const HeldCallable&) = delete;
+    HeldCallable& operator=(const HeldCallable&) = delete;
+    ~HeldCallable() {
+        if (!Py_IsInitialized()) {
+            (void)callable_.release();  // the interpreter is gone: nothing left to release
+            return;
+        }
+        PyGILState_STATE state = PyGILState_Ensure();
+        callable_.reset();
+        PyGILState_Release(state);
+    }
+    Python::CallableObject& operator*() const { return *callable_; }
+
+private:
+    std::unique_ptr<Python::CallableObject> callable_;
+};
+
+// A callable value, or null for None and anything that cannot be called.
+std::shared_ptr<HeldCallable> holdCallable(PyObject* value) {
+    if (!value || value == Py_None || !PyCallable_Check(value)) return nullptr;
+    return std::make_shared<HeldCallable>(value);
+}
+
+template <class T>
+void callWithWrapper(const HeldCallable& held, T* object, PyTypeObject* type, auto build) {
+    Python::PyRef wrapper = Python::PyRef::steal(toPython(found(object, type)));
+    if (wrapper) build(*held, wrapper.get());
+    Debug::printPythonError();
+}
+
+ArmatureAnimation::MovementEventHandler movementHandler(PyObject* value) {
+    std::shared_ptr<HeldCallable> held = holdCallable(value);
+    if (!held) return nullptr;
+    return [held](Armature* armature, int type, const std::string& id) {
+        callWithWrapper(*held, armature, &CArmatureType, [&](Python::CallableObject& call, PyObject* wrapper) {
+            call.call(nullptr, nullptr, "(Ois)", wrapper, type, id.c_str());
+        });
+    };
+}
+
+ArmatureAnimation::FrameEventHandler frameHandler(PyObject* value) {
+    std::shared_ptr<HeldCallable> held = holdCallable(value);
+    if (!held) return nullptr;
+    return [held](Bone* bone, const std::string& event, int origin, int current) {
+        callWithWrapper(*held, bone, &CBoneType, [&](Python::CallableObject& call, PyObject* wrapper) {
+            call.call(nullptr, nullptr, "(Osii)", wrapper, event.c_str(), origin, current);
+        });
+    };
+}
+
+// The constructors: an optional name; bad arguments are printed under the type's name.
+template <class T, Text Label>
+T* createNamed(PyObject* args, PyObject* kwargs) {
+    const char* name = "";
+    if (!parseArgs(args, kwargs, "|s", {"name"}, &name)) {
+        reportParseFailure(Label.value);
+        return nullptr;
+    }
+    return T::create(name);
+}
+
+PyObject* toBool(bool value) { return PyBool_FromLong(value ? 1 : 0); }
+
+PyObject* stringList(const std::vector<std::string>& names) {
+    Python::PyRef list = Python::PyRef::steal(PyList_New(0));
+    for (const std::string& name : names) {
+        Python::PyRef item = Python::PyRef::steal(toPython(name));
+        if (!list || !item || PyList_Append(list.get(), item.get()) != 0) return nullptr;
+    }
+    return list.release();
+}
+
+// A node wrapper argument that is not None and has its engine object; null otherwise.
+template <class T>
+T* givenObject(PyObject* value) {
+    return value && value != Py_None ? engineObject<T>(value) : nullptr;
+}
+
+// --- CArmature ---
+
+template <class Index>
+PyObject* playWith(Armature& armature, PyObject* args, PyObject* kwargs, const char* format) {
+    Index index{};
+    int durationTo = -1, loop = -1;
+    if (!parseArgs(args, kwargs, format, {"", "durationTo", "Loop"}, &index, &durationTo, &loop)) return nullptr;
+    ArmatureAnimation* animation = armature.getAnimation();
+    if constexpr (std::is_same_v<Index, const char*>)
+        return toBool(animation->play(index, durationTo, loop));
+    else
+        return toBool(animation->playWithIndex(index, durationTo, loop));
+}
+PyObject* playAnimation(Armature& a, PyObject* args, PyObject* kwargs) { return playWith<const char*>(a, args, kwargs, "s|ii"); }
+PyObject* playAnimationWithIndex(Armature& a, PyObject* args, PyObject* kwargs) { return playWith<int>(a, args, kwargs, "i|ii"); }
+
+// Every item converted by the item format; the call fails with the first conversion error.
+template <class Item>
+PyObject* playList(Armature& armature, PyObject* args, PyObject* kwargs) {
+    PyObject* list = nullptr;
+    int durationTo = -1;
+    int loop = 0;
+    if (!parseArgs(args, kwargs, "O|iB", {"", "durationTo", "Loop"}, &list, &durationTo, &loop)) return nullptr;
+    Python::PyRef items = Python::PyRef::steal(PySequence_Fast(list, "a list of movements"));
+    if (!items) return nullptr;
+    std::vector<Item> values;
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
+        PyObject* item = PySequence_Fast_GET_ITEM(items.get(), i);
+        if constexpr (std::is_same_v<Item, std::string>) {
+            const char* text = nullptr;
+            if (!PyArg_Parse(item, "s", &text)) return nullptr;
+            values.emplace_back(text);
+        } else {
+            int index = 0;
+            if (!PyArg_Parse(item, "i", &index)) return nullptr;
+            values.push_back(index);
+        }
+    }
+    if constexpr (std::is_same_v<Item, std::string>)
+        armature.getAnimation()->playWithNames(values, durationTo, loop != 0);
+    else
+        armature.getAnimation()->playWithIndexes(values, durationTo, loop != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* setHSL(Armature& armature, PyObject* args, PyObject* kwargs) {
+    int enabled = 0, hue = 0, saturation = 0, bright = 0;
+    if (!parseArgs(args, kwargs, "B|iii", {"", "hue", "saturation", "bright"}, &enabled, &hue, &saturation, &bright))
+        return nullptr;
+    armature.setHSL(enabled != 0, hue, saturation, bright);
+    Py_RETURN_NONE;
+}
+
+PyObject* setCustomEffect(Armature& armature, PyObject* args, PyObject* kwargs) {
+    int enabled = 0, batch = 0;
+    PyObject* effect = nullptr;
+    if (!parseArgs(args, kwargs, "BO|B", {"", "", "enableBatchDraw"}, &enabled, &effect, &batch)) return nullptr;
+    armature.setCustomEffect(enabled != 0, givenObject<Ref>(effect), batch != 0);
+    Py_RETURN_NONE;
+}
+
+float originalFPS(Armature& armature, std::string name) {
+    const ArmatureAnimation* animation = armature.getAnimation();
+    const armature::MovementData* movement = animation->getMovementData();
+    if (!name.empty()) {
+        movement = nullptr;
+        if (const armature::AnimationData* data = animation->getAnimationData()) {
+            auto found = data->movementDataDic.find(name);
+            if (found != data->movementDataDic.end()) movement = found->second.get();
+        }
+    }
+    return movement ? 60 * movement->scale : 60;
+}
+
+PyObject* boneNames(Armature& armature) {
+    if (armature.getBoneDic().empty()) Py_RETURN_NONE;
+    std::vector<std::string> names;
+    for (const auto& [name, bone] : armature.getBoneDic()) names.push_back(name);
+    return stringList(names);
+}
+
+PyObject* movementNames(Armature& armature) {
+    const armature::AnimationData* data = armature.getAnimation()->getAnimationData();
+    if (!data) Py_RETURN_NONE;
+    return stringList(data->movementNames);
+}
+
+// --- CBone ---
+
+// The node of a display: its wrapper, or a new one by the display type (image displays as
+// shader sprites or sprites); None for the other kinds.
+PyObject* displayWrapper(Node* node, int type) {
+    if (!node) Py_RETURN_NONE;
+    if (node->getPyObject()) return toPython(found(node, &CNodeType));
+    if (type == armature::CS_DISPLAY_SPRITE || type == armature::CS_DISPLAY_SPRITE_SLOT ||
+        type == armature::CS_DISPLAY_SHADER_SPRITE_SLOT) {
+        if (auto* shader = dynamic_cast<ShaderSprite*>(node)) return toPython(found(shader, &CShaderSpriteType));
+        if (auto* sprite = dynamic_cast<Sprite*>(node)) return toPython(found(sprite, &CSpriteType));
+    }
+    Py_RETURN_NONE;  // particle displays wait for the particle types
+}
+
+template <class Change>
+void changeAndRefresh(Bone& bone, Change change) {
+    change();
+    bone.refreshDisplayNow();
+}
+
+PyObject* decoDisplayNames(Bone& bone) {
+    std::vector<std::string> names;
+    for (const auto& display : bone.getDisplayManager()->getDecorativeDisplayList())
+        names.push_back(display->displayData ? display->displayData->displayName : std::string());
+    return stringList(names);
+}
+
+// --- CArmatureDataManager ---
+
+PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) { return toPython(found(DataManagerRef::get(), &g_dataManager)); }
+
+PyObject* destroyNothing(PyTypeObject*, PyObject*, PyObject*) {
+    Python::checkAlive(nullptr, "ArmatureDataManager", "Destroy");
+    Py_RETURN_NONE;
+}
+
+void addFileInfoAsync(DataManagerRef& m, std::string path, PyObject* callback, int tag) {
+    std::shared_ptr<HeldCallable> held = holdCallable(callback);
+    armature::LoadProgress progress;
+    if (held)
+        progress = [held](int t, float fraction) {
+            (**held).call(nullptr, nullptr, "(if)", t, static_cast<double>(fraction));
+        };
+    m.manager()->addArmatureFileInfoAsync(path, std::move(progress), tag);
+}
+
+}  // namespace
+
+void defineArmatureTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    PyMethodDef* armatureMethods = buildTable(
+        {
+            A::def<"InitWithName", [](Armature& a, std::string name) { a.init(name); }>(),
+            A::def<"GetName", [](Armature& a) { return a.getName(); }, "getName">(),
+            A::raw<"PlayAnimation", playAnimation>(),
+            A::raw<"PlayAnimationWithIndex", playAnimationWithIndex>(),
+            A::raw<"PlayAnimationWithNamesList", playList<std::string>>(),
+            A::raw<"PlayAnimationWithIndexList", playList<int>>(),
+            A::def<"GoToFrameIndexAndPlay", [](Armature& a, int i) { a.getAnimation()->gotoAndPlay(i); }>(),
+            A::def<"GoToFrameIndexAndPause", [](Armature& a, int i) { a.getAnimation()->gotoAndPause(i); }>(),
+            A::def<"GetCurrentFrameIndex", [](Armature& a) { return a.getAnimation()->getCurrentFrameIndex(); }>(),
+            A::def<"HasAnimation", [](Armature& a, std::string name) {
+                const armature::AnimationData* data = a.getAnimation()->getAnimationData();
+                return toBool(data && data->movementDataDic.count(name) != 0);
+            }>(),
+            A::def<"PauseAnimation", [](Armature& a) { a.getAnimation()->pause(); }>(),
+            A::def<"ResumeAnimation", [](Armature& a) { a.getAnimation()->resume(); }>(),
+            A::def<"StopAnimation", [](Armature& a) { a.getAnimation()->stop(); }>(),
+            A::def<"GetAnimationsCount", [](Armature& a) { return a.getAnimation()->getMovementCount(); }>(),
+            A::def<"GetCurrentAnimationID", [](Armature& a) { return a.getAnimation()->getCurrentMovementID(); }>(),
+            A::def<"SetAnimationEventCallFunc", [](Armature& a, PyObject* callback) {
+                a.getAnimation()->setMovementEventCallFunc(movementHandler(callback));
+            }>(),
+            A::def<"SetFrameEventCallFunc", [](Armature& a, PyObject* callback) {
+                a.getAnimation()->setFrameEventCallFunc(frameHandler(callback));
+            }>(),
+            A::def<"AddBone", [](Armature& a, PyObject* bone, std::string parent) {
+                if (Bone* b = givenObject<Bone>(bone)) a.addBone(b, parent);
+            }>(),
+            A::def<"RemoveBone", [](Armature& a, PyObject* bone, bool recursive) {
+                if (Bone* b = givenObject<Bone>(bone)) a.removeBone(b, recursive);
+            }>(),
+            A::def<"GetBone", [](Armature& a, std::string name) { return toPython(found(a.getBone(name), &CBoneType)); }>(),
+            A::def<"GetBoneAtPoint", [](Armature& a, float x, float y) {
+                return toPython(found(a.getBoneAtPoint(x, y), &CBoneType));
+            }>(),
+            A::def<"SetBlendFunc", [](Armature& a, unsigned src, unsigned dst) { a.setBlendFunc({src, dst}); }>(),
+            A::def<"GetBlendFunc", [](Armature& a) {
+                return Py_BuildValue("(II)", a.getBlendFunc().src, a.getBlendFunc().dst);
+            }, "getBlendFunc">(),
+            A::def<"SetSpeedScale", [](Armature& a, float s) { a.getAnimation()->setSpeedScale(s); }>(),
+            A::def<"GetSpeedScale", [](Armature& a) { return a.getAnimation()->getSpeedScale(); }>(),
+            A::def<"SetLight", [](Armature& a, int level) { a.setLight(level); }>(),
+            A::raw<"SetHSL", setHSL>(),
+            A::raw<"SetCustomEffect", setCustomEffect>(),
+            A::def<"GetAnimFrameCountByName", [](Armature& a, std::string name) {
+                return a.getAnimation()->getFrameCountByName(name);
+            }>(),
+            A::def<"GetAnimFrameCountByIndex", [](Armature& a, int index) {
+                return a.getAnimation()->getFrameCountByIndex(index);
+            }>(),
+            A::def<"GetAnimationNameList", movementNames>(),
+            A::def<"GetBoneNameList", boneNames>(),
+            A::def<"GetOriginalFPSByName", originalFPS>(),
+        },
+        {nodeSet()});
+    defineType(CArmatureType, "CArmature", armatureMethods, initWith<createNamed<Armature, "CArmature">>, false, false);
+
+    PyMethodDef* boneMethods = buildTable(
+        {
+            B::def<"InitWithName", [](Bone& b, std::string name) { return toBool(b.init(name)); }>(),
+            B::def<"GetName", [](Bone& b) { return b.getName(); }, "getName">(),
+            B::def<"AddDisplay", [](Bone& b, PyObject* node, int index) {
+                Node* display = givenObject<Node>(node);
+                if (!display) return;
+                b.addDisplay(display, index);
+                b.setIgnoreMovementBoneData(true);
+            }>(),
+            B::def<"RemoveDisplay", [](Bone& b, int index) { b.removeDisplay(index); }>(),
+            B::def<"ChangeDisplayWithIndex", [](Bone& b, int index, bool force) {
+                changeAndRefresh(b, [&] { b.changeDisplayWithIndex(index, force); });
+            }>(),
+            B::def<"ChangeDisplayWithName", [](Bone& b, std::string name, bool force) {
+                changeAndRefresh(b, [&] { b.changeDisplayWithName(name, force); });
+            }>(),
+            B::def<"SetVisibleRecursively", [](Bone& b, bool visible) { b.setVisibleRecursively(visible); }>(),
+            B::def<"CheckPointIsInBoneRecursively", [](Bone& b, float x, float y) {
+                return toBool(b.isPointInBoneRecursively(x, y));
+            }>(),
+            B::def<"GetDisplayRenderNode", [](Bone& b) {
+                return displayWrapper(b.getDisplayRenderNode(), b.getDisplayManager()->getDisplayRenderNodeType());
+            }, "getDisplayRenderNode">(),
+            B::def<"GetDisplayRenderNodeType", [](Bone& b) {
+                return b.getDisplayManager()->getDisplayRenderNodeType();
+            }, "getDisplayRenderNodeType">(),
+            B::def<"GetDisplayWithIndex", [](Bone& b, int index) {
+                const armature::DecorativeDisplay* slot = b.getDisplayManager()->getDecorativeDisplayByIndex(index);
+                if (!slot) return Py_NewRef(Py_None);
+                return displayWrapper(slot->display, slot->displayData ? slot->displayData->displayType : armature::kDisplayNone);
+            }>(),
+            B::def<"GetDecoDisplayCount", [](Bone& b) {
+                return static_cast<int>(b.getDisplayManager()->getDecorativeDisplayList().size());
+            }>(),
+            B::def<"GetDecoDisplayNameList", decoDisplayNames>(),
+        },
+        {nodeSet()});
+    defineType(CBoneType, "CBone", boneMethods, initWith<createNamed<Bone, "CBone">>, false, false);
+
+    PyMethodDef* managerMethods = buildTable(
+        {
+            M::statik<"GetInstance", getInstance>(),
+            M::statik<"Destroy", destroyNothing>(),
+            M::def<"AddArmatureFileInfo", [](DataManagerRef& m, std::string path) {
+                m.manager()->addArmatureFileInfo(path);
+            }>(),
+            M::def<"AddArmatureFileInfoAsync", addFileInfoAsync>(),
+            M::def<"AddArmatureXmlFileInfo", [](DataManagerRef& m, std::string image, std::string plist, std::string path) {
+                m.manager()->addArmatureFileInfo(image, plist, path);
+            }>(),
+            M::def<"RemoveArmatureFileInfo", [](DataManagerRef& m, std::string path) {
+                m.manager()->removeArmatureFileInfo(path);
+            }>(),
+        },
+        {baseSet()});
+    defineType(g_dataManager, "CArmatureDataManager", managerMethods, emptyInit, false, false);
+}
+
+void RegisterArmaturePyTypes() {
+    defineArmatureTypes();
+    addTypesToModule("C_object", {{"CArmatureDataManager", &g_dataManager}, {"CArmature", &CArmatureType},
+                                  {"CBone", &CBoneType}});
+}
+
+}  // namespace engine::bindings
