@@ -24,6 +24,7 @@
 #include "bindings/ResourceBindings.h"
 #include "bindings/Scale3SpriteBindings.h"
 #include "bindings/Scale9SpriteBindings.h"
+#include "bindings/ScrollLayerBindings.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/ShaderSpriteBindings.h"
 #include "bindings/TextureCacheBindings.h"
@@ -70,6 +71,7 @@ void registerBindingTypes() {
     defineShaderSpriteTypes();
     defineScale9SpriteType();
     defineScale3SpriteType();
+    defineScrollLayerType();
     defineProgressTimerType();
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.

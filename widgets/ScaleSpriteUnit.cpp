@@ -9,10 +9,13 @@
 namespace engine {
 namespace {
 
+// A piece whose init failed goes with the pool, which lets its twin go too.
 template <class Init>
 ScaleSpriteUnit* makeUnit(Init init) {
     ensureMaterialCommandHandlers();
-    return makeNode<ScaleSpriteUnit>(init);
+    auto* unit = new ScaleSpriteUnit();
+    unit->autorelease();
+    return init(unit) ? unit : nullptr;
 }
 
 }  // namespace

@@ -4,37 +4,12 @@
 
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/base/CommandBufferRecord.h"
-#include "engine/base/Director.h"
-#include "engine/window/GLView.h"
 
 namespace engine {
 
-void ScissorNodeProxy::onBeforeVisit(const Rect& rect) {
-    Renderer* renderer = Renderer::getInstance();
-    savedScissorEnabled_ = renderer->isScissorTestEnabled();
-    if (!savedScissorEnabled_) renderer->setScissorTest(true);
-    savedScissorBox_ = renderer->getScissorRect();
-    const RenderTargetScissorMapping& map = renderer->renderTargetScissorMapping();
-    if (map.active) {
-        renderer->setScissor(static_cast<int>((rect.origin.x - map.originX) * map.scaleX),
-                             static_cast<int>((rect.origin.y - map.originY) * map.scaleY),
-                             static_cast<int>(rect.size.width * map.scaleX),
-                             static_cast<int>(rect.size.height * map.scaleY));
-        return;
-    }
-    // The GL view's mapping of points to window pixels.
-    auto* view = dynamic_cast<GLView*>(Director::getInstance()->getOpenGLView());
-    const float scaleX = view ? view->getScaleX() : 1.0f, scaleY = view ? view->getScaleY() : 1.0f;
-    const float left = view ? view->getViewPortRect().x : 0.0f, bottom = view ? view->getViewPortRect().y : 0.0f;
-    renderer->setScissor(static_cast<int>(rect.origin.x * scaleX + left), static_cast<int>(rect.origin.y * scaleY + bottom),
-                         static_cast<int>(rect.size.width * scaleX), static_cast<int>(rect.size.height * scaleY));
-}
+void ScissorNodeProxy::onBeforeVisit(const Rect& rect) { scissor_.begin(rect); }
 
-void ScissorNodeProxy::onAfterVisit() {
-    Renderer* renderer = Renderer::getInstance();
-    if (!savedScissorEnabled_ && renderer->isScissorTestEnabled()) renderer->setScissorTest(false);
-    renderer->setScissor(savedScissorBox_.x, savedScissorBox_.y, savedScissorBox_.width, savedScissorBox_.height);
-}
+void ScissorNodeProxy::onAfterVisit() { scissor_.end(); }
 
 std::uint32_t RCMD_ScissorNodeBegin_impl(const std::uint8_t* record) {
     auto* twin = readCommandField<ScissorNodeProxy*>(record, ScissorBeginRecord::kProxy);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/2d/NodeProxy.h"
+#include "engine/2d/ScissorBracket.h"
 #include "engine/kit/Math.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -30,8 +31,7 @@ public:
 private:
     GroupCommand group_;
     CustomCommand beforeVisit_, afterVisit_;
-    ViewportRect savedScissorBox_;
-    bool savedScissorEnabled_ = false;
+    ScissorBracket scissor_;
 
     static inline int s_live = 0;
 };

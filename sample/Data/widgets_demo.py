@@ -1,5 +1,6 @@
 """Interface widgets of the sample: a panel stretched from the block image with its borders
-kept, a bar stretched along its length only, a radial progress sweep the progress actions drive, and a parallax pair that drifts."""
+kept, a bar stretched along its length only, three pages to drag with their dots, a radial
+progress sweep the progress actions drive, and a parallax pair that drifts."""
 import C_object as C
 import C_publicEx
 
@@ -19,6 +20,13 @@ class WidgetsDemo:
             self.bar.SetContentSize(300, 24)
             self.bar.SetPos(740, 40)
             scene.AddChild(self.bar, 1)
+        self.pages = C.CScrollLayer()
+        self.pages.SetContentSize(160, 60)
+        colours = ((200, 60, 60), (60, 200, 90), (70, 110, 220))
+        if self.pages.InitWithLayers([C.CLayerColor(r, g, b, 255, 160, 60) for r, g, b in colours], 0):
+            self.pages.SetScrollPosition(560, 20)
+            scene.AddChild(self.pages, 1)
+            self.pages.SetCurrentLayer(1, True)
         self.sweep = C.CProgressTimer()
         if self.sweep.InitWithFile("block.png"):
             self.sweep.SetPos(960, 120)

@@ -1,0 +1,151 @@
+#include "bindings/ScrollLayerBindings.h"
+
+#include <memory>
+
+#include "bindings/HeldTarget.h"
+#include "bindings/NodeBindings.h"
+#include "engine/base/Log.h"
+#include "script/PyRef.h"
+#include "script/PythonError.h"
+#include "widgets/ScrollLayer.h"
+
+namespace engine::bindings {
+namespace {
+
+using Python::PyRef;
+
+PyTypeObject g_scrollLayer = blankTypeObject("CScrollLayer", 0);
+
+using L = Methods<ScrollLayer, "ScrollLayer">;
+
+int initScrollLayer(PyObject* self, PyObject*, PyObject*) {
+    Python::warnIfInitialised(self);
+    return linkCreated(self, ScrollLayer::create());
+}
+
+// The pages of a list: every element a live node wrapper, else nothing.
+bool pagesOf(PyObject* list, std::vector<Node*>& pages) {
+    if (!PyList_Check(list)) return false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+        Node* page = engineObject<Node>(PyList_GET_ITEM(list, i));
+        if (!page) return false;
+        pages.push_back(page);
+    }
+    return true;
+}
+
+PyObject* initWithLayers(ScrollLayer& layer, PyObject* list, int widthOffset, bool vertical) {
+    std::vector<Node*> pages;
+    if (!pagesOf(list, pages)) return toPython(false);
+    return toPython(layer.initWithLayers(pages, widthOffset, vertical));
+}
+
+PyObject* initHorizontal(ScrollLayer& layer, PyObject* args, PyObject*) {
+    PyObject* list = nullptr;
+    int offset = 0;
+    if (!PyArg_ParseTuple(args, "Oi", &list, &offset)) return nullptr;
+    return initWithLayers(layer, list, offset, false);
+}
+
+PyObject* initOriented(ScrollLayer& layer, PyObject* args, PyObject*) {
+    PyObject* list = nullptr;
+    int offset = 0;
+    unsigned char vertical = 0;
+    if (!PyArg_ParseTuple(args, "OiB", &list, &offset, &vertical)) return nullptr;
+    return initWithLayers(layer, list, offset, vertical != 0);
+}
+
+// One page argument; None or an unlinked wrapper does nothing.
+template <void (ScrollLayer::*Call)(Node*)>
+PyObject* withPage(ScrollLayer& layer, PyObject* args, PyObject*) {
+    PyObject* page = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &page)) return nullptr;
+    if (Node* node = engineObject<Node>(page)) (layer.*Call)(node);
+    Py_RETURN_NONE;
+}
+
+PyObject* insertLayerAtIndex(ScrollLayer& layer, PyObject* args, PyObject*) {
+    PyObject* page = nullptr;
+    int index = 0;
+    if (!PyArg_ParseTuple(args, "Oi", &page, &index)) return nullptr;
+    if (Node* node = engineObject<Node>(page)) layer.insertLayerAtIndex(node, index);
+    Py_RETURN_NONE;
+}
+
+PyObject* getLayer(ScrollLayer& layer, PyObject* args, PyObject*) {
+    int index = 0;
+    if (!PyArg_ParseTuple(args, "i", &index)) return nullptr;
+    Node* page = layer.getLayer(index);
+    if (!page) Py_RETURN_NONE;
+    return toPython(found(page, &CNodeType));
+}
+
+// A callable (a bound method held weakly by its instance and name), called with no arguments;
+// its errors are printed and otherwise ignored.
+ScrollLayer::Callback scriptCallback(PyObject* callable) {
+    auto target = std::make_shared<HeldTarget>(callable);
+    return [target] {
+        PyGILState_STATE state = PyGILState_Ensure();
+        if (PyRef function = target->callable()) {
+            PyRef result = PyRef::steal(PyObject_CallNoArgs(function.get()));
+            Debug::printPythonError();
+        }
+        PyGILState_Release(state);
+    };
+}
+
+template <void (ScrollLayer::*Set)(ScrollLayer::Callback), Text Refusal>
+PyObject* setCallback(ScrollLayer& layer, PyObject* args, PyObject*) {
+    PyObject* callable = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &callable)) return nullptr;
+    if (callable == Py_None || !PyCallable_Check(callable)) {
+        logError("%s", Refusal.value);  // the old callback stays
+        Py_RETURN_NONE;
+    }
+    (layer.*Set)(scriptCallback(callable));
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+void defineScrollLayerType() {
+    PyMethodDef* table = buildTable(
+        {
+            L::raw<"InitWithLayers", initHorizontal>(),
+            L::raw<"InitWithLayersAndOrient", initOriented>(),
+            L::raw<"AddLayer", withPage<&ScrollLayer::addLayer>>(),
+            L::raw<"InsertLayerAtIndex", insertLayerAtIndex>(),
+            L::raw<"RemoveLayer", withPage<&ScrollLayer::removeLayer>>(),
+            L::def<"RemoveLayerAtIndex", [](ScrollLayer& l, int index) { l.removeLayerAtIndex(index); }>(),
+            L::def<"RemoveAllLayers", [](ScrollLayer& l) { l.removeAllLayers(); }, "removeAllLayers">(),
+            L::def<"SetCurrentLayer", [](ScrollLayer& l, int index, bool callbacks) { l.setCurrentLayer(index, callbacks); }>(),
+            L::def<"SetShowPagesIndicator", [](ScrollLayer& l, bool show) { l.setShowPagesIndicator(show); }>(),
+            L::def<"SetCustomizedPagesIndicator",
+                   [](ScrollLayer& l, const char* active, const char* inactive) {
+                       l.setCustomizedPagesIndicator(active, inactive);
+                   },
+                   "SetShowPagesIndicator">(),
+            L::def<"SetPagesIndicatorPosition",
+                   [](ScrollLayer& l, float x, float y, float spacing) { l.setPagesIndicatorPosition(x, y, spacing); }>(),
+            L::def<"SetMinimumTouchLengthToSlide", [](ScrollLayer& l, int length) { l.setMinimumTouchLengthToSlide(length); }>(),
+            L::def<"SetMinimumTouchLengthToChangePage",
+                   [](ScrollLayer& l, int length) { l.setMinimumTouchLengthToChangePage(length); }>(),
+            L::raw<"GetLayer", getLayer>(),
+            L::def<"GetTotalLayer", [](ScrollLayer& l) { return l.getTotalLayer(); }, "getTotalLayer">(),
+            L::def<"GetCurrentLayer", [](ScrollLayer& l) { return l.getCurrentPage(); }, "getCurrentLayer">(),
+            L::def<"SetIsAction", [](ScrollLayer& l, bool on) { l.setIsAction(on); }>(),
+            L::def<"GetIsAction", [](ScrollLayer& l) { return l.getIsAction(); }, "getIsAction">(),
+            L::def<"SetScrollSize", [](ScrollLayer& l, float w, float h) { l.setScrollSize(Size(w, h)); }>(),
+            L::def<"SetScrollPosition", [](ScrollLayer& l, float x, float y) { l.setPosition(x, y); }>(),
+            L::raw<"SetScrollStartCallback",
+                   setCallback<&ScrollLayer::setScrollStartCallback, "Can't call SetScrollStartCallback!!">>(),
+            L::raw<"SetScrollEndCallback",
+                   setCallback<&ScrollLayer::setScrollEndCallback, "Can't call SetScrollEndCallback!!">>(),
+            L::def<"SetTouchArea",
+                   [](ScrollLayer& l, float x, float y, float w, float h) { l.setTouchArea(Rect(x, y, w, h)); }>(),
+        },
+        {nodeSet()});
+    defineType(g_scrollLayer, "CScrollLayer", table, initScrollLayer, false);
+}
+
+}  // namespace engine::bindings
