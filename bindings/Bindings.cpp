@@ -18,6 +18,7 @@
 #include "bindings/Material3DBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/ParallaxNodeBindings.h"
+#include "bindings/ParticleBindings.h"
 #include "bindings/ProgressTimerBindings.h"
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
@@ -73,6 +74,7 @@ void registerBindingTypes() {
     defineScale3SpriteType();
     defineScrollLayerType();
     defineProgressTimerType();
+    defineParticleTypes();
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();

@@ -1,6 +1,7 @@
 #include "bindings/MaterialBindings.h"
 
 #include "bindings/BindingFrame.h"
+#include "bindings/MaterialArguments.h"
 #include "bindings/BindingTypes.h"
 #include "bindings/BindingValues.h"
 #include "engine/base/Log.h"
@@ -12,6 +13,15 @@
 namespace engine::bindings {
 
 PyTypeObject CMaterialObj2DType = blankTypeObject("CMaterialObj2D", 0);
+
+bool parseMaterialObj2DArgument(PyObject* args, MaterialObj2D*& material) {
+    PyObject* object = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object)) return false;
+    material = object == Py_None ? nullptr : engineObject<MaterialObj2D>(object);
+    if (object == Py_None || material) return true;
+    PyErr_SetString(PyExc_TypeError, "SetMaterialObj: the argument is not a live CMaterialObj2D");
+    return false;
+}
 
 int readColourIndexes(PyObject* colours, int rgb[3]) {
     if (!PyTuple_Check(colours) && !PyList_Check(colours)) return 0;
@@ -61,14 +71,6 @@ PyObject* setNext(MaterialObj2D& m, PyObject* args, PyObject*) {
     Py_RETURN_NONE;
 }
 
-PyObject* setHSL(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
-    unsigned char on = 0;
-    int hue = 0, saturation = 0, bright = 0;
-    if (!parseArgs(args, kwargs, "B|iii", {"", "hue", "saturation", "bright"}, &on, &hue, &saturation, &bright))
-        return nullptr;
-    m.setHSL(on != 0, hue, saturation, bright);
-    Py_RETURN_NONE;
-}
 
 PyObject* setBlur(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
     unsigned char on = 0;
@@ -174,7 +176,7 @@ void defineMaterialObj2DType() {
             M::def<"IsGrey", &MaterialObj2D::isGrey>(),
             M::def<"SetLight", [](MaterialObj2D& m, int level) { m.setLight(level); }>(),
             M::def<"GetLight", &MaterialObj2D::isLightOn>(),
-            M::raw<"SetHSL", setHSL>(),
+            M::raw<"SetHSL", setHSLMethod<MaterialObj2D>>(),
             M::def<"GetHSL", [](MaterialObj2D& m) {
                 const auto v = m.getHSL();
                 return Py_BuildValue("(Biii)", v[0], v[1], v[2], v[3]);

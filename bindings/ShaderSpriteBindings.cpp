@@ -7,6 +7,7 @@
 #include "bindings/BindingValues.h"
 #include "bindings/MaterialBindings.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/MaterialArguments.h"
 #include "bindings/SpriteBindings.h"
 #include "bindings/SpriteFrameBindings.h"
 #include "engine/base/Log.h"
@@ -84,14 +85,6 @@ PyObject* createWithSpriteFrame(PyTypeObject*, PyObject* args, PyObject*) {
     return newShaderSprite(ShaderSprite::createWithSpriteFrame(frame));
 }
 
-PyObject* setHSL(ShaderSprite& s, PyObject* args, PyObject* kwargs) {
-    unsigned char on = 0;
-    int hue = 0, saturation = 0, bright = 0;
-    if (!parseArgs(args, kwargs, "B|iii", {"", "hue", "saturation", "bright"}, &on, &hue, &saturation, &bright))
-        return nullptr;
-    s.setHSL(on != 0, hue, saturation, bright);
-    Py_RETURN_NONE;
-}
 
 PyObject* setBlur(ShaderSprite& s, PyObject* args, PyObject* kwargs) {
     unsigned char on = 0;
@@ -171,26 +164,6 @@ PyObject* setPal(ShaderSprite&, PyObject* args, PyObject*) {
     return toPython(true);
 }
 
-PyObject* setSimplePal(ShaderSprite& s, PyObject* args, PyObject*) {
-    unsigned char on = 0;
-    PyObject* values = nullptr;
-    if (!PyArg_ParseTuple(args, "BO", &on, &values)) {
-        PyErr_Clear();
-        return failParse("ShaderSprite::SetSimplePal_ParseArgv");
-    }
-    std::array<float, 9> c{};
-    if (on) {
-        Python::PyRef tuple = asTuple(values);
-        if (!tuple || PyTuple_GET_SIZE(tuple.get()) != 9) return failParse("ShaderSprite::SetSimplePal_PyTuple_Check");
-        int v[9];
-        if (!PyArg_ParseTuple(tuple.get(), "iiiiiiiii", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8])) {
-            PyErr_Clear();
-            return failParse("ShaderSprite::SetSimplePal_ParseTuple");
-        }
-        for (int i = 0; i < 9; ++i) c[std::size_t(i)] = float(v[i]) / 255.0f;
-    }
-    return toPython(s.setSimplePal(on != 0, c));
-}
 
 // Each element: a sequence of 16 numbers, column by column.
 bool readMatrices(PyObject* list, std::vector<Mat4>& out) {
@@ -232,17 +205,6 @@ PyObject* updateInstanceMatrices(ShaderSprite& s, PyObject* args, PyObject* kwar
     Py_RETURN_NONE;
 }
 
-PyObject* setMaterialObj(ShaderSprite& s, PyObject* args, PyObject*) {
-    PyObject* object = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
-    MaterialObj2D* material = object == Py_None ? nullptr : engineObject<MaterialObj2D>(object);
-    if (object != Py_None && !material) {
-        PyErr_SetString(PyExc_TypeError, "SetMaterialObj: the argument is not a live CMaterialObj2D");
-        return nullptr;
-    }
-    s.setMaterialObj(material);
-    Py_RETURN_NONE;
-}
 
 PyObject* loadPalProject(ShaderSprite& s, PyObject* args, PyObject* kwargs) {
     const char *project = nullptr, *package = "";
@@ -273,7 +235,7 @@ const PyMethodDef* buildShaderSpriteSet() {
         S::def<"SetLowColor", &ShaderSprite::setLowColor>(),
         S::def<"SetLight", [](ShaderSprite& s, int level) { s.setLight(level); }>(),
         S::def<"SetRepeat", [](ShaderSprite& s, bool on, int type) { s.setRepeat(on, type); }>(),
-        S::raw<"SetHSL", setHSL>(),
+        S::raw<"SetHSL", setHSLMethod<ShaderSprite>>(),
         S::raw<"GetHSL", [](ShaderSprite& s, PyObject*, PyObject*) {
             const auto v = s.getHSL();
             return Py_BuildValue("(Biii)", v[0] != 0, v[1], v[2], v[3]);
@@ -286,8 +248,8 @@ const PyMethodDef* buildShaderSpriteSet() {
         S::raw<"SetPalProjectWithConfigAndTex", setPalProjectWithConfigAndTex>(),
         S::def<"ClearPalProject", [](ShaderSprite& s, std::string name) { s.setTColor(name, 0, 0, 0); }>(),
         S::raw<"SetPal", setPal>(),
-        S::raw<"SetSimplePal", setSimplePal>(),
-        S::raw<"SetMaterialObj", setMaterialObj>(),
+        S::raw<"SetSimplePal", setSimplePalMethod<ShaderSprite, "ShaderSprite">>(),
+        S::raw<"SetMaterialObj", setMaterialObjMethod<ShaderSprite>>(),
         S::def<"GetMaterialObj", [](ShaderSprite& s) {
             MaterialObj2D* material = s.getMaterialObj();
             return material ? toPython(found(material, &CMaterialObj2DType)) : Py_NewRef(Py_None);

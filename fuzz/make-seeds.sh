@@ -147,6 +147,30 @@ open(f"{sys.argv[1]}/advance_sprite_xml/hero", "wb").write(
     b'<frame id="w2" isvisible="0"/></Anim></Animations>')
 PY
 
+# Particle files (plistlib): gravity with key frames and an inline image, radius with a named
+# configuration.
+mkdir -p "$root/particle_file"
+python3 - "$root/particle_file" <<'PY'
+import base64, plistlib, sys, zlib
+frame = lambda t, c, s: {"lifeTimeIndex": t, "lifeTimeVarianceIndex": 0.1,
+                         "color": {"colorRed": c, "colorGreen": 0.5, "colorBlue": 0.2, "colorAlpha": 1.0},
+                         "synchronousColorsFlag": "{1,0,1}", "size": {"particleSize": s, "sizeFactor": 1.5}}
+gravity = {"maxParticles": 20, "emitterType": 0, "particleLifespan": 1.5, "particleLifespanVariance": 0.5,
+           "emissionRate": 30.0, "duration": -1.0, "startParticleSize": 8.0, "finishParticleSize": -1.0,
+           "startColorRed": 1.0, "startColorAlpha": 1.0, "finishColorGreen": 1.0, "finishColorAlpha": 0.0,
+           "gravityx": 0.0, "gravityy": -40.0, "speed": 60.0, "speedVariance": 10.0, "radialAcceleration": 5.0,
+           "tangentialAcceleration": 3.0, "rotationStart": 10.0, "rotationEnd": 90.0, "rotationIsDir": True,
+           "textureUNum": 2, "textureVNum": 2, "UVLoopNum": 2, "useFrameLifeInPercent": True,
+           "startSynchronousColorsFlag": "{1,1,1}",
+           "frames": {"a": frame(0.3, 0.2, 12.0), "b": frame(0.7, 0.9, -1.0), "c": {"lifeTimeIndex": 0.5}},
+           "textureImageData": base64.b64encode(zlib.compress(b"\x89PNG not really" * 8)).decode()}
+radius = {"maxParticles": 5, "emitterType": 1, "configName": "fx", "particleLifespan": 2.0, "maxRadius": 40.7,
+          "minRadius": -1, "rotatePerSecond": 90.0, "rotationSpeed": 30.0, "blendFuncSource": 770.9,
+          "blendFuncDestination": 1, "textureFileName": "fx/spark.png"}
+for name, system in (("gravity", gravity), ("radius", radius)):
+    open(f"{sys.argv[1]}/{name}", "wb").write(plistlib.dumps(system))
+PY
+
 # A text-form advance-sprite configuration: two image files, frame entries with circle counts.
 mkdir -p "$root/spr_advance_config"
 printf '[images]\nFileName1=hero.igs\nFileName2=hero2.igs\n[frames]\n0 1 2\n1 2 1\n0 7 0\n' \

@@ -1,5 +1,6 @@
 #include "particles2d/ParticleFileText.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <zlib.h>
 
@@ -13,14 +14,16 @@ std::int32_t parseSynchronousColorsFlag(const std::string& text) {
     if (open == std::string::npos || close == std::string::npos || close < open) return 0;
     const std::string inner = text.substr(open + 1, close - open - 1);
     if (inner.find('{') != std::string::npos) return 0;
-    std::int32_t parts[3];
+    bool parts[3];
     std::size_t start = 0;
     for (int i = 0; i < 3; ++i) {
         const std::size_t comma = inner.find(',', start);
         if ((i < 2) != (comma != std::string::npos)) return 0;
         const std::string part = inner.substr(start, (i < 2 ? comma : inner.size()) - start);
         if (part.empty()) return 0;
-        parts[i] = std::int32_t(std::strtod(part.c_str(), nullptr));
+        // Truncated toward zero: only its being zero matters.
+        const double value = std::strtod(part.c_str(), nullptr);
+        parts[i] = std::fabs(value) >= 1.0;
         start = comma + 1;
     }
     return (parts[0] ? 4 : 0) | (parts[1] ? 2 : 0) | (parts[2] ? 1 : 0);

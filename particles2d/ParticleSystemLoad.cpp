@@ -1,6 +1,5 @@
 // Loading a particle file into the system and its twin: at once, or read by the load worker and
 // applied on the game thread; then the texture from a file, an inline image or a sprite frame.
-#include <cfloat>
 #include <memory>
 
 #include "engine/2d/SpriteFrameCache.h"
@@ -14,6 +13,7 @@
 #include "particles2d/ParticleDictionary.h"
 #include "particles2d/ParticleFileText.h"
 #include "particles2d/ParticleSystem.h"
+#include "particles2d/ParticleSystemKeys.h"
 #include "particles2d/ParticleSystemProxy.h"
 
 namespace engine {
@@ -24,14 +24,7 @@ namespace {
 
 constexpr const char* kSource = "engine\\2d\\CCParticleSystem";
 constexpr int kParticleTextureUsage = 5;
-// Key-frame values per system (particles x frames) the twin is allowed to hold.
-constexpr std::int64_t kMaxKeyFrameSlots = std::int64_t(1) << 22;
 
-Color4F readColor(const ValueMap& map, const char* prefix) {
-    const std::string p = prefix;
-    return {readFloat(map, (p + "Red").c_str()), readFloat(map, (p + "Green").c_str()),
-            readFloat(map, (p + "Blue").c_str()), readFloat(map, (p + "Alpha").c_str())};
-}
 
 struct ParticleLoadJob {
     ValueMap dictionary;
@@ -118,61 +111,27 @@ bool ParticleSystem::initWithFile(const std::string& path, bool useExistFrame) {
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d) {
-    std::int32_t count = readInt(d, "maxParticles");
-    const Value* frames = d.find("frames");
-    const std::int32_t frameCount = frames ? std::int32_t(frames->asValueMap().size()) : 0;
-    params_.emitterMode = readInt(d, "emitterType");
-    if (count < 0) {
-        logError("ParticleSystem: maxParticles %d refused in %s", count, plistFile_.c_str());
-        return false;
-    }
-    if (count > kMaxParticles) {
-        logError("ParticleSystem: maxParticles %d capped at %d in %s", count, kMaxParticles, plistFile_.c_str());
-        count = kMaxParticles;
-    }
-    if (std::int64_t(count) * frameCount > kMaxKeyFrameSlots) {
-        logError("ParticleSystem: %d key frames for %d particles refused in %s", frameCount, count, plistFile_.c_str());
-        return false;
-    }
-    if (!allocateParticles(count, frameCount)) return false;
-    configName_ = readString(d, "configName");
-    params_.angle = readFloat(d, "angle");
-    params_.angleVar = readFloat(d, "angleVariance");
-    duration_ = readFloat(d, "duration");
-    const bool integerKeys = !configName_.empty();
-    blendFunc_.src = integerKeys ? std::uint32_t(std::int32_t(readFloat(d, "blendFuncSource")))
-                                 : std::uint32_t(readInt(d, "blendFuncSource"));
-    blendFunc_.dst = std::uint32_t(readInt(d, "blendFuncDestination"));
-    params_.startColor = readColor(d, "startColor");
-    params_.startColorVar = readColor(d, "startColorVariance");
-    params_.endColor = readColor(d, "finishColor");
-    params_.endColorVar = readColor(d, "finishColorVariance");
-    params_.startSize = readFloat(d, "startParticleSize");
-    params_.startSizeVar = readFloat(d, "startParticleSizeVariance");
-    params_.endSize = readFloat(d, "finishParticleSize");
-    params_.endSizeVar = readFloat(d, "finishParticleSizeVariance");
-    params_.posVarX = readFloat(d, "sourcePositionVariancex");
-    params_.posVarY = readFloat(d, "sourcePositionVariancey");
-    params_.startSpin = readFloat(d, "rotationStart");
-    params_.startSpinVar = readFloat(d, "rotationStartVariance");
-    if (d.contains("rotationEnd")) {
-        params_.endSpin = readFloat(d, "rotationEnd");
-        params_.endSpinVar = readFloat(d, "rotationEndVariance");
-    }
-    params_.life = readFloat(d, "particleLifespan");
-    params_.lifeVar = readFloat(d, "particleLifespanVariance");
-    const float rate = readFloat(d, "emissionRate");
-    emissionRate_ = d.contains("emissionRate") && rate > FLT_MIN ? rate : float(totalParticles_) / params_.life;
-    return proxy_->initWithDictionary(d, params_, emissionRate_, integerKeys);
+    ParticleSystemKeys keys;
+    keys.params = params_;
+    if (!readParticleSystemKeys(d, plistFile_, keys)) return false;
+    params_ = keys.params;
+    if (!allocateParticles(keys.count, keys.frameCount)) return false;
+    configName_ = keys.configName;
+    duration_ = keys.duration;
+    blendFunc_ = {keys.blendSrc, keys.blendDst};
+    emissionRate_ = keys.emissionRate;
+    return proxy_->initWithDictionary(d, params_, emissionRate_, !configName_.empty());
 }
 
 bool ParticleSystem::initImageData(const std::string& data, const std::string& textureName) {
     if (data.empty()) return false;
     std::vector<std::uint8_t> bytes;
     if (!inflateInlineImage(data, bytes)) return false;
-    Image image;
-    if (!image.initWithImageData(bytes.data(), bytes.size())) return false;
-    Texture2D* texture = TextureCache::getInstance()->addImageFromImage(&image, plistFile_ + textureName);
+    auto* image = new Image();
+    Texture2D* texture = image->initWithImageData(bytes.data(), bytes.size())
+                             ? TextureCache::getInstance()->addImageFromImage(image, plistFile_ + textureName)
+                             : nullptr;
+    image->release();  // the upload holds its own reference
     if (!texture) return false;
     setTexture(texture);
     tagParticleTexture(texture);
@@ -206,10 +165,18 @@ bool ParticleSystem::initTexture(const ValueMap& d, const std::string& directory
     if (!useExistFrame && isAsyncEnabled()) {
         if (!name.empty()) {
             retain();
-            TextureCache::getInstance()->addImageAsyncTextureSync(name, false, [this, name, directory, data](Texture2D* t) {
-                finishTextureLoad(t, name, directory, data);
+            // A file that does not resolve is answered at once, without the completion.
+            auto completed = std::make_shared<bool>(false);
+            Texture2D* pending = TextureCache::getInstance()->addImageAsyncTextureSync(
+                name, false, [this, name, directory, data, completed](Texture2D* t) {
+                    *completed = true;
+                    finishTextureLoad(t, name, directory, data);
+                    release();
+                });
+            if (!pending && !*completed) {
+                finishTextureLoad(nullptr, name, directory, data);
                 release();
-            });
+            }
             return true;
         }
         if (hasData) fromData();

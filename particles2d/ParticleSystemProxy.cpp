@@ -323,8 +323,10 @@ void ParticleSystemProxy::update(float dt, const Mat4& m, Vec2 position, const C
         const float rate = 1.0f / emissionRate;
         const std::int32_t total = std::min(totalParticles, a.capacity());
         if (particleCount < total) emitCounter = std::max(0.0f, emitCounter + dt);
-        const float room = float(total - particleCount);
-        const auto n = std::int32_t(std::min(room, emitCounter / rate));
+        const std::int32_t room = total - particleCount;
+        const float due = emitCounter / rate;
+        // Whole particles only; an odd rate (infinite or not a number) emits none.
+        const std::int32_t n = room < 0 ? room : !(due > 0) ? 0 : due >= float(room) ? room : std::int32_t(due);
         if (n < 0) {
             particleCount = total;
         } else if (n > 0) {
@@ -378,13 +380,13 @@ void ParticleSystemProxy::update(float dt, const Mat4& m, Vec2 position, const C
 
 void ParticleSystemProxy::advanceCells() {
     ParticleArrays& a = arrays;
-    const float cells = float(cellCount) * float(UVLoopNum);
-    const std::uint32_t last = std::uint32_t(std::max(1.0f, cells)) - 1;
+    const double cells = double(cellCount) * double(UVLoopNum);
+    const std::uint32_t last = cells >= 4294967295.0 ? 0xFFFFFFFEu : std::uint32_t(cells) - 1;
     for (std::int32_t i = 0; i < particleCount; ++i) {
-        const float total = a.totalLife[i];
-        const float lived = framesOn ? a.elapsedLife[i] : total - a.timeToLive[i];
-        const float p = total > 0 ? lived * cells / total : 0.0f;
-        const std::uint32_t cell = p <= 0 ? 0 : std::min(last, std::uint32_t(p));
+        const double total = a.totalLife[i];
+        const double lived = framesOn ? a.elapsedLife[i] : total - a.timeToLive[i];
+        const double p = total > 0 ? lived * cells / total : 0.0;
+        const std::uint32_t cell = !(p > 0) ? 0 : p >= double(last) ? last : std::uint32_t(p);
         if (cell == a.cellIndex[i]) continue;
         a.cellIndex[i] = cell;
         updateParticleUV(i);
