@@ -16,27 +16,24 @@ constexpr StretchSprite::Texts kTexts{"engine/extensions/spritex/CCScale3Sprite"
 Scale3Sprite::Scale3Sprite() : StretchSprite(Centre, kTexts) {}
 
 Scale3Sprite* Scale3Sprite::create() {
-    return createStretchSprite<Scale3Sprite>([](Scale3Sprite&) { return true; });
+    return createStretchSprite<Scale3Sprite>(&Node::init);
 }
 
 Scale3Sprite* Scale3Sprite::createWithGroupName(const std::string& name, bool horizontal) {
-    return createStretchSprite<Scale3Sprite>([&](Scale3Sprite& n) { return n.initWithGroupName(name, horizontal); });
+    return createStretchSprite<Scale3Sprite>(&Scale3Sprite::initWithGroupName, name, horizontal);
 }
 
 Scale3Sprite* Scale3Sprite::createWithImageName(const std::string& name, bool horizontal, bool repeat,
                                                 bool useExistFrames) {
-    return createStretchSprite<Scale3Sprite>(
-        [&](Scale3Sprite& n) { return n.initWithImageName(name, horizontal, repeat, useExistFrames); });
+    return createStretchSprite<Scale3Sprite>(&Scale3Sprite::initWithImageName, name, horizontal, repeat, useExistFrames);
 }
 
 Scale3Sprite* Scale3Sprite::createWithPlist(const std::string& name, bool horizontal, bool antiAlias) {
-    return createStretchSprite<Scale3Sprite>(
-        [&](Scale3Sprite& n) { return n.initWithPlist(name, horizontal, antiAlias); });
+    return createStretchSprite<Scale3Sprite>(&Scale3Sprite::initWithPlist, name, horizontal, antiAlias);
 }
 
 Scale3Sprite* Scale3Sprite::createWithRepeatFile(const std::string& name, bool horizontal, bool useExistFrames) {
-    return createStretchSprite<Scale3Sprite>(
-        [&](Scale3Sprite& n) { return n.initWithRepeatFile(name, horizontal, useExistFrames); });
+    return createStretchSprite<Scale3Sprite>(&Scale3Sprite::initWithRepeatFile, name, horizontal, useExistFrames);
 }
 
 // ---- initialisers ----

@@ -16,23 +16,23 @@ constexpr StretchSprite::Texts kTexts{"engine/extensions/spritex/CCScale9Sprite"
 Scale9Sprite::Scale9Sprite() : StretchSprite(Centre, kTexts) {}
 
 Scale9Sprite* Scale9Sprite::create() {
-    return createStretchSprite<Scale9Sprite>([](Scale9Sprite&) { return true; });
+    return createStretchSprite<Scale9Sprite>(&Node::init);
 }
 
 Scale9Sprite* Scale9Sprite::createWithImageName(const std::string& name, bool repeat, bool useExistFrames) {
-    return createStretchSprite<Scale9Sprite>([&](Scale9Sprite& n) { return n.initWithImageName(name, repeat, useExistFrames); });
+    return createStretchSprite<Scale9Sprite>(&Scale9Sprite::initWithImageName, name, repeat, useExistFrames);
 }
 
 Scale9Sprite* Scale9Sprite::createWithGroupName(const std::string& name) {
-    return createStretchSprite<Scale9Sprite>([&](Scale9Sprite& n) { return n.initWithGroupName(name); });
+    return createStretchSprite<Scale9Sprite>(&Scale9Sprite::initWithGroupName, name);
 }
 
 Scale9Sprite* Scale9Sprite::createWithPlist(const std::string& name, bool antiAlias) {
-    return createStretchSprite<Scale9Sprite>([&](Scale9Sprite& n) { return n.initWithPlist(name, antiAlias); });
+    return createStretchSprite<Scale9Sprite>(&Scale9Sprite::initWithPlist, name, antiAlias);
 }
 
 Scale9Sprite* Scale9Sprite::createWithRepeatFile(const std::string& name, bool useExistFrames) {
-    return createStretchSprite<Scale9Sprite>([&](Scale9Sprite& n) { return n.initWithRepeatFile(name, useExistFrames); });
+    return createStretchSprite<Scale9Sprite>(&Scale9Sprite::initWithRepeatFile, name, useExistFrames);
 }
 
 void Scale9Sprite::setIsFillCenter(bool fill) {

@@ -557,4 +557,19 @@ void StretchSprite::setCameraMask(std::uint16_t mask, bool applyChildren) {
     forEachPart([&](ShaderSprite& s) { s.setCameraMask(mask, true); });
 }
 
+void StretchSprite::setSecondDrawOrder(int order) {
+    Node::setSecondDrawOrder(order);
+    forEachPart([&](ShaderSprite& s) { s.setSecondDrawOrder(order); });
+}
+
+void StretchSprite::connectToCanvas(Node* canvas, bool recursive) {
+    Node::connectToCanvas(canvas, recursive);
+    forEachPart([&](ShaderSprite& s) { s.connectToCanvas(canvas, true); });
+}
+
+void StretchSprite::setShaderKind(int kind) {
+    for (ScaleSpriteUnit* piece : pieces_) piece->setShaderKind(kind);
+    if (image_) image_->setShaderKind(kind);
+}
+
 }  // namespace engine

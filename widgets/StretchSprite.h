@@ -97,6 +97,9 @@ public:
     bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
     void setGlobalZOrder(float z) override;
     void setCameraMask(std::uint16_t mask, bool applyChildren = true) override;
+    void setSecondDrawOrder(int order) override;
+    void connectToCanvas(Node* canvas, bool recursive) override;
+    void setShaderKind(int kind) override;
 
 protected:
     StretchSprite(int centreSlot, Texts texts) : centreSlot_(centreSlot), texts_(texts) {}
@@ -200,12 +203,13 @@ private:
     Texts texts_;
 };
 
-// new T, the init, autorelease; null when the init fails (the node goes with the pool).
-template <class T, class Init>
-T* createStretchSprite(Init init) {
+// new T, autoreleased, then its init with the arguments; null when the init fails (the node
+// goes with the pool).
+template <class T, class Init, class... A>
+T* createStretchSprite(Init init, const A&... args) {
     auto* node = new T();
     node->autorelease();
-    return init(*node) ? node : nullptr;
+    return (node->*init)(args...) ? node : nullptr;
 }
 
 }  // namespace engine

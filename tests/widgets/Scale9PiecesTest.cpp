@@ -224,5 +224,28 @@ TEST_F(Scale9Pieces, ResourceMapsGiveFramesOrFiles) {
     EXPECT_FALSE(S9::create()->initWithResMap("unknown", false));
 }
 
+TEST_F(Scale9Pieces, NodeSettingsReachEveryPiece) {
+    S9* node = S9::createWithPlist(ui_ + "/a.plist", true);
+    ASSERT_NE(node, nullptr);
+    Node* canvas = Node::create();
+    node->setGlobalZOrder(4);
+    node->setSecondDrawOrder(3);
+    node->setCameraMask(2);
+    node->connectToCanvas(canvas, false);
+    node->setOpacity(100);
+    node->setColor(Color3B(10, 20, 30));
+    node->setLight(12);
+    for (const ScaleSpriteUnit* piece : node->getPieces()) {
+        EXPECT_EQ(piece->getGlobalZOrder(), 4);
+        EXPECT_EQ(piece->getSecondDrawOrder(), 3);
+        EXPECT_EQ(piece->getCameraMask(), 2);
+        EXPECT_EQ(piece->getConnectedCanvas(), canvas);
+        EXPECT_EQ(piece->getOpacity(), 100);
+        EXPECT_EQ(piece->getColor(), Color3B(10, 20, 30));
+        EXPECT_EQ(piece->peekMaterialObj() != nullptr, true);
+    }
+    EXPECT_EQ(node->getLightLevel(), 12);
+}
+
 }  // namespace
 }  // namespace engine::testing
