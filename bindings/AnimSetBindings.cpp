@@ -7,6 +7,7 @@
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/AnimSetConfig.h"
 #include "animsetnode/AnimSprites.h"
+#include "animsetnode/MultiAnimSet.h"
 #include "animsetnode/OneAnim.h"
 #include "animsetnode/PyDelayTime.h"
 #include "bindings/ActionBindings.h"
@@ -22,12 +23,14 @@ namespace engine::bindings {
 
 using extension::CAniSprite;
 using extension::CAnimSet;
+using extension::CMultiAnimSet;
 using extension::COneAnim;
 
 PyTypeObject CAnimSetType = blankTypeObject("CAnimSet", 0);
 
 namespace {
 
+PyTypeObject g_multiAnimSet = blankTypeObject("CCMultiAnimSet", 0);
 PyTypeObject g_aniSprite = blankTypeObject("CCAniSprite", 0);
 PyTypeObject g_pyDelayTime = blankTypeObject("CPyDelayTime", 0);
 
@@ -217,14 +220,50 @@ PyObject* animByName(CAnimSet& set, std::string name) {
     return Python::wrapRef(node, kind.typed, kind.type, true);
 }
 
-PyObject* cloneSet(CAnimSet& set) {
-    CAnimSet* copy = CAnimSet::createCopy(set);
+// A script-owned wrapper of the type around a new copy.
+template <class Set>
+PyObject* wrapCopy(Set* copy, PyTypeObject* type) {
     if (!copy) Py_RETURN_NONE;
-    PyObject* wrapper = Python::PyRefObject_alloc(&CAnimSetType, false);
+    PyObject* wrapper = Python::PyRefObject_alloc(type, false);
     if (!wrapper) return nullptr;
     Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), copy);
     return wrapper;
 }
+
+PyObject* cloneSet(CAnimSet& set) { return wrapCopy(CAnimSet::createCopy(set), &CAnimSetType); }
+
+// ---- CMultiAnimSet's own ----
+
+using M = Methods<CMultiAnimSet, "CMultiAnimSet">;
+
+PyObject* setParent(CMultiAnimSet& set, PyObject* args, PyObject* kwargs) {
+    PyObject* parent = nullptr;
+    int z = 0, tag = -1;
+    if (!parseArgs(args, kwargs, "O|ii", {"", "z", "tag"}, &parent, &z, &tag)) {
+        reportParseFailure("SetParent");
+        Py_RETURN_NONE;
+    }
+    auto* node = dynamic_cast<Node*>(Python::liveRef(parent));
+    if (!node) {
+        PyErr_SetString(PyExc_TypeError, "SetParent: the parent must be a live node");
+        reportParseFailure("SetParent");
+        Py_RETURN_NONE;
+    }
+    set.setParentNode(node, z, tag);
+    Py_RETURN_NONE;
+}
+
+PyObject* delParent(CMultiAnimSet& set, PyObject* args, PyObject* kwargs) {
+    bool cleanup = true;
+    if (!parseArgs(args, kwargs, "|b", {"bCleanup"}, &cleanup)) {
+        reportParseFailure("DelParent");
+        Py_RETURN_NONE;
+    }
+    set.delParentNode(cleanup);
+    Py_RETURN_NONE;
+}
+
+PyObject* cloneMulti(CMultiAnimSet& set) { return wrapCopy(CMultiAnimSet::createCopy(set), &g_multiAnimSet); }
 
 PyObject* findActionByTag(CAnimSet& set, PyObject* args, PyObject* kwargs) {
     int tag = 0;
@@ -293,9 +332,16 @@ PyObject* getPyConfig(PyTypeObject*, PyObject*, PyObject*) {
     return Py_NewRef(config ? config : Py_None);
 }
 
-int initAnimSet(PyObject* self, PyObject*, PyObject*) {
+template <class Set>
+int initSet(PyObject* self, PyObject*, PyObject*) {
     Python::warnIfInitialised(self);
-    return linkCreated(self, CAnimSet::create());
+    return linkCreated(self, Set::create());
+}
+
+template <class Set>
+void collectSetCallbacks(PyTypeObject& type) {
+    collectHeldCallables<Set, [](Set& s, visitproc visit, void* arg) { return s.traverseCallbacks(visit, arg); },
+                         [](Set& s) { s.dropCallbacks(); }>(type);
 }
 
 // ---- CAniSprite ----
@@ -342,65 +388,67 @@ void defineAnimSetTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    PyMethodDef* methods = buildTable(
-        {
-            S::statik<"GetVersion", getVersion>(),
-            S::statik<"ClearFileCache", clearFileCache>(),
-            S::statik<"LimitAnim", limitAnim>(),
-            S::statik<"InnerTest", innerTest>(),
-            S::statik<"SetPyConfig", setPyConfig>(),
-            S::statik<"GetPyConfig", getPyConfig>(),
-            S::raw<"InitWithFile", initWithFile>(),
-            S::raw<"ParseAnim", parseAnim>(),
-            S::raw<"PlayAnim", playAnim>(),
-            S::raw<"SetAnim", playKeyed<const std::string&, &CAnimSet::setAnim, "SetAnim">>(),
-            S::raw<"AddAnim", playKeyed<const std::string&, &CAnimSet::addAnim, "AddAnim">>(),
-            S::raw<"PlayAnimByState", playKeyed<const std::string&, &CAnimSet::playAnimByState, "PlayAnimByState">>(),
-            S::raw<"SetAnimByIndex", playKeyed<int, &CAnimSet::setAnimByIndex, "SetAnimByIndex">>(),
-            S::raw<"AddAnimByIndex", playKeyed<int, &CAnimSet::addAnimByIndex, "AddAnimByIndex">>(),
-            S::raw<"StopAnim", stopAnim>(),
-            S::def<"PauseAnim", [](CAnimSet& s) { s.pauseAnim(); }>(),
-            S::def<"ResumeAnim", [](CAnimSet& s) { s.resumeAnim(); }>(),
-            S::def<"StepAnim", &CAnimSet::stepAnim>(),
-            S::def<"UpdateAnim", &CAnimSet::updateAnim>(),
-            S::def<"SetAnimSpeed", &CAnimSet::setAnimSpeed>(),
-            S::def<"GetAnimSpeed", &CAnimSet::getAnimSpeed>(),
-            S::def<"GetAnimDuration", &CAnimSet::getAnimDuration>(),
-            S::def<"EnableSetupToFirstFramePos", &CAnimSet::enableSetupToFirstFramePos>(),
-            S::raw<"SetActionEndCb", setCallback<&CAnimSet::setActionEndCallback>>(),
-            S::raw<"SetKeyFrameCb", setCallback<&CAnimSet::setKeyFrameCallback>>(),
-            S::def<"SetLoadPlistFilter", [](CAnimSet& s, std::string f) { s.setLoadPlistFilter(f); }>(),
-            S::def<"GetLoadPlistFilter", [](CAnimSet& s) { return s.getLoadPlistFilter(); }>(),
-            S::def<"Clone", cloneSet>(),
-            S::def<"GetName", [](CAnimSet& s) { return s.getAnimSetName(); }>(),
-            S::def<"GetPath", [](CAnimSet& s) { return s.getPath(); }>(),
-            S::def<"GetValuableRect", [](CAnimSet& s) { return s.getValuableRect(); }>(),
-            S::def<"GetKeyPoint", [](CAnimSet& s) { return s.getKeyPoint(); }>(),
-            S::def<"GetRowCol", [](CAnimSet& s) {
-                return Py_BuildValue("(ii)", static_cast<int>(s.getRowCol().x), static_cast<int>(s.getRowCol().y));
-            }>(),
-            S::def<"GetStateName", [](CAnimSet& s) { return s.getStateName(); }>(),
-            S::def<"GetAllStates", [](CAnimSet& s) { return listOf(s.getAllStates()); }>(),
-            S::def<"GetAnimNameList", animNameList>(),
-            S::def<"GetAllPlist", allPlist>(),
-            S::def<"GetAnimByName", animByName>(),
-            S::raw<"FindActionByTag", findActionByTag>(),
-            S::raw<"StopActionByTag", stopActionByTag>(),
-            S::def<"GetGrey", [](CAnimSet& s) { return s.isGrey(); }>(),
-            S::def<"SetGrey", &CAnimSet::setGrey>(),
-            S::def<"SetLight", &CAnimSet::setLight>(),
-            S::raw<"SetBlur", setBlur>(),
-            S::raw<"SetHSL", setHSL>(),
-            S::raw<"SetSimplePal", setSimplePal>(),
-            S::def<"SetGlobalZ", [](CAnimSet& s, float z) { s.setGlobalZOrderRecursive(z); }>(),
-            S::def<"SetSpritesGZ", &CAnimSet::setSpritesGlobalZ>(),
-            S::def<"SetParticlesGZ", &CAnimSet::setParticlesGlobalZ>(),
-            S::raw<"SetCustomEffect", [](CAnimSet&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }>(),
-        },
-        {nodeSet()});
-    defineType(CAnimSetType, "CAnimSet", methods, initAnimSet, false, false);
-    collectHeldCallables<CAnimSet, [](CAnimSet& s, visitproc visit, void* arg) { return s.traverseCallbacks(visit, arg); },
-                         [](CAnimSet& s) { s.dropCallbacks(); }>(CAnimSetType);
+    const PyMethodDef* setMethods = buildTable({
+        S::statik<"GetVersion", getVersion>(),
+        S::statik<"ClearFileCache", clearFileCache>(),
+        S::statik<"LimitAnim", limitAnim>(),
+        S::statik<"InnerTest", innerTest>(),
+        S::statik<"SetPyConfig", setPyConfig>(),
+        S::statik<"GetPyConfig", getPyConfig>(),
+        S::raw<"InitWithFile", initWithFile>(),
+        S::raw<"ParseAnim", parseAnim>(),
+        S::raw<"PlayAnim", playAnim>(),
+        S::raw<"SetAnim", playKeyed<const std::string&, &CAnimSet::setAnim, "SetAnim">>(),
+        S::raw<"AddAnim", playKeyed<const std::string&, &CAnimSet::addAnim, "AddAnim">>(),
+        S::raw<"PlayAnimByState", playKeyed<const std::string&, &CAnimSet::playAnimByState, "PlayAnimByState">>(),
+        S::raw<"SetAnimByIndex", playKeyed<int, &CAnimSet::setAnimByIndex, "SetAnimByIndex">>(),
+        S::raw<"AddAnimByIndex", playKeyed<int, &CAnimSet::addAnimByIndex, "AddAnimByIndex">>(),
+        S::raw<"StopAnim", stopAnim>(),
+        S::def<"PauseAnim", [](CAnimSet& s) { s.pauseAnim(); }>(),
+        S::def<"ResumeAnim", [](CAnimSet& s) { s.resumeAnim(); }>(),
+        S::def<"StepAnim", &CAnimSet::stepAnim>(),
+        S::def<"UpdateAnim", &CAnimSet::updateAnim>(),
+        S::def<"SetAnimSpeed", &CAnimSet::setAnimSpeed>(),
+        S::def<"GetAnimSpeed", &CAnimSet::getAnimSpeed>(),
+        S::def<"GetAnimDuration", &CAnimSet::getAnimDuration>(),
+        S::def<"EnableSetupToFirstFramePos", &CAnimSet::enableSetupToFirstFramePos>(),
+        S::raw<"SetActionEndCb", setCallback<&CAnimSet::setActionEndCallback>>(),
+        S::raw<"SetKeyFrameCb", setCallback<&CAnimSet::setKeyFrameCallback>>(),
+        S::def<"SetLoadPlistFilter", [](CAnimSet& s, std::string f) { s.setLoadPlistFilter(f); }>(),
+        S::def<"GetLoadPlistFilter", [](CAnimSet& s) { return s.getLoadPlistFilter(); }>(),
+        S::def<"Clone", cloneSet>(),
+        S::def<"GetName", [](CAnimSet& s) { return s.getAnimSetName(); }>(),
+        S::def<"GetPath", [](CAnimSet& s) { return s.getPath(); }>(),
+        S::def<"GetValuableRect", [](CAnimSet& s) { return s.getValuableRect(); }>(),
+        S::def<"GetKeyPoint", [](CAnimSet& s) { return s.getKeyPoint(); }>(),
+        S::def<"GetRowCol", [](CAnimSet& s) {
+            return Py_BuildValue("(ii)", static_cast<int>(s.getRowCol().x), static_cast<int>(s.getRowCol().y));
+        }>(),
+        S::def<"GetStateName", [](CAnimSet& s) { return s.getStateName(); }>(),
+        S::def<"GetAllStates", [](CAnimSet& s) { return listOf(s.getAllStates()); }>(),
+        S::def<"GetAnimNameList", animNameList>(),
+        S::def<"GetAllPlist", allPlist>(),
+        S::def<"GetAnimByName", animByName>(),
+        S::raw<"FindActionByTag", findActionByTag>(),
+        S::raw<"StopActionByTag", stopActionByTag>(),
+        S::def<"GetGrey", [](CAnimSet& s) { return s.isGrey(); }>(),
+        S::def<"SetGrey", &CAnimSet::setGrey>(),
+        S::def<"SetLight", &CAnimSet::setLight>(),
+        S::raw<"SetBlur", setBlur>(),
+        S::raw<"SetHSL", setHSL>(),
+        S::raw<"SetSimplePal", setSimplePal>(),
+        S::def<"SetGlobalZ", [](CAnimSet& s, float z) { s.setGlobalZOrderRecursive(z); }>(),
+        S::def<"SetSpritesGZ", &CAnimSet::setSpritesGlobalZ>(),
+        S::def<"SetParticlesGZ", &CAnimSet::setParticlesGlobalZ>(),
+        S::raw<"SetCustomEffect", [](CAnimSet&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }>(),
+    });
+    defineType(CAnimSetType, "CAnimSet", buildTable({}, {setMethods, nodeSet()}), initSet<CAnimSet>, false, false);
+    collectSetCallbacks<CAnimSet>(CAnimSetType);
+    PyMethodDef* multiMethods = buildTable(
+        {M::raw<"SetParent", setParent>(), M::raw<"DelParent", delParent>(), M::def<"Clone", cloneMulti>()},
+        {setMethods, nodeSet()});
+    defineType(g_multiAnimSet, "CCMultiAnimSet", multiMethods, initSet<CMultiAnimSet>, false, false);
+    collectSetCallbacks<CMultiAnimSet>(g_multiAnimSet);
 
     PyMethodDef* aniMethods =
         buildTable({Methods<Sprite, "CAniSprite">::statik<"CreateWithRes", createWithRes>()}, {nodeSet()});
@@ -410,8 +458,10 @@ void defineAnimSetTypes() {
 
 void RegisterAnimSetPyTypes() {
     defineAnimSetTypes();
-    addTypesToModule("C_publicEx",
-                     {{"CAnimSet", &CAnimSetType}, {"CAniSprite", &g_aniSprite}, {"CPyDelayTime", &g_pyDelayTime}});
+    addTypesToModule("C_publicEx", {{"CAnimSet", &CAnimSetType},
+                                    {"CMultiAnimSet", &g_multiAnimSet},
+                                    {"CAniSprite", &g_aniSprite},
+                                    {"CPyDelayTime", &g_pyDelayTime}});
     extension::setAnimPyConfig(nullptr);
 }
 

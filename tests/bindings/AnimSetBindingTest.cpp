@@ -200,5 +200,27 @@ TEST_F(AnimSetBinding, ArgumentRulesOfTheLookMethods) {
     EXPECT_EQ(evalText("s.GetGrey()"), "1");
 }
 
+TEST_F(AnimSetBinding, MultiSetsKeepTheirBrothersInTheParent) {
+    write("multi.ani", "Version 0.3\nName multi\nRect 0 0 1 1 0 0\nRC 1 1\nC 0 0 0\nS Run\n\n" +
+                           block(1, "body", "", "x", "") + block(4, "shadow", "", "x", ""));
+    run("layer = CNode()\n"
+        "m = CMultiAnimSet()\n"
+        "m.SetParent(layer, 5, tag=7)\n"
+        "ok = m.InitWithFile(" + quoted(path("multi.ani")) + ")\n"
+        "shadow = m.GetAnimByName('shadow')\n"
+        "t = m.Clone()\n");
+    EXPECT_EQ(evalLong("ok"), 1);
+    EXPECT_EQ(evalText("type(m).__name__"), "CCMultiAnimSet");
+    EXPECT_EQ(evalText("m.GetParent() == layer"), "True");
+    EXPECT_EQ(evalText("shadow.GetParent() == layer"), "True");
+    EXPECT_EQ(evalText("type(t).__name__"), "CCMultiAnimSet");
+    EXPECT_EQ(evalText("t.GetAllStates()"), "[]");
+    EXPECT_EQ(evalText("t.GetAnimNameList()"), "['body', 'shadow']");
+    run("m.DelParent()\n");
+    EXPECT_EQ(evalText("m.GetParent()"), "None");
+    EXPECT_EQ(evalText("shadow.GetParent()"), "None");
+    run("m = None\nt = None\nshadow = None\nlayer = None\n");
+}
+
 }  // namespace
 }  // namespace engine::testing
