@@ -224,8 +224,8 @@ void ArmatureAnimation::updateHandler() {
 
 void ArmatureAnimation::update(float dt) {
     ProcessBase::update(dt);
-    const std::vector<Tween*> tweens = tweens_;
-    for (Tween* tween : tweens) tween->update(dt);
+    // By index: a tween's update may end the movement list and play the next entry.
+    for (size_t i = 0; i < tweens_.size(); ++i) tweens_[i]->update(dt);
     if (!frameEvents_.empty() || !movementEvents_.empty()) dispatchEvents();
 }
 

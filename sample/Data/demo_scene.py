@@ -14,6 +14,7 @@ import typing_demo
 import shader_demo
 import widgets_demo
 import anim_demo
+import armature_demo
 
 
 class Demo:
@@ -81,6 +82,7 @@ class Demo:
         widgets_demo.add(self.scene)
         typing_demo.add(self.scene)
         anim_demo.add(self.scene)
+        armature_demo.add(self.scene)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.
         director.SetDisplayStats(True, 8, 560)

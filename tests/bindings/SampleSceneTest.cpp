@@ -76,7 +76,9 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
                              "demo: widgets panel (300.0, 80.0) sheet (128, 128)",
                              "demo: animation set ['sun', 'leaf'] states ['Pulse', 'Spin']",
-                             "demo: animation set key frame pulse beat", "demo: animation set ended, now Spin"}) {
+                             "demo: animation set key frame pulse beat", "demo: animation set ended, now Spin",
+                             "demo: armature file 5 loaded (1.0)", "demo: armature bones ['arm', 'body'] movements ['swing']",
+                             "demo: armature started swing", "demo: armature arm tick at frame 20"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -97,6 +99,9 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(720, 480), sun);
     EXPECT_EQ(frame.at(720 + 40, 480 + 40), background);  // outside the circle
     EXPECT_EQ(frame.at(800, 480 - 8), leaf);
+    // The armature's sun body, bobbing between y 470 and 488, with its leaf arm to the right.
+    EXPECT_EQ(frame.at(260, 478), sun);
+    EXPECT_EQ(frame.at(260, 440), background);
     // The draw node: a solid green circle, a yellow segment, a red triangle with a white border.
     EXPECT_EQ(frame.at(840, 380), (std::array<int, 3>{60, 200, 90}));
     EXPECT_EQ(frame.at(650, 420), yellow);
