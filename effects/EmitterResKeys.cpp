@@ -10,6 +10,8 @@
 #include "utils/TextTokenReader.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <list>
 
 namespace Eff3D {
@@ -130,6 +132,11 @@ void appendRotate(ListReader& in, CEmitterRes& res, bool ignoredInt) {
 // Squared in float: an integer square overflows above 46,340.
 float squared(int v) { return float(v) * float(v); }
 
+// A texture grid's frame count; a hostile grid saturates instead of overflowing.
+int frameCount(int columns, int rows) {
+    return int(std::clamp<int64_t>(int64_t(columns) * rows, INT32_MIN, INT32_MAX));
+}
+
 void readEmitterKey(uint32_t key, ListReader& in, CEmitterRes& res, Gathered& g, bool async) {
     switch (key) {
         case 0x8B4479A5: res.m_Delay = in.Int(), in.Int(); break;
@@ -191,7 +198,7 @@ void readEmitterKey(uint32_t key, ListReader& in, CEmitterRes& res, Gathered& g,
             res.m_UseTexGrid = true;
             res.SetTexGrid(columns, rows);
             auto* action = new CEmitterTexGridRandomAction();
-            action->m_FrameCount = columns * rows;
+            action->m_FrameCount = frameCount(columns, rows);
             res.m_EmitterActions.push_back(action);
             break;
         }
@@ -208,7 +215,7 @@ void readEmitterKey(uint32_t key, ListReader& in, CEmitterRes& res, Gathered& g,
             res.m_UseTexGrid = true;
             res.SetTexGrid(columns, rows);
             auto* action = new CEffectUnitTexGridAction();
-            action->m_FrameCount = columns * rows;
+            action->m_FrameCount = frameCount(columns, rows);
             action->m_FrameTime = frameTime;
             res.m_UnitActions.push_back(action);
             break;

@@ -14,6 +14,7 @@
 #include "files/cpak/Cpak.h"
 #include "fuzz/Samples.h"
 #include "tests/armature/C2BFixtures.h"
+#include "tests/effects/GfxFixtures.h"
 #include "tests/engine/3d/ModelFixtures.h"
 #include "tests/files/FilesTestSupport.h"
 #include "utils/DesCipher.h"
@@ -143,6 +144,23 @@ void armatureSeeds() {
     seed("armature_c2b", "version_0_2", concat({1}, armature::test::trackFile(0.2f, {{3.0f, 3}, {-3.0f, 5}})));
 }
 
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+// gfx seeds lead with the harness's variant byte.
+Bytes gfxSeed(uint8_t variant, const std::string& text) { return concat({variant}, textBytes(text)); }
+
+void effectSeeds() {
+    using namespace Eff3D::gfx_fixtures;
+    const std::string box = "10 20 30 5 0 15";
+    seed("gfx_file", "v7", gfxSeed(0, gfxText(7, header7(), mixedEmitters())));
+    seed("gfx_file", "v6_mirrored", gfxSeed(1, gfxText(6, "1 " + entry(Eff3D::gfx_keys::kBox, box), mixedEmitters(6))));
+    seed("gfx_file", "v5", gfxSeed(0, gfxText(5, "1 " + box + " 2 3", mixedEmitters(5))));
+    seed("gfx_file", "v1", gfxSeed(0, gfxText(1, box, mixedEmitters(1))));
+    seed("render_style", "v2", textBytes("2 1 5 6 0 4 1 3"));
+    std::string v1 = "1";
+    for (int i = 1; i <= 26; ++i) v1 += " " + std::to_string(i % 10);
+    seed("render_style", "v1", textBytes(v1));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_seeds <corpus root>\n";
@@ -157,6 +175,7 @@ int main(int argc, char** argv) {
         containerSeeds();
         modelSeeds();
         armatureSeeds();
+        effectSeeds();
     } catch (const std::exception& e) {
         std::cerr << "make_seeds: " << e.what() << "\n";
         return 1;

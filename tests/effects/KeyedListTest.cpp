@@ -8,6 +8,7 @@
 #include "tests/support/CapturedErrors.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -146,6 +147,12 @@ TEST_F(KeyedLists, EveryKeyOfBothTables) {
              auto* action = only<CEmitterTexGridRandomAction>(e.m_EmitterActions);
              ASSERT_NE(action, nullptr);
              EXPECT_EQ(action->m_FrameCount, 6);
+         }},
+        {"a hostile grid saturates its frame count", 12,
+         {entry(kTexGridRandom, "305419896 305419896"), entry(kTexGridAnim, "1 -305419896 305419896")}, {},
+         [](CEmitterRes& e) {
+             EXPECT_EQ(only<CEmitterTexGridRandomAction>(e.m_EmitterActions)->m_FrameCount, INT32_MAX);
+             EXPECT_EQ(onlyUnit<CEffectUnitTexGridAction>(e.m_UnitActions)->m_FrameCount, INT32_MIN);
          }},
         {"texture grid delay", 12, {entry(kTexGridDelay, "100 200")}, {},
          [](CEmitterRes& e) {
