@@ -30,6 +30,9 @@ class Scene;
 class Scheduler;
 class ShaderState;
 class ZQCommandBuffer;
+struct RetainedChildRecords;
+struct RetainedRange;
+struct RetainedRangeKey;
 
 // Visit flags handed from parent to child.
 // The axis-aligned x-y bounds of a rectangle's four corners under the matrix.
@@ -225,12 +228,20 @@ public:
     void updateClipCulling();
     bool isVisitableByVisitingCamera() const;
     bool updateVisitFlags(bool visibleByCamera, std::uint32_t& flags);
-    void visitChildrenAndDraw(bool drawSelf, std::uint32_t flags);
+    // True when what the children and the node wrote can be kept for the next pass.
+    bool visitChildrenAndDraw(bool drawSelf, std::uint32_t flags);
     // Steps 2 to 5 of the visit; ready = false keeps the node from drawing this pass.
     void visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready);
     // Runs in a visit whose flags carry a transform or size change.
     virtual void onVisitTransformDirty() {}
     ZQCommandBuffer* getCommandBuffer() const;
+    // Marks what this node writes changed: the parent stops copying the records it kept of the
+    // node's previous pass and visits it in every pass (and so on up the tree). Every change
+    // that can alter what a visit writes calls it.
+    void invalidateRetainedRecords() {
+        ++retainEpoch_;
+        if (parent_ && !liveInParent_) markLiveInAncestors();
+    }
 
     // --- cameras and draw order ---
     virtual void setCameraMask(std::uint16_t mask, bool applyChildren = true);
@@ -246,7 +257,10 @@ public:
     void setForce2DRender(bool on, bool recursive);
     bool isForce2DRender() const { return force2DRender_; }
     void setNodePosRoundUpInteger(bool on, bool recursive);
-    void setStopVisitTreeOnDiffCam(bool on) { stopVisitTreeOnDiffCam_ = on; }
+    void setStopVisitTreeOnDiffCam(bool on) {
+        stopVisitTreeOnDiffCam_ = on;
+        invalidateRetainedRecords();
+    }
     void setOwnBySprite3D(bool on) { ownBySprite3D_ = on; }
     bool isOwnBySprite3D() const { return ownBySprite3D_; }
 
@@ -332,8 +346,29 @@ protected:
     // Stores a changed transform value and marks the transform dirty; nothing for an equal one.
     void assignTransformValue(float& field, float value);
     void _setLocalZOrder(int z) { localZOrder_ = z; }
-    // Children with local Z below 0, sorted first; the rest follow.
-    void visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags);
+    // Children with local Z below 0, sorted first; the rest follow. True when all of them
+    // are retainable (see retainable_).
+    bool visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags);
+    // Visits the children, noting where each one's records start when `offsets` is given;
+    // true when none of them is live (NodeRetained.cpp).
+    bool visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags, RetainedRange* offsets = nullptr);
+    // Visits the range and keeps what its steady children wrote.
+    bool visitAndKeepChildren(RetainedRange& range, const RetainedRangeKey& key, ZQCommandBuffer& buffer);
+    // Copies what was kept and visits the children marked live.
+    bool replayChildren(RetainedRange& range, ZQCommandBuffer& buffer);
+    void markLiveInAncestors();
+    // Exactly a Node or a Sprite: a subclass may write what its own state decides.
+    bool isPlainForRetain() const;
+    // Children live apart on the heap: loading a few ahead what their visit reads first (the
+    // node's own visit fields and the first fields of its class) hides most cache misses.
+    void prefetchChildAhead(std::size_t i) const {
+        constexpr std::size_t kAhead = 6;
+        if (i + kAhead >= children_.size()) return;
+        const Node* next = children_[i + kAhead];
+        __builtin_prefetch(next);
+        __builtin_prefetch(&next->modelViewTransform_);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(Node));
+    }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
     // Error line with the script stack appended.
@@ -348,6 +383,11 @@ protected:
     bool posRoundUpInteger_ = false;
     bool multiCamera_ = false;
     bool clipVisible_ = true;
+    // Set by this pass's visit: what it wrote depends on nothing but the node's state, the
+    // flags, the parent's transform and the camera (a plain node or sprite, all the way down).
+    bool retainable_ = false;
+    // The parent visits this node in every pass instead of copying its kept records.
+    bool liveInParent_ = false;
     std::uint16_t cameraMask_ = 1;
     float globalZOrder_ = 0;
     std::uint32_t drawOrderKey_ = 0;
@@ -362,15 +402,20 @@ protected:
     Vec2 anchorPoint_;
     Size contentSize_;
     mutable Mat4 transform_;
+    // Written together by every transform setter.
     mutable bool transformDirty_ = true;
-    mutable Mat4* inverse_ = nullptr;
     mutable bool inverseDirty_ = true;
+    // Counts this node's own changes (invalidateRetainedRecords).
+    std::uint32_t retainEpoch_ = 0;
+    mutable Mat4* inverse_ = nullptr;
     Mat4* additionalTransform_ = nullptr;
     bool useAdditionalTransform_ = false;
 
     // Tree and order.
     std::uint32_t orderOfArrival_ = 0;
     int localZOrder_ = 0;
+    // This node's index in the parent's children when the parent kept their records.
+    std::uint32_t retainIndex_ = 0;
     Node* parent_ = nullptr;
     int tag_ = -1;
     std::string name_;
@@ -402,6 +447,8 @@ protected:
     bool swallowsTouches_ = true;
     bool touchEnabled_ = false;
     int scriptType_ = 0;  // 1 when a script handler was installed at construction
+    // The records the children wrote in the previous pass, while nothing changed (NodeRetained.cpp).
+    RetainedChildRecords* retainedRecords_ = nullptr;
 };
 
 // new T, the init, autorelease; null (the half-made node deleted) when the init fails.

@@ -13,6 +13,7 @@ namespace engine {
 void Node::markTransformDirty() {
     transformDirty_ = inverseDirty_ = true;
     transformUpdated_ = true;
+    invalidateRetainedRecords();
 }
 
 void Node::assignTransformValue(float& field, float value) {
@@ -90,6 +91,7 @@ void Node::setContentSize(Size size) {
 void Node::setVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
+    invalidateRetainedRecords();
     if (visible) markTransformDirty();
 }
 
@@ -185,6 +187,7 @@ void Node::setNodeToParentTransform(const Mat4& m) {
     transform_ = m;
     transformDirty_ = false;
     transformUpdated_ = true;
+    invalidateRetainedRecords();
 }
 
 // ---- transforms ----
@@ -290,12 +293,14 @@ Rect Node::getVisibleRect() {
 void Node::setClipRect(const Rect& rect) {
     clipRect_ = rect;
     hasClipRect_ = true;
+    invalidateRetainedRecords();
     for (Node* child : children_) child->setClipRect(rect);
 }
 
 void Node::clearClipRect() {
     clipRect_ = Rect();
     hasClipRect_ = false;
+    invalidateRetainedRecords();
     for (Node* child : children_) child->clearClipRect();
 }
 
@@ -305,6 +310,7 @@ void Node::setCameraMask(std::uint16_t mask, bool applyChildren) {
     if (mask != cameraMask_) transformUpdated_ = true;
     cameraMask_ = mask;
     multiCamera_ = std::popcount(static_cast<unsigned>(mask & 0x3FE)) >= 2;  // bits 1 to 9
+    invalidateRetainedRecords();
     if (applyChildren)
         for (Node* child : children_) child->setCameraMask(mask, true);
 }
@@ -319,6 +325,7 @@ void Node::setAutoChildCameraMask(bool on) {
 
 void Node::setDrawOrderKey(std::uint32_t key, bool recursive) {
     drawOrderKey_ = key;
+    invalidateRetainedRecords();
     if (recursive)
         for (Node* child : children_) child->setDrawOrderKey(key, true);
 }
@@ -331,18 +338,21 @@ std::uint32_t Node::getCameraDepth(const Camera* camera) const {
 
 void Node::setNoDepthTest(bool on, bool recursive) {
     noDepthTest_ = on;
+    invalidateRetainedRecords();
     if (recursive)
         for (Node* child : children_) child->setNoDepthTest(on, true);
 }
 
 void Node::setForce2DRender(bool on, bool recursive) {
     force2DRender_ = on;
+    invalidateRetainedRecords();
     if (recursive)
         for (Node* child : children_) child->setForce2DRender(on, false);
 }
 
 void Node::setNodePosRoundUpInteger(bool on, bool recursive) {
     posRoundUpInteger_ = on;
+    invalidateRetainedRecords();
     if (recursive)
         for (Node* child : children_) child->setNodePosRoundUpInteger(on, true);
 }

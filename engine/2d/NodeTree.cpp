@@ -3,6 +3,7 @@
 
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/Node.h"
+#include "engine/2d/NodeRetained.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/base/Log.h"
@@ -44,6 +45,7 @@ Node::~Node() {
     scheduler_->release();
     EventDispatcher::getInstance()->removeEventListenersForTarget(this);
     delete additionalTransform_;
+    delete retainedRecords_;
     delete inverse_;
     if (canvasRef_) canvasRef_->release();
     for (Node* child : children_) child->release();
@@ -95,6 +97,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (children_.empty()) children_.reserve(4);
     transformUpdated_ = true;
     reorderChildDirty_ = true;
+    invalidateRetainedRecords();
     child->retain();
     children_.push_back(child);
     child->_setLocalZOrder(localZOrder);
@@ -153,7 +156,13 @@ void Node::setName(const std::string& name) {
 
 void Node::setParent(Node* parent) {
     if (parent == parent_) return;
+    // Both parents' children change.
+    if (parent_) ++parent_->retainEpoch_;
+    if (parent) ++parent->retainEpoch_;
+    liveInParent_ = false;
+    invalidateRetainedRecords();
     parent_ = parent;
+    liveInParent_ = false;
     markTransformDirty();
 }
 
@@ -248,6 +257,7 @@ void Node::setLocalZOrder(int z) {
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
     reorderChildDirty_ = true;
+    invalidateRetainedRecords();
     child->orderOfArrival_ = ++g_globalOrderOfArrival;
     child->_setLocalZOrder(localZOrder);
 }
@@ -261,7 +271,10 @@ void Node::sortAllChildren() {
     reorderChildDirty_ = false;
 }
 
-void Node::setGlobalZOrder(float z) { globalZOrder_ = z; }
+void Node::setGlobalZOrder(float z) {
+    globalZOrder_ = z;
+    invalidateRetainedRecords();
+}
 
 void Node::setGlobalZOrderRecursive(float z) {
     setGlobalZOrder(z);
@@ -388,6 +401,7 @@ void Node::connectToCanvas(Node* canvas, bool recursive) {
         if (link) link->retain();
         if (canvasRef_) canvasRef_->release();
         canvasRef_ = link;
+        invalidateRetainedRecords();
     }
     if (recursive)
         for (Node* child : children_) child->connectToCanvas(canvas, true);

@@ -1,10 +1,12 @@
 // Node: the visit of a camera pass — flags, clip culling, the camera-mask test, the draw-order
 // key and the order of children and self.
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/2d/Camera.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/SceneServices.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
 
 namespace engine {
@@ -19,13 +21,25 @@ void Node::visit(const dmath::Mat4& parentTransform, std::uint32_t flags) {
     visit(fromDirectorMatrix(parentTransform), flags);
 }
 
+bool Node::isPlainForRetain() const {
+    const std::type_info& type = typeid(*this);
+    return type == typeid(Sprite) || type == typeid(Node);
+}
+
 void Node::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!visible_) return;
+    if (!visible_) {
+        // Writes nothing until shown again, which marks the change.
+        retainable_ = isPlainForRetain();
+        return;
+    }
     visitAndDraw(parentTransform, parentFlags, true);
 }
 
 void Node::visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready) {
+    retainable_ = false;
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    // A pass that moves or re-culls the subtree changes state that kept records stand for.
+    if (flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) invalidateRetainedRecords();
     if (flags & visit_flag::kDirtyMask) {
         updateClipCulling();
         onVisitTransformDirty();
@@ -34,8 +48,9 @@ void Node::visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, 
     if (!updateVisitFlags(visibleByCamera, flags)) return;
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStack::ModelView, toDirectorMatrix(modelViewTransform_));
-    visitChildrenAndDraw(visibleByCamera && clipVisible_ && ready, flags);
+    const bool retainable = visitChildrenAndDraw(visibleByCamera && clipVisible_ && ready, flags);
     director->popMatrix(MatrixStack::ModelView);
+    retainable_ = retainable && !multiCamera_ && !missedTransformChange_ && isPlainForRetain();
 }
 
 std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags) {
@@ -96,33 +111,22 @@ bool Node::updateVisitFlags(bool visibleByCamera, std::uint32_t& flags) {
         }
         return true;
     }
-    if (flags & visit_flag::kDirtyMask) missedTransformChange_ = true;
+    if (flags & visit_flag::kDirtyMask) {
+        missedTransformChange_ = true;
+        invalidateRetainedRecords();
+    }
     return !(stopVisitTreeOnDiffCam_ && !isShadowPassActive());
 }
 
-void Node::visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags) {
-    // Children live apart on the heap: loading a few ahead what their visit reads first (the
-    // node's own visit fields and the first fields of its class) hides most cache misses.
-    constexpr std::size_t kAhead = 6;
-    for (std::size_t i = begin; i < end && i < children_.size(); ++i) {
-        if (i + kAhead < children_.size()) {
-            const Node* next = children_[i + kAhead];
-            __builtin_prefetch(next);
-            __builtin_prefetch(&next->modelViewTransform_);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(Node));
-        }
-        children_[i]->visit(modelViewTransform_, flags);
-    }
-}
-
-void Node::visitChildrenAndDraw(bool drawSelf, std::uint32_t flags) {
+bool Node::visitChildrenAndDraw(bool drawSelf, std::uint32_t flags) {
     if (posRoundUpInteger_) flags |= visit_flag::kSnap;
     std::size_t firstNonNegative = 0;
+    bool retainable = true;
     if (!children_.empty()) {
         sortAllChildren();
         while (firstNonNegative < children_.size() && children_[firstNonNegative]->localZOrder_ < 0)
             ++firstNonNegative;
-        visitChildrenRange(0, firstNonNegative, flags);
+        retainable = visitChildrenRange(0, firstNonNegative, flags);
     }
     if (drawSelf) {
         if (flags & visit_flag::kSnap) {
@@ -134,7 +138,7 @@ void Node::visitChildrenAndDraw(bool drawSelf, std::uint32_t flags) {
             draw(modelViewTransform_, flags);
         }
     }
-    visitChildrenRange(firstNonNegative, children_.size(), flags);
+    return visitChildrenRange(firstNonNegative, children_.size(), flags) && retainable;
 }
 
 }  // namespace engine

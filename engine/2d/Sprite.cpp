@@ -91,7 +91,7 @@ bool Sprite::init() {
     for (V3F_C4B_T2F* v : {&quad_.tl, &quad_.bl, &quad_.tr, &quad_.br}) v->r = v->g = v->b = v->a = 255;
     rectRotated_ = false;
     const bool ok = proxy_ || initProxy();
-    resState_ = 0;
+    setLoadState(0);
     return ok;
 }
 
@@ -107,7 +107,7 @@ void Sprite::installProxy(SpriteProxy* twin) {
     postToTwin(proxy_, [](SpriteProxy& twin) { twin.rebuildTriangles(); });
     if (gradient_) postToTwin(proxy_, [copy = *gradient_](SpriteProxy& twin) { twin.setGradient(copy); });
     if (texture_) setTextureToTwin();
-    polygonDirty_ = true;
+    markPolygonDirty();
 }
 
 void Sprite::releaseProxy() {
@@ -133,7 +133,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     polygon_.ownsData = true;
     setTexture(texture);
     if (texture && texture->getResState() == Texture2D::kResLoaded && !isAsyncEnabled()) {
-        resState_ = 2;
+        setLoadState(2);
         setTextureRect(rect, rotated, rect.size);
     } else {
         rectRotated_ = rotated;
@@ -147,7 +147,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 }
 
 bool Sprite::initWithTexture(Texture2D* texture) {
-    resState_ = 0;
+    setLoadState(0);
     Rect rect;
     if (texture && !(isAsyncEnabled() && texture->getResState() != Texture2D::kResLoaded)) rect = textureRectOf(texture);
     return initWithTexture(texture, rect, false);
@@ -157,7 +157,7 @@ bool Sprite::initWithFile(const std::string& file) {
     if (!proxy_ && !initProxy()) return false;
     if (file.empty()) return false;
     textureFilename_ = file;
-    resState_ = 0;
+    setLoadState(0);
     TextureCache* cache = TextureCache::getInstance();
     Texture2D* texture = isAsyncEnabled() ? cache->addImageAsyncTextureSync(file, false, {}) : cache->addImage(file);
     if (!texture) {
@@ -223,7 +223,7 @@ void Sprite::setPolygon(PolygonInfo& polygon) {
     if (flippedX_) mirrorPolygon(true);
     if (flippedY_) mirrorPolygon(false);
     updateColor();
-    polygonDirty_ = true;
+    markPolygonDirty();
 }
 
 void Sprite::mirrorPolygon(bool x) {
@@ -238,7 +238,7 @@ void Sprite::mirrorPolygon(bool x) {
     else polygon_.flippedY = !polygon_.flippedY;
     // A mirror turns the triangles over: the winding follows.
     polygon_.setFlipWinding(polygon_.flippedX != polygon_.flippedY);
-    polygonDirty_ = true;
+    markPolygonDirty();
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -289,28 +289,29 @@ void Sprite::setTexture(Texture2D* texture) {
     if (texture) texture->retain();
     if (texture_) texture_->release();
     texture_ = texture;
+    invalidateRetainedRecords();
     if (!texture_) {
-        resState_ = 0;
+        setLoadState(0);
         return;
     }
     if (texture_->getResState() == Texture2D::kResLoaded)
         updateBlendFunc();
     else
-        resState_ = 0;
+        setLoadState(0);
     setTextureToTwin();
     if (texture_->isETC()) fixStretchTexel_ = true;
     syncProxy();
 }
 
 void Sprite::setTexture(const std::string& file) {
-    resState_ = 0;
+    setLoadState(0);
     Texture2D* texture = TextureCache::getInstance()->addImageEX(file, Texture2D::getDefaultAlphaPixelFormat(), false,
                                                                  false, isAsyncEnabled());
     setTexture(texture);
     unflippedOffsetPositionFromCenter_ = {};
     if (!texture_) return;
     if (!isAsyncEnabled())
-        resState_ = 2;
+        setLoadState(2);
     else if (texture_->getResState() != Texture2D::kResLoaded)
         return;
     setTextureRect(textureRectOf(texture_));
@@ -325,6 +326,7 @@ void Sprite::updateBlendFunc() {
         blendFunc_ = {kGLSrcAlpha, kGLOneMinusSrcAlpha};
         setOpacityModifyRGB(false);
     }
+    invalidateRetainedRecords();
 }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize, bool lowRes) {
@@ -346,7 +348,7 @@ void Sprite::rebuildQuadPositions() {
     quad_.tl.x = x, quad_.tl.y = y + h;
     quad_.tr.x = x + w, quad_.tr.y = y + h;
     quad_.tl.z = quad_.bl.z = quad_.tr.z = quad_.br.z = 0;
-    polygonDirty_ = true;
+    markPolygonDirty();
 }
 
 void Sprite::placeQuad(const Mat4& m, bool shown) {
@@ -415,7 +417,7 @@ void Sprite::setQuadTexCoords(float left, float right, float top, float bottom) 
         if (flippedY_) std::swap(left, right);
         set(quad_.tl, right, top), set(quad_.bl, left, top), set(quad_.tr, right, bottom), set(quad_.br, left, bottom);
     }
-    polygonDirty_ = true;
+    markPolygonDirty();
 }
 
 void Sprite::setFixStretchTexel(bool on) {
@@ -456,7 +458,7 @@ void Sprite::updateColor() {
         // The twin's gradient takes the coloured corners, for render-target passes.
         postToTwin(proxy_, [quad = quad_](SpriteProxy& twin) { twin.setGradientCorners(quad); });
     }
-    polygonDirty_ = true;
+    markPolygonDirty();
 }
 
 void Sprite::setColor(const Color3B& color) {
@@ -498,12 +500,12 @@ bool Sprite::checkTextureReady() {
     if (resState_ == 3 || !texture_) return false;
     if (texture_->getResState() == Texture2D::kResFailed) {
         // A failed asynchronous load ends in the failed state and still calls back once.
-        resState_ = 3;
+        setLoadState(3);
         if (isAsyncEnabled()) notifyAsyncDone();
         return false;
     }
     if (texture_->getResState() != Texture2D::kResLoaded) return false;
-    resState_ = 2;
+    setLoadState(2);
     const Rect rect = rect_.size.isZero() ? textureRectOf(texture_) : rect_;
     setTextureRect(rect, rectRotated_, rect.size);
     contentSizeDirty_ = true;
@@ -515,8 +517,13 @@ bool Sprite::checkTextureReady() {
 
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     const bool ready = checkTextureReady();
-    if (!visible_) return;
+    if (!visible_) {
+        retainable_ = ready && isPlainForRetain();
+        return;
+    }
     visitAndDraw(parentTransform, parentFlags, ready);
+    // A canvas link may lapse unseen. (Batched sprites are never visited: their batch draws.)
+    retainable_ = retainable_ && ready && !canvasRef_;
 }
 
 void Sprite::draw(const Mat4& transform, std::uint32_t flags) {

@@ -81,10 +81,16 @@ public:
     void setFlippedY(bool flipped);
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
-    virtual void setBlendFunc(const SpriteBlendFunc& blend) { blendFunc_ = blend; }
+    virtual void setBlendFunc(const SpriteBlendFunc& blend) {
+        blendFunc_ = blend;
+        invalidateRetainedRecords();
+    }
     const SpriteBlendFunc& getBlendFunc() const { return blendFunc_; }
     // 0: none; 1 to 255 bracket the draw with that blend equation.
-    void setBlendEquation(std::uint8_t equation) { blendEquation_ = equation; }
+    void setBlendEquation(std::uint8_t equation) {
+        blendEquation_ = equation;
+        invalidateRetainedRecords();
+    }
     std::uint8_t getBlendEquation() const { return blendEquation_; }
     virtual void updateBlendFunc();
     void setKeepBlendFunc(bool keep) { keepBlendFunc_ = keep; }
@@ -128,7 +134,10 @@ public:
     void updateInsideBounds(const Mat4& transform, std::uint32_t flags);
     void addDrawCommand(const Mat4& transform, std::uint32_t flags);
     void flushPolygonToProxy();
-    void setTransformChanged(bool changed) { transformChanged_ = changed; }
+    void setTransformChanged(bool changed) {
+        transformChanged_ = changed;
+        invalidateRetainedRecords();
+    }
     bool isInsideBounds() const { return insideBounds_; }
     // Posts the program update to the twin (a shader sprite's material chooses its own).
     virtual void syncProxy();
@@ -169,6 +178,14 @@ protected:
     // when hidden. Marks the quad for the twin.
     void placeQuad(const Mat4& m, bool shown);
     void setPolygon(PolygonInfo& polygon);
+    void markPolygonDirty() {
+        polygonDirty_ = true;
+        invalidateRetainedRecords();
+    }
+    void setLoadState(int state) {
+        resState_ = state;
+        invalidateRetainedRecords();
+    }
     void mirrorPolygon(bool x);
 
     // Read by every visit of every frame, kept together so that a visit touches few lines.

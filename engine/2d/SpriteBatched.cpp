@@ -18,6 +18,7 @@ void place(V3F_C4B_T2F& out, const V3F_C4B_T2F& in, const Mat4& transform) {
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     batchNode_ = batchNode;
+    invalidateRetainedRecords();
     transformToBatch_ = Mat4::identity();
     if (!batchNode) atlasIndex_ = -1;
 }

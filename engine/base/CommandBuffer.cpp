@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -71,6 +72,17 @@ uint8_t* ZQCommandBuffer::allocData(uint32_t size) {
     uint8_t* data = reserve(alignCommandSize(size));
     if (!data) logError("cbq space allocData failed!");
     return data;
+}
+
+bool ZQCommandBuffer::appendRecords(const uint8_t* bytes, uint32_t size, int32_t count) {
+    uint8_t* target = reserve(size);
+    if (!target) {
+        logError("cbq space alloc failed!");
+        return false;
+    }
+    std::memcpy(target, bytes, size);
+    recordCount_ += count;
+    return true;
 }
 
 void ZQCommandBuffer::reset() {

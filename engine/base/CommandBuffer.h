@@ -37,6 +37,12 @@ public:
     }
     // Game thread. Reserves data behind the preceding record; not counted as a record.
     uint8_t* allocData(uint32_t size);
+    // Game thread. Appends `count` whole records laid out back to back in `bytes`; false, with
+    // an error line, when no memory could be had.
+    bool appendRecords(const uint8_t* bytes, uint32_t size, int32_t count);
+    int32_t getRecordCount() const { return recordCount_; }
+    // Game thread: the bytes written at [offset, getUsedSize()).
+    const uint8_t* writtenAt(uint32_t offset) const { return storage_ + offset; }
     uint32_t getUsedSize() const { return used_; }
     // Render thread, before the exchange: empties the buffer and applies the shrink rule.
     void reset();

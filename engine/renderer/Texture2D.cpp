@@ -133,7 +133,7 @@ std::string Texture2D::getDescription() const {
 
 bool Texture2D::initProxy() {
     releaseProxy();
-    resState_ = kResNotSet;
+    storeResState(kResNotSet);
     proxy_ = new Texture2DProxy();
     proxy_->setOwner(this);
     return true;
@@ -215,7 +215,7 @@ void Texture2D::uploadImageAsync(Image* image, PixelFormat format, std::function
     mipmaps_ = image->getNumberOfMipmaps() > 1;
     sourceImageFormat_ = sourceFormat;
     premultiplied_ = image->hasPremultipliedAlpha();
-    resState_ = kResLoading;
+    storeResState(kResLoading);
     lruRetain();
     postRender([this, image, format, pot = powerOfTwo_, antialias = antialias_, done = std::move(done)]() mutable {
         if (!proxy_) {

@@ -28,7 +28,10 @@ public:
     int getResState() override { return resState_; }
     ~Texture2D() override;
     virtual std::string getDescription() const;
-    virtual void setResState(int state) { resState_ = state; }
+    virtual void setResState(int state) { storeResState(state); }
+    // Counts the state changes of all textures: records kept from an earlier frame are valid
+    // only while it stays the same.
+    static std::uint32_t resStateEpoch() { return resStateEpoch_; }
     // Everything that takes a texture out of the cache retains it this way.
     virtual void lruRetain() { retain(); }
 
@@ -116,6 +119,11 @@ private:
     Texture2DProxy* proxy_ = nullptr;
     RenderFence fence_;
     int resState_ = kResNotSet;
+    static inline std::uint32_t resStateEpoch_ = 0;
+    void storeResState(int state) {
+        resState_ = state;
+        ++resStateEpoch_;
+    }
     PixelFormat pixelFormat_ = PixelFormat::AUTO;
     int pixelsWide_ = 0;
     int pixelsHigh_ = 0;

@@ -1,0 +1,209 @@
+// The visit of a children range with kept records (see NodeRetained.h).
+#include "engine/2d/NodeRetained.h"
+
+#include <cstring>
+
+#include "engine/2d/Camera.h"
+#include "engine/2d/Node.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/2d/SpriteRecords.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandBufferRecord.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// Only steady draws repeat: no quad updates, data or other records, no moved transforms and no
+// render-target colours.
+bool areSteadyDraws(const std::uint8_t* bytes, std::uint32_t size, std::int32_t records) {
+    if (static_cast<std::uint64_t>(records) * SpriteDrawRecord::kSize != size) return false;
+    for (std::uint32_t at = 0; at < size; at += SpriteDrawRecord::kSize) {
+        const std::uint8_t* record = bytes + at;
+        if (readCommandHeader(record).id != sprite_command::kDraw || record[SpriteDrawRecord::kTransformChanged] ||
+            record[SpriteDrawRecord::kColorPresent])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RetainedRangeKey RetainedRangeKey::of(std::uint32_t begin, std::uint32_t end, std::uint32_t flags, std::uint32_t epoch,
+                                      const Mat4& parentTransform) {
+    RetainedRangeKey key;
+    key.begin = begin, key.end = end, key.flags = flags, key.epoch = epoch;
+    key.textureEpoch = Texture2D::resStateEpoch();
+    key.camera = Camera::getVisitingCamera();
+    key.cameraFlag = key.camera ? key.camera->getCameraFlag() : 0;
+    key.parentTransform = parentTransform;
+    return key;
+}
+
+bool RetainedRangeKey::operator==(const RetainedRangeKey& other) const {
+    return begin == other.begin && end == other.end && flags == other.flags && epoch == other.epoch &&
+           textureEpoch == other.textureEpoch && camera == other.camera && cameraFlag == other.cameraFlag &&
+           std::memcmp(parentTransform.m, other.parentTransform.m, sizeof parentTransform.m) == 0;
+}
+
+std::size_t RetainedRange::nextLive(std::size_t from) const {
+    for (std::size_t word = from >> 6; word < live.size(); ++word) {
+        std::uint64_t bits = live[word];
+        if (word == from >> 6) bits &= ~std::uint64_t(0) << (from & 63);
+        if (bits) return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    return size();
+}
+
+void RetainedRange::pauseCaptures() {
+    captureBackoff = static_cast<std::uint8_t>(std::min(32, std::max(1, captureBackoff * 2)));
+    capturesToSkip = captureBackoff;
+}
+
+bool RetainedRange::skipCapture() {
+    if (valid || capturesToSkip == 0) return false;
+    --capturesToSkip;
+    return true;
+}
+
+void RetainedRange::reset(std::size_t count) {
+    valid = false;
+    byteOffsets.assign(count + 1, 0);
+    recordOffsets.assign(count + 1, 0);
+    live.assign((count + 63) / 64, 0);
+    liveCount = 0;
+}
+
+bool RetainedRange::matches(const RetainedRangeKey& other, const Node* const* current) const {
+    // Once many children went live since the capture, visiting all and keeping anew is cheaper.
+    const bool worn = liveCount - liveAtCapture > std::max<std::size_t>(8, size() / 8);
+    return valid && !worn && key == other && std::memcmp(children.data(), current, size() * sizeof(Node*)) == 0;
+}
+
+void RetainedRange::keep(const RetainedRangeKey& captured, const Node* const* current, const std::uint8_t* written) {
+    const std::size_t count = captured.end - captured.begin;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (isLive(i)) continue;
+        const std::uint32_t from = byteOffsets[i];
+        if (!areSteadyDraws(written + from, byteOffsets[i + 1] - from, recordOffsets[i + 1] - recordOffsets[i]))
+            setLive(i);
+    }
+    if (liveCount > count / 2) return;
+    key = captured;
+    children.assign(current, current + count);
+    bytes.assign(written, written + byteOffsets[count]);
+    liveAtCapture = liveCount;
+    valid = true;
+    captureBackoff = 0;
+}
+
+void RetainedChildRecords::markLive(const Node* child, std::uint32_t index) {
+    for (RetainedRange& range : ranges) {
+        if (!range.valid || index < range.key.begin || index >= range.key.end) continue;
+        const std::size_t i = index - range.key.begin;
+        if (range.children[i] == child)
+            range.setLive(i);
+        else
+            range.valid = false;  // not where it was kept: nothing kept can be trusted
+    }
+}
+
+// ---- Node ----
+
+void Node::markLiveInAncestors() {
+    for (Node* node = this; node->parent_ && !node->liveInParent_; node = node->parent_) {
+        node->liveInParent_ = true;
+        if (RetainedChildRecords* kept = node->parent_->retainedRecords_) kept->markLive(node, node->retainIndex_);
+    }
+}
+
+bool Node::visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags) {
+    end = std::min(end, children_.size());
+    if (begin >= end) return true;
+    // Render-target and shadow passes write records of their own kind.
+    if (end - begin < RetainedChildRecords::kMinChildren || isRenderTargetActive() || isShadowPassActive())
+        return visitChildren(begin, end, flags);
+    if (!retainedRecords_) retainedRecords_ = new RetainedChildRecords();
+    RetainedRange& range = retainedRecords_->ranges[begin == 0 ? 0 : 1];
+    if (range.skipCapture()) return visitChildren(begin, end, flags);
+    const RetainedRangeKey key = RetainedRangeKey::of(static_cast<std::uint32_t>(begin),
+                                                      static_cast<std::uint32_t>(end), flags, retainEpoch_,
+                                                      modelViewTransform_);
+    ZQCommandBuffer& buffer = *getCommandBuffer();
+    if (range.matches(key, children_.data() + begin)) return replayChildren(range, buffer);
+    return visitAndKeepChildren(range, key, buffer);
+}
+
+bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags, RetainedRange* offsets) {
+    ZQCommandBuffer* buffer = offsets ? getCommandBuffer() : nullptr;
+    const std::uint32_t start = buffer ? buffer->getUsedSize() : 0;
+    const std::int32_t recordsBefore = buffer ? buffer->getRecordCount() : 0;
+    bool noneLive = true;
+    for (std::size_t i = begin; i < end && i < children_.size(); ++i) {
+        prefetchChildAhead(i);
+        Node* child = children_[i];
+        if (offsets) {
+            offsets->byteOffsets[i - begin] = buffer->getUsedSize() - start;
+            offsets->recordOffsets[i - begin] = buffer->getRecordCount() - recordsBefore;
+        }
+        // A change during its own visit marks it live again. A live child's later changes stop
+        // at it: this node must then not be kept by its own parent, which noneLive tells.
+        child->liveInParent_ = false;
+        child->visit(modelViewTransform_, flags);
+        const bool live = !child->retainable_ || child->liveInParent_;
+        child->liveInParent_ = live;
+        if (live) {
+            noneLive = false;
+            if (offsets) offsets->setLive(i - begin);
+        }
+    }
+    if (offsets) {
+        offsets->byteOffsets[end - begin] = buffer->getUsedSize() - start;
+        offsets->recordOffsets[end - begin] = buffer->getRecordCount() - recordsBefore;
+    }
+    return noneLive;
+}
+
+bool Node::visitAndKeepChildren(RetainedRange& range, const RetainedRangeKey& key, ZQCommandBuffer& buffer) {
+    const std::size_t count = key.end - key.begin;
+    range.reset(count);
+    const std::uint32_t start = buffer.getUsedSize();
+    const bool noneLive = visitChildren(key.begin, key.end, key.flags, &range);
+    if (retainEpoch_ == key.epoch && children_.size() >= key.end)
+        range.keep(key, children_.data() + key.begin, buffer.writtenAt(start));
+    if (!range.valid) {
+        range.pauseCaptures();
+        return noneLive;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) children_[key.begin + k]->retainIndex_ = key.begin + k;
+    return range.liveCount == 0;
+}
+
+bool Node::replayChildren(RetainedRange& range, ZQCommandBuffer& buffer) {
+    const std::size_t count = range.size();
+    const std::uint32_t begin = range.key.begin;
+    std::size_t runStart = 0;
+    auto copyRun = [&](std::size_t runEnd) {
+        const std::uint32_t from = range.byteOffsets[runStart], to = range.byteOffsets[runEnd];
+        if (to > from)
+            buffer.appendRecords(range.bytes.data() + from, to - from,
+                                 range.recordOffsets[runEnd] - range.recordOffsets[runStart]);
+    };
+    // The bits are read afresh after each visit: a visit may mark a later sibling live.
+    for (std::size_t i = range.nextLive(0); i < count; i = range.nextLive(runStart)) {
+        copyRun(i);
+        children_[begin + i]->visit(modelViewTransform_, range.key.flags);
+        runStart = i + 1;
+        if (retainEpoch_ != range.key.epoch) {
+            // The visit changed the children: the rest are visited as they now stand.
+            range.valid = false;
+            visitChildren(begin + runStart, range.key.end, range.key.flags);
+            return false;
+        }
+    }
+    copyRun(count);
+    return range.liveCount == 0;
+}
+
+}  // namespace engine
