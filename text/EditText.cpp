@@ -15,6 +15,7 @@
 #include "engine/window/InputWindowState.h"
 #include "engine/window/Touch.h"
 #include "script/Call.h"
+#include "text/EditWidgetView.h"
 #include "text/LabelTTF.h"
 #include "text/SystemFontText.h"
 #include "text/TextUnicode.h"
@@ -32,6 +33,23 @@ struct ViewScale {
 ViewScale viewScale() {
     const GLView* view = GLViewImpl::getInstance();
     return view ? ViewScale{view->getScaleX(), view->getScaleY()} : ViewScale{};
+}
+
+// Scene points to window pixels (top-left origin): the view's scale and its viewport's
+// offset in the frame (the border of the show-all policy).
+struct WindowMapping {
+    float sx = 1, sy = 1, left = 0, bottom = 0, frameHeight = 0;
+};
+
+WindowMapping windowMapping() {
+    const ViewScale scale = viewScale();
+    WindowMapping map{scale.x, scale.y, 0, 0, 0};
+    if (const GLViewImpl* view = GLViewImpl::getInstance()) {
+        map.left = view->getViewPortRect().x;
+        map.bottom = view->getViewPortRect().y;
+        map.frameHeight = view->getFrameSize().height;
+    }
+    return map;
 }
 
 int unitCount(const std::string& text) { return UTF8String(text).getUTF16Pos(static_cast<unsigned>(-1)); }
@@ -298,7 +316,14 @@ std::pair<int, int> EditText::getMarkRange() const {
 float EditText::getTextHeight() {
     const std::string text = getString();
     if (text.empty()) return 0;
-    const int lines = multiLine_ ? static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1 : 1;
+    int lines = 1;
+    if (multiLine_) {
+        updateWindowRect();
+        float lineHeight = 0;
+        lines = static_cast<int>(layOutEditText(utf8ToUtf16(text), widgetLook(),
+                                                windowRect_.size.width - EditWidgetView::kLeftMargin, lineHeight)
+                                     .size());
+    }
     return static_cast<float>(lines) *
            Device::getSizeWithText(" ", fontName_, static_cast<float>(static_cast<int>(fontSize_))).height;
 }
@@ -314,16 +339,13 @@ void EditText::updateContentSize(Size size) {
 // The axis-aligned window rectangle of the node's corners, in pixels from the window's top
 // left, and the font scaled with it.
 Vec2 EditText::windowPixelOf(Vec2 world) const {
-    const ViewScale scale = viewScale();
-    float ox = 0, oy = 0;
-    const GLViewImpl* view = GLViewImpl::getInstance();
-    if (view && view->getResolutionPolicy() == 2) {
-        const dmath::Size frame = view->getFrameSize(), design = view->getDesignResolutionSize();
-        ox = (frame.width - design.width * scale.x) * 0.5f;
-        oy = (frame.height - design.height * scale.y) * 0.5f;
-    }
-    const dmath::Vec2 window = Director::getInstance()->convertToUI({world.x, world.y});
-    return Vec2(window.x * scale.x + ox, window.y * scale.y + oy);
+    const WindowMapping map = windowMapping();
+    return Vec2(world.x * map.sx + map.left, map.frameHeight - (world.y * map.sy + map.bottom));
+}
+
+Vec2 EditText::worldOfWindowPixel(Vec2 pixel) const {
+    const WindowMapping map = windowMapping();
+    return Vec2((pixel.x - map.left) / map.sx, (map.frameHeight - pixel.y - map.bottom) / map.sy);
 }
 
 void EditText::updateWindowRect() {
@@ -344,16 +366,31 @@ void EditText::updateWindowRect() {
     const float shownLength = std::hypot(along.x - origin.x, along.y - origin.y) + 1;
     const float scaledFont = size.width > 0 ? shownLength / size.width * fontSize_ : 0;
     const float extra = multiLine_ ? scaledFont * 0.5f * scale.x : 0;
-    windowRect_ = Rect(static_cast<float>(static_cast<int>(left)), static_cast<float>(static_cast<int>(top)),
-                       static_cast<float>(static_cast<int>(right - left + scale.x + extra)),
-                       static_cast<float>(static_cast<int>(bottom - top)));
+    // Truncated as whole pixels, past the float noise of the transforms.
+    auto whole = [](float v) { return std::floor(v + 1e-3f); };
+    windowRect_ = Rect(whole(left), whole(top), whole(right - left + scale.x + extra), whole(bottom - top));
     if (scaledFont * scale.x > 0)
         widgetFontSize_ = static_cast<int>(scaledFont * scale.x * Director::getInstance()->getContentScaleFactor());
 }
 
 void EditText::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     Node::visit(parentTransform, parentFlags);
-    if (isFocused() || !useLabelSprite_) updateWindowRect();
+    if (isFocused() || !useLabelSprite_) drawWidget();
+}
+
+EditWidgetLook EditText::widgetLook() const {
+    return EditWidgetLook{fontName_, widgetFontSize_, getColor(), getOpacity(), backgroundColor_,
+                          horizontalAlignment_, password_, multiLine_, isFocused()};
+}
+
+// The widget follows the node's window rectangle in every visit, as the view draws it.
+void EditText::drawWidget() {
+    updateWindowRect();
+    if (windowRect_.size.width < 1 || windowRect_.size.height < 1) return;
+    if (!view_) view_ = std::make_unique<EditWidgetView>();
+    const WindowMapping map = windowMapping();
+    const Vec2 bottomLeft = worldOfWindowPixel(Vec2(windowRect_.origin.x, windowRect_.getMaxY()));
+    view_->draw(buffer_, widgetLook(), windowRect_, bottomLeft, Vec2(1 / map.sx, 1 / map.sy));
 }
 
 // --- delegate ---

@@ -5,11 +5,13 @@
 // keys. Each typed character, paste, cut, Backspace and clear is first offered to a script
 // delegate (weakly held) whose False refuses it. Positions and lengths exchanged with scripts
 // and the delegate are UTF-16 units. One widget of the view has the focus. Game thread.
+#include <memory>
 #include <string>
 
 #include "engine/2d/Node.h"
 #include "script/PythonApi.h"
 #include "text/EditBuffer.h"
+#include "text/EditWidgetView.h"
 #include "text/IMEDispatcher.h"
 
 namespace engine {
@@ -104,8 +106,12 @@ private:
     // The refresh rule: a focused widget shows changes itself; else the display label is made anew.
     void refresh();
     void updateWindowRect();
-    // A scene point in window pixels from the top left (the view's scale and show-all border).
+    // A scene point in window pixels from the top left (the view's scale and show-all border),
+    // and back.
     Vec2 windowPixelOf(Vec2 world) const;
+    Vec2 worldOfWindowPixel(Vec2 pixel) const;
+    EditWidgetLook widgetLook() const;
+    void drawWidget();
     // The text the widget holds, as UTF-8.
     std::string widgetText() const;
 
@@ -118,6 +124,7 @@ private:
     void removeAsked(int start, int count, bool toClipboard);
 
     LabelTTF* displayLabel_ = nullptr;
+    std::unique_ptr<EditWidgetView> view_;
     EditBuffer buffer_;
     bool useLabelSprite_ = true;
     std::string text_;

@@ -7,7 +7,10 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
 #include "engine/window/InputCallbacks.h"
 #include "engine/window/InputDispatcher.h"
@@ -18,6 +21,7 @@
 #include "text/FontAtlasCache.h"
 #include "text/LabelTTF.h"
 #include "text/TextServices.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -271,6 +275,8 @@ TEST_F(EditTextBinding, TheUnfocusedDisplayLabel) {
     }
     // The text height: lines times the height of a space in the font.
     EXPECT_GT(std::stof(evalText("e.GetTextHeight()")), 10.0f);
+    run("m = CEditText('a\\nb', font, 20, 200, 80, multiline=1)");
+    EXPECT_EQ(evalText("(m.GetTextHeight() == 2 * e.GetTextHeight(), m.GetChildrenCount())"), "(True, 0)");
     run("e.UpdateContentSize(300, 60)");
     EXPECT_EQ(edit().getContentSize(), Size(300, 60));
     EXPECT_EQ(evalText("e.GetChildrenCount()"), "0");
@@ -283,6 +289,63 @@ TEST_F(EditTextBinding, TheUnfocusedDisplayLabel) {
     EXPECT_EQ(raised("e.SetColor(1, 2)"), "TypeError");
     run("bad = CEditText('x', 3, 4, 5, 6)\nanswer = bad.GetString()");
     EXPECT_EQ(evalText("answer"), "None");
+}
+
+// Pixels of the window (bottom-left origin) as a player sees them: the focused widget is drawn
+// over the scene on the window rectangle of its node's corners.
+class EditTextPixels : public EditTextBinding {
+protected:
+    void SetUp() override {
+        addSceneGraphCommandHandlers();
+        Renderer::getInstance();
+        installRenderQueues();
+        EditTextBinding::SetUp();
+        // Here one point is one pixel.
+        Director::getInstance()->setWinSize({64, 48});
+        GLViewImpl::getInstance()->setDesignResolutionSize(64, 48, kExactFit);
+    }
+    static constexpr Pixel kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+    // Frames until the pixel (x from the left, y from the top) has the colour.
+    bool showsAt(int x, int yFromTop, Pixel colour) {
+        return stepUntil([this] { frames(1); }, [&] { return pixel(x, 48 - 1 - yFromTop) == colour; },
+                         std::chrono::seconds(20));
+    }
+};
+
+TEST_F(EditTextPixels, TheFocusedWidgetCoversTheNodeWithItsCaret) {
+    // Points 10-50 across and 10-34 up: pixels 14-38 from the top.
+    run("w = CEditText('', font, 20, 40, 24)\nw.SetPos(10, 10)\nscene.AddChild(w)\n"
+        "w.SetBackgroundColorPC(0, 0, 255)\nw.SetColor(255, 255, 255)\nw.SetFocus(1)");
+    ASSERT_TRUE(showsAt(30, 30, kBlue));
+    EXPECT_EQ(edit().getWindowRect().origin.x, 0);  // e stays unfocused and draws no widget
+    EXPECT_EQ(pixel(5, 48 - 1 - 30), kBlackPixel);
+    EXPECT_EQ(pixel(55, 48 - 1 - 30), kBlackPixel);
+    // The caret: one text-coloured column two pixels in, at the top line.
+    EXPECT_EQ(pixel(12, 48 - 1 - 20), kWhite);
+    EXPECT_EQ(pixel(14, 48 - 1 - 20), kBlue);
+    // Typed spaces move it right.
+    type(U"   ");
+    ASSERT_TRUE(showsAt(12, 20, kBlue));
+    EXPECT_EQ(evalText("w.GetCursorPos()"), "3");
+    // Unfocused, the widget is gone and the display label shows the (blank) text.
+    run("w.SetFocus(0)");
+    ASSERT_TRUE(showsAt(30, 30, kBlackPixel));
+    run("scene.RemoveChild(w, True)\ndel w");
+}
+
+TEST_F(EditTextPixels, ARotatedAndScaledParentMovesTheWidgetToItsCorners) {
+    // Half size and upside down about (32, 24): the node's 20 x 10 points cover x 22-32 and
+    // y 19-24, pixels 24-29 from the top.
+    run("p = CNode()\np.SetPos(32, 24)\np.SetRotation(180)\np.SetScale(0.5)\nscene.AddChild(p)\n"
+        "r = CEditText('', font, 20, 20, 10)\np.AddChild(r)\nr.SetBackgroundColorPC(0, 0, 255)\nr.SetFocus(1)");
+    ASSERT_TRUE(showsAt(27, 27, kBlue));
+    const Rect rect = dynamic_cast<EditText*>(Python::liveRef(eval("r").get()))->getWindowRect();
+    EXPECT_EQ(rect.origin, Vec2(22, 24));
+    EXPECT_EQ(rect.size, Size(11, 5));  // a pixel wider, as the native control was placed
+    // Where the unrotated or unscaled node would be, the scene shows.
+    EXPECT_EQ(pixel(27, 48 - 1 - 33), kBlackPixel);
+    EXPECT_EQ(pixel(40, 48 - 1 - 20), kBlackPixel);
+    run("r.SetFocus(0)\nscene.RemoveChild(p, True)\ndel r, p");
 }
 
 }  // namespace
