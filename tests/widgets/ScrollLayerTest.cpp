@@ -1,6 +1,11 @@
 // Scroll layers on the real render thread: pages clipped to the layer's rectangle, page dots
 // drawn after them, drags turned into page turns through simulated touches, custom icons.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
 #include "engine/2d/Sprite.h"
+#include "engine/base/CommandHandlers.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/StepUntil.h"
 #include "tests/widgets/CellImages.h"
@@ -10,6 +15,49 @@
 
 namespace engine::testing {
 namespace {
+
+// What the render thread read from the last records 42 and 43, and how many it ran.
+struct SeenRecords {
+    std::atomic<int> begins{0}, ends{0};
+    std::mutex lock;
+    Rect clip;
+    std::uint32_t orderKey = 0;
+    float globalZ = 0;
+    int pageCount = -1, current = -1, show = -1;
+};
+SeenRecords g_seen;
+
+std::uint32_t seeBegin(const std::uint8_t* record) {
+    using R = ScrollLayerBeginRecord;
+    {
+        std::lock_guard<std::mutex> hold(g_seen.lock);
+        float box[4];
+        std::memcpy(box, record + R::kClipRect, sizeof box);
+        g_seen.clip = Rect(box[0], box[1], box[2], box[3]);
+        std::memcpy(&g_seen.orderKey, record + R::kOrderKey, 4);
+        std::memcpy(&g_seen.globalZ, record + R::kGlobalZ, 4);
+    }
+    ++g_seen.begins;
+    return RCMD_ScrollLayerBegin_impl(record);
+}
+
+std::uint32_t seeEnd(const std::uint8_t* record) {
+    using R = ScrollLayerEndRecord;
+    {
+        std::lock_guard<std::mutex> hold(g_seen.lock);
+        std::int32_t count = 0, current = 0;
+        std::memcpy(&count, record + R::kPageCount, 4);
+        std::memcpy(&current, record + R::kCurrent, 4);
+        g_seen.pageCount = count, g_seen.current = current, g_seen.show = record[R::kShow];
+    }
+    ++g_seen.ends;
+    return RCMD_ScrollLayerEnd_impl(record);
+}
+
+void installRecordWatch() {
+    installCommandHandler(ScrollLayerBeginRecord::kId, &seeBegin);
+    installCommandHandler(ScrollLayerEndRecord::kId, &seeEnd);
+}
 
 class ScrollLayerPixels : public RenderGroupPixels {
 protected:
@@ -38,9 +86,20 @@ protected:
 TEST_F(ScrollLayerPixels, PagesStayInsideTheScissorWithTheirDotsAfterThem) {
     ScrollLayer* layer = make(2, {32, 24}, 0, false);
     layer->setPosition(8, 8);
+    layer->setGlobalZOrder(2);
     scene_->addChild(layer);
+    installCommandHandlersOnce(&installRecordWatch);  // after the layer's own handlers
     drawFrames(3);
     EXPECT_EQ(layer->getClipRect(), Rect(8, 8, 32, 24));
+    {
+        std::lock_guard<std::mutex> hold(g_seen.lock);
+        EXPECT_EQ(g_seen.clip, Rect(8, 8, 32, 24));
+        EXPECT_EQ(g_seen.globalZ, 2);
+        EXPECT_EQ(g_seen.orderKey, layer->getDrawOrderKey());
+        EXPECT_EQ((std::array<int, 3>{g_seen.pageCount, g_seen.current, g_seen.show}), (std::array<int, 3>{2, 1, 1}));
+    }
+    EXPECT_GE(g_seen.begins.load(), 1);
+    EXPECT_EQ(g_seen.begins.load(), g_seen.ends.load());
     EXPECT_EQ(readPixel(10, 20), kRed);   // page 1 inside the layer
     EXPECT_EQ(readPixel(45, 20), kBlack);  // page 1 is wider, but clipped; page 2 lies beyond too
     EXPECT_EQ(readPixel(10, 35), kBlack);
@@ -59,10 +118,13 @@ TEST_F(ScrollLayerPixels, PagesStayInsideTheScissorWithTheirDotsAfterThem) {
     drawFrames(2);
     EXPECT_EQ(readPixel(32, 11), kGreen);
 
-    // A clip rectangle from outside that misses the layer: nothing is drawn at all.
+    // A clip rectangle from outside that misses the layer: no records, nothing drawn.
     layer->setClipRect(Rect(50, 40, 4, 4));
+    drawFrames(1);
+    const int begins = g_seen.begins.load();
     drawFrames(2);
     EXPECT_EQ(layer->getClipRect().size.width, 0);
+    EXPECT_EQ(g_seen.begins.load(), begins);
     EXPECT_EQ(readPixel(10, 20), kBlack);
 }
 
