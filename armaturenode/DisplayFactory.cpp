@@ -5,14 +5,10 @@
 #include "armaturenode/Bone.h"
 #include "armaturenode/DisplayManager.h"
 #include "armaturenode/Skin.h"
+#include "particles2d/ParticleSystemQuad.h"
 
 namespace armature {
 namespace {
-
-ParticleDisplayHooks& hooks() {
-    static ParticleDisplayHooks value;
-    return value;
-}
 
 std::string withoutExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -20,9 +16,6 @@ std::string withoutExtension(const std::string& name) {
 }
 
 }  // namespace
-
-void setParticleDisplayHooks(ParticleDisplayHooks value) { hooks() = std::move(value); }
-const ParticleDisplayHooks& particleDisplayHooks() { return hooks(); }
 
 namespace DisplayFactory {
 
@@ -53,14 +46,11 @@ void initSpriteDisplay(Bone*, DecorativeDisplay* display, const std::string& nam
 }
 
 void createParticleDisplay(Bone* bone, DecorativeDisplay* display) {
-    if (!hooks().create) return;  // no particle layer: the slot stays empty
-    engine::Node* system = hooks().create(display->displayData->displayName);
-    if (!system) return;
-    system->retain();
+    engine::ParticleSystemQuad* system = engine::ParticleSystemQuad::create(display->displayData->displayName, false);
+    if (!system) return;  // the file did not load: the slot stays empty
     system->removeFromParentAndCleanup(true);
     if (Armature* armature = bone->getArmature()) system->setParent(armature);
     display->setDisplay(system);
-    system->release();
 }
 
 void updateParticleDisplay(Bone* bone, engine::Node* node, float dt) {

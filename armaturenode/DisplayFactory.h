@@ -1,6 +1,5 @@
 #pragma once
 // Makes and moves the display nodes of bones, by display type.
-#include <functional>
 #include <string>
 
 #include "armature/ArmatureData.h"
@@ -14,15 +13,6 @@ namespace armature {
 class Bone;
 class Skin;
 struct DecorativeDisplay;
-
-// The particle layer installs these; without them a particle display has no node.
-struct ParticleDisplayHooks {
-    std::function<engine::Node*(const std::string& plistPath)> create;  // autoreleased, or null
-    std::function<bool(engine::Node*)> isParticleSystem;
-    std::function<void(engine::Node*)> reset;
-};
-void setParticleDisplayHooks(ParticleDisplayHooks hooks);
-const ParticleDisplayHooks& particleDisplayHooks();
 
 namespace DisplayFactory {
 

@@ -7,6 +7,7 @@
 #include "armaturenode/Skin.h"
 #include "armaturenode/Tween.h"
 #include "engine/renderer/Texture2D.h"
+#include "particles2d/ParticleSystemQuad.h"
 
 namespace armature {
 namespace {
@@ -103,7 +104,7 @@ void DisplayManager::addDisplay(engine::Node* node, int index) {
         data = makeData<SpriteDisplayData>(CS_DISPLAY_SHADER_SPRITE_SLOT, "");
     } else if (dynamic_cast<engine::Sprite*>(node)) {
         data = makeData<SpriteDisplayData>(CS_DISPLAY_SPRITE_SLOT, "");
-    } else if (node && particleDisplayHooks().isParticleSystem && particleDisplayHooks().isParticleSystem(node)) {
+    } else if (dynamic_cast<engine::ParticleSystemQuad*>(node)) {
         data = makeData<ParticleDisplayData>("");
         node->retain();
         node->removeFromParentAndCleanup(true);
@@ -204,9 +205,8 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
     if (auto* nested = dynamic_cast<Armature*>(node)) {
         bone_->setChildArmature(nested);
         nested->setParentBone(bone_);
-    } else if (particleDisplayHooks().isParticleSystem && particleDisplayHooks().isParticleSystem(node) &&
-               particleDisplayHooks().reset) {
-        particleDisplayHooks().reset(node);
+    } else if (auto* particles = dynamic_cast<engine::ParticleSystemQuad*>(node)) {
+        particles->resetSystem();
     }
     node->setColor(color);
     node->setOpacity(opacity);

@@ -10,11 +10,13 @@
 #include "armaturenode/Bone.h"
 #include "armaturenode/DisplayManager.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/ParticleBindings.h"
 #include "bindings/ShaderSpriteBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "script/PythonError.h"
 #include "script/Callable.h"
 #include "script/PyRef.h"
+#include "particles2d/ParticleSystemQuad.h"
 #include "spritex/ShaderSprite.h"
 
 namespace engine::bindings {
@@ -218,7 +220,7 @@ PyObject* movementNames(Armature& armature) {
 // --- CBone ---
 
 // The node of a display: its wrapper, or a new one by the display type (image displays as
-// shader sprites or sprites); None for the other kinds.
+// shader sprites or sprites, particle displays as quad particle systems); None for the others.
 PyObject* displayWrapper(Node* node, int type) {
     if (!node) Py_RETURN_NONE;
     if (node->getPyObject()) return toPython(found(node, &CNodeType));
@@ -227,7 +229,9 @@ PyObject* displayWrapper(Node* node, int type) {
         if (auto* shader = dynamic_cast<ShaderSprite*>(node)) return toPython(found(shader, &CShaderSpriteType));
         if (auto* sprite = dynamic_cast<Sprite*>(node)) return toPython(found(sprite, &CSpriteType));
     }
-    Py_RETURN_NONE;  // particle displays wait for the particle types
+    if (type == armature::CS_DISPLAY_PARTICLE)
+        if (auto* particles = dynamic_cast<ParticleSystemQuad*>(node)) return toPython(found(particles, &CParticleSystemQuadType));
+    Py_RETURN_NONE;
 }
 
 template <class Change>

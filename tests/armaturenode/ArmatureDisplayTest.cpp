@@ -3,6 +3,8 @@
 #include <string>
 
 #include "armaturenode/Skin.h"
+#include "files/FileUtils.h"
+#include "tests/particles2d/ParticleFixtures.h"
 #include "spritex/ShaderSprite.h"
 #include "tests/armaturenode/ArmatureFixture.h"
 
@@ -114,6 +116,38 @@ TEST_F(ArmatureDisplayTest, NestedArmaturesStopAtSixteenLevels) {
     EXPECT_EQ(levels, kMaxArmatureNesting);
     ASSERT_EQ(errors_.lines().size(), 1u) << errors_.joined();
     EXPECT_NE(errors_.lines()[0].find("\"loop\""), std::string::npos);
+}
+
+TEST_F(ArmatureDisplayTest, AParticleDisplayEmitsWhereItsBoneIs) {
+    std::vector<std::uint8_t> red(8 * 8 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+    engine::testing::savePng(folder_.path() + "/spark.png", red, 8, 8);
+    engine::testing::writePlist(folder_.path() + "/fire.plist", engine::testing::basicSystem("spark.png"));
+    auto data = makeData<ArmatureData>();
+    data->name = "torch";
+    auto fx = makeData<BoneData>();
+    fx->name = "fx";
+    fx->displayDataList.push_back(makeData<ParticleDisplayData>(folder_.path() + "/fire.plist"));
+    data->boneDataDic["fx"] = fx;
+    ArmatureDataManager::getInstance()->addArmatureData("torch", data.get(), "torch.c2b");
+
+    Armature* torch = Armature::create("torch");
+    ASSERT_NE(torch, nullptr);
+    Bone* bone = torch->getBone("fx");
+    bone->changeDisplayWithIndex(0, true);
+    ASSERT_EQ(bone->getDisplayManager()->getDisplayRenderNodeType(), CS_DISPLAY_PARTICLE);
+    auto* system = dynamic_cast<engine::ParticleSystemQuad*>(bone->getDisplayRenderNode());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getParent(), torch);
+    torch->setPosition(20, 24);
+    scene_->addChild(torch);
+    ASSERT_TRUE(engine::testing::stepUntil(
+        [&] {
+            engine::FileUtils::getInstance()->runAllMainThreadFunctions();
+            runFrameAndWait();
+        },
+        [&] { return readPixel(20, 24) == engine::testing::kRed; }));
+    EXPECT_EQ(readPixel(44, 24), engine::testing::kBlack) << "drawn at the bone, not elsewhere";
 }
 
 }  // namespace
