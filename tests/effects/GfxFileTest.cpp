@@ -3,7 +3,10 @@
 #include "effects/EmitterResKinds.h"
 #include "engine/base/HashResName.h"
 #include "tests/effects/EffectsTestSupport.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/base/ThreadTasks.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/WorkerHold.h"
 
 namespace Eff3D {
 namespace {
@@ -194,6 +197,24 @@ TEST_F(GfxFile, AsynchronousLoadsBecomeReadyOnTheGameThread) {
     ASSERT_TRUE(pumpUntil([&] { return one->checkResStateOK(); }));
     EXPECT_EQ(one->GetLoadState(), CZQRes::kLoaded);
     EXPECT_EQ(one->m_Emitters.at(0)->getReferenceCount(), 1) << "the hops gave their references back";
+}
+
+// Scripts may change the folder while worker 0 parses: the load keeps the folder of its request.
+TEST_F(GfxFile, AnAsynchronousLoadKeepsTheFolderOfItsRequest) {
+    write("a.gfx", gfxText(7, "0", oneMarkedEmitter()));
+    CEffectRes* res = nullptr;
+    {
+        engine::testing::WorkerHold hold(
+            *engine::ThreadTaskManager::getInstance()->getThreadTasks(engine::ThreadTaskManager::kLoadWorker));
+        hold.waitUntilHeld();
+        res = CEffectRes::GetOrLoad(root + "a.gfx", true, false);
+        ASSERT_NE(res, nullptr);
+        EffectShaderCache::getInstance()->setEffect3DResPath("elsewhere");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return res->IsLoadDone(); }));
+    auto& overlay = dynamic_cast<COverlayEmitterRes&>(*res->m_Emitters.at(0));
+    EXPECT_EQ(overlay.m_Folder, root);
+    EXPECT_EQ(res->GetResFolder(), root);
 }
 
 TEST_F(GfxFile, ANestedEffectThatReachesBackFailsOnceInsteadOfRecursing) {

@@ -121,6 +121,19 @@ TEST_F(ResCache, SynchronousLoadsEndLoadedOrCachedAsFailed) {
     }
 }
 
+TEST_F(ResCache, SynchronousLoadsEnterTheFramesLoadRecordWhenTheCheckIsOn) {
+    write("a.txt", "ok");
+    write("b.txt", "ok");
+    engine::Director* director = engine::Director::getInstance();
+    load("a.txt", folder.path(), "", false);
+    EXPECT_EQ(director->getIOTaskMsg().find("CResMgr"), std::string::npos) << "check off: nothing recorded";
+    director->enableFrameOverTimeCheck(true, 1.0f);
+    load("b.txt", folder.path(), "", false);
+    EXPECT_NE(director->getIOTaskMsg().find("Eff3D::CResMgr::Load: b.txt\n"), std::string::npos) << director->getIOTaskMsg();
+    EXPECT_FALSE(director->isRecordingIOTask());
+    director->enableFrameOverTimeCheck(false, 1.0f);
+}
+
 TEST_F(ResCache, MissingFilesAndRefusedCreationsLeaveTheCacheUnchanged) {
     write("a.txt", "ok");
     CapturedErrors errors;
