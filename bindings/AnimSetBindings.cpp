@@ -1,9 +1,11 @@
 #include "bindings/AnimSetBindings.h"
 
+#include <cstring>
 #include <memory>
 #include <set>
 
 #include "animset/AnimFileCache.h"
+#include "animsetnode/AnimPicture.h"
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/AnimSetConfig.h"
 #include "animsetnode/AnimSprites.h"
@@ -306,6 +308,52 @@ PyObject* limitAnim(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+// ---- the maps of the asynchronous pictures, for InnerTest("GetAsynCache") ----
+
+PyObject* nodeId(const Node* node) { return PyLong_FromUnsignedLongLong(reinterpret_cast<std::uintptr_t>(node)); }
+
+PyObject* entryDict(const extension::AsynSpriteEntry& entry) {
+    return Py_BuildValue("{s:N,s:N,s:i,s:k,s:k,s:N}", "frameName", toPython(entry.frameName), "fullFn",
+                         toPython(entry.fullFn), "blendData.equation", static_cast<int>(entry.blendData.equation),
+                         "blendData.src", static_cast<unsigned long>(entry.blendData.src), "blendData.des",
+                         static_cast<unsigned long>(entry.blendData.des), "nodeid", nodeId(entry.node));
+}
+
+// Sets the item (new references for both), answering whether it went in.
+bool put(PyObject* dict, PyObject* key, PyObject* value) {
+    Python::PyRef k = Python::PyRef::steal(key), v = Python::PyRef::steal(value);
+    return k && v && PyDict_SetItem(dict, k.get(), v.get()) == 0;
+}
+
+PyObject* asyncCacheDump() {
+    const extension::AsyncPictureMaps& maps = extension::asyncPictureMaps();
+    Python::PyRef plists = Python::PyRef::steal(PyDict_New()), spr2Plist = Python::PyRef::steal(PyDict_New());
+    Python::PyRef tries = Python::PyRef::steal(PyDict_New()), spr2Path = Python::PyRef::steal(PyDict_New());
+    if (!plists || !spr2Plist || !tries || !spr2Path) return nullptr;
+    for (const auto& [plist, entries] : maps.plistCache) {
+        PyObject* list = PyList_New(0);
+        for (const auto& entry : entries) {
+            Python::PyRef item = Python::PyRef::steal(entryDict(entry));
+            if (list && item) PyList_Append(list, item.get());
+        }
+        put(plists.get(), toPython(plist), list);
+    }
+    for (const auto& [node, names] : maps.spr2Plist) put(spr2Plist.get(), nodeId(node), listOf(names));
+    for (const auto& [path, loading] : maps.spriteTry) {
+        PyObject* list = PyList_New(0);
+        auto* wrapper = static_cast<PyObject*>(loading.loader ? loading.loader->getPyObject() : nullptr);
+        if (list) PyList_Append(list, wrapper ? wrapper : Py_None);
+        for (const auto& entry : loading.entries) {
+            Python::PyRef item = Python::PyRef::steal(entryDict(entry));
+            if (list && item) PyList_Append(list, item.get());
+        }
+        put(tries.get(), toPython(path), list);
+    }
+    for (const auto& [node, path] : maps.spr2Path) put(spr2Path.get(), nodeId(node), toPython(path));
+    return Py_BuildValue("{s:O,s:O,s:O,s:O}", "g_AsynPlistCache", plists.get(), "g_AsynSpr2Plist", spr2Plist.get(),
+                         "g_AsyncSpriteTry", tries.get(), "g_AsyncSpr2Path", spr2Path.get());
+}
+
 PyObject* innerTest(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     const char* command = nullptr;
     PyObject* object = nullptr;
@@ -313,7 +361,8 @@ PyObject* innerTest(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         reportParseFailure("InnerTest");
         Py_RETURN_NONE;
     }
-    // The texture and sprite diagnostics are not kept by this engine; every command answers None.
+    if (std::strcmp(command, "GetAsynCache") == 0) return asyncCacheDump();
+    // The texture and sprite details are not given by this engine; other commands answer None.
     Py_RETURN_NONE;
 }
 

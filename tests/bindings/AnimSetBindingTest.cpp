@@ -200,6 +200,20 @@ TEST_F(AnimSetBinding, ArgumentRulesOfTheLookMethods) {
     EXPECT_EQ(evalText("s.GetGrey()"), "1");
 }
 
+TEST_F(AnimSetBinding, InnerTestShowsTheSpritesWaitingForSheets) {
+    write("waiting.ani", "Version 0.3\nName w\nRect 0 0 1 1 0 0\nRC 1 1\n\n" +
+                             block(1, "body", "missing.plist", "hero/body.png", ""));
+    run("s = CAnimSet()\ns.InitWithFile(" + quoted(path("waiting.ani")) + ", 0x10)\n"
+        "d = CAnimSet.InnerTest('GetAsynCache')\n"
+        "entries = d['g_AsynPlistCache']['missing.plist']\n");
+    EXPECT_EQ(evalText("sorted(d)"), "['g_AsynPlistCache', 'g_AsynSpr2Plist', 'g_AsyncSpr2Path', 'g_AsyncSpriteTry']");
+    EXPECT_EQ(evalText("[(e['frameName'], e['fullFn'], e['blendData.src']) for e in entries]"),
+              "[('body.png', 'hero/body.png', 0)]");
+    EXPECT_EQ(evalText("d['g_AsynSpr2Plist'] == {entries[0]['nodeid']: ['missing.plist']}"), "True");
+    frame(0.05f);  // the failed sheet completes on a later pass
+    EXPECT_EQ(evalText("CAnimSet.InnerTest('GetAsynCache')['g_AsynPlistCache']"), "{}");
+}
+
 TEST_F(AnimSetBinding, MultiSetsKeepTheirBrothersInTheParent) {
     write("multi.ani", "Version 0.3\nName multi\nRect 0 0 1 1 0 0\nRC 1 1\nC 0 0 0\nS Run\n\n" +
                            block(1, "body", "", "x", "") + block(4, "shadow", "", "x", ""));
