@@ -2,6 +2,8 @@
 // sheet, named by a prefix, laid out stretched and repeated; sheets loaded now and later.
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
@@ -12,6 +14,8 @@
 #include "tests/widgets/CellImages.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/StepUntil.h"
+#include "tests/support/CapturedErrors.h"
+#include "widgets/Scale3Sprite.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace engine::testing {
@@ -245,6 +249,48 @@ TEST_F(Scale9Pieces, NodeSettingsReachEveryPiece) {
         EXPECT_EQ(piece->peekMaterialObj() != nullptr, true);
     }
     EXPECT_EQ(node->getLightLevel(), 12);
+}
+
+TEST_F(Scale9Pieces, BothKindsReportTheirBackgroundSheets) {
+    director()->getScheduler()->setEndOfUpdateHook([] { FileUtils::getInstance()->runMainThreadFunctions(); });
+    writeText(ui_ + "/lost.plist", plistText("", entry("format", "2", "integer") + entry("textureFileName", "lost.png")));
+    // b.plist has its image but names the frames of a: none is called bC.png.
+    std::filesystem::copy_file(ui_ + "/a.png", ui_ + "/b.png");
+    std::string sheet;
+    {
+        std::ifstream in(ui_ + "/a.plist");
+        sheet.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    writeText(ui_ + "/b.plist", sheet.replace(sheet.find("a.png"), 5, "b.png"));
+    CapturedErrors errors;
+    const struct {
+        const char* sheet;
+        const char* message;  // after the kind's tag
+        int state;
+    } sheets[] = {{"/lost.plist", "::initWithPlist Async should not be null texture!", 3},
+                  {"/b.plist", "::initWithPlist:Async initFromName error!", 3},
+                  {"/a.plist", nullptr, 2}};
+    for (const auto& c : sheets) {
+        S9* nine = S9::create();
+        Scale3Sprite* three = Scale3Sprite::create();
+        for (StretchSprite* node : {static_cast<StretchSprite*>(nine), static_cast<StretchSprite*>(three)}) {
+            node->setAsyncCallback(true, nullptr);
+            scene_->addChild(node);
+        }
+        ASSERT_TRUE(nine->initWithPlist(ui_ + c.sheet, false));
+        ASSERT_TRUE(three->initWithPlist(ui_ + c.sheet, true, false));
+        ASSERT_TRUE(stepUntil([&] { drawFrames(1); },
+                              [&] { return nine->getResState() != 0 && three->getResState() != 0; }));
+        EXPECT_EQ(nine->getResState(), c.state) << c.sheet;
+        EXPECT_EQ(three->getResState(), c.state) << c.sheet;
+        if (c.message) {
+            EXPECT_EQ(errors.count(std::string("S9Sprite") + c.message), 1) << c.sheet;
+            EXPECT_EQ(errors.count(std::string("S3Sprite") + c.message), 1) << c.sheet;
+        } else {
+            EXPECT_EQ(three->getPieces().size(), 3u);
+            EXPECT_EQ(three->getContentSize(), Size(30, 10));
+        }
+    }
 }
 
 }  // namespace
