@@ -15,6 +15,7 @@
 #include "engine/window/InputWindowState.h"
 #include "engine/window/Touch.h"
 #include "script/Call.h"
+#include "script/HeldReference.h"
 #include "text/EditWidgetView.h"
 #include "text/LabelTTF.h"
 #include "text/SystemFontText.h"
@@ -78,7 +79,8 @@ EditText::~EditText() {
         IMEDispatcher::sharedDispatcher()->setFocusedEdit(nullptr);
     }
     if (displayLabel_) displayLabel_->release();
-    Py_XDECREF(delegate_);
+    // The node may outlive the interpreter (the delete queue's last purge).
+    Python::dropHeldReference(delegate_);
 }
 
 bool EditText::init(const std::string& text, Size size, int horizontalAlignment, int verticalAlignment,

@@ -6,6 +6,7 @@
 #include "engine/base/Director.h"
 #include "files/FileUtils.h"
 #include "script/Call.h"
+#include "script/HeldReference.h"
 #include "text/FontAtlasCache.h"
 
 namespace engine {
@@ -54,7 +55,7 @@ TextFieldTTF* TextFieldTTF::textFieldWithPlaceHolder(const std::string& placehol
 
 TextFieldTTF::TextFieldTTF() : Label(kLeft, kVCenter) {}
 
-TextFieldTTF::~TextFieldTTF() { Py_XDECREF(scriptDelegate_); }
+TextFieldTTF::~TextFieldTTF() { Python::dropHeldReference(scriptDelegate_); }
 
 bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const std::string& fontName, float fontSize) {
     placeHolder_ = placeholder;
