@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/2d/Node.h"
+#include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/Log.h"
@@ -82,7 +83,22 @@ void SpriteProxy::setGradientCorners(const SpriteQuad& quad) {
 
 namespace {
 
+// Twins live apart on the heap and draws come in runs: loading the twin a few draws ahead hides
+// the miss its first read costs.
+void prefetchTwinAhead(const std::uint8_t* record) {
+    constexpr std::uint32_t kAhead = 6 * SpriteDrawRecord::kSize;
+    const std::uint8_t* ahead = ZQCommandBuffer::bytesAhead(record, kAhead, SpriteDrawRecord::kSize);
+    if (!ahead || readCommandHeader(ahead).id != sprite_command::kDraw) return;
+    auto* twin = readCommandField<SpriteProxy*>(ahead, SpriteDrawRecord::kProxy);
+    __builtin_prefetch(twin);
+    __builtin_prefetch(&twin->polygon());
+    __builtin_prefetch(&twin->triangles());
+    const char* command = reinterpret_cast<const char*>(&twin->command());
+    for (std::size_t line = 0; line < sizeof(TrianglesCommand); line += 64) __builtin_prefetch(command + line);
+}
+
 std::uint32_t spriteDraw(const std::uint8_t* record) {
+    prefetchTwinAhead(record);
     auto* twin = readCommandField<SpriteProxy*>(record, SpriteDrawRecord::kProxy);
     Texture2DProxy* texture = twin ? twin->getTextureProxy() : nullptr;
     if (!texture || texture->getName() == 0) return SpriteDrawRecord::kSize;

@@ -138,7 +138,18 @@ inline bool ZQCommandBuffer::runNextRecord() {
     return true;
 }
 
+namespace {
+// The end of the records the render thread is executing.
+thread_local const uint8_t* tExecutingEnd = nullptr;
+}  // namespace
+
+const uint8_t* ZQCommandBuffer::bytesAhead(const uint8_t* record, uint32_t distance, uint32_t size) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record) + distance;
+    return at + size <= reinterpret_cast<uintptr_t>(tExecutingEnd) ? record + distance : nullptr;
+}
+
 void ZQCommandBuffer::prepass() {
+    tExecutingEnd = storage_ + used_;
     traced_ = 0;
     if (trace_.size() < size_t(recordCount_)) growTrace();
     executedCount_ = 0;
@@ -159,9 +170,11 @@ void ZQCommandBuffer::execute(const std::function<void()>& runFrameTasks) {
     }
     platform::setCrashWriter(platform::CrashSlot::RenderThread, nullptr, nullptr);
     executing_.store(false, std::memory_order_relaxed);
+    tExecutingEnd = nullptr;
 }
 
 bool ZQCommandBuffer::executeUntil(uint32_t offset) {
+    tExecutingEnd = storage_ + used_;
     while (hasRecordsLeft()) {
         const bool target = executedOffset_ >= offset;
         if (!runNextRecord()) return false;

@@ -53,6 +53,10 @@ public:
     // is refused with one error line and the rest of the buffer is dropped.
     void execute(const std::function<void()>& runFrameTasks);
     void prepass();
+    // Render thread, inside a handler: the `size` bytes `distance` past `record` when they lie
+    // within the records being executed, else null. Handlers load ahead through it what later
+    // records point to.
+    static const uint8_t* bytesAhead(const uint8_t* record, uint32_t distance, uint32_t size);
     // Runs the records not yet run up to and including the first one that starts at or after
     // offset; true when it reached that record.
     bool executeUntil(uint32_t offset);

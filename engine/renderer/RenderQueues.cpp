@@ -225,7 +225,10 @@ void RenderQueues::visitRenderQueue(RenderQueue& queue) {
         if (list.empty()) return;
         setState();
         // A command may add to this list while it runs (a custom command queuing more).
-        for (std::size_t i = 0; i < list.size(); ++i) processRenderCommand(list[i]);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
+            processRenderCommand(list[i]);
+        }
         endBatch();
     };
     drawList(RenderQueue::GLOBALZ_NEG, [this] { set2DState(); });

@@ -149,7 +149,11 @@ void TriangleBatcher::drawBatchedTriangles() {
     int b = 0;
     std::uint32_t previousId = 0;
     bool first = true;
-    for (const TrianglesCommand* command : queued_) {
+    for (std::size_t q = 0; q < queued_.size(); ++q) {
+        // Commands live in their owners' twins: load a few ahead, then their vertices.
+        if (q + 8 < queued_.size()) __builtin_prefetch(queued_[q + 8]);
+        if (q + 4 < queued_.size()) __builtin_prefetch(queued_[q + 4]->getDrawTriangles().verts);
+        const TrianglesCommand* command = queued_[q];
         std::uint32_t currentId = command->getMaterialID();
         const bool batchable = !command->isSkipBatching();
         if (!fillVerticesAndIndices(*command)) continue;

@@ -25,6 +25,17 @@ uint32_t markHandler(const uint8_t* record) {
 
 uint32_t zeroSizeHandler(const uint8_t*) { return 0; }
 
+constexpr uint16_t kLookAheadId = 302;  // 8 bytes like a mark; notes the marks one and two records ahead
+std::vector<int>* g_seenAhead = nullptr;
+
+uint32_t lookAheadHandler(const uint8_t* record) {
+    for (uint32_t distance : {8u, 16u}) {
+        const uint8_t* ahead = ZQCommandBuffer::bytesAhead(record, distance, 8);
+        g_seenAhead->push_back(ahead ? readCommandField<int32_t>(ahead, 4) : -1);
+    }
+    return 8;
+}
+
 bool writeMark(ZQCommandBuffer& buffer, int mark, uint8_t flag, uint16_t id = kMarkId) {
     uint8_t* record = beginCommandRecord(buffer, 8, id, flag);
     if (!record) return false;
@@ -39,7 +50,9 @@ protected:
         registerCommandHandlers();
         installCommandHandler(kMarkId, markHandler);
         installCommandHandler(kZeroSizeId, zeroSizeHandler);
+        installCommandHandler(kLookAheadId, lookAheadHandler);
         g_marks = &marks_;
+        g_seenAhead = &seenAhead_;
         collectErrors();
     }
 
@@ -52,6 +65,7 @@ protected:
     void executeRender(const std::function<void()>& frameTasks = {}) { render_->execute(frameTasks); }
 
     std::vector<int> marks_;
+    std::vector<int> seenAhead_;
     ZQCommandBuffer a_{"GameThread", 1024};
     ZQCommandBuffer b_{"RenderThread", 1024};
     ZQCommandBuffer* game_ = &a_;
@@ -120,6 +134,20 @@ TEST_F(CommandBufferTest, FlagOneRecordsAtTheHeadRunBeforeTheFrameTasks) {
     executeRender([&] { marks_.push_back(kTasks); });
     EXPECT_EQ(marks_, (std::vector<int>{kTasks, 5, 6}));
     EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(CommandBufferTest, HandlersSeeAheadOnlyTheRecordsBeingExecuted) {
+    // Two frames later the same storage holds three records before the bytes of the old five.
+    for (int frame : {0, 1, 2}) {
+        const int count = frame == 0 ? 5 : frame == 1 ? 1 : 3;
+        for (int mark = 1; mark <= count; ++mark) writeMark(*game_, mark, 0, kLookAheadId);
+        handOff();
+        seenAhead_.clear();
+        executeRender();
+    }
+    EXPECT_EQ(seenAhead_, (std::vector<int>{2, 3, 3, -1, -1, -1}));
+    const uint8_t* afterwards = ZQCommandBuffer::bytesAhead(render_->dataAt(0, 8), 0, 8);
+    EXPECT_EQ(afterwards, nullptr);
 }
 
 TEST_F(CommandBufferTest, DataRecordsAreReadByOffsetAfterTheSwap) {
