@@ -4,6 +4,7 @@
 #include <string>
 
 #include "armaturenode/Skin.h"
+#include "engine/renderer/Texture2D.h"
 #include "spritex/ShaderSprite.h"
 #include "tests/armaturenode/ArmatureFixture.h"
 
@@ -144,6 +145,58 @@ TEST_F(ArmatureNodeTest, BonesArePickedFromTheLastChild) {
     armature->getBone("hand")->setVisible(false);
     EXPECT_EQ(armature->getBoneAtPoint(34, 24), armature->getBone("body"));
     EXPECT_TRUE(armature->getBone("body")->isPointInBoneRecursively(38, 24)) << "through the child bone";
+}
+
+TEST_F(ArmatureNodeTest, DisplaysDrawWithTheBoneOrTheArmatureBlending) {
+    Armature* armature = hero();
+    Bone* body = armature->getBone("body");
+    auto* skin = dynamic_cast<engine::Sprite*>(body->getDisplayRenderNode());
+    ASSERT_NE(skin, nullptr);
+    const bool premultiplied = skin->getTexture()->hasPremultipliedAlpha();
+    struct Case {
+        const char* name;
+        engine::SpriteBlendFunc bone, armature, drawn;
+    };
+    const Case cases[] = {
+        {"the bone's own", {770, 771}, {1, 771}, {770, 771}},
+        {"the armature's", {1, 771}, {1, 1}, {1, 1}},
+        {"both default", {1, 771}, {1, 771}, premultiplied ? engine::SpriteBlendFunc{1, 771} : engine::SpriteBlendFunc{770, 771}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body->setBlendFunc(c.bone);
+        armature->setBlendFunc(c.armature);
+        drawFrames(1);
+        EXPECT_EQ(skin->getBlendFunc().src, c.drawn.src);
+        EXPECT_EQ(skin->getBlendFunc().dst, c.drawn.dst);
+    }
+}
+
+TEST_F(ArmatureNodeTest, HSLChangesOnlyWhenSomethingDiffers) {
+    Armature* armature = hero(false);
+    auto* red = dynamic_cast<engine::ShaderSprite*>(armature->getBone("body")->getDisplayRenderNode());
+    ASSERT_NE(red, nullptr);
+    red->resetMaterialObj();
+    armature->setHSL(false, 10, 0, 0);
+    EXPECT_EQ(red->peekMaterialObj(), nullptr) << "off and off: nothing reaches the skins";
+    armature->setHSL(true, 10, 0, 0);
+    ASSERT_NE(red->peekMaterialObj(), nullptr);
+    red->resetMaterialObj();
+    armature->setHSL(true, 10, 0, 0);
+    EXPECT_EQ(red->peekMaterialObj(), nullptr) << "the same values: nothing reaches the skins";
+    armature->setHSL(true, 20, 0, 0);
+    EXPECT_NE(red->peekMaterialObj(), nullptr);
+}
+
+TEST_F(ArmatureNodeTest, OtherChildrenBelowZeroDrawBeforeTheBonesTheRestAfter) {
+    Armature* armature = hero();
+    armature->addChild(layer(engine::testing::kGreen, -6, -12, 8, 24), -1);    // under the body's left edge
+    armature->addChild(layer(engine::testing::kBlue, 4, -12, 8, 24), 0);        // over the hand's right half
+    drawFrames(3);
+    EXPECT_EQ(readPixel(29, 24), kRed) << "the body covers the layer of Z -1";
+    EXPECT_EQ(readPixel(27, 24), engine::testing::kGreen) << "which shows beside it";
+    EXPECT_EQ(readPixel(39, 16), kBlue);
+    EXPECT_EQ(readPixel(38, 24), kBlue) << "the layer of Z 0 covers the hand";
 }
 
 }  // namespace
