@@ -20,6 +20,7 @@
 #include "bindings/ParallaxNodeBindings.h"
 #include "bindings/ParticleBindings.h"
 #include "bindings/ProgressTimerBindings.h"
+#include "bindings/SpineBindings.h"
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
@@ -75,6 +76,7 @@ void registerBindingTypes() {
     defineScrollLayerType();
     defineProgressTimerType();
     defineParticleTypes();
+    defineSpineTypes();
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();

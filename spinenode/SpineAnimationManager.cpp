@@ -283,6 +283,24 @@ void SpineAnimationManager::printCache() const {
     engine::log("total :%d", int(cache_.size()));
 }
 
+// --- extra events ---
+
+void SpineAnimationManager::addEvent(SpineAnimation* node, const std::string& animation,
+                                     std::unique_ptr<SpineExtEvent> record, bool insertNow) {
+    extEvents_.add(animation, std::move(record));
+    if (insertNow) spInsertEventData(node);
+}
+
+bool SpineAnimationManager::spInsertEventData(SpineAnimation* node) {
+    SpineData* data = node ? node->getSpineData() : nullptr;
+    if (!node || !node->getSkeleton() || !data || !data->getSkeletonData()) {
+        engine::logResError(kSourceFile, "spine::SpineAnimationManager::spInsertEventData", "ERROR_RES", "",
+                            engine::kResOther, "Spine: addevent error, not find skeleton data!!");
+        return false;
+    }
+    return extEvents_.insertInto(*data->getSkeletonData(), data->getKey());
+}
+
 // --- version and hash ---
 
 namespace {

@@ -4,11 +4,13 @@
 // skeleton file name when the caller asks for the cache. Also makes the nodes for the scripts
 // and answers a skeleton file's version and hash. Game thread, except the worker's part of an
 // asynchronous load.
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "engine/base/Ref.h"
 #include "script/PythonApi.h"
+#include "spinenode/SpineExtEvents.h"
 
 namespace spine {
 
@@ -47,6 +49,15 @@ public:
     void removeUnused();
     void printCache() const;
 
+    // --- extra events ---
+    // Files the event under the animation name; with insertNow inserts the filed events into
+    // the node's skeleton data at once.
+    void addEvent(SpineAnimation* node, const std::string& animation, std::unique_ptr<SpineExtEvent> record,
+                  bool insertNow);
+    // False when nothing was inserted.
+    bool spInsertEventData(SpineAnimation* node);
+    const SpineExtEvents& extraEvents() const { return extEvents_; }
+
 private:
     SpineAnimationManager();
     ~SpineAnimationManager() override;
@@ -55,6 +66,7 @@ private:
                                  bool useCache, PyObject* callback, PyObject* param);
 
     std::unordered_map<std::string, SpineData*> cache_;
+    SpineExtEvents extEvents_;
 };
 
 // The last step of every load: resource state 2 (3 for a failed one), then "OnAsyncDone"

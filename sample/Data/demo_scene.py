@@ -12,6 +12,7 @@ import init
 import offscreen_demo
 import typing_demo
 import shader_demo
+import spine_demo
 import widgets_demo
 import anim_demo
 import armature_demo
@@ -80,6 +81,7 @@ class Demo:
         shader_demo.add(self.scene)
         offscreen_demo.add(self.scene)
         widgets_demo.add(self.scene)
+        spine_demo.add(self.scene)
         typing_demo.add(self.scene)
         anim_demo.add(self.scene)
         armature_demo.add(self.scene)

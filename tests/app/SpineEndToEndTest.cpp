@@ -1,0 +1,190 @@
+// The real program serves the Spine types: a script loads hand-made skeletons at once and
+// asynchronously, plays and queues animations with listeners, prepares track entries, adds
+// events and empties the data cache.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+#include "tests/spinenode/SpineFileTexts.h"
+
+namespace apptest {
+namespace {
+
+const char* const kSpineGame = R"(
+import C_object as C
+frames = 0
+keep = []
+done = []
+asyncs = []
+
+class Listener:
+    def __init__(self, name):
+        self.name = name
+    def start(self, track):
+        event('%s start %d' % (self.name, track))
+    def complete(self, track, loops):
+        event('%s complete %d %d' % (self.name, track, loops))
+    def hit(self, *values):
+        event('%s event %s' % (self.name, values))
+    def loaded(self, *values):
+        event('%s loaded %s' % (self.name, values))
+    def OnAsyncDone(self, *values):
+        event('%s async done' % self.name)
+
+class Flagged(C.CSpineAnimation):
+    def OnAsyncDone(self, *values):
+        event('flagged async done')
+
+def plain_loaded(*values):
+    event('function loaded %s' % (values,))
+
+def Start():
+    m = C.CSpineAnimationManager.GetInstance()
+    event('versions %s %s %s %s' % (m.GetSpineVersion('red.json'), m.GetSpineHash('red.json'),
+                                     m.GetSpineVersion('red.skel'), m.GetSpineHash('red.skel')))
+    a = C.CSpineAnimationManager.CreateWithFile('red.json', 'red.atlas', enableCache=True)
+    b = C.CSpineAnimation.CreateWithFile('red.json', 'red.atlas', 1.0, True)
+    event('loaded %d %d names %s size %s' % (a.GetResState(), b.GetResState(), a.GetAnimationNames(), a.GetSkeletonSize()))
+    event('plain answers %s %s %s %s %d' % (a.GetBoneByName('arm'), a.GetIKConstraintByName('aim'),
+                                             a.GetAttachment('s0', 'red'), a.GetBonesNamesDict(), a.IsGrey()))
+    event('unknown %s' % a.SetAnimation(0, 'nope'))
+
+    node = Listener('node')
+    a.SetStartListener(node.start)
+    a.SetCompleteListener(node.complete)
+    a.SetEventListener(node.hit)
+    a.SetEventWithTimeListener(node.hit)
+    gone = Listener('gone')
+    a.SetInterruptListener(gone.start)
+    del gone
+    a.EnableForceUpdate(True)
+    walk = a.SetAnimation(0, 'walk')
+    a.SetTrackCompleteListener(walk, lambda track, loops: event('entry complete %d %d' % (track, loops)))
+    event('entry %s loop %s' % (type(walk).__name__, walk.GetLoop()))
+    for i in range(6):
+        a.GotoPause(1.0)
+    a.SetEventListener(None)
+    a.SetEventWithTimeListener(None)
+    a.SetCompleteListener(None)
+    zero = a.SetAnimation(1, 'idle')
+    a.SetTrackCompleteListener(zero, lambda track, loops: event('idle complete %d %d' % (track, loops)))
+    a.GotoPause(0.1)
+    a.SetAnimation(0, 'walk')
+    event('running %s times %s' % (a.GetRunningAnimation(), sorted(a.GetCurrentTimeDict().keys())))
+
+    walk.SetLoop(1)
+    walk.SetEndTime(3.5)
+    event('entry end %s loop %s' % (walk.GetEndTime(), walk.GetLoop()))
+    walk.Clear()
+    event('cleared %s %s' % (walk.GetAlpha(), walk.GetTrackIndex()))
+    prepared = a.CreateSpineTrackEntry('walk')
+    a.SetSpineTrackEntry(2, prepared)
+    event('prepared %s' % a.GetRunningTrackEntryAnimationNames(2))
+
+    a.AddExtEvent('walk', 'ext', 0.25, intValue=7)
+    a.AddExtEvent('walk', 'ext', 0.25, intValue=8, stringValue='s', shouldUpdate=True)
+    b.AddExtEvent('walk', 'ext', 0.25, intValue=9, shouldUpdate=True)
+    a.AddExtEvent('walk', 'late', 5.0, shouldUpdate=True)
+    a.AddExtEvent('walk', 'bad', -1.0)
+    event('duration %s' % a.GetAnimationDurationDict('walk'))
+    a.SetEventListener(node.hit)
+    a.ClearTracks()
+    a.SetAnimation(0, 'walk', False)
+    a.GotoPause(0.3)
+
+    a.SetMix()
+    bound = Listener('bound')
+    failed = Listener('failed')
+    keep.extend([bound, failed])
+    for callback, param in ((bound.loaded, 5), (plain_loaded, (1, 2)), (plain_loaded, None)):
+        asyncs.append(C.CSpineAnimation.CreateWithFileAsync('red.skel', 'red.atlas', callback=callback, param=param))
+    asyncs.append(C.CSpineAnimation.CreateWithFileAsync('missing.json', 'red.atlas', callback=failed.loaded, param='p'))
+    flagged = Flagged(1)
+    flagged.EnableAsync(True)
+    flagged.InitWithFile('red.json', 'red.atlas')
+    asyncs.append(flagged)
+    done.extend([a, b])
+
+def Loop(time):
+    global frames
+    frames += 1
+    if frames == 30:
+        event('async states %s' % ([k.GetResState() for k in asyncs],))
+        del done[:]
+        del keep[:]
+        del asyncs[:]
+    if frames == 32:
+        C.CSpineAnimationManager.DestroyInstance()
+        C.CSpineAnimationManager.GetInstance().PrintCache()
+    return 1 if frames > 33 else 0
+)";
+
+TEST(SpineEndToEnd, AScriptLoadsPlaysAndListensToSkeletons) {
+    GameRoot root;
+    spinetest::SkeletonShape shape;
+    shape.animations = R"("idle":{},"walk":{"bones":{"arm":{"rotate":[{"time":0,"angle":0},{"time":2,"angle":90}]}},)"
+                       R"("events":[{"time":0.5,"name":"hit"}]})";
+    shape.events = R"("hit":{"int":3,"float":1.5,"string":"x"})";
+    spinetest::writeSpineTexts(root.path() + "/Resources", shape);
+    ASSERT_EQ(std::system(("convert -size 64x64 xc:lime -fill red -draw 'rectangle 0,0 15,31' -fill blue -draw "
+                           "'rectangle 16,0 31,31' PNG32:'" + root.path() + "/Resources/page.png'")
+                              .c_str()),
+              0);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kSpineGame);
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> events = root.events();
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "versions 3.6.53 hash36 3.6.53 hashskel",
+                          "loaded 2 2 names ['idle', 'walk'] size (32, 32)",
+                          "plain answers None None None None 0",
+                          "unknown None",
+                          "node start 0",
+                          "entry CSpineTrackEntry loop True",
+                          "node event (0, 'hit', 3, 1.5, 'x')",
+                          "node event (0, 'hit', 3, 1.5, 'x', 1.0)",
+                          "entry complete 0 1",
+                          "node complete 0 1",
+                          "node event (0, 'hit', 3, 1.5, 'x')",
+                          "node event (0, 'hit', 3, 1.5, 'x', 1.0)",
+                          "entry complete 0 2",
+                          "node complete 0 2",
+                          "node event (0, 'hit', 3, 1.5, 'x')",
+                          "node event (0, 'hit', 3, 1.5, 'x', 1.0)",
+                          "entry complete 0 3",
+                          "node complete 0 3",
+                          "node start 1",
+                          "node start 0",
+                          "running {0: 'walk', 1: 'idle'} times ['0', '1']",
+                          "entry end 3.5 loop True",
+                          "cleared 1.0 0",
+                          "node start 2",
+                          "prepared ['walk']",
+                          "duration 5.0",
+                          "node start 0",
+                          "node event (0, 'ext', 8, 0.0, 's')",
+                          "node event (0, 'ext', 8, 0.0, 's', 0.30000001192092896)",
+                          "bound loaded (5,)",
+                          "function loaded (1, 2)",
+                          "function loaded ()",
+                          "failed loaded ('p',)",
+                          "flagged async done",
+                          "async states [2, 2, 2, 3, 2]",
+                      }))
+        << result.output << result.engineLog;
+    EXPECT_EQ(linesContaining(result.engineLog, "Spine: Animation not found: nope").size(), 1u) << result.engineLog;
+    EXPECT_EQ(linesContaining(result.engineLog, "ERROR: SkeletonAnimation::setAnimation : trackIndex:0 name: nope").size(), 1u);
+    EXPECT_EQ(linesContaining(result.engineLog, "Spine: skeleton file not found!").size(), 1u);
+    EXPECT_EQ(linesContaining(result.engineLog, "event keytime should not negative").size(), 1u);
+    EXPECT_EQ(linesContaining(result.engineLog, "SetMix needs both animation names").size(), 1u);
+    EXPECT_EQ(linesContaining(result.engineLog, "total :0").size(), 1u) << result.engineLog;
+    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+}
+
+}  // namespace
+}  // namespace apptest
