@@ -428,7 +428,7 @@ spEventType eventTypeOf(SpineAnimation::ListenerKind kind) {
 }  // namespace
 
 void SpineAnimation::setScriptListener(ListenerKind kind, PyObject* listener) {
-    engine::Python::CallableObject& holder = holderOf(listeners_, kind);
+    engine::Python::CallableObject& holder = holderOf(*listeners_, kind);
     holder.reset(listener == Py_None ? nullptr : listener);
     const spEventType type = eventTypeOf(kind);
     const bool withTime = kind == kEventWithTime;

@@ -100,7 +100,7 @@ protected:
                             bool withTime);
 
     std::unique_ptr<RegionAttachmentLoader> attachmentLoader_;
-    ScriptListeners listeners_;
+    ScriptListenersPtr listeners_{new ScriptListeners()};
     bool forward_ = true;
     float scale_ = 1;
     bool setupToFirstFramePose_ = false;

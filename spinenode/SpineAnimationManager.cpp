@@ -18,6 +18,7 @@
 #include "spinenode/SpineData.h"
 #include "spinenode/SpineLoad.h"
 #include "spinenode/SpineParsers.h"
+#include "spinenode/SpineTrackEntry.h"
 
 namespace spine {
 
@@ -64,8 +65,8 @@ struct AsyncRequest {
         Py_XINCREF(param);
     }
     ~AsyncRequest() {
-        Py_XDECREF(callback);
-        Py_XDECREF(param);
+        dropScriptReference(callback);
+        dropScriptReference(param);
         node->release();
     }
 };

@@ -36,8 +36,24 @@ TrackEntryListeners* SpineTrackEntry::getListeners() {
 }
 
 ScriptListeners& SpineTrackEntry::getScriptListeners() {
-    if (!scripts_) scripts_ = std::make_unique<ScriptListeners>();
+    if (!scripts_) scripts_.reset(new ScriptListeners());
     return *scripts_;
+}
+
+void ScriptListenersDeleter::operator()(ScriptListeners* listeners) const {
+    if (!Py_IsInitialized()) return;
+    const PyGILState_STATE state = PyGILState_Ensure();
+    delete listeners;
+    PyGILState_Release(state);
+}
+
+void dropScriptReference(PyObject*& object) {
+    if (object && Py_IsInitialized()) {
+        const PyGILState_STATE state = PyGILState_Ensure();
+        Py_DECREF(object);
+        PyGILState_Release(state);
+    }
+    object = nullptr;
 }
 
 void SpineTrackEntry::holdForTrack() {

@@ -16,6 +16,13 @@ class SpineAnimation;
 struct ScriptListeners {
     engine::Python::CallableObject start, interrupt, end, complete, event;
 };
+// Deleted under the interpreter lock; once the interpreter has finished, left as they are.
+struct ScriptListenersDeleter {
+    void operator()(ScriptListeners* listeners) const;
+};
+using ScriptListenersPtr = std::unique_ptr<ScriptListeners, ScriptListenersDeleter>;
+// A script reference dropped the same way.
+void dropScriptReference(PyObject*& object);
 
 class SpineTrackEntry : public engine::Ref {
 public:
@@ -64,7 +71,7 @@ private:
     spTrackEntry* entry_ = nullptr;
     engine::WeakRef* owner_ = nullptr;
     std::unique_ptr<TrackEntryListeners> listeners_;
-    std::unique_ptr<ScriptListeners> scripts_;
+    ScriptListenersPtr scripts_;
     bool heldForTrack_ = false;
 };
 

@@ -9,7 +9,7 @@ class SpineDemo:
     def __init__(self, scene):
         self.swings = 0
         self.hero = C.CSpineAnimation.CreateWithFile("spine/hero.json", "spine/hero.atlas", enableCache=True)
-        self.hero.SetPos(860, 420)
+        self.hero.SetPos(560, 40)
         scene.AddChild(self.hero, 2)
         self.hero.SetEventListener(self.on_event)
         self.hero.SetAnimation(0, "swing")
