@@ -41,7 +41,14 @@ ScriptListeners& SpineTrackEntry::getScriptListeners() {
 }
 
 void ScriptListenersDeleter::operator()(ScriptListeners* listeners) const {
-    if (!Py_IsInitialized()) return;
+    const bool holdsScripts = listeners->start.getTarget() || listeners->interrupt.getTarget() ||
+                              listeners->end.getTarget() || listeners->complete.getTarget() ||
+                              listeners->event.getTarget();
+    if (!holdsScripts) {
+        delete listeners;
+        return;
+    }
+    if (!Py_IsInitialized()) return;  // the interpreter took what they held with it
     const PyGILState_STATE state = PyGILState_Ensure();
     delete listeners;
     PyGILState_Release(state);

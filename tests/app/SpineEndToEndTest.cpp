@@ -186,5 +186,58 @@ TEST(SpineEndToEnd, AScriptLoadsPlaysAndListensToSkeletons) {
     EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
 }
 
+
+const char* const kSpineBoneGame = R"(
+import C_object as C
+frames = 0
+keep = []
+
+def Start():
+    e = C.CSpineAnimation.CreateFromSpriteFrame('red.json', 'red.atlas')
+    bone = e.GetBoneByName('arm')
+    event('bone %s %s %d %s length %s' % (type(bone).__name__, bone.GetBoneName(), bone.GetBoneIndex(),
+                                          bone.GetAttachedSlotsTuple(), bone.GetBoneLength()))
+    event('same %s children %d' % (e.GetBoneByName('arm') is bone, e.GetChildrenCount()))
+    bone.SetCoverStatus(False, immediate=False)
+    event('cover now %d' % bone.GetCoverStatus())
+    keep.extend([e, bone])
+    dropped = e.GetBoneByName('root')
+    dropped.SetCoverStatus(False, immediate=False)
+    del dropped
+    event('after drop children %d' % e.GetChildrenCount())
+    event('ik %s %s' % (e.GetIKConstraintByName('aim'), e.GetIKConstraintDict()))
+
+def Loop(time):
+    global frames
+    frames += 1
+    if frames == 2:
+        e, bone = keep
+        event('cover later %d' % bone.GetCoverStatus())
+        e.InitWithFile('red.json', 'red.atlas')
+        event('after new data %s %r %s' % (bone.GetBoneName(), bone.GetBoneLength(), e.GetChildrenCount()))
+    return 1 if frames > 3 else 0
+)";
+
+TEST(SpineEndToEnd, BoneNodesOfAScriptFollowTheirWrappersAndTheSkeleton) {
+    GameRoot root;
+    spinetest::writeSpineTexts(root.path() + "/Resources");
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kSpineBoneGame);
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "bone CSpineBone arm 1 ('s0',) length 0.0",
+                                 "same True children 1",
+                                 "cover now 1",
+                                 "after drop children 1",
+                                 "ik None None",
+                                 "cover later 0",
+                                 "after new data  0.0 0",
+                             }))
+        << result.output << result.engineLog;
+    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+}
+
 }  // namespace
 }  // namespace apptest
