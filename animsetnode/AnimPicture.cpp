@@ -9,6 +9,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "files/FileUtils.h"
+#include "files/XmlFile.h"
 
 namespace engine::extension {
 
@@ -300,6 +302,36 @@ void pollAsyncSpriteTry(Sprite* loader, const std::string& path) {
     ScopedRetain keep(loader);
     loader->unschedule(path);
     loader->removeFromParentAndCleanup(true);
+}
+
+namespace {
+
+// The value after the first key of the plist's dictionary that starts with "textureFileName".
+std::string particleTextureName(const std::string& particlePath) {
+    FileUtils* files = FileUtils::getInstance();
+    XmlFile file(files ? files->fullPathForFilename(particlePath) : particlePath);
+    XmlDocument document;
+    if (file.empty() || !file.parse(document)) return {};
+    const XmlNode* plist = document.first_node("plist");
+    const XmlNode* dict = plist ? plist->first_node("dict") : nullptr;
+    for (const XmlNode* key = dict ? dict->first_node() : nullptr; key; key = key->next_sibling()) {
+        const XmlNode* value = key->next_sibling();
+        if (!value) break;
+        if (xmlValue(key).compare(0, 15, "textureFileName") == 0) return xmlValue(value);
+        key = value;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool checkParticleTextureFrame(const std::string& particlePath, const std::vector<std::string>& sheets) {
+    const std::string name = particleTextureName(particlePath);
+    if (name.empty()) return false;
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    if (frames->getSpriteFrameByName(name)) return true;
+    for (const std::string& sheet : sheets) frames->addSpriteFramesWithFile(sheet);
+    return frames->getSpriteFrameByName(name) != nullptr;
 }
 
 }  // namespace engine::extension

@@ -58,6 +58,9 @@ void applyAsynPlistEntry(const AsynSpriteEntry& entry);
 // loader sprite (made on the first request), polled every 0.05 s.
 void loadSpriteTextureAsync(Node* node, const std::string& path, const BlendData& blend);
 void pollAsyncSpriteTry(Sprite* loader, const std::string& path);
+// Whether the particle file names a texture that is a sprite frame, loading the sheets when it
+// is not one yet. False for a missing file or one without "textureFileName".
+bool checkParticleTextureFrame(const std::string& particlePath, const std::vector<std::string>& sheets);
 // Premultiplied textures blend with (1, 771) and opacity-modifies-RGB on, others (770, 771) off.
 void updateBlendFuncForTexture(Sprite* sprite);
 // The frame name a resource text names: the part after its last "/" unless taken whole.

@@ -1,7 +1,8 @@
 // Pictures of animation sets in the background, on the real render thread and load worker: one
 // sheet load for all its sprites, later requests updating their entry, one loader per image
 // file, requests moving to another file, a failed file keeping the placeholder, files already
-// cached applied at once, and loaders torn down with their scene letting their sprites go.
+// cached applied at once, and loaders torn down with their scene letting their sprites go;
+// particle files whose texture is a sheet's frame.
 #include <fstream>
 
 #include "animsetnode/AnimPicture.h"
@@ -161,6 +162,22 @@ TEST_F(AsyncPictures, ALoaderTornDownWithItsSceneLetsItsSpritesGo) {
     EXPECT_TRUE(asyncPictureMaps().spr2Path.empty());
     EXPECT_EQ(a->getReferenceCount(), 1);
     a->release();
+}
+
+TEST_F(AsyncPictures, ParticleFilesTellWhetherTheirTextureIsAFrame) {
+    auto particle = [&](const std::string& name, const std::string& body) {
+        std::ofstream(path(name)) << "<plist><dict><key>maxParticles</key><integer>5</integer>" + body + "</dict></plist>";
+        return path(name);
+    };
+    const std::string framed = particle("framed.plist", "<key>textureFileName</key><string>f1</string>");
+    const std::string plain = particle("plain.plist", "<key>textureFileNameX</key><string>other.png</string>");
+    const std::string none = particle("none.plist", "");
+    EXPECT_FALSE(extension::checkParticleTextureFrame(framed, {}));  // the sheet is not loaded yet
+    EXPECT_TRUE(extension::checkParticleTextureFrame(framed, {path("sheet.plist")}));
+    EXPECT_TRUE(extension::checkParticleTextureFrame(framed, {}));
+    EXPECT_FALSE(extension::checkParticleTextureFrame(plain, {path("sheet.plist")}));  // other.png: no frame
+    EXPECT_FALSE(extension::checkParticleTextureFrame(none, {path("sheet.plist")}));
+    EXPECT_FALSE(extension::checkParticleTextureFrame(path("missing.plist"), {path("sheet.plist")}));
 }
 
 }  // namespace
