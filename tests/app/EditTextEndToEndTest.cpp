@@ -15,7 +15,6 @@ namespace {
 const char* const kEditGame = R"(
 import C_object as C
 
-frames = 0
 done = False
 keep = []
 
@@ -44,21 +43,14 @@ def Start():
     keep.extend([scene, edit, delegate])
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 
-def Loop(time):
-    global frames
-    frames += 1
-    if frames == 10:
-        click_window(120, 90)
-    return 1 if done or frames > 900 else 0
+Loop = clicking_loop(120, 90, lambda: done)
 )";
 
 TEST(EditTextEndToEnd, AClickFocusesTheEditAndTypedKeysReachItsDelegate) {
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kClickHelper + kEditGame);
-    const RunResult result = root.run({{"DISPLAY", server.display()}}, {}, 60);
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kClickHelper + kEditGame);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(), (std::vector<std::string>{"attach", "insert 'h' 0 1", "insert 'i' 1 1", "remove 1 1",

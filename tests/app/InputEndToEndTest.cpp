@@ -15,7 +15,6 @@ namespace {
 const char* const kTouchGame = R"(
 import C_object as C
 
-frames = 0
 done = False
 keep = []
 
@@ -45,21 +44,14 @@ def Start():
     keep.extend([scene, button])
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 
-def Loop(time):
-    global frames
-    frames += 1
-    if frames == 10:
-        click_window(120, 90)
-    return 1 if done or frames > 900 else 0
+Loop = clicking_loop(120, 90, lambda: done)
 )";
 
 TEST(InputEndToEnd, AMousePressOnTheWindowReachesOnTouchBegan) {
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kClickHelper + kTouchGame);
-    const RunResult result = root.run({{"DISPLAY", server.display()}}, {}, 60);
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kClickHelper + kTouchGame);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> events = root.events();

@@ -35,7 +35,6 @@ import C_object as C
 import C_map
 import map as mapmodule
 
-frames = 0
 done = False
 keep = []
 
@@ -52,22 +51,15 @@ def Start():
     keep.extend([scene, hero])
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 
-def Loop(time):
-    global frames
-    frames += 1
-    if frames == 10:
-        click_window(120, 90)
-    return 1 if done or mapmodule.done or frames > 900 else 0
+Loop = clicking_loop(120, 90, lambda: done or mapmodule.done)
 )";
 
 TEST(MapTouchEndToEnd, AMousePressOnTheWindowReachesMapTouchBeganWithItsTouchAndEvent) {
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
-    root.writeScript("init.py", "");
     root.writeScript("map.py", std::string(kEventHelper) + kMapModule);
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kClickHelper + kMapGame);
-    const RunResult result = root.run({{"DISPLAY", server.display()}}, {}, 60);
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kClickHelper + kMapGame);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(), (std::vector<std::string>{"entered 1", "began CTouch CEventTouch 0 0 120 90", "ended 0"}))

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/app/GameRoot.h"
+
 namespace apptest {
 
 // An Xvfb server on a free display, stopped when the object goes.
@@ -42,12 +44,29 @@ private:
     std::string display_;
 };
 
-// Script helper: click_window(x, y) clicks the game window at (x, y) from the top left,
-// without waiting (xdotool waits for the window to appear).
+// Script helpers: click_window(x, y) clicks the game window at (x, y) from the top left,
+// without waiting (xdotool waits for the window to appear); clicking_loop(x, y, finished) is a
+// Loop that clicks there on frame 10 and ends the game once finished() holds or 900 frames
+// passed.
 inline const char* const kClickHelper =
     "import subprocess\n"
     "def click_window(x, y):\n"
     "    subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$',\n"
-    "                      'mousemove', '--window', '%1', str(x), str(y), 'click', '1'])\n";
+    "                      'mousemove', '--window', '%1', str(x), str(y), 'click', '1'])\n"
+    "def clicking_loop(x, y, finished):\n"
+    "    frames = [0]\n"
+    "    def loop(time):\n"
+    "        frames[0] += 1\n"
+    "        if frames[0] == 10:\n"
+    "            click_window(x, y)\n"
+    "        return 1 if finished() or frames[0] > 900 else 0\n"
+    "    return loop\n";
+
+// Runs the game root with an empty init.py and this main.py on the server's display.
+inline RunResult runOnDisplay(const PrivateXServer& server, GameRoot& root, const std::string& main) {
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", "import init\n" + main);
+    return root.run({{"DISPLAY", server.display()}}, {}, 60);
+}
 
 }  // namespace apptest

@@ -51,9 +51,7 @@ TEST(TextFieldEndToEnd, TypedTextAndEnterReachTheAttachedField) {
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kTypingGame);
-    const RunResult result = root.run({{"DISPLAY", server.display()}}, {}, 60);
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kTypingGame);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(), (std::vector<std::string>{"attached 1", "insert 'h' 1", "insert 'i' 1",
