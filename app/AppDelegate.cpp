@@ -24,6 +24,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/EngineVersion.h"
 #include "script/sys/SysSettings.h"
+#include "spritex/FboTexture.h"
 
 namespace engine {
 
@@ -58,6 +59,7 @@ AppDelegate::AppDelegate() {
     Director* director = Director::getInstance();
     director->setApplication(this);
     Renderer::install();
+    FboTexture::installEnvironmentMapGenerator();
     addSceneGraphCommandHandlers();
     installStatsLabels();
     Configuration::getInstance()->setEditorModeAction([](bool on) { AppScripts::setEditorMode(on); });

@@ -9,6 +9,7 @@
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/EnvironmentMap.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
@@ -408,5 +409,7 @@ bool FboTexture::genEnvironmentMap(Texture2DProxy* destination, Texture2DProxy* 
     quad->release();
     return ok;
 }
+
+void FboTexture::installEnvironmentMapGenerator() { setEnvironmentMapGenerator(&FboTexture::genEnvironmentMap); }
 
 }  // namespace engine

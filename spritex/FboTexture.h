@@ -59,6 +59,8 @@ public:
     // program or quad, or when level 0 cannot be attached.
     static bool genEnvironmentMap(Texture2DProxy* destination, Texture2DProxy* source, int size, int& levels,
                                   Texture2DProxy* quadTexture, bool panorama, bool rgba, bool roughness);
+    // Makes genEnvironmentMap the generator that textures below this layer reach.
+    static void installEnvironmentMapGenerator();
     // The defines of the generator's program for a source kind and filtering, and the program
     // (autoreleased; null when it does not compile or link).
     static std::string environmentMapDefines(bool panorama, bool roughness);

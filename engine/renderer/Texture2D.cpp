@@ -134,10 +134,13 @@ std::string Texture2D::getDescription() const {
 bool Texture2D::initProxy() {
     releaseProxy();
     storeResState(kResNotSet);
-    proxy_ = new Texture2DProxy();
+    proxy_ = newProxy();
+    if (!proxy_) return false;
     proxy_->setOwner(this);
     return true;
 }
+
+Texture2DProxy* Texture2D::newProxy() { return new Texture2DProxy(); }
 
 void Texture2D::releaseProxy() {
     if (!proxy_) return;

@@ -108,6 +108,10 @@ public:
     using CacheRemover = void (*)(const std::string& key, const Texture2D* texture);
     static void setCacheRemover(CacheRemover remover);
 
+protected:
+    // The twin initProxy makes (cube textures make their own kind).
+    virtual Texture2DProxy* newProxy();
+
 private:
     void applyUploadResult(int width, int height, TextureSize content, PixelFormat format, bool premultiplied,
                            bool mipmaps, std::uint8_t sourceFormat);

@@ -93,6 +93,11 @@ void Texture2DProxy::replaceTexture() {
     GL::bindTexture2D(name_);
 }
 
+void Texture2DProxy::adoptName(GLuint name) {
+    if (name_ && name_ != name) GL::deleteTexture(name_);
+    name_ = name;
+}
+
 void Texture2DProxy::setPlainSize(int width, int height, PixelFormat format) {
     contentSize_ = {static_cast<float>(width), static_cast<float>(height)};
     pixelsWide_ = width;

@@ -81,6 +81,10 @@ public:
     int getLastError() const { return lastError_; }
     int getUploadedByteSize() const { return uploadedBytes_; }
 
+protected:
+    // Takes over a GL texture of another target; the old one is deleted.
+    void adoptName(GLuint name);
+
 private:
     // Deletes the old GL texture and binds a new one on unit 0.
     void replaceTexture();

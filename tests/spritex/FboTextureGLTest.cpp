@@ -11,6 +11,7 @@
 #include "spritex/FboTexture.h"
 #include "tests/support/ConfigurationOverride.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/spritex/TexelOf.h"
 
 namespace engine::testing {
 namespace {
@@ -19,20 +20,6 @@ void onRenderThread(const std::function<void()>& work) {
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     manager->postRenderFlushTask(work);
     manager->flushRenderThread();
-}
-
-// Pixel (x, y) of a texture's level, read through a frame buffer of its own.
-Pixel texelOf(Texture2DProxy* texture, int level, int x, int y) {
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    const GLuint previous = GL::getBoundFramebuffer();
-    GL::bindFramebuffer(fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), level);
-    std::uint8_t p[4] = {};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    GL::bindFramebuffer(previous);
-    glDeleteFramebuffers(1, &fbo);
-    return {p[0], p[1], p[2], p[3]};
 }
 
 bool near(Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3; }
