@@ -1,5 +1,6 @@
 // Loading 1,000 animation-set files with the file cache off (the header, three blocks with
-// attributes, states, nested actions and a child block each: nodes made, actions built)
+// attributes, states, nested actions and a child block each: nodes made, actions built; plain
+// nodes, so no picture is looked up)
 // against the anchor: a hand-written loop that reads the same files and splits their texts
 // into lines and words.
 #include <filesystem>
@@ -37,7 +38,7 @@ std::string block(int type, const std::string& name, const std::string& lead) {
 std::string setText(int index) {
     std::string text = "Version 0.4\nName set " + std::to_string(index) + "\nRect 0 0 64 64 32 32\nRC 1 1\n\n";
     for (int i = 0; i < 3; ++i) {
-        text += block(i == 1 ? 1 : 0, "part" + std::to_string(i), "");
+        text += block(0, "part" + std::to_string(i), "");
         text += block(0, "child" + std::to_string(i), "\t");
         text += "\n\n";  // the ends of the child's and the block's attached lists
     }

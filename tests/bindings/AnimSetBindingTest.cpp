@@ -6,7 +6,9 @@
 #include <string>
 
 #include "BindingTestHost.h"
+#include "animset/AnimFileCache.h"
 #include "animsetnode/AnimSet.h"
+#include "animsetnode/AnimSetConfig.h"
 #include "animsetnode/OneAnim.h"
 #include "bindings/AnimSetBindings.h"
 #include "script/RefObject.h"
@@ -212,6 +214,22 @@ TEST_F(AnimSetBinding, InnerTestShowsTheSpritesWaitingForSheets) {
     EXPECT_EQ(evalText("d['g_AsynSpr2Plist'] == {entries[0]['nodeid']: ['missing.plist']}"), "True");
     frame(0.05f);  // the failed sheet completes on a later pass
     EXPECT_EQ(evalText("CAnimSet.InnerTest('GetAsynCache')['g_AsynPlistCache']"), "{}");
+}
+
+TEST_F(AnimSetBinding, LimitAnimSetsTheSwitchesAndTheFileCache) {
+    extension::AnimFileCache& cache = extension::AnimFileCache::instance();
+    run("CAnimSet.LimitAnim(False, True, 2)\n"
+        "for name in ('a', 'b', 'c'):\n"
+        "    open(name + '.ani', 'w').write(open(hero_path).read())\n"
+        "    CAnimSet().InitWithFile(name + '.ani')\n");
+    EXPECT_EQ(cache.capacity(), 2u);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_TRUE(extension::animSetLimits().noBlend);
+    EXPECT_FALSE(extension::animSetLimits().noParticle);
+    run("CAnimSet.ClearFileCache()\nCAnimSet.LimitAnim(True, False, 10)\n");
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_TRUE(extension::animSetLimits().noParticle);
+    run("CAnimSet.LimitAnim(False, False, 10)\n");
 }
 
 TEST_F(AnimSetBinding, MultiSetsKeepTheirBrothersInTheParent) {
