@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 constexpr float kOnTop = 1.0e6f;
-const Color3B kSelection{173, 214, 255};
+const Color3B kSelection{51, 153, 255};
 
 Color4F colourOf(const Color3B& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
 

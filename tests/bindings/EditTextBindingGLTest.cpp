@@ -327,6 +327,10 @@ TEST_F(EditTextPixels, TheFocusedWidgetCoversTheNodeWithItsCaret) {
     type(U"   ");
     ASSERT_TRUE(showsAt(12, 20, kBlue));
     EXPECT_EQ(evalText("w.GetCursorPos()"), "3");
+    // A selection is drawn behind the text in the highlight colour.
+    control(GLFW_KEY_A);
+    ASSERT_TRUE(showsAt(13, 20, (Pixel{51, 153, 255, 255})));
+    EXPECT_EQ(pixel(40, 48 - 1 - 20), kBlue);  // past the selected spaces
     // Unfocused, the widget is gone and the display label shows the (blank) text.
     run("w.SetFocus(0)");
     ASSERT_TRUE(showsAt(30, 30, kBlackPixel));
