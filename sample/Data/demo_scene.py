@@ -16,6 +16,7 @@ import spine_demo
 import widgets_demo
 import anim_demo
 import armature_demo
+import particles_demo
 
 
 class Demo:
@@ -85,6 +86,7 @@ class Demo:
         typing_demo.add(self.scene)
         anim_demo.add(self.scene)
         armature_demo.add(self.scene)
+        particles_demo.add(self.scene)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.
         director.SetDisplayStats(True, 8, 560)

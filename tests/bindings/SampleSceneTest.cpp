@@ -79,7 +79,8 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: animation set key frame pulse beat", "demo: animation set ended, now Spin",
                              "demo: armature file 5 loaded (1.0)", "demo: armature bones ['arm', 'body'] movements ['swing']",
                              "demo: armature started swing", "demo: armature arm tick at frame 20",
-                             "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0"}) {
+                             "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0",
+                             "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();

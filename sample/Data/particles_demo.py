@@ -1,0 +1,35 @@
+"""2D particles of the sample: a fountain of sparks that fall back under gravity, blended
+additively; it keeps stopping, letting its sparks run out and starting again, its finish
+callback saying so, and a hue shift of its material turns every other run from gold to green."""
+import C_object as C
+
+import init
+
+
+class ParticlesDemo:
+    def __init__(self, scene):
+        self.fountain = C.CParticleSystemQuad(filePath="fountain.plist")
+        init.say("demo: particles duration %.1f additive %d" % (self.fountain.GetDuration(),
+                                                             self.fountain.IsBlendAdditive()))
+        self.fountain.SetPos(420, 480)
+        self.fountain.SetOnFinishTarget(self.Finished, "fountain")
+        scene.AddChild(self.fountain, 2)
+        self.runs = 0
+        self.timer = scene.CreatePyCommand(self.Pause, 0.6)
+
+    def Pause(self, node, dt):
+        self.fountain.StopSystem()
+
+    def Finished(self, name):
+        self.runs += 1
+        init.say("demo: particles %s ran out %d" % (name, self.runs))
+        self.fountain.SetHSL(self.runs % 2 == 1, 90, 0, 0)
+        self.fountain.ResetSystem()
+
+
+_demo = None
+
+
+def add(scene):
+    global _demo
+    _demo = ParticlesDemo(scene)
