@@ -1,6 +1,7 @@
 // The node of every animation type, and the block's size line by type.
 #include <string>
 
+#include "animsetnode/AnimParticles.h"
 #include "animsetnode/AnimPicture.h"
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/AnimSetConfig.h"
@@ -150,10 +151,12 @@ Node* COneAnim::createNode(int type, const std::vector<std::string>& arguments, 
         if (spec.shader()) return stretchy<StretchySpriteOverShader>(spec);
         return stretchy<StretchySpriteOverSprite>(spec);
     case 11: return stretchy<StretchySpriteOverShader>(spec);
+    case 2:
+    case 3: return createParticleAnim(type == 3, spec.first(), sheets, blend, spec.async());
     case 13: return ScissorNode::create();
     case 14: return clippingNode(spec);
     default:
-        // Particle systems, Spine animations, gfx effects and 3D sprites have no creator here.
+        // Spine animations, gfx effects and 3D sprites have no creator here.
         if (type >= 100 && type <= 127) return scriptNode(type, spec, scriptRef);
         return nullptr;
     }

@@ -107,8 +107,14 @@ void Brother<Base>::setColor(const Color3B& color) {
     Base::setColor(c);
 }
 
+template <>
+void Brother<ParticleSystemQuad>::setRotation(float degrees) {
+    ParticleSystemQuad::setRotation(degrees);
+}
+
 template class Brother<Sprite>;
 template class Brother<ShaderSprite>;
+template class Brother<ParticleSystemQuad>;
 
 // ---- animation sprite ----
 

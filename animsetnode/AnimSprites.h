@@ -7,6 +7,7 @@
 //    neutral, -1 black and 1 double; its additive flag makes it add its colour to the frame;
 //  - the stretchy sprite scales an inner sprite to a target size.
 #include "engine/2d/Sprite.h"
+#include "particles2d/ParticleSystemQuad.h"
 #include "spritex/ShaderSprite.h"
 
 namespace engine::extension {
@@ -36,6 +37,10 @@ public:
 
 using CBroSprite = Brother<Sprite>;
 using CBroShaderSprite = Brother<ShaderSprite>;
+// A brother particle system keeps the rotation it is given.
+using CBroPartSysQuad = Brother<ParticleSystemQuad>;
+template <>
+void Brother<ParticleSystemQuad>::setRotation(float degrees);
 
 class CAniSprite : public Sprite {
 public:

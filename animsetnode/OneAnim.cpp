@@ -12,6 +12,7 @@
 #include "engine/2d/ActionSpeed.h"
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/Sprite.h"
+#include "particles2d/ParticleSystemQuad.h"
 #include "script/HeldReference.h"
 #include "script/PyRef.h"
 #include "script/RefObject.h"
@@ -110,6 +111,8 @@ void parseAttributes(Node* node, const std::string& text, std::size_t& position,
             blend.equation = static_cast<std::uint8_t>(intAt(w, 1));
             if (isSpriteAnimType(type) && blend.equation != 0)
                 if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->setBlendEquation(blend.equation);
+        } else if (key == "AnimPosType") {
+            if (auto* system = dynamic_cast<ParticleSystemQuad*>(node)) system->setPositionType(intAt(w, 1));
         } else if (key == "AnimPyExtend") {
             auto* wrapper = static_cast<PyObject*>(node->getPyObject());
             Python::PyRef extend =
@@ -124,8 +127,7 @@ void parseAttributes(Node* node, const std::string& text, std::size_t& position,
             Python::PyRef result = Python::PyRef::steal(PyObject_CallObject(extend.get(), args.get()));
             if (!result) PyErr_Print();
         }
-        // "AnimPosType" and "AnimEff3DInit" address particle systems and gfx effects, which
-        // have no node here; other keys are ignored.
+        // "AnimEff3DInit" addresses gfx effects, which have no node here; other keys are ignored.
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/ScissorNode.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "particles2d/ParticleSystem.h"
 #include "script/PythonError.h"
 #include "spritex/AdvanceSprite.h"
 
@@ -199,6 +200,8 @@ WrapperKind wrapperKind(int type, Node* node) {
     case 1:
     case 4:
     case 5: return {objectType("CSprite"), static_cast<Sprite*>(dynamic_cast<Sprite*>(node))};
+    case 2:
+    case 3: return {objectType("CParticleSystem"), dynamic_cast<ParticleSystem*>(node)};
     case 7: return {objectType("CAdvanceSprite"), dynamic_cast<AdvanceSprite*>(node)};
     case 8: return {&CAnimSetType, dynamic_cast<CAnimSet*>(node)};
     case 9: return {objectType("CShaderSprite"), dynamic_cast<ShaderSprite*>(node)};

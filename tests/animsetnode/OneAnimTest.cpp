@@ -80,7 +80,8 @@ TEST_F(OneAnimBlocks, EveryTypeBuildsItsNode) {
              Case{0, 0, "x", 0, plain},
              Case{16, 0, "x", 0, plain},
              Case{99, 0, "x", 0, plain},
-             Case{2, 0, "fire.plist", 0, plain},  // particle systems have no creator here
+             Case{2, 0, "fire.plist", 2,  // a missing file: an empty system
+                  [](Node* n) { return dynamic_cast<ParticleSystemQuad*>(n) != nullptr; }},
              Case{1, 0, "x", 1, sprite},
              Case{1, kAnimShaderSprites, "x", 1, shader},
              Case{9, 0, "x", 9, shader},
