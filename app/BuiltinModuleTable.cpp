@@ -4,7 +4,6 @@
 
 #include <curl/curl.h>
 
-#include "app/ArmatureParticleDisplays.h"
 #include "app/ExtModule.h"
 #include "bindings/AnimSetBindings.h"
 #include "bindings/ArmatureBindings.h"
@@ -58,7 +57,6 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {9, "HTTP services", nullptr, false, &network::installHttpServices, nullptr},
         {9, "palette image frames", nullptr, false, &installPaletteImageFrames, nullptr},
         {9, "input binding types", nullptr, false, &bindings::installInputBindings, nullptr},
-        {9, "armature particle displays", nullptr, false, &installArmatureParticleDisplays, nullptr},
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", &PyInit_C_audio, false, nullptr, "init:2-2-4"},
         {11, "C_net", &net::PyInit_C_net, false, nullptr, nullptr},
