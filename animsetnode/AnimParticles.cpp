@@ -1,11 +1,10 @@
 #include "animsetnode/AnimParticles.h"
 
+#include "animsetnode/AnimPicture.h"
 #include "animsetnode/AnimSetConfig.h"
 #include "animsetnode/AnimSprites.h"
-#include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
-#include "files/PlistValue.h"
 #include "particles2d/ParticleSystemQuad.h"
 
 namespace engine::extension {
@@ -31,18 +30,6 @@ void loadInto(ParticleSystem& system, const std::string& path, bool async) {
 }
 
 }  // namespace
-
-bool checkParticleTextureFrame(const std::string& particlePath, const std::vector<std::string>& sheets) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string full = files->fullPathForFilename(particlePath);
-    if (full.empty()) return false;
-    const Value* name = files->getValueMapFromFile(full).find("textureFileName");
-    if (!name || name->asString().empty()) return false;
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    if (frames->getSpriteFrameByName(name->asString())) return true;
-    for (const std::string& sheet : sheets) frames->addSpriteFramesWithFile(sheet);
-    return frames->getSpriteFrameByName(name->asString()) != nullptr;
-}
 
 Node* createParticleAnim(bool brother, const std::string& path, const std::vector<std::string>& sheets,
                          const BlendData& blend, bool async) {

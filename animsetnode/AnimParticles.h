@@ -12,10 +12,6 @@ class Node;
 
 namespace engine::extension {
 
-// True when the particle file's "textureFileName" names a sprite frame, which the sheets are
-// loaded (synchronously) to find.
-bool checkParticleTextureFrame(const std::string& particlePath, const std::vector<std::string>& sheets);
-
 // Null while the sets' no-particles limit is on (the animation becomes a plain node).
 Node* createParticleAnim(bool brother, const std::string& path, const std::vector<std::string>& sheets,
                          const BlendData& blend, bool async);

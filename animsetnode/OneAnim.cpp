@@ -107,10 +107,14 @@ void parseAttributes(Node* node, const std::string& text, std::size_t& position,
             blend.src = static_cast<std::uint32_t>(intAt(w, 1));
             blend.des = static_cast<std::uint32_t>(intAt(w, 2));
             if (isSpriteAnimType(type) && blend.hasFactors()) applyBlendData(node, BlendData(blend));
+            if (isParticleAnimType(type) && blend.hasFactors())
+                if (auto* system = dynamic_cast<ParticleSystem*>(node)) system->setBlendFunc({blend.src, blend.des});
         } else if (key == "AnimBlendEquation") {
             blend.equation = static_cast<std::uint8_t>(intAt(w, 1));
             if (isSpriteAnimType(type) && blend.equation != 0)
                 if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->setBlendEquation(blend.equation);
+            if (isParticleAnimType(type) && blend.equation != 0)
+                if (auto* system = dynamic_cast<ParticleSystem*>(node)) system->setBlendEquation(blend.equation);
         } else if (key == "AnimPosType") {
             if (auto* system = dynamic_cast<ParticleSystemQuad*>(node)) system->setPositionType(intAt(w, 1));
         } else if (key == "AnimPyExtend") {

@@ -40,6 +40,14 @@ TEST_F(AnimParticles, BlocksOfBothTypesGiveParticleSystems) {
     auto* positioned = dynamic_cast<ParticleSystemQuad*>(set->m_Anims[2]->getNode());
     ASSERT_NE(positioned, nullptr);
     EXPECT_EQ(positioned->getPositionType(), kParticleGrouped) << "AnimPosType reaches the system";
+
+    Block blended;
+    blended.type = 3, blended.args = "missing.plist";
+    blended.attributes = "AnimBlendFunc 1 1\nAnimBlendEquation 262";
+    auto* brotherSystem = dynamic_cast<CBroPartSysQuad*>(load({blended})->m_Anims[0]->getNode());
+    ASSERT_NE(brotherSystem, nullptr);
+    EXPECT_EQ(brotherSystem->getBlendFunc(), (SpriteBlendFunc{1, 1}));
+    EXPECT_EQ(brotherSystem->getBlendEquation(), 6) << "the low byte";
 }
 
 TEST_F(AnimParticles, AFileIsLoadedStoppedAndGivenTheBlendAndStepLimit) {
@@ -84,11 +92,6 @@ TEST_F(AnimParticles, TheNoParticlesLimitMakesThemPlainNodes) {
     animSetLimits().noParticle = false;
     EXPECT_EQ(set->m_Anims[0]->getAnimType(), 0);
     EXPECT_EQ(dynamic_cast<ParticleSystem*>(set->m_Anims[0]->getNode()), nullptr);
-}
-
-TEST_F(AnimParticles, TextureFramesAreLookedUpInTheSheets) {
-    EXPECT_FALSE(checkParticleTextureFrame("missing.plist", {}));
-    EXPECT_FALSE(checkParticleTextureFrame(write("spark.plist", particleFile()), {})) << "no such frame";
 }
 
 }  // namespace
