@@ -41,6 +41,7 @@ std::string crashHex(std::string_view bytes) {
 
 std::string NetClientDataHex() { return BytesToHexUpper(shared().lastFrame); }
 CNetClientBase* GetLastNetClient() { return g_delivering; }
+std::span<const uint8_t> NetExpansionBuffer() { return shared().command; }
 
 CNetClientBase::CNetClientBase()
     : socket_(std::make_unique<CSocket>()),

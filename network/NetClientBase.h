@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "network/Command.h"
@@ -98,5 +99,7 @@ private:
 std::string NetClientDataHex();
 // The client delivering a command now, or null.
 CNetClientBase* GetLastNetClient();
+// The buffer every client expands its frames into; crash tests fault it to crash an expansion.
+std::span<const uint8_t> NetExpansionBuffer();
 
 }  // namespace engine::net
