@@ -6,6 +6,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "spine/Skeleton.h"
+#include "spritex/MaterialObj2D.h"
 #include "spinenode/AttachmentSprite.h"
 #include "spinenode/SpineAnimationExtend.h"
 #include "spinenode/SpineAnimationManager.h"
@@ -116,9 +117,16 @@ TEST_F(SpineExtend, GreyColourZAndCameraMaskReachTheSprites) {
     EXPECT_EQ(at(12 + 24, 24), kBlue);
     node->setGlobalZOrder(3);
     node->setCameraMask(4, true);
+    node->setBlur(true, 4, 3);
+    Node* canvas = Node::create();
+    node->connectToCanvas(canvas, false);
     spine::AttachmentSprite* sprite = node->getAttachment("s0", "red");
     EXPECT_EQ(sprite->getGlobalZOrder(), 3);
     EXPECT_EQ(sprite->getCameraMask(), 4);
+    EXPECT_EQ(sprite->getConnectedCanvas(), canvas);
+    ASSERT_NE(sprite->peekMaterialObj(), nullptr);
+    EXPECT_EQ(sprite->peekMaterialObj()->getBlur(), (std::array<int32_t, 3>{1, 4, 3}));
+    node->connectToCanvas(nullptr, false);
     drawFrames(2);
     EXPECT_EQ(at(12 + 8, 24), kBlack);  // the default camera no longer sees it
 }
