@@ -358,6 +358,10 @@ void SpineAnimation::onTrackEntryEvent(spTrackEntry* entry, spEventType type, sp
         case SP_ANIMATION_COMPLETE: call(listeners->complete); break;
         case SP_ANIMATION_DISPOSE:
             call(listeners->dispose);
+            // The state still hands the entry to its own listener after this one (and a release
+            // may delete at once): the wrapper, and the entry it owns, stay until the pool drains.
+            wrapper->retain();
+            wrapper->autorelease();
             wrapper->dropTrackHold();
             break;
         case SP_ANIMATION_EVENT:

@@ -148,6 +148,7 @@ TEST_F(SpineNode, NewDataLetsTheEntriesOfTheOldStateGo) {
     runFrame();  // the creation's autorelease is drained
     const int held = walk->getReferenceCount();
     node_->setSpineData(node_->getSpineData());
+    runFrame();  // let go for good once the frame's pool drains
     EXPECT_EQ(walk->getReferenceCount(), held - 1);
     EXPECT_EQ(node_->trackChain(0).size(), 0u);
     walk->release();
