@@ -228,3 +228,8 @@ printf '\000\060\204\014' > "$root/lzw/literals"
 printf '\000\377\000\010\002\001\000\000\000\001\000\006\000\007\000\002' > "$root/im_frames/two"
 printf '\005\003\071\060\000\000\001\002\000\000\000\244\304' > "$root/replay_file/scheme0"
 printf '50RW' > "$root/replay_file/scheme1_empty"
+# ZNet: a stored 12-bit body and a ciphered literal body; a quick ack with token and key 0.
+mkdir -p "$root/znet_bodies" "$root/rup_packets"
+printf '\001\001\001abc' > "$root/znet_bodies/stored12"
+printf '\006\001\000\000\060\204' > "$root/znet_bodies/ciphered"
+printf '\000\000\000\000\000\000\000\000\014\000\002\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\014\000\002\000' > "$root/rup_packets/quick_ack"
