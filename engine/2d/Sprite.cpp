@@ -220,6 +220,7 @@ bool Sprite::setPolyData(const Rect& rect, Size size, const std::vector<int>& ve
 
 void Sprite::setPolygon(PolygonInfo& polygon) {
     polygon_.moveFrom(&polygon);
+    polygonPlaced_ = false;
     if (flippedX_) mirrorPolygon(true);
     if (flippedY_) mirrorPolygon(false);
     updateColor();
@@ -229,6 +230,7 @@ void Sprite::setPolygon(PolygonInfo& polygon) {
 void Sprite::mirrorPolygon(bool x) {
     if (polygon_.vertCount == 0) return;
     if (!polygon_.ownsData) polygon_ = PolygonInfo(polygon_);
+    polygonPlaced_ = false;
     for (int i = 0; i < polygon_.vertCount; ++i) {
         V3F_C4B_T2F& v = polygon_.verts[i];
         if (x) v.x = contentSize_.width - v.x;
@@ -351,25 +353,55 @@ void Sprite::rebuildQuadPositions() {
     markPolygonDirty();
 }
 
+namespace {
+
+void placeVertex(const Mat4& m, V3F_C4B_T2F& v, float x, float y, float z) {
+    v.x = m.m[0] * x + m.m[4] * y + m.m[12];
+    v.y = m.m[1] * x + m.m[5] * y + m.m[13];
+    v.z = z;
+}
+
+}  // namespace
+
 void Sprite::placeQuad(const Mat4& m, bool shown) {
     SpriteQuad& q = quad_;
+    const float z = transformState_.position.z;
     if (!shown) {
         for (V3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) v->x = v->y = v->z = 0;
     } else {
         const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
         const float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
-        const float z = transformState_.position.z;
-        const auto put = [&m, z](V3F_C4B_T2F& v, float x, float y) {
-            v.x = m.m[0] * x + m.m[4] * y + m.m[12];
-            v.y = m.m[1] * x + m.m[5] * y + m.m[13];
-            v.z = z;
-        };
-        put(q.bl, x1, y1);
-        put(q.br, x2, y1);
-        put(q.tl, x1, y2);
-        put(q.tr, x2, y2);
+        placeVertex(m, q.bl, x1, y1, z);
+        placeVertex(m, q.br, x2, y1, z);
+        placeVertex(m, q.tl, x1, y2, z);
+        placeVertex(m, q.tr, x2, y2, z);
     }
-    polygonDirty_ = true;
+    placePolygon(m, shown, z);
+    markPolygonDirty();
+}
+
+void Sprite::placePolygon(const Mat4& m, bool shown, float z) {
+    polygonPlaced_ = polygon_.vertCount > 0;
+    if (!polygonPlaced_) return;
+    // The sprite's own polygon keeps its local vertices: the next placement starts from them.
+    if (!placedPolygon_) placedPolygon_ = std::make_unique<PolygonInfo>();
+    PolygonInfo& placed = *placedPolygon_;
+    const std::int64_t vertBytes = std::int64_t(polygon_.vertCount) * sizeof(V3F_C4B_T2F);
+    const std::int64_t indexBytes = std::int64_t(polygon_.indexCount) * sizeof(std::uint16_t);
+    placed.reserve(vertBytes, indexBytes, 1.0f);
+    std::memcpy(placed.indices, polygon_.indices, indexBytes);
+    placed.vertCount = polygon_.vertCount, placed.indexCount = polygon_.indexCount;
+    placed.rect = polygon_.rect;
+    placed.flippedX = polygon_.flippedX, placed.flippedY = polygon_.flippedY;
+    placed.windingFlipped = polygon_.windingFlipped;
+    for (int i = 0; i < polygon_.vertCount; ++i) {
+        const V3F_C4B_T2F& local = polygon_.verts[i];
+        V3F_C4B_T2F& v = placed.verts[i];
+        v = local;
+        if (shown) placeVertex(m, v, local.x, local.y, z);
+        else v.x = v.y = v.z = 0;
+    }
+    placed.dirty = true;
 }
 
 void Sprite::setBoneTransform(const Mat4& m) {
@@ -450,10 +482,14 @@ void Sprite::setOpacityModifyRGB(bool on) {
 void Sprite::updateColor() {
     colorSpriteQuad(quad_, displayedColor_, displayedOpacity_, opacityModifyRGB_, gradient_.get());
     // Polygon vertices take the plain colour (the gradient belongs to the quad's corners).
-    for (int i = 0; i < polygon_.vertCount; ++i) {
-        V3F_C4B_T2F& v = polygon_.verts[i];
-        v.r = quad_.bl.r, v.g = quad_.bl.g, v.b = quad_.bl.b, v.a = quad_.bl.a;
-    }
+    const auto paint = [this](PolygonInfo& polygon) {
+        for (int i = 0; i < polygon.vertCount; ++i) {
+            V3F_C4B_T2F& v = polygon.verts[i];
+            v.r = quad_.bl.r, v.g = quad_.bl.g, v.b = quad_.bl.b, v.a = quad_.bl.a;
+        }
+    };
+    paint(polygon_);
+    if (polygonPlaced_) paint(*placedPolygon_);
     if (gradient_ && gradient_->enabled && proxy_) {
         // The twin's gradient takes the coloured corners, for render-target passes.
         postToTwin(proxy_, [quad = quad_](SpriteProxy& twin) { twin.setGradientCorners(quad); });
@@ -546,7 +582,8 @@ void Sprite::flushPolygonToProxy() {
     if (!polygonDirty_) return;
     if (polygon_.vertCount > 0 || twinHasPolygon_) {
         // An empty polygon empties the twin's, which then draws the quad again.
-        polygon_.sendDataToRTProxy(&proxy_->polygon(), true);
+        const PolygonInfo& drawn = polygonPlaced_ ? *placedPolygon_ : polygon_;
+        drawn.sendDataToRTProxy(&proxy_->polygon(), true);
         twinHasPolygon_ = polygon_.vertCount > 0;
     }
     sendQuadToProxy();

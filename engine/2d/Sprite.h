@@ -158,8 +158,8 @@ public:
 
     // --- placed by a bone: armatures draw the sprite with the quad in armature space ---
     void setBoneTransform(const Mat4& m);
-    // When visible: the quad corners := the stored matrix applied to the offset rectangle, at
-    // the node's position Z. Nothing before setBoneTransform.
+    // When visible: the quad corners (and a polygon's vertices) := the stored matrix applied to
+    // the offset rectangle, at the node's position Z. Nothing before setBoneTransform.
     void updateQuadFromBoneTransform();
 
 protected:
@@ -175,8 +175,10 @@ protected:
     // The quad's corners from the region's texture edges, flipped as the sprite is.
     void setQuadTexCoords(float left, float right, float top, float bottom);
     // The quad corners := the matrix applied to the offset rectangle, at position Z; all 0
-    // when hidden. Marks the quad for the twin.
+    // when hidden. Marks the quad for the twin. A polygon is placed into a copy that the twin
+    // gets instead, until the polygon changes.
     void placeQuad(const Mat4& m, bool shown);
+    void placePolygon(const Mat4& m, bool shown, float z);
     void setPolygon(PolygonInfo& polygon);
     void markPolygonDirty() {
         polygonDirty_ = true;
@@ -220,6 +222,8 @@ protected:
     bool visibleInBatch_ = true;
     Mat4 transformToBatch_;
     std::unique_ptr<Mat4> boneTransform_;
+    std::unique_ptr<PolygonInfo> placedPolygon_;
+    bool polygonPlaced_ = false;
 };
 
 }  // namespace engine

@@ -141,6 +141,39 @@ TEST_F(SheetTest, APolygonFrameDrawsItsTrianglesOnly) {
     EXPECT_EQ(readPixel(4 + 7, 4 + 7), kBlue);
 }
 
+TEST_F(SheetTest, ABonePlacedPolygonSpriteMovesEveryVertex) {
+    cache_->addSpriteFramesWithFile(sheet("f3.plist", format3Sheet("sheet.png")));
+    Sprite* sprite = showFrame(cache_->getSpriteFrameByName("poly"));
+    ASSERT_NE(sprite, nullptr);
+    Mat4 bone;
+    bone.m[12] = 30, bone.m[13] = 10;
+    sprite->setBoneTransform(bone);
+    // Placing twice must start from the local vertices both times.
+    for (int placement = 0; placement < 2; ++placement) {
+        sprite->updateQuadFromBoneTransform();
+        drawFrames();
+        EXPECT_EQ(readPixel(34 + 2, 14 + 2), kRed) << placement;
+        EXPECT_EQ(readPixel(34 + 2, 14 + 12), kBlue) << placement;
+        EXPECT_EQ(readPixel(34 + 13, 14 + 1), kGreen) << placement;
+        EXPECT_EQ(readPixel(34 + 13, 14 + 13), kBlack) << placement;
+        EXPECT_EQ(readPixel(4 + 2, 4 + 2), kBlack) << placement;  // nothing left where it stood
+    }
+    EXPECT_EQ(sprite->getPolygonInfo().verts[2].x, 16);
+
+    // A colour change reaches the placed vertices; a mirror goes back to the local polygon.
+    sprite->setColor({0, 0, 0});
+    drawFrames();
+    EXPECT_EQ(readPixel(34 + 2, 14 + 2), kBlack);
+    sprite->setColor({255, 255, 255});
+    sprite->setFlippedX(true);
+    drawFrames();
+    EXPECT_EQ(readPixel(4 + 13, 4 + 12), kBlue);
+    sprite->updateQuadFromBoneTransform();
+    drawFrames();
+    EXPECT_EQ(readPixel(34 + 13, 14 + 12), kBlue);
+    EXPECT_EQ(readPixel(4 + 13, 4 + 12), kBlack);
+}
+
 TEST_F(SheetTest, TheDictionaryPathReadsAliasesAndSpriteSize) {
     const std::string path = sheet("f3.plist", format3Sheet("sheet.png"));
     cache_->addSpriteFramesWithFileEx(path, false);
