@@ -212,6 +212,13 @@ for kind in "pcm8:-b 8" "pcm16:-b 16" "ima:-e ima-adpcm" "ms:-e ms-adpcm"; do
 done
 sox -n -r 8000 -c 1 "$root/ogg_vorbis/mono.ogg" synth 0.1 sine 440
 sox -n -r 8000 -c 2 "$root/ogg_vorbis/stereo.ogg" synth 0.1 sine 440
+# Voice files: plain AMR-NB from sox, wrapped in the other forms with all-zero keys (a digest
+# that does not match still walks the check).
+mkdir -p "$root/voice_file"
+sox -n -r 8000 -c 1 -t amr-nb "$root/voice_file/plain.amr" synth 0.3 sine 440
+{ printf 'MZQA0001\004\000\000\000\000'; cat "$root/voice_file/plain.amr"; } > "$root/voice_file/container"
+{ printf '\000\000\000\000'; cat "$root/voice_file/plain.amr"; } > "$root/voice_file/form_a"
+{ printf '#!ZQA2\n\350\003123456abcdefghijklmnop'; tail -c +7 "$root/voice_file/plain.amr"; } > "$root/voice_file/digest"
 
 "$maker" "$root"
 
