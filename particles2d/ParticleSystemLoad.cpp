@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/image/Image.h"
+#include "engine/image/LoadRecord.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
@@ -83,6 +84,7 @@ bool ParticleSystem::initWithFile(const std::string& path, bool useExistFrame) {
                     job->loaded = true;
             },
             [this, job](void*) {
+                LoadRecord record("async: particle2d:initWithFile:" + job->fullPath + "\n");
                 if (job->loaded && initWithDictionary(job->dictionary)) {
                     loadState_ = 2;
                     initTexture(job->dictionary, job->directory, job->useExistFrame);
@@ -97,6 +99,7 @@ bool ParticleSystem::initWithFile(const std::string& path, bool useExistFrame) {
         return true;
     }
 
+    LoadRecord record("particle2d:initWithFile:" + path + "\n");
     const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFileThreadSafe(fullPath);
     if (dictionary.empty()) {
         logErrorDebug("Particles: file not found:%s", plistFile_.c_str());

@@ -4,6 +4,8 @@
 
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "tests/support/CapturedErrors.h"
@@ -268,6 +270,47 @@ TEST_F(ParticleLoad, AsynchronousLoadsEndWithOneNoticeEvenWhenTheyFail) {
         EXPECT_EQ(notices, 1);
         system->removeFromParent();
     }
+}
+
+// With the frame-over-time check on, each load enters the frame's load record once, unless an
+// outer load is already being recorded; the asynchronous line names the full path.
+TEST_F(ParticleLoad, LoadsEnterTheFramesLoadRecordWhenTheCheckIsOn) {
+    const std::string path = file("timed.plist", basicSystem("spark.png"));
+    const struct {
+        const char* name;
+        bool async;
+        bool checkOn;
+        bool outerRecording;
+        std::string line;
+    } cases[] = {
+        {"synchronous", false, true, false, "particle2d:initWithFile:" + path + "\n"},
+        {"asynchronous", true, true, false,
+         "async: particle2d:initWithFile:" + FileUtils::getInstance()->fullPathForFilename(path) + "\n"},
+        {"check off", false, false, false, ""},
+        {"asynchronous, check off", true, false, false, ""},
+        {"inside an outer load", false, true, true, ""},
+    };
+    Director* director = Director::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->enableFrameOverTimeCheck(c.checkOn, 1.0f);
+        director->setRecordingIOTask(c.outerRecording);
+        auto* system = new ParticleSystemQuad();
+        system->setAsyncCallback(c.async, nullptr);
+        EXPECT_TRUE(system->initWithFile(path, false));
+        // No frames here: a frame's end empties the record.
+        EXPECT_TRUE(stepUntil(
+            [&] {
+                FileUtils::getInstance()->runAllMainThreadFunctions();
+                director->getScheduler()->update(0);
+            },
+                              [&] { return system->getLoadState() == 2; }));
+        EXPECT_EQ(director->getIOTaskMsg(), c.line);
+        EXPECT_EQ(director->isRecordingIOTask(), c.outerRecording);
+        system->release();
+    }
+    director->setRecordingIOTask(false);
+    director->enableFrameOverTimeCheck(false, 1.0f);
 }
 
 }  // namespace
