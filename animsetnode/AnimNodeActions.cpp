@@ -6,6 +6,7 @@
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/AnimSprites.h"
 #include "animsetnode/OneAnim.h"
+#include "particles2d/ParticleSystemQuad.h"
 #include "spritex/AdvanceSprite.h"
 #include "spritex/ShaderSprite.h"
 
@@ -53,6 +54,14 @@ void PlayAdvance::update(float) {
     if (!sprite) return;
     sprite->playAnimation(name_, value_, nullptr);
     applyBlendData(sprite, blend_);
+}
+
+void ParticleSwitch::update(float) {
+    auto* system = dynamic_cast<ParticleSystemQuad*>(target_);
+    if (!system) return;
+    if (mode_ == 0 || mode_ == 3) system->stopSystem(mode_ == 3);
+    else if (mode_ == 1) system->resumeSystem();
+    else system->resetSystem();
 }
 
 void HSLTarget::bind(Node* target) {

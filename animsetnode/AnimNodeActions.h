@@ -100,6 +100,20 @@ private:
     BlendData blend_;
 };
 
+// Stops (0, or 3 clearing the live particles), resumes (1) or restarts (any other mode) a
+// particle system target.
+class ParticleSwitch : public ActionInstant {
+public:
+    static ParticleSwitch* create(int mode) { return autoreleased<ParticleSwitch>(mode); }
+    explicit ParticleSwitch(int mode) : mode_(mode) {}
+    void update(float t) override;
+    ParticleSwitch* clone() const override { return create(mode_); }
+    ParticleSwitch* reverse() const override { return clone(); }
+
+private:
+    int mode_;
+};
+
 // Where an HSL action's values go: nowhere (0), the target (1) or a stretchy sprite's inner
 // shader sprite (2).
 struct HSLTarget {

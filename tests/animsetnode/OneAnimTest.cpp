@@ -7,6 +7,7 @@
 
 #include "animset/RepeatForeverEx.h"
 #include "animsetnode/AnimNodeActions.h"
+#include "animsetnode/AnimSetConfig.h"
 #include "animsetnode/AnimSprites.h"
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionTransform.h"
@@ -243,6 +244,7 @@ TEST_F(OneAnimBlocks, ContextKeywordsMakeTheSetsOwnActions) {
              Case{1, "HSLBy 1 2 3 4", [](Action* a) { return dynamic_cast<HSLBy*>(a) != nullptr; }},
              Case{0, "AnimSet 1 run", [](Action* a) { return dynamic_cast<PlayAnimSet*>(a) != nullptr; }},
              Case{0, "AdvanceAnim walk 2", [](Action* a) { return dynamic_cast<PlayAdvance*>(a) != nullptr; }},
+             Case{0, "ParticleSwitch 2", [](Action* a) { return dynamic_cast<ParticleSwitch*>(a) != nullptr; }},
              Case{0, "ActionEnd", [](Action* a) { return dynamic_cast<ActionEnd*>(a) != nullptr; }},
              Case{0, "AnimEnd", [](Action* a) { return dynamic_cast<AnimEnd*>(a) != nullptr; }},
              Case{0, "PyAction none 1", [](Action* a) {  // no script configuration: a zero delay
@@ -257,6 +259,11 @@ TEST_F(OneAnimBlocks, ContextKeywordsMakeTheSetsOwnActions) {
         EXPECT_TRUE(c.is(action)) << c.line;
         EXPECT_EQ(at, text.size()) << c.line;
     }
+    // Under the no-particles limit the switch gives no action.
+    animSetLimits().noParticle = true;
+    std::size_t at = 0;
+    EXPECT_EQ(set->m_Anims[0]->parseActions("\tParticleSwitch 2\n", at, 0), nullptr);
+    animSetLimits().noParticle = false;
 }
 
 TEST_F(OneAnimBlocks, SuffixFilterTakesSuffixesOfAnyLength) {
