@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/2d/Canvas.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlersCore.h"
@@ -42,6 +43,12 @@ std::uint8_t* beginDrawRecord(ZQCommandBuffer& buffer, ParticleSystemQuadProxy* 
     writeCommandField(record, R::kOrderKey, key);
     writeCommandField(record, R::kTransform, transform.m);
     writeCommandField(record, R::kFlags, flags);
+    // Drawn into a render texture: the twin is held from a retain posted now until its handler
+    // has drawn this record.
+    if (isRenderTargetActive()) {
+        ThreadTaskManager::getInstance()->postRenderTask([twin] { twin->retain(); });
+        record[R::kRelease] = 1;
+    }
     return record;
 }
 

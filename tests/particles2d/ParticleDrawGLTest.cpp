@@ -2,6 +2,7 @@
 // records against their layouts, materials and their program variants, and the end of a run.
 #include "ParticleFixtures.h"
 
+#include "engine/2d/SceneServices.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/CommandHandlersCore.h"
@@ -108,6 +109,50 @@ TEST_F(ParticleDraw, TheDrawRecordsMatchTheirLayouts) {
     EXPECT_EQ(RCMD_ParticleSystemQuadDraw_impl(blank.data()), Q::kSize);
     EXPECT_EQ(RCMD_ParticleSystemQuadMaterialDraw_impl(blank.data()), ParticleMaterialDrawRecord::kSize);
     EXPECT_EQ(RCMD_ParticleSystemMaterial_impl(blank.data()), ParticleMaterialRecord::kSize);
+}
+
+// While a render texture records, each draw record holds the twin from a posted retain until its
+// handler has drawn: the release byte is set and the count is back where it was after the frame.
+TEST_F(ParticleDraw, DrawsIntoRenderTexturesHoldTheTwinUntilDrawn) {
+    ParticleSystemQuad* system = addSystem();
+    ASSERT_NE(system, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return readPixel(32, 24) == kRed; }));
+    const auto twinCount = [&] {
+        int count = 0;
+        onRenderThread([&] { count = system->getProxy()->getReferenceCount(); });
+        return count;
+    };
+    const int before = twinCount();
+    CapturedErrors errors;
+    const struct {
+        const char* name;
+        bool material;
+        std::uint32_t size, release;
+    } cases[] = {
+        {"quad record", false, ParticleQuadDrawRecord::kSize, ParticleQuadDrawRecord::kRelease},
+        {"material record", true, ParticleMaterialDrawRecord::kSize, ParticleMaterialDrawRecord::kRelease},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.material) {
+            system->setHSL(true, 10, 20, 30);
+            system->draw(Mat4(), 0);  // sends the material's changes first
+        }
+        for (bool recording : {false, true}) {
+            ZQCommandBuffer* buffer = director()->getCommandBuffer();  // one per frame
+            const std::uint32_t at = buffer->getUsedSize();
+            setRenderTargetActive(recording);
+            system->draw(Mat4(), 0);
+            setRenderTargetActive(false);
+            const std::uint8_t* record = buffer->dataAt(at, c.size);
+            ASSERT_NE(record, nullptr);
+            ASSERT_EQ(buffer->getUsedSize() - at, c.size);
+            EXPECT_EQ(record[c.release], recording ? 1 : 0);
+            runFrameAndWait();
+            EXPECT_EQ(twinCount(), before) << "recording " << recording;
+        }
+    }
+    EXPECT_TRUE(errors.lines().empty()) << errors.joined();
 }
 
 TEST_F(ParticleDraw, MaterialsSelectTheirProgramVariants) {
