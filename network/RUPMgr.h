@@ -1,0 +1,78 @@
+#pragma once
+// The RUP packet manager: builds a session's outgoing packets into its send ring or its
+// single-slot buffers, and classifies incoming ones against the receive window.
+#include <cstddef>
+#include <cstdint>
+
+#include "network/RUPPacketBuff.h"
+
+namespace ZNet {
+
+// A built packet that lives outside the send ring.
+struct RUPSingle {
+    uint8_t bytes[kRUPMaxPacket];
+    size_t size = 0;
+    bool inUse = false;
+};
+
+enum class RUPRecv { Refused, Duplicate, Accepted, ForSession };
+
+class CRUPMgr {
+public:
+    bool Init(int window);
+    int Window() const { return m_send.Size(); }
+
+    void SetToken(uint32_t token) { m_token = token; }
+    void SetKey(uint32_t key) { m_key = key; }
+    uint32_t Token() const { return m_token; }
+    uint32_t Key() const { return m_key; }
+
+    RUPSlot* AddHelloPacket(uint32_t helloValue, uint32_t window, bool client, const uint8_t* payload,
+                            size_t length, uint32_t now);
+    RUPSlot* AddDataPacket(const uint8_t* data, size_t length, uint32_t now);
+    // Ping (12 bytes), ping reply (24) or ping reply-ack (36).
+    RUPSlot* AddPingPacket(uint8_t type, const uint8_t* payload, uint32_t now);
+    const RUPSingle* AddDataAckPacket(uint32_t now);
+    const RUPSingle* AddQuickAckPacket(uint32_t now);
+    const RUPSingle* AddPathProbePacket(uint32_t now, uint32_t pathIndex);
+    const RUPSingle* AddPathProbeReply(const RUPSlot& probe);
+
+    // Before (re)sending a ring packet: the acknowledgement field catches up with the in-order
+    // number and the check word is renewed.
+    void Refresh(RUPSlot& slot);
+
+    RUPRecv RecvPacket(RUPSlot& slot, uint32_t now);
+
+    CRUPPacketSendBuff& SendRing() { return m_send; }
+    CRUPPacketRecvBuff& RecvRing() { return m_recv; }
+    uint32_t HighestReceived() const { return m_highestReceived; }
+    uint32_t InOrder() const { return m_inOrder; }
+    uint32_t Delivered() const { return m_delivered; }
+    void SetDelivered(uint32_t sn) { m_delivered = sn; }
+    uint32_t PeerInOrder() const { return m_peerInOrder; }
+    uint32_t PeerDelivered() const { return m_peerDelivered; }
+    // True once after the peer's delivered number advanced.
+    bool TakePeerDeliveredRaised();
+    uint32_t AcksSent() const { return m_acksSent; }
+
+private:
+    RUPSlot* push(uint8_t type, const uint8_t* payload, size_t length, uint32_t timeField);
+    const RUPSingle* single(RUPSingle& into, const RUPHeader& header, const uint8_t* payload);
+    void advanceInOrder();
+    void raisePeerInOrder(uint32_t sn);
+
+    uint32_t m_token = 0;
+    uint32_t m_key = 0;
+    CRUPPacketSendBuff m_send;
+    CRUPPacketRecvBuff m_recv;
+    uint32_t m_highestReceived = 0;
+    uint32_t m_delivered = 0;
+    uint32_t m_inOrder = 0;
+    uint32_t m_peerInOrder = 0;
+    uint32_t m_peerDelivered = 0;
+    bool m_peerDeliveredRaised = false;
+    uint32_t m_acksSent = 0;
+    RUPSingle m_dataAck, m_quickAck, m_probe, m_probeReply;
+};
+
+}  // namespace ZNet
