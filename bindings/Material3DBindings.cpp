@@ -3,9 +3,11 @@
 #include "bindings/BindingFrame.h"
 #include "bindings/BindingTypes.h"
 #include "bindings/SpriteBindings.h"
+#include "bindings/TextureCubeBindings.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCube.h"
 #include "script/ExtendObjectTypes.h"
 #include "script/StackTrace.h"
 
@@ -91,13 +93,27 @@ PyObject* setRoughnessParams(MaterialObj& m, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
-PyObject* setParaboloid(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+// Both environment-map setters: the map (None for none) and the background energy.
+template <class Map>
+bool parseEnvMap(PyObject* args, PyObject* kwargs, const char* method, Map*& map, float& energy) {
     PyObject* object = nullptr;
-    float energy = 1.0f;
-    if (!parseArgs(args, kwargs, "O|f", {"", "bgEnergy"}, &object, &energy)) return nullptr;
+    energy = 1.0f;
+    return parseArgs(args, kwargs, "O|f", {"", "bgEnergy"}, &object, &energy) && objectOrNone(object, method, map);
+}
+
+PyObject* setParaboloid(MaterialObj& m, PyObject* args, PyObject* kwargs) {
     Texture2D* t = nullptr;
-    if (!objectOrNone(object, "SetEnvDualParaboloidMap", t)) return nullptr;
+    float energy;
+    if (!parseEnvMap(args, kwargs, "SetEnvDualParaboloidMap", t, energy)) return nullptr;
     m.setEnvDualParaboloidMap(t, energy, t ? std::string() : Python::GetCurStackTrace());
+    Py_RETURN_NONE;
+}
+
+PyObject* setCubeMap(MaterialObj& m, PyObject* args, PyObject* kwargs) {
+    TextureCube* cube = nullptr;
+    float energy;
+    if (!parseEnvMap(args, kwargs, "SetEnvCubeMap", cube, energy)) return nullptr;
+    m.setEnvCubeMap(cube, energy);
     Py_RETURN_NONE;
 }
 
@@ -201,6 +217,11 @@ void defineMaterialObjType() {
             setRaw<"SetEnvDualParaboloidMap", setParaboloid>(),
             M::def<"GetEnvDualParaboloidMapParams", [](MaterialObj& m) {
                 return Py_BuildValue("(Nf)", texture(m.getEnvParaboloidMap()), double(m.getParams().envMix));
+            }>(),
+            setRaw<"SetEnvCubeMap", setCubeMap>(),
+            M::def<"GetEnvCubeMapParams", [](MaterialObj& m) {
+                return Py_BuildValue("(Nf)", wrapLruRetained(m.getEnvCubeMap(), &CTextureCubeType),
+                                     double(m.getParams().envMix));
             }>(),
             setRaw<"EnableEnvAffectAmbient", enableEnvAffectAmbient>(),
             M::def<"GetEnvAffectAmbient", [](MaterialObj& m) {

@@ -6,6 +6,7 @@
 #include "bindings/ShaderStateBindings.h"
 #include "bindings/TColorBindings.h"
 #include "bindings/Texture2DBindings.h"
+#include "bindings/TextureCubeBindings.h"
 #include "bindings/TextureGridBindings.h"
 #include "bindings/UTF8StringBindings.h"
 #include "bindings/XmlBindings.h"
@@ -19,6 +20,7 @@ void defineResourceBindingTypes() {
     defineTexture2DType();
     defineImageObjectType();
     defineTextureGridTypes();
+    defineTextureCubeType();
     defineTColorManagerType();
     defineXmlTypes();
     defineUTF8StringType();

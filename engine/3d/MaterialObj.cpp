@@ -6,6 +6,7 @@
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCube.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ std::uint8_t flag(bool enable) { return enable ? 1 : 0; }
 
 MaterialObj::~MaterialObj() {
     for (Texture2D* texture : {albedoTexture_, metallicTexture_, roughnessTexture_, normalTexture_, secUVTexture_,
-                               envParaboloidMap_}) {
+                               envParaboloidMap_, static_cast<Texture2D*>(envCubeMap_)}) {
         if (texture) texture->release();
     }
     if (uniformSource_) uniformSource_->release();
@@ -32,7 +33,8 @@ void MaterialObj::replaceCode(ShaderCodeContainer*& slot, ShaderCodeContainer* c
     slot = code;
 }
 
-void MaterialObj::replaceTexture(Texture2D*& slot, Texture2D* texture) {
+template <class T>
+void MaterialObj::replaceTexture(T*& slot, T* texture) {
     // Retain first: the new texture may be the one already in the slot.
     if (texture) texture->lruRetain();
     if (slot) slot->release();
@@ -86,6 +88,14 @@ void MaterialObj::setEnvDualParaboloidMap(Texture2D* texture, float envMix, cons
                  scriptStack.c_str());
     }
     replaceTexture(envParaboloidMap_, texture);
+    replaceTexture(envCubeMap_, static_cast<TextureCube*>(nullptr));
+    setDirty(true);
+}
+
+void MaterialObj::setEnvCubeMap(TextureCube* texture, float envMix) {
+    params_.envMix = envMix;
+    replaceTexture(envCubeMap_, texture);
+    replaceTexture(envParaboloidMap_, static_cast<Texture2D*>(nullptr));
     setDirty(true);
 }
 
@@ -307,6 +317,7 @@ MaterialObj* MaterialObj::clone() const {
     replaceTexture(copy->normalTexture_, normalTexture_);
     replaceTexture(copy->secUVTexture_, secUVTexture_);
     replaceTexture(copy->envParaboloidMap_, envParaboloidMap_);
+    replaceTexture(copy->envCubeMap_, envCubeMap_);
     replaceCode(copy->customShaderCode_, customShaderCode_);
     replaceCode(copy->secUVShaderCode_, secUVShaderCode_);
     for (MaterialObj* entry = next_; entry; entry = entry->next_) {

@@ -15,6 +15,7 @@ namespace engine {
 class ShaderCodeContainer;
 class ShaderState;
 class Texture2D;
+class TextureCube;
 
 class MaterialObj : public DirtyRef {
 public:
@@ -36,6 +37,8 @@ public:
     void setRoughnessParams(float roughness, Texture2D* texture, const Rgba8& channel);
     // The script stack goes into the line logged for a null texture.
     void setEnvDualParaboloidMap(Texture2D* texture, float envMix, const std::string& scriptStack = {});
+    // At most one environment map is held: each setter drops the other kind.
+    void setEnvCubeMap(TextureCube* texture, float envMix);
     void enableEnvAffectAmbient(bool enable, float contribution);
     void setNormalTexture(Texture2D* texture, float mix, bool useModelTex);
     // A non-empty key selects the cached code that mixes the light map in.
@@ -97,6 +100,7 @@ public:
     Texture2D* getNormalTexture() const { return normalTexture_; }
     Texture2D* getSecUVTexture() const { return secUVTexture_; }
     Texture2D* getEnvParaboloidMap() const { return envParaboloidMap_; }
+    TextureCube* getEnvCubeMap() const { return envCubeMap_; }
     ShaderCodeContainer* getCustomShaderCode() const { return customShaderCode_; }
     ShaderCodeContainer* getSecUVShaderCode() const { return secUVShaderCode_; }
     ShaderState* getUniformSource() const { return uniformSource_; }
@@ -121,7 +125,8 @@ protected:
 private:
     MaterialObj* findAutoPass(std::uint32_t typeBit) const;
     void removeAutoPasses(std::uint32_t typeBit);
-    static void replaceTexture(Texture2D*& slot, Texture2D* texture);
+    template <class T>
+    static void replaceTexture(T*& slot, T* texture);
     static void replaceCode(ShaderCodeContainer*& slot, ShaderCodeContainer* code);
 
     Texture2D* albedoTexture_ = nullptr;
@@ -130,6 +135,7 @@ private:
     Texture2D* normalTexture_ = nullptr;
     Texture2D* secUVTexture_ = nullptr;
     Texture2D* envParaboloidMap_ = nullptr;
+    TextureCube* envCubeMap_ = nullptr;
     ShaderCodeContainer* customShaderCode_ = nullptr;
     ShaderCodeContainer* secUVShaderCode_ = nullptr;
     ShaderState* uniformSource_ = nullptr;

@@ -12,12 +12,13 @@
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCube.h"
 
 namespace engine {
 
 namespace {
 
-enum TextureSlot { kAlbedo, kMetallic, kRoughness, kNormal, kParaboloid, kSecUV, kSlotCount };
+enum TextureSlot { kAlbedo, kMetallic, kRoughness, kNormal, kParaboloid, kCube, kSecUV, kSlotCount };
 
 struct PassPayload {
     MaterialHolderChain* chain = nullptr;
@@ -60,11 +61,12 @@ void writePass(const PassPayload& pass) {
     }
     target->params = pass.params;
     Texture2DProxy** slots[kSlotCount] = {&target->albedo, &target->metallic, &target->roughness,
-                                          &target->normal, &target->paraboloid, &target->secUV};
+                                          &target->normal, &target->paraboloid, &target->envCube,
+                                          &target->secUV};
     for (int i = 0; i < kSlotCount; ++i) MaterialHolderRT::replace(*slots[i], pass.textures[i]);
     MaterialHolderRT::replace(target->customCode, holderCode(pass.customCode));
     MaterialHolderRT::replace(target->secUVCode, holderCode(pass.secUVCode));
-    const bool envMap = pass.textures[kParaboloid] != nullptr;
+    const bool envMap = pass.textures[kParaboloid] || pass.textures[kCube];
     target->typeFlags = pass.typeFlags | (envMap ? MaterialHolderRT::kTypeEnvMap : 0);
     target->params.hasEnvMap = envMap ? 1 : 0;
     GLProgramState* source = pass.uniformSource ? pass.uniformSource->getProgramState() : nullptr;
@@ -95,7 +97,8 @@ void MaterialObj::transferMaterialObjParamToRT(bool passFlag, const MaterialRece
     Texture2D* normal = normalTexture_;
     if (!normal && params_.normalUseModelTex) normal = mesh.getTexture(MaterialReceiver::kUsageNormal);
     pass.textures = {proxyOf(albedo),           proxyOf(metallicTexture_), proxyOf(roughnessTexture_),
-                     proxyOf(normal),           proxyOf(envParaboloidMap_), proxyOf(secUVTexture_)};
+                     proxyOf(normal),           proxyOf(envParaboloidMap_), proxyOf(envCubeMap_),
+                     proxyOf(secUVTexture_)};
     pass.customCode = proxyOf(customShaderCode_);
     pass.secUVCode = proxyOf(secUVShaderCode_);
     pass.pbrUsed = pbrUsed_;

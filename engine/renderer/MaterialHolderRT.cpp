@@ -21,7 +21,7 @@ void replaceTwin(Twin*& slot, Twin* twin) {
 MaterialHolderRT::~MaterialHolderRT() { reset(); }
 
 void MaterialHolderRT::reset() {
-    for (Texture2DProxy** slot : {&albedo, &metallic, &roughness, &paraboloid, &normal, &secUV}) replace(*slot, nullptr);
+    for (Texture2DProxy** slot : {&albedo, &metallic, &roughness, &paraboloid, &envCube, &normal, &secUV}) replace(*slot, nullptr);
     replace(secUVCode, nullptr);
     replace(customCode, nullptr);
     setProgramState(nullptr);

@@ -34,6 +34,7 @@ struct MaterialHolderRT {
     Texture2DProxy* metallic = nullptr;
     Texture2DProxy* roughness = nullptr;
     Texture2DProxy* paraboloid = nullptr;
+    Texture2DProxy* envCube = nullptr;
     Texture2DProxy* normal = nullptr;
     Texture2DProxy* secUV = nullptr;
     ShaderCodeContainerProxy* secUVCode = nullptr;

@@ -144,7 +144,13 @@ void composeFeatures(Composer& c, unsigned type, bool skinned, bool hasTangents,
         c.define("NO_REF_TEX");
         if (config->supportsShaderTextureLod()) c.defineBare("SUPPORT_SHADER_TEX_LOD");
     }
-    // Cube environment maps come with cube textures; a holder has none yet.
+    if (p.hasEnvMap && !holder->paraboloid && holder->envCube) {
+        c.code("ENV", "ENV_TEX");
+        if (settings && settings->reflectionTexture)
+            c.code("REF", "REF_TEX");
+        else
+            c.define("NO_REF_TEX");
+    }
     if (p.hasEnvMap && p.envAffectAmbient && settings && settings->pbrUsed > 0)
         c.code("EAA", "USE_ENV_AFFECT_AMBIENT");
     if (holder->customCode) GLProgramCache::appendDelimitedKeyPart(c.key, holder->customCode->key);
@@ -409,8 +415,11 @@ void setPassUniforms(GLProgramState* state, unsigned type, bool hasTangents, Mes
         state->setUniformTexture("u_lightmap", holder->secUV);
         state->setUniformFloat("u_lightAmount", p.lightAmount);
     }
-    if (p.hasEnvMap && holder->paraboloid) {
-        state->setUniformTexture("u_panorama", holder->paraboloid);
+    if (p.hasEnvMap && (holder->paraboloid || holder->envCube)) {
+        if (holder->paraboloid)
+            state->setUniformTexture("u_panorama", holder->paraboloid);
+        else
+            state->setUniformTexture("u_envMap", holder->envCube);
         if (settings && settings->pbrUsed > 0) {
             state->setUniformFloat("u_envMix", p.envMix);
             if (p.envAffectAmbient) state->setUniformFloat("u_env_ambient_contribution", p.envAmbientContribution);

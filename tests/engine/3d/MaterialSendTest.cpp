@@ -13,6 +13,7 @@
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCube.h"
 #include "tests/support/CapturedErrors.h"
 
 namespace engine {
@@ -154,8 +155,20 @@ TEST_F(MaterialSend, PassesUseTheModelTexturesUnlessTheyHaveTheirOwn) {
     EXPECT_EQ(mesh.own.paraboloid, paraboloid->getProxy());
     EXPECT_EQ(mesh.own.params.hasEnvMap, 1);
     EXPECT_EQ(mesh.own.typeFlags, MaterialObj::kTypeOrdinary | MaterialHolderRT::kTypeEnvMap);
+
+    // A cube map takes the paraboloid's place; either marks the environment.
+    auto* cube = new TextureCube();
+    cube->initProxy();
+    textured.setEnvCubeMap(cube, 0.25f);
+    textured.sendChain(mesh, fresh, false);
+    runRenderTasks();
+    EXPECT_EQ(mesh.own.paraboloid, nullptr);
+    EXPECT_EQ(mesh.own.envCube, cube->getProxy());
+    EXPECT_EQ(mesh.own.params.hasEnvMap, 1);
+    EXPECT_EQ(mesh.own.params.envMix, 0.25f);
+    EXPECT_EQ(mesh.own.typeFlags, MaterialObj::kTypeOrdinary | MaterialHolderRT::kTypeEnvMap);
     mesh.own.reset();
-    for (Texture2D* t : {mesh.diffuse, mesh.normalMap, own, paraboloid}) t->release();
+    for (Texture2D* t : {mesh.diffuse, mesh.normalMap, own, paraboloid, static_cast<Texture2D*>(cube)}) t->release();
 }
 
 TEST_F(MaterialSend, HoldersKeepTheirOwnCopyOfCustomCodeAndItsUniforms) {

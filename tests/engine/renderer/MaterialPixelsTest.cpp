@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/base/Configuration.h"
+#include "engine/renderer/TextureCube.h"
+#include "tests/engine/renderer/TextureServicesSupport.h"
 #include "tests/engine/renderer/MaterialDrawSupport.h"
 
 namespace engine {
@@ -70,6 +72,43 @@ TEST_F(MaterialPixelsTest, FogEquationsAndUnknownEquationMeansNoFog) {
         draw(state, quadAt(-1, -1, 1, 1, 0.5f));
         EXPECT_TRUE(near(pixelAt(0, 0), c.expected, 0, 1 - c.expected)) << "equation " << c.equation;
     }
+}
+
+TEST_F(MaterialPixelsTest, ACubeEnvironmentMapShowsTheFaceTheViewReflectsTo) {
+    // One colour per face: +X, -X, +Y, -Y, +Z, -Z.
+    const unsigned colours[6] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFF00FF, 0x00FFFFFF, 0xFF00FFFF};
+    testing::TempFolder folder;
+    CubeFacePaths faces;
+    for (int i = 0; i < 6; ++i) faces[i] = testing::writeSolidPng(folder, "f" + std::to_string(i) + ".png", 2, 2, colours[i]);
+    TextureCube* cube = TextureCube::create(faces);
+    ASSERT_NE(cube, nullptr);
+    cube->retain();
+    // The view looks down -z; a normal turned towards +x or -y reflects it there.
+    struct Case {
+        std::array<float, 3> normal;
+        int face;
+    };
+    const float h = std::sqrt(0.5f);
+    for (const Case& c : {Case{{0, 0, 1}, 4}, Case{{h, 0, h}, 0}, Case{{0, -h, h}, 3}}) {
+        SCOPED_TRACE(c.face);
+        MeshEffectSettings settings;
+        settings.lightMask = MeshEffectSettings::packLights(1, 0, 0);
+        MaterialHolderRT* mirror = colourHolder(0, 0, 0);
+        mirror->params.hasEnvMap = 1, mirror->typeFlags |= MaterialHolderRT::kTypeEnvMap;  // as the send marks it
+        mirror->params.envMix = 1.0f;
+        onRenderThread([&] { MaterialHolderRT::replace(mirror->envCube, cube->getProxy()); });
+        GLProgramState* state = build(kMaterialPositionNormalTexture, &settings, mirror);
+        ASSERT_NE(state, nullptr);
+        // Full ambient light (the lit colour is the environment's own) and a far eye on +z.
+        onRenderThread([&] {
+            state->setUniformVec3("u_AmbientLightSourceColor", 1, 1, 1);
+            state->setUniformVec3("u_eyeWorldPos", 0, 0, 1000);
+        });
+        draw(state, quadAt(-1, -1, 1, 1, 0.0f, c.normal));
+        const unsigned want = colours[c.face];
+        EXPECT_TRUE(near(pixelAt(0, 0), (want >> 24) / 255.0f, ((want >> 16) & 0xFF) / 255.0f, ((want >> 8) & 0xFF) / 255.0f));
+    }
+    cube->release();
 }
 
 TEST_F(MaterialPixelsTest, DirectionalPointAndSpotLambert) {

@@ -147,6 +147,42 @@ TEST_F(MaterialProgramTest, TheCustomKeyIsDelimitedFromTheFeatureCodes) {
     EXPECT_EQ(customKey(true, "a|b\\", false), "Shader3DPositionTextureFOG|a\\|b\\\\|");
 }
 
+TEST_F(MaterialProgramTest, CubeEnvironmentMapsKeyTheirReflectionModeAndBindTheCubeSampler) {
+    struct Case {
+        bool reflectionTexture;
+        const char* key;
+        const char* define;
+    };
+    for (const Case& c : {Case{false, "Shader3DPositionNormalTextureDL1PL0SL0ENV", "NO_REF_TEX"},
+                          Case{true, "Shader3DPositionNormalTextureDL1PL0SL0ENVREF", "REF_TEX"}}) {
+        SCOPED_TRACE(c.key);
+        Pass pass;
+        pass.settings.lightMask = MeshEffectSettings::packLights(1, 0, 0);
+        pass.settings.reflectionTexture = c.reflectionTexture;
+        pass.holder = holder();
+        pass.holder->params.hasEnvMap = 1;
+        pass.holder->params.envMix = 0.25f;
+        MaterialHolderRT::replace(pass.holder->envCube, white_);
+        const MaterialProgramKey key = makeMaterialProgramKey(kMaterialPositionNormalTexture, false, false, false,
+                                                              &pass.settings, pass.holder, false);
+        EXPECT_EQ(key.key, c.key);
+        EXPECT_NE(key.defines.find("#define ENV_TEX 1"), std::string::npos);
+        EXPECT_NE(key.defines.find(std::string("#define ") + c.define + " 1"), std::string::npos);
+        EXPECT_EQ(key.defines.find("USE_SOURCE_DUAL_PARABOLOID_ARRAY"), std::string::npos);
+        GLProgramState* state = buildPass(kMaterialPositionNormalTexture, false, pass);
+        ASSERT_NE(state, nullptr);
+        onRenderThread([&] {
+            const UniformValue* cube = state->getUniformValue("u_envMap");
+            ASSERT_NE(cube, nullptr);
+            EXPECT_EQ(cube->getTexture(), white_);
+            EXPECT_EQ(state->getUniformValue("u_panorama"), nullptr);
+            // The mix is the reflection texture's own without the switch off.
+            EXPECT_EQ(state->getUniformValue("u_envMix") != nullptr, !c.reflectionTexture);
+            state->release();
+        });
+    }
+}
+
 TEST_F(MaterialProgramTest, AMeshWithoutCoordinatesCannotReceiveShadows) {
     MeshEffectSettings settings;
     GLProgramState* state = reinterpret_cast<GLProgramState*>(1);
@@ -281,22 +317,6 @@ std::vector<Row> rows() {
              lights(p, 1, 0, 0), p.tangents = true, MaterialHolderRT::replace(p.holder->normal, w);
              p.holder->params.normalMix = 0.5f;
          }},
-        {"paraboloid env",
-         [](Pass& p, Test&, T w, T) {
-             p.holder->params.hasEnvMap = 1, p.holder->typeFlags |= MaterialHolderRT::kTypeEnvMap;
-             MaterialHolderRT::replace(p.holder->paraboloid, w);
-         }},
-        {"paraboloid env with reflection switch",
-         [](Pass& p, Test&, T w, T) {
-             p.holder->params.hasEnvMap = 1, p.settings.reflectionTexture = 1;
-             MaterialHolderRT::replace(p.holder->paraboloid, w);
-         }},
-        {"paraboloid env pbr ambient",
-         [pbr](Pass& p, Test&, T w, T) {
-             pbr(p, 0, 0);
-             p.holder->params.hasEnvMap = p.holder->params.envAffectAmbient = 1;
-             MaterialHolderRT::replace(p.holder->paraboloid, w);
-         }},
         {"custom code",
          [](Pass& p, Test& t, T, T) {
              static_cast<CompileMatrixTest&>(t).giveCodePublic(
@@ -331,6 +351,25 @@ std::vector<Row> rows() {
          }},
         {"pbr modes out of range", [pbr](Pass& p, Test&, T, T) { pbr(p, 9, 9); }},
     };
+    // Each environment-map kind alone, with the reflection-texture switch, and on the PBR path.
+    using EnvSlot = Texture2DProxy* MaterialHolderRT::*;
+    for (auto [kind, slot] : {std::pair<const char*, EnvSlot>{"paraboloid", &MaterialHolderRT::paraboloid},
+                              std::pair<const char*, EnvSlot>{"cube", &MaterialHolderRT::envCube}}) {
+        const std::string name = std::string(kind) + " env";
+        list.push_back({name, [slot](Pass& p, Test&, T w, T) {
+                            p.holder->params.hasEnvMap = 1, p.holder->typeFlags |= MaterialHolderRT::kTypeEnvMap;
+                            MaterialHolderRT::replace(p.holder->*slot, w);
+                        }});
+        list.push_back({name + " with reflection switch", [slot](Pass& p, Test&, T w, T) {
+                            p.holder->params.hasEnvMap = 1, p.settings.reflectionTexture = 1;
+                            MaterialHolderRT::replace(p.holder->*slot, w);
+                        }});
+        list.push_back({name + " pbr ambient", [pbr, slot](Pass& p, Test&, T w, T) {
+                            pbr(p, 0, 0);
+                            p.holder->params.hasEnvMap = p.holder->params.envAffectAmbient = 1;
+                            MaterialHolderRT::replace(p.holder->*slot, w);
+                        }});
+    }
     for (unsigned d = 0; d <= 2; ++d)
         for (unsigned pt = 0; pt <= 2; ++pt)
             for (unsigned s = 0; s <= 2; ++s) {

@@ -1,0 +1,48 @@
+#include "bindings/TextureCubeBindings.h"
+
+#include "bindings/SpriteBindings.h"
+#include "engine/renderer/TextureCube.h"
+
+namespace engine::bindings {
+
+PyTypeObject CTextureCubeType = blankTypeObject("CTextureCube", 0);
+
+namespace {
+
+using C = Methods<TextureCube, "TextureCube">;
+
+// A parse failure fails __init__; a failed creation leaves the wrapper without engine object.
+int initTextureCube(PyObject* self, PyObject* args, PyObject* kwargs) {
+    Python::warnIfInitialised(self);
+    const char* faces[6] = {};
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "ssssss|i:CTextureCube", {"", "", "", "", "", "", "pixelFormat"}, &faces[0],
+                   &faces[1], &faces[2], &faces[3], &faces[4], &faces[5], &pixelFormat))
+        return -1;
+    const int formerFormat = Texture2D::getDefaultAlphaPixelFormat();
+    if (pixelFormat >= 0) Texture2D::setDefaultAlphaPixelFormat(pixelFormat);
+    TextureCube* cube = TextureCube::create({faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]});
+    if (pixelFormat >= 0) Texture2D::setDefaultAlphaPixelFormat(formerFormat);
+    if (!cube) return 0;
+    cube->lruRetain();
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(self), cube, false);
+    return 0;
+}
+
+PyObject* genAndGetRadianceMap(TextureCube& cube, PyObject* args, PyObject* kwargs) {
+    int size = 512, levels = 5;
+    unsigned char roughness = 1;
+    if (!parseArgs(args, kwargs, "|iiB:GenAndGetRadianceMap", {"texSize", "mipmapNum", "rougnessEnv"}, &size, &levels,
+                   &roughness))
+        return nullptr;
+    return wrapTexture(cube.genDualParaboloid(size, levels, roughness != 0));
+}
+
+}  // namespace
+
+void defineTextureCubeType() {
+    PyMethodDef* methods = buildTable({C::raw<"GenAndGetRadianceMap", genAndGetRadianceMap>()}, {baseSet()});
+    defineType(CTextureCubeType, "CTextureCube", methods, initTextureCube, false);
+}
+
+}  // namespace engine::bindings
