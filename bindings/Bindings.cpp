@@ -16,6 +16,7 @@
 #include "bindings/LabelWrapperBindings.h"
 #include "bindings/LayerBindings.h"
 #include "bindings/Material3DBindings.h"
+#include "bindings/SkyboxBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/ParallaxNodeBindings.h"
 #include "bindings/ParticleBindings.h"
@@ -80,6 +81,7 @@ void registerBindingTypes() {
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();
+    defineSkyboxTypes();
     defineInputBoxType();
     defineWndInputManagerType();
     defineTextFieldType();

@@ -30,15 +30,20 @@ int initTextureCube(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* genAndGetRadianceMap(TextureCube& cube, PyObject* args, PyObject* kwargs) {
-    int size = 512, levels = 5;
-    unsigned char roughness = 1;
-    if (!parseArgs(args, kwargs, "|iiB:GenAndGetRadianceMap", {"texSize", "mipmapNum", "rougnessEnv"}, &size, &levels,
-                   &roughness))
-        return nullptr;
-    return wrapTexture(cube.genDualParaboloid(size, levels, roughness != 0));
+    RadianceMapArgs a;
+    if (!parseRadianceMapArgs(args, kwargs, "|iiB:GenAndGetRadianceMap", a)) return nullptr;
+    return wrapTexture(cube.genDualParaboloid(a.size, a.levels, a.roughness));
 }
 
 }  // namespace
+
+bool parseRadianceMapArgs(PyObject* args, PyObject* kwargs, const char* format, RadianceMapArgs& out) {
+    unsigned char roughness = out.roughness ? 1 : 0;
+    if (!parseArgs(args, kwargs, format, {"texSize", "mipmapNum", "rougnessEnv"}, &out.size, &out.levels, &roughness))
+        return false;
+    out.roughness = roughness != 0;
+    return true;
+}
 
 void defineTextureCubeType() {
     PyMethodDef* methods = buildTable({C::raw<"GenAndGetRadianceMap", genAndGetRadianceMap>()}, {baseSet()});

@@ -9,6 +9,14 @@ class TextureCube;
 namespace engine::bindings {
 
 extern PyTypeObject CTextureCubeType;
+
+// The radiance-map arguments of cubes and sky boxes: "|iiB" texSize=512, mipmapNum=5,
+// rougnessEnv=True; the format carries the method name for the parser's error.
+struct RadianceMapArgs {
+    int size = 512, levels = 5;
+    bool roughness = true;
+};
+bool parseRadianceMapArgs(PyObject* args, PyObject* kwargs, const char* format, RadianceMapArgs& out);
 void defineTextureCubeType();
 
 }  // namespace engine::bindings

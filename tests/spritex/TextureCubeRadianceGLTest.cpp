@@ -11,6 +11,7 @@
 #include "tests/platform/TempFolder.h"
 #include "tests/spritex/TexelOf.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/CubeFaces.h"
 #include "tests/support/StepUntil.h"
 
 namespace engine::testing {
@@ -25,16 +26,7 @@ protected:
     void SetUp() override {
         GLTestFixture::SetUp();
         FboTexture::installEnvironmentMapGenerator();
-        CubeFacePaths paths;
-        for (int i = 0; i < 6; ++i) {
-            std::vector<std::uint8_t> pixels(8 * 8 * 4);
-            for (std::size_t p = 0; p < pixels.size(); p += 4)
-                pixels[p] = kFaces[i].r, pixels[p + 1] = kFaces[i].g, pixels[p + 2] = kFaces[i].b, pixels[p + 3] = 255;
-            Image image;
-            image.initWithRawData(pixels.data(), pixels.size(), 8, 8, 32);
-            paths[i] = folder_.path() + "/face" + std::to_string(i) + ".png";
-            image.saveToFile(paths[i], false);
-        }
+        const CubeFacePaths paths = writeCubeFaces(folder_.path(), kFaces, 8);
         cube_ = TextureCube::create(paths);
         cube_->retain();
     }
