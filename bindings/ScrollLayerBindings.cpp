@@ -137,6 +137,7 @@ void defineScrollLayerType() {
             L::def<"GetIsAction", [](ScrollLayer& l) { return l.getIsAction(); }, "getIsAction">(),
             L::def<"SetScrollSize", [](ScrollLayer& l, float w, float h) { l.setScrollSize(Size(w, h)); }>(),
             L::def<"SetScrollPosition", [](ScrollLayer& l, float x, float y) { l.setPosition(x, y); }>(),
+            L::def<"GetPos", [](ScrollLayer& l) { return l.getOrigin(); }, "getPosition">(),
             L::raw<"SetScrollStartCallback",
                    setCallback<&ScrollLayer::setScrollStartCallback, "Can't call SetScrollStartCallback!!">>(),
             L::raw<"SetScrollEndCallback",

@@ -115,6 +115,9 @@ struct StretchBindings {
     // The shared methods, then the kind's own.
     static std::vector<PyMethodDef> methods(std::initializer_list<PyMethodDef> own) {
         std::vector<PyMethodDef> table{
+            // In stored order: unlike the Node set's, nothing is sorted first.
+            S::template def<"GetChildren", [](Sprite& n) { return childrenTuple(n.getChildren(), nullptr); },
+                            "getChildren">(),
             S::template def<"GetContentSize", [](Sprite& n) { return n.getLaidOutContentSize(); }, "getContentSize">(),
             S::template statik<"CreateWithRepeatFile", create<StretchForm::Repeat, &Kind::createWithRepeatFile>>(),
             S::template statik<"CreateWithImageName", create<StretchForm::Image, &Kind::createWithImageName>>(),

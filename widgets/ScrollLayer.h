@@ -49,6 +49,9 @@ public:
 
     void setIsAction(bool on) { isAction_ = on; }
     bool getIsAction() const { return isAction_; }
+    // The indicators' base point, (0, 0): what scripts read as the layer's position. The engine
+    // keeps the node's real position for actions and transforms.
+    Vec2 getOrigin() const { return origin_; }
     void setMinimumTouchLengthToSlide(int length) { minimumToSlide_ = length; }
     void setMinimumTouchLengthToChangePage(int length) { minimumToChangePage_ = length; }
     void setShowPagesIndicator(bool show);

@@ -562,6 +562,10 @@ void StretchSprite::setSecondDrawOrder(int order) {
     forEachPart([&](ShaderSprite& s) { s.setSecondDrawOrder(order); });
 }
 
+void StretchSprite::forwardDrawOrderKey(std::uint32_t key) {
+    forEachPart([&](ShaderSprite& s) { s.setDrawOrderKey(key, false); });
+}
+
 void StretchSprite::connectToCanvas(Node* canvas, bool recursive) {
     Node::connectToCanvas(canvas, recursive);
     forEachPart([&](ShaderSprite& s) { s.connectToCanvas(canvas, true); });

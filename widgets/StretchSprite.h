@@ -102,7 +102,9 @@ public:
     void setShaderKind(int kind) override;
 
 protected:
-    StretchSprite(int centreSlot, Texts texts) : centreSlot_(centreSlot), texts_(texts) {}
+    StretchSprite(int centreSlot, Texts texts) : centreSlot_(centreSlot), texts_(texts) { forwardsDrawOrderKey_ = true; }
+    // The image and the pieces are no children: the key reaches them here.
+    void forwardDrawOrderKey(std::uint32_t key) override;
 
     enum EffectState { kEffectStateNone = 0, kEffectStateLight = 1, kEffectStateGrey = 2 };
     static constexpr int kMaxSlots = 9;

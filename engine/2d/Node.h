@@ -334,6 +334,9 @@ public:
     virtual void setShaderStateToProxy(ShaderState*) {}
 
 protected:
+    // Takes the key on to parts drawn outside the children. setDrawOrderKey calls it only when
+    // forwardsDrawOrderKey_ is set, so plain nodes pay no virtual call on the visit path.
+    virtual void forwardDrawOrderKey(std::uint32_t /*key*/) {}
     virtual void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool useTag);
     virtual void detachChild(Node* child, std::size_t index, bool cleanup);
     void markTransformDirty();
@@ -410,6 +413,7 @@ protected:
     mutable Mat4* inverse_ = nullptr;
     Mat4* additionalTransform_ = nullptr;
     bool useAdditionalTransform_ = false;
+    bool forwardsDrawOrderKey_ = false;
 
     // Tree and order.
     std::uint32_t orderOfArrival_ = 0;

@@ -328,6 +328,7 @@ void Node::setDrawOrderKey(std::uint32_t key, bool recursive) {
     invalidateRetainedRecords();
     if (recursive)
         for (Node* child : children_) child->setDrawOrderKey(key, true);
+    if (forwardsDrawOrderKey_) forwardDrawOrderKey(key);
 }
 
 std::uint32_t Node::getCameraDepth(const Camera* camera) const {

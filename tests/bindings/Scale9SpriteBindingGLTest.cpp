@@ -71,6 +71,9 @@ TEST_F(Scale9SpriteBinding, EffectsPixelFormatAndBadForms) {
     EXPECT_EQ(node("s")->getLightLevel(), 0);
     run("s.SetGrey(True)");
     EXPECT_EQ(evalText("(s.IsGrey(), s.GetChildrenCount())"), "(1, 0)");  // the pieces are no children
+    // Children answer in the order they came, not sorted by Z as a plain node's are.
+    run("a = CNode(); b = CNode(); s.AddChild(a, 2); s.AddChild(b, -1)");
+    EXPECT_EQ(evalText("[c is a for c in s.GetChildren()]"), "[True, False]");
     // An image whose load fails still puts the default pixel format back.
     const int before = Texture2D::getDefaultAlphaPixelFormat();
     const int other = before == 2 ? 3 : 2;

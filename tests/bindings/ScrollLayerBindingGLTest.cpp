@@ -64,6 +64,9 @@ TEST_F(ScrollLayerBinding, PagesCallbacksAndTheirRefusals) {
     run("dead = CScrollLayer.__new__(CScrollLayer)");
     EXPECT_EQ(evalText("dead.GetTotalLayer()"), "None");
     EXPECT_EQ(logCount("Warning: ScrollLayer getTotalLayer failed!("), 1);
+    // Scripts read the indicators' base point as the position; the node itself still moves.
+    run("s.SetPos(10, 20)");
+    EXPECT_EQ(evalText("(s.GetPos(), s.BoundingBox()[:2])"), "((0.0, 0.0), (10.0, 20.0))");
 }
 
 TEST_F(ScrollLayerBinding, TouchesTurnPagesWithBothCallbacks) {

@@ -239,7 +239,13 @@ TEST_F(Scale9Pieces, NodeSettingsReachEveryPiece) {
     node->setOpacity(100);
     node->setColor(Color3B(10, 20, 30));
     node->setLight(12);
+    // The pieces are no children: the key goes on to them from the node's own setter.
+    Node* parent = Node::create();
+    parent->addChild(node);
+    parent->setDrawOrderKey(0x03000005u, true);
+    ASSERT_FALSE(node->getPieces().empty());
     for (const ScaleSpriteUnit* piece : node->getPieces()) {
+        EXPECT_EQ(piece->getDrawOrderKey(), 0x03000005u);
         EXPECT_EQ(piece->getGlobalZOrder(), 4);
         EXPECT_EQ(piece->getSecondDrawOrder(), 3);
         EXPECT_EQ(piece->getCameraMask(), 2);
