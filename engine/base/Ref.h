@@ -144,6 +144,14 @@ private:
     int referenceCount_ = 1;
 };
 
+// Retains the new object, releases the one the slot held, stores the new one.
+template <class T>
+void assignRetained(T*& slot, T* value) {
+    if (value) value->retain();
+    if (slot) slot->release();
+    slot = value;
+}
+
 // Game thread: hands a twin back (its link to the owner cleared on the render thread) and
 // forgets it.
 template <class Twin, class Owner>

@@ -47,6 +47,7 @@ public:
                                 GLsizei stride, const void* pointer);
     GLint getAttribLocation(const std::string& name) const;
     std::uint32_t getVertexAttribsFlags() const { return attributeMask_; }
+    const std::unordered_map<std::string, VertexAttribValue>& getVertexAttribValues() const { return attributes_; }
     UniformValue* getUniformValue(const std::string& name);
     VertexAttribValue* getVertexAttribValue(const std::string& name);
 

@@ -1,7 +1,5 @@
 #include "engine/renderer/TrianglesCommand.h"
 
-#include <xxhash.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,18 +7,12 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/MaterialIdHash.h"
 #include "engine/renderer/Texture2DProxy.h"
 
 namespace engine {
 
 namespace {
-
-std::uint32_t hashWords(const std::uint32_t* words, std::size_t count) {
-    std::uint8_t bytes[5 * 4];
-    for (std::size_t i = 0; i < count; ++i)
-        for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
-    return XXH32(bytes, count * 4, 0);
-}
 
 // Indices are drawn three at a time; a remainder would read past the triangles.
 int wholeTriangles(int indexCount) {
@@ -68,7 +60,7 @@ void TrianglesCommand::init(float globalZ, Texture2DProxy* texture, GLProgramSta
     const std::uint32_t words[5] = {name, blendSrc, blendDst,
                                     state ? static_cast<std::uint32_t>(state->getProgramStateId()) : 0u,
                                     stencilFlag_};
-    materialId_ = hashWords(words, 5);
+    materialId_ = hashMaterialWords(words);
 }
 
 void TrianglesCommand::initWithCopy(float globalZ, Texture2DProxy* texture, GLProgramState* state, GLenum blendSrc,
@@ -93,7 +85,7 @@ void TrianglesCommand::initWithMaterial(float globalZ, const TrianglesMaterial2D
     programState_ = state;
     materialIdDirty_ = false;
     const std::uint32_t words[2] = {name, material.materialKey};
-    materialId_ = hashWords(words, 2);
+    materialId_ = hashMaterialWords(words);
 }
 
 void TrianglesCommand::updateTriangles(const Triangles& triangles, const dmath::Mat4& modelView) {
