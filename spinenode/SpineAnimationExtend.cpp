@@ -12,6 +12,8 @@ SpineAnimationExtend::SpineAnimationExtend(bool useCache) : SpineAnimation(useCa
     // The root offset always moves the skeleton.
     const engine::Mat4 identity;
     setAdditionalTransform(&identity);
+    // The attachment sprites are drawn outside the children: they take the node's key.
+    forwardsDrawOrderKey_ = true;
 }
 
 SpineAnimationExtend::~SpineAnimationExtend() {
@@ -187,8 +189,7 @@ void SpineAnimationExtend::connectToCanvas(engine::Node* canvas, bool recursive)
     forEachSprite([canvas](AttachmentSprite& s) { s.connectToCanvas(canvas, true); });
 }
 
-void SpineAnimationExtend::setDrawOrderKeyOfSprites(std::uint32_t key) {
-    setDrawOrderKey(key, true);
+void SpineAnimationExtend::forwardDrawOrderKey(std::uint32_t key) {
     forEachSprite([key](AttachmentSprite& s) { s.setDrawOrderKey(key, true); });
 }
 

@@ -58,7 +58,9 @@ public:
     void connectToCanvas(engine::Node* canvas, bool recursive) override;
     void updateDisplayedColor(const engine::Color3B& parentColor) override;
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
-    void setDrawOrderKeyOfSprites(std::uint32_t key);
+
+protected:
+    void forwardDrawOrderKey(std::uint32_t key) override;
 
 private:
     void createAttachmentSprites();

@@ -117,12 +117,14 @@ TEST_F(SpineExtend, GreyColourZAndCameraMaskReachTheSprites) {
     EXPECT_EQ(at(12 + 24, 24), kBlue);
     node->setGlobalZOrder(3);
     node->setCameraMask(4, true);
+    node->setDrawOrderKey(0x2A0000u, false);
     node->setBlur(true, 4, 3);
     Node* canvas = Node::create();
     node->connectToCanvas(canvas, false);
     spine::AttachmentSprite* sprite = node->getAttachment("s0", "red");
     EXPECT_EQ(sprite->getGlobalZOrder(), 3);
     EXPECT_EQ(sprite->getCameraMask(), 4);
+    EXPECT_EQ(sprite->getDrawOrderKey(), 0x2A0000u);
     EXPECT_EQ(sprite->getConnectedCanvas(), canvas);
     ASSERT_NE(sprite->peekMaterialObj(), nullptr);
     EXPECT_EQ(sprite->peekMaterialObj()->getBlur(), (std::array<int32_t, 3>{1, 4, 3}));
