@@ -7,6 +7,7 @@
 #include "animsetnode/AnimSprites.h"
 #include "animsetnode/OneAnim.h"
 #include "particles2d/ParticleSystemQuad.h"
+#include "spinenode/SpineAnimation.h"
 #include "spritex/AdvanceSprite.h"
 #include "spritex/ShaderSprite.h"
 
@@ -54,6 +55,13 @@ void PlayAdvance::update(float) {
     if (!sprite) return;
     sprite->playAnimation(name_, value_, nullptr);
     applyBlendData(sprite, blend_);
+}
+
+void PlaySpine::update(float) {
+    auto* spine = dynamic_cast<spine::SpineAnimation*>(target_);
+    if (!spine) return;
+    if (pose_ == 0 || pose_ == 1) spine->setSetupToFirstFramePose(pose_ == 1);
+    spine->setAnimation(0, name_, loop_);
 }
 
 void ParticleSwitch::update(float) {

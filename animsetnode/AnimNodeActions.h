@@ -100,6 +100,24 @@ private:
     BlendData blend_;
 };
 
+// Starts the named animation on track 0 of a Spine target; a pose flag of 0 or 1 first
+// becomes its setup-to-first-frame-pose flag (-1 leaves it).
+class PlaySpine : public ActionInstant {
+public:
+    static PlaySpine* create(const std::string& name, bool loop, int pose) {
+        return autoreleased<PlaySpine>(name, loop, pose);
+    }
+    PlaySpine(std::string name, bool loop, int pose) : name_(std::move(name)), loop_(loop), pose_(pose) {}
+    void update(float t) override;
+    PlaySpine* clone() const override { return create(name_, loop_, pose_); }
+    PlaySpine* reverse() const override { return clone(); }
+
+private:
+    std::string name_;
+    bool loop_;
+    int pose_;
+};
+
 // Stops (0, or 3 clearing the live particles), resumes (1) or restarts (any other mode) a
 // particle system target.
 class ParticleSwitch : public ActionInstant {

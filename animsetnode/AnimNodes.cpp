@@ -10,9 +10,12 @@
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/ScissorNode.h"
+#include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "script/PyRef.h"
 #include "script/RefObject.h"
+#include "spinenode/SpineAnimation.h"
+#include "spinenode/SpineAnimationManager.h"
 #include "spritex/AdvanceSprite.h"
 
 namespace engine::extension {
@@ -117,6 +120,23 @@ Node* scriptNode(int type, const NodeSpec& spec, PyObject** scriptRef) {
     return node;
 }
 
+// Skeleton file, then the atlas when the line has exactly two words; otherwise the first
+// ".atlas" sheet. The other sheets hold frames the skeleton's attachments may name.
+Node* spineNode(const NodeSpec& spec) {
+    std::string atlas = spec.arguments.size() == 2 ? spec.arguments[1] : std::string();
+    for (const std::string& sheet : spec.sheets) {
+        if (sheet.find(".atlas") == std::string::npos) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        else if (atlas.empty()) atlas = sheet;
+    }
+    spine::SpineAnimationManager* manager = spine::SpineAnimationManager::getInstance();
+    spine::SpineAnimation* node = manager->createAnimation(spine::SpineAnimation::kExtended, false);
+    if (!node) return nullptr;
+    manager->initWithFile(node, spec.first(), atlas, 1, false);
+    if (!animSetLimits().noBlend && (spec.blend.src != 0 || spec.blend.des != 0))
+        node->setBlendFunc({spec.blend.src, spec.blend.des});
+    return node;
+}
+
 template <class Stretchy>
 Node* stretchy(const NodeSpec& spec) {
     return pictured(Stretchy::create(), spec);
@@ -153,10 +173,11 @@ Node* COneAnim::createNode(int type, const std::vector<std::string>& arguments, 
     case 11: return stretchy<StretchySpriteOverShader>(spec);
     case 2:
     case 3: return createParticleAnim(type == 3, spec.first(), sheets, blend, spec.async());
+    case 6: return spineNode(spec);
     case 13: return ScissorNode::create();
     case 14: return clippingNode(spec);
     default:
-        // Spine animations, gfx effects and 3D sprites have no creator here.
+        // Gfx effects and 3D sprites have no creator here.
         if (type >= 100 && type <= 127) return scriptNode(type, spec, scriptRef);
         return nullptr;
     }

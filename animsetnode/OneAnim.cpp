@@ -568,6 +568,7 @@ Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
     if (keyword == "ParticleSwitch") return animSetLimits().noParticle ? nullptr : ParticleSwitch::create(w.integer(1));
     if (keyword == "AnimSet") return PlayAnimSet::create(w.integer(1), w.count() >= 3 ? w.text(2) : std::string());
     if (keyword == "AdvanceAnim") return PlayAdvance::create(w.text(1), w.integer(2), blend);
+    if (keyword == "SpineAnim") return PlaySpine::create(w.text(1), w.integer(2) != 0, w.count() > 3 ? w.integer(3) : -1);
     if (keyword == "PyAction") return scriptAction(node_, w);
     known = false;
     return nullptr;
