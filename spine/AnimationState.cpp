@@ -61,7 +61,8 @@ void queueEvents(spAnimationState* self, spTrackEntry* entry, float animationTim
         if (event->time > end) continue;  // past the end of a non-looping play range
         queueItem(self, SP_ANIMATION_EVENT, entry, event);
     }
-    bool complete = entry->loop ? duration != 0 && lastWrapped > std::fmod(entry->trackTime, duration)
+    // A zero-length loop wraps on every application, so it completes on every one.
+    bool complete = entry->loop ? duration == 0 || lastWrapped > std::fmod(entry->trackTime, duration)
                                 : animationTime >= end && entry->animationLast < end;
     if (complete) queueItem(self, SP_ANIMATION_COMPLETE, entry);
     for (; i < n; ++i)

@@ -284,6 +284,22 @@ TEST(SpineAnimationState, LoopingEventsReportOncePerPass) {
     EXPECT_EQ(rig.logged(SP_ANIMATION_COMPLETE).size(), 2u);
 }
 
+TEST(SpineAnimationState, ZeroLengthAnimationsComplete) {
+    // A loop wraps on every application; a single play completes on its first one only.
+    const struct {
+        bool loop;
+        size_t completes;
+    } cases[] = {{true, 4}, {false, 1}};
+    for (const auto& c : cases) {
+        Rig rig;
+        spAnimation* still = rig.rotating("still", {1}, 0, 0);
+        rig.start();
+        spTrackEntry* e = rig.set(0, still, c.loop);
+        for (int i = 0; i < 4; ++i) rig.step(0.1f);
+        EXPECT_EQ(rig.logged(SP_ANIMATION_COMPLETE), std::vector<spTrackEntry*>(c.completes, e)) << c.loop;
+    }
+}
+
 TEST(SpineAnimationState, DenseEventsAllReachTheQueue) {
     Rig rig;
     std::vector<float> times(300, 0.25f);
