@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/2d/Component.h"
-#include "engine/2d/ProfileComponent.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "script/PyText.h"
+#include "spinenode/ProfileScope.h"
 #include "spinenode/RegionAttachmentLoader.h"
 #include "spinenode/SpineData.h"
 #include "spinenode/SpinePages.h"
@@ -24,21 +23,6 @@ void logParseFailure(const char* function, const std::string& error, const char*
     engine::logResError(kSourceFile, function, "ERROR_RES", error.empty() ? fallback : error.c_str(), engine::kResParsing,
                         "file invalid!");
 }
-
-// Times a section with the node's profile component, when it has one.
-class ProfileScope {
-public:
-    explicit ProfileScope(engine::Node& node)
-        : profile_(static_cast<engine::ProfileComponent*>(node.getComponentByKind(engine::Component::kProfile))) {
-        if (profile_) profile_->beginSample();
-    }
-    ~ProfileScope() {
-        if (profile_) profile_->endSample();
-    }
-
-private:
-    engine::ProfileComponent* profile_;
-};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Extended Spine nodes on the real render thread: attachments shown as shader sprites from the
 // sprite frames named after their regions, slaves, replacement, clipping, grey and the node's
 // settings reaching the sprites.
+#include "engine/2d/ProfileComponent.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
@@ -97,6 +98,21 @@ TEST_F(SpineExtend, ClippingOnThenOff) {
     drawFrames(3);
     EXPECT_EQ(at(12 + 8, 24), kRed);
     EXPECT_EQ(at(12 + 24, 24), kBlue);
+}
+
+TEST_F(SpineExtend, TheProfileComponentTimesTheDraw) {
+    SpineAnimationExtend* node = show({}, 12, 8);
+    ASSERT_NE(node, nullptr);
+    drawFrames(1);
+    ProfileComponent* profile = ProfileComponent::create();
+    ASSERT_TRUE(node->addComponent(profile));
+    static std::uint32_t clock;
+    clock = 0;
+    ProfileComponent::setClock([] { return clock += 100; });  // every reading 100 microseconds on
+    node->draw(node->getModelViewTransform(), 0);
+    profile->publishFrame();
+    ProfileComponent::setClock(nullptr);
+    EXPECT_EQ(profile->getLastUpdateTime(), 100u);
 }
 
 TEST_F(SpineExtend, GreyColourZAndCameraMaskReachTheSprites) {
