@@ -122,7 +122,7 @@ Node* scriptNode(int type, const NodeSpec& spec, PyObject** scriptRef) {
 
 // Skeleton file, then the atlas when the line has exactly two words; otherwise the first
 // ".atlas" sheet. The other sheets hold frames the skeleton's attachments may name.
-Node* spineNode(const NodeSpec& spec) {
+Node* newSpineNode(const NodeSpec& spec) {
     std::string atlas = spec.arguments.size() == 2 ? spec.arguments[1] : std::string();
     for (const std::string& sheet : spec.sheets) {
         if (sheet.find(".atlas") == std::string::npos) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
@@ -173,7 +173,7 @@ Node* COneAnim::createNode(int type, const std::vector<std::string>& arguments, 
     case 11: return stretchy<StretchySpriteOverShader>(spec);
     case 2:
     case 3: return createParticleAnim(type == 3, spec.first(), sheets, blend, spec.async());
-    case 6: return spineNode(spec);
+    case 6: return newSpineNode(spec);
     case 13: return ScissorNode::create();
     case 14: return clippingNode(spec);
     default:

@@ -15,6 +15,7 @@
 #include "files/FileUtils.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
+#include "spinenode/SpineAnimation.h"
 #include "spritex/ShaderSprite.h"
 
 namespace engine::extension {
@@ -432,8 +433,15 @@ float CAnimSet::getAnimDuration() const {
     return longest;
 }
 
+void CAnimSet::setSpineMix(const std::string& from, const std::string& to, float duration) {
+    for (COneAnim* anim : m_Anims)
+        if (spine::SpineAnimation* spine = anim->spineNode()) spine->setMix(from, to, duration);
+}
+
 void CAnimSet::enableSetupToFirstFramePos(bool on) {
     m_SetupToFirstFramePos = on;
+    for (COneAnim* anim : m_Anims)
+        if (spine::SpineAnimation* spine = anim->spineNode()) spine->setSetupToFirstFramePose(on);
     if (on || m_CurStateName.empty()) return;
     for (COneAnim* anim : m_Anims) anim->playState(m_CurStateName, m_CurLoop, m_Speed, false);
 }

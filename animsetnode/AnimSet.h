@@ -74,6 +74,8 @@ public:
     void stepAnim(float dt);
     void updateAnim(float t);
     float getAnimDuration() const;
+    // Mix duration between two animations on every Spine animation of the set.
+    void setSpineMix(const std::string& from, const std::string& to, float duration);
     void enableSetupToFirstFramePos(bool on);
     void setLoadPlistFilter(const std::string& filter) { m_LoadPlistFilter = filter; }
     const std::string& getLoadPlistFilter() const { return m_LoadPlistFilter; }

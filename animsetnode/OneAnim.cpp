@@ -16,6 +16,8 @@
 #include "script/HeldReference.h"
 #include "script/PyRef.h"
 #include "script/RefObject.h"
+#include "spinenode/SpineAnimationExtend.h"
+#include "spinenode/SpineBone.h"
 #include "spritex/AdvanceSprite.h"
 #include "spritex/ShaderSprite.h"
 
@@ -333,10 +335,14 @@ void COneAnim::addChildAnim(COneAnim* child) {
     children_.push_back(child);
 }
 
-// Attachment targets are the named bones of a Spine node; other nodes take the child directly.
+// Attachment targets are the named bones of a Spine node; other nodes, and names that are no
+// bone, take the child directly.
 void COneAnim::attachChildAnim(COneAnim* child, const std::string& name) {
     child->parent_ = this;
-    if (node_ && child->node_) node_->addChild(child->node_, child->node_->getLocalZOrder());
+    Node* target = node_;
+    if (auto* spine = dynamic_cast<spine::SpineAnimationExtend*>(spineNode()))
+        if (Node* bone = spine->getBoneByName(name, false, false)) target = bone;
+    if (target && child->node_) target->addChild(child->node_, child->node_->getLocalZOrder());
     attached_[child] = name;
 }
 
@@ -427,12 +433,14 @@ void COneAnim::play(bool overSet, bool loop, float speed) {
     }
     for (COneAnim* child : children_) child->play(overSet, loop, 1.0f);
     for (const auto& entry : attached_) entry.first->play(overSet, loop, 1.0f);
+    if (spine::SpineAnimation* spine = spineNode()) spine->gotoPlay(0);
 }
 
 void COneAnim::stop() {
     if (Action* running = runningAction()) node_->stopAction(running);
     if (auto* advance = dynamic_cast<AdvanceSprite*>(node_)) advance->stopAnimation();
     if (auto* set = type_ == 8 ? dynamic_cast<CAnimSet*>(node_) : nullptr) set->stopAnim();
+    if (spine::SpineAnimation* spine = spineNode()) spine->gotoPause(0);
     for (COneAnim* child : children_) child->stop();
     for (const auto& entry : attached_) entry.first->stop();
 }
@@ -440,6 +448,7 @@ void COneAnim::stop() {
 void COneAnim::pause() {
     if (node_) node_->pause();
     if (auto* set = type_ == 8 ? dynamic_cast<CAnimSet*>(node_) : nullptr) set->pauseAnim();
+    if (spine::SpineAnimation* spine = spineNode()) spine->gotoPause(0);
     for (COneAnim* child : children_) child->pause();
     for (const auto& entry : attached_) entry.first->pause();
 }
@@ -447,6 +456,7 @@ void COneAnim::pause() {
 void COneAnim::resume() {
     if (node_) node_->resume();
     if (auto* set = type_ == 8 ? dynamic_cast<CAnimSet*>(node_) : nullptr) set->resumeAnim();
+    if (spine::SpineAnimation* spine = spineNode()) spine->gotoPlay(0);
     for (COneAnim* child : children_) child->resume();
     for (const auto& entry : attached_) entry.first->resume();
 }
@@ -496,8 +506,14 @@ float COneAnim::getDuration() const {
     return 0;
 }
 
+spine::SpineAnimation* COneAnim::spineNode() const {
+    return type_ == 6 ? dynamic_cast<spine::SpineAnimation*>(node_) : nullptr;
+}
+
 bool COneAnim::isGrey() const {
-    if (!(flags_ & kAnimShaderSprites) || (type_ != 1 && type_ != 4 && type_ != 9)) return false;
+    if (!(flags_ & kAnimShaderSprites)) return false;
+    if (auto* spine = dynamic_cast<spine::SpineAnimationExtend*>(spineNode())) return spine->isGrey();
+    if (type_ != 1 && type_ != 4 && type_ != 9) return false;
     auto* sprite = dynamic_cast<ShaderSprite*>(node_);
     return sprite && sprite->isGrey();
 }
@@ -506,6 +522,7 @@ void COneAnim::setGrey(bool on) {
     if (!(flags_ & kAnimShaderSprites)) return;
     if (type_ == 1 || type_ == 4 || type_ == 9)
         if (auto* sprite = dynamic_cast<ShaderSprite*>(node_)) sprite->setGrey(on);
+    if (auto* spine = dynamic_cast<spine::SpineAnimationExtend*>(spineNode())) spine->setGrey(on);
     for (COneAnim* child : children_) child->setGrey(on);
 }
 

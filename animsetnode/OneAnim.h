@@ -15,6 +15,10 @@
 #include "engine/2d/Node.h"
 #include "script/PythonApi.h"
 
+namespace spine {
+class SpineAnimation;
+}
+
 namespace engine::extension {
 
 class CAnimSet;
@@ -67,6 +71,8 @@ public:
     const std::map<COneAnim*, std::string>& getAttachedChildren() const { return attached_; }
     std::string getStateName() const { return stateName_; }
     int getAnimType() const { return type_; }
+    // The Spine node of a type 6 animation, else null.
+    spine::SpineAnimation* spineNode() const;
     const std::vector<std::string>& getSheets() const { return sheets_; }
     const std::vector<std::string>& getArguments() const { return arguments_; }
     const BlendData& getBlend() const { return blend_; }

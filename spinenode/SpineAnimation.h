@@ -67,6 +67,7 @@ public:
     void setForceUpdate(bool on) { forceUpdate_ = on; }
     bool isForceUpdate() const { return forceUpdate_; }
     void setSetupToFirstFramePose(bool on) { setupToFirstFramePose_ = on; }
+    bool isSetupToFirstFramePose() const { return setupToFirstFramePose_; }
     void setRootOffset(float x, float y);
     engine::Vec2 getRootOffset() const { return rootOffset_; }
 

@@ -1,8 +1,12 @@
 // Spine animations of sets: the skeleton and atlas from the argument line or the sheets, the
-// blend factors, and the action line that starts a skeleton animation.
+// blend factors, the action line that starts a skeleton animation, playback, mix and pose
+// settings of the set, and attached blocks on bones.
 #include "animsetnode/AnimSetConfig.h"
+#include "engine/base/Scheduler.h"
 #include "spinenode/SpineAnimationExtend.h"
 #include "spinenode/SpineAnimationManager.h"
+#include "spinenode/SpineBone.h"
+#include "spinenode/SpineData.h"
 #include "tests/animsetnode/AnimSetFixture.h"
 #include "tests/spinenode/SpineFileTexts.h"
 
@@ -13,7 +17,9 @@ class AnimSpine : public AnimSetTest {
 protected:
     void SetUp() override {
         AnimSetTest::SetUp();
-        spinetest::writeSpineTexts(folder_.path());
+        spinetest::SkeletonShape shape;
+        shape.animations = R"("idle":{},"run":{})";
+        spinetest::writeSpineTexts(folder_.path(), shape);
     }
     void TearDown() override {
         AnimSetTest::TearDown();
@@ -83,6 +89,63 @@ TEST_F(AnimSpine, SpineAnimStartsTheNamedAnimationOnTrackZero) {
     EXPECT_EQ(chain[0]->animation->name, "idle");
     EXPECT_TRUE(chain[0]->loop);
     EXPECT_TRUE(node->trackChain(1).empty());
+}
+
+TEST_F(AnimSpine, PlaybackReachesTheSkeletonAndTheSetSetsMixAndPose) {
+    Block block;
+    block.type = 6;
+    block.args = file("red.json") + " " + file("red.atlas");
+    CAnimSet* set = load({block});
+    COneAnim* anim = set->m_Anims[0];
+    auto* node = dynamic_cast<spine::SpineAnimation*>(anim->getNode());
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(anim->spineNode(), node);
+    Scheduler* scheduler = sceneScheduler();
+    struct Step {
+        void (*call)(COneAnim*);
+        bool paused;
+    };
+    for (const Step& s : {Step{[](COneAnim* a) { a->stop(); }, true}, Step{[](COneAnim* a) { a->play(true, true, 1); }, false},
+                          Step{[](COneAnim* a) { a->pause(); }, true}, Step{[](COneAnim* a) { a->resume(); }, false}}) {
+        s.call(anim);
+        EXPECT_EQ(scheduler->isTargetPaused(node), s.paused);
+    }
+
+    set->setSpineMix("idle", "run", 0.25f);
+    const spine::spSkeletonData* data = node->getSpineData()->getSkeletonData();
+    const spine::spAnimation* idle = spine::spSkeletonData_findAnimation(data, "idle");
+    const spine::spAnimation* run = spine::spSkeletonData_findAnimation(data, "run");
+    ASSERT_TRUE(idle && run);
+    EXPECT_FLOAT_EQ(spine::spAnimationStateData_getMix(node->getState()->data, idle, run), 0.25f);
+    EXPECT_FLOAT_EQ(spine::spAnimationStateData_getMix(node->getState()->data, run, idle), 0.0f) << "one direction";
+
+    set->enableSetupToFirstFramePos(true);
+    EXPECT_TRUE(node->isSetupToFirstFramePose());
+    set->enableSetupToFirstFramePos(false);
+    EXPECT_FALSE(node->isSetupToFirstFramePose());
+}
+
+TEST_F(AnimSpine, AttachedBlocksHangOnTheNamedBones) {
+    Block block;
+    block.type = 6;
+    block.args = file("red.json") + " " + file("red.atlas");
+    Block onBone, elsewhere;
+    onBone.name = "c1", elsewhere.name = "c2";
+    block.attached = {onBone, elsewhere};
+    block.attachNames = "arm nobone";
+    CAnimSet* set = load({block});
+    COneAnim* anim = set->m_Anims[0];
+    auto* node = dynamic_cast<spine::SpineAnimationExtend*>(anim->getNode());
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(anim->getAttachedChildren().size(), 2u);
+    for (const auto& [child, name] : anim->getAttachedChildren()) {
+        SCOPED_TRACE(name);
+        Node* parent = child->getNode()->getParent();
+        if (name == "arm") EXPECT_EQ(parent, node->getBoneByName("arm", false, false));
+        else EXPECT_EQ(parent, node) << "a name that is no bone";
+    }
+    EXPECT_NE(node->getBoneByName("arm", false, false), nullptr);
+
 }
 
 }  // namespace
