@@ -44,7 +44,7 @@ int CClientCodec::Decode(uint8_t* body, size_t length, uint8_t* output, size_t c
     if (m_lzw12) return m_lzw12->Decompress(body, length, output, capacity);
     if (m_lzw) return m_lzw->Decompress(body, length, output, capacity);
     if (length > capacity) return -1;
-    std::memcpy(output, body, length);
+    if (length) std::memcpy(output, body, length);  // an empty body may come without a buffer
     return static_cast<int>(length);
 }
 
@@ -52,7 +52,7 @@ int CClientCodec::Encode(const uint8_t* body, size_t length, uint8_t* output, si
     if (length > capacity) return -1;
     if (m_cipher) return m_cipher->Process(CCrypto::Send, m_sendCounter++, output, body, length) == 0
                              ? static_cast<int>(length) : -1;
-    std::memcpy(output, body, length);
+    if (length) std::memcpy(output, body, length);
     return static_cast<int>(length);
 }
 

@@ -151,6 +151,14 @@ TEST(ZNetCodec, CiphersFramesWithAdvancingCountersBothWays)
     EXPECT_EQ(codec.Encode(out.data(), 65, out.data(), out.size()), -1);
 }
 
+TEST(ZNetCodec, AnEmptyPlainBodyWithoutABufferIsEmpty)
+{
+    CClientCodec codec;
+    Bytes out(8);
+    EXPECT_EQ(codec.Decode(nullptr, 0, out.data(), out.size()), 0);
+    EXPECT_EQ(codec.Encode(nullptr, 0, out.data(), out.size()), 0);
+}
+
 int decode12(LZW12Decompress& decoder, const std::string& body, std::string& out, size_t capacity = 1 << 20) {
     std::vector<uint8_t> buffer(capacity + 1);
     const int n = decoder.Decompress(reinterpret_cast<const uint8_t*>(body.data()), body.size(), buffer.data(), capacity);
