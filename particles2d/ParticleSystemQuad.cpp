@@ -57,7 +57,7 @@ std::uint8_t* beginDrawRecord(ZQCommandBuffer& buffer, ParticleSystemQuadProxy* 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& filePath, bool useExistFrame) {
     auto* system = new ParticleSystemQuad();
     if (!filePath.empty() && !system->initWithFile(filePath, useExistFrame)) {
-        delete system;
+        system->release();  // through release, so the twin made by the failed load goes too
         return nullptr;
     }
     system->autorelease();
