@@ -25,6 +25,15 @@ struct AABB {
         min = {std::min(min.x, o.min.x), std::min(min.y, o.min.y), std::min(min.z, o.min.z)};
         max = {std::max(max.x, o.max.x), std::max(max.y, o.max.y), std::max(max.z, o.max.z)};
     }
+    bool isEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
+    // The box around the transformed corners; an empty box stays empty.
+    void transform(const Mat4& m) {
+        if (isEmpty()) return;
+        AABB out;
+        for (int i = 0; i < 8; ++i)
+            out.updateMinMax(m.transformPoint({i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z}));
+        *this = out;
+    }
 };
 
 }  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// The drawable unit of a 3D model: one sub-mesh of a mesh's vertex data with the textures it
+// draws with (one per usage), an optional skin and material. Game thread only; it never calls
+// GL. Its twin MeshProxy gets every change through posted render tasks and the records the mesh
+// writes each frame.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/3d/Bundle3DData.h"
+#include "engine/3d/MaterialReceiver.h"
+#include "engine/base/Fence.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class MaterialObj;
+class MeshIndexData;
+class MeshProxy;
+class MeshVertexData;
+class MeshSkin;
+class Texture2D;
+
+class Mesh : public Ref, public MaterialReceiver {
+public:
+    static constexpr int kUsageSpecular = 5;
+    static constexpr int kUsageReflection = 10;
+
+    // Autoreleased; the twin draws the sub-mesh with indexId of the index data's vertex data.
+    static Mesh* create(const std::string& name, const std::string& indexId, MeshIndexData* indexData, MeshSkin* skin);
+    // Floats of 3, 3 and 2 components per vertex (normals and texCoords may be empty).
+    static Mesh* createWithArrays(const std::vector<float>& positions, const std::vector<float>& normals,
+                                  const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
+                                  const AABB& aabb);
+    static Mesh* createWithVertices(const std::vector<float>& vertices, int vertexSizeInFloats,
+                                    const std::vector<std::uint16_t>& indices,
+                                    const std::vector<MeshVertexAttrib>& attribs, const AABB& aabb);
+    ~Mesh() override;
+
+    bool initProxy();
+    void onRelease() override;
+    bool isSafeToDelete() override { return fence_.isPassed(); }
+
+    void setTexture(Texture2D* texture, int usage, bool rememberFileName, bool refreshMaterialIds);
+    void setDiffuseTexture(Texture2D* texture) { setTexture(texture, kUsageDiffuse, true, true); }
+    Texture2D* getTexture(int usage) const override;
+    Texture2D* getDiffuseTexture() const { return getTexture(kUsageDiffuse); }
+    MaterialHolderChain* getHolderChain() const override;
+
+    void setSkin(MeshSkin* skin, bool recomputeAABB);
+    void setMeshIndexData(MeshIndexData* indexData, bool recomputeAABB);
+    void calculateAABB();
+    void setVisible(bool visible);
+    void setForceTransparent(bool transparent);
+    void enableDrawLine(bool on);
+    void setNoLighting(bool on);
+    // Replaces the geometry of the mesh's vertex data; the twin draws the new first sub-mesh.
+    void editMeshData(const std::vector<float>& vertices, int vertexSizeInFloats,
+                      const std::vector<std::uint16_t>& indices, const std::vector<MeshVertexAttrib>& attribs,
+                      const AABB& aabb);
+    // Blocks until the render thread answers; 0 while the twin has no index data.
+    int getIndexCountSync();
+
+    MeshProxy* getProxy() const { return proxy_; }
+    const std::string& getName() const { return name_; }
+    MeshSkin* getSkin() const { return skin_; }
+    MeshIndexData* getMeshIndexData() const { return indexData_; }
+    MaterialObj* getMaterialObj() const { return material_; }
+    const AABB& getAABB() const { return aabb_; }
+    bool isVisible() const { return visible_; }
+    bool hasNormal() const;
+    const std::string& getTextureFileName() const { return textureFileName_; }
+    float getSpecularIntensity() const { return specularIntensity_; }
+    float getSpecularPower() const { return specularPower_; }
+    bool isDrawLine() const { return drawLine_; }
+    bool isNoLighting() const { return noLighting_; }
+    bool isForceTransparent() const { return ownTransparent_; }
+    void setVisibilityCallback(std::function<void()> callback) { visibilityCallback_ = std::move(callback); }
+    std::uint8_t getDrawPriority() const { return drawPriority_; }
+    void setDrawPriority(std::uint8_t priority) { drawPriority_ = priority; }
+    std::uint32_t getLastLightMask() const { return lastLightMask_; }
+
+protected:
+    MeshProxy* proxy_ = nullptr;
+    RenderFence fence_;
+    std::map<int, Texture2D*> textures_;
+    MeshSkin* skin_ = nullptr;
+    bool visible_ = true;
+    bool ownTransparent_ = false;
+    bool materialRefreshRequest_ = true;
+    bool renderFlagsRequest_ = true;
+    bool drawLine_ = false;
+    bool noLighting_ = false;
+    bool paletteRequest_ = true;
+    std::string name_;
+    MeshIndexData* indexData_ = nullptr;
+    // The index data's vertex data, kept so that its boxes and twin outlive whoever made it.
+    MeshVertexData* vertexData_ = nullptr;
+    MaterialObj* material_ = nullptr;
+    AABB aabb_;
+    std::function<void()> visibilityCallback_;
+    std::string textureFileName_;
+    float specularIntensity_ = 1.0f;
+    float specularPower_ = 32.0f;
+    std::uint8_t drawPriority_ = 0;
+    std::uint32_t lastLightMask_ = 0;
+};
+
+}  // namespace engine

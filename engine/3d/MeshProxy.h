@@ -1,0 +1,119 @@
+#pragma once
+// The render-thread twin of a mesh: its texture twins by usage, the sub-mesh it draws, and the
+// chain of material holders, each with its own command and pass (the first is the twin's own).
+// A twin without a mesh serves as the render side's full-screen quad, drawn at once.
+// Render thread only, except the constructor (game thread, before any task refers to it).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/3d/Bundle3DData.h"
+#include "engine/3d/MeshCommand.h"
+#include "engine/base/Ref.h"
+#include "engine/renderer/MaterialHolderChain.h"
+#include "engine/renderer/MaterialHolderRT.h"
+#include "engine/renderer/MeshEffectSettings.h"
+
+namespace engine {
+
+class GLProgramState;
+class Mesh;
+class MeshIndexDataProxy;
+class MeshVertexDataProxy;
+class Pass;
+class Texture2DProxy;
+
+// One material pass on the twin.
+struct MeshHolder {
+    explicit MeshHolder(MaterialHolderRT* material);
+    ~MeshHolder();
+    MeshHolder(const MeshHolder&) = delete;
+    MeshHolder& operator=(const MeshHolder&) = delete;
+
+    std::unique_ptr<MaterialHolderRT> material;
+    MeshCommand command;
+    Pass* pass;  // owned
+};
+
+// The source factor a holder draws with: GL_ONE for a premultiplied texture where the block asks
+// for GL_SRC_ALPHA. Derived at every use, never stored back into the block.
+GLenum meshBlendSource(const MaterialParamData& params, const Texture2DProxy* texture);
+
+class MeshProxy : public RefProxy, public MaterialHolderChain {
+public:
+    static constexpr int kUsageDiffuse = 2;
+    static constexpr int kUsageSpecular = 5;
+    static constexpr int kUsageReflection = 10;
+
+    explicit MeshProxy(Mesh* owner);
+    ~MeshProxy() override;
+
+    Mesh* mesh = nullptr;  // not retained; cleared by the owner's release task
+
+    void setTextureProxy(Texture2DProxy* texture, int usage, bool refreshMaterialIds);
+    Texture2DProxy* getTextureProxy(int usage) const;
+    void setUsageTextureUniform(Pass* pass, Texture2DProxy* texture, int usage);
+    void refreshDiffuseTextureProxyForRenderpass(Pass* pass, const MaterialHolderRT* holder);
+    void setMeshIndexDataProxy(MeshIndexDataProxy* indexData, bool refreshMaterialIds);
+    MeshIndexDataProxy* getMeshIndexDataProxy() const { return indexData_; }
+    // The sub-mesh with the id in the vertex data's twin; without one the current stays.
+    void resolveIndexData(const MeshVertexDataProxy* vertexData, const std::string& indexId);
+
+    void refreshMaterialIds();
+    void updateMaterialId(Pass* pass, MeshCommand& command);
+    void bindVertexAttribs(GLProgramState* state);
+    // Attribute binding of the pass for the sub-mesh, then the specular and reflection textures.
+    void bindUsageTextures(Pass* pass);
+    void setGLProgramState(GLProgramState* state);
+
+    bool initAsScreenQuad();
+    bool initWithArrays(const std::vector<float>& vertices, const std::vector<MeshVertexAttrib>& attribs,
+                        const std::vector<std::uint16_t>& indices);
+    // Draws the main holder's pass with its albedo (else diffuse) texture at once; nothing is queued.
+    void drawNow();
+    // The posted render flags of the mesh.
+    void setRenderFlags(bool transparent, bool drawLine);
+
+    // MaterialHolderChain
+    MaterialHolderRT* restartHolders(std::uint8_t pbrUsed, bool rebuild) override;
+    void appendHolder(MaterialHolderRT* holder) override;
+    GLProgramState* getGLProgramState() override;
+
+    MeshHolder& getMainHolder() { return *holders_.front(); }
+    const std::vector<std::unique_ptr<MeshHolder>>& getHolders() const { return holders_; }
+    // Drops every holder after the main one.
+    void dropFurtherHolders();
+    MeshEffectSettings* ensureEffectSettings();
+    MeshEffectSettings* getEffectSettings() const { return effectSettings_.get(); }
+    bool isDirty() const { return dirty_; }
+    void setDirty(bool dirty) { dirty_ = dirty; }
+    bool isMaterialApplied() const { return materialApplied_; }
+    void setMaterialApplied(bool applied) { materialApplied_ = applied; }
+    bool getDrawLine() const { return drawLine_; }
+
+    StateBlock* getStateBlock() const;
+    GLuint getVertexBuffer() const;
+    GLuint getIndexBuffer() const;
+    int getIndexCount() const;
+    std::intptr_t getIndexOffset() const;
+    GLenum getPrimitiveType() const;
+    GLenum getIndexFormat() const { return GL_UNSIGNED_SHORT; }
+    int getMeshVertexAttribCount() const;
+    const MeshVertexAttrib& getMeshVertexAttrib(int index) const;
+    int getVertexSizeInBytes() const;
+    bool hasVertexAttrib(int attrib) const;
+    MeshDrawRange getDrawRange() const;
+
+private:
+    std::vector<std::unique_ptr<MeshHolder>> holders_;
+    std::map<int, Texture2DProxy*> textures_;
+    MeshIndexDataProxy* indexData_ = nullptr;
+    std::unique_ptr<MeshEffectSettings> effectSettings_;
+    MeshVertexDataProxy* ownVertexData_ = nullptr;  // the screen quad's
+    bool dirty_ = true;
+    bool materialApplied_ = true;
+    bool drawLine_ = false;
+};
+
+}  // namespace engine
