@@ -25,6 +25,7 @@
 #include "platform/EngineVersion.h"
 #include "script/sys/SysSettings.h"
 #include "spritex/FboTexture.h"
+#include "spritex/PostProcessManager.h"
 
 namespace engine {
 
@@ -60,6 +61,7 @@ AppDelegate::AppDelegate() {
     director->setApplication(this);
     Renderer::install();
     FboTexture::installEnvironmentMapGenerator();
+    installPostProcessing();
     addSceneGraphCommandHandlers();
     installStatsLabels();
     Configuration::getInstance()->setEditorModeAction([](bool on) { AppScripts::setEditorMode(on); });

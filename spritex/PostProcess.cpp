@@ -1,0 +1,215 @@
+#include "spritex/PostProcess.h"
+
+#include <cstring>
+
+#include "engine/2d/CameraRecords.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GlobalEffectParams.h"
+#include "engine/renderer/MaterialProgramAssembly.h"
+#include "engine/renderer/MaterialShaderSources.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
+#include "spritex/FboTexture.h"
+#include "spritex/PostProcessManager.h"
+#include "spritex/PostProcessShaders.h"
+
+namespace engine {
+
+namespace post_process {
+
+GLProgramState* createEffectState(const char* fragment, const std::string& defines) {
+    GLProgram* program = GLProgram::createWithByteArrays(shaders::Shader3DFullScreen_vert().c_str(), fragment, defines);
+    GLProgramState* state = program ? GLProgramState::create(program) : nullptr;
+    if (state) state->setUniformInt("u_flipY", 0);
+    return state;
+}
+
+GLProgramState* createCopyState() {
+    GLProgramState* state =
+        createMaterialProgramState(kMaterialFullScreen, false, false, false, nullptr, nullptr, false);
+    if (state) {
+        state->setUniformInt("u_flipY", 0);
+        state->setUniformVec4("u_color", 1, 1, 1, 1);
+    }
+    return state;
+}
+
+dmath::Mat4 cameraProjection() {
+    return Renderer::getInstance()->getProjectionMatrix() * renderCameraState().world;
+}
+
+bool orthographicCamera() { return renderCameraState().cameraType == 2; }
+
+std::uint16_t currentCameraFlag() { return renderCameraState().cameraFlag; }
+
+void setQuadState(bool blend, bool depthTest, bool depthWrite) {
+    setGLBlend(blend);
+    setGLDepthTest(depthTest);
+    setGLDepthWrite(depthWrite);
+}
+
+}  // namespace post_process
+
+namespace {
+
+// Draws the view's picture with the state into whatever is bound: no blending, no depth.
+void drawOpaque(RenderTargetView* view, GLProgramState* state) {
+    view->texture->setQuadProgramState(state);
+    post_process::setQuadState(false, false, false);
+    view->texture->drawQuad();
+    setGLBlend(true);
+}
+
+}  // namespace
+
+// ---- RenderTargetView ----
+
+RenderTargetView::~RenderTargetView() {
+    if (texture) texture->release();
+}
+
+void RenderTargetView::recycle() {
+    inUse = false;
+    if (texture) texture->setQuadProgramState(nullptr);
+}
+
+// ---- PostProcess ----
+
+PostProcess::~PostProcess() {
+    if (programState) programState->release();
+    if (depthRtv) depthRtv->release();
+    depthRtv = nullptr;
+    PostProcessManager::getInstance()->dropDepthRtvIfUnshared();
+}
+
+bool PostProcess::checkNeedRender(bool*) {
+    hasNext = false;
+    renderThisFrame = false;
+    return false;
+}
+
+void PostProcess::setProgramState(GLProgramState* state) { assignRetained(programState, state); }
+
+bool PostProcess::takeDepthView() {
+    if (!depthRtv) assignRetained(depthRtv, PostProcessManager::getInstance()->getDepthRtv());
+    if (!depthRtv) return false;
+    FrameBufferProxy* frameBuffer = depthRtv->texture->getFrameBuffer();
+    RenderTargetBaseProxy* depth = frameBuffer ? frameBuffer->getDepthTextureStencilTarget() : nullptr;
+    if (depth && programState) programState->setUniformTexture("u_depthTex", depth->getTexture());
+    return true;
+}
+
+// ---- CustomEffect ----
+
+bool CustomEffect::init(GLProgramState* state, std::uint16_t mask) {
+    setProgramState(state);
+    if (!state) return false;
+    cameraMask = mask;
+    return true;
+}
+
+bool CustomEffect::checkNeedRender(bool* needsDepthOut) {
+    if (needsDepthOut) *needsDepthOut = needsDepth;
+    if (post_process::currentCameraFlag() & cameraMask) {
+        renderThisFrame = true;
+        PostProcessManager::getInstance()->needSceneTarget = true;
+        return true;
+    }
+    renderThisFrame = false;
+    return hasNext;
+}
+
+void CustomEffect::render() {
+    if (!renderThisFrame) return;
+    PostProcessManager* manager = PostProcessManager::getInstance();
+    RenderTargetView* source = manager->currentRtv;
+    if (!source) return;
+    source->texture->end();
+    RenderTargetView* destination = hasNext ? manager->getColorRtv(false) : nullptr;
+    if (destination) destination->texture->beginWithClear(0, 0, 0, 0, true);
+    drawOpaque(source, programState);
+    source->recycle();
+    manager->currentRtv = destination;
+}
+
+// ---- FogEffect ----
+
+bool FogEffect::init(std::uint16_t mask) {
+    if (!programState) setProgramState(post_process::createEffectState(post_process_shaders::kFogFragment));
+    if (!programState || !prepareTargets()) {
+        logError("Fog Effect init error!");
+        return false;
+    }
+    cameraMask = mask;
+    paramsDirty = true;
+    return true;
+}
+
+bool FogEffect::prepareTargets() {
+    if (takeDepthView()) return true;
+    logError("ERROR: FogEffect RTV with Depth Texture got failed!");
+    return false;
+}
+
+bool FogEffect::checkNeedRender(bool* needsDepthOut) {
+    if (needsDepthOut) *needsDepthOut = needsDepth;
+    if (post_process::currentCameraFlag() & cameraMask) {
+        renderThisFrame = true;
+        PostProcessManager* manager = PostProcessManager::getInstance();
+        manager->needSceneTarget = true;
+        manager->needDepthTexture = true;
+        if (needsDepthOut) *needsDepthOut = true;
+        return true;
+    }
+    renderThisFrame = false;
+    return hasNext;
+}
+
+void FogEffect::render() {
+    // The parameters go again whenever they or the projection changed, not only at enable.
+    const GlobalEffectParamsRT& params = globalEffectParamsRT();
+    const dmath::Mat4 projection = post_process::cameraProjection();
+    const bool ortho = post_process::orthographicCamera();
+    if (params.fogVersion != pushedVersion_ || ortho != pushedOrtho_ ||
+        std::memcmp(projection.m.data(), pushedProjection_.m.data(), sizeof(float) * 16) != 0)
+        paramsDirty = true;
+    if (paramsDirty && (post_process::currentCameraFlag() & cameraMask) && programState) {
+        const FogParams& fog = params.fog;
+        int equation = fog.equation;
+        if (ortho) {
+            if (equation == 0)
+                equation = 3;
+            else
+                logError("Error:ORTHOGRAPHIC not support fog effect of fogEquation:%d", equation);
+        }
+        programState->setUniformInt("u_fogEquation", equation);
+        programState->setUniformVec3("u_fogColor", fog.colour[0], fog.colour[1], fog.colour[2]);
+        programState->setUniformFloat("u_fogStart", fog.start);
+        programState->setUniformFloat("u_fogEnd", fog.end);
+        programState->setUniformFloat("u_fogDensity", fog.density);
+        programState->setUniformFloat("u_PMatrix2Z", projection.m[10]);
+        programState->setUniformFloat("u_PMatrix3Z", projection.m[14]);
+        pushedVersion_ = params.fogVersion;
+        pushedOrtho_ = ortho;
+        pushedProjection_ = projection;
+        paramsDirty = false;
+    }
+    CustomEffect::render();
+}
+
+// ---- CamRadialBlur ----
+
+bool CamRadialBlur::init(std::uint16_t mask, float sampleDist, float sampleStrength, float centerX, float centerY) {
+    if (!programState) setProgramState(post_process::createEffectState(post_process_shaders::kRadialBlurFragment));
+    if (!programState) return false;
+    programState->setUniformFloat("u_sampleDist", sampleDist);
+    programState->setUniformFloat("u_sampleStrength", sampleStrength);
+    programState->setUniformVec2("u_center", centerX, centerY);
+    cameraMask = mask;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// The full-screen effects of the post-processing chain (render thread only). Each effect reads
+// the picture from the manager's current view and either leaves its result in a view for the
+// next effect (hasNext) or draws to the window's frame buffer and clears the current view.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/DirectorMath.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class FboTexture;
+class GLProgramState;
+class RenderCommand;
+
+// A pooled render target of the chain.
+class RenderTargetView : public RefProxy {
+public:
+    ~RenderTargetView() override;
+    // Back to its pool for this frame; its quad's program state is dropped.
+    void recycle();
+
+    FboTexture* texture = nullptr;  // owned
+    bool inUse = false;
+    bool multisampleRequest = false;
+};
+
+enum class PostProcessKind : int { Bloom = 0, Fog = 1, Dof = 2, RadialBlur = 3, Refraction = 4, Base = 5, Custom = 6 };
+
+class PostProcess : public RefProxy {
+public:
+    explicit PostProcess(PostProcessKind kind) : kind(kind) {}
+    ~PostProcess() override;
+
+    virtual void addCommand(RenderCommand* command) { commands.push_back(command); }
+    virtual void render() {}
+    virtual bool prepareTargets() { return true; }
+    // Sets renderThisFrame; true when this effect renders, else hasNext (the chain goes on).
+    virtual bool checkNeedRender(bool* needsDepth);
+
+    std::vector<RenderCommand*> commands;
+    GLProgramState* programState = nullptr;
+    PostProcessKind kind;
+    std::uint16_t cameraMask = 0;
+    bool hasNext = false;
+    bool renderThisFrame = false;
+    bool nextNeedsDepth = false;
+    RenderTargetView* depthRtv = nullptr;
+
+protected:
+    // Keeps the manager's depth view (retained) and binds its depth texture to "u_depthTex";
+    // false without one.
+    bool takeDepthView();
+    void setProgramState(GLProgramState* state);
+};
+
+// One program drawn once over the picture; also the base of fog and radial blur.
+class CustomEffect : public PostProcess {
+public:
+    CustomEffect() : PostProcess(PostProcessKind::Custom) {}
+    explicit CustomEffect(PostProcessKind kind) : PostProcess(kind) {}
+    bool init(GLProgramState* state, std::uint16_t mask);
+    void render() override;
+    bool checkNeedRender(bool* needsDepth) override;
+
+    bool enabled = false;
+    bool needsDepth = false;
+};
+
+class FogEffect : public CustomEffect {
+public:
+    FogEffect() : CustomEffect(PostProcessKind::Fog) {}
+    bool init(std::uint16_t mask);
+    void render() override;
+    bool prepareTargets() override;
+    bool checkNeedRender(bool* needsDepth) override;
+
+    bool paramsDirty = false;
+
+private:
+    std::uint32_t pushedVersion_ = ~0u;
+    bool pushedOrtho_ = false;
+    dmath::Mat4 pushedProjection_;
+};
+
+class CamRadialBlur : public CustomEffect {
+public:
+    CamRadialBlur() : CustomEffect(PostProcessKind::RadialBlur) {}
+    bool init(std::uint16_t mask, float sampleDist, float sampleStrength, float centerX, float centerY);
+};
+
+// The chain's shared pieces.
+namespace post_process {
+// The shared vertex program's effect: position through, texture coordinate copied (flipped
+// with u_flipY 1).
+GLProgramState* createEffectState(const char* fragment, const std::string& defines = {});
+// The copy program: the texture drawn unchanged.
+GLProgramState* createCopyState();
+// The renderer's projection with the camera's view taken out (depth linearisation needs it).
+dmath::Mat4 cameraProjection();
+bool orthographicCamera();
+std::uint16_t currentCameraFlag();
+// Blend, depth test and depth write of the next quad draw, in GL and the state blocks.
+void setQuadState(bool blend, bool depthTest, bool depthWrite);
+}  // namespace post_process
+
+}  // namespace engine

@@ -1,0 +1,384 @@
+#include "spritex/PostProcessManager.h"
+
+#include "engine/2d/CameraRecords.h"
+#include "engine/base/Configuration.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/RenderState.h"
+#include "spritex/FboTexture.h"
+#include "spritex/PostProcessShaders.h"
+#include "engine/window/GLView.h"
+
+namespace engine {
+
+std::once_flag PostProcessManager::s_once;
+PostProcessManager* PostProcessManager::s_instance = nullptr;
+
+namespace {
+
+template <class T>
+void releaseSlot(T*& slot) {
+    if (slot) slot->release();
+    slot = nullptr;
+}
+
+}  // namespace
+
+PostProcessManager* PostProcessManager::getInstance() {
+    std::call_once(s_once, [] { s_instance = new PostProcessManager(); });
+    return s_instance;
+}
+
+PostProcessManager::~PostProcessManager() { disableAllEffects(); }
+
+CustomEffect* PostProcessManager::getCustomEffect(const std::string& name) const {
+    auto it = customEffects_.find(name);
+    return it == customEffects_.end() ? nullptr : it->second;
+}
+
+std::size_t PostProcessManager::scaledPoolSize(unsigned divisor) const {
+    auto it = scaledRtvs_.find(divisor);
+    return it == scaledRtvs_.end() ? 0 : it->second.size();
+}
+
+// ---- the frame ----
+
+bool PostProcessManager::prepareFrame() {
+    const RenderCameraState& camera = renderCameraState();
+    if (!enabledFlags_ || camera.depthOnlyPass || !camera.cameraFlag) return false;
+    needSceneTarget = needDepthTexture = false;
+    bool anyRenders = false, depthWanted = false;
+    // Custom effects run last, in map order: each learns whether a later one renders.
+    bool later = false, laterDepth = false;
+    for (auto it = customEffects_.rbegin(); it != customEffects_.rend(); ++it) {
+        CustomEffect* effect = it->second;
+        if (!effect || !effect->enabled) continue;
+        effect->hasNext = later;
+        effect->nextNeedsDepth = laterDepth;
+        bool depth = false;
+        later = effect->checkNeedRender(&depth);
+        laterDepth = laterDepth || depth;
+        depthWanted = depthWanted || depth;
+        anyRenders = anyRenders || effect->renderThisFrame;
+    }
+    bool next = later, nextDepth = depthWanted;
+    for (int slot = kSlots - 1; slot >= 0; --slot) {
+        PostProcess* effect = effects_[slot];
+        if (!effect) continue;
+        effect->hasNext = next;
+        effect->nextNeedsDepth = nextDepth;
+        bool depth = depthWanted;
+        next = effect->checkNeedRender(&depth);
+        nextDepth = depth;
+        anyRenders = anyRenders || effect->renderThisFrame;
+    }
+    return anyRenders;
+}
+
+void PostProcessManager::renderEffects() {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (effects_[slot] && (enabledFlags_ & (1u << slot))) effects_[slot]->render();
+    for (auto& [name, effect] : customEffects_)
+        if (effect && effect->enabled) effect->render();
+}
+
+void PostProcessManager::renderWithEffects(const std::function<void()>& drawScene) {
+    const bool effectsRender = prepareFrame();
+    if (effectsRender) {
+        if (removeAllRtvRequested_) checkShouldRemoveAllRtv();
+        if (needSceneTarget) {
+            RenderTargetView* view = needDepthTexture ? getDepthRtv() : nullptr;
+            if (!view) view = getColorRtv(true);
+            currentRtv = view;
+            if (view) view->texture->beginWithClear(0, 0, 0, 0, true);
+        }
+    }
+    drawScene();
+    if (!effectsRender) return;
+    if (!StateBlock::_glState->blend) setGLBlend(true);
+    renderEffects();
+    // An effect that failed half-way leaves the scene in its target: show it plainly.
+    if (RenderTargetView* left = currentRtv) {
+        left->texture->end();
+        static GLProgramState* copy = nullptr;
+        if (!copy && (copy = post_process::createCopyState())) copy->retain();
+        left->texture->setQuadProgramState(copy);
+        post_process::setQuadState(false, false, false);
+        left->texture->drawQuad();
+        setGLBlend(true);
+        left->recycle();
+        currentRtv = nullptr;
+    }
+}
+
+// ---- views ----
+
+RenderTargetView* PostProcessManager::makeView(int width, int height, bool multisample, bool depthTexture) {
+    auto* view = new RenderTargetView();
+    view->multisampleRequest = multisample;
+    view->texture = new FboTexture();
+    view->texture->setWantMultisample(multisample);
+    if (!view->texture->initWithSize(width, height, PixelFormat::RGBA8888, true, depthTexture)) {
+        logError("ERROR:can not init fbo0");
+        view->release();
+        return nullptr;
+    }
+    view->inUse = true;
+    return view;
+}
+
+RenderTargetView* PostProcessManager::getColorRtv(bool multisample) {
+    for (RenderTargetView* view : colorRtvs_)
+        if (!view->inUse && (view->multisampleRequest || !multisample)) {
+            view->inUse = true;
+            return view;
+        }
+    const dmath::Size size = Director::getInstance()->getVisibleSize();
+    RenderTargetView* view =
+        makeView(static_cast<int>(size.width), static_cast<int>(size.height), multisample, false);
+    if (view) colorRtvs_.push_back(view);
+    return view;
+}
+
+RenderTargetView* PostProcessManager::getScaledColorRtv(unsigned divisor) {
+    if (divisor < 2) return getColorRtv(false);
+    std::vector<RenderTargetView*>& pool = scaledRtvs_[divisor];
+    for (RenderTargetView* view : pool)
+        if (!view->inUse) {
+            view->inUse = true;
+            return view;
+        }
+    const dmath::Size size = Director::getInstance()->getVisibleSize();
+    const float scale = 1.0f / static_cast<float>(divisor);
+    RenderTargetView* view =
+        makeView(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale), false, false);
+    if (view) pool.push_back(view);
+    return view;
+}
+
+RenderTargetView* PostProcessManager::getDepthRtv() {
+    if (depthRtv_ || !Configuration::getInstance()->supportsDepthTexture()) return depthRtv_;
+    const dmath::Size size = Director::getInstance()->getVisibleSize();
+    depthRtv_ = makeView(static_cast<int>(size.width), static_cast<int>(size.height), false, true);
+    if (depthRtv_) depthRtv_->inUse = false;
+    return depthRtv_;
+}
+
+void PostProcessManager::releaseViews(std::vector<RenderTargetView*>& views) {
+    for (RenderTargetView* view : views) view->release();
+    views.clear();
+}
+
+void PostProcessManager::releaseAllRtv() {
+    releaseViews(colorRtvs_);
+    for (auto& [divisor, views] : scaledRtvs_) releaseViews(views);
+    scaledRtvs_.clear();
+    releaseSlot(depthRtv_);
+}
+
+void PostProcessManager::dropDepthRtvIfUnshared() {
+    if (depthRtv_ && depthRtv_->getReferenceCount() < 2) releaseSlot(depthRtv_);
+}
+
+void PostProcessManager::checkShouldRemoveAllRtv() {
+    if (depthRtv_) {
+        for (PostProcess* effect : effects_)
+            if (effect) releaseSlot(effect->depthRtv);
+        dropDepthRtvIfUnshared();
+        if (depthRtv_) {
+            logResError(__FILE__, __func__, "ERROR_RES", "checkShouldRemoveAllRtv", kResOther,
+                        "PostProcessError: DepthTexRtv can not delete, please check engine code");
+            releaseSlot(depthRtv_);
+        }
+        for (PostProcess* effect : effects_)
+            if (effect) effect->prepareTargets();
+    }
+    releaseViews(colorRtvs_);
+    for (auto& [divisor, views] : scaledRtvs_) releaseViews(views);
+    scaledRtvs_.clear();
+    removeAllRtvRequested_ = false;
+    refreshFxaaSize();
+}
+
+// ---- effects ----
+
+void PostProcessManager::releaseDisabledEffects() {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (effects_[slot] && !(enabledFlags_ & (1u << slot))) releaseSlot(effects_[slot]);
+    releaseAllRtv();
+    for (auto it = customEffects_.begin(); it != customEffects_.end();) {
+        if (it->second && it->second->enabled) {
+            ++it;
+            continue;
+        }
+        releaseSlot(it->second);
+        it = customEffects_.erase(it);
+    }
+}
+
+void PostProcessManager::disableAllEffects() {
+    enabledFlags_ = 0;
+    for (auto& [name, effect] : customEffects_)
+        if (effect) effect->enabled = false;
+    releaseDisabledEffects();
+}
+
+bool PostProcessManager::addCustomEffect(const std::string& name, GLProgramState* state, std::uint16_t mask) {
+    enabledFlags_ |= post_process_bit::kCustom;
+    auto it = customEffects_.find(name);
+    if (it == customEffects_.end()) {
+        auto* effect = new CustomEffect();
+        if (!effect->init(state, mask)) {
+            effect->release();
+            return false;
+        }
+        effect->enabled = true;
+        customEffects_.emplace(name, effect);
+        return true;
+    }
+    if (!it->second) return false;
+    const bool ok = it->second->init(state, mask);
+    if (ok) it->second->enabled = true;
+    return ok;
+}
+
+void PostProcessManager::disableCustomEffectNow(const std::string& name, bool clean) {
+    auto it = customEffects_.find(name);
+    if (it != customEffects_.end() && it->second) {
+        it->second->enabled = false;
+        if (clean) {
+            releaseSlot(it->second);
+            customEffects_.erase(it);
+        }
+    }
+    bool anyEnabled = false;
+    for (auto& [key, effect] : customEffects_) anyEnabled = anyEnabled || (effect && effect->enabled);
+    if (!anyEnabled) enabledFlags_ &= ~post_process_bit::kCustom;
+}
+
+void PostProcessManager::disableEffectNow(int slot, bool clean) {
+    if (slot < 0 || slot >= kSlots) return;
+    if (effects_[slot]) {
+        effects_[slot]->cameraMask = 0;
+        if (clean) releaseSlot(effects_[slot]);
+    }
+    enabledFlags_ &= ~(1u << slot);
+}
+
+void PostProcessManager::enableFogNow(std::uint16_t mask) {
+    auto* fog = static_cast<FogEffect*>(effects_[1]);
+    if (fog) {
+        if (!fog->init(mask)) return;
+    } else {
+        fog = new FogEffect();
+        if (!fog->init(mask)) {
+            fog->release();
+            return;
+        }
+        effects_[1] = fog;
+    }
+    enabledFlags_ |= post_process_bit::kFog;
+}
+
+void PostProcessManager::enableRadialBlurNow(std::uint16_t mask, float sampleDist, float sampleStrength, float cx,
+                                             float cy) {
+    auto* blur = static_cast<CamRadialBlur*>(effects_[3]);
+    const bool made = !blur;
+    if (made) blur = new CamRadialBlur();
+    // A blur without its program would draw nothing: its bit stays clear.
+    if (!blur->init(mask, sampleDist, sampleStrength, cx, cy)) {
+        logError("ERROR: RadialBlur Effect init error!");
+        if (made) blur->release();
+        enabledFlags_ &= ~post_process_bit::kRadialBlur;
+        return;
+    }
+    effects_[3] = blur;
+    enabledFlags_ |= post_process_bit::kRadialBlur;
+}
+
+namespace {
+
+// The FXAA target: the GL view's frame size, else the window size.
+void fxaaSize(float& width, float& height) {
+    Director* director = Director::getInstance();
+    if (auto* view = dynamic_cast<GLView*>(director->getOpenGLView())) {
+        const dmath::Size size = view->getFrameSize();
+        width = size.width, height = size.height;
+    } else {
+        const dmath::Size size = director->getWinSize();
+        width = size.width, height = size.height;
+    }
+}
+
+}  // namespace
+
+void PostProcessManager::enableFxaaNow(std::uint16_t mask) {
+    GLProgram* program =
+        GLProgram::createWithByteArrays(post_process_shaders::kFxaaVertex, post_process_shaders::kFxaaFragment);
+    GLProgramState* state = program ? GLProgramState::create(program) : nullptr;
+    if (!state) return;
+    float width = 0, height = 0;
+    fxaaSize(width, height);
+    state->setUniformVec2("u_rtSize", width, height);
+    addCustomEffect(kFxaaName, state, mask);
+}
+
+void PostProcessManager::refreshFxaaSize() {
+    CustomEffect* fxaa = getCustomEffect(kFxaaName);
+    if (!fxaa || !fxaa->programState) return;
+    float width = 0, height = 0;
+    fxaaSize(width, height);
+    fxaa->programState->setUniformVec2("u_rtSize", width, height);
+}
+
+// ---- game thread ----
+
+void PostProcessManager::post(std::function<void()> task) {
+    ThreadTaskManager::getInstance()->postRenderTask(std::move(task));
+}
+
+void PostProcessManager::enableFogEffect(std::uint16_t mask) {
+    post([mask] { getInstance()->enableFogNow(mask); });
+}
+
+void PostProcessManager::enableRadialBlurEffect(std::uint16_t mask, float sampleDist, float sampleStrength, float cx,
+                                                float cy) {
+    post([=] { getInstance()->enableRadialBlurNow(mask, sampleDist, sampleStrength, cx, cy); });
+}
+
+void PostProcessManager::enableFxaaEffect(std::uint16_t mask) {
+    post([mask] { getInstance()->enableFxaaNow(mask); });
+}
+
+void PostProcessManager::enableCustomEffect(const std::string& name, GLProgramState* state, std::uint16_t mask) {
+    if (!state) return;
+    state->retain();
+    post([name, state, mask] {
+        getInstance()->addCustomEffect(name, state, mask);
+        state->release();
+    });
+}
+
+void PostProcessManager::disableEffect(int slot, bool clean) {
+    post([slot, clean] { getInstance()->disableEffectNow(slot, clean); });
+}
+
+void PostProcessManager::disableCustomEffect(const std::string& name, bool clean) {
+    post([name, clean] { getInstance()->disableCustomEffectNow(name, clean); });
+}
+
+void installPostProcessing() {
+    RenderQueues::getInstance()->setPostProcessRenderer(
+[](RenderQueues& queues, RenderQueue& queue) {
+        queue.saveRenderState();
+        PostProcessManager::getInstance()->renderWithEffects([&] { queues.visitRenderQueue(queue); });
+        queue.restoreRenderState();
+    });
+}
+
+}  // namespace engine

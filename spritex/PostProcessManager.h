@@ -1,0 +1,108 @@
+#pragma once
+// The render thread's post-processing chain: five fixed effect slots (bloom, fog, depth of
+// field, radial blur, refraction) and named custom effects, run around each camera pass that
+// asks for post-processing, with pooled render-target views. The game thread only posts
+// requests (the enable and disable operations below); they run at the next rendered frame.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "spritex/PostProcess.h"
+
+namespace engine {
+
+class FboTexture;
+class GLProgramState;
+class RenderQueue;
+class RenderQueues;
+
+namespace post_process_bit {
+constexpr std::uint8_t kBloom = 0x01, kFog = 0x02, kDof = 0x04, kRadialBlur = 0x08, kRefraction = 0x10,
+                       kCustom = 0x40;
+}
+
+class PostProcessManager : public RefProxy {
+public:
+    static constexpr int kSlots = 5;
+    static constexpr const char* kFxaaName = "RUZU_FXAA";
+
+    // Made on the first call from either thread.
+    static PostProcessManager* getInstance();
+    ~PostProcessManager() override;
+
+    // ---- render thread ----
+    PostProcess* getPostProcess(int slot) const { return slot >= 0 && slot < kSlots ? effects_[slot] : nullptr; }
+    CustomEffect* getCustomEffect(const std::string& name) const;
+    // True when some effect renders for the current camera.
+    bool prepareFrame();
+    void renderEffects();
+    // The frame road around one camera pass's drawing (the renderer's post-processing path):
+    // the scene goes into a target when an effect asks, then the chain runs.
+    void renderWithEffects(const std::function<void()>& drawScene);
+
+    RenderTargetView* getColorRtv(bool multisample);
+    RenderTargetView* getScaledColorRtv(unsigned divisor);
+    RenderTargetView* getDepthRtv();
+    void checkShouldRemoveAllRtv();
+    void releaseAllRtv();
+    // Releases the depth view when the manager holds its only reference.
+    void dropDepthRtvIfUnshared();
+    void releaseDisabledEffects();
+    void disableAllEffects();
+    bool addCustomEffect(const std::string& name, GLProgramState* state, std::uint16_t mask);
+    void disableCustomEffectNow(const std::string& name, bool clean);
+    void disableEffectNow(int slot, bool clean);
+    // The render-side bodies of the enable operations.
+    void enableFogNow(std::uint16_t mask);
+    void enableRadialBlurNow(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
+    void enableFxaaNow(std::uint16_t mask);
+    // Pushes the FXAA target size again (after a resize).
+    void refreshFxaaSize();
+    // Set by the frame-buffer size listener's task.
+    void requestRemoveAllRtv() { removeAllRtvRequested_ = true; }
+
+    RenderTargetView* currentRtv = nullptr;
+    bool needSceneTarget = false;
+    bool needDepthTexture = false;
+
+    std::uint8_t getEnabledFlags() const { return enabledFlags_; }
+    std::size_t colorPoolSize() const { return colorRtvs_.size(); }
+    std::size_t scaledPoolSize(unsigned divisor) const;
+    bool hasDepthRtv() const { return depthRtv_ != nullptr; }
+
+    // ---- game thread: each posts its request to the render task queue ----
+    static void enableFogEffect(std::uint16_t mask);
+    static void enableRadialBlurEffect(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
+    static void enableFxaaEffect(std::uint16_t mask);
+    static void enableCustomEffect(const std::string& name, GLProgramState* state, std::uint16_t mask);
+    static void disableEffect(int slot, bool clean);
+    static void disableCustomEffect(const std::string& name, bool clean);
+    static void disableFxaaEffect(bool clean) { disableCustomEffect(kFxaaName, clean); }
+
+private:
+    PostProcessManager() = default;
+    RenderTargetView* makeView(int width, int height, bool multisample, bool depthTexture);
+    void releaseViews(std::vector<RenderTargetView*>& views);
+    static void post(std::function<void()> task);
+
+    RenderTargetView* depthRtv_ = nullptr;
+    std::vector<RenderTargetView*> colorRtvs_;
+    std::map<unsigned, std::vector<RenderTargetView*>> scaledRtvs_;
+    std::uint8_t enabledFlags_ = 0;
+    PostProcess* effects_[kSlots] = {};
+    // Ordered by name: a stable chain order.
+    std::map<std::string, CustomEffect*> customEffects_;
+    bool removeAllRtvRequested_ = false;
+
+    static std::once_flag s_once;
+    static PostProcessManager* s_instance;
+};
+
+// Installs the frame road into the renderer's queues (start-up, before the render thread runs).
+void installPostProcessing();
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+#include "spritex/PostProcessShaders.h"
+
+namespace engine::post_process_shaders {
+
+// Equation 3 is the linear fog of an orthographic camera (its depth is linear already).
+const char* const kFogFragment = R"(
+varying vec2 TextureCoordOut;
+uniform sampler2D u_depthTex;
+uniform int u_fogEquation;
+uniform vec3 u_fogColor;
+uniform float u_fogStart;
+uniform float u_fogEnd;
+uniform float u_fogDensity;
+uniform float u_PMatrix2Z;
+uniform float u_PMatrix3Z;
+void main() {
+    vec4 colour = texture2D(CC_Texture0, TextureCoordOut);
+    float zn = 2.0 * texture2D(u_depthTex, TextureCoordOut).r - 1.0;
+    float f;
+    if (u_fogEquation == 3) {
+        float c = (u_PMatrix3Z - zn) / u_PMatrix2Z;
+        f = (u_fogEnd - c) / (u_fogEnd - u_fogStart);
+    } else {
+        float c = u_PMatrix3Z / (u_PMatrix2Z + zn);
+        if (u_fogEquation == 1) {
+            f = exp(-u_fogDensity * c * 0.01);
+        } else if (u_fogEquation == 2) {
+            float e = u_fogDensity * c * 0.01;
+            f = exp(-e * e);
+        } else {
+            f = (u_fogEnd - c) / (u_fogEnd - u_fogStart);
+        }
+    }
+    f = clamp(f, 0.0, 1.0);
+    gl_FragColor = mix(vec4(u_fogColor, 1.0) * colour.a, colour, f);
+}
+)";
+
+const char* const kRadialBlurFragment = R"(
+varying vec2 TextureCoordOut;
+uniform float u_sampleDist;
+uniform float u_sampleStrength;
+uniform vec2 u_center;
+void main() {
+    vec2 d = u_center - TextureCoordOut;
+    vec4 colour = texture2D(CC_Texture0, TextureCoordOut);
+    vec4 sum = colour;
+    for (int i = 0; i < 6; ++i)
+        sum += texture2D(CC_Texture0, TextureCoordOut + d * u_sampleDist * (-0.06 + 0.02 * float(i)));
+    sum /= 7.0;
+    float t = clamp(dot(d, d) * u_sampleStrength, 0.0, 1.0);
+    gl_FragColor = mix(colour, sum, t);
+}
+)";
+
+const char* const kFxaaVertex = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform vec2 u_rtSize;
+varying vec2 TextureCoordOut;
+varying vec4 v_posPos;
+void main() {
+    gl_Position = a_position;
+    TextureCoordOut = a_texCoord;
+    vec2 texel = 1.0 / u_rtSize;
+    v_posPos = vec4(a_texCoord + vec2(-texel.x, texel.y) * 0.5, a_texCoord + vec2(texel.x, -texel.y) * 0.5);
+}
+)";
+
+// FXAA 3.11, quality pixel shader: luma in alpha, edge threshold 1/6 (minimum 1/12), sub-pixel
+// amount 3/4, the end-of-edge search stepping 1.0 then 1.5, 2.0, 2.0, 4.0, 2.0 pixels.
+const char* const kFxaaFragment = R"(
+varying vec2 TextureCoordOut;
+varying vec4 v_posPos;
+uniform vec2 u_rtSize;
+const float kEdgeThreshold = 1.0 / 6.0;
+const float kEdgeThresholdMin = 1.0 / 12.0;
+const float kSubpix = 0.75;
+
+vec4 fetch(vec2 p) {
+    vec4 c = texture2D(CC_Texture0, p);
+    c.a = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    return c;
+}
+float lumaAt(vec2 p) { return fetch(p).a; }
+
+void main() {
+    vec2 rcp = 1.0 / u_rtSize;
+    vec2 pos = TextureCoordOut;
+    vec4 rgbyM = fetch(pos);
+    float lumaM = rgbyM.a;
+    float lumaS = lumaAt(pos + vec2(0.0, 1.0) * rcp);
+    float lumaE = lumaAt(pos + vec2(1.0, 0.0) * rcp);
+    float lumaN = lumaAt(pos + vec2(0.0, -1.0) * rcp);
+    float lumaW = lumaAt(pos + vec2(-1.0, 0.0) * rcp);
+    float maxSM = max(lumaS, lumaM), minSM = min(lumaS, lumaM);
+    float maxESM = max(lumaE, maxSM), minESM = min(lumaE, minSM);
+    float maxWN = max(lumaN, lumaW), minWN = min(lumaN, lumaW);
+    float rangeMax = max(maxWN, maxESM), rangeMin = min(minWN, minESM);
+    float range = rangeMax - rangeMin;
+    if (range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold)) {
+        gl_FragColor = vec4(rgbyM.rgb, texture2D(CC_Texture0, pos).a);
+        return;
+    }
+    float lumaNW = lumaAt(pos + vec2(-1.0, -1.0) * rcp);
+    float lumaSE = lumaAt(pos + vec2(1.0, 1.0) * rcp);
+    float lumaNE = lumaAt(pos + vec2(1.0, -1.0) * rcp);
+    float lumaSW = lumaAt(pos + vec2(-1.0, 1.0) * rcp);
+    float lumaNS = lumaN + lumaS, lumaWE = lumaW + lumaE;
+    float subpixRcpRange = 1.0 / range;
+    float subpixNSWE = lumaNS + lumaWE;
+    float edgeHorz1 = -2.0 * lumaM + lumaNS, edgeVert1 = -2.0 * lumaM + lumaWE;
+    float lumaNESE = lumaNE + lumaSE, lumaNWNE = lumaNW + lumaNE;
+    float edgeHorz2 = -2.0 * lumaE + lumaNESE, edgeVert2 = -2.0 * lumaN + lumaNWNE;
+    float lumaNWSW = lumaNW + lumaSW, lumaSWSE = lumaSW + lumaSE;
+    float edgeHorz4 = abs(edgeHorz1) * 2.0 + abs(edgeHorz2);
+    float edgeVert4 = abs(edgeVert1) * 2.0 + abs(edgeVert2);
+    float edgeHorz3 = -2.0 * lumaW + lumaNWSW, edgeVert3 = -2.0 * lumaS + lumaSWSE;
+    float edgeHorz = abs(edgeHorz3) + edgeHorz4, edgeVert = abs(edgeVert3) + edgeVert4;
+    float subpixNWSWNESE = lumaNWSW + lumaNESE;
+    float lengthSign = rcp.x;
+    bool horzSpan = edgeHorz >= edgeVert;
+    float subpixA = subpixNSWE * 2.0 + subpixNWSWNESE;
+    if (!horzSpan) { lumaN = lumaW; lumaS = lumaE; } else { lengthSign = rcp.y; }
+    float subpixB = subpixA * (1.0 / 12.0) - lumaM;
+    float gradientN = lumaN - lumaM, gradientS = lumaS - lumaM;
+    float lumaNN = lumaN + lumaM, lumaSS = lumaS + lumaM;
+    bool pairN = abs(gradientN) >= abs(gradientS);
+    float gradient = max(abs(gradientN), abs(gradientS));
+    if (pairN) lengthSign = -lengthSign;
+    float subpixC = clamp(abs(subpixB) * subpixRcpRange, 0.0, 1.0);
+    vec2 posB = pos;
+    vec2 offNP = horzSpan ? vec2(rcp.x, 0.0) : vec2(0.0, rcp.y);
+    if (horzSpan) posB.y += lengthSign * 0.5; else posB.x += lengthSign * 0.5;
+    vec2 posN = posB - offNP, posP = posB + offNP;
+    float subpixD = -2.0 * subpixC + 3.0;
+    float lumaEndN = lumaAt(posN), lumaEndP = lumaAt(posP);
+    float subpixE = subpixC * subpixC;
+    if (!pairN) lumaNN = lumaSS;
+    float gradientScaled = gradient * 0.25;
+    float lumaMM = lumaM - lumaNN * 0.5;
+    float subpixF = subpixD * subpixE;
+    bool lumaMLTZero = lumaMM < 0.0;
+    lumaEndN -= lumaNN * 0.5;
+    lumaEndP -= lumaNN * 0.5;
+    bool doneN = abs(lumaEndN) >= gradientScaled, doneP = abs(lumaEndP) >= gradientScaled;
+    float steps[5];
+    steps[0] = 1.5; steps[1] = 2.0; steps[2] = 2.0; steps[3] = 4.0; steps[4] = 2.0;
+    for (int i = 0; i < 5; ++i) {
+        if (doneN && doneP) break;
+        if (!doneN) { posN -= offNP * steps[i]; lumaEndN = lumaAt(posN) - lumaNN * 0.5; doneN = abs(lumaEndN) >= gradientScaled; }
+        if (!doneP) { posP += offNP * steps[i]; lumaEndP = lumaAt(posP) - lumaNN * 0.5; doneP = abs(lumaEndP) >= gradientScaled; }
+    }
+    float dstN = horzSpan ? pos.x - posN.x : pos.y - posN.y;
+    float dstP = horzSpan ? posP.x - pos.x : posP.y - pos.y;
+    bool goodSpanN = (lumaEndN < 0.0) != lumaMLTZero;
+    bool goodSpanP = (lumaEndP < 0.0) != lumaMLTZero;
+    float spanLength = dstP + dstN;
+    bool directionN = dstN < dstP;
+    float dst = min(dstN, dstP);
+    bool goodSpan = directionN ? goodSpanN : goodSpanP;
+    float subpixG = subpixF * subpixF;
+    float pixelOffset = dst * (-1.0 / spanLength) + 0.5;
+    float subpixH = subpixG * kSubpix;
+    float pixelOffsetGood = goodSpan ? pixelOffset : 0.0;
+    float pixelOffsetSubpix = max(pixelOffsetGood, subpixH);
+    if (horzSpan) pos.y += pixelOffsetSubpix * lengthSign; else pos.x += pixelOffsetSubpix * lengthSign;
+    gl_FragColor = vec4(texture2D(CC_Texture0, pos).rgb, texture2D(CC_Texture0, TextureCoordOut).a);
+}
+)";
+
+}  // namespace engine::post_process_shaders

@@ -1,0 +1,12 @@
+#pragma once
+// Fragment (and FXAA vertex) programs of the post-processing chain's effects. All read the
+// picture through CC_Texture0 at TextureCoordOut.
+
+namespace engine::post_process_shaders {
+
+extern const char* const kFogFragment;
+extern const char* const kRadialBlurFragment;
+extern const char* const kFxaaVertex;
+extern const char* const kFxaaFragment;
+
+}  // namespace engine::post_process_shaders

@@ -1,0 +1,352 @@
+// The post-processing chain on the real render thread: which effect writes to the window, when
+// a scene target and depth are asked for, the pools, and the pixels of the single-pass effects.
+// The "scene" of a pass is drawn with scissored clears, so its colours and depths are exact.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "engine/2d/CameraRecords.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLHeaders.h"
+#include "engine/window/GLViewImpl.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GlobalEffectParams.h"
+#include "engine/renderer/Renderer.h"
+#include "spritex/FboTexture.h"
+#include "spritex/PostProcessManager.h"
+#include "spritex/PostProcessShaders.h"
+#include "tests/support/CapturedErrors.h"
+#include "tests/engine/renderer/RenderThreadTest.h"
+#include "tests/support/StepUntil.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr const char* kInvertFragment = R"(
+varying vec2 TextureCoordOut;
+void main() {
+    vec4 c = texture2D(CC_Texture0, TextureCoordOut);
+    gl_FragColor = vec4(1.0 - c.rgb, 1.0);
+}
+)";
+
+GLProgramState* invertState() { return post_process::createEffectState(kInvertFragment); }
+
+struct Region {
+    int x, y, w, h;
+    float r, g, b, depth;
+};
+
+// Clears each region to its colour and depth in whatever frame buffer is bound.
+void drawRegions(const std::vector<Region>& regions) {
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    for (const Region& region : regions) {
+        glScissor(region.x, region.y, region.w, region.h);
+        glClearColor(region.r, region.g, region.b, 1.0f);
+        glClearDepth(region.depth);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+Pixel windowPixel(int x, int y) {
+    Pixel p;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
+    return p;
+}
+
+void setCamera(std::uint16_t flag, std::uint16_t type = 1, bool depthOnly = false) {
+    RenderCameraState& camera = renderCameraState();
+    camera.cameraFlag = flag;
+    camera.cameraType = type;
+    camera.depthOnlyPass = depthOnly;
+    camera.world = dmath::Mat4::identity();
+}
+
+int channel(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
+
+class PostProcessChain : public RenderThreadTest {
+protected:
+    void SetUp() override {
+        RenderThreadTest::SetUp();
+        onRenderThread([] { setCamera(1); });
+    }
+    void TearDown() override {
+        onRenderThread([] {
+            PostProcessManager::getInstance()->disableAllEffects();
+            setCamera(0);
+        });
+        RenderThreadTest::TearDown();
+    }
+    static PostProcessManager* manager() { return PostProcessManager::getInstance(); }
+    // One pass: a grey-and-coloured scene (left half grey 0.2, right half red) then the chain.
+    static void runPass(const std::vector<Region>& scene) {
+        manager()->renderWithEffects([&] { drawRegions(scene); });
+    }
+    static std::vector<Region> halves() {
+        return {{0, 0, kWidth / 2, kHeight, 0.2f, 0.2f, 0.2f, 1.0f}, {kWidth / 2, 0, kWidth / 2, kHeight, 1, 0, 0, 1.0f}};
+    }
+};
+
+TEST_F(PostProcessChain, EnableCombinationsDecideTheWindowWriterTheSceneTargetAndDepth) {
+    onRenderThread([] {
+        struct Case {
+            bool fog, radial, custom;
+            bool sceneTarget, depth;
+            const char* windowWriter;  // the effect whose hasNext is false and that renders
+        };
+        const Case cases[] = {
+            {false, false, false, false, false, ""},
+            {true, false, false, true, true, "fog"},
+            {false, true, false, true, false, "radial"},
+            {false, false, true, true, false, "custom"},
+            {true, true, false, true, true, "radial"},
+            {true, false, true, true, true, "custom"},
+            {true, true, true, true, true, "custom"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.fog << c.radial << c.custom);
+            PostProcessManager* m = manager();
+            m->disableAllEffects();
+            if (c.fog) m->enableFogNow(1);
+            if (c.radial) m->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f);
+            if (c.custom) ASSERT_TRUE(m->addCustomEffect("invert", invertState(), 1));
+            EXPECT_EQ(m->prepareFrame(), c.sceneTarget);
+            EXPECT_EQ(m->needSceneTarget, c.sceneTarget);
+            EXPECT_EQ(m->needDepthTexture, c.depth);
+            PostProcess* fog = m->getPostProcess(1);
+            PostProcess* radial = m->getPostProcess(3);
+            PostProcess* custom = m->getCustomEffect("invert");
+            if (fog) EXPECT_EQ(!fog->hasNext, std::string(c.windowWriter) == "fog");
+            if (radial) EXPECT_EQ(!radial->hasNext, std::string(c.windowWriter) == "radial");
+            if (custom) EXPECT_FALSE(custom->hasNext);
+        }
+    });
+}
+
+TEST_F(PostProcessChain, WithoutABitADepthOnlyPassOrCameraFlagZeroTheChainNeverStarts) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        runPass(halves());
+        EXPECT_EQ(m->colorPoolSize(), 0u);
+        EXPECT_FALSE(m->hasDepthRtv());
+        EXPECT_EQ(windowPixel(kWidth - 4, 4), (Pixel{255, 0, 0, 255}));
+
+        ASSERT_TRUE(m->addCustomEffect("invert", invertState(), 1));
+        for (auto [flag, depthOnly] : {std::pair<int, bool>{1, true}, {0, false}}) {
+            setCamera(static_cast<std::uint16_t>(flag), 1, depthOnly);
+            EXPECT_FALSE(m->prepareFrame());
+            runPass(halves());
+            EXPECT_EQ(windowPixel(kWidth - 4, 4), (Pixel{255, 0, 0, 255}));
+        }
+        EXPECT_EQ(m->colorPoolSize(), 0u);
+        // A camera outside the effect's mask: the scene reaches the window untouched.
+        setCamera(2);
+        EXPECT_FALSE(m->prepareFrame());
+    });
+}
+
+TEST_F(PostProcessChain, AnInvertingCustomEffectGives255MinusEachChannelAndChainsWithASecond) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        ASSERT_TRUE(m->addCustomEffect("a_invert", invertState(), 1));
+        runPass(halves());
+        EXPECT_EQ(windowPixel(4, 4), (Pixel{204, 204, 204, 255}));
+        EXPECT_EQ(windowPixel(kWidth - 4, 4), (Pixel{0, 255, 255, 255}));
+        // Two inversions in a row give the scene back: the first hands its result on.
+        ASSERT_TRUE(m->addCustomEffect("b_invert", invertState(), 1));
+        runPass(halves());
+        EXPECT_TRUE(m->getCustomEffect("a_invert")->hasNext);
+        EXPECT_EQ(windowPixel(4, 4), (Pixel{51, 51, 51, 255}));
+        EXPECT_EQ(windowPixel(kWidth - 4, 4), (Pixel{255, 0, 0, 255}));
+        // A second effect whose mask misses the camera passes the chain on without drawing.
+        ASSERT_TRUE(m->addCustomEffect("b_invert", invertState(), 4));
+        runPass(halves());
+        EXPECT_EQ(windowPixel(kWidth - 4, 4), (Pixel{0, 255, 255, 255}));
+        // Disabling one with clean removes it; the custom bit stays while another is enabled.
+        m->disableCustomEffectNow("b_invert", true);
+        EXPECT_EQ(m->getCustomEffect("b_invert"), nullptr);
+        EXPECT_TRUE(m->getEnabledFlags() & post_process_bit::kCustom);
+        m->disableCustomEffectNow("a_invert", false);
+        EXPECT_NE(m->getCustomEffect("a_invert"), nullptr);
+        EXPECT_FALSE(m->getEnabledFlags() & post_process_bit::kCustom);
+        // A null program state is refused.
+        EXPECT_FALSE(m->addCustomEffect("none", nullptr, 1));
+        EXPECT_EQ(m->getCustomEffect("none"), nullptr);
+    });
+}
+
+TEST_F(PostProcessChain, RadialBlurOfStrengthZeroIsPixelExactAndBlursOtherwise) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        m->enableRadialBlurNow(1, 2.0f, 0.0f, 0.5f, 0.5f);
+        ASSERT_TRUE(m->getEnabledFlags() & post_process_bit::kRadialBlur);
+        runPass(halves());
+        for (int x : {0, 4, kWidth / 2 - 1, kWidth / 2, kWidth - 1}) {
+            SCOPED_TRACE(x);
+            const Pixel expected = x < kWidth / 2 ? Pixel{51, 51, 51, 255} : Pixel{255, 0, 0, 255};
+            EXPECT_EQ(windowPixel(x, 0), expected);
+            EXPECT_EQ(windowPixel(x, kHeight - 1), expected);
+        }
+        // Strong blur: the corner far from the centre mixes across the edge sampled along its ray;
+        // the centre (d = 0) stays.
+        m->enableRadialBlurNow(1, 20.0f, 100.0f, 0.0f, 0.5f);
+        runPass(halves());
+        const Pixel far = windowPixel(kWidth - 1, kHeight / 2);
+        EXPECT_LT(far.r, 255);
+        EXPECT_GT(far.g, 0);
+        EXPECT_EQ(windowPixel(0, kHeight / 2), (Pixel{51, 51, 51, 255}));
+    });
+}
+
+// f of the fog equations at a window depth, as the effect computes it.
+float fogFactor(int equation, float p22, float p32, float depth, const FogParams& fog) {
+    const float zn = 2 * depth - 1;
+    if (equation == 3) return std::clamp((fog.end - (p32 - zn) / p22) / (fog.end - fog.start), 0.0f, 1.0f);
+    const float c = p32 / (p22 + zn);
+    float f = 0;
+    if (equation == 0) f = (fog.end - c) / (fog.end - fog.start);
+    if (equation == 1) f = std::exp(-fog.density * c * 0.01f);
+    if (equation == 2) f = std::exp(-std::pow(fog.density * c * 0.01f, 2.0f));
+    return std::clamp(f, 0.0f, 1.0f);
+}
+
+TEST_F(PostProcessChain, FogFollowsItsEquationsAtKnownDepthsAndOrthographicLinearBecomesEquation3) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        m->enableFogNow(1);
+        ASSERT_TRUE(m->getEnabledFlags() & post_process_bit::kFog);
+        const dmath::Mat4 perspective = dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f);
+        const dmath::Mat4 ortho = dmath::Mat4::orthographic(0, 64, 0, 48, -100.0f, 500.0f);
+        struct Case {
+            int equation;
+            bool orthographic;
+            int shaderEquation;
+        };
+        const Case cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 2}, {0, true, 3}};
+        const float depths[] = {0.3f, 0.9f, 0.99f};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "equation " << c.equation << " ortho " << c.orthographic);
+            GlobalEffectParamsRT& params = globalEffectParamsRT();
+            params.fog = FogParams{{0.0f, 0.0f, 1.0f}, c.equation, 20.0f, 300.0f, 0.5f};
+            params.fogVersion++;
+            setCamera(1, c.orthographic ? 2 : 1);
+            const dmath::Mat4& projection = c.orthographic ? ortho : perspective;
+            Renderer::getInstance()->setProjectionMatrix(projection);
+            std::vector<Region> scene;
+            for (int i = 0; i < 3; ++i) scene.push_back({i * 20, 0, 20, kHeight, 1, 0, 0, depths[i]});
+            runPass(scene);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(depths[i]);
+                const float f = fogFactor(c.shaderEquation, projection.m[10], projection.m[14], depths[i], params.fog);
+                const Pixel p = windowPixel(i * 20 + 10, 10);
+                EXPECT_NEAR(p.r, channel(f), 3);
+                EXPECT_EQ(p.g, 0);
+                EXPECT_NEAR(p.b, channel(1 - f), 3);
+            }
+        }
+    });
+    // Orthographic with an exponential equation: the line, and the equation kept.
+    CapturedErrors errors;
+    onRenderThread([] {
+        globalEffectParamsRT().fog.equation = 1;
+        globalEffectParamsRT().fogVersion++;
+        runPass({{0, 0, kWidth, kHeight, 1, 0, 0, 0.5f}});
+    });
+    const char* line = "Error:ORTHOGRAPHIC not support fog effect of fogEquation:1";
+    EXPECT_TRUE(stepUntil([this] { runFrame(); }, [&] { return errors.contains(line); }));
+}
+
+TEST_F(PostProcessChain, FogParametersReachTheEffectWithoutANewEnable) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        GlobalEffectParamsRT& params = globalEffectParamsRT();
+        params.fog = FogParams{{0, 1, 0}, 0, 0.0f, 1.0f, 0.0f};
+        params.fogVersion++;
+        setCamera(1, 2);
+        Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::orthographic(0, 64, 0, 48, -1.0f, 1.0f));
+        m->enableFogNow(1);
+        runPass({{0, 0, kWidth, kHeight, 1, 0, 0, 1.0f}});
+        EXPECT_EQ(windowPixel(8, 8), (Pixel{0, 255, 0, 255}));
+        // New colour, no enable: the next pass shows it.
+        params.fog.colour[1] = 0, params.fog.colour[2] = 1;
+        params.fogVersion++;
+        runPass({{0, 0, kWidth, kHeight, 1, 0, 0, 1.0f}});
+        EXPECT_EQ(windowPixel(8, 8), (Pixel{0, 0, 255, 255}));
+    });
+}
+
+TEST_F(PostProcessChain, FxaaLeavesFlatRegionsAloneAndSoftensAHardEdge) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        m->enableFxaaNow(1);
+        ASSERT_NE(m->getCustomEffect(PostProcessManager::kFxaaName), nullptr);
+        // A diagonal-ish staircase edge between black and white.
+        std::vector<Region> scene = {{0, 0, kWidth, kHeight, 0, 0, 0, 1}};
+        for (int y = 0; y < kHeight; ++y) scene.push_back({y, y, kWidth - y, 1, 1, 1, 1, 1});
+        runPass(scene);
+        EXPECT_EQ(windowPixel(kWidth - 2, 2), (Pixel{255, 255, 255, 255}));
+        EXPECT_EQ(windowPixel(2, kHeight - 2), (Pixel{0, 0, 0, 255}));
+        int softened = 0;
+        for (int y = 4; y < kHeight - 4; ++y) {
+            const Pixel p = windowPixel(y, y);
+            softened += p.r > 0 && p.r < 255;
+        }
+        EXPECT_GT(softened, 10);
+        m->disableCustomEffectNow(PostProcessManager::kFxaaName, true);
+        EXPECT_EQ(m->getCustomEffect(PostProcessManager::kFxaaName), nullptr);
+    });
+}
+
+TEST_F(PostProcessChain, EveryEffectProgramCompilesAndLinks) {
+    onRenderThread([] {
+        EXPECT_NE(post_process::createEffectState(post_process_shaders::kFogFragment), nullptr);
+        EXPECT_NE(post_process::createEffectState(post_process_shaders::kRadialBlurFragment), nullptr);
+        EXPECT_NE(GLProgram::createWithByteArrays(post_process_shaders::kFxaaVertex, post_process_shaders::kFxaaFragment),
+                  nullptr);
+        EXPECT_NE(post_process::createCopyState(), nullptr);
+    });
+}
+
+TEST_F(PostProcessChain, PoolsHandOutDistinctViewsAndStayStableOverResizes) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        RenderTargetView* a = m->getScaledColorRtv(2);
+        RenderTargetView* b = m->getScaledColorRtv(2);
+        ASSERT_NE(a, nullptr);
+        EXPECT_NE(a, b);
+        a->recycle();
+        EXPECT_EQ(m->getScaledColorRtv(2), a);
+        a->recycle(), b->recycle();
+        EXPECT_EQ(m->scaledPoolSize(2), 2u);
+        EXPECT_EQ(m->getScaledColorRtv(1)->texture->isMultisample(), false);
+        m->releaseAllRtv();
+        m->enableFogNow(1);
+        ASSERT_TRUE(m->addCustomEffect("invert", invertState(), 1));
+    });
+    const float sizes[2][2] = {{kWidth, kHeight}, {40, 30}};
+    for (int i = 0; i < 100; ++i) {
+        const float* size = sizes[i % 2];
+        view()->setFrameSize(size[0], size[1]);
+        view()->setDesignResolutionSize(size[0], size[1], 0);
+        onRenderThread([&] {
+            PostProcessManager* m = manager();
+            m->requestRemoveAllRtv();
+            runPass(halves());
+            ASSERT_LE(m->colorPoolSize(), 2u);
+            ASSERT_TRUE(m->hasDepthRtv());
+            RenderTargetView* view = m->getColorRtv(false);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->texture->getFrameBuffer()->getWidth(), static_cast<int>(size[0]));
+            view->recycle();
+        });
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing
