@@ -207,7 +207,7 @@ struct Methods {
     }
 };
 
-// PyArg_ParseTupleAndKeywords with a keyword list written as a braced list (at most 15 names;
+// PyArg_ParseTupleAndKeywords with a keyword list written as a braced list (at most 20 names;
 // kept on the stack, since this runs on every call).
 template <class... P>
 bool parseArgs(PyObject* args, PyObject* kwargs, const char* format, std::initializer_list<const char*> keywords,
@@ -218,7 +218,7 @@ bool parseArgs(PyObject* args, PyObject* kwargs, const char* format, std::initia
         void* const outs[] = {static_cast<void*>(out)...};
         if (parsePositionalFast(&PyTuple_GET_ITEM(args, 0), PyTuple_GET_SIZE(args), format, outs)) return true;
     }
-    constexpr std::size_t kMaxKeywords = 15;
+    constexpr std::size_t kMaxKeywords = 20;
     char* names[kMaxKeywords + 1] = {};
     if (keywords.size() > kMaxKeywords) {
         PyErr_SetString(PyExc_SystemError, "too many keywords");

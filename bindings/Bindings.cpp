@@ -17,6 +17,7 @@
 #include "bindings/LayerBindings.h"
 #include "bindings/Material3DBindings.h"
 #include "bindings/SkyboxBindings.h"
+#include "bindings/DrawNode3DBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/ParallaxNodeBindings.h"
 #include "bindings/ParticleBindings.h"
@@ -82,6 +83,7 @@ void registerBindingTypes() {
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();
     defineSkyboxTypes();
+    defineDrawNode3DType();
     defineInputBoxType();
     defineWndInputManagerType();
     defineTextFieldType();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bindings/BindingTypes.h"
+#include "bindings/DrawArguments.h"
 #include "bindings/NodeBindings.h"
 #include "engine/2d/DrawNode.h"
 #include "script/PythonError.h"
@@ -13,17 +14,13 @@ namespace {
 PyTypeObject g_drawNode = blankTypeObject("CDrawNode", 0);
 
 using D = Methods<DrawNode, "DrawNode">;
-using Bytes4 = unsigned char[4];
 
-// Bad arguments are printed with the stack and the call draws nothing: scripts see None.
 template <class... P>
 bool parsed(PyObject* args, const char* format, P*... out) {
-    if (PyArg_ParseTuple(args, format, out...)) return true;
-    Debug::printPythonError();
-    return false;
+    return parsedOrPrinted(args, format, out...);
 }
 
-Color4F colour(const Bytes4& c) { return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f}; }
+Color4F colour(const Bytes4& c) { return colourOf(c); }
 
 PyObject* drawDot(DrawNode& node, PyObject* args, PyObject*) {
     float x, y, radius;

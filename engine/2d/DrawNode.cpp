@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/2d/DrawNodeProxy.h"
+#include "engine/2d/DrawVertexBuffer.h"
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/base/CommandBuffer.h"
@@ -140,17 +141,6 @@ std::vector<Vec2> circlePoints(Vec2 c, float radius, float angle, unsigned count
         const float a = angle + static_cast<float>(i) * step;
         points.push_back({std::cos(a) * radius * sx + c.x, std::sin(a) * radius * sy + c.y});
     }
-    return points;
-}
-
-template <class Point>
-std::vector<Vec2> curvePoints(unsigned segments, Vec2 destination, Point point) {
-    std::vector<Vec2> points;
-    points.reserve(segments + 1);
-    float t = 0;
-    const float step = 1.0f / static_cast<float>(segments);
-    for (unsigned i = 0; i < segments; ++i, t += step) points.push_back(point(t));
-    points.push_back(destination);
     return points;
 }
 }  // namespace

@@ -27,31 +27,17 @@ void setAttributePointers() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
 }
 
-void uploadWhole(const DrawNodeProxy::Buffer& buffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.capacity * sizeof(DrawNodeVertex)),
-                 buffer.vertices.data(), GL_STREAM_DRAW);
-}
 }  // namespace
 
 DrawNodeProxy::~DrawNodeProxy() {
     const bool vao = GL::isVAOSupported();
     if (vao) GL::bindVAO(0);
-    for (Buffer& b : buffers_) {
-        if (b.vbo) glDeleteBuffers(1, &b.vbo);
-        if (vao && b.vao) glDeleteVertexArrays(1, &b.vao);
-    }
-}
-
-void DrawNodeProxy::grow(Buffer& buffer, int more) {
-    if (buffer.capacity >= buffer.count + more) return;
-    buffer.capacity += std::max(buffer.capacity, more);
-    buffer.vertices.resize(static_cast<std::size_t>(buffer.capacity));
+    for (Buffer& b : buffers_) b.deleteGLObjects(vao);
 }
 
 bool DrawNodeProxy::init() {
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(program_key::kPositionLengthTextureColor));
-    for (int k = 0; k < 3; ++k) grow(buffers_[k], kFirstCapacity[k]);
+    for (int k = 0; k < 3; ++k) buffers_[k].grow(kFirstCapacity[k]);
     const bool vao = GL::isVAOSupported();
     for (Buffer& b : buffers_) {
         if (vao) {
@@ -59,7 +45,7 @@ bool DrawNodeProxy::init() {
             GL::bindVAO(b.vao);
         }
         glGenBuffers(1, &b.vbo);
-        uploadWhole(b);
+        b.uploadWhole();
         if (vao) {
             for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
             setAttributePointers();
@@ -73,18 +59,11 @@ bool DrawNodeProxy::init() {
 }
 
 void DrawNodeProxy::append(Kind kind, const DrawNodeVertex* vertices, int count) {
-    Buffer& b = buffers_[kind];
-    grow(b, count);
-    std::copy(vertices, vertices + count, b.vertices.begin() + b.count);
-    b.count += count;
-    b.dirty = true;
+    buffers_[kind].append(vertices, count);
 }
 
 void DrawNodeProxy::clearBuffers() {
-    for (Buffer& b : buffers_) {
-        b.count = 0;
-        b.dirty = true;
-    }
+    for (Buffer& b : buffers_) b.clear();
 }
 
 void DrawNodeProxy::retainForTemporaryCommands() {
@@ -105,7 +84,7 @@ void DrawNodeProxy::draw(Kind kind, const DrawState& state) {
                                       state.color[1] / 255.0f, state.color[2] / 255.0f, state.color[3] / 255.0f);
     GL::blendFunc(state.src, state.dst);
     if (b.dirty) {
-        uploadWhole(b);
+        b.uploadWhole();
         b.dirty = false;
     }
     if (b.vao) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/2d/DrawNodeRecords.h"
+#include "engine/2d/DrawVertexBuffer.h"
 #include "engine/2d/NodeProxy.h"
 #include "engine/base/DirectorMath.h"
 #include "engine/renderer/CustomCommand.h"
@@ -19,13 +20,7 @@ class DrawNodeProxy : public NodeProxy {
 public:
     enum Kind { kTriangles = 0, kLines = 1, kPoints = 2 };
 
-    struct Buffer {
-        GLuint vao = 0, vbo = 0;
-        int capacity = 0;
-        int count = 0;
-        std::vector<DrawNodeVertex> vertices;  // capacity entries
-        bool dirty = false;
-    };
+    using Buffer = DrawVertexBuffer<DrawNodeVertex>;
 
     ~DrawNodeProxy() override;
 
@@ -50,7 +45,6 @@ private:
         std::uint8_t color[4];
         float lineWidth;
     };
-    void grow(Buffer& buffer, int more);
     void draw(Kind kind, const DrawState& state);
 
     Buffer buffers_[3];
