@@ -52,6 +52,13 @@ bool registerObjectType(PyTypeObject* type) {
     return false;
 }
 
+PyTypeObject* registeredObjectType(const char* name) {
+    for (int i = 0; i < kObjectTypeCount; ++i) {
+        if (std::strcmp(kObjectTypeOrder[i], name) == 0) return g_registered[i];
+    }
+    return nullptr;
+}
+
 bool addTypeToModule(PyObject* module, PyTypeObject* type) {
     // A type that is not ready would crash the first script that touches it.
     if (PyType_Ready(type) < 0) return false;

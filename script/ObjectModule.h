@@ -10,6 +10,9 @@ namespace engine::Python {
 // a name that has no place there.
 bool registerObjectType(PyTypeObject* type);
 
+// The type registered under the name, null when its subsystem has not registered it.
+PyTypeObject* registeredObjectType(const char* name);
+
 // Readies the type and adds it to the module under its name; false with the error set when
 // either fails (a type that cannot be readied is left out). Serves PyInit_C_object and the start-up steps that add types later.
 bool addTypeToModule(PyObject* module, PyTypeObject* type);

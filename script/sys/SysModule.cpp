@@ -16,7 +16,7 @@ PyMethodDef* moduleMethods()
     static std::vector<PyMethodDef> methods = [] {
         std::vector<PyMethodDef> joined;
         for (PyMethodDef* table : {kProgramMethods, kFileMethods, kWindowMethods, kMachineMethods, kNetworkMethods,
-                                   kStubMethods})
+                                   kStubMethods, kQrImageMethods})
             for (PyMethodDef* entry = table; entry->ml_name; ++entry)
                 joined.push_back(*entry);
         joined.push_back({nullptr, nullptr, 0, nullptr});

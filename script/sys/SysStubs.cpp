@@ -246,14 +246,6 @@ constexpr const char* kQrScanKeywords[] = {"", "title", nullptr};
 constexpr char kWin32NotSupport[] = "win32 not support";
 constexpr Stub kOpenQrScanView{"O|s", kQrScanKeywords, replyNotSupported<kWin32NotSupport>};
 
-// No QR encoder is built into this program: no image can be made.
-constexpr const char* kGenerateQrKeywords[] = {"", "", "thumbPath", "thumbSize", "savePath", "errorCorrectionLevel",
-                                               nullptr};
-constexpr Stub kGenerateQrImage{"sf|sfsi", kGenerateQrKeywords, [](StubArg*) -> PyObject* {
-    platform::reportNotAvailable("QR code generation");
-    Py_RETURN_NONE;
-}};
-
 constexpr const char* kParseQrKeywords[] = {"", "pixelFormat", nullptr};
 constexpr Stub kParseQrTexture{"O|i", kParseQrKeywords, [](StubArg* a) -> PyObject* {
     PyObject* texture = a[0].object;
@@ -447,7 +439,6 @@ PyMethodDef kStubMethods[] = {
     stubMethod<&kWebViewRect>("ChangeWebViewRect"),
     {"CloseWebView", noneAny, METH_NOARGS, nullptr},
     // QR codes.
-    stubMethod<&kGenerateQrImage>("GenerateQRImage"),
     stubMethod<&kParseQrTexture>("ParseQRTexture"),
     stubMethod<&kOpenQrScanView>("OpenQRScanView"),
     {nullptr, nullptr, 0, nullptr},

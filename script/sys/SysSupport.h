@@ -20,6 +20,7 @@ extern PyMethodDef kWindowMethods[];
 extern PyMethodDef kMachineMethods[];
 extern PyMethodDef kNetworkMethods[];
 extern PyMethodDef kStubMethods[];
+extern PyMethodDef kQrImageMethods[];
 
 // int 0/1 (never the bool objects), as the "B" results are.
 PyObject* flagResult(bool value);
