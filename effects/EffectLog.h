@@ -8,6 +8,8 @@ namespace Eff3D::source {
 constexpr const char* kEffectRes = "engine\\extensions\\ZQEffect\\ZQEffectRes";
 constexpr const char* kEmitterRes = "engine\\extensions\\ZQEffect\\ZQEmitterRes";
 constexpr const char* kRenderStyle = "engine\\extensions\\ZQEffect\\ZQRenderStyle";
+constexpr const char* kEmitter = "engine\\extensions\\ZQEffect\\ZQEmitter";
+constexpr const char* kEffect3D = "engine\\extensions\\ZQEffect\\ZQEffect3D";
 
 }  // namespace Eff3D::source
 

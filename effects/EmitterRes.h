@@ -16,7 +16,9 @@ class CTextTokenReader;
 
 namespace Eff3D {
 
+class CEffect;
 class CEffectRes;
+class CEmitter;
 class CRenderStyleRes;
 
 class CEmitterRes : public engine::SimpleRef {
@@ -45,6 +47,9 @@ public:
     void Load(engine::CTextTokenReader& reader, int version, bool async);
     // Reads the emitter-parameter and unit-parameter lists.
     void LoadAction(engine::CTextTokenReader& reader, int version, bool async);
+    // The running emitter of the kind for an effect, capacity and emit limit drawn (capacity
+    // first); null for kinds that make none here.
+    virtual CEmitter* CreateEmitter(CEffect* effect) { return nullptr; }
     // Game thread: tries the kind's assets; true once the style and the assets are in.
     virtual bool checkResStateOK();
 

@@ -34,6 +34,7 @@ class CQuadEmitterRes : public CTexturedEmitterRes {
 public:
     CQuadEmitterRes(CEffectRes* effectRes, int type);
     ~CQuadEmitterRes() override;
+    CEmitter* CreateEmitter(CEffect* effect) override;
     void AssignMaskTex(const std::string& name, const std::string& folder, bool async) override;
     void AssignAlphaCullingTex(const std::string& name, const std::string& folder, bool async) override;
     void SetShapePoints(const engine::Vec3 (&points)[4]) override;
@@ -66,6 +67,7 @@ protected:
 class CLineEmitterRes : public CTexturedEmitterRes {
 public:
     using CTexturedEmitterRes::CTexturedEmitterRes;
+    CEmitter* CreateEmitter(CEffect* effect) override;
     void FinishLoad() override { m_Independent = false; }
     void SetEdgeAttenuation(float value) override { m_EdgeAttenuation = value; }
     void SetSize(int width, int height) override { m_Width = width, m_Height = height; }
@@ -107,6 +109,7 @@ public:
 class COverlayEmitterRes : public CEmitterRes {
 public:
     using CEmitterRes::CEmitterRes;
+    CEmitter* CreateEmitter(CEffect* effect) override;
     void AssignDefaultAsset(const std::string& name, const std::string& folder, bool async) override;
     void AssignAlphaCullingTex(const std::string& name, const std::string& folder, bool async) override;
     void SetTexGrid(int columns, int rows) override { m_GridColumns = columns, m_GridRows = rows; }
@@ -134,6 +137,7 @@ bool NestedEffectReady(const std::string& key, bool reversed);
 class CGfxEmitterRes : public CEmitterRes {
 public:
     using CEmitterRes::CEmitterRes;
+    CEmitter* CreateEmitter(CEffect* effect) override;
     void AssignDefaultAsset(const std::string& name, const std::string& folder, bool async) override;
     void SetSelfRotateXYZ(engine::Vec2 x, engine::Vec2 y, engine::Vec2 z) override;
     void FinishLoad() override;

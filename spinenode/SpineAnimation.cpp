@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "script/PyText.h"
-#include "spinenode/ProfileScope.h"
+#include "engine/2d/ProfileScope.h"
 #include "spinenode/RegionAttachmentLoader.h"
 #include "spinenode/SpineData.h"
 #include "spinenode/SpinePages.h"
@@ -86,7 +86,7 @@ void SpineAnimation::prepareForData() {
 
 void SpineAnimation::update(float dt) {
     if (isAsyncEnabled() && resState_ != 2) return;
-    ProfileScope profile(*this);
+    engine::ProfileScope profile(*this);
     if (skeleton_ && state_) stepSkeleton(dt);
 }
 

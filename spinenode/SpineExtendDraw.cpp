@@ -10,7 +10,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "spinenode/AttachmentSprite.h"
 #include "spinenode/OwnVisit.h"
-#include "spinenode/ProfileScope.h"
+#include "engine/2d/ProfileScope.h"
 #include "spinenode/SpineAnimationExtend.h"
 #include "spinenode/SpineBone.h"
 
@@ -80,7 +80,7 @@ void SpineAnimationExtend::drawSlaves(const engine::Mat4& transform, std::uint32
 
 void SpineAnimationExtend::draw(const engine::Mat4& transform, std::uint32_t flags) {
     if (resState_ != 2 || !skeleton_ || !state_) return;
-    ProfileScope profile(*this);
+    engine::ProfileScope profile(*this);
     const engine::Color3B& displayed = getDisplayedColor();
     spColor_setFromFloats(&skeleton_->color, displayed.r / 255.0f, displayed.g / 255.0f, displayed.b / 255.0f,
                           getDisplayedOpacity() / 255.0f);

@@ -4,12 +4,12 @@
 #include "engine/2d/Node.h"
 #include "engine/2d/ProfileComponent.h"
 
-namespace spine {
+namespace engine {
 
 class ProfileScope {
 public:
-    explicit ProfileScope(engine::Node& node)
-        : profile_(static_cast<engine::ProfileComponent*>(node.getComponentByKind(engine::Component::kProfile))) {
+    explicit ProfileScope(Node& node)
+        : profile_(static_cast<ProfileComponent*>(node.getComponentByKind(Component::kProfile))) {
         if (profile_) profile_->beginSample();
     }
     ~ProfileScope() {
@@ -19,7 +19,7 @@ public:
     ProfileScope& operator=(const ProfileScope&) = delete;
 
 private:
-    engine::ProfileComponent* profile_;
+    ProfileComponent* profile_;
 };
 
-}  // namespace spine
+}  // namespace engine
