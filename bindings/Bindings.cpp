@@ -39,6 +39,7 @@
 #include "bindings/WndInputBindings.h"
 #include "bindings/TextFieldBindings.h"
 #include "bindings/EditTextBindings.h"
+#include "bindings/GlobalEffectManagerBindings.h"
 
 namespace engine::bindings {
 
@@ -65,6 +66,7 @@ void registerBindingTypes() {
     defineAtlasTypes();
     defineRenderTextureType();
     defineFrameBufferType();
+    defineGlobalEffectManagerType();
     defineScreenShotType();
     defineGLViewType();
     defineCanvasType();

@@ -10,7 +10,9 @@
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/ShaderState.h"
 #include "spritex/FboTexture.h"
+#include "spritex/GlobalEffectManager.h"
 #include "spritex/PostProcessShaders.h"
 #include "engine/window/GLView.h"
 
@@ -355,12 +357,13 @@ void PostProcessManager::enableFxaaEffect(std::uint16_t mask) {
     post([mask] { getInstance()->enableFxaaNow(mask); });
 }
 
-void PostProcessManager::enableCustomEffect(const std::string& name, GLProgramState* state, std::uint16_t mask) {
+void PostProcessManager::enableCustomEffect(const std::string& name, ShaderState* state, std::uint16_t mask) {
     if (!state) return;
-    state->retain();
+    // The state's own release task is posted behind this one, so its program state is still
+    // there when this runs (the effect then keeps it).
     post([name, state, mask] {
-        getInstance()->addCustomEffect(name, state, mask);
-        state->release();
+        if (GLProgramState* programState = state->getProgramState())
+            getInstance()->addCustomEffect(name, programState, mask);
     });
 }
 
@@ -373,9 +376,11 @@ void PostProcessManager::disableCustomEffect(const std::string& name, bool clean
 }
 
 void installPostProcessing() {
+    installGlobalEffects();
     RenderQueues::getInstance()->setPostProcessRenderer(
 [](RenderQueues& queues, RenderQueue& queue) {
         queue.saveRenderState();
+        if (GlobalEffectManager* effects = GlobalEffectManager::existing()) effects->resetStencilHolders();
         PostProcessManager::getInstance()->renderWithEffects([&] { queues.visitRenderQueue(queue); });
         queue.restoreRenderState();
     });

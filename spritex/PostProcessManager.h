@@ -19,6 +19,7 @@ class FboTexture;
 class GLProgramState;
 class RenderQueue;
 class RenderQueues;
+class ShaderState;
 
 namespace post_process_bit {
 constexpr std::uint8_t kBloom = 0x01, kFog = 0x02, kDof = 0x04, kRadialBlur = 0x08, kRefraction = 0x10,
@@ -78,7 +79,7 @@ public:
     static void enableFogEffect(std::uint16_t mask);
     static void enableRadialBlurEffect(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
     static void enableFxaaEffect(std::uint16_t mask);
-    static void enableCustomEffect(const std::string& name, GLProgramState* state, std::uint16_t mask);
+    static void enableCustomEffect(const std::string& name, ShaderState* state, std::uint16_t mask);
     static void disableEffect(int slot, bool clean);
     static void disableCustomEffect(const std::string& name, bool clean);
     static void disableFxaaEffect(bool clean) { disableCustomEffect(kFxaaName, clean); }

@@ -1,0 +1,149 @@
+#include "bindings/GlobalEffectManagerBindings.h"
+
+#include "engine/renderer/ShaderState.h"
+#include "spritex/GlobalEffectManager.h"
+#include "spritex/PostProcessManager.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_globalEffectManager = blankTypeObject("CGlobalEffectManager", 0);
+
+using G = Methods<GlobalEffectManager, "GlobalEffectManager">;
+
+PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) {
+    return toPython(found(GlobalEffectManager::getInstance(), &g_globalEffectManager));
+}
+
+PyObject* setShadowColor(GlobalEffectManager& m, PyObject* args, PyObject* kwargs) {
+    unsigned char r = 0, g = 0, b = 0, a = 255;
+    if (!parseArgs(args, kwargs, "BBB|B:SetShadowColor", {"", "", "", "alpha"}, &r, &g, &b, &a)) return nullptr;
+    m.setShadowColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    Py_RETURN_NONE;
+}
+
+PyObject* setFogParams(GlobalEffectManager& m, PyObject* args, PyObject* kwargs) {
+    unsigned char r = 0, g = 0, b = 0;
+    int equation = 0;
+    float start = 1000.0f, end = 4000.0f, density = 0.03f;
+    if (!parseArgs(args, kwargs, "BBB|ifff:SetFogParams", {"", "", "", "equation", "fogStart", "fogEnd", "density"}, &r,
+                   &g, &b, &equation, &start, &end, &density))
+        return nullptr;
+    m.setFogParams(r / 255.0f, g / 255.0f, b / 255.0f, equation, start, end, density);
+    Py_RETURN_NONE;
+}
+
+PyObject* enableStencilBuffer(GlobalEffectManager& m, PyObject* args, PyObject* kwargs) {
+    unsigned int reference = 0, methodType = 0;
+    if (!parseArgs(args, kwargs, "I|I:EnableStencilBuffer", {"", "methodType"}, &reference, &methodType)) return nullptr;
+    m.enableStencilBuffer(reference, static_cast<std::uint8_t>(methodType));
+    Py_RETURN_NONE;
+}
+
+// The effect switches: the wrapper's object only decides whether the call is allowed.
+PyObject* enableFog(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    int mask = 1;
+    if (!parseArgs(args, kwargs, "|i:EnableFogEffect", {"cameraMask"}, &mask)) return nullptr;
+    PostProcessManager::enableFogEffect(static_cast<std::uint16_t>(mask));
+    Py_RETURN_NONE;
+}
+
+PyObject* enableRadialBlur(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    unsigned int mask = 1;
+    float sampleDist = 2.0f, sampleStrength = 20.0f, centerX = 0.5f, centerY = 0.5f;
+    if (!parseArgs(args, kwargs, "|Iffff:EnableRadialBlurEffect",
+                   {"cameraMask", "sampleDist", "sampleStrength", "centerX", "centerY"}, &mask, &sampleDist,
+                   &sampleStrength, &centerX, &centerY))
+        return nullptr;
+    PostProcessManager::enableRadialBlurEffect(static_cast<std::uint16_t>(mask), sampleDist, sampleStrength, centerX,
+                                               centerY);
+    Py_RETURN_NONE;
+}
+
+PyObject* enableFxaa(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    unsigned int mask = 1;
+    if (!parseArgs(args, kwargs, "|I:EnableFxaaEffect", {"cameraMask"}, &mask)) return nullptr;
+    PostProcessManager::enableFxaaEffect(static_cast<std::uint16_t>(mask));
+    Py_RETURN_NONE;
+}
+
+PyObject* enableCustom(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    const char* name = nullptr;
+    PyObject* state = nullptr;
+    unsigned int mask = 1;
+    if (!parseArgs(args, kwargs, "sO|I:EnableCustomEffect", {"", "", "cameraMask"}, &name, &state, &mask))
+        return nullptr;
+    if (auto* shaderState = engineObject<ShaderState>(state))
+        PostProcessManager::enableCustomEffect(name, shaderState, static_cast<std::uint16_t>(mask));
+    Py_RETURN_NONE;
+}
+
+PyObject* disableCustom(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    const char* name = nullptr;
+    unsigned char clean = 0;
+    if (!parseArgs(args, kwargs, "s|B:DisableCustomEffect", {"", "clean"}, &name, &clean)) return nullptr;
+    PostProcessManager::disableCustomEffect(name, clean != 0);
+    Py_RETURN_NONE;
+}
+
+bool parseClean(PyObject* args, PyObject* kwargs, unsigned char& clean) {
+    return parseArgs(args, kwargs, "|B", {"clean"}, &clean);
+}
+
+template <int Slot>
+PyObject* disableSlot(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    unsigned char clean = 0;
+    if (!parseClean(args, kwargs, clean)) return nullptr;
+    PostProcessManager::disableEffect(Slot, clean != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* disableFxaa(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    unsigned char clean = 0;
+    if (!parseClean(args, kwargs, clean)) return nullptr;
+    PostProcessManager::disableFxaaEffect(clean != 0);
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+void defineGlobalEffectManagerType() {
+    PyMethodDef* table = buildTable(
+        {
+            G::statik<"GetInstance", getInstance>(),
+            G::def<"SetShadowTextureSize", [](GlobalEffectManager& m, float w, float h) { m.setShadowTextureSize(w, h); }>(),
+            G::raw<"SetShadowColor", setShadowColor>(),
+            G::def<"SetShadowTargetCameraFlag",
+                   [](GlobalEffectManager& m, unsigned char flag) { m.setShadowTargetCameraFlag(flag); }>(),
+            G::def<"SetShadowFadeFactor", [](GlobalEffectManager& m, float f) { m.setShadowFadeFactor(f); }>(),
+            G::def<"SetShadowGroundHeight", [](GlobalEffectManager& m, float h) { m.setShadowGroundHeight(h); }>(),
+            G::def<"SetShadowGroundDir",
+                   [](GlobalEffectManager& m, float x, float y, float z) { m.setShadowGroundDir(x, y, z); }>(),
+            G::def<"SetShadowMinimunDrawDistance",
+                   [](GlobalEffectManager& m, float d) { m.setShadowMinimumDrawDistance(d); }>(),
+            G::def<"SetShadowType", [](GlobalEffectManager& m, unsigned char type) { m.setShadowType(type); }>(),
+            G::raw<"SetFogParams", setFogParams>(),
+            G::def<"SetDofFarParams",
+                   [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofFarParams(b, r, radius); }>(),
+            G::def<"SetDofNearParams",
+                   [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofNearParams(b, r, radius); }>(),
+            G::raw<"EnableStencilBuffer", enableStencilBuffer>(),
+            G::def<"DisableStencilBuffer",
+                   [](GlobalEffectManager& m, unsigned reference) { m.disableStencilBuffer(reference); }>(),
+            G::raw<"EnableFogEffect", enableFog>(),
+            G::raw<"DisableFogEffect", disableSlot<1>>(),
+            G::raw<"DisableDofEffect", disableSlot<2>>(),
+            G::raw<"DisableBloomEffect", disableSlot<0>>(),
+            G::raw<"DisableRefractEffect", disableSlot<4>>(),
+            G::raw<"EnableRadialBlurEffect", enableRadialBlur>(),
+            G::raw<"DisableRadialBlurEffect", disableSlot<3>>(),
+            G::raw<"EnableFxaaEffect", enableFxaa>(),
+            G::raw<"DisableFxaaEffect", disableFxaa>(),
+            G::raw<"EnableCustomEffect", enableCustom>(),
+            G::raw<"DisableCustomEffect", disableCustom>(),
+        },
+        {baseSet()});
+    defineType(g_globalEffectManager, "CGlobalEffectManager", table, emptyInit, false);
+}
+
+}  // namespace engine::bindings
