@@ -21,6 +21,12 @@ inline constexpr uint32_t kReceiveAddend = 0xBB67AE85u;
 // Stands in for a zero seed when keying.
 inline constexpr uint32_t kDefaultSeed = 0x1F83D9ABu;
 
+// Mixed with the process id into every hello key of a process.
+inline constexpr uint32_t kHelloKeyMix = 0x2545F491u;
+
+// The client key's bytes are stored XORed with this sequence, repeated.
+inline constexpr uint8_t kKeyScramble[7] = {0x5Au, 0x4Eu, 0x3Fu, 0x91u, 0xC2u, 0x17u, 0x6Du};
+
 // The seed reply's value.
 inline constexpr uint32_t ReplyOf(uint32_t seed) {
     const uint32_t mixed = (seed ^ 0x9E3779B9u) * 0x85EBCA6Bu;

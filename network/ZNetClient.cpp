@@ -1,0 +1,355 @@
+#include "network/ZNetClient.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "network/RUPPacket.h"
+#include "network/RUPSession.h"
+#include "network/ZNetConfig.h"
+#include "network/ZNetKey.h"
+#include "network/ZNetLog.h"
+#include "network/ZNetScheme.h"
+
+namespace ZNet {
+namespace {
+
+// Game thread only: the frame body as read, and the decoded or encoded body.
+uint8_t* inputBuffer() {
+    static std::vector<uint8_t> buffer(size_t(kMaxFrameBody) + 16);
+    return buffer.data();
+}
+
+uint8_t* codecBuffer() {
+    static std::vector<uint8_t> buffer(kCodecBufferSize);
+    return buffer.data();
+}
+
+constexpr int kSeedReplyLength = 25;
+
+}  // namespace
+
+void Init() { InitDefaultConfig(); }
+
+// --- CClientSessionV1 ---
+
+CClientSessionV1::CClientSessionV1(uint32_t sessionId, CSessionDelegate* delegate) : m_delegate(delegate) {
+    id = sessionId;
+    m_net.SetSession(m_net.CreateSession());
+}
+
+CClientSessionV1::~CClientSessionV1() {
+    if (CRUPSession* transport = Transport()) transport->Close(0, CLOSE_SELF);
+}
+
+void CClientSessionV1::SetProxy(const char* host, int port) {
+    m_proxyHost = host ? host : "";
+    m_proxyPort = port;
+}
+
+int CClientSessionV1::Connect(const char* host, int port, bool useTcp) {
+    CRUPSession* transport = Transport();
+    if (!transport) return -1;
+    std::vector<uint8_t> offered;
+    if (GetConfig(FLAG_CRYPTO_TYPE1)) offered.push_back(1);
+    offered.push_back(3);
+    offered.push_back(255);
+    transport->SetHelloPayload(offered.data(), offered.size());
+    transport->SetHelloValue(1);
+    m_viaProxy = !m_proxyHost.empty();
+    m_net.StartClientSession(*transport, useTcp, host, port, m_proxyHost.c_str(), m_proxyPort, 1024);
+    return 0;
+}
+
+int CClientSessionV1::SetTcpNoDelay(int flag) {
+    StoreConfig(FLAG_TCP_NODELAY, flag ? 1 : 0);
+    return 0;
+}
+
+int CClientSessionV1::GetRttList(int* output, int capacity) {
+    CRUPSession* transport = Transport();
+    return transport ? transport->GetRttList(output, capacity) : 0;
+}
+
+int CClientSessionV1::checkSendable() {
+    CRUPSession* transport = Transport();
+    if (!transport) {
+        SetLastError("Session is released");
+        return -1;
+    }
+    // Until the seed is handled nothing may leave unciphered.
+    if (!transport->Started() || state != SESSION_CONNECTED) {
+        if (!transport->Ended()) {
+            SetLastError("Session has not yet started, check connection stat before send data");
+            return -2;
+        }
+    }
+    if (transport->Ended()) {
+        SetLastError("Session is ended");
+        return -3;
+    }
+    return 0;
+}
+
+int CClientSessionV1::writeFrame(uint8_t type, const uint8_t* body, int length) {
+    const int encoded = m_codec.Encode(body, size_t(length), codecBuffer(), kCodecBufferSize);
+    if (encoded < 0) {
+        SetLastError("Failed to encode sending data");
+        return -4;
+    }
+    uint8_t header[5];
+    WriteLE32(header, uint32_t(length));
+    header[4] = type;
+    CRUPSession* transport = Transport();
+    transport->Write(header, 5);
+    transport->Write(codecBuffer(), size_t(encoded));
+    return 0;
+}
+
+int CClientSessionV1::Send(const uint8_t* data, int length) {
+    if (const int refused = checkSendable()) return refused;
+    if (length <= 0 || size_t(length) > kCodecBufferSize) {
+        SetLastError("Failed to encode sending data");
+        return -4;
+    }
+    return writeFrame(1, data, length);
+}
+
+int CClientSessionV1::SendRaw(const uint8_t* data, int length) {
+    if (const int refused = checkSendable()) return refused;
+    if (length > 0) Transport()->Write(data, size_t(length));
+    return 0;
+}
+
+void CClientSessionV1::Process(int wait) {
+    m_net.Process(wait);
+    std::vector<SessionEvent> events;
+    events.swap(m_net.Events());
+    for (const SessionEvent& event : events) {
+        if (event.kind == EVENT_DATA && Transport())
+            receive();
+        else if (event.kind == EVENT_CLOSED)
+            closed();
+    }
+}
+
+void CClientSessionV1::closed() {
+    if (state == SESSION_CLOSED) return;
+    state = SESSION_CLOSED;
+    notify = true;
+    m_delegate->OnSessionClosed(id);
+}
+
+void CClientSessionV1::close() {
+    if (CRUPSession* transport = Transport()) transport->Close(0, CLOSE_SELF);
+    closed();
+}
+
+void CClientSessionV1::receive() {
+    if (state == SESSION_CLOSED) return;
+    if (!m_seedHandled && !seedStep()) return;
+    for (;;) {
+        uint8_t type = 0;
+        int length = 0;
+        const uint8_t* body = nullptr;
+        const Frame frame = readFrame(type, length, body);
+        if (frame != Frame::Complete) return;
+        if (type == 1) {
+            m_delegate->OnSessionData(id, body, size_t(length));
+            if (state == SESSION_CLOSED || !Transport()) return;
+        } else if (type != 3) {
+            Log(LOG_ERROR, "recv msgtype err: %d", type);
+            close();
+            return;
+        }
+    }
+}
+
+bool CClientSessionV1::seedStep() {
+    CRUPBuffer& in = *Transport()->RecvBuffer();
+    if (!m_headerRead) {
+        uint8_t head[6];
+        if (!in.PopLen(head, 6)) return false;
+        m_seed = ReadLE32(head);
+        m_compressType = head[4];
+        m_cipherType = head[5];
+        m_headerRead = true;
+        if (m_cipherType != 255) {
+            m_seed ^= Scheme::kSeedMask;
+            m_lengthRead = m_blockRead = true;
+        }
+    }
+    if (!m_lengthRead) {
+        if (!in.PopLen(&m_wrappedLength, 1)) return false;
+        m_lengthRead = true;
+    }
+    if (!m_blockRead) {
+        uint8_t wrapped[255];
+        if (m_wrappedLength && !in.PopLen(wrapped, m_wrappedLength)) return false;
+        m_blockRead = true;
+        std::vector<uint8_t> plain;
+        const int got = DecodeWithClientKey(wrapped, m_wrappedLength, plain);
+        if (got != 14 || ReadLE32(plain.data()) != Scheme::kMagic0 || ReadLE32(plain.data() + 4) != Scheme::kMagic1) {
+            FileLog(LOG_ERROR, "znet.txt", "failed to decode server seed");
+            close();
+            return false;
+        }
+        m_seed = ReadLE32(plain.data() + 8);
+        m_compressType = plain[12];
+        m_cipherType = plain[13];
+    }
+    m_seedHandled = true;
+    if (m_codec.InitCrypto(m_cipherType, m_seed) != 0) {
+        Log(LOG_ERROR, "failed to init crypto %d %d", m_cipherType, int(m_seed));
+        close();
+        return false;
+    }
+    if (m_compressType) m_codec.InitCompress(m_compressType);
+    uint8_t reply[kSeedReplyLength] = {};
+    WriteLE32(reply, Scheme::ReplyOf(m_seed));
+    if (m_viaProxy) {
+        CRUPSocketMgr& sockets = Transport()->Sockets();
+        for (int i = 0; i < sockets.PathCount(); ++i)
+            if (sockets.Path(i).hasProxy) std::memcpy(reply + 4, sockets.Path(i).proxyAnswer, 8);
+    }
+    if (!Transport() || writeFrame(2, reply, kSeedReplyLength) != 0) {
+        Log(LOG_ERROR, "recv seed err%d %d %d %d", -1, int(m_seed), m_compressType, m_cipherType);
+        close();
+        return false;
+    }
+    if (state != SESSION_CLOSED) {
+        state = SESSION_CONNECTED;
+        m_delegate->OnSessionConnected(id);
+    }
+    return state == SESSION_CONNECTED && Transport();
+}
+
+CClientSessionV1::Frame CClientSessionV1::readFrame(uint8_t& type, int& length, const uint8_t*& body) {
+    CRUPBuffer& in = *Transport()->RecvBuffer();
+    if (!m_pendingHeader) {
+        uint8_t header[5];
+        if (in.Unread() < 5 || !in.PopLen(header, 5)) return Frame::None;
+        m_frameLength = int32_t(ReadLE32(header));
+        m_frameType = header[4];
+        const char* error = nullptr;
+        int value = 0;
+        if (m_frameType < 1 || m_frameType > 3) {
+            error = "recv msgtype err: %d";
+            value = m_frameType;
+        } else if (m_frameLength < 0) {
+            error = "recv packet datalen err %d";
+            value = m_frameLength;
+        } else if (m_frameLength > kMaxFrameBody) {
+            error = "recv package too large: %d";
+            value = m_frameLength;
+        }
+        if (error) {
+            Log(LOG_ERROR, error, value);
+            close();
+            return Frame::Failed;
+        }
+        m_pendingHeader = true;
+    }
+    if (in.Unread() < uint64_t(m_frameLength)) return Frame::None;
+    uint8_t* input = inputBuffer();
+    if (m_frameLength) in.PopLen(input, m_frameLength);
+    m_pendingHeader = false;
+    const int decoded = m_codec.Decode(input, size_t(m_frameLength), codecBuffer(), kCodecBufferSize);
+    if (decoded < 0) {
+        Log(LOG_ERROR, "recv data decode error");
+        close();
+        return Frame::Failed;
+    }
+    type = m_frameType;
+    length = decoded;
+    body = codecBuffer();
+    return Frame::Complete;
+}
+
+// --- CClient ---
+
+CClient::CClient(ClientDelegate* delegate) : m_delegate(delegate) {
+    m_sessions.Init(GetConfig(LIMIT_SES_MAPHASH), GetConfig(LIMIT_SES_MAPBUFF), "zqnet");
+}
+
+CClient::~CClient() {
+    std::vector<CClientSession*> sessions;
+    m_sessions.ForEach([&](uint32_t, void* value) { sessions.push_back(static_cast<CClientSession*>(value)); });
+    m_sessions.Clear();
+    for (CClientSession* session : sessions) delete session;
+}
+
+uint32_t CClient::CreateSession(void* userData) {
+    const uint32_t id = m_nextId++;
+    auto* session = new CClientSessionV1(id, this);
+    session->userData = userData;
+    m_sessions.Insert(id, session);
+    session->startFlag = true;
+    return id;
+}
+
+int CClient::Connect(uint32_t id, const char* host, int port, bool useTcp) {
+    CClientSession* session = FindSession(id);
+    return session ? session->Connect(host, port, useTcp) : -1;
+}
+
+void CClient::Disconnect(uint32_t id) {
+    CClientSession* session = FindSession(id);
+    if (!session || session->state == SESSION_CLOSED) return;
+    m_closed.push_back(id);
+    session->state = SESSION_CLOSED;
+    session->notify = false;
+}
+
+int CClient::Send(uint32_t id, const uint8_t* data, int length) {
+    CClientSession* session = FindSession(id);
+    return session ? session->Send(data, length) : 0;
+}
+
+int CClient::GetRttList(uint32_t id, int* output, int capacity) {
+    CClientSession* session = FindSession(id);
+    return session ? session->GetRttList(output, capacity) : 0;
+}
+
+void CClient::Process(int wait) {
+    std::vector<uint32_t> closed;
+    closed.swap(m_closed);
+    for (uint32_t id : closed) {
+        CClientSession* session = FindSession(id);
+        if (!session) continue;
+        void* userData = session->userData;
+        const bool notify = session->notify;
+        delete session;
+        m_sessions.Erase(id);
+        if (notify) m_delegate->OnDisconnected(userData);
+    }
+    std::vector<CClientSession*> sessions;
+    m_sessions.ForEach([&](uint32_t, void* value) { sessions.push_back(static_cast<CClientSession*>(value)); });
+    for (CClientSession* session : sessions) session->Process(0);
+    if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+}
+
+void CClient::OnSessionConnected(uint32_t id) {
+    if (CClientSession* session = FindSession(id)) m_delegate->OnConnected(session->userData);
+}
+
+void CClient::OnSessionData(uint32_t id, const uint8_t* data, size_t length) {
+    if (CClientSession* session = FindSession(id)) m_delegate->OnRecv(session->userData, data, length);
+}
+
+void CClient::OnSessionClosed(uint32_t id) { m_closed.push_back(id); }
+
+// --- CCSConnectClient ---
+
+CCSConnectClient::CCSConnectClient(ConnectionSink* sink) : m_client(&m_delegate), m_session(m_client.CreateSession(sink)) {}
+
+void CCSConnectClient::SetProxy(const char* host, int port) {
+    if (CClientSession* session = m_client.FindSession(m_session)) session->SetProxy(host, port);
+}
+
+int CCSConnectClient::SetTcpNoDelay(int flag) {
+    CClientSession* session = m_client.FindSession(m_session);
+    return session ? session->SetTcpNoDelay(flag) : 0;
+}
+
+}  // namespace ZNet

@@ -1,0 +1,275 @@
+// The ZNet client against the test server over real loopback sockets: connect over TCP and
+// UDP, the seed handshake, frames both ways through the cipher and both compressions, the
+// refusals of the frame reader, and the close reasons on the injectable clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ZNetPeer.h"
+#include "network/NetClock.h"
+#include "network/RUPPacket.h"
+#include "network/RUPSession.h"
+#include "network/ZNetClient.h"
+#include "network/ZNetConfig.h"
+#include "network/ZNetLog.h"
+#include "network/ZNetScheme.h"
+#include "tests/support/StepUntil.h"
+
+namespace ZNet {
+namespace {
+
+using testing::ZNetPeer;
+
+// Stands in for the script object: the state and the received packets.
+struct Sink : ConnectionSink {
+    int state = 0;
+    std::vector<std::string> packets;
+    void OnConnected() override { state = 1; }
+    void OnRecv(const uint8_t* data, size_t length) override {
+        packets.emplace_back(reinterpret_cast<const char*>(data), length);
+    }
+    void OnDisconnected() override { state = state == 1 ? -2 : -1; }
+};
+
+class ZNetClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Captured before anything logs, so no line reaches the default writer's files.
+        SetLibraryLogFunc([this](const char*, const char* line) { lines.push_back(line); });
+        SetFileLogFunc([this](const char* file, const char* line) { fileLines.push_back(std::string(file) + ":" + line); });
+        Init();
+        ResetDefaultConfig();
+        SetLogLevel(LOG_INFO);
+    }
+    void TearDown() override {
+        client.reset();
+        engine::net::setNetClock(nullptr);
+        SetLibraryLogFunc(nullptr);
+        SetFileLogFunc(nullptr);
+    }
+
+    void connect(ZNetPeer& peer, bool tcp) {
+        client = std::make_unique<CCSConnectClient>(&sink);
+        ASSERT_EQ(client->Connect(peer.host(), peer.port(), tcp), 0);
+    }
+    bool stepUntil(const std::function<bool()>& done) {
+        return engine::testing::stepUntil([&] { client->Process(0); }, done, std::chrono::seconds(20));
+    }
+    bool logged(const std::string& text) const {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    bool fileLogged(const std::string& text) const {
+        for (const std::string& line : fileLines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int transportCloseReason() const {
+        for (const std::string& line : lines)
+            if (line.find(" close ") != std::string::npos && line.find("Session") != std::string::npos)
+                return std::stoi(line.substr(line.rfind(' ') + 1));
+        return -1;
+    }
+
+    Sink sink;
+    std::unique_ptr<CCSConnectClient> client;
+    std::vector<std::string> lines, fileLines;
+};
+
+struct Road {
+    bool tcp;
+    uint8_t cipher;
+    uint8_t compress;
+};
+
+class ZNetRoadTest : public ZNetClientTest, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(ZNetRoadTest, HandshakeThenFramesBothWays) {
+    const Road road = GetParam();
+    ZNetPeer::Options options;
+    options.tcp = road.tcp;
+    options.cipher = road.cipher;
+    options.compress = road.compress;
+    options.seed = 0xC0FFEE42u;
+    ZNetPeer peer(options);
+    connect(peer, road.tcp);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    EXPECT_EQ(peer.offered(), std::string("\x01\x03\xFF", 3));
+
+    // The seed reply is the first ciphered frame; the peer deciphers it with counter 1.
+    ASSERT_TRUE(stepUntil([&] { return peer.frameCount() >= 1; }));
+    const std::vector<testing::PeerFrame> seedReply = peer.frames();
+    ASSERT_EQ(seedReply[0].type, 2);
+    ASSERT_EQ(seedReply[0].body.size(), 25u);
+    EXPECT_EQ(ReadLE32(reinterpret_cast<const uint8_t*>(seedReply[0].body.data())), Scheme::ReplyOf(0xC0FFEE42u));
+    EXPECT_EQ(seedReply[0].body.substr(4), std::string(21, '\0'));
+
+    const std::string big(3000, 'q');
+    const std::vector<std::string> sent = {std::string("\x07hello", 6), big + "tail"};
+    for (const std::string& packet : sent)
+        ASSERT_EQ(client->Send(reinterpret_cast<const uint8_t*>(packet.data()), int(packet.size())), 0);
+    ASSERT_TRUE(stepUntil([&] { return peer.frameCount() >= 3; }));
+    const std::vector<testing::PeerFrame> frames = peer.frames();
+    EXPECT_EQ(frames[1].type, 1);
+    EXPECT_EQ(frames[1].body, sent[0]);
+    EXPECT_EQ(frames[2].body, sent[1]);
+
+    // Frames from the server: compressed by the seed's type, enciphered, and a repeated text
+    // so the second frame leans on the dictionary the first one built.
+    const std::vector<std::string> replies = {"\x09" "abcabcabcabc", "\x0A" "abcabcabcabcxyz", std::string(5000, 'r')};
+    for (const std::string& reply : replies) peer.sendFrame(1, reply);
+    ASSERT_TRUE(stepUntil([&] { return sink.packets.size() >= replies.size(); }));
+    EXPECT_EQ(sink.packets, replies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ZNetRoadTest,
+                         ::testing::Values(Road{true, 1, 0}, Road{true, 3, 1}, Road{true, 0, 2}, Road{false, 1, 0},
+                                           Road{false, 3, 2}, Road{false, 1, 1}));
+
+TEST_F(ZNetClientTest, SendBeforeTheSeedIsRefused) {
+    ZNetPeer::Options options;
+    options.noSeed = true;
+    ZNetPeer peer(options);
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return client->Client().FindSession(client->SessionId()) &&
+                                       static_cast<CClientSessionV1*>(client->Client().FindSession(client->SessionId()))
+                                           ->Transport()
+                                           ->Started(); }));
+    const uint8_t body[] = {1, 2, 3};
+    EXPECT_EQ(client->Send(body, 3), -2);
+    EXPECT_STREQ(GetLastError(), "Session has not yet started, check connection stat before send data");
+    EXPECT_EQ(peer.streamBytes(), 0u);
+}
+
+// Bytes of the stream after a plain seed (cipher type 1), as the peer would send them.
+struct Refusal {
+    const char* name;
+    int32_t length;
+    uint8_t type;
+    const char* line;
+};
+
+class ZNetRefusalTest : public ZNetClientTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ZNetRefusalTest, ClosesTheSession) {
+    const Refusal refusal = GetParam();
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    std::string header(5, '\0');
+    WriteLE32(reinterpret_cast<uint8_t*>(header.data()), uint32_t(refusal.length));
+    header[4] = char(refusal.type);
+    peer.sendStream(header + std::string(16, 'x'));
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
+    EXPECT_TRUE(logged(refusal.line)) << refusal.line;
+    EXPECT_TRUE(sink.packets.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ZNetRefusalTest,
+                         ::testing::Values(Refusal{"ServerType2", 4, 2, "recv msgtype err: 2"},
+                                           Refusal{"TooLarge", 1258292, 1, "recv package too large: 1258292"},
+                                           Refusal{"Negative", -1, 1, "recv packet datalen err -1"},
+                                           Refusal{"Type9", 4, 9, "recv msgtype err: 9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZNetClientTest, TypeThreeFrameIsDecipheredAndDropped) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    peer.sendFrame(3, "skip me");
+    peer.sendFrame(1, "\x05kept");
+    ASSERT_TRUE(stepUntil([&] { return !sink.packets.empty(); }));
+    // The dropped frame still took counter 1, so the kept one deciphers with 2.
+    EXPECT_EQ(sink.packets, std::vector<std::string>{"\x05kept"});
+    EXPECT_EQ(sink.state, 1);
+}
+
+TEST_F(ZNetClientTest, ResetPeerClosesWithSocketErrorAndOnlyTheTrace) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    lines.clear();
+    peer.reset();
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
+    EXPECT_EQ(transportCloseReason(), CLOSE_SOCKET_ERROR);
+    EXPECT_TRUE(fileLogged("debug/znet_debug.txt:[INFO ]Session"));
+    EXPECT_TRUE(fileLogged("SocketAbnormal 10054"));
+    for (const std::string& line : lines) EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+}
+
+TEST_F(ZNetClientTest, ServerCloseIsReportedOnTheNextProcess) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    peer.close();
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
+    EXPECT_TRUE(fileLogged("SocketAbnormal 0"));
+
+}
+
+TEST_F(ZNetClientTest, DisconnectRemovesWithoutAReport) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    client->Disconnect();
+    for (int i = 0; i < 5; ++i) client->Process(0);
+    EXPECT_EQ(sink.state, 1);  // no OnDisconnected: the script object sets its own state
+    EXPECT_EQ(client->Client().FindSession(client->SessionId()), nullptr);
+}
+
+// The timers run on the injectable clock; the sockets stay real.
+class ZNetTimerTest : public ZNetClientTest {
+protected:
+    void SetUp() override {
+        ZNetClientTest::SetUp();
+        engine::net::setNetClock([this] { return now.load(); });
+    }
+    std::atomic<uint64_t> now{1000000};
+};
+
+TEST_F(ZNetTimerTest, UnansweredHelloClosesWithReasonFive) {
+    ZNetPeer::Options options;
+    options.tcp = false;
+    options.answerHello = false;
+    ZNetPeer peer(options);
+    connect(peer, false);
+    ASSERT_TRUE(stepUntil([&] { return peer.frameCount() == 0; }));
+    now += 4999;
+    client->Process(0);
+    EXPECT_EQ(sink.state, 0);
+    now += 2;
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -1; }));
+    EXPECT_EQ(transportCloseReason(), CLOSE_HELLO_TIMEOUT);
+}
+
+TEST_F(ZNetTimerTest, SilentServerClosesIdle) {
+    ZNetPeer::Options options;
+    options.tcp = false;
+    ZNetPeer peer(options);
+    connect(peer, false);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    peer.mute();
+    // 20-second strides keep the loop from counting as stalled.
+    for (int i = 0; i < 8 && sink.state == 1; ++i) {
+        now += 20000;
+        client->Process(0);
+    }
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
+    EXPECT_EQ(transportCloseReason(), CLOSE_IDLE);
+}
+
+TEST_F(ZNetTimerTest, StalledLoopClosesWithReasonFourteen) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    now += 30001;
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
+    EXPECT_EQ(transportCloseReason(), CLOSE_STALL);
+}
+
+}  // namespace
+}  // namespace ZNet
