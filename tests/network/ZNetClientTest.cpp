@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "ZNetPeer.h"
+#include "ZNetTestKey.h"
 #include "network/NetClock.h"
 #include "network/RUPPacket.h"
 #include "network/RUPSession.h"
 #include "network/ZNetClient.h"
 #include "network/ZNetConfig.h"
+#include "network/ZNetKey.h"
 #include "network/ZNetLog.h"
 #include "network/ZNetScheme.h"
 #include "tests/support/StepUntil.h"
@@ -129,6 +131,46 @@ TEST_P(ZNetRoadTest, HandshakeThenFramesBothWays) {
 INSTANTIATE_TEST_SUITE_P(Roads, ZNetRoadTest,
                          ::testing::Values(Road{true, 1, 0}, Road{true, 3, 1}, Road{true, 0, 2}, Road{false, 1, 0},
                                            Road{false, 3, 2}, Road{false, 1, 1}));
+
+// The wrapped seed: magic, seed, compression and cipher type under the key's private exponent.
+std::string wrappedSeed(uint32_t seed, uint8_t compress, uint8_t cipher) {
+    std::string plain(14, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(plain.data());
+    WriteLE32(p, Scheme::kMagic0);
+    WriteLE32(p + 4, Scheme::kMagic1);
+    WriteLE32(p + 8, seed);
+    p[12] = compress;
+    p[13] = cipher;
+    return testing::wrapBlocks(testing::testKey(), {plain});
+}
+
+TEST_F(ZNetClientTest, WrappedSeedConnectsWithTheClientKeyAndFailsWithout) {
+    ZNetPeer::Options options;
+    options.seed = 0x0BADF00Du;
+    options.cipher = 3;
+    options.compress = 2;
+    options.wrapped = wrappedSeed(options.seed, 2, 3);
+    options.tcp = false;
+    {
+        ASSERT_TRUE(SetClientKey(testing::testKey().text.c_str()));
+        ZNetPeer peer(options);
+        connect(peer, false);
+        ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+        ASSERT_TRUE(stepUntil([&] { return peer.frameCount() >= 1; }));
+        EXPECT_EQ(ReadLE32(reinterpret_cast<const uint8_t*>(peer.frames()[0].body.data())), Scheme::ReplyOf(0x0BADF00Du));
+        peer.sendFrame(1, "\x01wrapped road");
+        ASSERT_TRUE(stepUntil([&] { return !sink.packets.empty(); }));
+        EXPECT_EQ(sink.packets[0], "\x01wrapped road");
+    }
+    ClearClientKey();
+    sink = Sink{};
+    options.tcp = true;
+    ZNetPeer peer(options);
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -1; }));
+    EXPECT_TRUE(fileLogged("znet.txt:[ERROR]failed to decode server seed"));
+    EXPECT_EQ(peer.frameCount(), 0u);
+}
 
 TEST_F(ZNetClientTest, SendBeforeTheSeedIsRefused) {
     ZNetPeer::Options options;
