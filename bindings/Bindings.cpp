@@ -18,6 +18,7 @@
 #include "bindings/Material3DBindings.h"
 #include "bindings/SkyboxBindings.h"
 #include "bindings/DrawNode3DBindings.h"
+#include "bindings/MotionStreak3DBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/ParallaxNodeBindings.h"
 #include "bindings/ParticleBindings.h"
@@ -86,6 +87,7 @@ void registerBindingTypes() {
     defineMaterialObjType();
     defineSkyboxTypes();
     defineDrawNode3DType();
+    defineMotionStreak3DType();
     defineInputBoxType();
     defineWndInputManagerType();
     defineTextFieldType();

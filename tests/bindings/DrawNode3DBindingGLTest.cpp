@@ -17,9 +17,7 @@ class DrawNode3DBinding : public ResourceBindingGLTest {
 protected:
     void SetUp() override {
         ResourceBindingGLTest::SetUp();
-        Python::PyRef objectModule = Python::PyRef::steal(PyImport_ImportModule("C_object"));
-        ASSERT_TRUE(objectModule);
-        Python::addExtendObjectTypes(objectModule.get());
+        addExtendTypes();
         run("from C_object import CDrawNode3D, CMaterialObj\nd = CDrawNode3D()");
     }
     DrawNode3D* node(const char* variable = "d") {

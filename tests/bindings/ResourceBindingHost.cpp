@@ -1,5 +1,8 @@
 #include "ResourceBindingHost.h"
 
+#include "script/ExtendObjectTypes.h"
+#include "script/PyRef.h"
+
 #include <fstream>
 
 #include "bindings/Bindings.h"
@@ -9,6 +12,12 @@ namespace engine::testing {
 void ResourceBindingTest::SetUp() {
     bindings::registerBindingTypes();
     BindingTest::SetUp();
+}
+
+void ResourceBindingTest::addExtendTypes() {
+    Python::PyRef objectModule = Python::PyRef::steal(PyImport_ImportModule("C_object"));
+    ASSERT_TRUE(objectModule);
+    Python::addExtendObjectTypes(objectModule.get());
 }
 
 std::string ResourceBindingTest::writeFile(const std::string& name, const std::string& bytes) {

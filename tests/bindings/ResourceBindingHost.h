@@ -11,6 +11,8 @@ protected:
     std::string writeFile(const std::string& name, const std::string& bytes);
     // Runs the statements expecting them to raise; answers the exception's type name.
     std::string raised(const std::string& code);
+    // Places the 3D types in C_object, as start-up does at C_extend's place.
+    void addExtendTypes();
 };
 
 }  // namespace engine::testing
