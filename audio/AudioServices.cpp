@@ -1,5 +1,6 @@
 #include "audio/AudioServices.h"
 
+#include "audio/LocalSpeechRoute.h"
 #include "audio/SimpleAudioEngine.h"
 #include "engine/base/DirectorPurgeSteps.h"
 
@@ -31,6 +32,7 @@ void tickAudioFrame() {
     if (++frames % 3 != 0) return;
     frames = 0;
     SimpleAudioEngine::getInstance()->update();
+    engine::platform_updateRecord();
 }
 
 }  // namespace sound

@@ -1,7 +1,8 @@
 #pragma once
 // What the engine core takes of the audio layer: the purge steps (12: stop the music and the
 // effects; 15, full purges only: release everything) and the frame counter that runs the
-// effect engine's update every third frame while OpenAL is up.
+// effect engine's update every third frame while OpenAL is up, followed by the voice
+// recorder's poll.
 namespace sound {
 
 void registerAudioPurgeSteps();

@@ -528,4 +528,9 @@ const CWave* SimpleAudioEngine::findPlayingEffect(std::uint32_t id) const {
     return it == state().playingEffects.end() ? nullptr : it->second.get();
 }
 
+const CWave* SimpleAudioEngine::findSpeechSound(std::uint32_t key) const {
+    auto it = state().speechEffects.find(key);
+    return it == state().speechEffects.end() ? nullptr : it->second.get();
+}
+
 }  // namespace sound

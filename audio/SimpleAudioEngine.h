@@ -98,6 +98,7 @@ public:
     std::size_t bufferCount() const;
     std::size_t extraPlayerCount() const;
     const CWave* findPlayingEffect(std::uint32_t id) const;
+    const CWave* findSpeechSound(std::uint32_t key) const;
 
 private:
     SimpleAudioEngine() = default;
