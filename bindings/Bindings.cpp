@@ -27,6 +27,7 @@
 #include "bindings/RenderGroupBindings.h"
 #include "bindings/RenderTextureBindings.h"
 #include "bindings/ResourceBindings.h"
+#include "bindings/ServiceBindings.h"
 #include "bindings/Scale3SpriteBindings.h"
 #include "bindings/Scale9SpriteBindings.h"
 #include "bindings/ScrollLayerBindings.h"
@@ -92,6 +93,7 @@ void registerBindingTypes() {
     defineWndInputManagerType();
     defineTextFieldType();
     defineEditTextType();
+    defineServiceTypes();
 }
 
 }  // namespace engine::bindings

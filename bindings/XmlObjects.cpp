@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include "engine/base/Log.h"
+#include "engine/image/LoadRecord.h"
 #include "files/FileUtils.h"
 
 namespace engine {
@@ -14,7 +15,11 @@ XmlDocument::~XmlDocument() { delete document_; }
 bool XmlDocument::loadFile(const std::string& path) {
     document_->Clear();
     ++generation_;
-    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    Data data;
+    {
+        LoadRecord record("XMLDocument::LoadFile:" + path + "\n");
+        data = FileUtils::getInstance()->getDataFromFile(path);
+    }
     if (data.isNull()) {
         logError("XmlDocument: cannot read %s", path.c_str());
         return false;

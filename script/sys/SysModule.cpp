@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "script/PyRef.h"
+#include "script/ServiceObjects.h"
 #include "script/sys/CrashPythonStack.h"
 #include "script/sys/InfoMonitors.h"
 #include "script/sys/SysSupport.h"
@@ -32,6 +33,7 @@ PyObject* releaseModuleState(PyObject*, PyObject*)
     unregisterCrashPythonStack();
     stopInfoMonitors();
     clearKeptCallbacks();
+    LocationManager::destroyInstance();
     Py_RETURN_NONE;
 }
 

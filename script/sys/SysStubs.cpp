@@ -5,6 +5,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "platform/NotAvailable.h"
 #include "script/RefObject.h"
+#include "script/ServiceObjects.h"
 #include "script/sys/StubCall.h"
 #include "script/sys/SysAdvanceSpriteHooks.h"
 #include "script/sys/SysSupport.h"
@@ -18,6 +19,7 @@ constexpr const char* kGameCenter = "Platform not support Game Center";
 PyObject* noneAny(PyObject*, PyObject*) { Py_RETURN_NONE; }
 PyObject* falseAny(PyObject*, PyObject*) { return flagResult(false); }
 PyObject* emptyTextNoArgs(PyObject*, PyObject*) { return emptyText(); }
+PyObject* emptyTextAny(PyObject*, PyObject*) { return emptyText(); }
 PyObject* emptyDictionary(PyObject*, PyObject*) { return PyDict_New(); }
 PyObject* zeroFloat(PyObject*, PyObject*) { return PyFloat_FromDouble(0.0); }
 PyObject* zeroAny(PyObject*, PyObject*) { return PyLong_FromLong(0); }
@@ -48,6 +50,7 @@ constexpr Stub kFlag{"B", nullptr, nullptr};
 constexpr Stub kInt{"i", nullptr, nullptr};
 constexpr Stub kFloat{"f", nullptr, nullptr};
 constexpr Stub kTextToFalse{"s", nullptr, answerFalse};
+constexpr Stub kEnableIdleSleep{"B", nullptr, [](StubArg* a) { return flagResult(a[0].byte == 0); }};
 constexpr Stub kTextToEmpty{"s", nullptr, answerEmptyText};
 constexpr Stub kIntToEmpty{"i", nullptr, answerEmptyText};
 
@@ -123,16 +126,29 @@ constexpr Stub kTopRangeScores{"iisiiO", nullptr, [](StubArg* a) -> PyObject* {
     Py_RETURN_NONE;
 }};
 
+// Location requests go to the location service, which answers their callbacks at once.
 constexpr Stub kRequestGpsPermission{"OB", nullptr, [](StubArg* a) -> PyObject* {
-    callAtOnce(a[0].object, "(i)", 0);
+    LocationManager::getInstance()->requestGPSPermission(a[0].object);
     Py_RETURN_NONE;
 }};
 
 constexpr const char* kLocationKeywords[] = {"", "", "accuracyType", "distanceFilter", "minTime", nullptr};
 constexpr Stub kStartUpdateLocations{"iO|iff", kLocationKeywords, [](StubArg* a) -> PyObject* {
-    callAtOnce(a[1].object, "(Bfffi)", 0, 0.0, 0.0, 0.0, 0);
+    LocationManager::getInstance()->startUpdateLocations(a[1].object);
     Py_RETURN_NONE;
 }};
+
+PyObject* stopUpdateLocations(PyObject*, PyObject*)
+{
+    LocationManager::getInstance();
+    Py_RETURN_NONE;
+}
+
+PyObject* isGpsEnabled(PyObject*, PyObject*)
+{
+    LocationManager::getInstance();
+    return flagResult(false);
+}
 
 constexpr const char* kPushKeywords[] = {"callback", "keyInfo", "enableTestMode", nullptr};
 constexpr Stub kRegisterPush{"|OOB", kPushKeywords, nullptr};
@@ -350,6 +366,8 @@ PyMethodDef kStubMethods[] = {
     {"GetAndroidOSVersion", emptyTextNoArgs, METH_NOARGS, nullptr},
     {"GetIdentifierForVendor", emptyTextNoArgs, METH_NOARGS, nullptr},
     {"GetIDFA", emptyTextNoArgs, METH_NOARGS, nullptr},
+    {"GetAPKSignatures", emptyTextAny, METH_VARARGS, nullptr},
+    {"GetApkMD5", emptyTextAny, METH_VARARGS, nullptr},
     {"GetExternalStorageDirectory", emptyTextNoArgs, METH_NOARGS, nullptr},
     {"GetExternalFilesDir", emptyTextNoArgs, METH_NOARGS, nullptr},
     stubMethod<&kTextToEmpty>("CheckIsRunning"),
@@ -388,9 +406,9 @@ PyMethodDef kStubMethods[] = {
     stubMethod<&kLoadPlayerImage>("LoadGameCenterPlayerImage"),
     stubMethod<&kTopRangeScores>("RetrieveTopRangePlayerScores"),
     stubMethod<&kRequestGpsPermission>("RequestGPSPermission"),
-    {"IsGPSEnabled", zeroAny, METH_NOARGS, nullptr},
+    {"IsGPSEnabled", isGpsEnabled, METH_NOARGS, nullptr},
     stubMethod<&kStartUpdateLocations>("StartUpdateLocations"),
-    {"StopUpdateLocations", noneAny, METH_NOARGS, nullptr},
+    {"StopUpdateLocations", stopUpdateLocations, METH_NOARGS, nullptr},
     stubMethod<&kRegisterPush>("RegisterPushNotification"),
     stubMethod<&kAddLocalNotification>("AddLocalNotification"),
     stubMethod<&kFetchLastPhoto>("FetchLastPhoto"),
@@ -427,7 +445,7 @@ PyMethodDef kStubMethods[] = {
     stubMethod<&kText>("InstallApk"),
     stubMethod<&kFlag>("SetAndroidUseAssetFiles"),
     stubMethod<&kJumpToApp>("JumpToApp"),
-    stubMethod<&kFlag>("EnableIdleSleep"),
+    stubMethod<&kEnableIdleSleep>("EnableIdleSleep"),
     stubMethod<&kAddAdvanceSpriteConfig>("AddAdvanceSpriteConfig"),
     stubMethod<&kRemoveAdvanceSpriteConfig>("RemoveAdvanceSpriteConfig"),
     {"ClearAllAdvanceSpriteConfigs", clearAllAdvanceSpriteConfigs, METH_NOARGS, nullptr},

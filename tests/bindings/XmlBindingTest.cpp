@@ -1,6 +1,7 @@
 // CXmlDocument and CXmlElement through scripts: walking files, exact names, text nodes, and
 // elements that outlive or survive a reload of their document.
 #include "ResourceBindingHost.h"
+#include "engine/base/Director.h"
 
 namespace engine::testing {
 namespace {
@@ -74,6 +75,29 @@ TEST_F(XmlBinding, EmptyAndDeadObjects) {
     EXPECT_EQ(evalText("doc.FirstChildElement('root')"), "None");
     EXPECT_EQ(raised("CXmlDocument().LoadFile(1)"), "TypeError");
     EXPECT_EQ(raised("e.Attribute()"), "TypeError");
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// With the frame-over-time check on, a load adds its line to the frame's load record, unless
+// an outer load is being recorded.
+TEST_F(XmlBinding, LoadsJoinTheFrameLoadRecord) {
+    Director* director = Director::getInstance();
+    director->enableFrameOverTimeCheck(true, 0.05f);
+    const std::string path = writeFile("r.xml", "<root/>");
+    run("CXmlDocument().LoadFile(r'" + path + "')");
+    EXPECT_EQ(director->getIOTaskMsg(), "XMLDocument::LoadFile:" + path + "\n");
+    director->setRecordingIOTask(true);
+    run("CXmlDocument().LoadFile(r'" + path + "')");
+    director->setRecordingIOTask(false);
+    EXPECT_EQ(director->getIOTaskMsg(), "XMLDocument::LoadFile:" + path + "\n");
+    director->enableFrameOverTimeCheck(false, 0.0f);
+    run("CXmlDocument().LoadFile(r'" + path + "')");
+    EXPECT_EQ(director->getIOTaskMsg(), "");
 }
 
 }  // namespace

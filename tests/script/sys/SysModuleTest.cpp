@@ -5,7 +5,7 @@ namespace {
 
 TEST_F(SysTest, EveryFunctionAnswersWithItsShape)
 {
-    EXPECT_EQ(evalLong("len([n for n in dir(sys_) if not n.startswith('__')])"), 272);
+    EXPECT_EQ(evalLong("len([n for n in dir(sys_) if not n.startswith('__')])"), 274);
     // (call, expected repr or type name of the result)
     const std::pair<const char*, const char*> cases[] = {
         {"sys_.GetEngineVersion()", "'3.10.276'"},
@@ -39,6 +39,9 @@ TEST_F(SysTest, EveryFunctionAnswersWithItsShape)
         {"sys_.CanOpenUrl('x')", "0"},
         {"sys_.GetTelephonyInfo(1)", "''"},
         {"sys_.GetBundleIdentifier()", "''"},
+        {"(sys_.GetAPKSignatures(), sys_.GetApkMD5())", "('', '')"},
+        {"(sys_.EnableIdleSleep(1), sys_.EnableIdleSleep(0))", "(0, 1)"},
+        {"(sys_.IsGPSEnabled(), sys_.StopUpdateLocations())", "(0, None)"},
         {"sys_.GetGameCenterLocalPlayerId()", "None"},
         {"sys_.ParseQRTexture(None)", "None"},
         {"sys_.GenerateQRImage('text', 64.0)", "None"},
@@ -108,15 +111,22 @@ sys_.LoadGameCenterPlayerImage('pid', cb, 'x')
 sys_.RegisterAuthenticateChangeNotification(cb)
 sys_.StartUpdateLocations(1, cb)
 sys_.GooglePlayConsume(cb, [('a', 'b')])
+sys_.RequestGPSPermission(cb, True)
+sys_.GetUniqueIdentifier(cb)
 sys_.LoadAchievements(42)  # not callable: nothing is called
 sys_.StartRecordVideo('v.mp4', stopCallback=cb)
 sys_.StopRecordVideo()
 sys_.StopRecordVideo()
+unique = got[9][1]
 )");
-    EXPECT_EQ(evalText("repr(got)"),
+    // The MAC address's digits, left-padded with zeros to 16.
+    EXPECT_EQ(evalLong("len(unique) == 16 and unique.endswith(sys_.GetMAC().replace(':', '')[:15])"), 1)
+        << evalText("(unique, sys_.GetMAC())");
+    EXPECT_EQ(evalText("repr(got).replace(repr(unique), 'unique')"),
               "[(0, 'ach', 'Platform not support Game Center'), ([], 'PC not support!'), "
               "(0, 'Platform not support Game Center', None), (0, 'win32 not support'), "
-              "(None, 'pid', 'Platform not support Game Center'), (), (0, 0.0, 0.0, 0.0, 0), (0, 'not support'), ()]");
+              "(None, 'pid', 'Platform not support Game Center'), (), (0, 0.0, 0.0, 0.0, 0), (0, 'not support'), (1,), "
+              "(1, unique), ()]");
 }
 
 TEST_F(SysTest, UniqueIdentifierIsTheMacAddressPaddedToSixteenDigits)
