@@ -48,6 +48,16 @@ PyObject* enableFog(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+PyObject* enableDof(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    int mask = 1;
+    unsigned char farBlur = 1, nearBlur = 0, quality = 0;
+    if (!parseArgs(args, kwargs, "|iBBB:EnableDofEffect", {"cameraMask", "enableFarBlur", "enableNearBlur", "quality"},
+                   &mask, &farBlur, &nearBlur, &quality))
+        return nullptr;
+    PostProcessManager::enableDofEffect(static_cast<std::uint16_t>(mask), farBlur != 0, nearBlur != 0, quality);
+    Py_RETURN_NONE;
+}
+
 PyObject* enableRadialBlur(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     unsigned int mask = 1;
     float sampleDist = 2.0f, sampleStrength = 20.0f, centerX = 0.5f, centerY = 0.5f;
@@ -132,6 +142,7 @@ void defineGlobalEffectManagerType() {
                    [](GlobalEffectManager& m, unsigned reference) { m.disableStencilBuffer(reference); }>(),
             G::raw<"EnableFogEffect", enableFog>(),
             G::raw<"DisableFogEffect", disableSlot<1>>(),
+            G::raw<"EnableDofEffect", enableDof>(),
             G::raw<"DisableDofEffect", disableSlot<2>>(),
             G::raw<"DisableBloomEffect", disableSlot<0>>(),
             G::raw<"DisableRefractEffect", disableSlot<4>>(),

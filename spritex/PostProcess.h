@@ -91,6 +91,32 @@ public:
     bool init(std::uint16_t mask, float sampleDist, float sampleStrength, float centerX, float centerY);
 };
 
+// Depth of field from the scene's depth texture: two half-size blur passes whose alpha says how
+// much of the blurred picture covers the sharp one.
+class DofEffect : public PostProcess {
+public:
+    DofEffect() : PostProcess(PostProcessKind::Dof) {}
+    ~DofEffect() override;
+    bool init(std::uint16_t mask, bool farBlur, bool nearBlur, int quality);
+    void render() override;
+    bool prepareTargets() override;
+    bool checkNeedRender(bool* needsDepth) override;
+    // The defines of a quality and blur choice.
+    static std::string defines(int quality, bool farBlur, bool nearBlur);
+    static const std::vector<float>& weights(int quality);
+
+    GLProgramState* copyState = nullptr;
+    dmath::Mat4 lastProjection;
+    std::uint8_t quality = 0;
+    bool paramsDirty = true;
+    bool farBlur = false;
+    bool nearBlur = false;
+
+private:
+    void setProjectionUniforms(const dmath::Mat4& projection);
+    std::uint32_t pushedVersion_ = ~0u;
+};
+
 // The chain's shared pieces.
 namespace post_process {
 // The shared vertex program's effect: position through, texture coordinate copied (flipped

@@ -287,6 +287,19 @@ void PostProcessManager::enableFogNow(std::uint16_t mask) {
     enabledFlags_ |= post_process_bit::kFog;
 }
 
+void PostProcessManager::enableDofNow(std::uint16_t mask, bool farBlur, bool nearBlur, int quality) {
+    auto* dof = static_cast<DofEffect*>(effects_[2]);
+    if (!dof) dof = new DofEffect();
+    effects_[2] = nullptr;
+    if (!dof->init(mask, farBlur, nearBlur, quality)) {
+        dof->release();
+        logError("ERROR: This device dose not support DOF!");
+        return;
+    }
+    effects_[2] = dof;
+    enabledFlags_ |= post_process_bit::kDof;
+}
+
 void PostProcessManager::enableRadialBlurNow(std::uint16_t mask, float sampleDist, float sampleStrength, float cx,
                                              float cy) {
     auto* blur = static_cast<CamRadialBlur*>(effects_[3]);
@@ -346,6 +359,10 @@ void PostProcessManager::post(std::function<void()> task) {
 
 void PostProcessManager::enableFogEffect(std::uint16_t mask) {
     post([mask] { getInstance()->enableFogNow(mask); });
+}
+
+void PostProcessManager::enableDofEffect(std::uint16_t mask, bool farBlur, bool nearBlur, int quality) {
+    post([=] { getInstance()->enableDofNow(mask, farBlur, nearBlur, quality); });
 }
 
 void PostProcessManager::enableRadialBlurEffect(std::uint16_t mask, float sampleDist, float sampleStrength, float cx,

@@ -59,6 +59,7 @@ public:
     void disableEffectNow(int slot, bool clean);
     // The render-side bodies of the enable operations.
     void enableFogNow(std::uint16_t mask);
+    void enableDofNow(std::uint16_t mask, bool farBlur, bool nearBlur, int quality);
     void enableRadialBlurNow(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
     void enableFxaaNow(std::uint16_t mask);
     // Pushes the FXAA target size again (after a resize).
@@ -77,6 +78,7 @@ public:
 
     // ---- game thread: each posts its request to the render task queue ----
     static void enableFogEffect(std::uint16_t mask);
+    static void enableDofEffect(std::uint16_t mask, bool farBlur, bool nearBlur, int quality);
     static void enableRadialBlurEffect(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
     static void enableFxaaEffect(std::uint16_t mask);
     static void enableCustomEffect(const std::string& name, ShaderState* state, std::uint16_t mask);

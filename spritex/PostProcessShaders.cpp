@@ -169,4 +169,91 @@ void main() {
 }
 )";
 
+// Depth of field: the blur amount is far (0..1) plus near (-1..0) from the linear depth; each
+// tap's share is amount cubed, taken from the centre's depth at low quality and from the tap's
+// own depth otherwise. Alpha carries the summed share for the composite.
+const char* const kDofFragment = R"(
+#if defined(DOF_QUALITY_HIGH)
+#define KERNEL 21
+#define CENTRE 10
+#elif defined(DOF_QUALITY_MEDIUM)
+#define KERNEL 11
+#define CENTRE 5
+#else
+#define KERNEL 5
+#define CENTRE 2
+#endif
+varying vec2 TextureCoordOut;
+uniform sampler2D u_depthTex;
+uniform float u_weights[KERNEL];
+uniform vec2 u_dofDir;
+uniform float u_dofFarBegin;
+uniform float u_dofFarEnd;
+uniform float u_dofFarRadius;
+uniform float u_dofNearBegin;
+uniform float u_dofNearEnd;
+uniform float u_dofNearRadius;
+uniform float u_PMatrix2Z;
+uniform float u_PMatrix3Z;
+uniform int u_isOrthoProj;
+
+float linearDepth(vec2 p) {
+    float d = 2.0 * texture2D(u_depthTex, p).r - 1.0;
+    return u_isOrthoProj == 1 ? (u_PMatrix3Z - d) / u_PMatrix2Z : u_PMatrix3Z / (u_PMatrix2Z + d);
+}
+float farAmount(float z) {
+#ifdef DOF_FAR_BLUR
+    return smoothstep(u_dofFarBegin, u_dofFarEnd, z);
+#else
+    return 0.0;
+#endif
+}
+float nearAmount(float z) {
+#ifdef DOF_NEAR_BLUR
+    return -(1.0 - smoothstep(u_dofNearEnd, u_dofNearBegin, z));
+#else
+    return 0.0;
+#endif
+}
+float tapShare(float far, float amount) {
+    float t = amount * amount * amount;
+    return t >= 0.0 ? t * far : -t;
+}
+void main() {
+    float z = linearDepth(TextureCoordOut);
+    float far = farAmount(z);
+    float amount = far + nearAmount(z);
+    float radius = 0.0;
+#ifdef DOF_FAR_BLUR
+    if (amount >= 0.0) radius = u_dofFarRadius;
+#endif
+#ifdef DOF_NEAR_BLUR
+    if (amount < 0.0) radius = u_dofNearRadius;
+#endif
+    vec4 centre = texture2D(CC_Texture0, TextureCoordOut);
+    vec3 colour = vec3(0.0);
+    float share = 0.0;
+    for (int i = 0; i < KERNEL; ++i) {
+        float w = u_weights[i];
+        if (i == CENTRE) {
+            colour += centre.rgb * w;
+            share += w;
+            continue;
+        }
+        vec2 p = TextureCoordOut + u_dofDir * float(i - CENTRE) * radius;
+#if defined(DOF_QUALITY_HIGH) || defined(DOF_QUALITY_MEDIUM)
+        float tz = linearDepth(p);
+        float tapFar = farAmount(tz);
+        float t = tapShare(tapFar, tapFar + nearAmount(tz));
+#else
+        float t = tapShare(far, amount);
+#endif
+        colour += texture2D(CC_Texture0, p).rgb * w * t;
+        share += w * t;
+    }
+    if (share > 0.0) colour /= share;
+    gl_FragColor = vec4(colour, share);
+}
+)";
+
 }  // namespace engine::post_process_shaders

@@ -8,5 +8,6 @@ extern const char* const kFogFragment;
 extern const char* const kRadialBlurFragment;
 extern const char* const kFxaaVertex;
 extern const char* const kFxaaFragment;
+extern const char* const kDofFragment;
 
 }  // namespace engine::post_process_shaders

@@ -74,7 +74,11 @@ class PostProcessChain : public RenderThreadTest {
 protected:
     void SetUp() override {
         RenderThreadTest::SetUp();
-        onRenderThread([] { setCamera(1); });
+        // A camera pass has set the renderer's viewport to the window.
+        onRenderThread([] {
+            setCamera(1);
+            Renderer::getInstance()->setViewport(0, 0, kWidth, kHeight);
+        });
     }
     void TearDown() override {
         onRenderThread([] {
@@ -96,24 +100,27 @@ protected:
 TEST_F(PostProcessChain, EnableCombinationsDecideTheWindowWriterTheSceneTargetAndDepth) {
     onRenderThread([] {
         struct Case {
-            bool fog, radial, custom;
+            bool fog, dof, radial, custom;
             bool sceneTarget, depth;
             const char* windowWriter;  // the effect whose hasNext is false and that renders
         };
         const Case cases[] = {
-            {false, false, false, false, false, ""},
-            {true, false, false, true, true, "fog"},
-            {false, true, false, true, false, "radial"},
-            {false, false, true, true, false, "custom"},
-            {true, true, false, true, true, "radial"},
-            {true, false, true, true, true, "custom"},
-            {true, true, true, true, true, "custom"},
+            {false, false, false, false, false, false, ""},
+            {true, false, false, false, true, true, "fog"},
+            {false, true, false, false, true, true, "dof"},
+            {false, false, true, false, true, false, "radial"},
+            {false, false, false, true, true, false, "custom"},
+            {true, true, false, false, true, true, "dof"},
+            {true, false, true, false, true, true, "radial"},
+            {true, false, false, true, true, true, "custom"},
+            {true, true, true, true, true, true, "custom"},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.fog << c.radial << c.custom);
+            SCOPED_TRACE(::testing::Message() << c.fog << c.dof << c.radial << c.custom);
             PostProcessManager* m = manager();
             m->disableAllEffects();
             if (c.fog) m->enableFogNow(1);
+            if (c.dof) m->enableDofNow(1, true, false, 0);
             if (c.radial) m->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f);
             if (c.custom) ASSERT_TRUE(m->addCustomEffect("invert", invertState(), 1));
             EXPECT_EQ(m->prepareFrame(), c.sceneTarget);
@@ -123,6 +130,7 @@ TEST_F(PostProcessChain, EnableCombinationsDecideTheWindowWriterTheSceneTargetAn
             PostProcess* radial = m->getPostProcess(3);
             PostProcess* custom = m->getCustomEffect("invert");
             if (fog) EXPECT_EQ(!fog->hasNext, std::string(c.windowWriter) == "fog");
+            if (PostProcess* dof = m->getPostProcess(2)) EXPECT_EQ(!dof->hasNext, std::string(c.windowWriter) == "dof");
             if (radial) EXPECT_EQ(!radial->hasNext, std::string(c.windowWriter) == "radial");
             if (custom) EXPECT_FALSE(custom->hasNext);
         }
@@ -303,8 +311,68 @@ TEST_F(PostProcessChain, FxaaLeavesFlatRegionsAloneAndSoftensAHardEdge) {
     });
 }
 
+// Window depth of a point at distance d in front of a perspective camera.
+float windowDepth(const dmath::Mat4& p, float d) { return (-p.m[10] + p.m[14] / d + 1) * 0.5f; }
+
+TEST_F(PostProcessChain, DepthOfFieldBlursFarPixelsOnlyAndNearOnesWithTheNearSwitch) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        const dmath::Mat4 projection = dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f);
+        Renderer::getInstance()->setProjectionMatrix(projection);
+        GlobalEffectParamsRT& params = globalEffectParamsRT();
+        params.dof = DofParams{100, 100, 0.45f, 300, 100, 0.45f};
+        params.dofVersion++;
+        // 4-pixel stripes; the left half near (50), the right half far (800).
+        std::vector<Region> scene;
+        for (int c = 0; c < kWidth / 4; ++c) {
+            const float v = c % 2 == 0 ? 1.0f : 0.0f;
+            scene.push_back({c * 4, 0, 4, kHeight, v, v, v, windowDepth(projection, c < 8 ? 50.0f : 800.0f)});
+        }
+        auto blurred = [](int x) {
+            const Pixel p = windowPixel(x, kHeight / 2);
+            return p.r > 50 && p.r < 205;
+        };
+        auto sharp = [](int x) {
+            const Pixel p = windowPixel(x, kHeight / 2);
+            return (x / 4) % 2 == 0 ? p.r > 195 : p.r < 60;
+        };
+        for (int quality : {0, 1, 2}) {
+            SCOPED_TRACE(quality);
+            m->enableDofNow(1, true, false, quality);
+            ASSERT_TRUE(m->getEnabledFlags() & post_process_bit::kDof);
+            runPass(scene);
+            for (int x : {42, 46, 50, 54}) EXPECT_TRUE(blurred(x)) << x;
+            for (int x : {10, 14, 18, 22}) EXPECT_TRUE(sharp(x)) << x;
+            m->enableDofNow(1, true, true, quality);
+            runPass(scene);
+            for (int x : {10, 14, 42, 46}) EXPECT_TRUE(blurred(x)) << x;
+        }
+        // Both blurs off: enabled but never rendering.
+        m->enableDofNow(1, false, false, 0);
+        EXPECT_FALSE(m->prepareFrame());
+        // Disabled without clean the effect keeps its depth view; a resize frees it and a
+        // fresh one is fetched.
+        m->enableDofNow(1, true, false, 0);
+        m->disableEffectNow(2, false);
+        ASSERT_NE(m->getPostProcess(2), nullptr);
+        EXPECT_NE(m->getPostProcess(2)->depthRtv, nullptr);
+        m->checkShouldRemoveAllRtv();
+        EXPECT_NE(m->getPostProcess(2)->depthRtv, nullptr);
+        EXPECT_TRUE(m->hasDepthRtv());
+    });
+}
+
 TEST_F(PostProcessChain, EveryEffectProgramCompilesAndLinks) {
     onRenderThread([] {
+        for (int quality : {0, 1, 2, 7})
+            for (bool far : {false, true})
+                for (bool near : {false, true}) {
+                    SCOPED_TRACE(DofEffect::defines(quality, far, near));
+                    EXPECT_NE(post_process::createEffectState(post_process_shaders::kDofFragment,
+                                                              DofEffect::defines(quality, far, near)),
+                              nullptr);
+                }
+        EXPECT_EQ(DofEffect::defines(7, true, true), "DOF_QUALITY_LOW;DOF_FAR_BLUR;DOF_NEAR_BLUR;");
         EXPECT_NE(post_process::createEffectState(post_process_shaders::kFogFragment), nullptr);
         EXPECT_NE(post_process::createEffectState(post_process_shaders::kRadialBlurFragment), nullptr);
         EXPECT_NE(GLProgram::createWithByteArrays(post_process_shaders::kFxaaVertex, post_process_shaders::kFxaaFragment),
