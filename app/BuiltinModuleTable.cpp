@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "network/ImNetModule.h"
 #include "network/NetModule.h"
+#include "network/ZNetModule.h"
 #include "script/PythonError.h"
 #include "script/ScriptInputModule.h"
 #include "script/ExtendObjectTypes.h"
@@ -60,7 +61,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {9, "C_object", &PyInit_C_object, false, nullptr, "init:2-2-3"},
         {10, "C_audio", &PyInit_C_audio, false, nullptr, "init:2-2-4"},
         {11, "C_net", &net::PyInit_C_net, false, nullptr, nullptr},
-        {12, "C_znet", nullptr, false, nullptr, "init:2-2-5"},
+        {12, "C_znet", &ZNet::PyInit_C_znet, false, nullptr, "init:2-2-5"},
         {13, "C_math", &PyInit_C_math, false, nullptr, nullptr},
         {14, "C_imnet", &net::PyInit_C_imnet, false, nullptr, nullptr},
         {15, "C_imshare", nullptr, false, nullptr, "init:2-2-6"},

@@ -35,6 +35,10 @@ constexpr size_t kInFlight = 400;
 ZNetPeer::ZNetPeer(Options options) : m_options(std::move(options)) {
     const int family = m_options.ipv6 ? AF_INET6 : AF_INET;
     const int fd = ::socket(family, m_options.tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+    // The accepting side's buffers, as a game server sets them.
+    const int buffer = 2097152;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     sockaddr_storage address{};
     socklen_t length = 0;
     if (m_options.ipv6) {
