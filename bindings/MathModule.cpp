@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "bindings/BindingTypes.h"
-#include "bindings/Bindings.h"
+#include "bindings/MathTypes.h"
+#include "engine/2d/Node.h"
+#include "engine/base/Log.h"
+#include "engine/kit/AABB.h"
 #include "script/PythonError.h"
 #include "text/RegionQuadtree.h"
 
@@ -36,7 +39,279 @@ const PyMethodDef* regionSet() {
     return table;
 }
 
-PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_math", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
+// ---- node arguments ----
+
+// None, or a wrapper whose object is gone, is no node: the function answers its neutral value.
+// A live node is the node; anything else raises TypeError naming the function and argument.
+bool nodeArgument(PyObject* object, const char* function, const char* argument, Node** out) {
+    *out = nullptr;
+    if (object == Py_None) return true;
+    if (Python::isRefObject(object)) {
+        auto* wrapper = reinterpret_cast<Python::PyRefObject*>(object);
+        if (!wrapper->ref) return true;
+        if ((*out = dynamic_cast<Node*>(wrapper->ref))) return true;
+    }
+    PyErr_Format(PyExc_TypeError, "C_math.%s: %s must be a node or None", function, argument);
+    return false;
+}
+
+// The node of a call whose only argument is a node.
+bool soleNode(PyObject* args, const char* function, Node** node) {
+    PyObject* object = nullptr;
+    return PyArg_ParseTuple(args, "O", &object) && nodeArgument(object, function, "node", node);
+}
+
+// A node and a vector "O(fff)".
+bool nodeAndVector(PyObject* args, const char* function, Node** node, Vec3* v) {
+    PyObject* object = nullptr;
+    return PyArg_ParseTuple(args, "O(fff)", &object, &v->x, &v->y, &v->z) &&
+           nodeArgument(object, function, "node", node);
+}
+
+PyObject* toNodeSpace(PyObject*, PyObject* args, const char* function) {
+    Node* node;
+    Vec3 p;
+    if (!nodeAndVector(args, function, &node, &p)) return nullptr;
+    return toPython(node ? node->getWorldToNodeTransform().transformPoint(p) : p);
+}
+
+PyObject* vec3ConvertToNodeSpace(PyObject* self, PyObject* args) {
+    return toNodeSpace(self, args, "Vec3ConvertToNodeSpace");
+}
+PyObject* point3ConvertToNodeSpace(PyObject* self, PyObject* args) {
+    return toNodeSpace(self, args, "Point3ConvertToNodeSpace");
+}
+
+PyObject* vec3ConvertToWorldSpace(PyObject*, PyObject* args) {
+    Node* node;
+    Vec3 v;
+    if (!nodeAndVector(args, "Vec3ConvertToWorldSpace", &node, &v)) return nullptr;
+    return toPython(node ? node->getNodeToWorldTransform().transformVector(v) : v);
+}
+
+PyObject* point3ConvertToWorldSpace(PyObject*, PyObject* args) {
+    Node* node;
+    Vec3 p;
+    if (!nodeAndVector(args, "Point3ConvertToWorldSpace", &node, &p)) return nullptr;
+    return toPython(node ? node->getNodeToWorldTransform().transformPoint(p) : p);
+}
+
+// One column of the node-to-world transform, scaled by sign; (0, 0, 1) without a node.
+template <int Column, int Sign>
+PyObject* worldAxis(PyObject*, PyObject* args, const char* function) {
+    Node* node;
+    if (!soleNode(args, function, &node)) return nullptr;
+    if (!node) return toPython(Vec3(0, 0, 1));
+    const Mat4 m = node->getNodeToWorldTransform();
+    const float* c = m.m + 4 * Column;
+    return toPython(Vec3(Sign * c[0], Sign * c[1], Sign * c[2]));
+}
+PyObject* forwardVec(PyObject* self, PyObject* args) { return worldAxis<2, -1>(self, args, "GetNodeWorldForwardVec"); }
+PyObject* rightVec(PyObject* self, PyObject* args) { return worldAxis<0, 1>(self, args, "GetNodeWorldRightVec"); }
+PyObject* upVec(PyObject* self, PyObject* args) { return worldAxis<1, 1>(self, args, "GetNodeWorldUpVec"); }
+
+template <auto Operation>
+PyObject* twoVectors(PyObject*, PyObject* args) {
+    Vec3 a, b;
+    if (!PyArg_ParseTuple(args, "(fff)(fff)", &a.x, &a.y, &a.z, &b.x, &b.y, &b.z)) return nullptr;
+    return toPython(Operation(a, b));
+}
+constexpr auto vec3Cross = twoVectors<[](Vec3 a, Vec3 b) { return a.cross(b); }>;
+constexpr auto vec3Dot = twoVectors<[](Vec3 a, Vec3 b) { return a.dot(b); }>;
+
+PyObject* vec3Normalize(PyObject*, PyObject* args) {
+    Vec3 v;
+    if (!PyArg_ParseTuple(args, "fff", &v.x, &v.y, &v.z)) return nullptr;
+    return toPython(normalizedVector(v));
+}
+
+PyObject* getRotationQuat(PyObject*, PyObject* args) {
+    Node* node;
+    if (!soleNode(args, "GetNodeRotationQuat", &node)) return nullptr;
+    const Quaternion q = node ? node->getRotationQuat() : Quaternion();
+    return Py_BuildValue("(ffff)", q.x, q.y, q.z, q.w);
+}
+
+PyObject* setRotationQuat(PyObject*, PyObject* args) {
+    PyObject* object = nullptr;
+    Quaternion q;
+    Node* node;
+    if (!PyArg_ParseTuple(args, "Offff", &object, &q.x, &q.y, &q.z, &q.w) ||
+        !nodeArgument(object, "SetNodeRotationQuat", "node", &node))
+        return nullptr;
+    if (node) node->setRotationQuat(q);
+    Py_RETURN_NONE;
+}
+
+PyObject* nodeToParent(PyObject*, PyObject* args) {
+    Node* node;
+    if (!soleNode(args, "GetNodeToParentTransform", &node)) return nullptr;
+    return matrixTuple(node ? node->getNodeToParentTransform() : Mat4());
+}
+
+PyObject* setNodeToParent(PyObject*, PyObject* args) {
+    PyObject *object = nullptr, *matrixObject = nullptr;
+    if (!PyArg_ParseTuple(args, "OO", &object, &matrixObject)) return nullptr;
+    Node* node;
+    if (!nodeArgument(object, "SetNodeToParentTransform", "node", &node)) return nullptr;
+    if (matrixObject == Py_None) {
+        logErrorDebug("C_math.SetNodeToParentTransform Matrix must not be None!");
+        PyErr_SetString(PyExc_TypeError, "C_math.SetNodeToParentTransform Matrix must not be None!");
+        return nullptr;
+    }
+    Matrix* matrix = requiredMatrix(matrixObject, "C_math.SetNodeToParentTransform", "matrix");
+    if (!matrix) return nullptr;
+    if (node) node->setTransformFromMatrix(matrix->value);
+    Py_RETURN_NONE;
+}
+
+PyObject* nodeToWorld(PyObject*, PyObject* args) {
+    Node* node;
+    if (!soleNode(args, "GetNodeToWorldTransform", &node)) return nullptr;
+    return matrixTuple(node ? node->getNodeToWorldTransform() : Mat4());
+}
+
+PyObject* nodeToOtherNode(PyObject*, PyObject* args) {
+    PyObject *first = nullptr, *second = nullptr;
+    Node *node, *other;
+    if (!PyArg_ParseTuple(args, "OO", &first, &second) ||
+        !nodeArgument(first, "ConvertNodeToOtherNodeTransform", "node", &node) ||
+        !nodeArgument(second, "ConvertNodeToOtherNodeTransform", "other", &other))
+        return nullptr;
+    if (!node) return Py_BuildValue("(fff)(ffff)(fff)", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f);
+    Mat4 m = node->getNodeToWorldTransform();
+    if (other) m = other->getWorldToNodeTransform() * m;
+    return decompositionTuple(m);
+}
+
+PyObject* worldBoundingBox(PyObject*, PyObject* args) {
+    Node* node;
+    if (!soleNode(args, "GetNodeBoundingBoxInWorldSpace", &node)) return nullptr;
+    const Rect box = node ? node->getBoundingBoxInWorldSpace() : Rect();
+    return Py_BuildValue("ffff", box.origin.x, box.origin.y, box.size.width, box.size.height);
+}
+
+// ---- rays ----
+
+constexpr float kSegmentEnd = 1.01f;  // the segment's end, plus one per cent
+
+// A component tuple; logs the named format line (debug builds) when it does not parse.
+bool component(PyObject* object, float* out, int count, const char* line) {
+    if (floatTuple(object, out, count)) return true;
+    logErrorDebug("%s", line);
+    return false;
+}
+
+bool componentD(PyObject* object, Vec3Double* out, const char* line) {
+    if (PyTuple_Check(object) && PyArg_ParseTuple(object, "ddd", &out->x, &out->y, &out->z)) return true;
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "a tuple of 3 numbers is required");
+    logErrorDebug("%s", line);
+    return false;
+}
+
+PyObject* hitOrNone(float t, Vec3 hit) {
+    if (!(t <= kSegmentEnd)) Py_RETURN_NONE;
+    const float v[3] = {hit.x, hit.y, hit.z};
+    return floatsTuple(v, 3);
+}
+
+template <bool Precise>
+PyObject* rayWithTriangle(PyObject* args, PyObject* kwargs) {
+    PyObject *src, *dst, *corners[3], *nodeObject = Py_None;
+    unsigned char symmetric = 0;
+    if (!parseArgs(args, kwargs, "OOOOO|OB", {"", "", "", "", "", "node", "checkSymmetry"}, &src, &dst, &corners[0],
+                   &corners[1], &corners[2], &nodeObject, &symmetric)) {
+        logErrorDebug("C_math.IntersectRayWithTriangle params error!");
+        return nullptr;
+    }
+    Ray ray;
+    if constexpr (Precise) {
+        Vec3Double from, to;
+        if (!componentD(src, &from, "C_math.IntersectRayWithTriangle raySrc format error!") ||
+            !componentD(dst, &to, "C_math.IntersectRayWithTriangle rayDst format error!"))
+            return nullptr;
+        ray.initDouble(from, to.subtract(from));
+    } else {
+        Vec3 from, to;
+        if (!component(src, &from.x, 3, "C_math.IntersectRayWithTriangle raySrc format error!") ||
+            !component(dst, &to.x, 3, "C_math.IntersectRayWithTriangle rayDst format error!"))
+            return nullptr;
+        ray = Ray(from, to - from);
+    }
+    static const char* const kCornerLines[3] = {"C_math.IntersectRayWithTriangle triP1 format error!",
+                                                "C_math.IntersectRayWithTriangle triP2 format error!",
+                                                "C_math.IntersectRayWithTriangle triP3 format error!"};
+    Vec3 p[3];
+    for (int i = 0; i < 3; ++i)
+        if (!component(corners[i], &p[i].x, 3, kCornerLines[i])) return nullptr;
+    Node* node;
+    const char* function = Precise ? "IntersectRayWithTriangleD" : "IntersectRayWithTriangle";
+    if (!nodeArgument(nodeObject, function, "node", &node)) return nullptr;
+    const Vec3 origin;
+    if (p[0] == origin && p[1] == origin && p[2] == origin) Py_RETURN_NONE;
+    if (node) {
+        const Mat4 world = node->getNodeToWorldTransform();
+        for (Vec3& corner : p) corner = world.transformPoint(corner);
+    }
+    Vec3 hit;
+    const float t = Precise ? ray.intersectsTriangleD(p[0], p[1], p[2], &hit, symmetric != 0)
+                            : ray.intersectsTriangle(p[0], p[1], p[2], &hit, symmetric != 0);
+    return hitOrNone(t, hit);
+}
+
+PyObject* rayWithTriangleSingle(PyObject*, PyObject* args, PyObject* kwargs) { return rayWithTriangle<false>(args, kwargs); }
+PyObject* rayWithTriangleDouble(PyObject*, PyObject* args, PyObject* kwargs) { return rayWithTriangle<true>(args, kwargs); }
+
+PyObject* rayWithBox(PyObject*, PyObject* const* args, Py_ssize_t count) {
+    if (count != 3) {
+        logErrorDebug("C_math.IntersectRayWithAABB params error!");
+        PyErr_Format(PyExc_TypeError, "IntersectRayWithAABB() takes exactly 3 arguments (%zd given)", count);
+        return nullptr;
+    }
+    Vec3 from, to;
+    float box[6];
+    if (!component(args[0], &from.x, 3, "C_math.IntersectRayWithTriangle raySrc format error!") ||
+        !component(args[1], &to.x, 3, "C_math.IntersectRayWithTriangle rayDst format error!") ||
+        !component(args[2], box, 6, "C_math.IntersectRayWithTriangle pyAABB format error!"))
+        return nullptr;
+    Vec3 hit;
+    const float t = Ray(from, to - from).intersectsAABB(AABB({box[0], box[1], box[2]}, {box[3], box[4], box[5]}), &hit,
+                                                        Ray::kMiss);
+    return hitOrNone(t, hit);
+}
+
+template <auto F>
+PyCFunction keywords() {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(F));
+}
+
+PyMethodDef kFunctions[] = {
+    {"Vec3ConvertToNodeSpace", vec3ConvertToNodeSpace, METH_VARARGS, nullptr},
+    {"Vec3ConvertToWorldSpace", vec3ConvertToWorldSpace, METH_VARARGS, nullptr},
+    {"Point3ConvertToNodeSpace", point3ConvertToNodeSpace, METH_VARARGS, nullptr},
+    {"Point3ConvertToWorldSpace", point3ConvertToWorldSpace, METH_VARARGS, nullptr},
+    {"GetNodeWorldForwardVec", forwardVec, METH_VARARGS, nullptr},
+    {"GetNodeWorldRightVec", rightVec, METH_VARARGS, nullptr},
+    {"GetNodeWorldUpVec", upVec, METH_VARARGS, nullptr},
+    {"Vec3Cross", vec3Cross, METH_VARARGS, nullptr},
+    {"Vec3Dot", vec3Dot, METH_VARARGS, nullptr},
+    {"Vec3Normalize", vec3Normalize, METH_VARARGS, nullptr},
+    {"GetNodeRotationQuat", getRotationQuat, METH_VARARGS, nullptr},
+    {"SetNodeRotationQuat", setRotationQuat, METH_VARARGS, nullptr},
+    {"GetNodeToParentTransform", nodeToParent, METH_VARARGS, nullptr},
+    {"SetNodeToParentTransform", setNodeToParent, METH_VARARGS, nullptr},
+    {"GetNodeToWorldTransform", nodeToWorld, METH_VARARGS, nullptr},
+    {"ConvertNodeToOtherNodeTransform", nodeToOtherNode, METH_VARARGS, nullptr},
+    {"GetNodeBoundingBoxInWorldSpace", worldBoundingBox, METH_VARARGS, nullptr},
+    {"IntersectRayWithTriangle", keywords<rayWithTriangleSingle>(), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"IntersectRayWithTriangleD", keywords<rayWithTriangleDouble>(), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"IntersectRayWithAABB", keywords<rayWithBox>(), METH_FASTCALL, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+constexpr int kModuleApiVersion = 1013;
+
+PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_math", nullptr, -1, kFunctions, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 }  // namespace engine::bindings
@@ -48,14 +323,17 @@ PyObject* PyInit_C_math() {
         defined = true;
         defineType(g_regionQuadtree, "CRegionQuadtree", const_cast<PyMethodDef*>(regionSet()), initRegionQuadtree,
                    false, false);
+        defineMathTypes();
     }
-    PyObject* module = PyModule_Create(&kModule);
+    PyObject* module = PyModule_Create2(&kModule, kModuleApiVersion);
     if (!module) {
         engine::Debug::printPythonError();
         return nullptr;
     }
-    auto* type = reinterpret_cast<PyObject*>(&g_regionQuadtree);
-    if (PyType_Ready(&g_regionQuadtree) < 0 || PyModule_AddObjectRef(module, "CRegionQuadtree", type) < 0)
-        engine::Debug::printPythonError();
+    const std::pair<const char*, PyTypeObject*> types[] = {
+        {"CMatrix", &CMatrixType}, {"CQuat", &CQuatType}, {"CRegionQuadtree", &g_regionQuadtree}};
+    for (const auto& [name, type] : types)
+        if (PyType_Ready(type) < 0 || PyModule_AddObjectRef(module, name, reinterpret_cast<PyObject*>(type)) < 0)
+            engine::Debug::printPythonError();
     return module;
 }

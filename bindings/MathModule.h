@@ -1,5 +1,6 @@
 #pragma once
-// C_math: CRegionQuadtree (the module's functions and matrix types join it with their own types).
+// C_math: vector, transform and ray functions on nodes and plain tuples, with the types
+// CMatrix, CQuat and CRegionQuadtree.
 #include "script/PythonApi.h"
 
 PyObject* PyInit_C_math();

@@ -146,6 +146,15 @@ Mat4 Mat4::inverse() const {
     return r;
 }
 
+float Mat4::determinant() const {
+    // Laplace expansion along the 2x2 minors of the first two and last two columns.
+    const float a0 = m[0] * m[5] - m[1] * m[4], a1 = m[0] * m[6] - m[2] * m[4], a2 = m[0] * m[7] - m[3] * m[4];
+    const float a3 = m[1] * m[6] - m[2] * m[5], a4 = m[1] * m[7] - m[3] * m[5], a5 = m[2] * m[7] - m[3] * m[6];
+    const float b0 = m[8] * m[13] - m[9] * m[12], b1 = m[8] * m[14] - m[10] * m[12], b2 = m[8] * m[15] - m[11] * m[12];
+    const float b3 = m[9] * m[14] - m[10] * m[13], b4 = m[9] * m[15] - m[11] * m[13], b5 = m[10] * m[15] - m[11] * m[14];
+    return a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0;
+}
+
 bool Mat4::decompose(Vec3* scaleOut, Quaternion* rotationOut, Vec3* translationOut) const {
     if (translationOut) *translationOut = {m[12], m[13], m[14]};
     Vec3 axes[3] = {{m[0], m[1], m[2]}, {m[4], m[5], m[6]}, {m[8], m[9], m[10]}};
@@ -175,24 +184,6 @@ bool Mat4::decompose(Vec3* scaleOut, Quaternion* rotationOut, Vec3* translationO
     }
     *rotationOut = q.normalized();
     return true;
-}
-
-float Ray::intersectsTriangle(Vec3 p0, Vec3 p1, Vec3 p2, Vec3* hit, bool parallelogram) const {
-    // origin + t d = p1 + a (p0 - p1) + b (p2 - p1), solved with Cramer's rule.
-    const Vec3 e1 = p0 - p1, e2 = p2 - p1;
-    const Vec3 h = rawDirection.cross(e2);
-    const float det = e1.dot(h);
-    if (std::fabs(det) < 1e-12f) return kMiss;
-    const float inv = 1 / det;
-    const Vec3 s = origin - p1;
-    const float a = s.dot(h) * inv;
-    const Vec3 q = s.cross(e1);
-    const float b = rawDirection.dot(q) * inv;
-    const bool inside = parallelogram ? (a >= 0 && a <= 1 && b >= 0 && b <= 1) : (a >= 0 && b >= 0 && a + b <= 1);
-    if (!inside) return kMiss;
-    const float t = e2.dot(q) * inv;
-    if (hit) *hit = origin + rawDirection * t;
-    return t;
 }
 
 }  // namespace engine

@@ -81,6 +81,12 @@ struct Quaternion {
     bool operator==(const Quaternion&) const = default;
     static constexpr Quaternion identity() { return {}; }
     Quaternion normalized() const;
+    // The Hamilton product: o turns first, then this.
+    Quaternion operator*(const Quaternion& o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Quaternion conjugated() const { return {-x, -y, -z, w}; }
 };
 
 struct Mat4 {
@@ -104,23 +110,52 @@ struct Mat4 {
     Vec3 transformVector(Vec3 v) const;
     // The identity for a singular matrix.
     Mat4 inverse() const;
+    float determinant() const;
     bool isIdentity() const { return *this == Mat4{}; }
     // Splits an affine matrix into scale, rotation and translation; false when a scale is 0.
     bool decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const;
 };
 
+// A double-precision vector (the precise ray's origin and direction).
+struct Vec3Double {
+    double x = 0, y = 0, z = 0;
+    constexpr Vec3Double() = default;
+    constexpr Vec3Double(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
+    void set(double ax, double ay, double az) { x = ax, y = ay, z = az; }
+    Vec3Double subtract(const Vec3Double& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    double dot(const Vec3Double& o) const { return x * o.x + y * o.y + z * o.z; }
+    double length() const { return std::sqrt(dot(*this)); }
+    double distance(const Vec3Double& o) const { return subtract(o).length(); }
+    // Unchanged when already of unit length or shorter than 2e-37.
+    void normalize();
+};
+
+struct AABB;
+
 // A ray from an origin along a direction; distances are counted in units of the raw
 // (unnormalised) direction, so 1 is the end point of a segment given as origin + direction.
+// The constructor fills the single-precision set, initDouble the double one; the other stays 0.
 struct Ray {
     static constexpr float kMiss = 1e30f;
     Vec3 origin;
     Vec3 direction;     // normalised
     Vec3 rawDirection;  // as given
+    Vec3Double originD;
+    Vec3Double directionD;
+    Vec3Double rawDirectionD;
+    Ray() = default;
     Ray(Vec3 from, Vec3 dir) : origin(from), direction(dir.normalized()), rawDirection(dir) {}
-    // Where the ray meets the plane of the three points inside the triangle they span, or with
-    // parallelogram inside the parallelogram p0, p1, p2, p0 + p2 - p1; kMiss when parallel or
-    // outside. Writes the hit point on a hit.
+    void initDouble(const Vec3Double& from, const Vec3Double& dir);
+    // Where the ray meets the plane of the three points, in front of the origin and inside the
+    // triangle they span, or with parallelogram inside the parallelogram p0, p1, p2,
+    // p0 + p2 - p1; kMiss otherwise. Writes the plane hit (zero when parallel or behind).
     float intersectsTriangle(Vec3 p0, Vec3 p1, Vec3 p2, Vec3* hit, bool parallelogram) const;
+    // The same with the double-precision ray, which also misses beyond its end point; answers
+    // the distance to the hit over the direction's length.
+    float intersectsTriangleD(Vec3 p0, Vec3 p1, Vec3 p2, Vec3* hit, bool parallelogram) const;
+    // The first face the ray enters (x, then y, then z), strictly inside the other two ranges;
+    // kMiss when none lies ahead or the hit is at maxDistance or beyond.
+    float intersectsAABB(const AABB& box, Vec3* hit, float maxDistance) const;
 };
 
 }  // namespace engine

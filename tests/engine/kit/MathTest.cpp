@@ -24,6 +24,23 @@ TEST(KitMath, InverseUndoesAffineAndProjectiveMatrices) {
     EXPECT_TRUE(singular.inverse().isIdentity());
 }
 
+TEST(KitMath, DeterminantAndQuaternionProduct) {
+    EXPECT_NEAR((Mat4::translation(3, -2, 5) * Mat4::rotationX(0.7f) * Mat4::scale(2, 3, 4)).determinant(), 24, 1e-4f);
+    Mat4 swapped = Mat4::scale(1, 1, 1);
+    swapped.m[0] = 0, swapped.m[1] = 1, swapped.m[4] = 1, swapped.m[5] = 0;  // x and y exchanged
+    EXPECT_EQ(swapped.determinant(), -1);
+    // Two quarter turns about z make a half turn; the product applies the right one first.
+    const float h = std::sqrt(0.5f);
+    const Quaternion quarterZ{0, 0, h, h}, quarterX{h, 0, 0, h};
+    const Quaternion half = quarterZ * quarterZ;
+    EXPECT_NEAR(half.z, 1, 1e-6f);
+    EXPECT_NEAR(half.w, 0, 1e-6f);
+    const Vec3 turned = Mat4::rotation(quarterZ * quarterX).transformVector({0, 1, 0});
+    const Vec3 stepwise = Mat4::rotation(quarterZ).transformVector(Mat4::rotation(quarterX).transformVector({0, 1, 0}));
+    EXPECT_NEAR((turned - stepwise).length(), 0, 1e-6f);
+    EXPECT_NEAR((turned - Vec3(0, 0, 1)).length(), 0, 1e-6f);
+}
+
 TEST(KitMath, RectOverlapToleratesTouchingEdgesWithinRounding) {
     const Rect a(0, 0, 10, 10);
     EXPECT_TRUE(a.intersectsRect(Rect(10.00005f, 0, 5, 5)));
