@@ -7,6 +7,7 @@
 #include "app/PythonLockHost.h"
 #include "audio/AudioServices.h"
 #include "audio/SimpleAudioEngine.h"
+#include "audio/VoiceEngineLoader.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -237,6 +238,7 @@ void AppScripts::restartScript() {
 }
 
 void AppScripts::shutdownScript() {
+    voice::VoiceEngineDestory();
     dropScriptLoop();
     CCSwMapSceneManager::destroyInstance();
     g_initModule = PyRef();

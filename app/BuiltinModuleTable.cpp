@@ -9,6 +9,7 @@
 #include "bindings/ArmatureBindings.h"
 #include "bindings/AudioModule.h"
 #include "bindings/WwiseModule.h"
+#include "audio/VoiceEngineLoader.h"
 #include "bindings/Bindings.h"
 #include "bindings/EventListenerBindings.h"
 #include "bindings/MapModule.h"
@@ -85,7 +86,8 @@ const std::vector<BuiltinModuleEntry>& launchModuleTable() {
         {25, "animation-set types", nullptr, false, &bindings::RegisterAnimSetPyTypes, nullptr},
         {26, "C_kpx", nullptr, false, nullptr, nullptr},
         {27, "C_ext", &PyInit_C_ext, false, nullptr, nullptr},
-        {28, "C_voice and C_voiceEx", nullptr, false, nullptr, nullptr},
+        // The voice-chat library is looked for again at every interpreter start.
+        {28, "C_voice and C_voiceEx", nullptr, false, &voice::VoiceEngineInit, nullptr},
     };
     return table;
 }

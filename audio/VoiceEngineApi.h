@@ -8,10 +8,26 @@
 namespace voice {
 
 class VoiceEngineCallBack;
-class AudioEngineCallback;
 class SongEngineCallback;
-class VoiceEngineExCallback;
 class SongEngine;
+
+// Called by the library, on any of its threads.
+class AudioEngineCallback {
+public:
+    virtual void OnAudioStatus(const char* status) = 0;
+    virtual void OnRecordData(const void* data, int size) = 0;
+
+protected:
+    ~AudioEngineCallback() = default;
+};
+
+class VoiceEngineExCallback {
+public:
+    virtual void OnVoiceExInfo(const char* info) = 0;
+
+protected:
+    ~VoiceEngineExCallback() = default;
+};
 
 // The record of VoiceEngineEx::Init and of the speech side's voice_initEx.
 struct VoiceEngineExInitInfo {
