@@ -17,6 +17,7 @@
 #include "bindings/LayerBindings.h"
 #include "bindings/Material3DBindings.h"
 #include "bindings/SkyboxBindings.h"
+#include "bindings/BillBoardBindings.h"
 #include "bindings/DrawNode3DBindings.h"
 #include "bindings/MotionStreak3DBindings.h"
 #include "bindings/NodeBindings.h"
@@ -87,6 +88,7 @@ void registerBindingTypes() {
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();
     defineSkyboxTypes();
+    defineBillBoardType();
     defineDrawNode3DType();
     defineMotionStreak3DType();
     defineInputBoxType();

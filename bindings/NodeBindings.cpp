@@ -374,7 +374,7 @@ const PyMethodDef* buildNodeSet() {
             N::raw<"GetCameraMask", getCameraMask>(),
             N::raw<"SetCameraMask", setCameraMask>(),
             N::def<"SetAutoChildCameraMask", &Node::setAutoChildCameraMask>(),
-            N::def<"UpdateBillboards", [](Node&) {}>(),
+            N::def<"UpdateBillboards", &Node::updateBillboards>(),
             N::def<"SetIsStopVisitTreeOnDiffCam", &Node::setStopVisitTreeOnDiffCam>(),
             N::raw<"SetSecondDrawOrder", setSecondDrawOrder>(),
             N::def<"GetShaderState", getShaderState>(),

@@ -127,7 +127,8 @@ public:
     // The chain up to (not including) the ancestor, or to the root for null.
     Mat4 getNodeToParentTransform(const Node* ancestor) const;
     const Mat4& getParentToNodeTransform() const;
-    Mat4 getNodeToWorldTransform() const;
+    // Billboards answer the transform they draw with.
+    virtual Mat4 getNodeToWorldTransform() const;
     Mat4 getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
     Mat4 transform(const Mat4& parentTransform) const { return parentTransform * getNodeToParentTransform(); }
     bool hasPendingTransformChange() const;
@@ -291,10 +292,17 @@ public:
     // Type 0 tests the rectangle (rect, or the content rectangle for a zero rect), type 1 the
     // diamond inside it, any other type no area of this node; children test their content
     // rectangles when recursive. A hit lies at most 1.01 along end - start.
-    bool checkIntersectWithRay(Vec3 start, Vec3 end, Vec3* outPoint, bool recursive, bool returnIfFound, int type,
-                               const Rect& rect);
+    virtual bool checkIntersectWithRay(Vec3 start, Vec3 end, Vec3* outPoint, bool recursive, bool returnIfFound,
+                                       int type, const Rect& rect);
+    // The same test with the given transform as this node's own world transform.
+    bool checkIntersectWithRayAt(const Mat4& world, Vec3 start, Vec3 end, Vec3* outPoint, bool recursive,
+                                 bool returnIfFound, int type, const Rect& rect);
     float intersectRayWithTransform(const Ray& ray, const Mat4& parentTransform, Vec3* outPoint, float best,
                                     bool recursive, bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
+    float intersectRayWithWorld(const Ray& ray, const Mat4& world, Vec3* outPoint, float best, bool recursive,
+                                bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
+    // Billboards re-orient at their next visit; other nodes have nothing to do.
+    virtual void updateBillboards() {}
 
     // --- touch: one listener whose callbacks are the node's own operations ---
     virtual bool onTouchBegan(Touch* touch, Event* event);

@@ -16,6 +16,14 @@ void contentCorners(const Rect& r, Vec3& p0, Vec3& p1, Vec3& p2) {
 
 bool Node::checkIntersectWithRay(Vec3 start, Vec3 end, Vec3* outPoint, bool recursive, bool returnIfFound, int type,
                                  const Rect& rect) {
+    const Mat4 parentTransform =
+        parent_ && !parent_->isPendingDelete() ? parent_->getNodeToWorldTransform() : Mat4::identity();
+    return checkIntersectWithRayAt(parentTransform * getNodeToParentTransform(), start, end, outPoint, recursive,
+                                   returnIfFound, type, rect);
+}
+
+bool Node::checkIntersectWithRayAt(const Mat4& world, Vec3 start, Vec3 end, Vec3* outPoint, bool recursive,
+                                   bool returnIfFound, int type, const Rect& rect) {
     const Rect area = rect.size.isZero() ? Rect(0, 0, contentSize_.width, contentSize_.height) : rect;
     Vec3 p0, p1, p2;
     if (type == 0) {
@@ -26,17 +34,20 @@ bool Node::checkIntersectWithRay(Vec3 start, Vec3 end, Vec3* outPoint, bool recu
         p2 = {area.getMidX(), area.getMinY(), 0};
     }
     Vec3 point;
-    const Mat4 parentTransform =
-        parent_ && !parent_->isPendingDelete() ? parent_->getNodeToWorldTransform() : Mat4::identity();
-    const float distance = intersectRayWithTransform(Ray(start, end - start), parentTransform, &point, Ray::kMiss,
-                                                     recursive, returnIfFound, p0, p1, p2);
+    const float distance =
+        intersectRayWithWorld(Ray(start, end - start), world, &point, Ray::kMiss, recursive, returnIfFound, p0, p1, p2);
     if (outPoint) *outPoint = distance <= kHitLimit ? point : Vec3();
     return distance <= kHitLimit;
 }
 
 float Node::intersectRayWithTransform(const Ray& ray, const Mat4& parentTransform, Vec3* outPoint, float best,
                                       bool recursive, bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2) {
-    const Mat4 world = parentTransform * getNodeToParentTransform();
+    return intersectRayWithWorld(ray, parentTransform * getNodeToParentTransform(), outPoint, best, recursive,
+                                 returnIfFound, p0, p1, p2);
+}
+
+float Node::intersectRayWithWorld(const Ray& ray, const Mat4& world, Vec3* outPoint, float best, bool recursive,
+                                  bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2) {
     const Vec3 zero;
     if (!(p0 == zero && p1 == zero && p2 == zero)) {
         Vec3 hit;

@@ -1,0 +1,79 @@
+#include "bindings/BillBoardBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "script/ExtendObjectTypes.h"
+#include "widgets/BillBoard.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_billBoard = blankTypeObject("CBillBoard", 0);
+
+using B = Methods<BillBoard, "BillBoard">;
+
+PyObject* newBillBoard(BillBoard* billboard) {
+    if (!billboard) Py_RETURN_NONE;
+    return toPython(made(billboard, &g_billBoard));
+}
+
+BillBoard* createEmpty(PyObject* args, PyObject* kwargs) {
+    int mode = 0;
+    if (!parseArgs(args, kwargs, "|i", {"mode"}, &mode)) {
+        reportParseFailure("CBillBoard");
+        return nullptr;
+    }
+    return BillBoard::create(mode);
+}
+
+PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    const char* file = nullptr;
+    int mode = 0, pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|ii:CreateWithFile", {"", "mode", "pixelFormat"}, &file, &mode, &pixelFormat))
+        return nullptr;
+    return newBillBoard(withPixelFormat(pixelFormat, [&] { return BillBoard::create(file, mode); }));
+}
+
+PyObject* createWithTexture(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    PyObject* object = nullptr;
+    int mode = 0;
+    if (!parseArgs(args, kwargs, "O|i:CreateWithTexture", {"", "mode"}, &object, &mode)) return nullptr;
+    auto* texture = engineObject<Texture2D>(object);
+    if (!texture) {
+        PyErr_SetString(PyExc_TypeError, "CreateWithTexture: the argument is not a live CTexture2D");
+        return nullptr;
+    }
+    return newBillBoard(BillBoard::createWithTexture(texture, mode));
+}
+
+PyObject* enableCheck(BillBoard& billboard, PyObject* args, PyObject* kwargs) {
+    unsigned char on = 0, effectChild = 0;
+    float radius = -1.0f;
+    if (!parseArgs(args, kwargs, "B|fB:EnableCheckBoundingSphereVisible", {"", "radius", "effectChild"}, &on, &radius,
+                   &effectChild))
+        return nullptr;
+    billboard.enableCheckBoundingSphereVisible(on != 0, radius, effectChild != 0);
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+void defineBillBoardType() {
+    PyMethodDef* methods = buildTable(
+        {
+            B::statik<"CreateWithFile", createWithFile>(),
+            B::statik<"CreateWithTexture", createWithTexture>(),
+            B::def<"GetMode", &BillBoard::getMode, "GetMode">(),
+            B::def<"SetMode", &BillBoard::setMode, "SetMode">(),
+            B::def<"SetIsUpdateIntensive", &BillBoard::setIsUpdateIntensive, "setIsUpdateIntensive">(),
+            B::def<"SetFixAxis", [](BillBoard& b, float x, float y, float z) { b.setFixAxis({x, y, z}); },
+                   "SetFixAxis">(),
+            B::raw<"EnableCheckBoundingSphereVisible", enableCheck, "EnableCheckBoundingSphereVisible">(),
+        },
+        {spriteSet(), nodeSet()});
+    defineType(g_billBoard, "CBillBoard", methods, initWith<createEmpty>, false, false);
+    Python::registerExtendObjectType(&g_billBoard);
+}
+
+}  // namespace engine::bindings
