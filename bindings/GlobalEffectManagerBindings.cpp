@@ -48,6 +48,16 @@ PyObject* enableFog(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+PyObject* enableBloom(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    float radius = 10.0f, sigma = 3.5f, amount = 0.5f;
+    unsigned int downScale = 0;
+    if (!parseArgs(args, kwargs, "|fffI:EnableBloomEffect", {"radius", "sigma", "amount", "downScale"}, &radius, &sigma,
+                   &amount, &downScale))
+        return nullptr;
+    PostProcessManager::enableBloomEffect(radius, sigma, amount, downScale);
+    Py_RETURN_NONE;
+}
+
 PyObject* enableDof(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     int mask = 1;
     unsigned char farBlur = 1, nearBlur = 0, quality = 0;
@@ -144,6 +154,7 @@ void defineGlobalEffectManagerType() {
             G::raw<"DisableFogEffect", disableSlot<1>>(),
             G::raw<"EnableDofEffect", enableDof>(),
             G::raw<"DisableDofEffect", disableSlot<2>>(),
+            G::raw<"EnableBloomEffect", enableBloom>(),
             G::raw<"DisableBloomEffect", disableSlot<0>>(),
             G::raw<"DisableRefractEffect", disableSlot<4>>(),
             G::raw<"EnableRadialBlurEffect", enableRadialBlur>(),

@@ -117,6 +117,41 @@ private:
     std::uint32_t pushedVersion_ = ~0u;
 };
 
+// Glow: the commands handed to slot 0 are drawn into a reduced target (occluded by the scene's
+// depth in modes 0 and 1), blurred in two passes and added to the picture.
+class Bloom : public PostProcess {
+public:
+    struct Tap {
+        float offset, weight;
+    };
+    Bloom() : PostProcess(PostProcessKind::Bloom) {}
+    ~Bloom() override;
+    bool init(float radius, float sigma, float amount, unsigned downScale);
+    void addOccluder(RenderCommand* command) { occluders.push_back(command); }
+    // The mask and blur passes: in the chain (modes 0 and 1) or at record 58 (mode 2).
+    void renderMask();
+    void render() override;
+    bool checkNeedRender(bool* needsDepth) override;
+    static std::vector<Tap> computeBlurWeights(int taps, float spread);
+    // The blur fragment for a list of taps.
+    static std::string blurFragment(std::size_t entries);
+
+    std::vector<RenderCommand*> occluders;
+    std::vector<Tap> weights;
+    GLProgramState* copyState = nullptr;
+    RenderTargetView* resultRtv = nullptr;
+    int tapCount = 0;
+    unsigned divisor = 2;
+    float spread = 0;
+    float amount = 1.0f;
+    int mode = 0;  // 0 depth blitted, 1 depth texture attached, 2 masks at record 58
+
+private:
+    bool failMask(RenderTargetView* source);
+    void drawMasks(RenderTargetView* source, RenderTargetView* content);
+    void blurInto(RenderTargetView* from, RenderTargetView* to, int pass);
+};
+
 // The chain's shared pieces.
 namespace post_process {
 // The shared vertex program's effect: position through, texture coordinate copied (flipped

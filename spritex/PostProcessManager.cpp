@@ -1,6 +1,9 @@
 #include "spritex/PostProcessManager.h"
 
 #include "engine/2d/CameraRecords.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/CommandHandlers.h"
+#include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -272,6 +275,21 @@ void PostProcessManager::disableEffectNow(int slot, bool clean) {
     enabledFlags_ &= ~(1u << slot);
 }
 
+void PostProcessManager::enableBloomNow(float radius, float sigma, float amount, unsigned downScale) {
+    auto* bloom = static_cast<Bloom*>(effects_[0]);
+    const bool made = !bloom;
+    if (made) bloom = new Bloom();
+    // A bloom without its programs would draw nothing: its bit stays clear.
+    if (!bloom->init(radius, sigma, amount, downScale)) {
+        logError("ERROR: Bloom Effect init error!");
+        if (made) bloom->release();
+        enabledFlags_ &= ~post_process_bit::kBloom;
+        return;
+    }
+    effects_[0] = bloom;
+    enabledFlags_ |= post_process_bit::kBloom;
+}
+
 void PostProcessManager::enableFogNow(std::uint16_t mask) {
     auto* fog = static_cast<FogEffect*>(effects_[1]);
     if (fog) {
@@ -357,6 +375,10 @@ void PostProcessManager::post(std::function<void()> task) {
     ThreadTaskManager::getInstance()->postRenderTask(std::move(task));
 }
 
+void PostProcessManager::enableBloomEffect(float radius, float sigma, float amount, unsigned downScale) {
+    post([=] { getInstance()->enableBloomNow(radius, sigma, amount, downScale); });
+}
+
 void PostProcessManager::enableFogEffect(std::uint16_t mask) {
     post([mask] { getInstance()->enableFogNow(mask); });
 }
@@ -392,8 +414,20 @@ void PostProcessManager::disableCustomEffect(const std::string& name, bool clean
     post([name, clean] { getInstance()->disableCustomEffectNow(name, clean); });
 }
 
+void runBloomMaskStep() {
+    PostProcessManager* manager = PostProcessManager::getInstance();
+    auto* bloom = static_cast<Bloom*>(manager->getPostProcess(0));
+    if ((manager->getEnabledFlags() & post_process_bit::kBloom) && bloom && bloom->mode == 2) bloom->renderMask();
+}
+
 void installPostProcessing() {
     installGlobalEffects();
+    addCommandHandlerInstaller([] {
+        installCommandHandler(kBloomMaskCommand, [](const std::uint8_t*) {
+            runBloomMaskStep();
+            return kHeaderOnlyRecordSize;
+        });
+    });
     RenderQueues::getInstance()->setPostProcessRenderer(
 [](RenderQueues& queues, RenderQueue& queue) {
         queue.saveRenderState();

@@ -58,6 +58,7 @@ public:
     void disableCustomEffectNow(const std::string& name, bool clean);
     void disableEffectNow(int slot, bool clean);
     // The render-side bodies of the enable operations.
+    void enableBloomNow(float radius, float sigma, float amount, unsigned downScale);
     void enableFogNow(std::uint16_t mask);
     void enableDofNow(std::uint16_t mask, bool farBlur, bool nearBlur, int quality);
     void enableRadialBlurNow(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
@@ -77,6 +78,7 @@ public:
     bool hasDepthRtv() const { return depthRtv_ != nullptr; }
 
     // ---- game thread: each posts its request to the render task queue ----
+    static void enableBloomEffect(float radius, float sigma, float amount, unsigned downScale);
     static void enableFogEffect(std::uint16_t mask);
     static void enableDofEffect(std::uint16_t mask, bool farBlur, bool nearBlur, int quality);
     static void enableRadialBlurEffect(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
@@ -104,6 +106,9 @@ private:
     static std::once_flag s_once;
     static PostProcessManager* s_instance;
 };
+
+// Record 58: the bloom passes of mode 2 (render thread).
+void runBloomMaskStep();
 
 // Installs the frame road into the renderer's queues (start-up, before the render thread runs).
 void installPostProcessing();

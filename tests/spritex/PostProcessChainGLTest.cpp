@@ -18,7 +18,10 @@
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcessManager.h"
 #include "spritex/PostProcessShaders.h"
+#include "engine/base/Configuration.h"
+#include "engine/renderer/CustomCommand.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/ConfigurationOverride.h"
 #include "tests/engine/renderer/RenderThreadTest.h"
 #include "tests/support/StepUntil.h"
 
@@ -309,6 +312,99 @@ TEST_F(PostProcessChain, FxaaLeavesFlatRegionsAloneAndSoftensAHardEdge) {
         m->disableCustomEffectNow(PostProcessManager::kFxaaName, true);
         EXPECT_EQ(m->getCustomEffect(PostProcessManager::kFxaaName), nullptr);
     });
+}
+
+TEST_F(PostProcessChain, BloomWeightsTapsAndDivisorsFollowTheRadiusSigmaAndDownScale) {
+    // One tap at spread 3.5: its weight falls below 0.02 and only the centre stays.
+    ASSERT_EQ(Bloom::computeBlurWeights(1, 3.5f).size(), 1u);
+    EXPECT_EQ(Bloom::computeBlurWeights(1, 3.5f)[0].weight, 1.0f);
+    // Four taps at spread 1: the centre and two linear pairs, normalised by their sum.
+    const std::vector<Bloom::Tap> four = Bloom::computeBlurWeights(4, 1.0f);
+    ASSERT_EQ(four.size(), 3u);
+    const float expected[3][2] = {{0, 0.38366f}, {1.47659f, 0.35521f}, {3.44553f, 0.26114f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(four[i].offset, expected[i][0], 1e-4);
+        EXPECT_NEAR(four[i].weight, expected[i][1], 1e-4);
+    }
+    onRenderThread([] {
+        struct Case {
+            float radius, sigma;
+            unsigned downScale;
+            unsigned divisor;
+            int taps;
+            float spread;
+        };
+        // The 64 x 48 window: the target is 32 x 24 at divisor 2, 8 x 6 at divisor 8.
+        for (const Case& c : {Case{10, 3.5f, 0, 2, 1, 3.5f}, Case{0, 0.5f, 0, 2, 1, 1.0f}, Case{100, 2, 0, 2, 8, 2},
+                              Case{100, 2, 3, 8, 2, 2}, Case{50, 1, 1, 4, 2, 1}}) {
+            SCOPED_TRACE(c.radius);
+            Bloom bloom;
+            ASSERT_TRUE(bloom.init(c.radius, c.sigma, 0.5f, c.downScale));
+            EXPECT_EQ(bloom.divisor, c.divisor);
+            EXPECT_EQ(bloom.tapCount, c.taps);
+            EXPECT_EQ(bloom.spread, c.spread);
+        }
+        for (int entries : {1, 2, 5})
+            EXPECT_NE(post_process::createEffectState(Bloom::blurFragment(entries).c_str()), nullptr) << entries;
+    });
+}
+
+// A glowing object handed to slot 0: a white square over the middle of whatever target it is
+// drawn into.
+void drawMaskSquare() {
+    static GLProgramState* white = nullptr;
+    static ScreenQuad* quad = nullptr;
+    if (!white) {
+        white = post_process::createEffectState("void main() { gl_FragColor = vec4(1.0); }");
+        white->retain();
+        quad = new ScreenQuad();
+        quad->init();
+    }
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v[0] + v[2] * 3 / 8, v[1] + v[3] / 3, v[2] / 4, v[3] / 3);
+    quad->drawNow(white, nullptr);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
+    ProbeAnswers driver = readDriverAnswers();
+    struct Mode {
+        bool gl3, depthTexture;
+        int mode;
+    };
+    for (const Mode& mode : {Mode{true, true, 0}, Mode{false, true, 1}, Mode{false, false, 2}}) {
+        SCOPED_TRACE(mode.mode);
+        ProbeAnswers answers = driver;
+        if (!mode.gl3) answers.version = "2.1 Mesa";
+        probeConfigurationWith(answers);
+        Configuration::getInstance()->setSupportsDepthTexture(mode.depthTexture);
+        onRenderThread([&] {
+            PostProcessManager* m = manager();
+            m->disableAllEffects();
+            m->enableBloomNow(100, 2, 1.0f, 0);
+            auto* bloom = static_cast<Bloom*>(m->getPostProcess(0));
+            ASSERT_NE(bloom, nullptr);
+            EXPECT_EQ(bloom->mode, mode.mode);
+            CustomCommand mask;
+            mask.init(0);
+            mask.func = drawMaskSquare;
+            bloom->addCommand(&mask);
+            if (mode.mode == 2) runBloomMaskStep();
+            runPass({{0, 0, kWidth, kHeight, 0, 0, 0, 1}});
+            // The square's middle glows, its surroundings catch some, the corners none.
+            EXPECT_GT(windowPixel(32, 24).r, 100);
+            const Pixel beside = windowPixel(20, 24);
+            EXPECT_GT(beside.r, 0);
+            EXPECT_LT(beside.r, windowPixel(32, 24).r);
+            EXPECT_EQ(windowPixel(1, 1), (Pixel{0, 0, 0, 255}));
+            // No glowing command: bloom does not render and asks for no scene target.
+            EXPECT_FALSE(m->prepareFrame() && mode.mode != 2);
+            if (mode.mode != 2) EXPECT_FALSE(m->needSceneTarget);
+        });
+    }
+    probeConfigurationWith(driver);
 }
 
 // Window depth of a point at distance d in front of a perspective camera.

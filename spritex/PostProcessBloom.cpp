@@ -1,0 +1,282 @@
+// Bloom: the glowing commands handed to slot 0 drawn into a reduced target, blurred vertically
+// then horizontally with paired linear taps, and added to the picture by the amount.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/Configuration.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/RenderState.h"
+#include "spritex/FboTexture.h"
+#include "spritex/PostProcess.h"
+#include "spritex/PostProcessManager.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kBlurBody = R"(
+varying vec2 TextureCoordOut;
+uniform vec2 u_offsetsWeights[BLUR_COUNT];
+uniform vec2 u_texelSize;
+uniform int u_drawPass;
+void main() {
+    vec2 direction = (u_drawPass == 0 ? vec2(0.0, 1.0) : vec2(1.0, 0.0)) * u_texelSize;
+    vec2 offsetsWeight = u_offsetsWeights[0];
+    vec4 value = texture2D(CC_Texture0, TextureCoordOut) * offsetsWeight.y;
+#ifdef BLURSAMPLE_END
+#endif
+    gl_FragColor = value;
+}
+)";
+
+constexpr float kMinWeight = 0.02f;
+
+void processAll(std::vector<RenderCommand*>& commands) {
+    RenderQueues* queues = RenderQueues::getInstance();
+    for (RenderCommand* command : commands) queues->processRenderCommand(command);
+    queues->endBatch();
+}
+
+void drawWith(RenderTargetView* view, GLProgramState* state, GLenum source, GLenum destination) {
+    view->texture->setQuadProgramState(state);
+    post_process::setQuadState(true, false, false);
+    GL::blendFunc(source, destination);
+    view->texture->drawQuad();
+    GL::blendFunc(GL_ONE, GL_ZERO);
+}
+
+}  // namespace
+
+Bloom::~Bloom() {
+    if (copyState) copyState->release();
+}
+
+std::vector<Bloom::Tap> Bloom::computeBlurWeights(int taps, float spread) {
+    const int n = std::max(taps, 1);
+    float sigma = static_cast<float>(n) / spread;
+    if (std::fabs(sigma) < 1e-6f) sigma = n * 0.5f;
+    const double k = 1.0 / (2.0 * sigma * sigma);
+    double total = 1.0;
+    std::vector<Tap> raw = {{0.0f, 1.0f}};
+    for (int i = 1; i <= n; i += 2) {
+        const double a = std::exp(-double(i) * i * k);
+        Tap tap;
+        if (i == n) {
+            tap = {static_cast<float>(i), static_cast<float>(a)};
+        } else {
+            const double b = std::exp(-double(i + 1) * (i + 1) * k);
+            tap = {static_cast<float>(i + b / (a + b)), static_cast<float>((a + b) * 0.5)};
+        }
+        if (tap.weight > kMinWeight) total += tap.weight;
+        raw.push_back(tap);
+    }
+    std::vector<Tap> out;
+    for (const Tap& tap : raw) {
+        const auto normalised = static_cast<float>(tap.weight / total);
+        if (normalised > kMinWeight || out.empty()) out.push_back({tap.offset, normalised});
+    }
+    return out;
+}
+
+std::string Bloom::blurFragment(std::size_t entries) {
+    char head[64];
+    std::snprintf(head, sizeof head, "\n#define BLUR_COUNT %d \n", static_cast<int>(entries));
+    std::string source = std::string(head) + kBlurBody;
+    if (entries > 1) {
+        std::string taps;
+        for (std::size_t i = 1; i < entries; ++i) {
+            char line[400];
+            std::snprintf(line, sizeof line,
+                          "offsetsWeight = u_offsetsWeights[%d];\n"
+                          "value += texture2D(CC_Texture0, TextureCoordOut - direction * offsetsWeight.x) * "
+                          "offsetsWeight.y; \n"
+                          "value += texture2D(CC_Texture0, TextureCoordOut + direction * offsetsWeight.x) * "
+                          "offsetsWeight.y; \n",
+                          static_cast<int>(i));
+            taps += line;
+        }
+        InsertShaderCode(source, taps, "\n#ifdef BLURSAMPLE_END");
+    }
+    return source;
+}
+
+bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale) {
+    Configuration* config = Configuration::getInstance();
+    mode = config->isGL3() ? 0 : config->supportsDepthTexture() ? 1 : 2;
+    divisor = downScale * 2 + 2;
+    const dmath::Size visible = Director::getInstance()->getVisibleSize();
+    const float scale = 1.0f / static_cast<float>(divisor);
+    const float width = visible.width * scale, height = visible.height * scale;
+    const float r = std::max(radius / 100.0f, 0.0f);
+    const int taps = std::max(1, static_cast<int>(r * std::max(width, height) * 0.25f + (1 - r)));
+    const float s = sigma > 1 ? sigma : 1.0f;
+    if (programState && (taps != tapCount || s != spread)) {
+        setProgramState(nullptr);
+        weights.clear();
+    }
+    tapCount = taps, spread = s, amount = newAmount;
+    if (!programState) {
+        if (weights.empty()) weights = computeBlurWeights(taps, s);
+        setProgramState(post_process::createEffectState(blurFragment(weights.size()).c_str()));
+    }
+    if (!copyState && (copyState = post_process::createCopyState())) copyState->retain();
+    if (!programState || !copyState) return false;
+    // The state keeps a pointer to the values: they live in weights.
+    static_assert(sizeof(Tap) == 2 * sizeof(float));
+    programState->setUniformVec2v("u_offsetsWeights", static_cast<int>(weights.size()),
+                                  reinterpret_cast<const float*>(weights.data()));
+    programState->setUniformVec2("u_texelSize", 1.0f / std::max(width, 1.0f), 1.0f / std::max(height, 1.0f));
+    RenderTargetView* probe = PostProcessManager::getInstance()->getScaledColorRtv(divisor);
+    if (!probe) {
+        logError("ERROR:BloomEffect can not get tmpDsRTV");
+        return false;
+    }
+    probe->recycle();
+    return true;
+}
+
+bool Bloom::checkNeedRender(bool* needsDepth) {
+    if (mode == 2) return hasNext;
+    if (commands.empty()) {
+        occluders.clear();
+        renderThisFrame = false;
+        return hasNext;
+    }
+    renderThisFrame = true;
+    PostProcessManager* manager = PostProcessManager::getInstance();
+    manager->needSceneTarget = true;
+    if (mode == 1) {
+        manager->needDepthTexture = true;
+        if (needsDepth) *needsDepth = true;
+    }
+    return hasNext;
+}
+
+bool Bloom::failMask(RenderTargetView* source) {
+    if (source) source->texture->begin();
+    renderThisFrame = false;
+    commands.clear();
+    return false;
+}
+
+void Bloom::drawMasks(RenderTargetView* source, RenderTargetView* content) {
+    FrameBufferProxy* contentFrameBuffer = content->texture->getFrameBuffer();
+    FrameBufferProxy* sourceFrameBuffer = source ? source->texture->getFrameBuffer() : nullptr;
+    RenderTargetDepthStencilProxy* detached = nullptr;
+    if (mode == 0) {
+        FrameBufferProxy* from = sourceFrameBuffer ? sourceFrameBuffer : FrameBufferProxy::getDefaultFBOProxy();
+        blitFBO(from, contentFrameBuffer, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    } else if (mode == 1 && sourceFrameBuffer) {
+        detached = contentFrameBuffer->getDepthStencilTarget();
+        if (detached) detached->retain();
+        contentFrameBuffer->attachDepthStencil(nullptr);
+        contentFrameBuffer->attachDepthTextureStencil(sourceFrameBuffer->getDepthTextureStencilTarget());
+    }
+    const bool offset = mode != 2 && !glIsEnabled(GL_POLYGON_OFFSET_FILL);
+    if (offset) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.4f, -1.4f);
+    }
+    if (!occluders.empty()) {
+        setGLBlend(true);
+        setGLDepthTest(true);
+        setGLDepthWrite(true);
+        processAll(occluders);
+        occluders.clear();
+    }
+    setGLBlend(true);
+    setGLDepthTest(true);
+    setGLDepthWrite(false);
+    processAll(commands);
+    if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
+    if (mode == 1 && sourceFrameBuffer) {
+        contentFrameBuffer->attachDepthTextureStencil(nullptr);
+        contentFrameBuffer->attachDepthStencil(detached);
+        if (detached) detached->release();
+    }
+}
+
+void Bloom::blurInto(RenderTargetView* from, RenderTargetView* to, int pass) {
+    to->texture->setUseOwnViewport(true);
+    to->texture->beginWithClear(0, 0, 0, 0, true);
+    programState->setUniformInt("u_drawPass", pass);
+    drawWith(from, programState, GL_ONE, GL_ZERO);
+    to->texture->end();
+}
+
+void Bloom::renderMask() {
+    if (commands.empty()) {
+        renderThisFrame = false;
+        return;
+    }
+    PostProcessManager* manager = PostProcessManager::getInstance();
+    RenderTargetView* source = manager->currentRtv;
+    if (source)
+        source->texture->end();
+    else if (mode != 2)
+        return;
+    if (mode == 1 && source && !source->texture->getFrameBuffer()->getDepthTextureStencilTarget()) mode = 2;
+    RenderTargetView* content = mode == 1 ? manager->getColorRtv(false) : manager->getScaledColorRtv(divisor);
+    if (!content) {
+        logError(mode == 1 ? "ERROR:BloomEffect can not get normal RTV for bloomContentRtv"
+                           : "ERROR:BloomEffect can not get downScale RTV for bloomContentRtv");
+        failMask(source);
+        return;
+    }
+    if (mode != 1) content->texture->setUseOwnViewport(true);
+    RenderTargetView* temporary = manager->getScaledColorRtv(divisor);
+    if (!temporary) {
+        logError("ERROR:BloomEffect can not get dsRtvV");
+        content->recycle();
+        failMask(source);
+        return;
+    }
+    content->texture->beginWithClear(0, 0, 0, 0, true);
+    drawMasks(source, content);
+    content->texture->end();
+    blurInto(content, temporary, 0);
+    content->recycle();
+    RenderTargetView* result = manager->getScaledColorRtv(divisor);
+    if (!result) {
+        logError("ERROR:BloomEffect can not get dsRtvH");
+        temporary->recycle();
+        failMask(source);
+        return;
+    }
+    blurInto(temporary, result, 1);
+    temporary->recycle();
+    resultRtv = result;
+    setGLBlend(true);
+    setGLDepthTest(false);
+    renderThisFrame = true;
+    commands.clear();
+    if (source) source->texture->begin();
+}
+
+void Bloom::render() {
+    if (mode != 2) renderMask();
+    if (!renderThisFrame || !resultRtv) return;
+    PostProcessManager* manager = PostProcessManager::getInstance();
+    if (!hasNext && manager->currentRtv) {
+        RenderTargetView* source = manager->currentRtv;
+        source->texture->end();
+        drawWith(source, copyState, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        source->recycle();
+        manager->currentRtv = nullptr;
+    }
+    glBlendColor(amount, amount, amount, amount);
+    drawWith(resultRtv, copyState, GL_CONSTANT_ALPHA, GL_ONE);
+    resultRtv->recycle();
+    resultRtv = nullptr;
+    renderThisFrame = false;
+}
+
+}  // namespace engine
