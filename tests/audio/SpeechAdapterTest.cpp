@@ -167,6 +167,22 @@ TEST_F(SpeechAdapterTest, ARealTimeRecordingIsWrittenOnTheGameThreadOnlyWhenSave
     EXPECT_EQ(fake.calls, (Calls{"startRecord", "stopRecord", "startRecord", "stopRecord"}));
 }
 
+// The library reports the end of a played file on its own thread.
+TEST_F(SpeechAdapterTest, TheLibrarysEndOfPlayReachesTheEngineOnTheGameThread) {
+    FakeVoiceFunction& fake = installFake();
+    engine::InitRtFun();
+    engine::SimpleSpeechEngine& speech = *engine::SimpleSpeechEngine::getInstance();
+    ASSERT_TRUE(speech.startPlay(voice_, 0, 0, nullptr));
+    ASSERT_EQ(fake.calls, (Calls{"startPlay " + voice_ + ".wav 0.000000"}));
+    const std::string played = voice_ + ".wav";
+    std::thread library([&] { fake.messageHandler(reinterpret_cast<std::intptr_t>(played.c_str())); });
+    library.join();
+    EXPECT_EQ(speech.getStatus(), 4);
+    ASSERT_TRUE(engine::testing::stepUntil(stepGameThread, [&] { return speech.getStatus() == 6; }));
+    EXPECT_TRUE(speech.getPlayingFile().empty());
+    EXPECT_FALSE(std::filesystem::exists(played)) << "the decoded copy goes with the playback";
+}
+
 TEST_F(SpeechAdapterTest, AVoiceExRecordingIsMovedToTheRequestedFileAndReported) {
     FakeVoiceFunction& fake = installFake();
     engine::setUseVoiceEx(true);
