@@ -1,6 +1,8 @@
 // The node of every animation type, and the block's size line by type.
 #include <string>
 
+#include "animsetnode/AnimEffects.h"
+#include "effects/Effect3D.h"
 #include "animsetnode/AnimParticles.h"
 #include "animsetnode/AnimPicture.h"
 #include "animsetnode/AnimSet.h"
@@ -174,10 +176,11 @@ Node* COneAnim::createNode(int type, const std::vector<std::string>& arguments, 
     case 2:
     case 3: return createParticleAnim(type == 3, spec.first(), sheets, blend, spec.async());
     case 6: return newSpineNode(spec);
+    case 12: return createAnimEffect(spec.arguments);
     case 13: return ScissorNode::create();
     case 14: return clippingNode(spec);
     default:
-        // Gfx effects and 3D sprites have no creator here.
+        // 3D sprites have no creator here.
         if (type >= 100 && type <= 127) return scriptNode(type, spec, scriptRef);
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "animset/AnimSetText.h"
 #include "animsetnode/AnimSprites.h"
 #include "animsetnode/OneAnim.h"
+#include "effects/Effect3D.h"
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/ScissorNode.h"
@@ -387,6 +388,8 @@ void CAnimSet::setHSLOfAnim(COneAnim* anim, bool enable, int h, int s, int l) {
         const int type = a->getAnimType();
         if (type == 9 || type == 7 || type == 1)
             if (ShaderSprite* sprite = shaderNodeOf(a)) sprite->setHSL(enable, h, s, l);
+        if (type == 12)
+            if (auto* effect = dynamic_cast<Eff3D::Effect3D*>(a->getNode())) effect->setHSL(enable, h, s, l);
     });
 }
 
@@ -398,6 +401,12 @@ void CAnimSet::setSimplePalOfAnim(COneAnim* anim, bool enable, const std::array<
     eachSubAnim(anim, true, [&](COneAnim* a) {
         if (a->getAnimType() == 9 || a->getAnimType() == 1)
             if (ShaderSprite* sprite = shaderNodeOf(a)) sprite->setSimplePal(enable, values);
+        if (a->getAnimType() == 12)
+            if (auto* effect = dynamic_cast<Eff3D::Effect3D*>(a->getNode())) {
+                float t[9];
+                std::copy(values.begin(), values.end(), t);
+                effect->setPalProject(enable, t);
+            }
     });
 }
 

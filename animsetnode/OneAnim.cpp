@@ -6,10 +6,12 @@
 
 #include "animset/AnimSetText.h"
 #include "animset/RepeatForeverEx.h"
+#include "animsetnode/AnimEffects.h"
 #include "animsetnode/AnimNodeActions.h"
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/AnimSetConfig.h"
 #include "engine/2d/ActionSpeed.h"
+#include "effects/Effect3D.h"
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/Sprite.h"
 #include "particles2d/ParticleSystemQuad.h"
@@ -132,8 +134,13 @@ void parseAttributes(Node* node, const std::string& text, std::size_t& position,
                 PyTuple_SET_ITEM(args.get(), i - 1, PyUnicode_DecodeUTF8(w[i].data(), w[i].size(), "replace"));
             Python::PyRef result = Python::PyRef::steal(PyObject_CallObject(extend.get(), args.get()));
             if (!result) PyErr_Print();
+        } else if (key == "AnimEff3DInit") {
+            if (auto* effect = dynamic_cast<Eff3D::Effect3D*>(node)) {
+                if (w.size() > 1 && w[1] != "-") effect->setForce2DRender(intAt(w, 1) == 1, true);
+                applyAnimEffectSettings(*effect, w, 2);
+            }
         }
-        // "AnimEff3DInit" addresses gfx effects, which have no node here; other keys are ignored.
+        // Other keys are ignored.
     }
 }
 
@@ -381,6 +388,7 @@ Action* COneAnim::runningAction() const { return node_ ? node_->getActionByTag(k
 void COneAnim::start(Action* action, float speed) {
     if (std::fabs(speed - 1.0f) > 0.000001f) {
         if (auto* advance = dynamic_cast<AdvanceSprite*>(node_)) advance->setTimeScale(speed);
+        if (auto* effect = dynamic_cast<Eff3D::Effect3D*>(node_)) effect->setPlaySpeed(speed);
         if (auto* wrapper = dynamic_cast<Speed*>(action)) wrapper->setSpeed(speed);
         else if (Speed* wrapped = Speed::create(action, speed)) action = wrapped;
     }

@@ -1,5 +1,7 @@
 #include "bindings/AnimSetBindings.h"
 
+#include "effects/Effect3D.h"
+
 #include <cstring>
 #include <memory>
 #include <set>
@@ -205,6 +207,7 @@ WrapperKind wrapperKind(int type, Node* node) {
     case 7: return {objectType("CAdvanceSprite"), dynamic_cast<AdvanceSprite*>(node)};
     case 8: return {&CAnimSetType, dynamic_cast<CAnimSet*>(node)};
     case 9: return {objectType("CShaderSprite"), dynamic_cast<ShaderSprite*>(node)};
+    case 12: return {objectType("CEffect3D"), dynamic_cast<Eff3D::Effect3D*>(node)};
     case 13: return {objectType("CScissorNode"), dynamic_cast<ScissorNode*>(node)};
     case 14: return {objectType("CClippingNode"), dynamic_cast<ClippingNode*>(node)};
     default: return {&CNodeType, node};

@@ -20,6 +20,7 @@
 #include "bindings/BillBoardBindings.h"
 #include "bindings/DrawNode3DBindings.h"
 #include "bindings/MotionStreak3DBindings.h"
+#include "bindings/Effect3DBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/ParallaxNodeBindings.h"
 #include "bindings/ParticleBindings.h"
@@ -91,6 +92,7 @@ void registerBindingTypes() {
     defineBillBoardType();
     defineDrawNode3DType();
     defineMotionStreak3DType();
+    defineEffect3DType();
     defineInputBoxType();
     defineWndInputManagerType();
     defineTextFieldType();

@@ -11,9 +11,10 @@ namespace engine::bindings {
 
 // SetSimplePal's arguments: an on-flag and, when it is set, nine integers 0..255 as a tuple or a
 // list, each taken as a fraction of 255. Failures are reported under the owner's labels
-// ("<owner>::SetSimplePal_ParseArgv", "_PyTuple_Check", "_ParseTuple") and leave a TypeError of
-// the label pending.
-bool parseSimplePalArguments(PyObject* args, const char* owner, bool& on, std::array<float, 9>& values);
+// ("<owner>::<method>_ParseArgv", "_PyTuple_Check", "_ParseTuple"; the method SetSimplePal unless
+// another is named) and leave a TypeError of the label pending.
+bool parseSimplePalArguments(PyObject* args, const char* owner, bool& on, std::array<float, 9>& values,
+                             const char* method = "SetSimplePal");
 
 template <class T>
 PyObject* setHSLMethod(T& object, PyObject* args, PyObject* kwargs) {
