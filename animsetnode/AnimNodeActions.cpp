@@ -5,6 +5,7 @@
 #include "animsetnode/AnimPicture.h"
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/AnimSprites.h"
+#include "effects/Effect3D.h"
 #include "animsetnode/OneAnim.h"
 #include "particles2d/ParticleSystemQuad.h"
 #include "spinenode/SpineAnimation.h"
@@ -70,6 +71,21 @@ void ParticleSwitch::update(float) {
     if (mode_ == 0 || mode_ == 3) system->stopSystem(mode_ == 3);
     else if (mode_ == 1) system->resumeSystem();
     else system->resetSystem();
+}
+
+void ChgEffect3D::update(float) {
+    auto* effect = dynamic_cast<Eff3D::Effect3D*>(target_);
+    if (!effect) return;
+    const Settings& s = settings_;
+    if (s.enabled != -1) effect->setEnabled(s.enabled == 1, false);
+    if (s.paused != -1) effect->setPause(s.paused == 1, true);
+    if (s.stop == 1) effect->stopSystem();
+    if (s.stop == 2) {
+        effect->setEnabled(false, false);
+        effect->setEnabled(true, false);
+    }
+    if (s.dirCam != -1) effect->setUVSchemeToDirCamType((s.dirCam & 0xFF) != 0);
+    if (s.ribbon != -1) effect->setUVSchemeToRibbonType((s.ribbon & 0xFF) != 0);
 }
 
 void HSLTarget::bind(Node* target) {

@@ -132,6 +132,24 @@ private:
     int mode_;
 };
 
+// A gfx effect's switches, -1 leaving one alone: enabled, paused (forwarded to the emitters),
+// stop mode (1 stops emitting, 2 replays), the direction-camera and ribbon UV schemes (low 8
+// bits). Other nodes are left alone.
+class ChgEffect3D : public ActionInstant {
+public:
+    struct Settings {
+        int enabled = -1, paused = -1, stop = 0, dirCam = -1, ribbon = -1;
+    };
+    static ChgEffect3D* create(const Settings& settings) { return autoreleased<ChgEffect3D>(settings); }
+    explicit ChgEffect3D(const Settings& settings) : settings_(settings) {}
+    void update(float t) override;
+    ChgEffect3D* clone() const override { return create(settings_); }
+    ChgEffect3D* reverse() const override { return clone(); }
+
+private:
+    Settings settings_;
+};
+
 // Where an HSL action's values go: nowhere (0), the target (1) or a stretchy sprite's inner
 // shader sprite (2).
 struct HSLTarget {

@@ -594,6 +594,11 @@ Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
     if (keyword == "AnimSet") return PlayAnimSet::create(w.integer(1), w.count() >= 3 ? w.text(2) : std::string());
     if (keyword == "AdvanceAnim") return PlayAdvance::create(w.text(1), w.integer(2), blend);
     if (keyword == "SpineAnim") return PlaySpine::create(w.text(1), w.integer(2) != 0, w.count() > 3 ? w.integer(3) : -1);
+    if (keyword == "ChgEffect3D") {
+        // Each value "-" or absent keeps its default.
+        auto value = [&](std::size_t i, int fallback) { return i < w.count() && w.text(i) != "-" ? w.integer(i) : fallback; };
+        return ChgEffect3D::create({value(1, -1), value(2, -1), value(3, 0), value(4, -1), value(5, -1)});
+    }
     if (keyword == "PyAction") return scriptAction(node_, w);
     known = false;
     return nullptr;

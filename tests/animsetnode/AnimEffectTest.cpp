@@ -19,6 +19,12 @@ protected:
     }
     // An effect file without emitters: ready as soon as it is read.
     std::string gfx() { return write("fx.gfx", "7\n0\n0\n"); }
+    Block gfxBlock(const std::string& extra = "") {
+        Block block;
+        block.type = 12;
+        block.args = gfx() + extra;
+        return block;
+    }
     Eff3D::Effect3D* effectOf(const Block& block, CAnimSet** set = nullptr) {
         CAnimSet* loaded = load({block});
         if (set) *set = loaded;
@@ -27,11 +33,8 @@ protected:
 };
 
 TEST_F(AnimEffects, ArgumentsMakeAForced2DPausedEffect) {
-    Block block;
-    block.type = 12;
     const int format = Texture2D::getDefaultAlphaPixelFormat();
-    block.args = gfx() + " 3 0 0 1 1 7 1 1";
-    Eff3D::Effect3D* effect = effectOf(block);
+    Eff3D::Effect3D* effect = effectOf(gfxBlock(" 3 0 0 1 1 7 1 1"));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), format);
     EXPECT_EQ(effect->effect().m_State, 2);
@@ -51,9 +54,7 @@ TEST_F(AnimEffects, ArgumentsMakeAForced2DPausedEffect) {
 }
 
 TEST_F(AnimEffects, InitLinesSkipDashesAndTheSetReachesTheEffect) {
-    Block block;
-    block.type = 12;
-    block.args = gfx();
+    Block block = gfxBlock();
     block.attributes = "AnimEff3DInit 0 1 - 2 1 - 1 1";
     CAnimSet* set = nullptr;
     Eff3D::Effect3D* effect = effectOf(block, &set);
@@ -76,6 +77,21 @@ TEST_F(AnimEffects, InitLinesSkipDashesAndTheSetReachesTheEffect) {
     ASSERT_NE(effect->getMaterial(), nullptr);
     EXPECT_TRUE(effect->getMaterial()->tColorEnabled);
     EXPECT_EQ(effect->getMaterial()->tColorMatrix.m[4], 1.0f);
+}
+
+TEST_F(AnimEffects, ChgEffect3DSwitchesTheEffectAndLeavesDashesAlone) {
+    Block block = gfxBlock();
+    block.actions = "\tChgEffect3D - 0 0 1";
+    CAnimSet* set = nullptr;
+    Eff3D::Effect3D* effect = effectOf(block, &set);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->isPaused());
+    set->m_Anims[0]->play(true, false, 1);
+    step(0.01f, 2);
+    EXPECT_TRUE(effect->isEnabled()) << "kept";
+    EXPECT_FALSE(effect->isPaused());
+    EXPECT_EQ(effect->renderer().uvSchemeDirCam(), 1);
+    EXPECT_EQ(effect->renderer().uvSchemeRibbon(), 0) << "absent: kept";
 }
 
 }  // namespace
