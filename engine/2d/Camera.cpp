@@ -37,6 +37,7 @@ Camera::Camera() {
     proxy_ = new CameraProxy();
     proxy_->camera = this;
     frustum_.setClipZ(true);
+    setBackgroundBrush(CameraBackgroundBrush::createDepthBrush(1.0f));
 }
 
 Camera::~Camera() {
@@ -44,6 +45,13 @@ Camera::~Camera() {
     if (s_visitingCamera == this) s_visitingCamera = nullptr;
     releaseTwin(proxy_, &CameraProxy::camera);
     if (frameBuffer_) frameBuffer_->release();
+    if (brush_) brush_->release();
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) {
+    if (brush) brush->retain();
+    if (brush_) brush_->release();
+    brush_ = brush;
 }
 
 void Camera::setFrameBufferObject(FrameBuffer* frameBuffer) {
@@ -240,13 +248,7 @@ void Camera::apply() {
 }
 
 void Camera::clearBackground() {
-    // The depth brush: clears the depth buffer only when asked to.
-    if (!clearDepthBeforeRender_) return;
-    std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), CamClearBackgroundRecord::kSize,
-                                              core_command::kCamClearBackground, 0);
-    if (!record) return;
-    writeCommandField(record, 4, std::uint32_t(0));
-    writeCommandField(record, CamClearBackgroundRecord::kDepth, 1.0f);
+    if (brush_) brush_->drawBackground(this);
 }
 
 void Camera::restoreViewport() {

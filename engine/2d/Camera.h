@@ -8,6 +8,7 @@
 // Game thread; the twin and the record handlers live on the render thread.
 #include <cstdint>
 
+#include "engine/2d/CameraBackgroundBrush.h"
 #include "engine/2d/Frustum.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Ref.h"
@@ -76,7 +77,11 @@ public:
     Viewport getViewportInPixels() const;
     virtual void applyViewport();
     void apply();
+    // The background brush paints (a camera starts with the depth brush, depth 1.0).
     void clearBackground();
+    // Retains the new brush (null leaves the background alone) and releases the old one.
+    void setBackgroundBrush(CameraBackgroundBrush* brush);
+    CameraBackgroundBrush* getBackgroundBrush() const { return brush_; }
     void restore();
     void restoreViewport();
     // Record 3 with an explicit viewport (the scene's render-target fix-up).
@@ -129,6 +134,7 @@ private:
     CameraProxy* proxy_ = nullptr;
     Scene* scene_ = nullptr;
     FrameBuffer* frameBuffer_ = nullptr;
+    CameraBackgroundBrush* brush_ = nullptr;
     Mat4 projection_;
     Mat4 view_;
     Mat4 viewInverse_;

@@ -2,36 +2,50 @@
 
 namespace engine {
 
-void Frustum::initFrustum(const Mat4& vp) {
-    // Row r of the matrix: (m[r], m[4 + r], m[8 + r], m[12 + r]); planes are row 3 +/- row k.
-    auto row = [&vp](int r) { return Vec4(vp.m[r], vp.m[4 + r], vp.m[8 + r], vp.m[12 + r]); };
-    const Vec4 w = row(3);
-    const Vec4 rows[3] = {row(0), row(1), row(2)};
-    for (int i = 0; i < 6; ++i) {
-        const Vec4 r = rows[i / 2];
-        const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
-        Vec3 n{w.x + sign * r.x, w.y + sign * r.y, w.z + sign * r.z};
-        float d = w.w + sign * r.w;
-        const float length = n.length();
-        if (length > 0) n = n * (1 / length), d /= length;
-        planes_[i] = {n, d};
+void Plane::initPlane(Vec3 n, float d) {
+    const float length = n.length();
+    // A degenerate matrix row leaves a plane nothing lies in front of.
+    if (length == 0) {
+        normal = {}, distance = 0;
+        return;
     }
+    normal = n * (1 / length);
+    distance = d / length;
+}
+
+Plane::Side Plane::getSide(Vec3 p) const {
+    const float d = dist2Plane(p);
+    return d > 0 ? kFront : d < 0 ? kBehind : kOnPlane;
+}
+
+void Frustum::initFrustum(const Mat4& vp) {
     initialized_ = true;
+    // Row r of the matrix is (m[r], m[4 + r], m[8 + r], m[12 + r]); each plane is row 3 plus or
+    // minus row 0 (left, right), 1 (bottom, top) or 2 (near, far), its vector negated.
+    const float* m = vp.m;
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        const Vec3 n{m[3] + sign * m[row], m[7] + sign * m[4 + row], m[11] + sign * m[8 + row]};
+        planes_[i].initPlane(n * -1.0f, m[15] + sign * m[12 + row]);
+    }
 }
 
 bool Frustum::isOutOfFrustum(Vec3 lo, Vec3 hi) const {
+    if (!initialized_) return false;
     for (int i = 0; i < planeCount(); ++i) {
-        const Plane& p = planes_[i];
-        // The box corner farthest along the normal.
-        const Vec3 corner{p.normal.x >= 0 ? hi.x : lo.x, p.normal.y >= 0 ? hi.y : lo.y, p.normal.z >= 0 ? hi.z : lo.z};
-        if (p.normal.dot(corner) + p.distance < 0) return true;
+        const Vec3& n = planes_[i].normal;
+        // The corner deepest inside the plane.
+        const Vec3 corner{n.x < 0 ? hi.x : lo.x, n.y < 0 ? hi.y : lo.y, n.z < 0 ? hi.z : lo.z};
+        if (planes_[i].getSide(corner) == Plane::kFront) return true;
     }
     return false;
 }
 
 bool Frustum::isSphereOutOfFrustum(Vec3 centre, float radius) const {
+    if (!initialized_) return false;
     for (int i = 0; i < planeCount(); ++i)
-        if (planes_[i].normal.dot(centre) + planes_[i].distance < -radius) return true;
+        if (radius < planes_[i].dist2Plane(centre)) return true;
     return false;
 }
 

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/2d/Camera.h"
 #include "engine/2d/CameraRecords.h"
+#include "engine/2d/Scene.h"
+#include "engine/3d/CameraBackgroundSkyBoxBrush.h"
+#include "engine/base/Director.h"
 #include "engine/3d/Skybox.h"
 #include "engine/3d/SkyboxProxy.h"
 #include "engine/base/EngineRuntime.h"
@@ -51,6 +55,7 @@ std::string text(Pixel p) { return std::to_string(p.r) + "," + std::to_string(p.
 class SkyboxGLTest : public GLTestFixture {
 protected:
     void SetUp() override {
+        addSceneGraphCommandHandlers();  // the camera passes of the brush test
         GLTestFixture::SetUp();
         FboTexture::installEnvironmentMapGenerator();
         faces_ = writeCubeFaces(folder_.path(), kFaces);
@@ -199,6 +204,30 @@ TEST_F(SkyboxGLTest, TheProceduralSkyBecomesARadianceMapInModeOne) {
     ThreadTaskManager::getInstance()->flushRenderThread();
     EXPECT_TRUE(stepUntil([] { getGameScheduler()->update(0.0f); },
                           [&] { return failed->getResState() == Texture2D::kResFailed; }));
+}
+
+TEST_F(SkyboxGLTest, ASkyBoxBrushPaintsBehindTheCamerasSceneInEveryDirection) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene->asDirectorScene(), true);
+    Camera* camera = scene->getDefaultCamera();
+    camera->initPerspective(90, static_cast<float>(kWidth) / kHeight, 1, 1000);
+    camera->setPosition3D({0, 0, 0});
+    CameraBackgroundSkyBoxBrush* brush = CameraBackgroundSkyBoxBrush::create(faces_);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->getBrushType(), CameraBackgroundBrush::kSkybox);
+    EXPECT_EQ(brush->getSkybox()->getGlobalZOrder(), -10000);
+    EXPECT_FALSE(brush->getSkybox()->getDepthTest());
+    camera->setBackgroundBrush(brush);
+    for (const Direction& d : kDirections) {
+        camera->lookAt({d.forward[0], d.forward[1], d.forward[2]}, {d.up[0], d.up[1], d.up[2]});
+        runFrameAndWait();
+        const Pixel got = readPixel(kWidth / 2, kHeight / 2);
+        EXPECT_TRUE(near(got, kFaces[d.face], 2)) << "face " << d.face << ": " << text(got);
+    }
+    // Back to a depth brush: only the clear colour is left.
+    camera->setBackgroundBrush(CameraBackgroundBrush::createDepthBrush(1.0f));
+    runFrameAndWait();
+    EXPECT_EQ(readPixel(kWidth / 2, kHeight / 2), (Pixel{0, 0, 0, 255}));
 }
 
 }  // namespace

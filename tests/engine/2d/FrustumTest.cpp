@@ -1,0 +1,115 @@
+// The view frustum of a perspective camera: box and sphere tests against brute force in clip
+// space, with clip-Z on and off, and the planes' edge cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "SceneGraphTestSupport.h"
+#include "engine/2d/Camera.h"
+#include "engine/2d/Frustum.h"
+
+namespace engine::testing {
+namespace {
+
+class FrustumTest : public SceneGraphTest {
+protected:
+    void SetUp() override {
+        SceneGraphTest::SetUp();
+        // At (0, 0, 0) looking along -z: near plane at z = -1, far plane at z = -100.
+        camera_ = Camera::createPerspective(60, 4.0f / 3, 1, 100);
+        camera_->retain();
+        viewProjection_ = camera_->getViewProjectionMatrix();
+        frustum_.initFrustum(viewProjection_);
+    }
+    void TearDown() override { camera_->release(); }
+
+    // Clip-space inside values of the point for the six planes (negative is outside).
+    std::array<float, 6> insideValues(Vec3 p) const {
+        const Vec4 c = viewProjection_ * Vec4(p.x, p.y, p.z, 1);
+        return {c.w + c.x, c.w - c.x, c.w + c.y, c.w - c.y, c.w + c.z, c.w - c.z};
+    }
+    // Out when every corner lies outside one tested plane; nullopt when a corner lies so near
+    // the deciding plane that rounding may tip the answer.
+    std::optional<bool> bruteForceBoxOut(Vec3 lo, Vec3 hi, bool clipZ) const {
+        std::array<float, 6> deepest;
+        deepest.fill(-1e30f);
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+            const auto values = insideValues(corner);
+            for (int k = 0; k < 6; ++k) deepest[k] = std::max(deepest[k], values[k]);
+        }
+        bool out = false;
+        for (int k = 0; k < (clipZ ? 6 : 4); ++k) {
+            if (std::fabs(deepest[k]) < 1e-3f) return std::nullopt;
+            out = out || deepest[k] < 0;
+        }
+        return out;
+    }
+
+    Camera* camera_ = nullptr;
+    Mat4 viewProjection_;
+    Frustum frustum_;
+};
+
+TEST_F(FrustumTest, BoxTestsMatchBruteForceWithAndWithoutClipZ) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> position(-150, 150), extent(0.1f, 60);
+    int outside[2] = {}, inside[2] = {};
+    for (bool clipZ : {true, false}) {
+        frustum_.setClipZ(clipZ);
+        for (int i = 0; i < 4000; ++i) {
+            const Vec3 lo{position(random), position(random), position(random) - 50};
+            const Vec3 hi = lo + Vec3(extent(random), extent(random), extent(random));
+            const std::optional<bool> expected = bruteForceBoxOut(lo, hi, clipZ);
+            if (!expected) continue;
+            ASSERT_EQ(frustum_.isOutOfFrustum(lo, hi), *expected) << clipZ << " box " << i;
+            ++(*expected ? outside : inside)[clipZ];
+        }
+    }
+    // Both answers occur often enough to mean something, and clip-Z culls more.
+    for (int k = 0; k < 2; ++k) EXPECT_GT(std::min(outside[k], inside[k]), 200) << k;
+    EXPECT_GT(outside[1], outside[0]);
+    // The camera answers the negation, after rebuilding its frustum for the move.
+    EXPECT_TRUE(camera_->isVisibleInFrustum({-1, -1, -11}, {1, 1, -9}));
+    camera_->setPosition3D({0, 0, -50});
+    camera_->getViewMatrix();  // as a frame's visit does
+    EXPECT_FALSE(camera_->isVisibleInFrustum({-1, -1, -11}, {1, 1, -9}));
+}
+
+TEST_F(FrustumTest, PlanesPointOutwardsAndTheirEdgeCasesHold) {
+    // At depth 10 the left plane lies at x = -10 tan(30°) * 4/3.
+    const float edge = -10 * std::tan(kPi / 6) * 4.0f / 3;
+    EXPECT_FALSE(frustum_.isOutOfFrustum({edge - 1, -1, -11}, {edge + 1, 1, -9})) << "straddling the left plane";
+    EXPECT_TRUE(frustum_.isOutOfFrustum({edge - 3, -1, -11}, {edge - 1, 1, -9}));
+    // Wholly beyond the far plane: out only with clip-Z.
+    EXPECT_TRUE(frustum_.isOutOfFrustum({-1, -1, -130}, {1, 1, -120}));
+    frustum_.setClipZ(false);
+    EXPECT_FALSE(frustum_.isOutOfFrustum({-1, -1, -130}, {1, 1, -120}));
+    frustum_.setClipZ(true);
+
+    const Plane& near = frustum_.getPlane(Frustum::kNear);
+    EXPECT_NEAR(near.normal.z, 1, 1e-5f);
+    EXPECT_EQ(near.getSide({0, 0, 0}), Plane::kFront);
+    EXPECT_EQ(near.getSide({0, 0, -5}), Plane::kBehind);
+    // A centre 2 units in front of the near plane (at z = +1).
+    EXPECT_NEAR(near.dist2Plane({0, 0, 1}), 2, 1e-4f);
+    EXPECT_FALSE(frustum_.isSphereOutOfFrustum({0, 0, 1}, 3));
+    EXPECT_TRUE(frustum_.isSphereOutOfFrustum({0, 0, 1}, 1));
+    EXPECT_FALSE(frustum_.isSphereOutOfFrustum({0, 0, -50}, 0.5f));
+    EXPECT_TRUE(frustum_.isSphereOutOfFrustum({0, 0, -103}, 2));
+    EXPECT_TRUE(camera_->isSphereInFrustum({0, 0, -103}, 4));
+
+    // Before initFrustum nothing is out.
+    const Frustum fresh;
+    EXPECT_FALSE(fresh.isOutOfFrustum({1000, 1000, 1000}, {1001, 1001, 1001}));
+    EXPECT_FALSE(fresh.isSphereOutOfFrustum({1000, 0, 0}, 1));
+    Plane plane;
+    plane.initPlane({0, 0, 4}, 8);
+    EXPECT_EQ(plane.normal, Vec3(0, 0, 1));
+    EXPECT_EQ(plane.distance, 2);
+    EXPECT_EQ(plane.getSide({5, 5, 2}), Plane::kOnPlane);
+}
+
+}  // namespace
+}  // namespace engine::testing
