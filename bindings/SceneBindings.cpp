@@ -9,7 +9,6 @@
 namespace engine::bindings {
 
 PyTypeObject CSceneType = blankTypeObject("CScene", 0);
-PyTypeObject CCameraType = blankTypeObject("CCamera", 0);
 
 namespace {
 
@@ -79,13 +78,7 @@ void defineSceneTypes() {
         },
         {nodeSet()});
     defineType(CSceneType, "CScene", scene, initScene, false);
-    using C = Methods<Camera, "Camera">;
-    defineType(CCameraType, "CCamera",
-               buildTable({C::def<"SetFrameBuffer", [](Camera& camera, Opt<FrameBuffer*> frameBuffer) {
-                   camera.setFrameBufferObject(frameBuffer.value);
-               }>()},
-                          {nodeSet()}),
-               emptyInit, false);
+    defineCameraTypes();
 }
 
 }  // namespace engine::bindings

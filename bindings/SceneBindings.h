@@ -1,12 +1,11 @@
 #pragma once
-// CScene; CCamera as scenes hand their cameras to scripts (the camera's own methods belong to
-// the camera bindings: here the Node set).
+// CScene, which hands its cameras to scripts as CCamera wrappers.
 #include "bindings/BindingTypes.h"
+#include "bindings/CameraBindings.h"
 
 namespace engine::bindings {
 
 extern PyTypeObject CSceneType;
-extern PyTypeObject CCameraType;
 
 void defineSceneTypes();
 
