@@ -160,6 +160,9 @@ void CNetWork::closeAll(int flag, int reason) {
 
 void CNetWork::runTimers(int counts[10]) {
     const uint32_t now = Now();
+    // A proxy that stays silent fails its path before the hello's own time-out is judged.
+    if (m_role == ROLE_CLIENT)
+        for (CRUPSession* session : m_sessions) session->CheckProxy(m_nowMs);
     // Hello: one-shot.
     int hello = 0;
     while (!m_hello.empty() && hello < 100) {
@@ -190,10 +193,7 @@ void CNetWork::runTimers(int counts[10]) {
     counts[4] = runPeriodic(m_statList, now, 50, &SessionTimer::stat, m_statInterval,
                             [&](CRUPSession& s) { s.PrintStat(uint32_t(m_nowMs / 1000)); });
     if (m_role == ROLE_CLIENT)
-        for (CRUPSession* session : m_sessions) {
-            session->CheckProxy(m_nowMs);
-            session->SendPing(now);
-        }
+        for (CRUPSession* session : m_sessions) session->SendPing(now);
     counts[5] = runWork(m_send, SES_IN_SEND, int(GetConfig(LIMIT_SES_SENDCNT)), [](CRUPSession& s) { s.SendData(false); });
     counts[6] = runPeriodic(m_resend, now, int(GetConfig(LIMIT_SES_RESENDCNT)), &SessionTimer::resend, 30,
                             [&](CRUPSession& s) { s.CheckResend(now); });

@@ -130,6 +130,13 @@ void CRUPMgr::advanceInOrder() {
     }
 }
 
+void CRUPMgr::CatchUpInOrder() {
+    for (uint32_t before = m_inOrder - 1; before != m_inOrder;) {
+        before = m_inOrder;
+        advanceInOrder();
+    }
+}
+
 RUPRecv CRUPMgr::RecvPacket(RUPSlot& slot, uint32_t now) {
     const RUPHeader header = ReadRUPHeader(slot.packet);
     switch (header.type) {

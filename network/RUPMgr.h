@@ -42,6 +42,9 @@ public:
     void Refresh(RUPSlot& slot);
 
     RUPRecv RecvPacket(RUPSlot& slot, uint32_t now);
+    // Moves the in-order point over every held packet that follows it. An arrival moves it at
+    // most eight steps, so a long run held behind a gap would otherwise wait for more arrivals.
+    void CatchUpInOrder();
 
     CRUPPacketSendBuff& SendRing() { return m_send; }
     CRUPPacketRecvBuff& RecvRing() { return m_recv; }

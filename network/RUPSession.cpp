@@ -155,8 +155,9 @@ void CRUPSession::CheckResend(uint32_t now) {
     const int limit = uint32_t(rto) < GetConfig(LIMIT_RTO) ? 8 : 4;
     auto& udp = static_cast<CUDPSocket&>(*path->socket);
     int resent = 0;
-    for (RUPSlot* slot = ring.Find(sn); slot && resent < limit && !(slot->flags & 1); slot = ring.Find(++sn)) {
-        if (!resendable(slot->type)) continue;
+    for (RUPSlot* slot = ring.Find(sn); slot && resent < limit; slot = ring.Find(++sn)) {
+        // The peer holds a selectively acknowledged packet already.
+        if ((slot->flags & 1) || !resendable(slot->type)) continue;
         if (after(now, slot->sendTime) < rto) break;
         slot->packet[1] |= kRUPResent;
         slot->sendTime = now;
@@ -656,6 +657,7 @@ bool CRUPSession::ProcessRecv() {
         first->type = 0;
         m_network.QueueEvent(m_id, EVENT_STARTED);
     }
+    m_mgr->CatchUpInOrder();
     const int limit = m_role == ROLE_CLIENT ? m_window : int(GetConfig(LIMIT_DEALRUPPACKET));
     int handled = 0;
     for (uint32_t sn = m_mgr->Delivered() + 1; after(m_mgr->InOrder(), sn) >= 0 && handled < limit; ++sn, ++handled)

@@ -7,23 +7,14 @@
 #include "network/RUPPacket.h"
 #include "network/RUPSession.h"
 #include "network/ZNetConfig.h"
-#include "network/ZNetKey.h"
 #include "network/ZNetLog.h"
 #include "network/ZNetScheme.h"
 
 namespace ZNet {
 namespace {
 
-// Game thread only: the frame body as read, and the decoded or encoded body.
-uint8_t* inputBuffer() {
-    static std::vector<uint8_t> buffer(size_t(kMaxFrameBody) + 16);
-    return buffer.data();
-}
-
-uint8_t* codecBuffer() {
-    static std::vector<uint8_t> buffer(kCodecBufferSize);
-    return buffer.data();
-}
+// Game thread only: the encoded body shares the decoder's buffer.
+uint8_t* codecBuffer() { return CStreamReader::CodecBuffer(); }
 
 constexpr int kSeedReplyLength = 25;
 
@@ -152,8 +143,9 @@ void CClientSessionV1::receive() {
         uint8_t type = 0;
         int length = 0;
         const uint8_t* body = nullptr;
-        const Frame frame = readFrame(type, length, body);
-        if (frame != Frame::Complete) return;
+        const StreamStep step = m_stream.ReadFrame(*Transport()->RecvBuffer(), m_codec, type, body, length);
+        if (step == StreamStep::Failed) close();
+        if (step != StreamStep::Done) return;
         if (type == 1) {
             m_delegate->OnSessionData(id, body, size_t(length));
             if (state == SESSION_CLOSED || !Transport()) return;
@@ -166,54 +158,28 @@ void CClientSessionV1::receive() {
 }
 
 bool CClientSessionV1::seedStep() {
-    CRUPBuffer& in = *Transport()->RecvBuffer();
-    if (!m_headerRead) {
-        uint8_t head[6];
-        if (!in.PopLen(head, 6)) return false;
-        m_seed = ReadLE32(head);
-        m_compressType = head[4];
-        m_cipherType = head[5];
-        m_headerRead = true;
-        if (m_cipherType != 255) {
-            m_seed ^= Scheme::kSeedMask;
-            m_lengthRead = m_blockRead = true;
-        }
-    }
-    if (!m_lengthRead) {
-        if (!in.PopLen(&m_wrappedLength, 1)) return false;
-        m_lengthRead = true;
-    }
-    if (!m_blockRead) {
-        uint8_t wrapped[255];
-        if (m_wrappedLength && !in.PopLen(wrapped, m_wrappedLength)) return false;
-        m_blockRead = true;
-        std::vector<uint8_t> plain;
-        const int got = DecodeWithClientKey(wrapped, m_wrappedLength, plain);
-        if (got != 14 || ReadLE32(plain.data()) != Scheme::kMagic0 || ReadLE32(plain.data() + 4) != Scheme::kMagic1) {
-            FileLog(LOG_ERROR, "znet.txt", "failed to decode server seed");
-            close();
-            return false;
-        }
-        m_seed = ReadLE32(plain.data() + 8);
-        m_compressType = plain[12];
-        m_cipherType = plain[13];
-    }
+    const StreamStep step = m_stream.ReadSeed(*Transport()->RecvBuffer());
+    if (step == StreamStep::Failed) close();
+    if (step != StreamStep::Done) return false;
+    const uint32_t seed = m_stream.Seed();
+    const uint8_t compressType = m_stream.CompressType();
+    const uint8_t cipherType = m_stream.CipherType();
     m_seedHandled = true;
-    if (m_codec.InitCrypto(m_cipherType, m_seed) != 0) {
-        Log(LOG_ERROR, "failed to init crypto %d %d", m_cipherType, int(m_seed));
+    if (m_codec.InitCrypto(cipherType, seed) != 0) {
+        Log(LOG_ERROR, "failed to init crypto %d %d", cipherType, int(seed));
         close();
         return false;
     }
-    if (m_compressType) m_codec.InitCompress(m_compressType);
+    if (compressType) m_codec.InitCompress(compressType);
     uint8_t reply[kSeedReplyLength] = {};
-    WriteLE32(reply, Scheme::ReplyOf(m_seed));
+    WriteLE32(reply, Scheme::ReplyOf(seed));
     if (m_viaProxy) {
         CRUPSocketMgr& sockets = Transport()->Sockets();
         for (int i = 0; i < sockets.PathCount(); ++i)
             if (sockets.Path(i).hasProxy) std::memcpy(reply + 4, sockets.Path(i).proxyAnswer, 8);
     }
     if (!Transport() || writeFrame(2, reply, kSeedReplyLength) != 0) {
-        Log(LOG_ERROR, "recv seed err%d %d %d %d", -1, int(m_seed), m_compressType, m_cipherType);
+        Log(LOG_ERROR, "recv seed err%d %d %d %d", -1, int(seed), compressType, cipherType);
         close();
         return false;
     }
@@ -222,48 +188,6 @@ bool CClientSessionV1::seedStep() {
         m_delegate->OnSessionConnected(id);
     }
     return state == SESSION_CONNECTED && Transport();
-}
-
-CClientSessionV1::Frame CClientSessionV1::readFrame(uint8_t& type, int& length, const uint8_t*& body) {
-    CRUPBuffer& in = *Transport()->RecvBuffer();
-    if (!m_pendingHeader) {
-        uint8_t header[5];
-        if (in.Unread() < 5 || !in.PopLen(header, 5)) return Frame::None;
-        m_frameLength = int32_t(ReadLE32(header));
-        m_frameType = header[4];
-        const char* error = nullptr;
-        int value = 0;
-        if (m_frameType < 1 || m_frameType > 3) {
-            error = "recv msgtype err: %d";
-            value = m_frameType;
-        } else if (m_frameLength < 0) {
-            error = "recv packet datalen err %d";
-            value = m_frameLength;
-        } else if (m_frameLength > kMaxFrameBody) {
-            error = "recv package too large: %d";
-            value = m_frameLength;
-        }
-        if (error) {
-            Log(LOG_ERROR, error, value);
-            close();
-            return Frame::Failed;
-        }
-        m_pendingHeader = true;
-    }
-    if (in.Unread() < uint64_t(m_frameLength)) return Frame::None;
-    uint8_t* input = inputBuffer();
-    if (m_frameLength) in.PopLen(input, m_frameLength);
-    m_pendingHeader = false;
-    const int decoded = m_codec.Decode(input, size_t(m_frameLength), codecBuffer(), kCodecBufferSize);
-    if (decoded < 0) {
-        Log(LOG_ERROR, "recv data decode error");
-        close();
-        return Frame::Failed;
-    }
-    type = m_frameType;
-    length = decoded;
-    body = codecBuffer();
-    return Frame::Complete;
 }
 
 // --- CClient ---

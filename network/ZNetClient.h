@@ -11,6 +11,7 @@
 #include "network/NetWork.h"
 #include "network/ZNetCodec.h"
 #include "network/ZNetIdMap.h"
+#include "network/ZNetStream.h"
 
 namespace ZNet {
 
@@ -25,9 +26,6 @@ public:
 };
 
 enum SessionState : uint8_t { SESSION_STARTING = 0, SESSION_CONNECTED = 1, SESSION_CLOSED = 2 };
-
-inline constexpr int kMaxFrameBody = 1258291;
-inline constexpr size_t kCodecBufferSize = 1048576;
 
 class CClientSession {
 public:
@@ -68,8 +66,6 @@ private:
     void receive();
     // False while the seed block is incomplete or after it failed.
     bool seedStep();
-    enum class Frame { None, Complete, Failed };
-    Frame readFrame(uint8_t& type, int& length, const uint8_t*& body);
     void close();
     void closed();
     int writeFrame(uint8_t type, const uint8_t* body, int length);
@@ -77,16 +73,8 @@ private:
     CSessionDelegate* m_delegate;
     CNetClient m_net;
     CClientCodec m_codec;
-    // The seed block.
-    uint32_t m_seed = 0;
-    uint8_t m_compressType = 0;
-    uint8_t m_cipherType = 0;
-    uint8_t m_wrappedLength = 0;
-    bool m_headerRead = false, m_lengthRead = false, m_blockRead = false, m_seedHandled = false;
-    // The frame being read.
-    bool m_pendingHeader = false;
-    uint8_t m_frameType = 0;
-    int m_frameLength = 0;
+    CStreamReader m_stream;
+    bool m_seedHandled = false;
     std::string m_proxyHost;
     int m_proxyPort = 0;
     uint8_t m_proxyAnswer[8] = {};

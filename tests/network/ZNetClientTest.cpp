@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZNetPeer.h"
+#include "ZNetRelays.h"
 #include "ZNetTestKey.h"
 #include "network/NetClock.h"
 #include "network/RUPPacket.h"
@@ -311,6 +312,98 @@ TEST_F(ZNetTimerTest, StalledLoopClosesWithReasonFourteen) {
     now += 30001;
     ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
     EXPECT_EQ(transportCloseReason(), CLOSE_STALL);
+}
+
+// A few megabytes each way through a relay that drops, duplicates and reorders datagrams.
+TEST_F(ZNetClientTest, LossyRelayDeliversMegabytesIntactAndInOrder) {
+    ZNetPeer::Options options;
+    options.tcp = false;
+    ZNetPeer peer(options);
+    testing::UdpRelay relay(peer.port(), {});
+    client = std::make_unique<CCSConnectClient>(&sink);
+    ASSERT_EQ(client->Connect("127.0.0.1", relay.port(), false), 0);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+
+    std::string upload;
+    for (int i = 0; upload.size() < 2u << 20; ++i) upload += "chunk " + std::to_string(i) + " of the upload;";
+    const size_t piece = 50000;
+    for (size_t at = 0; at < upload.size(); at += piece) {
+        const std::string body = upload.substr(at, piece);
+        ASSERT_EQ(client->Send(reinterpret_cast<const uint8_t*>(body.data()), int(body.size())), 0);
+    }
+    std::string download;
+    for (int i = 0; download.size() < 1u << 20; ++i) download += "line " + std::to_string(i) + " from the server\n";
+    for (size_t at = 0; at < download.size(); at += piece) peer.sendFrame(1, download.substr(at, piece), false);
+
+    const size_t frames = (upload.size() + piece - 1) / piece + 1;
+    ASSERT_TRUE(engine::testing::stepUntil([&] { client->Process(0); },
+                                           [&] { return peer.frameCount() >= frames && sink.packets.size() * piece >= download.size(); },
+                                           std::chrono::seconds(150)))
+        << peer.frameCount() << " frames, " << sink.packets.size() << " packets, state " << sink.state;
+    std::string got;
+    for (const testing::PeerFrame& frame : peer.frames())
+        if (frame.type == 1) got += frame.body;
+    EXPECT_TRUE(got == upload) << got.size() << " of " << upload.size();
+    std::string received;
+    for (const std::string& packet : sink.packets) received += packet;
+    EXPECT_TRUE(received == download) << received.size() << " of " << download.size();
+    EXPECT_GT(relay.dropped(), 100u);
+    EXPECT_GT(peer.resendsSeen(), 0u);
+    EXPECT_TRUE(fileLogged("debug/znet_debug.txt:[INFO ]Session"));
+    EXPECT_TRUE(fileLogged(" timeout resend "));
+    EXPECT_EQ(sink.state, 1);
+}
+
+TEST_F(ZNetClientTest, ProxyAnswerTravelsInTheSeedReply) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    testing::ZnProxy proxy(testing::ZnProxy::Mode::Answer);
+    client = std::make_unique<CCSConnectClient>(&sink);
+    client->SetProxy("127.0.0.1", proxy.port());
+    ASSERT_EQ(client->Connect("127.0.0.1", peer.port(), true), 0);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1 && peer.frameCount() >= 1; }));
+    EXPECT_EQ(proxy.requested(), "127.0.0.1:" + std::to_string(peer.port()));
+    EXPECT_EQ(peer.frames()[0].body.substr(4, 8), testing::ZnProxy::kAnswer);
+    EXPECT_EQ(peer.frames()[0].body.substr(12), std::string(13, '\0'));
+    peer.sendFrame(1, "\x03via proxy");
+    ASSERT_TRUE(stepUntil([&] { return !sink.packets.empty(); }));
+    EXPECT_EQ(sink.packets[0], "\x03via proxy");
+}
+
+TEST_F(ZNetClientTest, ProxyThatAnswersSevenBytesFailsThePath) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    testing::ZnProxy proxy(testing::ZnProxy::Mode::Short);
+    client = std::make_unique<CCSConnectClient>(&sink);
+    client->SetProxy("127.0.0.1", proxy.port());
+    ASSERT_EQ(client->Connect("127.0.0.1", peer.port(), true), 0);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -1; }));
+    EXPECT_TRUE(logged("[ERROR]recv proxy ret 127.0.0.1(" + std::to_string(proxy.port()) + ") incorrect"));
+    EXPECT_FALSE(peer.helloSeen());
+}
+
+TEST_F(ZNetTimerTest, SilentProxyTimesOutWithoutFreezingTheLoop) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    testing::ZnProxy proxy(testing::ZnProxy::Mode::Silent);
+    client = std::make_unique<CCSConnectClient>(&sink);
+    client->SetProxy("127.0.0.1", proxy.port());
+    ASSERT_EQ(client->Connect("127.0.0.1", peer.port(), true), 0);
+    ASSERT_TRUE(stepUntil([&] { return !proxy.requested().empty(); }));
+    // Process keeps returning while the proxy says nothing.
+    for (int i = 0; i < 20; ++i) client->Process(0);
+    EXPECT_EQ(sink.state, 0);
+    now += 5001;
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -1; }));
+    EXPECT_TRUE(logged("[ERROR]recv proxy ret 127.0.0.1(" + std::to_string(proxy.port()) +
+                       ") failed with error code:(10060) connection timed out"));
+}
+
+TEST_F(ZNetClientTest, UndecodableTcpStreamClosesWithReasonThirteen) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    peer.sendTransport(std::string(300, '\x7F'));
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
+    EXPECT_EQ(transportCloseReason(), CLOSE_UNDECODABLE);
+    EXPECT_TRUE(logged("failed to recognize rup packet, remain data len 300"));
 }
 
 }  // namespace

@@ -112,6 +112,11 @@ void ZNetPeer::sendStream(const std::string& bytes) {
     m_outStream += bytes;
 }
 
+void ZNetPeer::sendTransport(const std::string& bytes) {
+    std::lock_guard lock(m_mutex);
+    m_rawOut += bytes;
+}
+
 void ZNetPeer::reset() {
     std::lock_guard lock(m_mutex);
     m_resetRequest = 1;
@@ -134,10 +139,13 @@ void ZNetPeer::step() {
         return;
     }
     int request = 0;
+    std::string raw;
     {
         std::lock_guard lock(m_mutex);
         std::swap(request, m_resetRequest);
+        raw.swap(m_rawOut);
     }
+    if (!raw.empty()) transmit(raw);
     if (request == 2 && m_socket >= 0 && m_options.tcp) {
         ::shutdown(m_socket, SHUT_WR);  // an orderly end: the client reads the end of the stream
         return;
@@ -318,7 +326,11 @@ void ZNetPeer::transmit(const std::string& packet) {
 void ZNetPeer::sendAck() {
     m_ackDue = false;
     static uint32_t count = 0;
-    const std::string body = le32(m_inOrder) + le32(m_inOrder) + std::string(2, '\0');
+    // Bit i: the packet after the in-order one by i + 1 is held.
+    uint16_t bitmap = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        if (m_held.count(m_inOrder + 1 + i)) bitmap = uint16_t(bitmap | 1u << i);
+    const std::string body = le32(m_inOrder) + le32(m_inOrder) + char(bitmap & 0xFF) + char(bitmap >> 8);
     sendControl(RUP_DATA_ACK, ++count, m_inOrder, body);
 }
 

@@ -61,6 +61,8 @@ public:
     void sendFrame(uint8_t type, const std::string& body, bool compress = true);
     // Stream bytes as they are (after the seed block).
     void sendStream(const std::string& bytes);
+    // Bytes straight onto the connection, outside any packet.
+    void sendTransport(const std::string& bytes);
     // Ends the TCP connection with a reset, or shuts its sending side down.
     void reset();
     void close();
@@ -121,6 +123,7 @@ private:
     Lzw12Encoder m_lzw12;
     engine::net::testing::LzwEncoder m_lzw;
     int m_resetRequest = 0;  // under m_mutex: 1 reset, 2 close
+    std::string m_rawOut;    // under m_mutex
 };
 
 }  // namespace ZNet::testing
