@@ -241,35 +241,19 @@ bool systemCpuTicks(uint64_t& idleTicks, uint64_t& totalTicks)
     return true;
 }
 
-bool systemIoCounters(IoCounters& counters)
+std::vector<int> processIds()
 {
-    std::string text = readTextFile("/proc/diskstats");
-    if (text.empty())
-        return false;
-    std::fill(std::begin(counters), std::end(counters), 0);
-    std::vector<std::string> disks;  // /sys/block holds whole disks, diskstats partitions too
-    for (const std::string& name : listFolder("/sys/block"))
-        if (isWholeDisk(name))
-            disks.push_back(name);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        char name[64] = {};
-        unsigned long long reads = 0, sectorsRead = 0, writes = 0, sectorsWritten = 0;
-        if (sscanf(line.c_str(), " %*u %*u %63s %llu %*u %llu %*u %llu %*u %llu", name, &reads, &sectorsRead, &writes,
-                   &sectorsWritten) != 5 ||
-            std::find(disks.begin(), disks.end(), name) == disks.end())
-            continue;
-        counters[0] += reads;
-        counters[1] += writes;
-        counters[3] += sectorsRead * 512;  // diskstats counts 512-byte sectors
-        counters[4] += sectorsWritten * 512;
+    std::vector<int> ids;
+    for (const std::string& name : listFolder("/proc")) {
+        if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            ids.push_back(atoi(name.c_str()));
     }
-    return true;
+    return ids;
 }
 
-bool processIoCounters(IoCounters& counters)
+bool processIoCounters(int pid, IoCounters& counters)
 {
-    std::string text = readTextFile("/proc/self/io");
+    std::string text = readTextFile(pid > 0 ? "/proc/" + std::to_string(pid) + "/io" : std::string("/proc/self/io"));
     if (text.empty())
         return false;
     counters[0] = findNumberAfter(text.c_str(), "syscr:");
@@ -303,20 +287,52 @@ std::string physicalDiskName(int index)
     return {};
 }
 
-uint32_t hardDriveId(int index)
+uint32_t foldDriveSerial(std::string_view serial)
 {
-    std::string disk = physicalDiskName(index);
+    if (serial.empty() || static_cast<unsigned char>(serial[0]) >= 128)
+        return 0;
+    if (serial.substr(0, 4) == "WD-W")
+        serial.remove_prefix(std::min<std::size_t>(5, serial.size()));
+    uint64_t folded = 0;
+    for (char ch : serial) {
+        if (ch == '-')
+            continue;
+        unsigned value = 0;
+        if (ch >= '1' && ch <= '9')
+            value = static_cast<unsigned>(ch - '0');
+        else if (isalpha(static_cast<unsigned char>(ch)))
+            value = static_cast<unsigned>(toupper(static_cast<unsigned char>(ch)) - 'A' + 10);
+        folded = folded * 10 + value;
+    }
+    return static_cast<uint32_t>(folded % 100000000u);
+}
+
+int driveVendorDigit(std::string_view model)
+{
+    if (model.find("IBM-") != std::string_view::npos)
+        return 3;
+    if (model.find("MAXTOR") != std::string_view::npos || model.find("Maxtor") != std::string_view::npos)
+        return 4;
+    if (model.find("WDC ") != std::string_view::npos)
+        return 5;
+    return 6;
+}
+
+uint32_t driveId(std::string_view serial, std::string_view model)
+{
+    return foldDriveSerial(serial) + static_cast<uint32_t>(driveVendorDigit(model)) * 100000000u;
+}
+
+uint32_t hardDriveId()
+{
+    std::string disk = physicalDiskName(0);
     if (disk.empty())
-        return 0;
-    std::string serial = readFirstLine("/sys/block/" + disk + "/device/serial");
-    if (serial.empty())
-        serial = readFirstLine("/sys/block/" + disk + "/device/wwid");
-    if (serial.empty())
-        return 0;
-    uint32_t hash = 2166136261u;  // FNV-1a: stable across runs and machines
-    for (unsigned char c : serial)
-        hash = (hash ^ c) * 16777619u;
-    return hash;
+        return driveId({}, {});
+    std::string folder = "/sys/block/" + disk + "/device/";
+    std::string serial = readFirstLine(folder + "serial").substr(0, 21);
+    if (serial.empty() || !isalnum(static_cast<unsigned char>(serial[0])))
+        serial.clear();
+    return driveId(serial, readFirstLine(folder + "model").substr(0, 41));
 }
 
 std::string hardDriveProductId()

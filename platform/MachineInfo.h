@@ -3,7 +3,9 @@
 // statvfs, uname) and the environment.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace engine::platform {
 
@@ -43,20 +45,32 @@ uint64_t processCpuMilliseconds();
 // The system's idle and total CPU time since boot, in clock ticks; false when unreadable.
 bool systemCpuTicks(uint64_t& idleTicks, uint64_t& totalTicks);
 
-// I/O counters since boot: read operations, write operations, other operations, bytes
-// read, bytes written, other bytes. The system's are those of its whole disks; the
-// process's are its read and write calls. False when unreadable.
+// I/O counters of a process since it started: read operations, write operations, other
+// operations, bytes read, bytes written, other bytes (its read and write calls; no "other"
+// kind here). pid 0 is this process. False when the process is gone or not ours to read.
 using IoCounters = uint64_t[6];
-bool systemIoCounters(IoCounters& counters);
-bool processIoCounters(IoCounters& counters);
+bool processIoCounters(int pid, IoCounters& counters);
+// The ids of the running processes.
+std::vector<int> processIds();
 
 // Sound devices that can record / play (ALSA pcm devices).
 int audioDeviceCount(bool capture);
 
 // Whole disks (not partitions, loop or RAM devices), in kernel order.
 std::string physicalDiskName(int index);
-// The serial of a disk folded to a 32-bit number; 0 when it has none.
-uint32_t hardDriveId(int index);
+// A disk serial folded to a number below 100,000,000: "WD-W" serials lose their first five
+// characters, '-' is skipped, every other character shifts a decimal accumulator and adds
+// 1-9 for its digit, 10-35 for a letter, 0 for anything else. The accumulator is unsigned
+// 64-bit, so long serials never fold to a negative number. An empty serial, or one starting
+// with a byte of 128 or more, folds to 0.
+uint32_t foldDriveSerial(std::string_view serial);
+// The leading digit of a drive id from its model: 3 IBM, 4 Maxtor, 5 Western Digital, 6 others.
+int driveVendorDigit(std::string_view model);
+// fold + vendor digit x 100,000,000: 0 ... 699,999,999.
+uint32_t driveId(std::string_view serial, std::string_view model);
+// The id of the first whole disk, from its serial (at most 21 characters, kept only when it
+// starts with a letter or digit) and model in sysfs.
+uint32_t hardDriveId();
 // The model of disk 0 in upper case, at most 41 characters; empty when unknown.
 std::string hardDriveProductId();
 

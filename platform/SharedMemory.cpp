@@ -38,23 +38,27 @@ std::string sharedMemoryObjectName(std::string_view mappingName)
 SharedMemoryStatus SharedMemoryWriter::create(std::string_view mappingName, int64_t payloadSize)
 {
     destroy();
-    if (payloadSize < 0 || payloadSize > kSharedMemoryMaxPayload)
-        return SharedMemoryStatus::TooLarge;
+    size_t size = kSharedMemoryDefaultSize;
+    if (payloadSize != kSharedMemoryDefaultPayload) {
+        if (payloadSize < 0 || payloadSize > kSharedMemoryMaxPayload)
+            return SharedMemoryStatus::TooLarge;
+        size = static_cast<size_t>(payloadSize) + kSharedMemoryHeader;
+    }
     std::string objectName = sharedMemoryObjectName(mappingName);
-    size_t size = static_cast<size_t>(payloadSize) + kSharedMemoryHeader;
 
     bool created = true;
     int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         created = false;
-        fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0600);
+        fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
     }
     if (fd < 0)
         return SharedMemoryStatus::SystemError;
     struct stat info {};
-    bool sized = fstat(fd, &info) == 0 &&
-                 (static_cast<size_t>(info.st_size) >= size || ftruncate(fd, static_cast<off_t>(size)) == 0);
-    void* view = sized ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    bool usable = fstat(fd, &info) == 0 &&
+                  (created ? ftruncate(fd, static_cast<off_t>(size)) == 0
+                           : info.st_uid == geteuid() && static_cast<size_t>(info.st_size) == size);
+    void* view = usable ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     ::close(fd);
     if (view == MAP_FAILED) {
         if (created)

@@ -24,6 +24,9 @@ inline constexpr size_t kSharedMemoryHeader = 32;
 inline constexpr size_t kSharedMemoryPayloadOffset = 31;
 // Larger payloads are refused; the scripts exchange small state blocks.
 inline constexpr int64_t kSharedMemoryMaxPayload = 64ll * 1024 * 1024;
+// The size asked for a 64 KiB object (65,536 bytes with its header).
+inline constexpr int64_t kSharedMemoryDefaultPayload = -32;
+inline constexpr size_t kSharedMemoryDefaultSize = 65536;
 
 // The POSIX object name for a mapping name: "/" and the name with '/' and '%' escaped,
 // so any text the scripts give maps to one distinct valid name.
@@ -37,7 +40,9 @@ public:
     SharedMemoryWriter(const SharedMemoryWriter&) = delete;
     SharedMemoryWriter& operator=(const SharedMemoryWriter&) = delete;
 
-    // Closes an earlier block, then creates (or opens) the named object of payloadSize + 32 bytes.
+    // Closes an earlier block, then creates the named object of payloadSize + 32 bytes (64 KiB
+    // for kSharedMemoryDefaultPayload). An object of that name already there is shared only
+    // when this user owns it and it has exactly that size; anything else is refused.
     SharedMemoryStatus create(std::string_view mappingName, int64_t payloadSize);
     SharedMemoryStatus write(uint32_t id, std::string_view payload);
     void destroy();

@@ -1,13 +1,15 @@
 #include "script/sys/InfoMonitors.h"
 
+#include <algorithm>
+#include <any>
+#include <array>
 #include <ctime>
-#include <memory>
+#include <map>
 #include <vector>
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/ThreadTaskManager.h"
-#include "engine/base/ThreadTasks.h"
+#include "engine/base/PlatformTaskWorker.h"
 #include "platform/MachineInfo.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
@@ -57,19 +59,23 @@ Figures sampleProcess(CpuReading& last)
     return {process, system};
 }
 
-// The previous reading of the I/O sample (touched only by the worker).
+// The previous reading of the I/O sample (touched only by the worker): the system-wide sums
+// over the processes we may read, and each of those processes' own counters.
 struct IoReading {
     bool valid = false;
     uint64_t tick = 0;
     platform::IoCounters system{}, process{};
+    std::map<int, std::array<uint64_t, 6>> byProcess;
 };
 
 // Per-second rates since the last reading, each kept to its low 32 bits.
 Figures ratesSince(const platform::IoCounters& now, const platform::IoCounters& last, uint64_t elapsed)
 {
     Figures rates;
-    for (int i = 0; i < 6; ++i)
-        rates.push_back(static_cast<long>(static_cast<uint32_t>((now[i] - last[i]) * 1000 / elapsed)));
+    for (int i = 0; i < 6; ++i) {
+        uint64_t delta = now[i] > last[i] ? now[i] - last[i] : 0;
+        rates.push_back(static_cast<long>(static_cast<uint32_t>(delta * 1000 / elapsed)));
+    }
     return rates;
 }
 
@@ -77,15 +83,33 @@ Sample sampleIo(IoReading& last)
 {
     IoReading now;
     now.tick = nowMilliseconds();
-    now.valid = platform::systemIoCounters(now.system);
-    platform::processIoCounters(now.process);
+    for (int pid : platform::processIds()) {
+        platform::IoCounters counters{};
+        if (!platform::processIoCounters(pid, counters))
+            continue;
+        auto& kept = now.byProcess[pid];
+        for (int i = 0; i < 6; ++i) {
+            kept[i] = counters[i];
+            now.system[i] += counters[i];
+        }
+    }
+    now.valid = !now.byProcess.empty();
+    platform::processIoCounters(0, now.process);
+    // A process that ended (or can no longer be read) leaves the previous sums, so its
+    // counters do not turn into a negative rate.
+    for (const auto& [pid, counters] : last.byProcess) {
+        if (now.byProcess.count(pid) == 0) {
+            for (int i = 0; i < 6; ++i)
+                last.system[i] -= std::min(last.system[i], counters[i]);
+        }
+    }
     Sample sample;
     if (now.valid && last.valid) {
         uint64_t elapsed = now.tick > last.tick ? now.tick - last.tick : 1;
         sample.first = ratesSince(now.system, last.system, elapsed);
         sample.second = ratesSince(now.process, last.process, elapsed);
     }
-    last = now;
+    last = std::move(now);
     return sample;
 }
 
@@ -157,10 +181,8 @@ void onFrame(InfoMonitor kind)
     if (monitor.pending)
         return;
     monitor.pending = true;
-    auto sample = std::make_shared<Sample>();
-    ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLoadWorker)->enqueue(
-        [kind, sample, &monitor] { *sample = take(kind, monitor); },
-        [kind, sample](void*) { deliver(kind, *sample); });
+    threadtask::PostTask([kind, &monitor]() -> std::any { return take(kind, monitor); },
+                         [kind](std::any result) { deliver(kind, std::any_cast<const Sample&>(result)); });
 }
 
 PyRef held(PyObject* callback) { return callback && callback != Py_None ? PyRef::borrow(callback) : PyRef(); }
@@ -171,6 +193,7 @@ bool startInfoMonitor(InfoMonitor kind, PyObject* callback, int interval, PyObje
 {
     if (!Director::hasInstance() || !Director::getInstance()->getScheduler())
         return false;
+    threadtask::StartWorkThread();
     Monitor& monitor = g_monitors[static_cast<int>(kind)];
     monitor.callback = held(callback);
     monitor.secondCallback = held(secondCallback);

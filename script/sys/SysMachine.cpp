@@ -3,9 +3,9 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "platform/DeviceNames.h"
 #include "platform/InstanceLock.h"
 #include "platform/MachineInfo.h"
@@ -39,12 +39,13 @@ PyObject* getComputerName(PyObject*, PyObject*)
     return textResult(name);
 }
 
+// The method argument chose among the Windows drive queries; every one reads the same disk here.
 PyObject* getDriveId(PyObject*, PyObject* args)
 {
-    int drive = 0;
-    if (!PyArg_ParseTuple(args, "|i", &drive))
+    int method = 0;
+    if (!PyArg_ParseTuple(args, "|i", &method))
         return nullptr;
-    return PyLong_FromUnsignedLong(platform::hardDriveId(drive));
+    return PyLong_FromUnsignedLong(platform::hardDriveId());
 }
 
 PyObject* getDriveProductId(PyObject*, PyObject*) { return textResult(platform::hardDriveProductId()); }
@@ -87,14 +88,18 @@ PyObject* createThreadToGetDeviceName(PyObject*, PyObject*)
         store.names.clear();
     }
     store.state.store(1);
-    std::thread([&store] {
+    // Gathered on the log worker; the state becomes ready on the game thread. Processors
+    // (class 8) are never gathered here: GetDeviceName collects them when asked.
+    ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLogWorker)->enqueue([&store] {
         std::map<int, std::vector<std::string>> gathered;
         for (int classIndex = 1; classIndex <= 7; ++classIndex)
             gathered[classIndex] = platform::deviceNames(classIndex);
-        std::lock_guard lock(store.lock);
-        store.names = std::move(gathered);
-        store.state.store(2);
-    }).detach();
+        {
+            std::lock_guard lock(store.lock);
+            store.names = std::move(gathered);
+        }
+        runOnGameThread([&store] { store.state.store(2); });
+    });
     Py_RETURN_TRUE;
 }
 

@@ -78,3 +78,38 @@ TEST(NotAvailable, ReportsEachFacilityOnce)
 
 }  // namespace
 }  // namespace engine::platform
+
+namespace engine::platform {
+namespace {
+
+TEST(MachineInfo, DriveSerialsFoldWithTheVendorDigit)
+{
+    struct Case {
+        const char* serial;
+        const char* model;
+        uint32_t id;
+    } cases[] = {
+        {"AB-12", "IBM-DTLA-307030", 300011112},  // 10, 11, '-' skipped, 1, 2
+        {"ab-12", "Maxtor 6Y080L0", 400011112},
+        {"WD-WCAV12345678", "WDC WD5000AAKS", 512345678},  // "AV12345678": the leading 131 falls off
+        {"AV12345678", "MAXTOR STM3", 412345678},
+        {"A 1", "ST1000DM003", 600001001},  // a space folds as 0
+        {"", "SAMSUNG", 600000000},
+        {"\x80" "ABC", "WDC X", 500000000},
+        {"10-20", "", 600001020},  // "0" adds nothing but still shifts
+        // 25 characters: the signed fold would be -50,965,451 here.
+        {"ZZZZZZZZZZZZZZZZZZZZZZZZZ", "", 658586165},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(driveId(c.serial, c.model), c.id) << c.serial << " / " << c.model;
+    EXPECT_EQ(foldDriveSerial("WD-WCAV12345678"), foldDriveSerial("AV12345678"));
+    EXPECT_LE(hardDriveId(), 699999999u);
+    EXPECT_EQ(hardDriveId(), hardDriveId());
+    std::string product = hardDriveProductId();
+    EXPECT_LE(product.size(), 41u);
+    for (char ch : product)
+        EXPECT_FALSE(islower(static_cast<unsigned char>(ch))) << product;
+}
+
+}  // namespace
+}  // namespace engine::platform

@@ -64,7 +64,7 @@ TEST(SharedMemory, RefusesBadIdsSizesAndMissingBlocks)
     std::string payload;
     EXPECT_EQ(writer.write(1, "x"), SharedMemoryStatus::NoView);
     EXPECT_EQ(writer.create(name, -1), SharedMemoryStatus::TooLarge);
-    EXPECT_EQ(writer.create(name, -32), SharedMemoryStatus::TooLarge);
+    EXPECT_EQ(writer.create(name, -33), SharedMemoryStatus::TooLarge);
     EXPECT_EQ(writer.create(name, kSharedMemoryMaxPayload + 1), SharedMemoryStatus::TooLarge);
     EXPECT_EQ(readSharedMemory(name, 1, payload), SharedMemoryStatus::NoView);
 
@@ -79,6 +79,74 @@ TEST(SharedMemory, RefusesBadIdsSizesAndMissingBlocks)
     EXPECT_EQ(payload, "1234");
     writer.destroy();
     EXPECT_EQ(readSharedMemory(name, 5, payload), SharedMemoryStatus::NoView);
+}
+
+off_t objectSize(const std::string& name)
+{
+    int fd = shm_open(sharedMemoryObjectName(name).c_str(), O_RDONLY, 0);
+    struct stat info {};
+    bool ok = fd >= 0 && fstat(fd, &info) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok ? info.st_size : -1;
+}
+
+TEST(SharedMemory, SizesAndTheLimitOfAWrite)
+{
+    std::string name = uniqueName("sizes");
+    SharedMemoryWriter writer;
+    ASSERT_EQ(writer.create(name, 100), SharedMemoryStatus::Ok);
+    EXPECT_EQ(objectSize(name), 132);
+    EXPECT_EQ(writer.write(3, std::string(100, 'a')), SharedMemoryStatus::Ok);
+    EXPECT_EQ(writer.write(3, std::string(101, 'a')), SharedMemoryStatus::TooLarge);
+    // A second create replaces the first block.
+    ASSERT_EQ(writer.create(name, kSharedMemoryDefaultPayload), SharedMemoryStatus::Ok);
+    EXPECT_EQ(objectSize(name), 65536);
+    EXPECT_EQ(writer.write(3, std::string(65536 - 32, 'b')), SharedMemoryStatus::Ok);
+    EXPECT_EQ(writer.write(3, std::string(65536 - 31, 'b')), SharedMemoryStatus::TooLarge);
+}
+
+// An object someone else left under the name is shared only when it is ours and of the size
+// asked for: a smaller one would be written past its end, a larger one read past the block.
+TEST(SharedMemory, PreExistingObjectsMustBeOursAndOfTheSize)
+{
+    std::string name = uniqueName("existing");
+    std::string object = sharedMemoryObjectName(name);
+    int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 16 + 32), 0);
+    close(fd);
+    SharedMemoryWriter writer;
+    EXPECT_EQ(writer.create(name, 8), SharedMemoryStatus::SystemError);
+    EXPECT_EQ(writer.create(name, 64), SharedMemoryStatus::SystemError);
+    EXPECT_EQ(objectSize(name), 48);  // left as it was
+    ASSERT_EQ(writer.create(name, 16), SharedMemoryStatus::Ok);
+    EXPECT_EQ(writer.write(2, "shared"), SharedMemoryStatus::Ok);
+    std::string payload;
+    EXPECT_EQ(readSharedMemory(name, 2, payload), SharedMemoryStatus::Ok);
+    EXPECT_EQ(payload, "shared");
+    writer.destroy();
+    shm_unlink(object.c_str());
+
+    // Another owner's object (root's, seen by an unprivileged child) is refused.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another owner's object needs root to make";
+    fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 16 + 32), 0);
+    ASSERT_EQ(fchmod(fd, 0666), 0);
+    close(fd);
+    pid_t child = fork();
+    if (child == 0) {
+        if (setuid(65534) != 0)
+            _exit(2);
+        SharedMemoryWriter other;
+        _exit(other.create(name, 16) == SharedMemoryStatus::SystemError ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    shm_unlink(object.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
 }
 
 TEST(SharedMemory, ReaderChecksTheStoredSizeAgainstTheMapping)

@@ -82,10 +82,20 @@ TEST_F(SysAsyncTest, IoFiguresAreRatesOfTheSystemAndTheProcess)
             "import os; os.sync()");
         pumpUntil("len(io) > 0");
     }
-    if (evalLong("len(io)") == 0)
-        GTEST_SKIP() << "no disk activity seen (no readable /proc/diskstats disks)";
+    ASSERT_GT(evalLong("len(io)"), 0) << "no I/O seen in /proc/<pid>/io";
     EXPECT_EQ(evalLong("len(io[0]) == 6 and len(mine) == len(io) and len(mine[0]) == 6"), 1);
     EXPECT_EQ(evalLong("all(v >= 0 for v in io[0] + mine[0])"), 1);
+    // The system's figures sum every readable process, ours among them; a process that ends
+    // between two samples takes its counters with it instead of making a rate negative.
+    run("import subprocess\n"
+        "for i in range(3):\n"
+        "    subprocess.run(['sh', '-c', 'head -c 200000 /dev/zero > /dev/null'])\n"
+        "    open(root + 'io.bin', 'wb').write(b'x' * 65536)\n"
+        "before = len(io)");
+    ASSERT_TRUE(pumpUntil("len(io) > before"));
+    EXPECT_EQ(evalLong("all(0 <= v < 2**31 for sample in io + mine for v in sample)"), 1) << evalText("io");
+    EXPECT_EQ(evalLong("any(m[4] > 0 for m in mine)"), 1) << evalText("mine");
+    EXPECT_EQ(evalLong("all(s[4] >= 0 for s in io)"), 1);
 }
 
 TEST_F(SysAsyncTest, GpuStatisticsAreNotAvailable)

@@ -25,7 +25,11 @@ TEST_F(SysTest, SharedMemoryRoundTripAndRefusals)
     EXPECT_EQ(errorOf("sys_.ReadShareMem(name, 8)"), "TypeError: ReadShareMem: failed with error 0xE00001FF");
     EXPECT_EQ(errorOf("sys_.WriteShareMem(0, 'x')"), "TypeError: WriteShareMem: failed with error 0xE00001FF");
     EXPECT_EQ(errorOf("sys_.WriteShareMem(1, 'x' * 65)"), "TypeError: WriteShareMem: failed with error 0x6F");
-    EXPECT_EQ(errorOf("sys_.CreateShareMem('', name, -32)"), "TypeError: CreateShareMem: failed with error 0x6F");
+    EXPECT_EQ(errorOf("sys_.CreateShareMem('', name, -33)"), "TypeError: CreateShareMem: failed with error 0x6F");
+    // -32 asks for the 64 KiB block.
+    run("sys_.CreateShareMem('', name, -32); sys_.WriteShareMem(4, 'y' * 65504)");
+    EXPECT_EQ(evalLong("len(sys_.ReadShareMem(name, 4))"), 65504);
+    EXPECT_EQ(errorOf("sys_.WriteShareMem(4, 'y' * 65505)"), "TypeError: WriteShareMem: failed with error 0x6F");
     run("sys_.DestroyShareMem()");
     EXPECT_EQ(errorOf("sys_.WriteShareMem(1, 'x')"), "TypeError: WriteShareMem: failed with error 0xE00002FF");
     EXPECT_EQ(errorOf("sys_.ReadShareMem(name, 9)"), "TypeError: ReadShareMem: failed with error 0xE00002FF");
@@ -43,6 +47,33 @@ TEST_F(SysTest, SecondInstanceSeesTheLock)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(evalLong("sys_.IsMultiOpen('" + name + "')"), 1);
     EXPECT_NE(engineLog().find("App has been running, this is multi open!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(SysTest, DriveIdAndDeviceNames)
+{
+    EXPECT_EQ(evalLong("0 <= sys_.GetDriveID() <= 699999999 and sys_.GetDriveID(3) == sys_.GetDriveID()"), 1);
+    EXPECT_EQ(evalLong("sys_.GetDriveProductID() == sys_.GetDriveProductID().upper()"), 1);
+    EXPECT_EQ(evalText("(sys_.GetDeviceName(0), sys_.GetDeviceName(9))"), "([], [])");
+    run("processors = [line.split(':', 1)[1].strip() for line in open('/proc/cpuinfo') if line.startswith('model name')]");
+    EXPECT_EQ(evalLong("sys_.GetDeviceName(8) == processors"), 1);
+
+    // The collection's state turns ready on the game thread only: until the queue runs, a
+    // second start is refused and the names are not offered.
+    EXPECT_EQ(evalText("sys_.CreateThreadToGetDeviceName()"), "True");
+    EXPECT_EQ(evalText("(sys_.CreateThreadToGetDeviceName(), sys_.GetDeviceNameInThread())"), "(False, (False, None))");
+    ASSERT_TRUE(pumpUntil("sys_.GetDeviceNameInThread()[0]"));
+    EXPECT_EQ(evalText("sorted(sys_.GetDeviceNameInThread()[1])"), "[1, 2, 3, 4, 5, 6, 7]");
+    EXPECT_EQ(evalLong("sys_.GetDeviceNameInThread()[1][6] == sys_.GetDeviceName(6)"), 1);
+    EXPECT_EQ(evalLong("sys_.GetDeviceName(8) == processors"), 1);  // never in the map, collected at once
+    EXPECT_EQ(evalText("sys_.CreateThreadToGetDeviceName()"), "True");
+    EXPECT_EQ(evalText("sys_.GetDeviceNameInThread()"), "(False, None)");
+    ASSERT_TRUE(pumpUntil("sys_.GetDeviceNameInThread()[0]"));
 }
 
 }  // namespace
