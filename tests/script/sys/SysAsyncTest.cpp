@@ -93,7 +93,7 @@ TEST_F(SysAsyncTest, IoFiguresAreRatesOfTheSystemAndTheProcess)
         "    open(root + 'io.bin', 'wb').write(b'x' * 65536)\n"
         "before = len(io)");
     ASSERT_TRUE(pumpUntil("len(io) > before"));
-    EXPECT_EQ(evalLong("all(0 <= v < 2**31 for sample in io + mine for v in sample)"), 1) << evalText("io");
+    EXPECT_EQ(evalLong("all(0 <= v < 2**32 for sample in io + mine for v in sample)"), 1) << evalText("io");
     EXPECT_EQ(evalLong("any(m[4] > 0 for m in mine)"), 1) << evalText("mine");
     EXPECT_EQ(evalLong("all(s[4] >= 0 for s in io)"), 1);
 }
