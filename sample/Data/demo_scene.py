@@ -17,6 +17,7 @@ import widgets_demo
 import anim_demo
 import armature_demo
 import particles_demo
+import draw3d_demo
 
 
 class Demo:
@@ -87,6 +88,7 @@ class Demo:
         anim_demo.add(self.scene)
         armature_demo.add(self.scene)
         particles_demo.add(self.scene)
+        draw3d_demo.add(self.scene)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.
         director.SetDisplayStats(True, 8, 560)

@@ -80,7 +80,8 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: armature file 5 loaded (1.0)", "demo: armature bones ['arm', 'body'] movements ['swing']",
                              "demo: armature started swing", "demo: armature arm tick at frame 20",
                              "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0",
-                             "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1"}) {
+                             "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
+                             "draw3d_demo: streak blend (1, 771), billboard mode 1"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -108,6 +109,19 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(840, 380), (std::array<int, 3>{60, 200, 90}));
     EXPECT_EQ(frame.at(650, 420), yellow);
     EXPECT_EQ(frame.at(650, 350), red);
+    // The 3D draw node's wire box and purple triangle, the billboard's block and the streak's
+    // ribbon swept around its turning arm.
+    EXPECT_EQ(frame.at(850, 270), (std::array<int, 3>{250, 250, 250}));
+    EXPECT_EQ(frame.at(870, 290), (std::array<int, 3>{250, 250, 250}));
+    EXPECT_EQ(frame.at(870, 270), background);
+    EXPECT_EQ(frame.at(910, 260), (std::array<int, 3>{200, 60, 220}));
+    EXPECT_EQ(frame.at(110, 210), yellow);
+    EXPECT_EQ(frame.at(122, 210), red);
+    int swept = 0;
+    for (int y = 200; y <= 280; ++y)
+        for (int x = 420; x <= 500; ++x) swept += frame.at(x, y) != background;
+    EXPECT_GT(swept, 1000);
+    EXPECT_EQ(frame.at(460, 240), background);  // inside the hilt's circle
     // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
     EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
     EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey

@@ -225,3 +225,25 @@ TEST_F(BillBoardTest, RaysMeetTheBillboardWhereItIsTurned) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(BillBoardTest, BillboardsAndWhatTheyCarryShowUnderTheScenesCamera) {
+    // The scene's orthographic camera sits at the origin: along its view is the way to face it.
+    BillBoard* own = BillBoard::createWithTexture(texture(8, 8), BillBoard::kViewPlaneOriented);
+    own->setPosition(12, 24);
+    scene_->addChild(own);
+    BillBoard* carrier = BillBoard::create(BillBoard::kViewPlaneOriented);
+    carrier->setPosition(44, 24);
+    Sprite* carried = Sprite::createWithTexture(texture(6, 6));
+    carrier->addChild(carried);
+    scene_->addChild(carrier);
+    drawFrames();
+    EXPECT_EQ(readPixel(12, 24), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(readPixel(44, 24), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(readPixel(28, 24), kBlack);
+}
+
+}  // namespace
+}  // namespace engine::testing
