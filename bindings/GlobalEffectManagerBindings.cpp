@@ -58,6 +58,16 @@ PyObject* enableBloom(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+PyObject* enableRefract(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
+    float offset = 1.0f;
+    unsigned char scheme = 0, depthTest = 0;
+    if (!parseArgs(args, kwargs, "|fBB:EnableRefractEffect", {"offset", "scheme", "depthTest"}, &offset, &scheme,
+                   &depthTest))
+        return nullptr;
+    PostProcessManager::enableRefractEffect(offset, scheme, depthTest != 0);
+    Py_RETURN_NONE;
+}
+
 PyObject* enableDof(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     int mask = 1;
     unsigned char farBlur = 1, nearBlur = 0, quality = 0;
@@ -156,6 +166,7 @@ void defineGlobalEffectManagerType() {
             G::raw<"DisableDofEffect", disableSlot<2>>(),
             G::raw<"EnableBloomEffect", enableBloom>(),
             G::raw<"DisableBloomEffect", disableSlot<0>>(),
+            G::raw<"EnableRefractEffect", enableRefract>(),
             G::raw<"DisableRefractEffect", disableSlot<4>>(),
             G::raw<"EnableRadialBlurEffect", enableRadialBlur>(),
             G::raw<"DisableRadialBlurEffect", disableSlot<3>>(),

@@ -152,6 +152,27 @@ private:
     void blurInto(RenderTargetView* from, RenderTargetView* to, int pass);
 };
 
+// Refraction: the commands handed to slot 4 sample the finished picture behind them (u_bgTex),
+// shifted by their texture's alpha.
+class Refraction : public PostProcess {
+public:
+    Refraction() : PostProcess(PostProcessKind::Refraction) {}
+    ~Refraction() override;
+    bool init(float offset, int scheme, bool depthTest);
+    // The program state refracting meshes draw with (made once).
+    GLProgramState* getMeshProgramState();
+    void render() override;
+    bool checkNeedRender(bool* needsDepth) override;
+
+    GLProgramState* meshState = nullptr;
+    int scheme = 0;
+    float offset = 1.0f;
+    bool depthTest = false;
+
+private:
+    void drawCommands(bool depth);
+};
+
 // The chain's shared pieces.
 namespace post_process {
 // The shared vertex program's effect: position through, texture coordinate copied (flipped

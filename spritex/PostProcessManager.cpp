@@ -290,6 +290,21 @@ void PostProcessManager::enableBloomNow(float radius, float sigma, float amount,
     enabledFlags_ |= post_process_bit::kBloom;
 }
 
+void PostProcessManager::enableRefractNow(float offset, int scheme, bool depthTest) {
+    auto* refraction = static_cast<Refraction*>(effects_[4]);
+    const bool made = !refraction;
+    if (made) refraction = new Refraction();
+    // A refraction without its copy program would draw nothing: its bit stays clear.
+    if (!refraction->init(offset, scheme, depthTest)) {
+        logError("ERROR: Refraction Effect init error!");
+        if (made) refraction->release();
+        enabledFlags_ &= ~post_process_bit::kRefraction;
+        return;
+    }
+    effects_[4] = refraction;
+    enabledFlags_ |= post_process_bit::kRefraction;
+}
+
 void PostProcessManager::enableFogNow(std::uint16_t mask) {
     auto* fog = static_cast<FogEffect*>(effects_[1]);
     if (fog) {
@@ -377,6 +392,10 @@ void PostProcessManager::post(std::function<void()> task) {
 
 void PostProcessManager::enableBloomEffect(float radius, float sigma, float amount, unsigned downScale) {
     post([=] { getInstance()->enableBloomNow(radius, sigma, amount, downScale); });
+}
+
+void PostProcessManager::enableRefractEffect(float offset, int scheme, bool depthTest) {
+    post([=] { getInstance()->enableRefractNow(offset, scheme, depthTest); });
 }
 
 void PostProcessManager::enableFogEffect(std::uint16_t mask) {

@@ -60,6 +60,7 @@ public:
     // The render-side bodies of the enable operations.
     void enableBloomNow(float radius, float sigma, float amount, unsigned downScale);
     void enableFogNow(std::uint16_t mask);
+    void enableRefractNow(float offset, int scheme, bool depthTest);
     void enableDofNow(std::uint16_t mask, bool farBlur, bool nearBlur, int quality);
     void enableRadialBlurNow(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
     void enableFxaaNow(std::uint16_t mask);
@@ -80,6 +81,7 @@ public:
     // ---- game thread: each posts its request to the render task queue ----
     static void enableBloomEffect(float radius, float sigma, float amount, unsigned downScale);
     static void enableFogEffect(std::uint16_t mask);
+    static void enableRefractEffect(float offset, int scheme, bool depthTest);
     static void enableDofEffect(std::uint16_t mask, bool farBlur, bool nearBlur, int quality);
     static void enableRadialBlurEffect(std::uint16_t mask, float sampleDist, float sampleStrength, float cx, float cy);
     static void enableFxaaEffect(std::uint16_t mask);

@@ -256,4 +256,33 @@ void main() {
 }
 )";
 
+const char* const kRefractionVertex = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+varying vec4 v_passPos;
+void main() {
+    v_fragmentColor = a_color;
+    v_texCoord = vec2(a_texCoord.x, 1.0 - a_texCoord.y);
+    v_passPos = CC_PMatrix * a_position;
+    gl_Position = v_passPos;
+}
+)";
+
+const char* const kRefractionFragment = R"(
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+varying vec4 v_passPos;
+uniform sampler2D u_bgTex;
+uniform float u_offset;
+uniform vec4 u_color;
+void main() {
+    float shift = texture2D(CC_Texture0, v_texCoord).a * 0.01 * u_offset;
+    vec2 background = v_passPos.xy * 0.5 / v_passPos.w + 0.5 + vec2(shift);
+    gl_FragColor = texture2D(u_bgTex, background) * u_color;
+}
+)";
+
 }  // namespace engine::post_process_shaders

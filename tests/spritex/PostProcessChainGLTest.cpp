@@ -407,6 +407,46 @@ TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
     probeConfigurationWith(driver);
 }
 
+TEST_F(PostProcessChain, RefractionShiftsTheBackgroundBehindACommandHandedToSlot4) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::identity());
+        for (bool depthTest : {false, true}) {
+            SCOPED_TRACE(depthTest);
+            m->enableRefractNow(50.0f, 0, depthTest);
+            auto* refraction = static_cast<Refraction*>(m->getPostProcess(4));
+            ASSERT_NE(refraction, nullptr);
+            // Nothing refracting: no scene target, the picture goes straight to the window.
+            EXPECT_FALSE(m->prepareFrame());
+            GLProgramState* state = refraction->getMeshProgramState();
+            ASSERT_NE(state, nullptr);
+            state->setUniformVec4("u_color", 1, 1, 1, 1);
+            auto* quad = new ScreenQuad();
+            ASSERT_TRUE(quad->init());
+            // An opaque texture shifts the lookup by 0.01 x 50 = half the picture on both axes.
+            CustomCommand glass;
+            glass.init(0);
+            glass.func = [&] {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(0, 0, kWidth / 2, kHeight / 2);
+                setGLDepthTest(false);
+                quad->drawNow(state, Renderer::getInstance()->getOrCreateWhiteTexProxy());
+                glDisable(GL_SCISSOR_TEST);
+            };
+            refraction->addCommand(&glass);
+            runPass(halves());
+            EXPECT_EQ(windowPixel(8, 8), (Pixel{255, 0, 0, 255}));
+            EXPECT_EQ(windowPixel(8, kHeight - 8), (Pixel{51, 51, 51, 255}));
+            EXPECT_EQ(windowPixel(kWidth - 8, 8), (Pixel{255, 0, 0, 255}));
+            EXPECT_TRUE(refraction->commands.empty());
+            quad->release();
+        }
+        EXPECT_NE(GLProgram::createWithByteArrays(post_process_shaders::kRefractionVertex,
+                                                  post_process_shaders::kRefractionFragment),
+                  nullptr);
+    });
+}
+
 // Window depth of a point at distance d in front of a perspective camera.
 float windowDepth(const dmath::Mat4& p, float d) { return (-p.m[10] + p.m[14] / d + 1) * 0.5f; }
 

@@ -1,0 +1,121 @@
+// Refraction: the picture is copied (or blitted with its depth) to the destination, then the
+// refracting commands draw over it sampling the copy as their background.
+#include "engine/base/Log.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/RenderState.h"
+#include "spritex/FboTexture.h"
+#include "spritex/PostProcess.h"
+#include "spritex/PostProcessManager.h"
+#include "spritex/PostProcessShaders.h"
+
+namespace engine {
+
+namespace {
+
+void copyOpaque(RenderTargetView* view, GLProgramState* state) {
+    view->texture->setQuadProgramState(state);
+    post_process::setQuadState(false, false, false);
+    view->texture->drawQuad();
+    setGLBlend(true);
+}
+
+}  // namespace
+
+Refraction::~Refraction() {
+    if (meshState) meshState->release();
+}
+
+bool Refraction::init(float newOffset, int newScheme, bool newDepthTest) {
+    scheme = newScheme & 0xFF, offset = newOffset, depthTest = newDepthTest;
+    if (!programState) setProgramState(post_process::createCopyState());
+    if (programState) return true;
+    if (meshState) meshState->release();
+    meshState = nullptr;
+    return false;
+}
+
+GLProgramState* Refraction::getMeshProgramState() {
+    if (!meshState) {
+        GLProgram* program = GLProgram::createWithByteArrays(post_process_shaders::kRefractionVertex,
+                                                             post_process_shaders::kRefractionFragment);
+        if (program && (meshState = GLProgramState::create(program))) meshState->retain();
+    }
+    if (meshState) meshState->setUniformFloat("u_offset", offset);
+    return meshState;
+}
+
+bool Refraction::checkNeedRender(bool*) {
+    if (commands.empty()) {
+        renderThisFrame = false;
+        return hasNext;
+    }
+    renderThisFrame = true;
+    PostProcessManager::getInstance()->needSceneTarget = true;
+    return true;
+}
+
+void Refraction::drawCommands(bool depth) {
+    setGLBlend(true);
+    setGLDepthTest(depth);
+    setGLDepthWrite(false);
+    RenderQueues* queues = RenderQueues::getInstance();
+    for (RenderCommand* command : commands) queues->processRenderCommand(command);
+    queues->endBatch();
+}
+
+void Refraction::render() {
+    PostProcessManager* manager = PostProcessManager::getInstance();
+    RenderTargetView* source = renderThisFrame ? manager->currentRtv : nullptr;
+    if (!source) {
+        commands.clear();
+        return;
+    }
+    source->texture->end();
+    RenderTargetView* background = nullptr;
+    if (scheme == 1) {
+        background = manager->getScaledColorRtv(2);
+        if (background) {
+            background->texture->setUseOwnViewport(true);
+            background->texture->beginWithClear(0, 0, 0, 0, true);
+            drawCommands(false);
+            background->texture->end();
+        } else {
+            logError("ERROR:Refraction can not get dsRtvV");
+            scheme = 0;
+        }
+    }
+    RenderTargetView* destination = hasNext ? manager->getColorRtv(false) : nullptr;
+    if (destination) destination->texture->beginWithClear(0, 0, 0, 0, true);
+    bool blitted = false;
+    if (depthTest) {
+        FrameBufferProxy* to = destination ? destination->texture->getFrameBuffer() : FrameBufferProxy::getDefaultFBOProxy();
+        FrameBufferProxy* from = source->texture->getFrameBuffer();
+        // A failed colour-and-depth copy switches the option off for good.
+        blitted = !from || blitFBO(from, to, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        depthTest = blitted;
+    }
+    if (!blitted) copyOpaque(source, programState);
+    if (meshState) meshState->setUniformTexture("u_bgTex", source->texture->getTexture());
+    drawCommands(true);
+    if (!hasNext) {
+        manager->currentRtv = nullptr;
+        source->recycle();
+    } else if (nextNeedsDepth) {
+        // The next effect reads the depth texture attached to the source: the result goes back.
+        destination->texture->end();
+        source->texture->begin();
+        copyOpaque(destination, programState);
+        manager->currentRtv = source;
+        destination->recycle();
+    } else {
+        manager->currentRtv = destination;
+        source->recycle();
+    }
+    if (background) background->recycle();
+    commands.clear();
+}
+
+}  // namespace engine
