@@ -51,6 +51,8 @@ Effect3D::~Effect3D() {
 }
 
 bool Effect3D::initWithFile(const std::string& file, bool reversed, bool disableIndependent) {
+    // A new load destroys the emitters the batches hold.
+    if (m_Effect.m_Res) m_Renderer.dropBatches();
     if (!m_Effect.Load(file, isAsyncEnabled(), reversed, disableIndependent)) {
         EFFECT_RES_ERROR(source::kEffect3D, "engine::Effect3D::initWithFile", file, engine::kResLoading,
                          "Can not load gfx");
@@ -162,12 +164,12 @@ void Effect3D::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     const bool play = m_Enabled && ready;
     const bool visitable = isVisitableByVisitingCamera();
     engine::Camera* camera = engine::Camera::getVisitingCamera();
+    if (visitable && missedTransformChange_) {
+        flags |= engine::visit_flag::kDirtyMask;
+        missedTransformChange_ = false;
+    }
     const bool recompute = camera && ((flags & 7) || isMultiCamera());
     if (visitable) {
-        if (missedTransformChange_) {
-            flags |= engine::visit_flag::kDirtyMask;
-            missedTransformChange_ = false;
-        }
         if (recompute) {
             if (flags & engine::visit_flag::kSharedKey) {
                 for (Node* child : getChildren()) child->setDrawOrderKey(drawOrderKey_, false);

@@ -84,7 +84,13 @@ bool EffectBatch::addEmitter(CEmitter* emitter) {
     return true;
 }
 
+void EffectRenderer::dropBatches() {
+    for (EffectBatch* batch : m_Batches) delete batch;
+    m_Batches.clear();
+}
+
 void EffectRenderer::init(CEffect* effect) {
+    dropBatches();
     m_Effect = effect;
     engine::installCommandHandlersOnce(&installEffectRecordHandlers);
     if (!m_Proxy) m_Proxy = new EffectRendererProxy();
@@ -110,8 +116,7 @@ void EffectRenderer::init(CEffect* effect) {
 }
 
 void EffectRenderer::clear() {
-    for (EffectBatch* batch : m_Batches) delete batch;
-    m_Batches.clear();
+    dropBatches();
     if (m_Material) m_Material->release();
     m_Material = nullptr;
     if (m_Proxy) m_Proxy->releaseOnRenderThread();

@@ -89,8 +89,11 @@ public:
     EffectRenderer(const EffectRenderer&) = delete;
     EffectRenderer& operator=(const EffectRenderer&) = delete;
 
+    // Groups the effect's emitters afresh (batches of an earlier load go first).
     void init(CEffect* effect);
     void clear();
+    // Deletes the batches (a new load is about to destroy their emitters).
+    void dropBatches();
     void draw(float globalZ, const engine::Mat4& model, const engine::Mat4& view, const engine::Mat4& viewProjection,
               std::uint32_t orderKey, std::uint16_t effectFlags, std::uint32_t drawFlags);
     bool hasBatches() const { return !m_Batches.empty(); }

@@ -121,6 +121,33 @@ TEST_F(Effect3DBinding, AsynchronousLoadsNotifyOnceWhenTheEmittersExist) {
     EXPECT_EQ(evalLong("len(Fx.done)"), 1);
 }
 
+TEST_F(Effect3DBinding, AFailedAsynchronousLoadIsReportedAndNotifiesOnce) {
+    writeFile("bad.gfx", "99\n");  // a version the reader refuses
+    const int reported = logCount("Can not load gfx");
+    run("class Fx(CEffect3D):\n"
+        "    done = []\n"
+        "    def OnAsyncDone(self, arg):\n"
+        "        Fx.done.append(arg)\n"
+        "a = Fx()\n"
+        "a.EnableAsync(True, 'tag')\n"
+        "ok = a.InitWithFile(root + 'bad.gfx')\n"
+        "p = CNode()\n"
+        "p.AddChild(a)\n");
+    EXPECT_EQ(evalLong("ok"), 1) << "still loading";
+    enter("p");
+    for (int k = 0; k < 200 && evalLong("len(Fx.done)") == 0; ++k) {
+        frames(1);
+        frame(1 / 60.0f);
+    }
+    for (int k = 0; k < 5; ++k) {
+        frames(1);
+        frame(1 / 60.0f);
+    }
+    EXPECT_EQ(evalText("Fx.done"), "['tag']");
+    EXPECT_EQ(logCount("Can not load gfx") - reported, 1);
+    EXPECT_TRUE(effect("a")->effect().m_Emitters.empty());
+}
+
 TEST_F(Effect3DBinding, FinishTargetsAreBoundMethodsHeldWeaklyCallablesOrNothing) {
     run("calls = []\n"
         "class Watcher:\n"

@@ -278,6 +278,31 @@ TEST_F(EffectNode, OverlaysGoToTheSmallestPriorityAndAreHandedOver) {
     EXPECT_EQ(loose->effect().GetOverlayTarget(), nullptr);
 }
 
+TEST_F(EffectNode, ASecondLoadReplacesTheFirstResourceAndItsEmitters) {
+    Effect3D* node = load("first.gfx", {quad({entry(kLoop, "1")})});
+    ASSERT_NE(node, nullptr);
+    write("second.gfx", gfxText(7, header(1), {quad({entry(kLoop, "1")}), quad({entry(kLife, "50 50")})}));
+    engine::testing::CapturedErrors errors;
+    ASSERT_TRUE(node->initWithFile(root + "second.gfx", false, false));
+    EXPECT_EQ(errors.count("python stack is:"), 1) << errors.joined();
+    EXPECT_EQ(node->effect().m_Res->GetName(), CEffectRes::CacheKey(root + "second.gfx", false));
+    EXPECT_EQ(node->effect().m_Emitters.size(), 2u);
+    EXPECT_EQ(node->renderer().batches().size(), 2u);
+    EXPECT_EQ(node->renderer().batches()[0]->emitters.at(0), node->effect().m_Emitters[0]);
+}
+
+TEST_F(EffectNode, IndependentUpdateTakesTheFramesOwnTime) {
+    Effect3D* node = load("own.gfx", {quad({entry(kLoop, "1")})});
+    ASSERT_NE(node, nullptr);
+    scene->addChild(node);
+    runFrameAndWait();
+    node->setIndependenceUpdate(true);
+    const float frameTime = director()->getFrameDeltaTime();
+    const std::uint32_t before = emitter(node).m_ElapsedMs;
+    node->updateEffect(100.0f);  // the scheduler's step is ignored
+    EXPECT_LE(emitter(node).m_ElapsedMs - before, (std::uint32_t(frameTime / CEmitter::kStep) + 1) * 16u);
+}
+
 TEST_F(EffectNode, MissingFilesAreReportedAndMakeNoNode) {
     engine::testing::CapturedErrors errors;
     EXPECT_EQ(Effect3D::createWithFile(root + "absent.gfx", false, false), nullptr);
