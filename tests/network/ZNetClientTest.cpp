@@ -406,5 +406,34 @@ TEST_F(ZNetClientTest, UndecodableTcpStreamClosesWithReasonThirteen) {
     EXPECT_TRUE(logged("failed to recognize rup packet, remain data len 300"));
 }
 
+TEST_F(ZNetClientTest, SendRefusesEmptyAndOversizedBodies) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    const std::vector<uint8_t> big(1048577, 1);
+    for (int length : {0, -5, 1048577}) {
+        SetLastError("%s", "");
+        EXPECT_EQ(client->Send(big.data(), length), -4) << length;
+        EXPECT_STREQ(GetLastError(), "Failed to encode sending data");
+    }
+    EXPECT_EQ(client->Send(big.data(), 1048576), 0);
+    ASSERT_TRUE(stepUntil([&] { return peer.frameCount() >= 2; }));
+    EXPECT_EQ(peer.frames()[1].body.size(), 1048576u);
+}
+
+TEST_F(ZNetClientTest, RttListHasAtMostThreeAndPathsWithoutSocketsGiveSixThousand) {
+    CNetClient network;
+    CRUPSession* session = network.CreateSession();
+    sockaddr_storage server{}, none{};
+    AddressFromText("127.0.0.1", 9, server);
+    AddressFromText("0.0.0.0", 0, none);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(session->Sockets().AddSocketInfo(false, server, none));
+    ASSERT_TRUE(session->Sockets().CreateSocket(1));
+    int values[10] = {};
+    ASSERT_EQ(session->GetRttList(values, 10), 3);
+    EXPECT_EQ(std::vector<int>(values, values + 3), (std::vector<int>{6000, 100, 6000}));
+    EXPECT_EQ(session->GetRttList(values, 2), 2);
+}
+
 }  // namespace
 }  // namespace ZNet
