@@ -17,7 +17,7 @@ PyMethodDef* moduleMethods()
     static std::vector<PyMethodDef> methods = [] {
         std::vector<PyMethodDef> joined;
         for (PyMethodDef* table : {kProgramMethods, kFileMethods, kWindowMethods, kMachineMethods, kNetworkMethods,
-                                   kStubMethods, kQrImageMethods})
+                                   kStubMethods, kQrImageMethods, kWebViewMethods})
             for (PyMethodDef* entry = table; entry->ml_name; ++entry)
                 joined.push_back(*entry);
         joined.push_back({nullptr, nullptr, 0, nullptr});
@@ -34,6 +34,7 @@ PyObject* releaseModuleState(PyObject*, PyObject*)
     stopInfoMonitors();
     clearKeptCallbacks();
     LocationManager::destroyInstance();
+    shutdownWebView();
     Py_RETURN_NONE;
 }
 

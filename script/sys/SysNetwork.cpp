@@ -1,4 +1,4 @@
-// C_sys: connectivity, addresses and host lookup, links, the web view and the game board,
+// C_sys: connectivity, addresses and host lookup, links, the game board,
 // download queues, advance-sprite configurations, label and font settings.
 #include <algorithm>
 #include <map>
@@ -122,28 +122,8 @@ PyObject* openUrlInApp(PyObject*, PyObject* args, PyObject* kwargs)
     Py_RETURN_NONE;
 }
 
-// The web-view library is not loaded on this platform: callbacks are kept, nothing opens.
-PyObject* openWebView(PyObject*, PyObject* args, PyObject* kwargs)
-{
-    static const char* keywords[] = {"",         "posX",     "posY",     "width",       "height",         "callback",
-                                     "bgColorR", "bgColorG", "bgColorB", "bgColorA",    "webCallback",    "useCache",
-                                     "JSCallbackName", "needScale", "paramDict", nullptr};
-    const char *url = nullptr, *jsName = "";
-    float x = 0, y = 0, width = 0, height = 0;
-    PyObject *callback = nullptr, *webCallback = nullptr, *params = nullptr;
-    unsigned char r = 255, g = 255, b = 255, a = 255, cache = 1, scale = 1;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|ffffOBBBBOBsBO", const_cast<char**>(keywords), &url, &x, &y,
-                                     &width, &height, &callback, &r, &g, &b, &a, &webCallback, &cache, &jsName, &scale,
-                                     &params))
-        return nullptr;
-    keepCallback("g_WebCloseCallback", nullptr);
-    keepCallback("g_JSCallback", callback);
-    keepCallback("g_WebViewCallback", webCallback);
-    platform::reportNotAvailable("the web view");
-    Py_RETURN_NONE;
-}
-
-PyObject* sendParamsToJs(PyObject*, PyObject* args)
+// The game board only keeps its callbacks on this platform.
+PyObject* sendParamsToGameBoardJs(PyObject*, PyObject* args)
 {
     const char* function = nullptr;
     PyObject *params = nullptr, *callback = nullptr;
@@ -326,10 +306,8 @@ PyMethodDef kNetworkMethods[] = {
     {"GetUniqueIdentifier", getUniqueIdentifier, METH_VARARGS, nullptr},
     {"OpenUrl", asMethod(openUrl), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"OpenUrlInApp", asMethod(openUrlInApp), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"OpenWebView", asMethod(openWebView), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"SendParamsToJS", sendParamsToJs, METH_VARARGS, nullptr},
     {"OpenZQGameBoard", asMethod(openZqGameBoard), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"SendParamsToZQGameBoardJS", sendParamsToJs, METH_VARARGS, nullptr},
+    {"SendParamsToZQGameBoardJS", sendParamsToGameBoardJs, METH_VARARGS, nullptr},
     {"DownLoadByQueue", asMethod(downLoadByQueue), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"DownLoadByQueueBackground", asMethod(downLoadByQueueBackground), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"SetFontNameMap", setFontNameMap, METH_VARARGS, nullptr},

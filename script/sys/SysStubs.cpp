@@ -278,7 +278,7 @@ constexpr Stub kParseQrTexture{"O|i", kParseQrKeywords, [](StubArg* a) -> PyObje
 }};
 
 // Advance-sprite configurations and labels go to their subsystems' hooks (nothing changes
-// until those are installed); the web view's library is not loaded.
+// until those are installed).
 constexpr Stub kAddAdvanceSpriteConfig{"sB", nullptr, [](StubArg* a) -> PyObject* {
     if (SysAdvanceSpriteHooks* hooks = sysAdvanceSpriteHooks()) hooks->addConfig(a[0].text, a[1].byte != 0);
     Py_RETURN_NONE;
@@ -295,7 +295,6 @@ PyObject* clearAllAdvanceSpriteConfigs(PyObject*, PyObject*) {
     if (SysAdvanceSpriteHooks* hooks = sysAdvanceSpriteHooks()) hooks->clearAllConfigs();
     Py_RETURN_NONE;
 }
-constexpr Stub kWebViewRect{"ffff", nullptr, nullptr};
 constexpr char kLabelStateSlot[] = "g_LabelStateCallback";
 constexpr Stub kSetLabelStateCallBack{"O", nullptr, [](StubArg* a) -> PyObject* {
     if (SysTextHooks* hooks = sysTextHooks())
@@ -454,8 +453,6 @@ PyMethodDef kStubMethods[] = {
     {"ClearLabelStateCallBack", clearLabelStateCallBack, METH_NOARGS, nullptr},
     stubMethod<&kChineseUseFontSTXIHEI>("ChineseUseFontSTXIHEI"),
     stubMethod<&kGetTextSize>("GetTextSize"),
-    stubMethod<&kWebViewRect>("ChangeWebViewRect"),
-    {"CloseWebView", noneAny, METH_NOARGS, nullptr},
     // QR codes.
     stubMethod<&kParseQrTexture>("ParseQRTexture"),
     stubMethod<&kOpenQrScanView>("OpenQRScanView"),

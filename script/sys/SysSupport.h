@@ -21,6 +21,10 @@ extern PyMethodDef kMachineMethods[];
 extern PyMethodDef kNetworkMethods[];
 extern PyMethodDef kStubMethods[];
 extern PyMethodDef kQrImageMethods[];
+extern PyMethodDef kWebViewMethods[];
+
+// The end of the run: the web-view library is uninitialised and shut down, the JS callback dropped.
+void shutdownWebView();
 
 // int 0/1 (never the bool objects), as the "B" results are.
 PyObject* flagResult(bool value);

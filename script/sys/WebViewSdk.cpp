@@ -1,0 +1,137 @@
+#include "script/sys/WebViewSdk.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
+
+#include "utils/WideText.h"
+
+namespace engine {
+namespace {
+
+using Bridge = void (*)(const char16_t* message, int length);
+
+CefSdkManager* g_glue = nullptr;
+void* g_library = nullptr;  // loaded once, never unloaded
+
+std::mutex g_bridgeLock;
+std::function<void(std::string)> g_bridgeHandler;
+
+void* loadLibrary()
+{
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const char* path = std::getenv("ZQ_WEBVIEW_LIBRARY");
+        if (path && *path)
+            g_library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    }
+    return g_library;
+}
+
+// The message arrives as a one-element JSON array holding one string: the brackets and the
+// quotes (two characters at each end) are dropped.
+void onBridgeMessage(const char16_t* message, int length)
+{
+    std::string text;
+    if (message && length > 4)
+        text = GlobalFunc::WideToUtf8(std::u16string_view(message + 2, static_cast<std::size_t>(length - 4)));
+    std::lock_guard lock(g_bridgeLock);
+    if (g_bridgeHandler)
+        g_bridgeHandler(std::move(text));
+}
+
+void doNothing() {}
+
+}  // namespace
+
+template <class Function, class... Args>
+auto CefSdkManager::call(const char* name, Args... args)
+{
+    using Result = decltype(std::declval<Function*>()(args...));
+    auto* function = m_library ? reinterpret_cast<Function*>(dlsym(m_library, name)) : nullptr;
+    if constexpr (std::is_void_v<Result>) {
+        if (function)
+            function(args...);
+    } else {
+        return function ? function(args...) : Result{};
+    }
+}
+
+CefSdkManager::CefSdkManager() : m_library(loadLibrary()) {}
+
+CefSdkManager* CefSdkManager::CefSdk_InitWebProcess()
+{
+    if (g_glue)
+        return g_glue;
+    g_glue = new CefSdkManager();
+    if (g_glue->isLoaded()) {
+        g_glue->call<void(int)>("CefSdk_SetCefInitParam", 0);
+        g_glue->call<void(const char16_t*)>("CefSdk_SetWebProcessName", u"DODad");
+        g_glue->call<void(void*, const char16_t*)>("CefSdk_Init", static_cast<void*>(nullptr), u"cefCache");
+    }
+    return g_glue;
+}
+
+bool CefSdkManager::hasInstance() { return g_glue != nullptr; }
+
+void CefSdkManager::shutdown()
+{
+    if (!g_glue)
+        return;
+    g_glue->unInit();
+    bool loaded = g_glue->isLoaded();
+    delete g_glue;
+    g_glue = nullptr;
+    if (loaded && g_library) {
+        if (auto* sdkShutdown = reinterpret_cast<void (*)()>(dlsym(g_library, "CefSdk_Shutdown")))
+            sdkShutdown();
+    }
+}
+
+void CefSdkManager::setBridgeHandler(std::function<void(std::string)> handler)
+{
+    std::lock_guard lock(g_bridgeLock);
+    g_bridgeHandler = std::move(handler);
+}
+
+void* CefSdkManager::createWebView(void* parent, int flags, const std::string& jsFunctionName)
+{
+    if (!m_library || m_webView)
+        return nullptr;
+    std::u16string name = GlobalFunc::AnsiToWide(jsFunctionName.empty() ? std::string("bridgeSend") : jsFunctionName);
+    call<void(const char16_t*, Bridge)>("CefSdk_BindJsFunctionCallback", name.c_str(), &onBridgeMessage);
+    call<void()>("CefSdk_CommitBindJsFunction");
+    m_webView = call<void*(void*, int)>("CefSdk_CreateWebView", parent, flags);
+    return m_webView;
+}
+
+void CefSdkManager::destroyWebView()
+{
+    if (!m_webView)
+        return;
+    call<void(void*)>("CefSdk_DestroyWebView", m_webView);
+    m_webView = nullptr;
+}
+
+void CefSdkManager::presentGameBoard(void* webView, const std::u16string& page, WebViewPageStatus status)
+{
+    call<void(void*, const char16_t*, WebViewPageStatus)>("CefSdk_PresentGameBoard", webView, page.c_str(), status);
+}
+
+void CefSdkManager::setClientRect(void* webView, const WebViewRect& rect)
+{
+    call<void(void*, const WebViewRect*)>("CefSdk_SetClientRect", webView, &rect);
+}
+
+void CefSdkManager::sendParamsToJs(void* webView, const std::u16string& functionName, const std::u16string& params)
+{
+    call<void(void*, const char16_t*, const char16_t*)>("CefSdk_SendParamsToJsWithName", webView, functionName.c_str(),
+                                                        params.c_str());
+}
+
+void CefSdkManager::doMessageLoopWork() { call<void()>("CefSdk_DoMessageLoopWork"); }
+
+void CefSdkManager::unInit() { call<void(void (*)())>("CefSdk_UnInit", &doNothing); }
+
+}  // namespace engine
