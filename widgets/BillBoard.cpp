@@ -137,8 +137,8 @@ bool BillBoard::updateOrientation(bool visibleByCamera, std::uint32_t flags) {
         return true;
     }
     Camera* camera = Camera::getVisitingCamera();
-    if (!visibleByCamera || !camera || !((flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || modeChanged_))
-        return false;
+    const bool changed = (flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || modeChanged_;
+    if (!visibleByCamera || !camera || !changed) return false;
     orientTo(*camera);
     return true;
 }

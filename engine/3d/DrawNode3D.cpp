@@ -48,6 +48,14 @@ std::vector<Vec3> circlePoints(Vec3 c, float radius, float angle, unsigned segme
     return points;
 }
 
+// The task carries no more than fits in a task's own storage (the kind is in its type, the
+// count in the block's length): one task per line or triangle must not cost an allocation.
+template <DrawNode3DProxy::Kind kind>
+void postAppend(DrawNode3DProxy* twin, std::uint32_t offset, std::uint32_t check) {
+    ThreadTaskManager::getInstance()->postRenderTask(
+        [twin, offset, check] { twin->appendVerified(kind, offset, check); });
+}
+
 }  // namespace
 
 DrawNode3D* DrawNode3D::create() {
@@ -79,10 +87,10 @@ void DrawNode3D::ship(bool triangles, const DrawNode3DVertex* vertices, std::uin
     if (!proxy_ || !count) return;
     const auto ticket = shipDataBlock(*getCommandBuffer(), vertices, count * sizeof(DrawNode3DVertex));
     if (!ticket) return;
-    DrawNode3DProxy* twin = proxy_;
-    ThreadTaskManager::getInstance()->postRenderTask([twin, triangles, ticket = *ticket, count] {
-        twin->appendVerified(triangles ? DrawNode3DProxy::kTriangles : DrawNode3DProxy::kLines, ticket, count);
-    });
+    if (triangles)
+        postAppend<DrawNode3DProxy::kTriangles>(proxy_, ticket->offset, ticket->check);
+    else
+        postAppend<DrawNode3DProxy::kLines>(proxy_, ticket->offset, ticket->check);
 }
 
 void DrawNode3D::addLines(const DrawNode3DVertex* vertices, std::uint32_t count) { ship(false, vertices, count); }

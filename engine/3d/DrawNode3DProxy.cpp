@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
+#include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLDebugCheck.h"
 #include "engine/renderer/GLProgram.h"
@@ -19,7 +21,8 @@ namespace engine {
 
 namespace {
 constexpr const char* kSource = "engine\\3d\\CCDrawNode3D";
-constexpr const char* kDrawFunctions[2] = {"engine::DrawNode3DProxy::onDraw", "engine::DrawNode3DProxy::onDrawTriangles"};
+constexpr const char* kDrawFunctions[2] = {"engine::DrawNode3DProxy::onDraw",
+                                           "engine::DrawNode3DProxy::onDrawTriangles"};
 constexpr int kFirstRoom = 16;
 
 void setAttributePointers() {
@@ -74,18 +77,25 @@ bool DrawNode3DProxy::init() {
     return true;
 }
 
-void DrawNode3DProxy::appendVerified(Kind kind, const DataBlockTicket& ticket, std::uint32_t count) {
+void DrawNode3DProxy::appendVerified(Kind kind, std::uint32_t offset, std::uint32_t check) {
     const ZQCommandBuffer* rendered = Renderer::getInstance()->getCommandBuffer();
+    constexpr std::uint32_t kHeader = DataBlockRecord::kSize;
+    const std::uint8_t* header = rendered && offset >= kHeader ? rendered->dataAt(offset - kHeader, kHeader) : nullptr;
+    const DataBlockTicket ticket{offset, header ? readCommandField<std::uint32_t>(header, DataBlockRecord::kLength) : 0,
+                                 check};
+    const std::uint32_t count = ticket.length / sizeof(DrawNode3DVertex);
     const std::uint8_t* payload =
-        rendered && ticket.length == count * sizeof(DrawNode3DVertex) ? ticket.find(*rendered) : nullptr;
+        count && ticket.length % sizeof(DrawNode3DVertex) == 0 ? ticket.find(*rendered) : nullptr;
     if (!payload) {
         logError("ERROR: DrawNode3D::addLine value verified failed!");
         return;
     }
-    // The payload sits at a 4-byte offset: copy, never cast.
-    std::vector<DrawNode3DVertex> vertices(count);
-    std::memcpy(vertices.data(), payload, ticket.length);
-    buffers_[kind].append(vertices.data(), static_cast<int>(count));
+    // Copied as bytes straight behind the buffer's vertices: the payload is only 4-byte aligned.
+    Buffer& b = buffers_[kind];
+    b.grow(static_cast<int>(count));
+    std::memcpy(b.vertices.data() + b.count, payload, ticket.length);
+    b.count += static_cast<int>(count);
+    b.dirty = true;
 }
 
 void DrawNode3DProxy::clearBuffers() {

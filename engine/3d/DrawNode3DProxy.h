@@ -27,9 +27,9 @@ public:
     ~DrawNode3DProxy() override;
 
     bool init();
-    // Appends the block's vertices when its check word still matches in the rendered buffer;
-    // otherwise logs and appends nothing.
-    void appendVerified(Kind kind, const DataBlockTicket& ticket, std::uint32_t count);
+    // Appends the vertices of the data block whose payload starts at the offset of the rendered
+    // buffer, when its check word still matches; otherwise logs and appends nothing.
+    void appendVerified(Kind kind, std::uint32_t offset, std::uint32_t check);
     void clearBuffers();
     // Once per non-empty buffer: each temporary command of a render-texture pass gives one back.
     void retainForTemporaryCommands();

@@ -144,7 +144,8 @@ void MotionStreak3DProxy::addDrawCommand(const std::uint8_t* record) {
     const auto dst = readCommandField<std::uint32_t>(record, R::kBlendDst);
     const bool temporary = record[R::kRenderTarget] != 0;
     CustomCommand& command = temporary ? *new CustomCommand() : command_;
-    command.init(readCommandField<float>(record, R::kGlobalZ), transform, readCommandField<std::uint32_t>(record, R::kFlags));
+    command.init(readCommandField<float>(record, R::kGlobalZ), transform,
+                 readCommandField<std::uint32_t>(record, R::kFlags));
     command.func = [this, texture, src, dst] { onDraw(texture, src, dst); };
     if (record[R::kIs3D]) command.setDepth(readCommandField<std::uint32_t>(record, R::kOrderKey));
     command.setTransparent(true);

@@ -1,7 +1,8 @@
 // Appending 100,000 vertices to a 3D draw node: 50,000 lines, each shipped as its own data block
 // in the game thread's command buffer with its append task, then the frame handed to the render
-// thread, whose tasks verify each block and append it to the line buffer. The anchor is a memcpy
-// of the same 1.6 MB. Needs a display (xvfb-run -a).
+// thread, whose tasks verify each block and append it to the line buffer; the frame hand-off
+// alone is measured beside it. The anchor is a memcpy of the same 1.6 MB. Needs a display
+// (xvfb-run -a).
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,14 @@ void BM_DrawNode3DAppend(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kVertices * sizeof(DrawNode3DVertex));
 }
 BENCHMARK(BM_DrawNode3DAppend)->Unit(benchmark::kMillisecond);
+
+// What a frame hand-off costs alone, included once in every append iteration above.
+void BM_FrameHandOff(benchmark::State& state) {
+    AppendWorld& w = world();
+    if (!w.node) return state.SkipWithError("no GL window");
+    for (auto _ : state) w.frame();
+}
+BENCHMARK(BM_FrameHandOff)->Unit(benchmark::kMillisecond);
 
 // The anchor: the same bytes copied once.
 void BM_MemcpyAnchor(benchmark::State& state) {
