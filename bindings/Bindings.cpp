@@ -44,6 +44,7 @@
 #include "bindings/TextFieldBindings.h"
 #include "bindings/EditTextBindings.h"
 #include "bindings/GlobalEffectManagerBindings.h"
+#include "bindings/PostProcessObjBindings.h"
 
 namespace engine::bindings {
 
@@ -71,6 +72,7 @@ void registerBindingTypes() {
     defineRenderTextureType();
     defineFrameBufferType();
     defineGlobalEffectManagerType();
+    definePostProcessObjType();
     defineScreenShotType();
     defineGLViewType();
     defineCanvasType();

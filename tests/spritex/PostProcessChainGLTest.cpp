@@ -17,6 +17,7 @@
 #include "engine/renderer/Renderer.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcessManager.h"
+#include "spritex/PostProcessObj.h"
 #include "spritex/PostProcessShaders.h"
 #include "engine/base/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
@@ -444,6 +445,19 @@ TEST_F(PostProcessChain, RefractionShiftsTheBackgroundBehindACommandHandedToSlot
         EXPECT_NE(GLProgram::createWithByteArrays(post_process_shaders::kRefractionVertex,
                                                   post_process_shaders::kRefractionFragment),
                   nullptr);
+    });
+}
+
+TEST_F(PostProcessChain, PostProcessObjectBlurProgramsAreCachedPerSampleCount) {
+    EXPECT_EQ(CustomFBPostProcess::blurDefines(3.0f), "SAMPLE_LOOPCOUNT 6;");
+    EXPECT_EQ(CustomFBPostProcess::blurDefines(2.5f), "SAMPLE_LOOPCOUNT 5;");
+    onRenderThread([] {
+        GLProgramState* a = CustomFBPostProcess::initWithBlur(4, 3, 64, 64);
+        GLProgramState* b = CustomFBPostProcess::initWithBlur(2, 3, 32, 32);
+        GLProgramState* c = CustomFBPostProcess::initWithBlur(4, 4, 64, 64);
+        ASSERT_TRUE(a && b && c);
+        EXPECT_EQ(a->getGLProgram(), b->getGLProgram());
+        EXPECT_NE(a->getGLProgram(), c->getGLProgram());
     });
 }
 
