@@ -81,7 +81,9 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: armature started swing", "demo: armature arm tick at frame 20",
                              "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0",
                              "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
-                             "draw3d_demo: streak blend (1, 771), billboard mode 1"}) {
+                             "draw3d_demo: streak blend (1, 771), billboard mode 1",
+                             "math_demo: ray hits the still sprite at (240, 320, 1)",
+                             "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const Frame frame = lastFrame();
@@ -107,6 +109,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(260, 440), background);
     // The draw node: a solid green circle, a yellow segment, a red triangle with a white border.
     EXPECT_EQ(frame.at(840, 380), (std::array<int, 3>{60, 200, 90}));
+    EXPECT_EQ(frame.at(800, 220), (std::array<int, 3>{60, 200, 90}));  // the marker placed by a script matrix
     EXPECT_EQ(frame.at(650, 420), yellow);
     EXPECT_EQ(frame.at(650, 350), red);
     // The 3D draw node's wire box and purple triangle, the billboard's block and the streak's
