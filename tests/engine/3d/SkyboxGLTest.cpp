@@ -218,12 +218,19 @@ TEST_F(SkyboxGLTest, ASkyBoxBrushPaintsBehindTheCamerasSceneInEveryDirection) {
     EXPECT_EQ(brush->getSkybox()->getGlobalZOrder(), -10000);
     EXPECT_FALSE(brush->getSkybox()->getDepthTest());
     camera->setBackgroundBrush(brush);
-    for (const Direction& d : kDirections) {
-        camera->lookAt({d.forward[0], d.forward[1], d.forward[2]}, {d.up[0], d.up[1], d.up[2]});
-        runFrameAndWait();
-        const Pixel got = readPixel(kWidth / 2, kHeight / 2);
-        EXPECT_TRUE(near(got, kFaces[d.face], 2)) << "face " << d.face << ": " << text(got);
-    }
+    auto everyDirection = [&](int tolerance, const char* mode) {
+        for (const Direction& d : kDirections) {
+            camera->lookAt({d.forward[0], d.forward[1], d.forward[2]}, {d.up[0], d.up[1], d.up[2]});
+            runFrameAndWait();
+            const Pixel got = readPixel(kWidth / 2, kHeight / 2);
+            EXPECT_TRUE(near(got, kFaces[d.face], tolerance)) << mode << ", face " << d.face << ": " << text(got);
+        }
+    };
+    everyDirection(2, "cube");
+    // The brush's sky in mode 1 shows its radiance map the same way.
+    ASSERT_TRUE(brush->getSkybox()->genRadianceMap(32, 1, false));
+    brush->getSkybox()->setRenderMode(SkyboxProxy::kRadianceMode);
+    everyDirection(8, "radiance map");
     // Back to a depth brush: only the clear colour is left.
     camera->setBackgroundBrush(CameraBackgroundBrush::createDepthBrush(1.0f));
     runFrameAndWait();
