@@ -1,9 +1,10 @@
 // The view frustum of a perspective camera: box and sphere tests against brute force in clip
-// space, with clip-Z on and off, and the planes' edge cases.
+// space (corners, points over the sphere), with clip-Z on and off, and the planes' edge cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "SceneGraphTestSupport.h"
 #include "engine/2d/Camera.h"
@@ -75,6 +76,40 @@ TEST_F(FrustumTest, BoxTestsMatchBruteForceWithAndWithoutClipZ) {
     camera_->setPosition3D({0, 0, -50});
     camera_->getViewMatrix();  // as a frame's visit does
     EXPECT_FALSE(camera_->isVisibleInFrustum({-1, -1, -11}, {1, 1, -9}));
+}
+
+TEST_F(FrustumTest, SphereTestsMatchBruteForceOverTheSurface) {
+    // Points spread over the unit sphere (a Fibonacci lattice).
+    std::vector<Vec3> surface;
+    const int count = 2000;
+    for (int i = 0; i < count; ++i) {
+        const float z = 1 - 2 * (i + 0.5f) / count, r = std::sqrt(1 - z * z), phi = i * 2.39996323f;
+        surface.push_back({r * std::cos(phi), r * std::sin(phi), z});
+    }
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> position(-150, 150), radius(0.5f, 40);
+    int decided[2] = {};
+    for (bool clipZ : {true, false}) {
+        frustum_.setClipZ(clipZ);
+        for (int i = 0; i < 1000; ++i) {
+            const Vec3 centre{position(random), position(random), position(random) - 50};
+            const float r = radius(random);
+            // Out when the whole surface lies outside one tested plane; the plane's distance
+            // decides ties within the lattice's spacing, which are left out.
+            bool out = false, tie = false;
+            for (int k = 0; k < (clipZ ? 6 : 4); ++k) {
+                const float margin = frustum_.getPlane(Frustum::PlaneIndex(k)).dist2Plane(centre) - r;
+                if (std::fabs(margin) < 0.01f * r + 1e-3f) tie = true;
+                bool allOutside = true;
+                for (const Vec3& p : surface) allOutside = allOutside && insideValues(centre + p * r)[k] < 0;
+                out = out || allOutside;
+            }
+            if (tie) continue;
+            ASSERT_EQ(frustum_.isSphereOutOfFrustum(centre, r), out) << clipZ << " sphere " << i;
+            ++decided[out];
+        }
+    }
+    EXPECT_GT(std::min(decided[0], decided[1]), 200);
 }
 
 TEST_F(FrustumTest, PlanesPointOutwardsAndTheirEdgeCasesHold) {
