@@ -1,8 +1,10 @@
 """Interface widgets of the sample: a panel stretched from the block image with its borders
 kept, a bar stretched along its length only, three pages to drag with their dots, a radial
-progress sweep the progress actions drive, and a parallax pair that drifts."""
+progress sweep the progress actions drive, a parallax pair that drifts, and a QR code made
+from a text at run time."""
 import C_object as C
 import C_publicEx
+import C_sys
 
 import init
 
@@ -39,12 +41,19 @@ class WidgetsDemo:
             self.parallax.AddLayerChild(block, 1, ratio, 1.0, 1100, y)
         scene.AddChild(self.parallax, 1)
         self.parallax.RunAction(C.CRepeatForever(C.CSequence([C.CMoveBy(2.0, -120, 0), C.CMoveBy(2.0, 120, 0)])))
+        self.qr = None
+        texture = C_sys.GenerateQRImage("https://example.org/zqgame", 96.0, errorCorrectionLevel=1)
+        if texture:
+            self.qr = C.CSprite.CreateWithTexture(texture)
+            self.qr.SetPos(70, 580)
+            scene.AddChild(self.qr, 1)
         pak = C_publicEx.CRectsPak(0, 0)
         for key in range(4):
             pak.AddNewRect(64, 32 + key * 8, key)
         pak.Pot2SizeInsert()
-        init.say("demo: widgets panel %s sheet %s" % (self.panel.GetContentSize() if self.panel else None,
-                                                       pak.GetBoxSize()))
+        init.say("demo: widgets panel %s sheet %s qr %s" % (self.panel.GetContentSize() if self.panel else None,
+                                                             pak.GetBoxSize(),
+                                                             self.qr.GetContentSize() if self.qr else None))
 
 
 _demo = None

@@ -74,7 +74,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
                              "demo: title 6 letters", "main.Loop ends after 120 frames",
                              "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
-                             "demo: widgets panel (300.0, 80.0) sheet (128, 128)",
+                             "demo: widgets panel (300.0, 80.0) sheet (128, 128) qr (96.0, 96.0)",
                              "demo: animation set ['sun', 'leaf'] states ['Pulse', 'Spin']",
                              "demo: animation set key frame pulse beat", "demo: animation set ended, now Spin",
                              "demo: armature file 5 loaded (1.0)", "demo: armature bones ['arm', 'body'] movements ['swing']",
@@ -107,6 +107,13 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     // The armature's sun body, bobbing between y 470 and 488, with its leaf arm to the right.
     EXPECT_EQ(frame.at(260, 478), sun);
     EXPECT_EQ(frame.at(260, 440), background);
+    // The QR code of 25 modules at 3 pixels, centred at (70, 580) in its 96-pixel texture: the
+    // top-left finder's dark corner and ring, its light inner ring and the white border.
+    const std::array<int, 3> qrDark{0, 0, 0}, qrLight{255, 255, 255};
+    EXPECT_EQ(frame.at(33, 617), qrDark);
+    EXPECT_EQ(frame.at(36, 614), qrLight);
+    EXPECT_EQ(frame.at(42, 608), qrDark);
+    EXPECT_EQ(frame.at(25, 625), qrLight);
     // The draw node: a solid green circle, a yellow segment, a red triangle with a white border.
     EXPECT_EQ(frame.at(840, 380), (std::array<int, 3>{60, 200, 90}));
     EXPECT_EQ(frame.at(800, 220), (std::array<int, 3>{60, 200, 90}));  // the marker placed by a script matrix
