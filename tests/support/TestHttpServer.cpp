@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace zqtest {
@@ -46,6 +47,11 @@ std::vector<std::string> TestHttpServer::requests() const {
     std::ifstream log(folder_ + "/requests.log");
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
+}
+
+std::string TestHttpServer::lastBody() const {
+    std::ifstream body(folder_ + "/last.body", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(body), std::istreambuf_iterator<char>());
 }
 
 }  // namespace zqtest

@@ -25,6 +25,8 @@ public:
     std::string certificate() const { return folder_ + "/cert.pem"; }
     // One line per request so far: "<server> <method> <path> range=<Range header>".
     std::vector<std::string> requests() const;
+    // The body of the last request to /answer.
+    std::string lastBody() const;
 
 private:
     std::string folder_;

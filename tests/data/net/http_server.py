@@ -14,6 +14,7 @@ Paths:
   /slow/<size>            the same, 4 KiB every 100 ms
   /stall/<size>           16 bytes, then nothing for 30 s
   /big/<size>             <size> bytes of a repeated 1 MiB block, as fast as the socket takes them
+  /answer?text=<t>        200 with the body <t>; the request's body is kept in <folder>/last.body
 """
 import http.server
 import os
@@ -73,6 +74,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(code, b"" if code == 204 else b"status %d" % code)
         elif parts[0] == "redirect":
             self.reply(302, b"", [("Location", "/echo")])
+        elif parts[0] == "answer":
+            with open(os.path.join(folder, "last.body"), "wb") as kept:
+                kept.write(data)
+            text = urllib.parse.parse_qs(url.query).get("text", [""])[0]
+            self.reply(200, text.encode())
         elif parts[0] == "big":
             self.serve_big(int(parts[1]))
         elif parts[0] in ("file", "named", "slow", "stall"):
