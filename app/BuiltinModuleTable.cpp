@@ -8,6 +8,7 @@
 #include "bindings/AnimSetBindings.h"
 #include "bindings/ArmatureBindings.h"
 #include "bindings/AudioModule.h"
+#include "bindings/SpeechModule.h"
 #include "bindings/WwiseModule.h"
 #include "audio/VoiceEngineLoader.h"
 #include "bindings/Bindings.h"
@@ -66,7 +67,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {13, "C_math", &PyInit_C_math, false, nullptr, nullptr},
         {14, "C_imnet", &net::PyInit_C_imnet, false, nullptr, nullptr},
         {15, "C_imshare", nullptr, false, nullptr, "init:2-2-6"},
-        {16, "C_speech", nullptr, false, nullptr, "init:2-2-7"},
+        {16, "C_speech", &initC_speech, false, nullptr, "init:2-2-7"},
         {17, "C_publicEx", &PyInit_C_publicEx, false, nullptr, nullptr},
         {18, "C_slot", &PyInit_C_slot, false, nullptr, nullptr},
         {19, "C_extend's C_object types", nullptr, false, &addExtendTypes, nullptr},

@@ -12,12 +12,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(server_.ready()); }
 
     std::vector<std::string> runScript(const std::string& body, RunResult& result) {
-        root_.writeScript("init.py", "");
-        root_.writeScript("main.py", networkPrelude(server_) + body);
-        result = root_.run();
-        EXPECT_FALSE(result.timedOut) << result.output;
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        return root_.events();
+        return runNetworkScript(root_, server_, body, result);
     }
 
     zqtest::TestHttpServer server_;

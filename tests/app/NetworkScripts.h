@@ -2,6 +2,9 @@
 // Script pieces of the network end-to-end tests: the servers' addresses as script values, and a
 // Loop that ends the run once the script calls finish() (or after a deadline).
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
 #include "tests/support/TestHttpServer.h"
@@ -24,6 +27,17 @@ def Loop(t):
         return 1
     return 0
 )";
+}
+
+// Runs main.py = the prelude + body in the root; the run must end by itself with code 0.
+inline std::vector<std::string> runNetworkScript(GameRoot& root, const zqtest::TestHttpServer& server,
+                                                 const std::string& body, RunResult& result) {
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", networkPrelude(server) + body);
+    result = root.run();
+    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return root.events();
 }
 
 }  // namespace apptest
