@@ -9,6 +9,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/DirtyRefRT.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/MeshEffectSettings.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/window/InputDispatcher.h"
@@ -29,6 +30,22 @@ std::atomic<GlobalEffectManager*> g_instance{nullptr};
 
 void onStencilBufferTest(std::uint8_t reference) {
     if (GlobalEffectManager* manager = g_instance) manager->bindToStencilBufferTest(reference);
+}
+
+// The render thread's copy of the shadow values the material programs depend on.
+class ShadowSettingsRT : public ShadowSettingsSource {
+public:
+    float shadowFadeFactor() const override { return fade; }
+    int shadowType() const override { return type; }
+    int shadowTextureWidth() const override { return width; }
+    int shadowTextureHeight() const override { return height; }
+    float fade = 0;
+    int type = 0, width = 1024, height = 1024;
+};
+
+ShadowSettingsRT& shadowSettingsRT() {
+    static ShadowSettingsRT settings;
+    return settings;
 }
 
 }  // namespace
@@ -57,6 +74,7 @@ GlobalEffectManager* GlobalEffectManager::existing() { return g_instance; }
 
 void installGlobalEffects() {
     GlobalEffectManager::getInstance();
+    setShadowSettingsSource(&shadowSettingsRT());
     GL::setStencilBufferTestHandler(onStencilBufferTest);
     addDirectorPurgeStep(kPurgeRenderThreadCaches, "post-processing and global effects", [](bool full) {
         if (!full) {
@@ -127,9 +145,23 @@ void GlobalEffectManager::refreshShadows() {
     for (ShadowCaster* caster : casters) caster->refreshGroundShadows();
 }
 
+void GlobalEffectManager::postShadowSettings() {
+    postRender([fade = shadowFadeFactor_, type = shadowType_, width = static_cast<int>(shadowTextureSize_[0]),
+                height = static_cast<int>(shadowTextureSize_[1])] {
+        ShadowSettingsRT& settings = shadowSettingsRT();
+        settings.fade = fade, settings.type = type, settings.width = width, settings.height = height;
+    });
+}
+
 void GlobalEffectManager::setShadowTextureSize(float width, float height) {
     shadowTextureSize_[0] = width, shadowTextureSize_[1] = height;
     shadowParamsChanged_ = true;
+    postShadowSettings();
+}
+
+void GlobalEffectManager::setShadowFadeFactor(float factor) {
+    shadowFadeFactor_ = factor;
+    postShadowSettings();
 }
 
 void GlobalEffectManager::setShadowColor(float r, float g, float b, float a) {
@@ -163,6 +195,7 @@ void GlobalEffectManager::setShadowMinimumDrawDistance(float distance) {
 
 void GlobalEffectManager::setShadowType(int type) {
     shadowType_ = type >= 3 || type < 0 ? 0 : type;
+    postShadowSettings();
 }
 
 // ---- fog and depth of field ----
@@ -334,6 +367,7 @@ void GlobalEffectManager::reset() {
     listenForFrameSize();
     postFog();
     postDof();
+    postShadowSettings();
     postRender([this] {
         currentStencilRef_ = 0;
         dropStencilHolders();

@@ -65,7 +65,7 @@ public:
     void setShadowTextureSize(float width, float height);
     void setShadowColor(float r, float g, float b, float a);
     void setShadowTargetCameraFlag(std::uint8_t flag);
-    void setShadowFadeFactor(float factor) { shadowFadeFactor_ = factor; }
+    void setShadowFadeFactor(float factor);
     void setShadowGroundHeight(float height);
     void setShadowGroundDir(float x, float y, float z);
     void setShadowMinimumDrawDistance(float distance);
@@ -112,6 +112,7 @@ private:
     void listenForFrameSize();
     void postFog();
     void postDof();
+    void postShadowSettings();
     void drawHolder(std::uint8_t reference, std::uint8_t boundMode);
     void dropStencilHolders();
 

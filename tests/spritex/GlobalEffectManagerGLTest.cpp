@@ -6,6 +6,7 @@
 #include "engine/renderer/DirtyRefRT.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GlobalEffectParams.h"
+#include "engine/renderer/MeshEffectSettings.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/GLStateCache.h"
@@ -88,10 +89,14 @@ TEST_F(GlobalEffects, CastersAndReceiversAreListedOnceAndLeaveWhenTheyDie) {
 }
 
 TEST_F(GlobalEffects, FogAndDepthOfFieldValuesTravelToTheRenderThread) {
+    installGlobalEffects();
     GlobalEffectManager* m = GlobalEffectManager::getInstance();
     std::uint32_t fogVersion = 0, dofVersion = 0;
     onRenderThread([&] { fogVersion = globalEffectParamsRT().fogVersion, dofVersion = globalEffectParamsRT().dofVersion; });
     m->setFogParams(1.0f, 0.5f, 0.0f, 1, 100, 200, 0.07f);
+    m->setShadowType(1);
+    m->setShadowFadeFactor(0.25f);
+    m->setShadowTextureSize(512, 256);
     m->setDofFarParams(1, 2, 3);
     m->setDofNearParams(4, 5, 6);
     // Written again on the game thread before the render thread reads: the posted values hold.
@@ -105,6 +110,13 @@ TEST_F(GlobalEffects, FogAndDepthOfFieldValuesTravelToTheRenderThread) {
         EXPECT_EQ(p.dofVersion, dofVersion + 2);
         EXPECT_EQ(p.dof.farRadius, 3.0f);
         EXPECT_EQ(p.dof.nearBegin, 4.0f);
+        // The material programs read the shadow values from the render thread's copy.
+        const ShadowSettingsSource* shadows = getShadowSettingsSource();
+        ASSERT_NE(shadows, nullptr);
+        EXPECT_EQ(shadows->shadowType(), 1);
+        EXPECT_EQ(shadows->shadowFadeFactor(), 0.25f);
+        EXPECT_EQ(shadows->shadowTextureWidth(), 512);
+        EXPECT_EQ(shadows->shadowTextureHeight(), 256);
     });
 }
 
