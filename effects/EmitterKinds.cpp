@@ -45,19 +45,12 @@ void build(bool independent, World world, Birth birth) {
         world();
 }
 
-template <class Emitter, class Res>
-CEmitter* makeEmitter(CEffect* effect, Res* res) {
-    const std::uint32_t capacity = DrawUnitCapacity(*res);
-    const std::uint32_t limit = RandRange(res->m_EmitLimitMin, res->m_EmitLimitMax);
-    return new Emitter(effect, res, capacity, limit);
-}
-
 }  // namespace
 
-CEmitter* CQuadEmitterRes::CreateEmitter(CEffect* effect) { return makeEmitter<CQuadEmitter>(effect, this); }
-CEmitter* CLineEmitterRes::CreateEmitter(CEffect* effect) { return makeEmitter<CLineEmitter>(effect, this); }
-CEmitter* COverlayEmitterRes::CreateEmitter(CEffect* effect) { return makeEmitter<COverlayEmitter>(effect, this); }
-CEmitter* CGfxEmitterRes::CreateEmitter(CEffect* effect) { return makeEmitter<CGfxEmitter>(effect, this); }
+CEmitter* CQuadEmitterRes::CreateEmitter(CEffect* effect) { return MakeEmitter<CQuadEmitter>(effect, this); }
+CEmitter* CLineEmitterRes::CreateEmitter(CEffect* effect) { return MakeEmitter<CLineEmitter>(effect, this); }
+CEmitter* COverlayEmitterRes::CreateEmitter(CEffect* effect) { return MakeEmitter<COverlayEmitter>(effect, this); }
+CEmitter* CGfxEmitterRes::CreateEmitter(CEffect* effect) { return MakeEmitter<CGfxEmitter>(effect, this); }
 
 // --- quads ---
 

@@ -18,6 +18,14 @@ class CGfxEmitterRes;
 // A capacity drawn from the file, cut to what 16-bit indices address (0..65,536, reported).
 std::uint32_t DrawUnitCapacity(const CEmitterRes& res);
 
+// A kind's emitter with its drawn capacity and emit limit.
+template <class Emitter, class Res>
+CEmitter* MakeEmitter(CEffect* effect, Res* res) {
+    const std::uint32_t capacity = DrawUnitCapacity(*res);
+    const std::uint32_t limit = RandRange(res->m_EmitLimitMin, res->m_EmitLimitMax);
+    return new Emitter(effect, res, capacity, limit);
+}
+
 class CQuadEmitter : public CEmitter {
 public:
     CQuadEmitter(CEffect* effect, CQuadEmitterRes* res, std::uint32_t capacity, std::uint32_t emitLimit);

@@ -83,6 +83,7 @@ class CRibbonEmitterRes : public CTexturedEmitterRes {
 public:
     using CTexturedEmitterRes::CTexturedEmitterRes;
     ~CRibbonEmitterRes() override;
+    CEmitter* CreateEmitter(CEffect* effect) override;
     void AssignMaskTex(const std::string& name, const std::string& folder, bool async) override;
 
     engine::Texture2D* m_MaskTexture = nullptr;
@@ -103,6 +104,8 @@ protected:
 class CRibbonEmitterJoinRes : public CRibbonEmitterRes {
 public:
     using CRibbonEmitterRes::CRibbonEmitterRes;
+    CEmitter* CreateEmitter(CEffect* effect) override;
+
     float m_JoinDistanceSq = 0;
 };
 
