@@ -3,6 +3,7 @@
 #include "effects/Effect.h"
 #include "effects/Emitter.h"
 #include "effects/EmitterRes.h"
+#include "effects/QuadBatches.h"
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
@@ -71,7 +72,9 @@ std::uint16_t BatchFlags(const EffectBatch& batch, std::uint16_t effectFlags) {
 
 EffectBatch* EffectBatch::createForKind(int kind, CEffect* effect) {
     if (!drawnWithBatch(kind)) return nullptr;
-    auto* batch = new EffectBatch();
+    EffectBatch* batch = kind == CEmitter::kQuad   ? new QuadEmitterBatch()
+                         : kind == CEmitter::kLine ? static_cast<EffectBatch*>(new LineEmitterBatch())
+                                                   : new EffectBatch();
     batch->kind = kind;
     batch->effect = effect;
     return batch;
