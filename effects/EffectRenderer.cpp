@@ -4,6 +4,7 @@
 #include "effects/Emitter.h"
 #include "effects/EmitterRes.h"
 #include "effects/QuadBatches.h"
+#include "effects/RibbonBatches.h"
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
@@ -72,9 +73,14 @@ std::uint16_t BatchFlags(const EffectBatch& batch, std::uint16_t effectFlags) {
 
 EffectBatch* EffectBatch::createForKind(int kind, CEffect* effect) {
     if (!drawnWithBatch(kind)) return nullptr;
-    EffectBatch* batch = kind == CEmitter::kQuad   ? new QuadEmitterBatch()
-                         : kind == CEmitter::kLine ? static_cast<EffectBatch*>(new LineEmitterBatch())
-                                                   : new EffectBatch();
+    EffectBatch* batch = nullptr;
+    switch (kind) {
+        case CEmitter::kQuad: batch = new QuadEmitterBatch(); break;
+        case CEmitter::kLine: batch = new LineEmitterBatch(); break;
+        case CEmitter::kRibbon: batch = new RibbonEmitterBatch(); break;
+        case CEmitter::kRibbonJoin: batch = new RibbonEmitterJoinBatch(); break;
+        default: batch = new EffectBatch(); break;
+    }
     batch->kind = kind;
     batch->effect = effect;
     return batch;

@@ -26,6 +26,13 @@ struct QuadSetup {
     std::uint32_t limit = 100;
 };
 
+// One burst of `burst` units living `life` ms, the next a second later.
+inline void SetOneBurst(CEmitterRes& r, int life, int burst) {
+    r.m_LifeMin = r.m_LifeMax = life;
+    r.m_IntervalMin = r.m_IntervalMax = 1000;
+    r.m_BurstMin = r.m_BurstMax = burst;
+}
+
 // Counts the units handed to ReleaseUnits.
 class CountingQuadEmitter : public CQuadEmitter {
 public:

@@ -79,9 +79,7 @@ class QuadFillTest : public EmitterTest {
 protected:
     // An emitter of the fixture's resource with n live units (burst n on the first step).
     std::unique_ptr<CQuadEmitter> quads(CQuadEmitterRes& r, std::uint32_t n) {
-        r.m_LifeMin = r.m_LifeMax = 1000;
-        r.m_IntervalMin = r.m_IntervalMax = 1000;
-        r.m_BurstMin = r.m_BurstMax = int(n);
+        SetOneBurst(r, 1000, int(n));
         r.m_UseShape = false;
         auto e = std::make_unique<CQuadEmitter>(&effect, &r, n, n);
         e->Tick(CEmitter::kStep, true);
@@ -157,9 +155,7 @@ TEST_F(QuadFillTest, BillboardsTurnByTheirAngleAndTheFlipIsAHalfTurn) {
 
 TEST_F(QuadFillTest, LineQuadsRunFromStartToEndWithTheirWorldWidths) {
     CLineEmitterRes lineRes(nullptr, CEmitterRes::kLine);
-    lineRes.m_LifeMin = lineRes.m_LifeMax = 1000;
-    lineRes.m_IntervalMin = lineRes.m_IntervalMax = 1000;
-    lineRes.m_BurstMin = lineRes.m_BurstMax = 1;
+    SetOneBurst(lineRes, 1000, 1);
     CLineEmitter e(&effect, &lineRes, 1, 1);
     e.Tick(CEmitter::kStep, true);
     ASSERT_EQ(e.LiveCount(), 1u);

@@ -86,9 +86,7 @@ class RibbonEmitterTest : public EmitterTest {
 protected:
     void SetUp() override {
         EmitterTest::SetUp();
-        ribbonRes.m_LifeMin = ribbonRes.m_LifeMax = 500;
-        ribbonRes.m_IntervalMin = ribbonRes.m_IntervalMax = 1000;
-        ribbonRes.m_BurstMin = ribbonRes.m_BurstMax = 2;
+        SetOneBurst(ribbonRes, 500, 2);
         ribbonRes.m_RibbonSegmentSq = 400;
         ribbonRes.m_RibbonBlend = 0.5f;
         ribbonRes.m_RibbonNarrow = true;
