@@ -133,17 +133,14 @@ std::uint32_t QuadVertexBatch::fillEmitters(Fill fill) {
 
 void QuadVertexBatch::writeUnitAttributes(const CEffectUnitStore& s, std::uint16_t unit, std::uint32_t quad,
                                           bool alphaCull) {
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        std::uint8_t* v = vertex(4 * quad + k);
-        if (s.m_Color && layout.color >= 0) put(v, layout.color, s.m_Color[unit]);
-        if (layout.uvAni >= 0) {
-            if (s.m_TexGrid)
-                put(v, layout.uvAni, float(s.m_TexGrid[unit].m_Frame));
-            else if (s.m_UVOffset)
-                put(v, layout.uvAni, s.m_UVOffset[unit]);
-        }
-        if (alphaCull && layout.alphaCulling >= 0) put(v, layout.alphaCulling, s.m_AlphaCull[unit]);
+    if (s.m_Color && layout.color >= 0) writeEach(quad, layout.color, s.m_Color[unit]);
+    if (layout.uvAni >= 0) {
+        if (s.m_TexGrid)
+            writeEach(quad, layout.uvAni, float(s.m_TexGrid[unit].m_Frame));
+        else if (s.m_UVOffset)
+            writeEach(quad, layout.uvAni, s.m_UVOffset[unit]);
     }
+    if (alphaCull && layout.alphaCulling >= 0 && s.m_AlphaCull) writeEach(quad, layout.alphaCulling, s.m_AlphaCull[unit]);
 }
 
 std::uint32_t LineEmitterBatch::updateVertices(const Mat4& view) {
@@ -181,9 +178,11 @@ std::uint32_t QuadEmitterBatch::updateVertices(const Mat4&) {
         std::uint32_t quad = first;
         for (std::uint16_t i : s.Live()) {
             if (s.m_WorldMatrix) {
-                const Mat4& m = s.m_WorldMatrix[i];
+                // M × (x, 0, y, 1): the first and third columns and the translation.
+                const float* m = s.m_WorldMatrix[i].m;
+                const Vec3 ax{m[0], m[1], m[2]}, ay{m[8], m[9], m[10]}, t{m[12], m[13], m[14]};
                 for (int k = 0; k < 4; ++k)
-                    put(vertex(4 * quad + k), layout.offset, m.transformPoint({cornerX[k], 0, kCornerY[k]}));
+                    put(vertex(4 * quad + k), layout.offset, t + ax * cornerX[k] + ay * kCornerY[k]);
             } else if (s.m_WorldPos) {
                 const float x = s.m_WorldScale[i].x, z = s.m_WorldScale[i].z;
                 // A flipped billboard turns by half a turn.
@@ -199,11 +198,8 @@ std::uint32_t QuadEmitterBatch::updateVertices(const Mat4&) {
                     put(v, layout.offset, s.m_WorldPos[i]);
                 }
             }
-            if (writesRotation) {
-                const float angle = s.m_Angle ? s.m_Angle[i] : 0.0f;
-                for (int k = 0; k < 4; ++k) put(vertex(4 * quad + k), layout.rotation, angle);
-            }
             writeUnitAttributes(s, i, quad, alphaCull);
+            if (writesRotation) writeEach(quad, layout.rotation, s.m_Angle ? s.m_Angle[i] : 0.0f);
             ++quad;
         }
     });

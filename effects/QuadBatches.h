@@ -5,6 +5,7 @@
 #include "effects/EffectRenderer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace Eff3D {
@@ -51,6 +52,11 @@ protected:
     // The emitters that fit, each given its first quad; false stops at the first that does not.
     template <class Fill>
     std::uint32_t fillEmitters(Fill fill);
+    // One value into the four vertices of a quad.
+    template <class T>
+    void writeEach(std::uint32_t quad, std::int32_t offset, const T& value) {
+        for (std::uint32_t k = 0; k < 4; ++k) std::memcpy(vertex(4 * quad + k) + offset, &value, sizeof(T));
+    }
     // Colour, UV animation and (quads) alpha culling of one unit into its four vertices.
     void writeUnitAttributes(const CEffectUnitStore& s, std::uint16_t unit, std::uint32_t quad, bool alphaCull);
 };
