@@ -1,5 +1,6 @@
 // Ribbon trails: 60 Hz samples bounded by the unit's life, dropped close samples, the reset jump,
 // the head between samples, bounds; the emitters' trails and the joined ribbon's UV scroll.
+#include "effects/Effect3D.h"
 #include "effects/RibbonEmitter.h"
 #include "tests/effects/EmitterFixtures.h"
 
@@ -122,6 +123,28 @@ TEST_F(RibbonEmitterTest, UnitsTrailTheirWorldPlacesThroughTheStepsWithoutARunni
     for (int k = 0; k < 40; ++k) e.Tick(kStep, false);
     EXPECT_EQ(e.LiveCount(), 0u);
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(e.Store().m_Unit[i], nullptr);
+}
+
+TEST_F(RibbonEmitterTest, ARunningOwnerAdvancesTrailsInTheUpdateAndAPausedOneInTheSteps) {
+    Effect3D* owner = Effect3D::create();
+    ASSERT_NE(owner, nullptr);
+    owner->retain();
+    CEffect ownedEffect(owner);
+    CRibbonEmitter e(&ownedEffect, &ribbonRes, 4, 2);
+    const auto pointsOfFirst = [&] { return e.Ribbon(e.Store().Live()[0])->points.size(); };
+    for (int paused = 0; paused < 2; ++paused) {
+        SCOPED_TRACE(paused);
+        owner->setPause(paused != 0, false);
+        const std::size_t before = e.LiveCount() ? pointsOfFirst() : 0;
+        ownedEffect.SetWorldTransform(engine::Mat4::translation(float(paused) + 1, 0, 0));
+        e.Tick(kStep, true);
+        ASSERT_EQ(e.LiveCount(), 2u);
+        EXPECT_EQ(pointsOfFirst(), paused ? before + 1 : before) << "the step samples only for a paused owner";
+        const std::size_t afterStep = pointsOfFirst();
+        e.Refresh(nullptr);
+        EXPECT_EQ(pointsOfFirst(), paused ? afterStep : afterStep + 1) << "the update samples only for a running one";
+    }
+    owner->release();
 }
 
 TEST_F(RibbonEmitterTest, AnEmptyTrailLeavesTheEffectBoxAlone) {
