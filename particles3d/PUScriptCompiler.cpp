@@ -1,0 +1,33 @@
+#include "particles3d/PUScriptCompiler.h"
+
+#include "engine/base/Log.h"
+#include "files/FileUtils.h"
+#include "particles3d/PUScriptParser.h"
+
+namespace engine {
+
+PUScriptCompiler* PUScriptCompiler::getInstance() {
+    static PUScriptCompiler instance;
+    return &instance;
+}
+
+const PUScriptTree* PUScriptCompiler::compile(const std::string& fullPath) {
+    if (auto found = trees_.find(fullPath); found != trees_.end()) return found->second.get();
+    FileUtils* files = FileUtils::getInstance();
+    if (!files || fullPath.empty()) return nullptr;
+    const std::string text = files->getStringFromFile(fullPath, true);
+    PUScriptError error;
+    std::optional<PUScriptTree> tree = PUScriptParser::parse(text, fullPath, &error);
+    if (!tree) {
+        logError("PUScriptCompiler: %s:%d: %s", fullPath.c_str(), error.line, error.message.c_str());
+        return nullptr;
+    }
+    if (tree->nodes.empty()) return nullptr;
+    auto& slot = trees_[fullPath];
+    slot = std::make_unique<PUScriptTree>(std::move(*tree));
+    return slot.get();
+}
+
+void PUScriptCompiler::purge() { trees_.clear(); }
+
+}  // namespace engine
