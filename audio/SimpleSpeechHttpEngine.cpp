@@ -6,15 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/RecognitionRequest.h"
 #include "audio/SimpleSpeechEngine.h"
 #include "audio/SpeechAdapter.h"
 #include "audio/SpeechServiceSettings.h"
 #include "audio/SpeechText.h"
-#include "engine/base/Director.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "files/FileUtils.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpRequestObject.h"
@@ -28,27 +27,14 @@ SimpleSpeechHttpEngine* s_instance = nullptr;
 constexpr const char* kBoundary = "---------------------------8cb61ab665b7";
 constexpr const char* kPollKey = "SimpleSpeechHttpEngine::PollLoadTask";
 
-// The whole file; with the frame-time check on, the read is recorded as a load of this frame.
-Data readVoiceFile(const std::string& path, const char* reader) {
-    Director* director = Director::getInstance();
-    const bool record = director->isFrameOverTimeCheckEnabled() && !director->isRecordingIOTask();
-    if (record) director->setRecordingIOTask(true);
-    Data data = FileUtils::getInstance()->getDataFromFile(path, true);
-    if (record) {
-        director->setRecordingIOTask(false);
-        director->appendIOTaskMsg(std::string(reader) + " load file:" + path + "\n");
-    }
-    return data;
-}
-
-std::string uploadBody(const Data& file, const std::string& digest) {
+std::string uploadBody(const std::vector<std::uint8_t>& file, const std::string& digest) {
     const std::string delimiter = std::string("--") + kBoundary;
     std::string body;
     body += delimiter + "\r\n";
     body += "Content-Disposition: form-data; name=\"tempFile\"; filename=\"" + digest + ".mzqa\"\r\n";
     body += "Content-Type: text/plain\r\n";
     body += "\r\n";
-    body.append(reinterpret_cast<const char*>(file.getBytes()), file.getSize());
+    body.append(file.begin(), file.end());
     body += "\r\n";
     body += delimiter + "\r\n";
     body += "Content-Disposition: form-data; name=\"Submit\"\r\n";
@@ -205,13 +191,13 @@ int SimpleSpeechHttpEngine::checkFileExist(const std::string& filePath) {
 
 int SimpleSpeechHttpEngine::platformUpload(const std::string& filePath, const std::string& url) {
     log("platform_upload=%s", voiceNamePart(filePath).c_str());
-    const Data file = readVoiceFile(filePath, "SpeecHttpEngineAdapter platform_upload:");
-    if (file.isNull()) {
+    const std::vector<std::uint8_t> file = readSpeechFile(filePath, "SpeecHttpEngineAdapter platform_upload:");
+    if (file.empty()) {
         log("platform_upload error=[file can not read]");
         return -1;
     }
     MD5 md5;
-    md5.update(file.getBytes(), file.getSize());
+    md5.update(file.data(), file.size());
     const std::string digest = md5.hexdigest();
     const std::string body = uploadBody(file, digest);
 

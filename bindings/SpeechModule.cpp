@@ -5,7 +5,9 @@
 #include "audio/LocalSpeechRoute.h"
 #include "audio/SimpleSpeechEngine.h"
 #include "audio/SimpleSpeechHttpEngine.h"
+#include "audio/SimpleVoiceRecognitionEngine.h"
 #include "audio/SpeechAdapter.h"
+#include "audio/VoiceRecognitionEngine.h"
 #include "audio/VoiceFile.h"
 #include "bindings/BindingTypes.h"
 #include "engine/base/DirectorPurgeSteps.h"
@@ -323,6 +325,105 @@ const PyMethodDef* httpSet() {
     return table;
 }
 
+using V = Methods<SimpleVoiceRecognitionEngine, "SimpleVoiceRecognitionEngine">;
+PyTypeObject g_recognitionType = blankTypeObject("CSimpleVoiceRecognitionEngine", 0);
+
+PyObject* startVR(SimpleVoiceRecognitionEngine& vr, PyObject* args, PyObject* kwargs) {
+    const char* file = nullptr;
+    int rate = 8000;
+    if (!parseArgs(args, kwargs, "s|i", {"", "sampleRate"}, &file, &rate)) return nullptr;
+    return fixedInt(vr.startVR(file, rate));
+}
+
+template <auto Run, Text Label, long Fallback>
+PyObject* perRecognition(SimpleVoiceRecognitionEngine& vr, PyObject* args, PyObject* kwargs) {
+    const char* file = nullptr;
+    if (!parsed(args, kwargs, "s", {""}, Label.value, &file)) return fixedInt(Fallback);
+    return fixedInt(Run(vr, std::string(file)));
+}
+
+// The settings that belong to the token service alone.
+VoiceRecognitionEngine& tokenEngine() { return *VoiceRecognitionEngine::getInstance(); }
+
+// No engine check: process-wide values.
+template <auto Get>
+PyObject* getStatic(PyObject*, PyObject*, PyObject*) {
+    return toPython(Get());
+}
+template <void (*Set)(int), Text Label>
+PyObject* setStaticInt(PyObject*, PyObject* args, PyObject* kwargs) {
+    int value = 0;
+    if (parsed(args, kwargs, "i", {""}, Label.value, &value)) Set(value);
+    Py_RETURN_NONE;
+}
+template <int (*Set)(const std::string&), Text Label>
+PyObject* setStaticText(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char* value = nullptr;
+    if (parsed(args, kwargs, "z", {""}, Label.value, &value)) Set(value ? value : "");
+    Py_RETURN_NONE;
+}
+
+PyObject* setServiceType(SimpleVoiceRecognitionEngine& vr, PyObject* args, PyObject* kwargs) {
+    int value = 0;
+    if (!parseArgs(args, kwargs, "i", {""}, &value)) return nullptr;
+    vr.setServiceType(value);
+    Py_RETURN_NONE;
+}
+
+PyObject* setLan(SimpleVoiceRecognitionEngine&, PyObject* args, PyObject* kwargs) {
+    const char* value = nullptr;
+    if (!parsed(args, kwargs, "z", {""}, "setLan", &value)) return fixedInt(0);
+    SimpleVoiceRecognitionEngine::setLan(value ? value : "");
+    return fixedInt(0);
+}
+
+const PyMethodDef* recognitionSet() {
+    using E = SimpleVoiceRecognitionEngine;
+    static const PyMethodDef* table = buildTable(
+        {
+            V::statik<"GetInstance", getInstance<E, &g_recognitionType>>(),
+            V::statik<"Destroy", destroy<E>>(),
+            V::raw<"StartVR", startVR, "startVR">(),
+            V::raw<"RemoveVR", perRecognition<[](E& v, const std::string& f) { return v.removeVR(f); }, "removeVR", 0>,
+                   "removeVR">(),
+            V::raw<"GetVRStatus", perRecognition<[](E& v, const std::string& f) { return v.getVRStatus(f); }, "getVRStatus", 0>,
+                   "getVRStatus">(),
+            V::def<"GetVRResult", [](E& v, std::string f) { return v.getVRResult(f); }, "getVRResult">(),
+            V::def<"GetVRError", [](E& v) { return v.getVRError(); }, "getVRError">(),
+            V::def<"GetVRTimeLimit", [](E&) { return E::getTimeLimit(); }, "getVrTimeLimit">(),
+            V::def<"SetVRTimeLimit", [](E&, int v) { E::setTimeLimit(v); }, "setVrTimeLimit">(),
+            V::raw<"SetLan", setLan, "setLan">(),
+            V::def<"GetTokenTime", [](E&) { return static_cast<long>(tokenEngine().getTokenTime()); }, "getTokenTime">(),
+            V::def<"SetTokenTime", [](E&, long v) { tokenEngine().setTokenTime(v); }, "setTokenTime">(),
+            V::def<"GetToken", [](E&) { return tokenEngine().getToken(); }, "getToken">(),
+            V::def<"SetToken", [](E&, std::string v) { tokenEngine().setToken(v); }, "setToken">(),
+            V::def<"GetUrl", [](E&) { return tokenEngine().getUrl(); }, "getUrl">(),
+            V::def<"SetUrl", [](E&, std::string v) { tokenEngine().setUrl(v); }, "setUrl">(),
+            V::def<"GetCuid", [](E&) { return E::getCuid(); }, "getCuid">(),
+            V::def<"SetCuid", [](E&, std::string v) { E::setCuid(v); }, "setCuid">(),
+            V::def<"GetClientId", [](E&) { return tokenEngine().getClientId(); }, "getClientId">(),
+            V::def<"SetClientId", [](E&, std::string v) { tokenEngine().setClientId(v); }, "setClientId">(),
+            V::def<"GetClientSecret", [](E&) { return tokenEngine().getClientSecret(); }, "getClientSecret">(),
+            V::def<"SetClientSecret", [](E&, std::string v) { tokenEngine().setClientSecret(v); }, "setClientSecret">(),
+            V::def<"GetClientUrl", [](E&) { return tokenEngine().getClientUrl(); }, "getClientUrl">(),
+            V::def<"SetClientUrl", [](E&, std::string v) { tokenEngine().setClientUrl(v); }, "setClientUrl">(),
+            V::def<"GetVrUrl", [](E&) { return E::getVrUrl(); }, "getVrUrl">(),
+            V::def<"SetVrUrl", [](E&, std::string v) { E::setVrUrl(v); }, "setVrUrl">(),
+            plain("GetVrSelect", getStatic<&E::getVrSelect>),
+            plain("SetVrSelect", setStaticInt<&E::setVrSelect, "setVrSelect">),
+            plain("GetVrType", getStatic<&E::getVrType>),
+            plain("SetVrType", setStaticInt<&E::setVrType, "setVrType">),
+            plain("GetVrAppId", getStatic<&E::getAppId>),
+            plain("SetVrAppId", setStaticText<&E::setAppId, "setVrAppId">),
+            plain("GetVrAppKey", getStatic<&E::getAppKey>),
+            plain("SetVrAppKey", setStaticText<&E::setAppKey, "setVrAppKey">),
+            V::raw<"SetServiceType", setServiceType, "setServiceType">(),
+            V::def<"GetServiceType", [](E& v) { return v.getServiceType(); }, "getServiceType">(),
+        },
+        {baseSet()});
+    return table;
+}
+
 PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_speech", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
@@ -330,11 +431,13 @@ PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_speech", nullptr, -1, nullptr, 
 void DestroySpeechEngines() {
     SimpleSpeechEngine::destroyInstance();
     SimpleSpeechHttpEngine::destroyInstance();
+    SimpleVoiceRecognitionEngine::destroyInstance();
 }
 
 void ReleaseSpeechEngines() {
     SimpleSpeechEngine::purgeInstance();
     SimpleSpeechHttpEngine::purgeInstance();
+    SimpleVoiceRecognitionEngine::purgeInstance();
 }
 
 void installSpeechPurgeStep() {
@@ -353,6 +456,8 @@ PyObject* initC_speech() {
         defined = true;
         defineType(g_speechType, "CSimpleSpeechEngine", const_cast<PyMethodDef*>(speechSet()), emptyInit, true, false);
         defineType(g_httpType, "CSimpleSpeechHttpEngine", const_cast<PyMethodDef*>(httpSet()), emptyInit, true, false);
+        defineType(g_recognitionType, "CSimpleVoiceRecognitionEngine", const_cast<PyMethodDef*>(recognitionSet()),
+                   emptyInit, true, false);
         installSpeechPurgeStep();
     }
     PyObject* module = PyModule_Create(&kModule);
@@ -367,6 +472,8 @@ PyObject* initC_speech() {
     }
     if (PyType_Ready(&g_httpType) == 0)
         PyModule_AddObjectRef(module, "CSpeechHttpEngine", reinterpret_cast<PyObject*>(&g_httpType));
+    if (PyType_Ready(&g_recognitionType) == 0)
+        PyModule_AddObjectRef(module, "CVoiceRecognitionEngine", reinterpret_cast<PyObject*>(&g_recognitionType));
     engine::Debug::printPythonError();
     return module;
 }

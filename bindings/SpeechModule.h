@@ -1,6 +1,6 @@
 #pragma once
-// C_speech: the voice-message engine (CSpeechEngine) and the voice-message transfers
-// (CSpeechHttpEngine), one wrapper per engine.
+// C_speech: the voice-message engine (CSpeechEngine), the voice-message transfers
+// (CSpeechHttpEngine) and speech recognition (CVoiceRecognitionEngine), one wrapper per engine.
 #include "script/PythonApi.h"
 
 PyObject* initC_speech();

@@ -212,6 +212,11 @@ for kind in "pcm8:-b 8" "pcm16:-b 16" "ima:-e ima-adpcm" "ms:-e ms-adpcm"; do
 done
 sox -n -r 8000 -c 1 "$root/ogg_vorbis/mono.ogg" synth 0.1 sine 440
 sox -n -r 8000 -c 2 "$root/ogg_vorbis/stereo.ogg" synth 0.1 sine 440
+# Recognition replies: a result with escapes (a surrogate pair too), a token, dictation lines.
+mkdir -p "$root/recognition_reply"
+printf '{"err_no":0,"err_msg":"success.","result":["\\u4f60\\ud83d\\ude00"]}' > "$root/recognition_reply/result"
+printf '{"access_token":"t","expires_in":1}' > "$root/recognition_reply/token"
+printf 'a\nb\n' > "$root/recognition_reply/lines"
 # Voice files: plain AMR-NB from sox, wrapped in the other forms with all-zero keys (a digest
 # that does not match still walks the check).
 mkdir -p "$root/voice_file"

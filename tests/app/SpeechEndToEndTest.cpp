@@ -1,5 +1,6 @@
-// C_speech from a game's scripts: its types and their wrapper rules, the fixed answers, and
-// voice messages uploaded and downloaded against the test suite's server.
+// C_speech from a game's scripts: its three types and their wrapper rules, the fixed answers,
+// the recognition settings' routing, and voice messages uploaded and downloaded against the
+// test suite's server.
 #include <gtest/gtest.h>
 
 #include "tests/app/NetworkScripts.h"
@@ -49,6 +50,21 @@ def Start():
         again.GetUploadUrl(5)
     except TypeError:
         event('GetUploadUrl raised')
+    V = C_speech.CVoiceRecognitionEngine
+    r = V.GetInstance()
+    event('vr %s %s %r %r %r' % (V.__name__, r is V.GetInstance(), r.StartVR('none.amr', 11025),
+                                  r.GetVRStatus('none.amr'), r.GetVrSelect()))
+    r.SetVrSelect(2)
+    r.SetVrUrl('https://dictation.example/d')
+    event('vr urls %r %r %r' % (r.GetVrUrl(), r.GetVrAppKey() != '', r.GetVRTimeLimit()))
+    r.SetVrSelect(0)
+    event('token side %r %r %r' % (r.GetVrUrl(), r.GetVrAppKey(), r.GetCuid()))
+    r.SetTokenTime(2 ** 40)
+    event('token time %r' % r.GetTokenTime())
+    loose_vr = V()
+    event('loose vr %r %r %r' % (loose_vr.SetServiceType(1), loose_vr.GetServiceType(), loose_vr.GetVrSelect()))
+    V.Destroy()
+    event('old vr %r' % r.GetVRStatus('none.amr'))
     finish()
 )",
                                   result);
@@ -66,12 +82,20 @@ def Start():
                           "new http False 5000",
                           "bad path -1 0",
                           "GetUploadUrl raised",
+                          "vr CSimpleVoiceRecognitionEngine True -2 -3 0",
+                          "vr urls 'https://dictation.example/d' True 60000",
+                          "token side 'https://dictation.example/d' '' '1928fzypdp'",
+                          "token time 1099511627776",
+                          "loose vr None None 0",
+                          "old vr None",
                       }));
     const std::string& all = result.engineLog;
     EXPECT_EQ(linesContaining(all, "Warning: SimpleSpeechEngine getSpeechStatus failed!(").size(), 2u) << all;
     EXPECT_EQ(linesContaining(all, "Warning: SimpleSpeechEngine startRecord failed!(").size(), 1u) << all;
     EXPECT_EQ(linesContaining(all, "Warning: SimpleSpeechHttpEngine getOutTime failed!(").size(), 1u) << all;
     EXPECT_FALSE(linesContaining(all, "BoundVoiceEx not support for this platform!").empty());
+    EXPECT_EQ(linesContaining(all, "Warning: SimpleVoiceRecognitionEngine setServiceType failed!(").size(), 1u);
+    EXPECT_EQ(linesContaining(all, "Warning: SimpleVoiceRecognitionEngine getVRStatus failed!(").size(), 1u);
 }
 
 TEST_F(SpeechEndToEnd, AVoiceMessageGoesUpAndComesBackDown) {
