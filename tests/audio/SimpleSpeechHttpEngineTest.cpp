@@ -24,7 +24,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "network/HttpClient.h"
-#include "tests/audio/FakeCaptureSource.h"
+#include "tests/audio/LocalRecording.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/support/StepUntil.h"
 #include "tests/support/TestHttpServer.h"
@@ -59,31 +59,9 @@ protected:
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(60)) {
         return engine::testing::stepUntil([] { engine::getGameScheduler()->update(0); }, done, deadline);
     }
-    // A local recording, ended and saved but not yet reported final (state 0).
-    void recordUnfinished(const std::string& path) {
-        engine::SimpleSpeechEngine& speech = *engine::SimpleSpeechEngine::getInstance();
-        ASSERT_TRUE(speech.startRecord(path, 0, 8));
-        ASSERT_NE(source_, nullptr);
-        source_->feed(audiotest::WaveBuilder::sine16(8192, 9000));
-        engine::platform_updateRecord();
-        ASSERT_TRUE(speech.endRecord(true));
-        ASSERT_EQ(speech.getRecordInfo(path).state, 0);
-    }
-    // The frame poll reports the saved file; its record becomes final.
-    void finishRecording(const std::string& path) {
-        engine::platform_updateRecord();
-        engine::platform_updateRecord();
-        ASSERT_TRUE(pumpUntil([&] { return engine::SimpleSpeechEngine::getInstance()->getRecordInfo(path).state == 1; }));
-    }
-    // The recorder is process-wide and keeps the source it opened, so the source is too.
-    static void useFakeCapture() {
-        static auto counts = std::make_shared<audiotest::FakeCaptureCounts>();
-        engine::SpeechRecordWin::setCaptureSourceFactory([] {
-            auto made = std::make_unique<audiotest::FakeCaptureSource>(counts);
-            source_ = made.get();
-            return made;
-        });
-    }
+    static void useFakeCapture() { audiotest::LocalRecording::useFakeCapture(); }
+    static void recordUnfinished(const std::string& path) { audiotest::LocalRecording::recordUnfinished(path); }
+    static void finishRecording(const std::string& path) { audiotest::LocalRecording::finishRecording(path); }
     std::string voice(const std::string& name, const std::string& bytes = kVoiceBytes) {
         const std::string path = folder_.file(name);
         std::ofstream(path, std::ios::binary) << bytes;
@@ -101,7 +79,6 @@ protected:
 
     zqtest::TestHttpServer server_;
     audiotest::TempFolder folder_;
-    static inline audiotest::FakeCaptureSource* source_ = nullptr;
 };
 
 TEST_F(SimpleSpeechHttpEngineTest, AnUploadPostsTheMultipartFormAndKeepsTheServersUrl) {

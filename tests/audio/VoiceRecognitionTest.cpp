@@ -24,6 +24,7 @@
 #include "engine/base/Scheduler.h"
 #include "files/FileUtils.h"
 #include "network/HttpClient.h"
+#include "tests/audio/LocalRecording.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/support/StepUntil.h"
 #include "tests/support/TestHttpServer.h"
@@ -210,6 +211,21 @@ TEST_F(VoiceRecognitionTest, WithARecognitionUrlNoTokenIsAskedAndTheReplyFormCan
     EXPECT_EQ(front().startVR(file, 11025), -2);
     EXPECT_EQ(front().getVRStatus(folder_.file("never.mzqa")), engine::kVRNoEntry);
     EXPECT_EQ(front().startVR(folder_.file("missing.mzqa"), 8000), -1);
+}
+
+TEST_F(VoiceRecognitionTest, AFileWaitsForItsRecordingAndTheFirstQueryAfterwardsStartsIt) {
+    audiotest::LocalRecording::useFakeCapture();
+    token().setVrUrl(answering(kReply));
+    engine::SimpleSpeechEngine::getInstance()->clear();
+    const std::string recording = folder_.file("spoken.amr");
+    audiotest::LocalRecording::recordUnfinished(recording);
+    EXPECT_EQ(front().startVR(recording, 8000), 0);
+    EXPECT_EQ(front().getVRStatus(recording), engine::kVRWaiting);
+    EXPECT_EQ(count("POST"), 0u);
+    audiotest::LocalRecording::finishRecording(recording);
+    EXPECT_EQ(front().getVRStatus(recording), engine::kVRWaiting) << "this query starts it";
+    EXPECT_EQ(finished(recording), engine::kVRRecognised);
+    EXPECT_EQ(front().getVRResult(recording), kReplyText);
 }
 
 TEST_F(VoiceRecognitionTest, AtSixteenKilohertzAudioIsConvertedOnTheWorkerAndAFailedConversionCallsBack) {
