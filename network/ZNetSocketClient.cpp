@@ -128,6 +128,8 @@ const uint8_t* ZNetSocketClient::Unpack(size_t n) {
         m_unpacker->position = m_unpacker->bytes.size();
         return nullptr;
     }
+    static const uint8_t kNothing = 0;
+    if (n == 0) return &kNothing;  // an empty packet has no byte to point into
     const uint8_t* at = m_unpacker->bytes.data() + m_unpacker->position;
     m_unpacker->position += n;
     return at;

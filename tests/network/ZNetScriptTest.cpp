@@ -82,6 +82,7 @@ s.SendPacketData(b'\x08raw')
 
     peer.sendFrame(1, std::string("\x09\xFF\xFF\xFF\xFF\xFF\xFF" "ab\0\0" "abcd" "\x01\x00\x00\x00\x00\x00\x00\x80" "bin", 26));
     peer.sendFrame(1, std::string("\x0A", 1));
+    peer.sendFrame(1, "");
     run("wait_for(s, lambda: s.RecvPacket() == 9)");
     run("got = [s.GetCmdLen(), s.UnpackInt(2), s.UnpackInt(4), s.UnpackString(4), s.UnpackString(4),"
         " s.UnpackLong(8), s.UnpackBinary(0), s.UnpackString2(0), s.UnpackBinary2(0)]");
@@ -92,6 +93,11 @@ s.SendPacketData(b'\x08raw')
     run("wait_for(s, lambda: s.GetRttList() == [])");
     EXPECT_EQ(evalLong("s.IsConnected()"), 1);
     EXPECT_EQ(evalLong("s.RecvPacket()"), 10);
+    EXPECT_EQ(evalLong("s.IsConnected()"), 1);
+    // An empty frame is a packet without even a command byte.
+    EXPECT_EQ(evalLong("s.RecvPacket()"), 0);
+    EXPECT_EQ(evalText("error_of(s.GetCmdLen)"), "('RuntimeError', 'packet invalid')");
+    EXPECT_EQ(evalText("s.UnpackBinary(0)"), "b''");
     EXPECT_EQ(evalLong("s.IsConnected()"), -2);
     EXPECT_EQ(evalLong("s.RecvPacket()"), -1);
     EXPECT_EQ(evalText("error_of(s.UnpackInt, 1)"), "('RuntimeError', 'no packet')");
