@@ -534,7 +534,7 @@ void CRUPSession::onRecvPacket(RUPSlot& slot, RUPPlace place, int pathIndex) {
     if (pathIndex >= 0) m_lastPath = pathIndex;
     const bool resent = (header.flags & kRUPResent) != 0;
     if (place == RUPPlace::Duplicate) {
-        if (resent || header.type == RUP_DATA) SetFlag(SES_QUICK_ACK, Has(SES_HELLO_ACKED));
+        onDuplicate(resent || header.type == RUP_DATA);
         return;
     }
     const RUPRecv result = m_mgr->RecvPacket(slot, now);
@@ -572,11 +572,18 @@ void CRUPSession::onRecvPacket(RUPSlot& slot, RUPPlace place, int pathIndex) {
         return;
     }
     if (result == RUPRecv::Duplicate) {
-        if (resent || header.type == RUP_DATA) SetFlag(SES_QUICK_ACK, Has(SES_HELLO_ACKED));
+        onDuplicate(resent || header.type == RUP_DATA);
         return;
     }
     m_network.JoinRecvList(*this);
     if (resent || (header.type == RUP_DATA && Has(SES_HELLO_ACKED))) m_flags |= SES_QUICK_ACK;
+}
+
+// A packet the peer sent again: its acknowledgement was lost, so the receive pass answers with
+// a quick ack.
+void CRUPSession::onDuplicate(bool wantsAck) {
+    if (wantsAck && Has(SES_HELLO_ACKED)) m_flags |= SES_QUICK_ACK;
+    m_network.JoinRecvList(*this);
 }
 
 void CRUPSession::handleError(int code, bool sending) {

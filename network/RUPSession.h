@@ -135,6 +135,7 @@ private:
     void readTcp(CTCPSocket& socket);
     void readUdp(CUDPSocket& socket);
     void onRecvPacket(RUPSlot& slot, RUPPlace place, int path);
+    void onDuplicate(bool wantsAck);
     void handleError(int code, bool sending);
     void socketAbnormal(int code);
     void acknowledge();
