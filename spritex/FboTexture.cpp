@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/3d/MeshProxy.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -20,10 +21,7 @@ namespace engine {
 
 namespace {
 
-// x, y in clip space, then u, v: two triangles over the whole target.
 constexpr GLuint kSourceUnit = 3;
-
-constexpr float kQuad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
 
 constexpr const char* kEnvironmentVertex = R"(
 attribute vec4 a_position;
@@ -137,42 +135,31 @@ void keep(T*& slot, T* value) {
     slot = value;
 }
 
+// The full-screen quad: it copies its texture through the program, without blending, depth or
+// culling.
+MeshProxy* createScreenQuad() {
+    auto* quad = new MeshProxy(nullptr);
+    if (!quad->initAsScreenQuad()) {
+        quad->release();
+        return nullptr;
+    }
+    StateBlock* block = quad->getStateBlock();
+    block->setBlend(false);
+    block->setDepthTest(false);
+    block->setDepthWrite(false);
+    block->setCullFace(false);
+    return quad;
+}
+
+// The texture on unit 0 (the white texture without one); the state's own samplers take later units.
+void drawScreenQuad(MeshProxy* quad, GLProgramState* state, Texture2DProxy* texture) {
+    if (!quad || !state) return;
+    quad->setGLProgramState(state);
+    quad->setTextureProxy(texture, MeshProxy::kUsageDiffuse, false);
+    quad->drawNow();
+}
+
 }  // namespace
-
-// ---- ScreenQuad ----
-
-ScreenQuad::~ScreenQuad() {
-    if (buffer_) glDeleteBuffers(1, &buffer_);
-}
-
-bool ScreenQuad::init() {
-    glGenBuffers(1, &buffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return buffer_ != 0 && glGetError() == GL_NO_ERROR;
-}
-
-void ScreenQuad::drawNow(GLProgramState* state, Texture2DProxy* texture) {
-    if (!state || !buffer_) return;
-    GLProgram* program = state->getGLProgram();
-    // The quad's texture on unit 0 first: samplers of the state itself take their units after.
-    if (texture) GL::bindTexture2DN(0, texture->getName());
-    state->applyGLProgram(dmath::Mat4::identity());
-    state->applyUniforms();
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    const GLint position = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_POSITION);
-    const GLint coord = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_TEX_COORD);
-    std::uint32_t mask = 0;
-    if (position >= 0) mask |= 1u << position;
-    if (coord >= 0) mask |= 1u << coord;
-    GL::enableVertexAttribs(mask);
-    if (position >= 0) glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-    if (coord >= 0) glVertexAttribPointer(coord, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
 
 // ---- FboTexture ----
 
@@ -260,9 +247,10 @@ bool FboTexture::initWithTexture2DProxy(int width, int height, Texture2DProxy* t
         keep(frameBuffer_, frameBuffer);
     }
     if (!frameBuffer_) return false;
-    auto* quad = new ScreenQuad();
-    if (quad->init()) keep(quad_, quad);
-    quad->release();
+    if (MeshProxy* quad = createScreenQuad()) {
+        keep(quad_, quad);
+        quad->release();
+    }
     return true;
 }
 
@@ -314,7 +302,7 @@ void FboTexture::end() {
 }
 
 void FboTexture::drawQuad() {
-    if (quad_) quad_->drawNow(quadState_, getTexture());
+    drawScreenQuad(quad_, quadState_, getTexture());
 }
 
 void FboTexture::setQuadProgramState(GLProgramState* state) { keep(quadState_, state); }
@@ -351,11 +339,8 @@ bool FboTexture::genEnvironmentMap(Texture2DProxy* destination, Texture2DProxy* 
     GLProgram* program = createEnvironmentProgram(panorama, roughness);
     if (!program) return false;
     GLProgramState* state = GLProgramState::create(program);
-    auto* quad = new ScreenQuad();
-    if (!state || !quad->init()) {
-        quad->release();
-        return false;
-    }
+    MeshProxy* quad = state ? createScreenQuad() : nullptr;
+    if (!quad) return false;
     state->setUniformInt("u_flipY", 0);
     if (roughness && !Configuration::getInstance()->isGL3())
         state->setUniformTexture("u_vdc_tex", Renderer::getInstance()->getOrCreateVdCCacheTexProxy());
@@ -393,7 +378,7 @@ bool FboTexture::genEnvironmentMap(Texture2DProxy* destination, Texture2DProxy* 
                 // A single level has nothing to spread over: roughness 0.
                 if (roughness) glUniform1f(rough, levels > 1 ? static_cast<float>(level) / (levels - 1) : 0.0f);
                 renderer->setViewport(0, half * a, a, a);
-                quad->drawNow(state, quadTexture);
+                drawScreenQuad(quad, state, quadTexture);
             }
             made = level + 1;
         }

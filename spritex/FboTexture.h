@@ -1,7 +1,8 @@
 #pragma once
 // A render-thread object that renders into a texture: a frame buffer whose colour target is the
 // given texture twin, optionally a 4-sample frame buffer resolved into it at end, optional depth
-// and stencil attachments, and a full-screen quad that draws a texture through a program state.
+// and stencil attachments, and the full-screen quad (a mesh twin) that draws a texture through a
+// program state.
 // Also the environment-map generator: a cube texture or an equirectangular panorama turned into
 // a dual-paraboloid texture (width s, height 2s per level, halving per level), optionally
 // filtered by roughness per level. Render thread only.
@@ -16,21 +17,8 @@ namespace engine {
 class FrameBufferProxy;
 class GLProgram;
 class GLProgramState;
+class MeshProxy;
 class Texture2DProxy;
-
-// The full-screen quad of the render side (two triangles over clip space, texture coordinates
-// 0..1), drawn at once with a program state.
-class ScreenQuad : public RefProxy {
-public:
-    ~ScreenQuad() override;
-    bool init();
-    // Binds the texture to unit 0 when given, then applies the state's program and uniforms and
-    // draws.
-    void drawNow(GLProgramState* state, Texture2DProxy* texture);
-
-private:
-    GLuint buffer_ = 0;
-};
 
 class FboTexture : public RefProxy {
 public:
@@ -73,7 +61,7 @@ private:
     void applyTarget();
 
     FrameBufferProxy* frameBuffer_ = nullptr;
-    ScreenQuad* quad_ = nullptr;
+    MeshProxy* quad_ = nullptr;
     GLProgramState* quadState_ = nullptr;
     FrameBufferProxy* multisampleFrameBuffer_ = nullptr;
     int savedViewport_[4] = {};

@@ -2,6 +2,7 @@
 
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/MeshArrays.h"
+#include "engine/3d/MeshLightData.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshSkin.h"
 #include "engine/3d/MeshVertexData.h"
@@ -62,6 +63,7 @@ Mesh::~Mesh() {
     if (indexData_) indexData_->release();
     if (vertexData_) vertexData_->release();
     if (material_) material_->release();
+    delete lightData_;
 }
 
 bool Mesh::initProxy() {

@@ -13,10 +13,12 @@
 #include "engine/3d/MaterialReceiver.h"
 #include "engine/base/Fence.h"
 #include "engine/base/Ref.h"
+#include "engine/kit/Math.h"
 
 namespace engine {
 
 class MaterialObj;
+struct MeshLightData;
 class MeshIndexData;
 class MeshProxy;
 class MeshVertexData;
@@ -63,6 +65,32 @@ public:
     // Blocks until the render thread answers; 0 while the twin has no index data.
     int getIndexCountSync();
 
+    // The frame's records: what changed (render flags, material, lights, palette), then the draw.
+    // colour is the sprite's displayed colour with its opacity as alpha, all in [0, 1].
+    void draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
+              const Vec4& colour, std::uint32_t drawOrderKey, float frameTime);
+    // Writes the lights when the effective mask or a light changed; counts, changed and written
+    // are results the caller starts at 0 and false.
+    void gatherLights(bool useShaderLights, std::uint32_t spriteLightMask, std::uint32_t& counts, bool& changed,
+                      bool& written);
+    // The owning sprite asks for the palette with the next draw when its bones moved.
+    void setPaletteRequest(bool request) { paletteRequest_ = request; }
+
+    // Material: every setter below installs a new material first when the mesh has none.
+    void setMaterialObj(MaterialObj* material);
+    void ensureMaterialObj();
+    bool isTransparent() const;
+    void setTransparent(bool transparent);
+    void setCullFaceEnabled(bool enable);
+    void setCullFaceMode(std::uint8_t mode);
+    void setDepthTestEnabled(bool enable);
+    void setForceDepthWrite(bool enable);
+    void setBlendFunc(std::uint32_t src, std::uint32_t dst, bool keep);
+    void enablePriorDraw(std::uint32_t order);
+    void enableFog(bool enable);
+    // The twin rebuilds its programs at its next draw.
+    void refreshProxyMaterial();
+
     MeshProxy* getProxy() const { return proxy_; }
     const std::string& getName() const { return name_; }
     MeshSkin* getSkin() const { return skin_; }
@@ -106,6 +134,9 @@ protected:
     float specularPower_ = 32.0f;
     std::uint8_t drawPriority_ = 0;
     std::uint32_t lastLightMask_ = 0;
+    std::uint32_t lastLightCounts_ = 0;
+    MeshLightData* lightData_ = nullptr;
+    MaterialSendRecord materialSent_;
 };
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #include "engine/3d/MeshProxy.h"
 
 #include "engine/3d/MeshArrays.h"
+#include "engine/3d/MeshRecords.h"
 #include "engine/3d/MeshVertexData.h"
 #include "engine/3d/Pass.h"
 #include "engine/3d/VertexAttribBinding.h"
+#include "engine/base/CommandHandlers.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -13,6 +15,11 @@
 #include "engine/renderer/VertexBuffer.h"
 
 namespace engine {
+
+namespace {
+// Before main, as the buffer handlers: a mesh's records may lead the first frame that draws it.
+[[maybe_unused]] const bool kHandlersAdded = (addCommandHandlerInstaller(&installMeshDrawCommandHandlers), true);
+}  // namespace
 
 MeshHolder::MeshHolder(MaterialHolderRT* holder) : material(holder), pass(new Pass()) {}
 

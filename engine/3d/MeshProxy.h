@@ -10,6 +10,7 @@
 
 #include "engine/3d/Bundle3DData.h"
 #include "engine/3d/MeshCommand.h"
+#include "engine/3d/MeshLightData.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/MaterialHolderChain.h"
 #include "engine/renderer/MaterialHolderRT.h"
@@ -36,6 +37,12 @@ struct MeshHolder {
     Pass* pass;  // owned
 };
 
+// Turns the holder's parameter block into the pass's state block for a draw colour.
+void applyHolderRenderState(const MaterialHolderRT& holder, Pass* pass, const dmath::Vec4& colour);
+
+// The sort key of a transparent outline: below its mesh, or in its second draw order's own band.
+std::uint32_t transparentOutlineKey(std::uint32_t key, std::uint8_t priorDrawOrder);
+
 // The source factor a holder draws with: GL_ONE for a premultiplied texture where the block asks
 // for GL_SRC_ALPHA. Derived at every use, never stored back into the block.
 GLenum meshBlendSource(const MaterialParamData& params, const Texture2DProxy* texture);
@@ -45,6 +52,8 @@ public:
     static constexpr int kUsageDiffuse = 2;
     static constexpr int kUsageSpecular = 5;
     static constexpr int kUsageReflection = 10;
+    // Draw flags of the mesh's record.
+    static constexpr std::uint32_t kFlagShadowMapPass = 0x200;
 
     explicit MeshProxy(Mesh* owner);
     ~MeshProxy() override;
@@ -74,6 +83,23 @@ public:
     void drawNow();
     // The posted render flags of the mesh.
     void setRenderFlags(bool transparent, bool drawLine);
+
+    // The frame's draw: rebuilds the holders' programs when due, then queues one command per
+    // holder. Nothing is drawn before the sub-mesh has arrived.
+    void draw(float globalZ, const dmath::Mat4& transform, std::uint32_t flags, bool lit, bool lightsChanged,
+              const dmath::Vec4& colour, std::uint32_t drawOrderKey, float frameTime, bool renderingToTexture);
+    void rebuildMaterialStates(const dmath::Vec4& colour);
+    // Copies the rows into the main holder's command.
+    void setMatrixPalette(int rows, const float* values);
+    // The lights of a record: counts into the effect settings, arrays copied; all-zero counts
+    // change nothing.
+    void setLights(std::uint32_t packedCounts, const float* ambient, const float* arrays);
+    // Binds the state's light uniforms to the light arrays, by pointer.
+    void applyLightUniforms(GLProgramState* state, std::uint32_t packedCounts);
+    // For batches that draw the twin's geometry themselves.
+    void applyLights(GLProgramState* state, bool update, std::uint32_t packedCounts, dmath::Vec4& colour,
+                     bool hasNormals);
+    const MeshLightData* getLightData() const { return lightData_.get(); }
 
     // MaterialHolderChain
     MaterialHolderRT* restartHolders(std::uint8_t pbrUsed, bool rebuild) override;
@@ -110,6 +136,7 @@ private:
     std::map<int, Texture2DProxy*> textures_;
     MeshIndexDataProxy* indexData_ = nullptr;
     std::unique_ptr<MeshEffectSettings> effectSettings_;
+    std::unique_ptr<MeshLightData> lightData_;
     MeshVertexDataProxy* ownVertexData_ = nullptr;  // the screen quad's
     bool dirty_ = true;
     bool materialApplied_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Mesh records on 64 bits: ids 46 and 48 create a vertex or index buffer's GL object, ids 47
-// and 49 fill it with the payload that follows the record, id 50 makes a binding's VAO.
+// and 49 fill it with the payload that follows the record, id 50 makes a binding's VAO; a mesh's
+// frame writes its lights (52) and skin palette (54) when they changed, then its draw (51).
 #include <cstdint>
 
 #include "engine/base/CommandBufferRecord.h"
@@ -16,6 +17,9 @@ constexpr std::uint16_t kVertexBufferUpdate = 47;
 constexpr std::uint16_t kIndexBufferInit = 48;
 constexpr std::uint16_t kIndexBufferUpdate = 49;
 constexpr std::uint16_t kAttribBindingInitVAO = 50;
+constexpr std::uint16_t kMeshDraw = 51;
+constexpr std::uint16_t kMeshSetLights = 52;
+constexpr std::uint16_t kMeshSetMatrixPalette = 54;
 }  // namespace mesh_command
 
 // ids 46 and 48.
@@ -46,5 +50,57 @@ struct AttribBindingInitVAORecord {
     static constexpr std::uint32_t kSize = 16;
 };
 static_assert(AttribBindingInitVAORecord::kBinding + sizeof(void*) + 4 == AttribBindingInitVAORecord::kSize);
+
+// id 51: one mesh's draw of the frame.
+struct MeshDrawRecord {
+    static constexpr std::uint32_t kProxy = 4;             // MeshProxy*
+    static constexpr std::uint32_t kGlobalZ = 12;          // float
+    static constexpr std::uint32_t kDrawOrderKey = 16;     // uint32_t
+    static constexpr std::uint32_t kTransform = 20;        // 16 floats
+    static constexpr std::uint32_t kFlags = 84;            // uint32_t node draw flags
+    static constexpr std::uint32_t kColor = 88;            // 4 floats: r, g, b, opacity
+    static constexpr std::uint32_t kFrameTime = 104;       // float
+    static constexpr std::uint32_t kLit = 108;             // uint8_t
+    static constexpr std::uint32_t kLightsChanged = 109;   // uint8_t
+    static constexpr std::uint32_t kLightsWritten = 110;   // uint8_t, not read
+    static constexpr std::uint32_t kMaterialRefresh = 111; // uint8_t, not read
+    static constexpr std::uint32_t kRenderingToTexture = 112;  // uint8_t
+    static constexpr std::uint32_t kSize = 116;
+};
+static_assert(MeshDrawRecord::kGlobalZ == MeshDrawRecord::kProxy + sizeof(void*));
+static_assert(MeshDrawRecord::kFlags == MeshDrawRecord::kTransform + 64);
+static_assert(MeshDrawRecord::kFrameTime == MeshDrawRecord::kColor + 16);
+static_assert(MeshDrawRecord::kSize % 4 == 0 && MeshDrawRecord::kSize > MeshDrawRecord::kRenderingToTexture);
+
+// id 52 (flag 1): the lights of a mesh. The arrays follow in this order, each kind only with a
+// count: directional colours, directions; point colours, positions, range inverses; spot
+// colours, positions, directions, inner and outer cone cosines, range inverses.
+struct MeshSetLightsRecord {
+    static constexpr std::uint32_t kProxy = 4;    // MeshProxy*
+    static constexpr std::uint32_t kCounts = 12;  // uint32_t: directional, point, spot, ambient bytes
+    static constexpr std::uint32_t kAmbient = 16; // 3 floats; 28 to 31 not written
+    static constexpr std::uint32_t kArrays = 32;
+    // Floats of the arrays for the counts.
+    static constexpr std::uint32_t arrayFloats(std::uint32_t directional, std::uint32_t point, std::uint32_t spot) {
+        return 6 * directional + 7 * point + 12 * spot;
+    }
+};
+static_assert(MeshSetLightsRecord::kCounts == MeshSetLightsRecord::kProxy + sizeof(void*));
+static_assert(MeshSetLightsRecord::kArrays == MeshSetLightsRecord::kAmbient + 16);
+
+// id 54: the skin palette, rows of 4 floats straight after the header.
+struct MeshSetMatrixPaletteRecord {
+    static constexpr std::uint32_t kProxy = 4;  // MeshProxy*
+    static constexpr std::uint32_t kRows = 12;  // uint32_t
+    static constexpr std::uint32_t kPalette = 16;
+    static constexpr std::uint32_t sizeFor(std::uint32_t rows) { return kPalette + 16 * rows; }
+};
+static_assert(MeshSetMatrixPaletteRecord::kRows == MeshSetMatrixPaletteRecord::kProxy + sizeof(void*));
+
+// Render thread: installs the handlers of ids 51, 52 and 54 (added before main by the twins).
+void installMeshDrawCommandHandlers();
+std::uint32_t RCMD_MeshDraw_impl(const std::uint8_t* record);
+std::uint32_t RCMD_MeshSetLights_impl(const std::uint8_t* record);
+std::uint32_t RCMD_MeshSetMatrixPalette_impl(const std::uint8_t* record);
 
 }  // namespace engine

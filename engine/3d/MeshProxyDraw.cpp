@@ -1,0 +1,295 @@
+// The render side of a mesh's frame: program rebuilds of the holder chain, the render state of
+// each holder, one queued command per holder, and the light arrays the programs read.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/2d/CameraRecords.h"
+#include "engine/3d/Mesh.h"
+#include "engine/3d/MeshProxy.h"
+#include "engine/3d/MeshVertexData.h"
+#include "engine/3d/Pass.h"
+#include "engine/3d/VertexAttribBinding.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/MaterialProgramAssembly.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/ShaderCodeContainer.h"
+#include "engine/renderer/Texture2DProxy.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint32_t kHolderOutline = 4;
+constexpr std::uint32_t kHolderGroundShadow = 8;
+constexpr std::uint32_t kHolderNeedsEyeWhenLit = 0x40;
+constexpr std::uint32_t kHolderNeedsEye = 0x80;
+constexpr std::uint32_t kOutlineKeyStep = 4000;
+constexpr int kOrthographicCamera = 2;
+
+const char* meshName(const Mesh* mesh) { return mesh ? mesh->getName().c_str() : "unknown"; }
+
+void setEyePosition(GLProgramState* state) {
+    const dmath::Mat4& world = renderCameraState().world;
+    state->setUniformVec3("u_eyeWorldPos", world.m[12], world.m[13], world.m[14]);
+}
+
+}  // namespace
+
+std::uint32_t transparentOutlineKey(std::uint32_t key, std::uint8_t priorDrawOrder) {
+    const std::uint32_t band = (key >> 24) & 3;
+    if (band == 0) return key > kOutlineKeyStep ? key - kOutlineKeyStep : 0;
+    const std::uint32_t top = ((band - 1) | std::uint32_t(priorDrawOrder) << 2) & 0xFF;
+    return (key & 0x00FFFFFF) | top << 24;  // bits 24-25 cleared before the new band goes in
+}
+
+void applyHolderRenderState(const MaterialHolderRT& holder, Pass* pass, const dmath::Vec4& colour) {
+    StateBlock* block = pass ? pass->getStateBlock() : nullptr;
+    if (!block) return;
+    const MaterialParamData& p = holder.params;
+    block->setDepthTest(p.depthTest != 0, false);
+    block->setDepthFunction(p.depthFunc, false);
+    const bool translucent = colour.w < 1.0f || p.transparent;
+    block->setDepthWrite(!translucent || p.forceDepthWrite, false);
+    block->setCullFace(p.cullFaceEnabled != 0, false);
+    block->setCullFaceSide(p.cullFaceMode, false);
+    if (p.blendFuncOmitPremultipliedAlpha) {
+        block->setBlend(true, false);
+        return;
+    }
+    block->setBlend(translucent, false);
+    block->setBlendFunc({meshBlendSource(p, pass->getTexture()), p.blendDst}, false);
+}
+
+void MeshProxy::rebuildMaterialStates(const dmath::Vec4& colour) {
+    const MeshVertexDataProxy* vertexData = indexData_ ? indexData_->getMeshVertexData() : nullptr;
+    if (!vertexData) return;
+    MeshVertexLayout layout;
+    layout.hasTexCoord = vertexData->hasVertexAttrib(kAttribTexCoord);
+    layout.skinned = vertexData->hasVertexAttrib(kAttribBlendWeight) && vertexData->hasVertexAttrib(kAttribBlendIndex);
+    layout.hasNormal = vertexData->hasVertexAttrib(kAttribNormal);
+    layout.hasTangents = vertexData->hasVertexAttrib(kAttribTangent) && vertexData->hasVertexAttrib(kAttribBinormal);
+    layout.hasSecondUV = vertexData->hasVertexAttrib(kAttribTexCoord1);
+    MeshEffectSettings* settings = ensureEffectSettings();
+    const std::string name = meshName(mesh);
+
+    for (std::size_t i = 0; i < holders_.size();) {
+        MeshHolder& h = *holders_[i];
+        MaterialHolderRT* holder = h.material.get();
+        const bool isMain = i == 0;
+        const std::uint32_t kind = holder->typeFlags & (kHolderOutline | kHolderGroundShadow);
+        if (!isMain || dirty_ || !h.pass->getGLProgramState()) {
+            GLProgramState* state = nullptr;
+            bool drop = false;
+            if (kind == kHolderOutline && !layout.hasNormal) {
+                logError("ERROR:mesh:%s not exported with normal data for SetOutlineEffect!", name.c_str());
+                drop = true;
+            } else {
+                if (kind == kHolderOutline || kind == kHolderGroundShadow)
+                    state = createMaterialProgramState(kind == kHolderOutline ? kMaterialOutline : kMaterialGroundShadow,
+                                                       layout.skinned, layout.hasTangents, layout.hasSecondUV, settings,
+                                                       holder, false);
+                if (!state) state = createMeshProgramState(name, layout, false, settings, holder);
+                if (!state) {
+                    logError("ERROR: Sprite3DMaterial::createProgramState/create3DProgramState failed!");
+                    drop = true;
+                }
+            }
+            if (drop && !isMain) {
+                holders_.erase(holders_.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            h.pass->setGLProgramState(state);
+        }
+        GLProgramState* state = h.pass->getGLProgramState();
+        if (state && holder->customCode && holder->customCode->getProgramState())
+            holder->customCode->getProgramState()->copyUniformsTo(state);
+        refreshDiffuseTextureProxyForRenderpass(h.pass, holder);
+        bindUsageTextures(h.pass);
+        h.command.setStencilBufferFlag(holder->params.stencilFlag);
+        if (kind == kHolderOutline) {
+            if (auto* outline = dynamic_cast<MaterialHolderOutline*>(holder); outline && state) {
+                state->setUniformVec4("u_outlineColor", outline->color[0] / 255.0f, outline->color[1] / 255.0f,
+                                      outline->color[2] / 255.0f, outline->color[3] / 255.0f);
+                state->setUniformFloat("u_outlineWidth", outline->width);
+                if (outline->keepDisplayWidth) state->setUniformFloat("u_nearDist", 50.0f);
+            }
+            h.command.setMaterialID(0xFFFFFFFFu);
+            h.command.setSkipBatching(true);
+            applyHolderRenderState(*holder, h.pass, colour);
+        } else if (kind == kHolderGroundShadow) {
+            if (auto* ground = dynamic_cast<MaterialHolderGroundShadow*>(holder); ground && state) {
+                state->setUniformVec4("u_shadowColor", ground->shadowColor[0], ground->shadowColor[1],
+                                      ground->shadowColor[2], ground->shadowColor[3]);
+                state->setUniformVec3("u_lightDir", ground->lightDir[0], ground->lightDir[1], ground->lightDir[2]);
+                state->setUniformVec3("u_heightAndOffset", ground->groundHeight, float(ground->offsetX),
+                                      float(ground->offsetZ));
+            }
+            applyHolderRenderState(*holder, h.pass, colour);
+            updateMaterialId(h.pass, h.command);
+        } else {
+            applyHolderRenderState(*holder, h.pass, colour);
+            if (isMain) refreshMaterialIds();
+            else updateMaterialId(h.pass, h.command);
+            if (settings->specular || settings->pbrUsed) holder->typeFlags |= kHolderNeedsEyeWhenLit;
+            if (holder->params.hasEnvMap) holder->typeFlags |= kHolderNeedsEye;
+        }
+        ++i;
+    }
+}
+
+void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t flags, bool lit, bool lightsChanged,
+                     const dmath::Vec4& colour, std::uint32_t drawOrderKey, float, bool renderingToTexture) {
+    // The shadow-map visit draws only a cast command, which this twin does not have.
+    if ((flags & kFlagShadowMapPass) || !indexData_) return;
+    dmath::Vec4 display = colour;
+    bool rebuilt = false;
+    if (dirty_ || lightsChanged || materialApplied_) {
+        if (lightsChanged) dirty_ = true;
+        rebuilt = true;
+        rebuildMaterialStates(display);
+        dirty_ = materialApplied_ = false;
+    }
+    const bool normals = hasVertexAttrib(kAttribNormal);
+    // Without normals the program cannot take lights: the ambient light tints the colour.
+    if (lit && !normals && lightData_)
+        display = {display.x * lightData_->ambient.x, display.y * lightData_->ambient.y,
+                   display.z * lightData_->ambient.z, display.w};
+    const std::uint32_t lightCounts = effectSettings_ ? effectSettings_->lightMask : 0;
+    const RenderCameraState& camera = renderCameraState();
+    const MeshDrawRange range = getDrawRange();
+    std::uint32_t key = drawOrderKey;
+    const MeshCommand* first = nullptr;
+    RenderQueues* queues = RenderQueues::getInstance();
+
+    for (const auto& holderSlot : holders_) {
+        MeshHolder& h = *holderSlot;
+        const MaterialParamData& p = h.material->params;
+        const bool transparent = p.transparent || display.w < 1.0f;
+        GLProgramState* state = h.pass->getGLProgramState();
+        if (!state) {
+            if (mesh) logError("procProgramState should not be nullptr in mesh:%s", mesh->getName().c_str());
+            continue;
+        }
+        MeshCommand* command = &h.command;
+        if (renderingToTexture) {
+            command = new MeshCommand();
+            command->setStencilBufferFlag(h.command.getStencilBufferFlag());
+            command->setMaterialID(h.command.getMaterialID());
+            command->setSkipBatching(h.command.isSkipBatching());
+        }
+        command->init(globalZ, h.pass, range, transform, flags);
+        command->setTransparent(transparent);
+        StateBlock* block = h.pass->getStateBlock();
+        if (!p.blendFuncOmitPremultipliedAlpha) block->setBlend(transparent, false);
+        bool depthWrite = true;
+        if (transparent) {
+            key = (key & 0x3FFFFFF) | std::uint32_t(p.priorDrawOrder) << 26;
+            depthWrite = p.forceDepthWrite != 0;
+        }
+        command->setWireframe(drawLine_);
+        command->setDisplayColor(display);
+        if (first && first->getMatrixPalette()) command->setMatrixPalette(first->getMatrixPalette());
+        const std::uint32_t kind = h.material->typeFlags & (kHolderOutline | kHolderGroundShadow);
+        if (kind == kHolderOutline) {
+            if (transparent) depthWrite = true;
+            if ((flags & 0x7) || rebuilt) {
+                state->setUniformInt("u_isOrthoCam", camera.cameraType == kOrthographicCamera ? 1 : 0);
+                const auto* outline = dynamic_cast<const MaterialHolderOutline*>(h.material.get());
+                if (outline && outline->keepDisplayWidth) {
+                    setEyePosition(state);
+                    state->setUniformFloat("u_nearDist", camera.nearPlane);
+                }
+            }
+            command->setDepth(transparent ? transparentOutlineKey(key, p.priorDrawOrder) : key);
+        } else {
+            command->setDepth(key);
+            if (lit && rebuilt && lightCounts && normals) applyLightUniforms(state, lightCounts);
+            const bool alwaysEye = h.material->typeFlags & kHolderNeedsEye;
+            const bool litEye = normals && lightCounts && (h.material->typeFlags & kHolderNeedsEyeWhenLit);
+            if (lit ? (alwaysEye || litEye) : (alwaysEye && normals)) setEyePosition(state);
+        }
+        block->setDepthWrite(depthWrite, false);
+        if (!first) first = command;
+        queues->addCommand(command);
+        if (renderingToTexture) queues->addTempCommand(command, nullptr);
+    }
+}
+
+void MeshProxy::setMatrixPalette(int rows, const float* values) {
+    MeshCommand& command = getMainHolder().command;
+    command.setMatrixPaletteSize(rows);
+    command.copyMatrixPalette(reinterpret_cast<const dmath::Vec4*>(values));
+}
+
+void MeshProxy::setLights(std::uint32_t packedCounts, const float* ambient, const float* arrays) {
+    if (packedCounts == 0) return;
+    ensureEffectSettings()->lightMask = packedCounts;
+    if (!lightData_) lightData_ = std::make_unique<MeshLightData>();
+    const LightCounts n = LightCounts::unpack(packedCounts);
+    MeshLightData& data = *lightData_;
+    data.resize(n.directional, n.point, n.spot);
+    auto copyVec3 = [&arrays](std::vector<Vec3>& out, unsigned count) {
+        std::memcpy(out.data(), arrays, count * sizeof(Vec3));
+        arrays += count * 3;
+    };
+    auto copyFloat = [&arrays](std::vector<float>& out, unsigned count) {
+        std::memcpy(out.data(), arrays, count * sizeof(float));
+        arrays += count;
+    };
+    if (n.directional) copyVec3(data.dirColor, n.directional), copyVec3(data.dirDirection, n.directional);
+    if (n.point) {
+        copyVec3(data.pointColor, n.point), copyVec3(data.pointPosition, n.point);
+        copyFloat(data.pointRangeInverse, n.point);
+    }
+    if (n.spot) {
+        copyVec3(data.spotColor, n.spot), copyVec3(data.spotPosition, n.spot), copyVec3(data.spotDirection, n.spot);
+        copyFloat(data.spotInnerCos, n.spot), copyFloat(data.spotOuterCos, n.spot);
+        copyFloat(data.spotRangeInverse, n.spot);
+    }
+    if (n.ambient) data.ambient = {ambient[0], ambient[1], ambient[2]};
+}
+
+void MeshProxy::applyLightUniforms(GLProgramState* state, std::uint32_t packedCounts) {
+    if (!state || !lightData_) return;
+    const LightCounts n = LightCounts::unpack(packedCounts);
+    const MeshLightData& d = *lightData_;
+    auto vec3v = [state](const char* name, const std::vector<Vec3>& values, unsigned count) {
+        state->setUniformVec3v(name, int(count), &values.data()->x);
+    };
+    auto floatv = [state](const char* name, const std::vector<float>& values, unsigned count) {
+        state->setUniformFloatv(name, int(count), values.data());
+    };
+    if (n.directional) {
+        vec3v("u_DirLightSourceColor", d.dirColor, n.directional);
+        vec3v("u_DirLightSourceDirection", d.dirDirection, n.directional);
+    }
+    if (n.point) {
+        vec3v("u_PointLightSourceColor", d.pointColor, n.point);
+        vec3v("u_PointLightSourcePosition", d.pointPosition, n.point);
+        floatv("u_PointLightSourceRangeInverse", d.pointRangeInverse, n.point);
+    }
+    if (n.spot) {
+        vec3v("u_SpotLightSourceColor", d.spotColor, n.spot);
+        vec3v("u_SpotLightSourcePosition", d.spotPosition, n.spot);
+        vec3v("u_SpotLightSourceDirection", d.spotDirection, n.spot);
+        floatv("u_SpotLightSourceInnerAngleCos", d.spotInnerCos, n.spot);
+        floatv("u_SpotLightSourceOuterAngleCos", d.spotOuterCos, n.spot);
+        floatv("u_SpotLightSourceRangeInverse", d.spotRangeInverse, n.spot);
+    }
+    if (n.directional || n.point || n.spot) {
+        const Vec3 ambient = n.ambient ? d.ambient : Vec3{1, 1, 1};
+        state->setUniformVec3("u_AmbientLightSourceColor", ambient.x, ambient.y, ambient.z);
+    }
+}
+
+void MeshProxy::applyLights(GLProgramState* state, bool update, std::uint32_t packedCounts, dmath::Vec4& colour,
+                            bool hasNormals) {
+    if (update && packedCounts && hasNormals) applyLightUniforms(state, packedCounts);
+    if (!hasNormals && lightData_)
+        colour = {colour.x * lightData_->ambient.x, colour.y * lightData_->ambient.y, colour.z * lightData_->ambient.z,
+                  colour.w};
+}
+
+}  // namespace engine
