@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/2d/Scene.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/3d/Light3D.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/Mesh.h"
@@ -179,7 +180,7 @@ void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool 
         writeCommandField(record, R::kFrameTime, frameTime);
         const std::uint8_t bytes[5] = {std::uint8_t(lit), std::uint8_t(lightsChanged), std::uint8_t(lightsWritten),
                                        std::uint8_t(materialRefreshRequest_),
-                                       std::uint8_t(Director::getInstance()->isRenderingToTexture())};
+                                       std::uint8_t(isRenderTargetActive())};
         writeCommandField(record, R::kLit, bytes);
     }
     materialRefreshRequest_ = false;

@@ -103,9 +103,6 @@ public:
     ZQCommandBuffer* getCommandBuffer() const { return gameBuffer_; }
     // The renderer exchanges its buffer with this slot at the hand-off.
     ZQCommandBuffer*& commandBufferSlot() { return gameBuffer_; }
-    // Set while a render texture records its content: meshes then queue fresh commands per draw.
-    bool isRenderingToTexture() const { return renderingToTexture_; }
-    void setRenderingToTexture(bool on) { renderingToTexture_ = on; }
 
     // --- interpreter lock ---
     void setGameThread();
@@ -347,7 +344,6 @@ private:
 
     // Frame-state switches.
     bool purgeInNextLoop_ = false;
-    bool renderingToTexture_ = false;
     bool restartInNextLoop_ = false;
     bool invalid_ = false;
     bool paused_ = false;

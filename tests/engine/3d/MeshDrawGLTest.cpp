@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/2d/SceneServices.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshSkin.h"
@@ -172,7 +173,7 @@ TEST_F(MeshOutlineTest, AnOutlineOnAMeshWithNormalsIsKept) {
 }
 
 TEST_F(MeshDrawTest, WhileARenderTextureRecordsEachDrawQueuesAFreshCommand) {
-    director()->setRenderingToTexture(true);
+    setRenderTargetActive(true);
     Mesh* cube = loadCube(writeCubeC3b("texture.c3b", true));
     cube->setDiffuseTexture(solidTexture(0, 255, 0));
     node_->lit = false;
@@ -180,7 +181,7 @@ TEST_F(MeshDrawTest, WhileARenderTextureRecordsEachDrawQueuesAFreshCommand) {
     Pass* ownPass = nullptr;
     onRenderThread([&] { ownPass = cube->getProxy()->getMainHolder().command.getPass(); });
     EXPECT_EQ(ownPass, nullptr) << "the holder's own command is left alone";
-    director()->setRenderingToTexture(false);
+    setRenderTargetActive(false);
     EXPECT_TRUE(near(frameAt(), 0, 1, 0));
     onRenderThread([&] { ownPass = cube->getProxy()->getMainHolder().command.getPass(); });
     EXPECT_NE(ownPass, nullptr);
