@@ -135,28 +135,25 @@ void keep(T*& slot, T* value) {
     slot = value;
 }
 
-// The full-screen quad: it copies its texture through the program, without blending, depth or
-// culling.
 MeshProxy* createScreenQuad() {
     auto* quad = new MeshProxy(nullptr);
-    if (!quad->initAsScreenQuad()) {
-        quad->release();
-        return nullptr;
-    }
-    StateBlock* block = quad->getStateBlock();
-    block->setBlend(false);
-    block->setDepthTest(false);
-    block->setDepthWrite(false);
-    block->setCullFace(false);
-    return quad;
+    if (quad->initAsScreenQuad()) return quad;
+    quad->release();
+    return nullptr;
 }
 
-// The texture on unit 0 (the white texture without one); the state's own samplers take later units.
+// The texture on unit 0 (the white texture without one); the state's own samplers take later
+// units. The quad draws under the fixed-function state its caller set up and leaves it so.
 void drawScreenQuad(MeshProxy* quad, GLProgramState* state, Texture2DProxy* texture) {
     if (!quad || !state) return;
     quad->setGLProgramState(state);
     quad->setTextureProxy(texture, MeshProxy::kUsageDiffuse, false);
+    RenderState::initialize();
+    StateBlock* block = quad->getStateBlock();
+    block->copyValuesFrom(*StateBlock::_glState);
+    GL::getBlendFunc(block->blendFunc.src, block->blendFunc.dst);
     quad->drawNow();
+    block->bind();
 }
 
 }  // namespace

@@ -96,6 +96,12 @@ void blendFunc(GLenum source, GLenum destination) {
     issueBlendFunc();
 }
 
+void getBlendFunc(GLenum& source, GLenum& destination) {
+    const Cache& c = cache();
+    source = c.blendSource;
+    destination = c.blendDestination;
+}
+
 bool isVAOSupported() { return Configuration::getInstance()->supportsVAO(); }
 
 void bindVAO(GLuint vao) {

@@ -19,6 +19,8 @@ void bindTexture2DN(GLuint unit, GLuint texture);
 void bindTextureN(GLuint unit, GLuint texture, GLenum target);
 void deleteTexture(GLuint texture);
 void blendFunc(GLenum source, GLenum destination);
+// The blend function last issued through blendFunc.
+void getBlendFunc(GLenum& source, GLenum& destination);
 void bindVAO(GLuint vao);
 void enableVertexAttribs(std::uint32_t mask);
 void bindFramebuffer(GLuint framebuffer);
