@@ -135,28 +135,34 @@ void keep(T*& slot, T* value) {
     slot = value;
 }
 
-MeshProxy* createScreenQuad() {
-    auto* quad = new MeshProxy(nullptr);
-    if (quad->initAsScreenQuad()) return quad;
-    quad->release();
-    return nullptr;
+}  // namespace
+
+// ---- ScreenQuad ----
+
+ScreenQuad::~ScreenQuad() {
+    if (quad_) quad_->release();
 }
 
-// The texture on unit 0 (the white texture without one); the state's own samplers take later
-// units. The quad draws under the fixed-function state its caller set up and leaves it so.
-void drawScreenQuad(MeshProxy* quad, GLProgramState* state, Texture2DProxy* texture) {
-    if (!quad || !state) return;
-    quad->setGLProgramState(state);
-    quad->setTextureProxy(texture, MeshProxy::kUsageDiffuse, false);
+bool ScreenQuad::init() {
+    if (quad_) return true;
+    quad_ = new MeshProxy(nullptr);
+    if (quad_->initAsScreenQuad()) return true;
+    quad_->release();
+    quad_ = nullptr;
+    return false;
+}
+
+void ScreenQuad::drawNow(GLProgramState* state, Texture2DProxy* texture) {
+    if (!quad_ || !state) return;
+    quad_->setGLProgramState(state);
+    quad_->setTextureProxy(texture, MeshProxy::kUsageDiffuse, false);
     RenderState::initialize();
-    StateBlock* block = quad->getStateBlock();
+    StateBlock* block = quad_->getStateBlock();
     block->copyValuesFrom(*StateBlock::_glState);
     GL::getBlendFunc(block->blendFunc.src, block->blendFunc.dst);
-    quad->drawNow();
-    block->bind();
+    quad_->drawNow();
+    block->bind();  // the caller's state again
 }
-
-}  // namespace
 
 // ---- FboTexture ----
 
@@ -244,10 +250,9 @@ bool FboTexture::initWithTexture2DProxy(int width, int height, Texture2DProxy* t
         keep(frameBuffer_, frameBuffer);
     }
     if (!frameBuffer_) return false;
-    if (MeshProxy* quad = createScreenQuad()) {
-        keep(quad_, quad);
-        quad->release();
-    }
+    auto* quad = new ScreenQuad();
+    if (quad->init()) keep(quad_, quad);
+    quad->release();
     return true;
 }
 
@@ -299,7 +304,7 @@ void FboTexture::end() {
 }
 
 void FboTexture::drawQuad() {
-    drawScreenQuad(quad_, quadState_, getTexture());
+    if (quad_) quad_->drawNow(quadState_, getTexture());
 }
 
 void FboTexture::setQuadProgramState(GLProgramState* state) { keep(quadState_, state); }
@@ -336,8 +341,11 @@ bool FboTexture::genEnvironmentMap(Texture2DProxy* destination, Texture2DProxy* 
     GLProgram* program = createEnvironmentProgram(panorama, roughness);
     if (!program) return false;
     GLProgramState* state = GLProgramState::create(program);
-    MeshProxy* quad = state ? createScreenQuad() : nullptr;
-    if (!quad) return false;
+    auto* quad = new ScreenQuad();
+    if (!state || !quad->init()) {
+        quad->release();
+        return false;
+    }
     state->setUniformInt("u_flipY", 0);
     if (roughness && !Configuration::getInstance()->isGL3())
         state->setUniformTexture("u_vdc_tex", Renderer::getInstance()->getOrCreateVdCCacheTexProxy());
@@ -375,7 +383,7 @@ bool FboTexture::genEnvironmentMap(Texture2DProxy* destination, Texture2DProxy* 
                 // A single level has nothing to spread over: roughness 0.
                 if (roughness) glUniform1f(rough, levels > 1 ? static_cast<float>(level) / (levels - 1) : 0.0f);
                 renderer->setViewport(0, half * a, a, a);
-                drawScreenQuad(quad, state, quadTexture);
+                quad->drawNow(state, quadTexture);
             }
             made = level + 1;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // A render-thread object that renders into a texture: a frame buffer whose colour target is the
 // given texture twin, optionally a 4-sample frame buffer resolved into it at end, optional depth
-// and stencil attachments, and the full-screen quad (a mesh twin) that draws a texture through a
-// program state.
+// and stencil attachments, and the full-screen quad (the mesh twin's) that draws a texture through
+// a program state.
 // Also the environment-map generator: a cube texture or an equirectangular panorama turned into
 // a dual-paraboloid texture (width s, height 2s per level, halving per level), optionally
 // filtered by roughness per level. Render thread only.
@@ -19,6 +19,21 @@ class GLProgram;
 class GLProgramState;
 class MeshProxy;
 class Texture2DProxy;
+
+// The full-screen quad of the render side: the mesh twin's screen quad, drawn at once with a
+// program state under the fixed-function state its caller set up, which it leaves as it was.
+class ScreenQuad : public RefProxy {
+public:
+    ~ScreenQuad() override;
+    bool init();
+    // The texture goes to unit 0 (the white texture without one); the state's own samplers
+    // take later units.
+    void drawNow(GLProgramState* state, Texture2DProxy* texture);
+    MeshProxy* getMeshProxy() const { return quad_; }
+
+private:
+    MeshProxy* quad_ = nullptr;
+};
 
 class FboTexture : public RefProxy {
 public:
@@ -61,7 +76,7 @@ private:
     void applyTarget();
 
     FrameBufferProxy* frameBuffer_ = nullptr;
-    MeshProxy* quad_ = nullptr;
+    ScreenQuad* quad_ = nullptr;
     GLProgramState* quadState_ = nullptr;
     FrameBufferProxy* multisampleFrameBuffer_ = nullptr;
     int savedViewport_[4] = {};

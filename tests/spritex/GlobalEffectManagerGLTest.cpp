@@ -3,7 +3,6 @@
 // drawing two overlapping passes once per pixel.
 #include <vector>
 
-#include "engine/3d/MeshProxy.h"
 #include "engine/renderer/DirtyRefRT.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GlobalEffectParams.h"
@@ -134,19 +133,16 @@ TEST_F(GlobalEffects, TwoPassesInHolder254DrawOncePerPixelAndTheHolderEmptiesAft
         EXPECT_NE(m->findStencilHolder(255), nullptr);
         GLProgramState* state = post_process::createEffectState(kQuarterRed);
         ASSERT_NE(state, nullptr);
-        auto* quad = new MeshProxy(nullptr);
-        ASSERT_TRUE(quad->initAsScreenQuad());
-        quad->setGLProgramState(state);
-        quad->setTextureProxy(nullptr, MeshProxy::kUsageDiffuse, false);
+        auto* quad = new ScreenQuad();
+        ASSERT_TRUE(quad->init());
         // Additive quads over two overlapping column ranges.
-        StateBlock* block = quad->getStateBlock();
-        block->setBlend(true);
-        block->setBlendFunc({GL_ONE, GL_ONE});
-        block->setDepthTest(false);
-        auto draw = [quad](int x, int w) {
+        auto draw = [state, quad](int x, int w) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(x, 0, w, kHeight);
-            quad->drawNow();
+            setGLBlend(true);
+            setGLDepthTest(false);
+            GL::blendFunc(GL_ONE, GL_ONE);
+            quad->drawNow(state, nullptr);
             glDisable(GL_SCISSOR_TEST);
         };
         for (bool throughHolder : {false, true}) {

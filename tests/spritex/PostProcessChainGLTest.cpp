@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "engine/3d/MeshProxy.h"
 #include "engine/2d/CameraRecords.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -355,22 +354,18 @@ TEST_F(PostProcessChain, BloomWeightsTapsAndDivisorsFollowTheRadiusSigmaAndDownS
 // drawn into.
 void drawMaskSquare() {
     static GLProgramState* white = nullptr;
-    static MeshProxy* quad = nullptr;
+    static ScreenQuad* quad = nullptr;
     if (!white) {
         white = post_process::createEffectState("void main() { gl_FragColor = vec4(1.0); }");
         white->retain();
-        quad = new MeshProxy(nullptr);
-        quad->initAsScreenQuad();
-        quad->setGLProgramState(white);
-        quad->setTextureProxy(nullptr, MeshProxy::kUsageDiffuse, false);
-        quad->getStateBlock()->setBlend(false);
-        quad->getStateBlock()->setDepthTest(false);
+        quad = new ScreenQuad();
+        quad->init();
     }
     GLint v[4];
     glGetIntegerv(GL_VIEWPORT, v);
     glEnable(GL_SCISSOR_TEST);
     glScissor(v[0] + v[2] * 3 / 8, v[1] + v[3] / 3, v[2] / 4, v[3] / 3);
-    quad->drawNow();
+    quad->drawNow(white, nullptr);
     glDisable(GL_SCISSOR_TEST);
 }
 
