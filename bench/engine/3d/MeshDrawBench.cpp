@@ -1,0 +1,128 @@
+// The per-frame cost of meshes. Game side: Mesh::draw of 2,000 meshes with two material passes
+// each (nothing changed since the last frame: one draw record per mesh), against the anchor, a
+// memcpy of the same record bytes. Render side: the draw record's work for one twin with two
+// holders (commands filled and queued), GL calls left out: the commands are not executed.
+// Needs a GL context for the render side's programs: run under Xvfb.
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/HiddenGLContext.h"
+#include "engine/3d/MaterialObj.h"
+#include "engine/3d/Mesh.h"
+#include "engine/3d/MeshArrays.h"
+#include "engine/3d/MeshProxy.h"
+#include "engine/3d/MeshRecords.h"
+#include "engine/3d/MeshVertexData.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/Director.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/MaterialHolderRT.h"
+#include "engine/renderer/RenderQueues.h"
+
+namespace {
+
+constexpr int kMeshes = 2000;
+
+engine::MeshData triangleData() {
+    engine::MeshData data;
+    data.attribs = {{3, engine::kGLFloat, engine::kAttribPosition, 12}};
+    data.vertex = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    data.vertexSizeInFloat = 3;
+    data.subMeshIndices = {{0, 1, 2}};
+    data.subMeshIds = {"part"};
+    return data;
+}
+
+// 2,000 meshes of one vertex data, each with a material and a next material, sent once.
+struct GameMeshes {
+    engine::ZQCommandBuffer setup{"mesh bench", 1u << 20};
+    engine::MeshVertexData* vertexData = nullptr;
+    std::vector<engine::Mesh*> meshes;
+
+    GameMeshes() {
+        vertexData = engine::MeshVertexData::create(triangleData(), setup);
+        vertexData->retain();
+        for (int i = 0; i < kMeshes; ++i) {
+            engine::Mesh* mesh = engine::Mesh::create("part", "part", vertexData->getMeshIndexDataByIndex(0), nullptr);
+            mesh->retain();
+            auto* material = new engine::MaterialObj();
+            auto* next = new engine::MaterialObj();
+            material->setNextMaterialObj(next);
+            mesh->setMaterialObj(material);
+            next->release();
+            material->release();
+            meshes.push_back(mesh);
+        }
+        drawAll();
+        engine::ThreadTaskManager::getInstance()->flushRenderThread();
+        buffer().reset();
+    }
+    ~GameMeshes() {
+        for (engine::Mesh* mesh : meshes) mesh->release();
+        vertexData->release();
+        engine::ThreadTaskManager::getInstance()->flushRenderThread();
+    }
+    static engine::ZQCommandBuffer& buffer() { return *engine::Director::getInstance()->getCommandBuffer(); }
+    void drawAll() {
+        const engine::Mat4 transform;
+        const engine::Vec4 colour{1, 1, 1, 1};
+        for (engine::Mesh* mesh : meshes) mesh->draw(0, transform, 0, false, 0, colour, 0, 0);
+    }
+};
+
+void BM_MeshDrawGameSide(benchmark::State& state) {
+    GameMeshes game;
+    for (auto _ : state) {
+        game.drawAll();
+        state.PauseTiming();
+        GameMeshes::buffer().reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMeshes);
+}
+BENCHMARK(BM_MeshDrawGameSide);
+
+void BM_AnchorMemcpyOfTheRecords(benchmark::State& state) {
+    const std::size_t bytes = std::size_t(kMeshes) * engine::MeshDrawRecord::kSize;
+    std::vector<std::uint8_t> source(bytes, 7), target(bytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kMeshes);
+}
+BENCHMARK(BM_AnchorMemcpyOfTheRecords);
+
+void BM_MeshDrawRenderSidePerTwin(benchmark::State& state) {
+    bench::ensureHiddenGLContext();
+    engine::installRenderQueues();
+    const engine::InterleavedVertices cube = engine::interleaveVertexArrays({0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 0, 1, 0, 0, 1});
+    auto* twin = new engine::MeshProxy(nullptr);
+    if (!twin->initWithArrays(cube.vertices, cube.attribs, {0, 1, 2})) {
+        state.SkipWithError("no twin");
+        return;
+    }
+    twin->appendHolder(new engine::MaterialHolderRT());
+    const engine::dmath::Mat4 transform;
+    const engine::dmath::Vec4 colour{1, 1, 1, 1};
+    engine::RenderQueues* queues = engine::RenderQueues::getInstance();
+    twin->draw(0, transform, 0, false, false, colour, 0, 0, false);  // the one rebuild
+    queues->clean();
+    constexpr int kDraws = 256;
+    for (auto _ : state) {
+        for (int i = 0; i < kDraws; ++i) twin->draw(0, transform, 0, false, false, colour, 0, 0, false);
+        state.PauseTiming();
+        queues->clean();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws * 2);  // per holder
+    twin->release();
+    engine::PoolManager::getInstance()->getRenderPool()->clearRenderPool();
+}
+BENCHMARK(BM_MeshDrawRenderSidePerTwin);
+
+}  // namespace
