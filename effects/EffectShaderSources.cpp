@@ -32,6 +32,27 @@ namespace {
     "#endif\n"                                                 \
     "#endif\n"
 
+// The refraction pass of both families: the background read at the screen position shifted by
+// the texture's alpha (scheme 0: also the vertex alpha; else the texture read at the screen).
+#define EFFECT_REFRACTION_DECLARATIONS                                                   \
+    "#ifdef USE_REFRACTION\nuniform int u_scheme;\nuniform float u_offset;\n#endif\n" \
+    "#if defined(USE_REFRACTION) || defined(USE_BLEND)\nuniform sampler2D u_bgTex;\nvarying vec4 v_clipPos;\n#endif\n"
+// Opens "#ifdef USE_REFRACTION ... #else": the caller's own colour code and "#endif" follow.
+#define EFFECT_REFRACTION_READ                                   \
+    "#ifdef USE_REFRACTION\n"                                    \
+    "    vec2 screen = v_clipPos.xy * 0.5 / v_clipPos.w + 0.5;\n" \
+    "    float shift;\n"                                         \
+    "    if (u_scheme == 0) {\n"                                 \
+    "        vec4 diffuse = texture2D(CC_Texture0, v_texCoord);\n" \
+    "        shift = v_color.a * diffuse.a * 0.01 * u_offset;\n"   \
+    "    } else {\n"                                             \
+    "        vec4 diffuse = texture2D(CC_Texture0, screen);\n"     \
+    "        shift = diffuse.a * 0.01 * u_offset;\n"               \
+    "    }\n"                                                    \
+    "    screen.y += shift;\n"                                   \
+    "    outColor = texture2D(u_bgTex, screen);\n"               \
+    "#else\n"
+
 constexpr const char* kVertex0 = EFFECT_PRECISION_VERTEX
     "uniform vec4 u_Param0;\n"
     "uniform mat4 u_matView;\n"
@@ -101,24 +122,11 @@ constexpr const char* kFragment0 = EFFECT_PRECISION_FRAGMENT
     "varying MEDIUMP vec2 v_texCoord;\n"
     "#ifdef MASK_TEX\nvarying MEDIUMP vec2 v_maskCoord;\n#endif\n"
     "#ifdef ALPHA_CULLING\nuniform float u_EdgeAttenuation;\nvarying float v_alphaCulling;\n#endif\n"
-    "#ifdef USE_REFRACTION\nuniform int u_scheme;\nuniform float u_offset;\n#endif\n"
-    "#if defined(USE_REFRACTION) || defined(USE_BLEND)\nuniform sampler2D u_bgTex;\nvarying vec4 v_clipPos;\n#endif\n"
+    EFFECT_REFRACTION_DECLARATIONS
     EFFECT_FRAGMENT_SECTIONS
     "void main() {\n"
     "    vec4 outColor;\n"
-    "#ifdef USE_REFRACTION\n"
-    "    vec2 screen = v_clipPos.xy * 0.5 / v_clipPos.w + 0.5;\n"
-    "    float shift;\n"
-    "    if (u_scheme == 0) {\n"
-    "        vec4 diffuse = texture2D(CC_Texture0, v_texCoord);\n"
-    "        shift = v_color.a * diffuse.a * 0.01 * u_offset;\n"
-    "    } else {\n"
-    "        vec4 diffuse = texture2D(CC_Texture0, screen);\n"
-    "        shift = diffuse.a * 0.01 * u_offset;\n"
-    "    }\n"
-    "    screen.y += shift;\n"
-    "    outColor = texture2D(u_bgTex, screen);\n"
-    "#else\n"
+    EFFECT_REFRACTION_READ
     "    vec4 diffuse = texture2D(CC_Texture0, v_texCoord);\n"
     "    diffuse.rgb *= u_Param0.x;\n"
     "    outColor = v_color * diffuse;\n"
@@ -147,25 +155,28 @@ constexpr const char* kVertex1 = EFFECT_PRECISION_VERTEX
     "attribute vec4 ea_color;\n"
     "varying LOWP vec4 v_color;\n"
     "varying MEDIUMP vec2 v_texCoord;\n"
-    "#ifdef USE_BLEND\nvarying vec4 v_clipPos;\n#endif\n"
+    "#if defined(USE_REFRACTION) || defined(USE_BLEND)\nvarying vec4 v_clipPos;\n#endif\n"
     "void main() {\n"
     "    gl_Position = u_matViewProj * vec4(ea_pos, 1.0);\n"
     "    v_texCoord = ea_texCoord;\n"
     "    vec4 color = ea_color * u_displayColor;\n"
     "#ifdef PREMULTIPLIED_BLEND\n    color.rgb *= color.a;\n#endif\n"
     "    v_color = color;\n"
-    "#ifdef USE_BLEND\n    v_clipPos = gl_Position;\n#endif\n"
+    "#if defined(USE_REFRACTION) || defined(USE_BLEND)\n    v_clipPos = gl_Position;\n#endif\n"
     "}\n";
 
 constexpr const char* kFragment1 = EFFECT_PRECISION_FRAGMENT
     "uniform float u_Brightness;\n"
     "varying LOWP vec4 v_color;\n"
     "varying MEDIUMP vec2 v_texCoord;\n"
-    "#ifdef USE_BLEND\nuniform sampler2D u_bgTex;\nvarying vec4 v_clipPos;\n#endif\n"
+    EFFECT_REFRACTION_DECLARATIONS
     EFFECT_FRAGMENT_SECTIONS
     "void main() {\n"
-    "    vec4 outColor = v_color * texture2D(CC_Texture0, v_texCoord);\n"
+    "    vec4 outColor;\n"
+    EFFECT_REFRACTION_READ
+    "    outColor = v_color * texture2D(CC_Texture0, v_texCoord);\n"
     "    outColor.rgb *= u_Brightness;\n"
+    "#endif\n"
     EFFECT_FRAGMENT_CODE
     EFFECT_FRAGMENT_BLEND
     "    gl_FragColor = outColor;\n"

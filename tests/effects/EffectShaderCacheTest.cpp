@@ -173,5 +173,27 @@ TEST_F(EffectShaderPrograms, EveryFlagAloneAndTheCombinationsCompileAndLinkWithT
     EXPECT_TRUE(errors.lines().empty()) << errors.joined();
 }
 
+TEST_F(EffectShaderPrograms, RibbonRefractionReadsTheBackgroundWithTheRibbonAttributes) {
+    engine::testing::CapturedErrors errors;
+    onRenderThread([] {
+        Cache* cache = Cache::getInstance();
+        for (uint32_t flags : {uint32_t(Cache::kRefraction), Cache::kRefraction | Cache::kHSL | Cache::kTColor}) {
+            SCOPED_TRACE(flags);
+            engine::GLProgram* program = cache->getProgram(1, flags);
+            ASSERT_NE(program, nullptr);
+            ASSERT_NE(program->getProgram(), 0u);
+            EXPECT_EQ(program->getAttribLocation("ea_pos"), 0);
+            EXPECT_EQ(program->getAttribLocation("ea_texCoord"), 1);
+            EXPECT_EQ(program->getAttribLocation("ea_color"), 2);
+            // Active only when the refraction code is compiled in.
+            for (const char* name : {"u_matViewProj", "u_displayColor", "u_bgTex", "u_offset", "u_scheme"})
+                EXPECT_GE(program->getUniformLocation(name), 0) << name;
+        }
+        EXPECT_LT(cache->getProgram(1, 0)->getUniformLocation("u_bgTex"), 0);
+        EXPECT_GE(cache->getProgram(1, 0)->getUniformLocation("u_Brightness"), 0);
+    });
+    EXPECT_TRUE(errors.lines().empty()) << errors.joined();
+}
+
 }  // namespace
 }  // namespace Eff3D
