@@ -11,7 +11,7 @@ PUScriptCompiler* PUScriptCompiler::getInstance() {
     return &instance;
 }
 
-const PUScriptTree* PUScriptCompiler::compile(const std::string& fullPath) {
+PUScriptTree* PUScriptCompiler::compile(const std::string& fullPath) {
     if (auto found = trees_.find(fullPath); found != trees_.end()) return found->second.get();
     FileUtils* files = FileUtils::getInstance();
     if (!files || fullPath.empty()) return nullptr;

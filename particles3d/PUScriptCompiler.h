@@ -15,7 +15,7 @@ public:
 
     // The tree of a file by its full path; null when the file is missing, empty or malformed
     // (the reason is logged). Failures are not cached: a mended file compiles next time.
-    const PUScriptTree* compile(const std::string& fullPath);
+    PUScriptTree* compile(const std::string& fullPath);
     // Drops every cached tree.
     void purge();
     std::size_t cachedFileCount() const { return trees_.size(); }

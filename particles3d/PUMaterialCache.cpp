@@ -1,0 +1,40 @@
+#include "particles3d/PUMaterialCache.h"
+
+#include "particles3d/CCPUMaterialTranslator.h"
+#include "particles3d/PUScriptCompiler.h"
+
+namespace engine {
+
+PUMaterialCache* PUMaterialCache::getInstance() {
+    static PUMaterialCache instance;
+    return &instance;
+}
+
+bool PUMaterialCache::loadMaterials(const std::string& fullPath) {
+    if (loadedFiles_.count(fullPath)) return true;
+    PUScriptTree* tree = PUScriptCompiler::getInstance()->compile(fullPath);
+    if (!tree) return false;
+    for (const auto& node : tree->nodes) {
+        if (node->isObject() && node->name == "material") CCPUMaterialTranslator::translate(*tree, *node);
+    }
+    loadedFiles_.insert(fullPath);
+    return true;
+}
+
+PUMaterial* PUMaterialCache::addMaterial(std::unique_ptr<PUMaterial> material) {
+    auto& slot = materials_[material->name];
+    slot = std::move(material);
+    return slot.get();
+}
+
+PUMaterial* PUMaterialCache::getMaterial(const std::string& name) const {
+    auto found = materials_.find(name);
+    return found == materials_.end() ? nullptr : found->second.get();
+}
+
+void PUMaterialCache::purge() {
+    materials_.clear();
+    loadedFiles_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "particles3d/PUScriptValues.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace engine {
+
+std::optional<bool> parseScriptBool(const std::string& word) {
+    if (word == "on" || word == "true" || word == "yes") return true;
+    if (word == "off" || word == "false" || word == "no") return false;
+    return std::nullopt;
+}
+
+std::optional<float> parseScriptFloat(const std::string& word) {
+    if (word.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(word.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE) return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint32_t> parseScriptUnsigned(const std::string& word) {
+    if (word.empty() || word[0] < '0' || word[0] > '9') return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(word.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || value > 0xFFFFFFFFul) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+const std::string* singleValue(const PUScriptNode& node) {
+    return node.values.size() == 1 ? &node.values.front() : nullptr;
+}
+
+}  // namespace engine
