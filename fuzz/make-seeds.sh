@@ -171,6 +171,13 @@ for name, system in (("gravity", gravity), ("radius", radius)):
     open(f"{sys.argv[1]}/{name}", "wb").write(plistlib.dumps(system))
 PY
 
+# Particle and material scripts: nested objects, quoted words and both comment forms.
+mkdir -p "$root/particle_scripts"
+printf 'system fire\n{\n  technique\n  {\n    material Flare // the texture\n    renderer Billboard\n    {\n      billboard_type oriented_self\n      texture_coords_rows 2\n    }\n    emitter Point e1 { emission_rate 10 }\n    affector Jet {}\n  }\n}\n' \
+  > "$root/particle_scripts/system"
+printf 'material Flare\n{\n  technique { pass\n  {\n    /* blend */ scene_blend src_alpha one\n    depth_write off\n    texture_unit { texture "flare 1.png" }\n  } }\n}\n' \
+  > "$root/particle_scripts/material"
+
 # A text-form advance-sprite configuration: two image files, frame entries with circle counts.
 mkdir -p "$root/spr_advance_config"
 printf '[images]\nFileName1=hero.igs\nFileName2=hero2.igs\n[frames]\n0 1 2\n1 2 1\n0 7 0\n' \
