@@ -4,13 +4,6 @@
 
 namespace engine {
 
-Bone3D* Bone3D::create(const std::string& name) {
-    auto* bone = new Bone3D();
-    bone->name_ = name;
-    bone->autorelease();
-    return bone;
-}
-
 MeshSkin* MeshSkin::create(const std::vector<Bone3D*>& bones, const std::vector<Mat4>& invBindPose) {
     auto* skin = new MeshSkin();
     for (Bone3D* bone : bones) {

@@ -1,29 +1,14 @@
 #pragma once
-// The least of a skeleton that meshes draw with until 3D sprites own theirs: bones with a parent
-// and a world matrix, and a skin (bones with their inverse bind poses) that answers the matrix
-// palette, three transposed rows of (world x inverse bind pose) per bone. Game thread.
+// A mesh's skin: bones with their inverse bind poses, answering the matrix palette, three
+// transposed rows of (world x inverse bind pose) per bone. Game thread.
 #include <string>
 #include <vector>
 
+#include "engine/3d/Bone3D.h"
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 
 namespace engine {
-
-class Bone3D : public Ref {
-public:
-    static Bone3D* create(const std::string& name);
-    const std::string& getName() const { return name_; }
-    Bone3D* getParentBone() const { return parent_; }
-    void setParentBone(Bone3D* parent) { parent_ = parent; }  // not retained
-    const Mat4& getWorldMat() const { return world_; }
-    void setWorldMat(const Mat4& world) { world_ = world; }
-
-private:
-    std::string name_;
-    Bone3D* parent_ = nullptr;
-    Mat4 world_;
-};
 
 class MeshSkin : public Ref {
 public:

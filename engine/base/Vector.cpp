@@ -27,9 +27,7 @@ int Vector::appendRaw(Ref* item) {
     if (step_ == 0) step_ = kDefaultStep;
     if (!items_ && !reserve(step_)) return -1;
     if (count_ == capacity_) {
-        int grown = step_ + static_cast<int>(static_cast<float>(capacity_) * 1.25f);
-        grown -= grown % step_;
-        if (!reserve(grown)) return -1;
+        if (!reserve(grownCapacity(step_, capacity_))) return -1;
     }
     items_[count_] = item;
     return count_++;

@@ -12,6 +12,11 @@ public:
     static constexpr int kDefaultStep = 6;
 
     explicit Vector(int step = kDefaultStep) : step_(step) {}
+    // The capacity a full array of that step grows to; other flat arrays grow by it too.
+    static int grownCapacity(int step, int capacity) {
+        const int grown = step + static_cast<int>(static_cast<float>(capacity) * 1.25f);
+        return grown - grown % step;
+    }
     // Copies the items and retains each copy.
     Vector(const Vector& other);
     Vector& operator=(const Vector&) = delete;

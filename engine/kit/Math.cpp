@@ -31,6 +31,23 @@ Quaternion Quaternion::normalized() const {
     return l > 0 ? Quaternion{x / l, y / l, z / l, w / l} : *this;
 }
 
+Quaternion slerp(const Quaternion& a, const Quaternion& b, float t) {
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    float cosine = a.dot(b);
+    const float sign = cosine < 0 ? -1.0f : 1.0f;
+    cosine *= sign;
+    float wa = 1 - t, wb = t * sign;
+    if (cosine < 0.9995f) {
+        const float angle = std::acos(cosine);
+        const float inverseSine = 1 / std::sin(angle);
+        wa = std::sin((1 - t) * angle) * inverseSine;
+        wb = std::sin(t * angle) * inverseSine * sign;
+    }
+    const Quaternion q{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+    return q.normalized();
+}
+
 Mat4 Mat4::translation(float x, float y, float z) {
     Mat4 r;
     r.m[12] = x, r.m[13] = y, r.m[14] = z;

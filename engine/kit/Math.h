@@ -87,7 +87,12 @@ struct Quaternion {
                 w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
     }
     Quaternion conjugated() const { return {-x, -y, -z, w}; }
+    float dot(const Quaternion& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
 };
+
+// Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc; nearly equal
+// rotations are interpolated linearly and normalised.
+Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
 
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -65,6 +65,33 @@ TEST(KitMath, DecomposeGivesBackScaleRotationAndTranslation) {
     EXPECT_NEAR(rotation.w * sign, q.w, 1e-4f);
 }
 
+TEST(KitMath, SlerpTurnsAtAnEvenRateAlongTheShorterArc) {
+    const float h = std::sqrt(0.5f);
+    const Quaternion quarterZ(0, 0, h, h);
+    struct Case {
+        Quaternion from, to;
+        float t;
+        Quaternion expected;
+    };
+    const float e = std::sin(kPi / 16), c = std::cos(kPi / 16);
+    const Case cases[] = {
+        {{}, quarterZ, 0, {}},
+        {{}, quarterZ, 1, quarterZ},
+        {{}, quarterZ, 0.25f, {0, 0, e, c}},  // a quarter of 90 degrees
+        // The other sign of the same end rotation takes the same short way.
+        {{}, {0, 0, -h, -h}, 0.25f, {0, 0, e, c}},
+        {quarterZ, quarterZ, 0.5f, quarterZ},
+    };
+    for (const Case& k : cases) {
+        const Quaternion q = slerp(k.from, k.to, k.t);
+        const float sign = q.dot(k.expected) < 0 ? -1.0f : 1.0f;
+        EXPECT_NEAR(q.x * sign, k.expected.x, 1e-5f);
+        EXPECT_NEAR(q.y * sign, k.expected.y, 1e-5f);
+        EXPECT_NEAR(q.z * sign, k.expected.z, 1e-5f);
+        EXPECT_NEAR(q.w * sign, k.expected.w, 1e-5f);
+    }
+}
+
 TEST(KitNodeModel, AnchorPointLandsOnThePositionAndRotationTurnsClockwise) {
     NodeTransformState s;
     s.position = {100, 50, 0};
