@@ -1,0 +1,46 @@
+#include "sprite3d/Sprite3DCache.h"
+
+#include <algorithm>
+
+#include "engine/3d/MeshVertexData.h"
+
+namespace engine {
+
+Sprite3DCache::Sprite3DData::~Sprite3DData() {
+    for (MeshVertexData* data : meshVertexDatas) data->release();
+}
+
+void Sprite3DCache::Sprite3DData::addVertexData(MeshVertexData* data) {
+    data->retain();
+    meshVertexDatas.push_back(data);
+}
+
+Sprite3DCache* Sprite3DCache::getInstance() {
+    static auto* instance = new Sprite3DCache();
+    return instance;
+}
+
+Sprite3DCache::Sprite3DData* Sprite3DCache::getSpriteData(const std::string& key) const {
+    const auto found = entries_.find(key);
+    return found == entries_.end() ? nullptr : found->second.get();
+}
+
+bool Sprite3DCache::addSpriteData(const std::string& key, std::unique_ptr<Sprite3DData> entry) {
+    const auto [slot, added] = entries_.try_emplace(key, nullptr);
+    if (!added) return false;
+    slot->second = std::move(entry);
+    keys_.push_back(key);
+    return true;
+}
+
+void Sprite3DCache::removeSpriteData(const std::string& key) {
+    if (entries_.erase(key) == 0) return;
+    keys_.erase(std::find(keys_.begin(), keys_.end(), key));
+}
+
+void Sprite3DCache::removeAllSpriteData() {
+    entries_.clear();
+    keys_.clear();
+}
+
+}  // namespace engine
