@@ -16,6 +16,7 @@
 #include "tests/armature/C2BFixtures.h"
 #include "tests/effects/GfxFixtures.h"
 #include "tests/engine/3d/ModelFixtures.h"
+#include "tests/modfiles/PeeKeys.h"
 #include "tests/files/FilesTestSupport.h"
 #include "utils/DesCipher.h"
 
@@ -161,6 +162,15 @@ void effectSeeds() {
     seed("render_style", "v1", textBytes(v1));
 }
 
+void peeSeeds() {
+    namespace keys = engine::pee_keys;
+    std::string attributes;
+    for (const keys::Key& key : keys::kAll) attributes += std::string(" ") + key.token + " 10 20 a\\b.png 4 5 6 7 8 2.5";
+    seed("pee_file", "v8", textBytes("8 body " + std::to_string(std::size(keys::kAll)) + attributes));
+    seed("pee_file", "v7", textBytes("7 /chars models\\hero.obj 1 " + std::string(keys::kTexture.token) + " t\\skin"));
+    seed("pee_file", "v4", textBytes("4 chars body skin one two add"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_seeds <corpus root>\n";
@@ -176,6 +186,7 @@ int main(int argc, char** argv) {
         modelSeeds();
         armatureSeeds();
         effectSeeds();
+        peeSeeds();
     } catch (const std::exception& e) {
         std::cerr << "make_seeds: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,189 @@
+#include "modfiles/PeeReader.h"
+
+#include "effects/EffectShaderCache.h"
+#include "effects/EmitterResKinds.h"
+#include "engine/base/HashResName.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "files/TextureExtension.h"
+#include "modfiles/PeeLog.h"
+#include "modfiles/ResPath.h"
+#include "utils/GbkConvert.h"
+#include "utils/TextTokenReader.h"
+
+namespace engine {
+namespace {
+
+constexpr int kFirstKeyedVersion = 8;
+constexpr int kTextureLoaded = 2;
+
+// A name from the file as a path under root, or empty (reported) when it leaves root.
+std::string pathUnder(const std::string& root, const std::string& name) {
+    const std::optional<std::string> clean = CleanRelativePath(name);
+    if (!clean) {
+        MODFILE_RES_ERROR(source::kPeeReader, "engine::CPeeReader::parse", name, kResParsing,
+                          "path outside the resource folder");
+        return {};
+    }
+    if (root.empty() || root.back() == '/') return root + *clean;
+    return root + "/" + *clean;
+}
+
+// Below version 8 a name with a folder keeps only its file name without extension.
+std::string legacyMeshName(const std::string& name) {
+    const size_t slash = name.rfind('\\');
+    if (slash == std::string::npos) return name;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return name.substr(slash + 1);
+    if (dot > slash + 1) return name.substr(slash + 1, dot - slash - 1);
+    return name;
+}
+
+}  // namespace
+
+int ReadCount(CTextTokenReader& reader) {
+    const int count = reader.ReadInt();
+    return count == CTextTokenReader::kMissingInt ? 0 : count;
+}
+
+bool CPeeReader::parse(CTextTokenReader& reader, int version) {
+    if (version == -1) version = reader.ReadInt();
+    if (version > kMaxVersion) {
+        logError("ERROR: You use pee file version > %d", kMaxVersion);
+        version = kFirstKeyedVersion;
+    }
+    if (version < kFirstKeyedVersion) return parseLegacy(reader, version);
+    rootPath = Eff3D::EffectShaderCache::getInstance()->getEffect3DResPath();
+    name = reader.ReadString();
+    if (name.empty()) return false;
+    name = ConvertGBKToUTF8(name);
+    return parseAttributes(reader);
+}
+
+bool CPeeReader::parseLegacy(CTextTokenReader& reader, int version) {
+    std::string folder = reader.ReadString();
+    if (!folder.empty() && folder.front() == '/') folder.erase(0, 1);  // relative to the resources
+    const std::string resources = Eff3D::EffectShaderCache::getInstance()->getEffect3DResPath();
+    rootPath = folder.empty() ? resources : pathUnder(resources, folder);
+    if (rootPath.empty()) return false;
+    name = reader.ReadString();
+    if (name.empty()) return false;
+    name = ConvertGBKToUTF8(legacyMeshName(name));
+    if (version == 7) return parseAttributes(reader);
+    const std::string texture = reader.ReadString();
+    if (!texture.empty()) setTexturePath(texture, rootPath);
+    const int unused = version == 3 || version == 4 ? 2 : version == 5 || version == 6 ? 1 : 0;
+    for (int i = 0; i < unused; ++i) reader.ReadString();
+    renderStyle = reader.ReadString();
+    return true;
+}
+
+bool CPeeReader::parseAttributes(CTextTokenReader& reader) {
+    const int count = ReadCount(reader);
+    char token[CTextTokenReader::kTextTokenMax + 1];
+    // A count larger than the attributes present stops at the end of the text.
+    for (int i = 0; i < count && !reader.AtEnd(); ++i) {
+        token[0] = 0;
+        reader.NextToken(token, sizeof token);
+        const uint32_t key = HashResName(token);
+        if (!parseAttribute(reader, key))
+            logError("ERROR: unsupport pee attribute:%u, Please update Engine to support this pee!", key);
+    }
+    return true;
+}
+
+bool CPeeReader::parseAttribute(CTextTokenReader& reader, uint32_t key) {
+    auto readPair = [&reader](auto& pair, auto read) {
+        pair[0] = read();
+        pair[1] = read();
+    };
+    auto readInt = [&reader] { return reader.ReadInt(); };
+    auto readFloat = [&reader] { return reader.ReadFloat(); };
+    switch (key) {
+        case 0x1CC75BEC: setTexturePath(reader.ReadString(), rootPath); break;
+        case 0x1C67659C: uvAniBlendMode = reader.ReadInt(); break;
+        case 0x3879FEE3: wrapMode = reader.ReadInt(); break;
+        case 0x3CFD1FE7: reader.ReadInt(); break;
+        case 0x4EA835BA: castShadow = true; break;
+        case 0x55F91986: readPair(uvAniLoop, readInt); break;
+        case 0x5E73B26F: readPair(uvAniRepeat, readFloat); break;
+        case 0x6ECD4CFF:
+        case 0xE3BF08C5:
+            for (int i = 0; i < 4; ++i) reader.ReadFloat();
+            break;
+        case 0x6F602F47:
+        case 0xCFD91209: break;
+        case 0x77CFCFC6:
+            readPair(uvAniSpeed, readInt);
+            uvAniMaskTexture = joinedTexturePath(reader.ReadString());
+            break;
+        case 0x78EBF3EC: noForceDepthWrite = true; break;
+        case 0xB3D1988F: readPair(uvAniSpeed, readInt); break;
+        case 0xB613241D: {
+            uvAniColorTexture = joinedTexturePath(reader.ReadString());
+            uvAniMaskTexture = joinedTexturePath(reader.ReadString());
+            readPair(uvAniSpeed, readInt);
+            break;
+        }
+        case 0xB7101439: {
+            const int divisor = reader.ReadInt();
+            if (divisor > 0 && divisor != CTextTokenReader::kMissingInt) uvAniSpeedScale = 0.0001 / divisor;
+            break;
+        }
+        case 0xB8468D23: uvAniSpace = reader.ReadInt(); break;
+        case 0xC7441791: readPair(uvAniOffset, readFloat); break;
+        case 0xCB450320: renderStyle = reader.ReadString(); break;
+        case 0xD60B1B59: keepOutline = false; break;
+        case kEdgeEffectKey: {
+            std::vector<float> values;
+            for (int i = 0; i < 8; ++i) values.push_back(float(reader.ReadInt() / 255.0));
+            values.push_back(reader.ReadFloat());
+            extraAttributes[key] = std::move(values);
+            edgeEffect = true;
+            break;
+        }
+        default: return false;
+    }
+    return true;
+}
+
+void CPeeReader::setTexturePath(const std::string& texture, const std::string& root) {
+    const std::string full = pathUnder(root, texture);
+    if (full.empty()) return;
+    const size_t slash = full.rfind('/');
+    const size_t dot = full.find('.', slash == std::string::npos ? 0 : slash + 1);
+    if (dot == std::string::npos) {
+        const std::string& extension = GlobalFunc::GetDefaultTxtExt();
+        diffuseTexture = full + extension;
+        normalTexture = full + "_n" + extension;
+        return;
+    }
+    // The extension as written, so a "Stone.PNG" keeps its name on case-sensitive file systems.
+    diffuseTexture = full;
+    normalTexture = full.substr(0, dot) + "_n" + full.substr(dot);
+}
+
+std::string CPeeReader::joinedTexturePath(const std::string& texture) const {
+    std::string path = pathUnder(rootPath, texture);
+    if (!path.empty()) GlobalFunc::AddDefaultTxtExt(path);
+    return path;
+}
+
+bool CPeeReader::isReady() const {
+    if (!loaded) return false;
+    if (name.empty()) return true;
+    TextureCache* cache = TextureCache::getInstance();
+    for (const std::string* path : {&diffuseTexture, &uvAniMaskTexture, &uvAniColorTexture}) {
+        if (path->empty()) continue;
+        Texture2D* texture = cache->getTextureForKey(*path);
+        if (texture && texture->getResState() != kTextureLoaded) return false;
+    }
+    return true;
+}
+
+void CPeeReader::preloadTexturesAsync() const {
+    for (const std::string* path : {&diffuseTexture, &uvAniMaskTexture, &uvAniColorTexture})
+        if (!path->empty()) Eff3D::LoadTextureWithDefaultExtAsync(*path);
+}
+
+}  // namespace engine
