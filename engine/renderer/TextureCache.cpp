@@ -164,6 +164,16 @@ Texture2D* TextureCache::getWhite2x2Texture() {
     return texture;
 }
 
+Texture2D* TextureCache::getDummyTexture() {
+    if (Texture2D* dummy = getTextureForKey(kDummyTextureKey)) return dummy;
+    auto* texture = new Texture2D();
+    texture->autorelease();
+    // The renderer's white twin lives on the render thread, so the dummy makes its own.
+    if (!texture->initAsDummy(nullptr)) return nullptr;
+    addUserTexture(texture, kDummyTextureKey);
+    return texture;
+}
+
 void TextureCache::removeTextureForKey(const std::string& key) {
     auto found = findEntry(key);
     if (found == textures_.end()) return;

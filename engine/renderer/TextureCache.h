@@ -21,6 +21,7 @@ class Texture2D;
 class TextureCache : public Ref {
 public:
     static constexpr const char* kWhiteTextureKey = "/cc_2x2_white_image";
+    static constexpr const char* kDummyTextureKey = "/dummyTexture";
 
     // The process's cache (created on first use; emptied and dropped by the director's purge).
     static TextureCache* getInstance();
@@ -45,6 +46,8 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     std::string getKeyForTexture(const Texture2D* texture) const;
     Texture2D* getWhite2x2Texture();
+    // 1 x 1 opaque white, loaded at once: what a texture slot samples when nothing is bound to it.
+    Texture2D* getDummyTexture();
     void removeTextureForKey(const std::string& key);
     // Removes the entry of the key (as passed or as full path) only while it holds the texture.
     void removeTextureForKeyIfHolds(const std::string& key, const Texture2D* texture);

@@ -61,6 +61,18 @@ TEST_F(TextureCacheTest, UserTextureUnderAPresentKeyIsNeitherStoredNorRetained) 
     second->release();
 }
 
+TEST_F(TextureCacheTest, TheDummyTextureIsMadeOnceUnderItsKeyAndLoaded) {
+    Texture2D* dummy = cache->getDummyTexture();
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(cache->getDummyTexture(), dummy);
+    EXPECT_EQ(cache->getTextureForKey("/dummyTexture"), dummy);
+    EXPECT_NE(dummy, cache->getWhite2x2Texture());
+    EXPECT_EQ(dummy->getResState(), Texture2D::kResLoaded);
+    EXPECT_EQ(dummy->getPixelsWide(), 1);
+    EXPECT_EQ(dummy->getPixelsHigh(), 1);
+    EXPECT_EQ(dummy->getPixelFormat(), PixelFormat::RGBA8888);
+}
+
 TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesOthersHold) {
     Texture2D* held = cache->addImage("a.png");
     held->retain();
