@@ -45,8 +45,7 @@ public:
         ASSERT_TRUE(engine::testing::stepUntil([] { engine::getGameScheduler()->update(0); },
                                                [&] { return engine::SimpleSpeechEngine::getInstance()->getRecordInfo(path).state == 1; }));
     }
-
-private:
+    // The source the recorder opened last.
     static FakeCaptureSource*& source() {
         static FakeCaptureSource* current = nullptr;
         return current;
