@@ -147,6 +147,8 @@ public:
     DirectorNode* getNotificationNode() const { return notificationNode_; }
     void addUpdateComponent(DirectorComponent* component);
     void removeUpdateComponent(DirectorComponent* component);
+    // Not owned; null removes them.
+    void setSceneRenderHooks(SceneRenderHooks* hooks) { sceneRenderHooks_ = hooks; }
 
     // --- projection and conversion ---
     void setProjection(int kind);
@@ -376,6 +378,7 @@ private:
     // Deferred work.
     std::vector<DirtyRef*> endOfFrame_;
     std::vector<DirectorComponent*> components_;
+    SceneRenderHooks* sceneRenderHooks_ = nullptr;
     std::vector<RemoveUnusedStep> removeUnusedSteps_;
 
     // Scenes and geometry.

@@ -179,7 +179,11 @@ void Director::drawScene() {
     writeClearRecord();
     if (nextScene_) setNextScene();
     pushMatrix(MatrixStack::ModelView);
-    if (runningScene_) runningScene_->render();
+    if (runningScene_) {
+        if (sceneRenderHooks_) sceneRenderHooks_->beforeSceneRender();
+        runningScene_->render();
+        if (sceneRenderHooks_) sceneRenderHooks_->afterSceneRender();
+    }
     if (notificationNode_) notificationNode_->visit(dmath::Mat4::identity(), 0);
     if (displayStats_) showStats();
     writeRenderRecord(0, 0);

@@ -35,6 +35,15 @@ public:
     virtual void onFrameStart() = 0;
 };
 
+// Work wrapped around every render of the running scene (render-target nodes are begun before
+// it and checked for a missing end after it); not called when the frame only visits.
+class SceneRenderHooks {
+public:
+    virtual ~SceneRenderHooks() = default;
+    virtual void beforeSceneRender() = 0;
+    virtual void afterSceneRender() = 0;
+};
+
 // The director's event dispatcher as the scene layer provides it.
 class DirectorEvents {
 public:

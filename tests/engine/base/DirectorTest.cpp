@@ -50,6 +50,13 @@ struct RecordingScene : DirectorScene {
     void visitWithoutRender() override { calls->push_back("visitOnly"); }
 };
 
+struct RecordingRenderHooks : SceneRenderHooks {
+    std::vector<std::string>* calls;
+    explicit RecordingRenderHooks(std::vector<std::string>* log) : calls(log) {}
+    void beforeSceneRender() override { calls->push_back("before"); }
+    void afterSceneRender() override { calls->push_back("after"); }
+};
+
 struct CountingLock : DirectorScriptHost {
     int saves = 0, restores = 0;
     int token = 7;
@@ -148,6 +155,30 @@ TEST_F(DirectorTest, NotRenderStillRunsScriptsAndSwitchesScenesButOnlyVisits) {
     frame(kSecond / 60);
     EXPECT_EQ(calls, (std::vector<std::string>{"enter", "enterDone", "visitOnly"}));
     EXPECT_EQ(application.frames.size(), 1u);
+    scene->release();
+}
+
+TEST_F(DirectorTest, SceneRenderHooksWrapTheRenderOnlyWhenASceneIsDrawn) {
+    std::vector<std::string> calls;
+    RecordingRenderHooks hooks(&calls);
+    director->setSceneRenderHooks(&hooks);
+    frame(kSecond / 60);  // no running scene yet
+    EXPECT_TRUE(calls.empty());
+
+    auto* scene = new RecordingScene(&calls);
+    director->runWithScene(scene);
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter", "enterDone", "before", "render", "after"}));
+
+    calls.clear();
+    director->setNotRender(true);
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"visitOnly"}));
+    director->setNotRender(false);
+    director->setSceneRenderHooks(nullptr);
+    calls.clear();
+    frame(kSecond / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"render"}));
     scene->release();
 }
 
