@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/2d/DrawNodeProxy.h"
+#include "engine/2d/DrawNodeRecordHead.h"
 #include "engine/2d/DrawVertexBuffer.h"
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/2d/SceneServices.h"
@@ -249,25 +250,11 @@ void DrawNode::clear() {
 void DrawNode::draw(const Mat4& transform, std::uint32_t flags) {
     if (!proxy_) return;
     const bool renderTarget = isRenderTargetActive();
-    if (renderTarget) {
-        DrawNodeProxy* twin = proxy_;
-        ThreadTaskManager::getInstance()->postRenderTask([twin] { twin->retainForTemporaryCommands(); });
-    }
-    using R = DrawNodeDrawRecord;
-    std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), R::kSize, R::kId, 0);
+    if (renderTarget) retainTwinForRenderTarget(proxy_);
+    std::uint8_t* record = writeDrawNodeRecordHead<DrawNodeDrawRecord>(*this, transform, flags);
     if (!record) return;
-    writeCommandField(record, R::kProxy, proxy_);
-    writeCommandField(record, R::kGlobalZ, globalZOrder_);
-    writeCommandField(record, R::kOrderKey, drawOrderKey_);
-    writeCommandField(record, R::kBlendSrc, blend_.src);
-    writeCommandField(record, R::kBlendDst, blend_.dst);
-    writeCommandField(record, R::kTransform, transform.m);
-    writeCommandField(record, R::kFlags, flags);
-    const std::uint8_t colour[4] = {displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_};
-    writeCommandField(record, R::kColor, colour);
-    writeCommandField(record, R::kLineWidth, lineWidth_);
     const std::uint32_t target = renderTarget ? 1 : 0;
-    writeCommandField(record, R::kRenderTarget, target);
+    writeCommandField(record, DrawNodeDrawRecord::kRenderTarget, target);
 }
 
 Rect DrawNode::localBounds() const {

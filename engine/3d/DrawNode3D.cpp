@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/2d/DrawNodeRecordHead.h"
 #include "engine/2d/DrawVertexBuffer.h"
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/2d/SceneServices.h"
@@ -187,24 +188,11 @@ void DrawNode3D::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
 void DrawNode3D::draw(const Mat4& transform, std::uint32_t flags) {
     if (!proxy_) return;
     const bool renderTarget = isRenderTargetActive();
-    if (renderTarget) {
-        DrawNode3DProxy* twin = proxy_;
-        ThreadTaskManager::getInstance()->postRenderTask([twin] { twin->retainForTemporaryCommands(); });
-    }
+    if (renderTarget) retainTwinForRenderTarget(proxy_);
     if (material_ && material_->isDirty()) Director::getInstance()->keepUntilFrameEnd(material_);
     using R = DrawNode3DDrawRecord;
-    std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), R::kSize, R::kId, 0);
+    std::uint8_t* record = writeDrawNodeRecordHead<R>(*this, transform, flags);
     if (!record) return;
-    writeCommandField(record, R::kProxy, proxy_);
-    writeCommandField(record, R::kGlobalZ, globalZOrder_);
-    writeCommandField(record, R::kOrderKey, drawOrderKey_);
-    writeCommandField(record, R::kBlendSrc, blend_.src);
-    writeCommandField(record, R::kBlendDst, blend_.dst);
-    writeCommandField(record, R::kTransform, transform.m);
-    writeCommandField(record, R::kFlags, flags);
-    const std::uint8_t colour[4] = {displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_};
-    writeCommandField(record, R::kColor, colour);
-    writeCommandField(record, R::kLineWidth, lineWidth_);
     const MaterialParamData* params = material_ ? &material_->getParams() : nullptr;
     const std::uint8_t states[4] = {
         std::uint8_t(renderTarget ? 1 : 0),
