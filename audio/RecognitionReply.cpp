@@ -1,8 +1,8 @@
 #include "audio/RecognitionReply.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+
+#include "utils/JsonText.h"
 
 namespace engine {
 
@@ -31,26 +31,20 @@ std::string readAccessToken(const std::string& body) {
     return std::string(token->value.GetString(), token->value.GetStringLength());
 }
 
+// Written by hand: rapidjson's writer does pointer arithmetic on its empty stack (undefined
+// behaviour the fuzz run's sanitizer stops at), and the reply is a fixed shape.
 std::string dictationLinesAsReply(const std::string& body) {
-    rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-    writer.StartObject();
-    writer.Key("err_msg");
-    writer.String("success.");
-    writer.Key("err_no");
-    writer.Int(0);
-    writer.Key("result");
-    writer.StartArray();
+    std::string out = "{\"err_msg\":\"success.\",\"err_no\":0,\"result\":[";
     for (std::size_t start = 0;;) {
         const std::size_t end = body.find('\n', start);
         const std::size_t stop = end == std::string::npos ? body.size() : end;
-        writer.String(body.data() + start, static_cast<rapidjson::SizeType>(stop - start));
+        if (start != 0) out += ',';
+        appendJsonString(out, std::string_view(body).substr(start, stop - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    writer.EndArray();
-    writer.EndObject();
-    return std::string(out.GetString(), out.GetSize());
+    out += "]}";
+    return out;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "script/PyRef.h"
+#include "utils/JsonText.h"
 
 namespace engine::Python {
 namespace {
@@ -65,33 +66,6 @@ PyObject* toPython(const rapidjson::Value& value, int depth)
     Py_RETURN_NONE;
 }
 
-void appendEscaped(std::string& out, std::string_view text)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out += '"';
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += kDigits[byte >> 4];
-                out += kDigits[byte & 15];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 // The str's UTF-8 (lone surrogates replaced), or false with no error pending.
 bool utf8Of(PyObject* text, std::string& out)
 {
@@ -112,7 +86,7 @@ void appendKey(std::string& out, PyObject* key)
     std::string utf8;
     if (!text || !utf8Of(text.get(), utf8))
         PyErr_Clear();
-    appendEscaped(out, utf8);
+    appendJsonString(out, utf8);
 }
 
 void appendValue(std::string& out, PyObject* value, int depth)
@@ -143,7 +117,7 @@ void appendValue(std::string& out, PyObject* value, int depth)
     } else if (PyUnicode_Check(value)) {
         std::string utf8;
         utf8Of(value, utf8);
-        appendEscaped(out, utf8);
+        appendJsonString(out, utf8);
     } else if (PyLong_Check(value)) {
         PyRef text = PyRef::steal(PyLong_Type.tp_repr(value));
         std::string digits;
