@@ -101,6 +101,53 @@ const RUPSingle* CRUPMgr::AddPathProbeReply(const RUPSlot& probe) {
     return single(m_probeReply, {RUP_PATH_PROBE_REPLY, 0, 0, m_token, asked.sn, asked.ack, asked.time}, nullptr);
 }
 
+const RUPSingle* CRUPMgr::reHello(RUPSingle& into, uint8_t type, uint32_t sn, uint32_t now) {
+    uint8_t body[kReHelloBodySize];
+    WriteLE32(body, m_key);
+    WriteLE32(body + 4, m_token);
+    WriteLE32(body + 8, m_inOrder);
+    return single(into, {type, 0, uint16_t(kReHelloBodySize), m_token, sn, m_inOrder, now}, body);
+}
+
+const RUPSingle* CRUPMgr::AddReHelloPacket(uint32_t now) {
+    if (m_token == 0) return nullptr;
+    return reHello(m_reHello, RUP_REHELLO, ++m_reHellosSent, now);
+}
+
+const RUPSingle* CRUPMgr::AddReHelloAckPacket(uint32_t now, uint32_t answeredSn) {
+    return reHello(m_reHelloAck, RUP_REHELLO_ACK, answeredSn, now);
+}
+
+const RUPSingle* CRUPMgr::AddRttReportPacket(uint32_t now, uint32_t rtt) {
+    const uint8_t zero[2] = {};
+    return single(m_rttReport, {RUP_RTT_REPORT, 0, 2, m_token, 0, rtt, now}, zero);
+}
+
+void CRUPMgr::FreeSingle(uint8_t type) {
+    for (RUPSingle* packet : Pending())
+        if (packet->inUse && packet->bytes[0] == type) packet->inUse = false;
+}
+
+RUPRecv CRUPMgr::store(Stored& into, const RUPSlot& slot) {
+    const RUPHeader header = ReadRUPHeader(slot.packet);
+    if (header.length < kReHelloBodySize) return RUPRecv::Refused;
+    if (after(header.sn, into.newestSn) <= 0) return RUPRecv::Duplicate;
+    into.newestSn = header.sn;
+    into.packet.size = kRUPMinPacket + header.length;
+    std::memcpy(into.packet.bytes, slot.packet, into.packet.size);
+    into.packet.inUse = true;
+    return RUPRecv::Accepted;
+}
+
+bool CRUPMgr::take(Stored& from, ReHelloBody& body, uint32_t& sn) {
+    if (!from.packet.inUse) return false;
+    from.packet.inUse = false;
+    const uint8_t* p = from.packet.bytes + kRUPHeaderSize;
+    body = {ReadLE32(p), ReadLE32(p + 4), ReadLE32(p + 8)};
+    sn = from.newestSn;
+    return true;
+}
+
 void CRUPMgr::Refresh(RUPSlot& slot) {
     if (after(m_inOrder, ReadLE32(slot.packet + 12)) > 0) WriteLE32(slot.packet + 12, m_inOrder);
     SealRUPPacket(slot.packet, slot.type == RUP_HELLO ? 0 : m_key);
@@ -191,9 +238,9 @@ RUPRecv CRUPMgr::RecvPacket(RUPSlot& slot, uint32_t now) {
     case RUP_QUICK_ACK: raisePeerInOrder(header.ack); return RUPRecv::Accepted;
     case RUP_PATH_PROBE:
     case RUP_PATH_PROBE_REPLY:
-    case RUP_RTT_REPORT:
-    case RUP_REHELLO:
-    case RUP_REHELLO_ACK: return RUPRecv::ForSession;
+    case RUP_RTT_REPORT: return RUPRecv::ForSession;
+    case RUP_REHELLO: return store(m_gotReHello, slot);
+    case RUP_REHELLO_ACK: return store(m_gotReHelloAck, slot);
     default: return RUPRecv::Refused;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The RUP packet manager: builds a session's outgoing packets into its send ring or its
 // single-slot buffers, and classifies incoming ones against the receive window.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,15 @@ struct RUPSingle {
 };
 
 enum class RUPRecv { Refused, Duplicate, Accepted, ForSession };
+
+// What a re-hello and its answer carry after the header: the hello key and token of the session
+// being resumed, and the sender's in-order number.
+struct ReHelloBody {
+    uint32_t key = 0;
+    uint32_t token = 0;
+    uint32_t inOrder = 0;
+};
+inline constexpr size_t kReHelloBodySize = 12;
 
 class CRUPMgr {
 public:
@@ -36,6 +46,21 @@ public:
     const RUPSingle* AddQuickAckPacket(uint32_t now);
     const RUPSingle* AddPathProbePacket(uint32_t now, uint32_t pathIndex);
     const RUPSingle* AddPathProbeReply(const RUPSlot& probe);
+    // A re-hello numbers itself (offset 8) so the peer keeps only the newest; the answer
+    // carries the number it answers.
+    const RUPSingle* AddReHelloPacket(uint32_t now);
+    const RUPSingle* AddReHelloAckPacket(uint32_t now, uint32_t answeredSn);
+    const RUPSingle* AddRttReportPacket(uint32_t now, uint32_t rtt);
+    // The single-slot packets a TCP write sends first while they are in use: data-ack,
+    // round-trip report, re-hello, re-hello-ack. Writing one frees its slot.
+    std::array<RUPSingle*, 4> Pending() { return {&m_dataAck, &m_rttReport, &m_reHello, &m_reHelloAck}; }
+    void FreeSingle(uint8_t type);
+    const RUPSingle& PendingReHelloAck() const { return m_reHelloAck; }
+
+    // A stored re-hello (or re-hello-ack) for the receive pass, handed out once; sn receives
+    // its number.
+    bool TakeReHello(ReHelloBody& body, uint32_t& sn) { return take(m_gotReHello, body, sn); }
+    bool TakeReHelloAck(ReHelloBody& body, uint32_t& sn) { return take(m_gotReHelloAck, body, sn); }
 
     // Before (re)sending a ring packet: the acknowledgement field catches up with the in-order
     // number and the check word is renewed.
@@ -63,6 +88,13 @@ private:
     const RUPSingle* single(RUPSingle& into, const RUPHeader& header, const uint8_t* payload);
     void advanceInOrder();
     void raisePeerInOrder(uint32_t sn);
+    struct Stored {
+        RUPSingle packet;
+        uint32_t newestSn = 0;
+    };
+    RUPRecv store(Stored& into, const RUPSlot& slot);
+    static bool take(Stored& from, ReHelloBody& body, uint32_t& sn);
+    const RUPSingle* reHello(RUPSingle& into, uint8_t type, uint32_t sn, uint32_t now);
 
     uint32_t m_token = 0;
     uint32_t m_key = 0;
@@ -75,7 +107,9 @@ private:
     uint32_t m_peerDelivered = 0;
     bool m_peerDeliveredRaised = false;
     uint32_t m_acksSent = 0;
-    RUPSingle m_dataAck, m_quickAck, m_probe, m_probeReply;
+    uint32_t m_reHellosSent = 0;
+    RUPSingle m_dataAck, m_quickAck, m_probe, m_probeReply, m_reHello, m_reHelloAck, m_rttReport;
+    Stored m_gotReHello, m_gotReHelloAck;
 };
 
 }  // namespace ZNet

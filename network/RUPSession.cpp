@@ -314,7 +314,10 @@ void CRUPSession::sendSingle(const RUPSingle* packet, CSocket* socket) {
     const uint8_t type = packet->bytes[0];
     if (socket->IsTcp()) {
         auto& tcp = static_cast<CTCPSocket&>(*socket);
-        if (tcp.AppendSend(packet->bytes, int(packet->size))) written(type, packet->size, true, nullptr);
+        // Pending kinds go out first in the write itself, and stay pending when they do not fit.
+        const auto pending = m_mgr->Pending();
+        const bool isPending = std::find(pending.begin(), pending.end(), packet) != pending.end();
+        if (!isPending && tcp.AppendSend(packet->bytes, int(packet->size))) written(type, packet->size, true, nullptr);
         writeTcp(tcp);
         return;
     }
@@ -324,6 +327,9 @@ void CRUPSession::sendSingle(const RUPSingle* packet, CSocket* socket) {
 }
 
 void CRUPSession::writeTcp(CTCPSocket& socket) {
+    for (RUPSingle* single : m_mgr->Pending())
+        if (single->inUse && socket.AppendSend(single->bytes, int(single->size)))
+            written(single->bytes[0], single->size, true, nullptr);
     CRUPPacketSendBuff& ring = m_mgr->SendRing();
     uint32_t sn = socket.NextSn();
     const uint32_t first = ring.NextSn() - uint32_t(ring.Used());
@@ -362,6 +368,7 @@ void CRUPSession::written(uint8_t type, size_t size, bool tcp, RUPSlot* slot) {
         m_lastReceive = m_network.Now();
         m_mgr->SendRing().PopAck(0);
     }
+    m_mgr->FreeSingle(type);
 }
 
 void CRUPSession::FlushTcp() {
@@ -557,16 +564,6 @@ void CRUPSession::onRecvPacket(RUPSlot& slot, RUPPlace place, int pathIndex) {
             if (m_network.NowMs() - m_createdMs >= 500 && replyPath < m_sockets.PathCount())
                 sendSingle(m_mgr->AddPathProbeReply(slot), m_sockets.Path(replyPath).socket.get());
             break;
-        case RUP_REHELLO:
-            if (m_role == ROLE_CLIENT) {
-                Log(LOG_INFO, "Session%d(%d) recv hello repeat", int(m_id), SocketHandle());
-                Close(1, CLOSE_REHELLO);
-            }
-            break;
-        case RUP_REHELLO_ACK:
-            m_flags |= SES_STARTED | SES_HELLO_ACKED;
-            m_lastReceive = now;
-            break;
         default: break;
         }
         return;
@@ -658,6 +655,8 @@ bool CRUPSession::ProcessRecv() {
         if (m_mgr->SendRing().Empty()) m_network.LeaveResendList(*this);
         if (m_sendBuffer->Unread()) m_network.JoinSendList(*this);
     }
+    handleReHello();
+    if (Ended()) return false;
     RUPSlot* first = ring.At(0);
     if (m_role == ROLE_CLIENT && !Has(SES_HELLO_ACKED) && first->type == RUP_HELLO_ACK) {
         onHelloAck(*first);
@@ -673,6 +672,37 @@ bool CRUPSession::ProcessRecv() {
     if (appended) m_network.QueueEvent(m_id, EVENT_DATA);
     acknowledge();
     return handled >= limit && after(m_mgr->InOrder(), m_mgr->Delivered()) > 0;
+}
+
+void CRUPSession::handleReHello() {
+    ReHelloBody body;
+    uint32_t sn = 0;
+    if (m_mgr->TakeReHello(body, sn)) {
+        if (m_role == ROLE_CLIENT) {
+            Log(LOG_INFO, "Session%d(%d) recv hello repeat", int(m_id), SocketHandle());
+            Close(1, CLOSE_REHELLO);
+            return;
+        }
+        CRUPSession* resumed = m_network.FindSession(body.token);
+        if (!resumed || !resumed->m_mgr) {
+            Log(LOG_INFO, "Session%d(%d) recv rehello fail3 ", int(m_id), SocketHandle());
+            Close(1, CLOSE_REHELLO_FAIL);
+            return;
+        }
+        const CRUPMgr& known = *resumed->m_mgr;
+        if (known.Key() != body.key || known.Token() != body.token) {
+            Log(LOG_INFO, "Session%d(%d) recv rehello fail2 %d!=%d %d!=%d", int(m_id), SocketHandle(), int(known.Key()),
+                int(body.key), int(known.Token()), int(body.token));
+            Close(1, CLOSE_REHELLO_FAIL);
+            return;
+        }
+        resumed->m_lastReceive = m_network.Now();
+        resumed->sendSingle(resumed->m_mgr->AddReHelloAckPacket(m_network.Now(), sn), nullptr);
+    }
+    if (m_mgr->TakeReHelloAck(body, sn)) {
+        m_flags |= SES_STARTED | SES_HELLO_ACKED;
+        m_lastReceive = m_network.Now();
+    }
 }
 
 void CRUPSession::acknowledge() {

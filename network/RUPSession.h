@@ -142,6 +142,9 @@ private:
     void deliver(uint32_t sn, RUPSlot& slot, bool& appended);
     void onHelloAck(RUPSlot& slot);
     void onPingReply(RUPSlot& slot);
+    // A stored re-hello: a client refuses it; the accepting side answers for the session it
+    // names when key and token match.
+    void handleReHello();
 
     CNetWork& m_network;
     SessionTimer m_timer;

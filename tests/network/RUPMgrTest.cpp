@@ -1,5 +1,6 @@
 // The RUP packet manager between two peers: the hello's layout, the in-order point across
-// reordering, duplicates, the window bound, the data-ack bitmap and what it tells the sender.
+// reordering, duplicates, the window bound, the data-ack bitmap and what it tells the sender,
+// re-hellos kept newest-only, and the round-trip report.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,6 +173,74 @@ TEST_F(RUPPeers, DataAckBitmapMarksHeldPacketsAndTellsTheSender)
     EXPECT_EQ(ParseRUPPacket(resend->packet, kRUPMinPacket + 1, kServerToken, kClientKey, parsed, size), RUPParse::Ok);
     EXPECT_EQ(parsed.ack, 1u);
     EXPECT_EQ(ReadRUPHeader(server.AddQuickAckPacket(1)->bytes).ack, 10u);
+}
+
+TEST_F(RUPPeers, ReHellosAreKeptNewestOnlyAndCarryTheSessionTheyResume)
+{
+    const uint8_t byte = 1;
+    for (int i = 0; i < 4; ++i) ASSERT_NE(client.AddDataPacket(&byte, 1, 0), nullptr);
+    for (uint32_t sn = 1; sn <= 3; ++sn) ASSERT_EQ(send(client, server, sn), RUPRecv::Accepted);
+
+    const RUPSingle* first = server.AddReHelloPacket(400);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint8_t> older(first->bytes, first->bytes + first->size);
+    const RUPSingle* second = server.AddReHelloPacket(410);
+    EXPECT_EQ(ReadRUPHeader(second->bytes).sn, 2u);
+    EXPECT_EQ(second->size, 36u);
+
+    ReHelloBody body;
+    uint32_t sn = 0;
+    EXPECT_EQ(deliver(client, second->bytes, second->size), RUPRecv::Accepted);
+    EXPECT_EQ(deliver(client, older.data(), older.size()), RUPRecv::Duplicate);  // older than the stored one
+    ASSERT_TRUE(client.TakeReHello(body, sn));
+    EXPECT_EQ(sn, 2u);
+    EXPECT_EQ(body.key, kClientKey);
+    EXPECT_EQ(body.token, kServerToken);
+    EXPECT_EQ(body.inOrder, 3u);
+    EXPECT_FALSE(client.TakeReHello(body, sn));  // handed out once
+    EXPECT_FALSE(client.TakeReHelloAck(body, sn));
+
+    // The answer names the re-hello it answers and is kept apart from re-hellos.
+    const RUPSingle* answer = client.AddReHelloAckPacket(420, sn);
+    EXPECT_EQ(deliver(server, answer->bytes, answer->size), RUPRecv::Accepted);
+    EXPECT_EQ(deliver(server, answer->bytes, answer->size), RUPRecv::Duplicate);
+    ASSERT_TRUE(server.TakeReHelloAck(body, sn));
+    EXPECT_EQ(sn, 2u);
+    EXPECT_FALSE(server.TakeReHello(body, sn));
+
+    // A re-hello too short to name a session is refused.
+    RUPHeader bare{RUP_REHELLO, 0, 4, kServerToken, 9, 0, 0};
+    uint8_t packet[kRUPMaxPacket];
+    const size_t size = BuildRUPPacket(bare, older.data() + 20, kClientKey, packet);
+    EXPECT_EQ(deliver(server, packet, size), RUPRecv::Refused);
+
+    // Writing a pending packet frees its slot; an unrelated type leaves it.
+    EXPECT_TRUE(client.PendingReHelloAck().inUse);
+    client.FreeSingle(RUP_REHELLO);
+    EXPECT_TRUE(client.PendingReHelloAck().inUse);
+    client.FreeSingle(RUP_REHELLO_ACK);
+    EXPECT_FALSE(client.PendingReHelloAck().inUse);
+}
+
+TEST_F(RUPPeers, RoundTripReportCarriesTheMeasuredTimeAndNeedsAToken)
+{
+    const RUPSingle* report = server.AddRttReportPacket(700, 123);
+    ASSERT_NE(report, nullptr);
+    RUPHeader header;
+    size_t size = 0;
+    ASSERT_EQ(ParseRUPPacket(report->bytes, report->size, kServerToken, kClientKey, header, size), RUPParse::Ok);
+    EXPECT_EQ(size, 26u);
+    EXPECT_EQ(header.type, RUP_RTT_REPORT);
+    EXPECT_EQ(header.length, 2u);
+    EXPECT_EQ(header.sn, 0u);
+    EXPECT_EQ(header.ack, 123u);
+    EXPECT_EQ(deliver(client, report->bytes, report->size), RUPRecv::ForSession);
+
+    CRUPMgr noToken;
+    noToken.Init(4);
+    EXPECT_EQ(noToken.AddRttReportPacket(1, 5), nullptr);
+    EXPECT_EQ(noToken.AddReHelloPacket(1), nullptr);
+    EXPECT_EQ(noToken.AddReHelloAckPacket(1, 1), nullptr);
 }
 
 }  // namespace

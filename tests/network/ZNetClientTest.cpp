@@ -435,5 +435,78 @@ TEST_F(ZNetClientTest, RttListHasAtMostThreeAndPathsWithoutSocketsGiveSixThousan
     EXPECT_EQ(session->GetRttList(values, 2), 2);
 }
 
+// What the server side sends outside the stream: its measured round trip, and a re-hello,
+// which a client refuses by closing.
+TEST_F(ZNetClientTest, RoundTripReportFeedsTheTcpPathAndAReHelloClosesTheClient) {
+    ZNetPeer peer(ZNetPeer::Options{});
+    connect(peer, true);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1; }));
+    CRUPSession* session = static_cast<CClientSessionV1*>(client->Client().FindSession(client->SessionId()))->Transport();
+    ASSERT_NE(session, nullptr);
+    CRUPMgr server;
+    ASSERT_TRUE(server.Init(4));
+    server.SetKey(session->Mgr()->Key());
+    server.SetToken(session->Mgr()->Token());
+    const RUPSingle* report = server.AddRttReportPacket(1, 123);
+    peer.sendTransport(std::string(reinterpret_cast<const char*>(report->bytes), report->size));
+    int rtt[3] = {};
+    ASSERT_TRUE(stepUntil([&] { return client->GetRttList(rtt, 3) == 1 && rtt[0] == 123; }));
+
+    const RUPSingle* reHello = server.AddReHelloPacket(2);
+    peer.sendTransport(std::string(reinterpret_cast<const char*>(reHello->bytes), reHello->size));
+    ASSERT_TRUE(stepUntil([&] { return sink.state == -2; }));
+    EXPECT_EQ(transportCloseReason(), CLOSE_REHELLO);
+    EXPECT_TRUE(logged("recv hello repeat"));
+}
+
+// The accepting side resumes the session a re-hello names only when its key and token match.
+TEST_F(ZNetClientTest, AcceptingSideAnswersAReHelloOnlyForTheSessionItNames) {
+    constexpr uint32_t kKey = 0x0BADF00D;
+    struct Case {
+        bool knownToken;
+        uint32_t key;
+        const char* line;  // empty: answered
+    };
+    for (const Case& c : {Case{false, kKey, "recv rehello fail3 "}, Case{true, kKey + 1, ""}, Case{true, kKey, ""}}) {
+        CNetWork network(ROLE_ACCEPT);
+        CRUPSession* resumed = network.CreateSession();
+        CRUPSession* fresh = network.CreateSession();
+        ASSERT_TRUE(resumed->Start(64) && fresh->Start(64));
+        resumed->Mgr()->SetKey(kKey);
+        resumed->Mgr()->SetToken(resumed->Id());
+        fresh->Mgr()->SetKey(c.key);
+
+        CRUPMgr sender;
+        ASSERT_TRUE(sender.Init(4));
+        sender.SetKey(c.key);
+        sender.SetToken(c.knownToken ? resumed->Id() : resumed->Id() + 7);
+        const RUPSingle* reHello = sender.AddReHelloPacket(5);
+        RUPSlot* slot = nullptr;
+        size_t used = 0;
+        ASSERT_EQ(fresh->Mgr()->RecvRing().Parse(reHello->bytes, reHello->size, 0, c.key, slot, used), RUPPlace::Scratch);
+        ASSERT_EQ(fresh->Mgr()->RecvPacket(*slot, 10), RUPRecv::Accepted);
+        lines.clear();
+        fresh->ProcessRecv();
+
+        const bool wrongKey = c.knownToken && c.key != kKey;
+        const std::string refusal =
+            wrongKey ? "recv rehello fail2 " + std::to_string(kKey) + "!=" + std::to_string(c.key) + " " +
+                           std::to_string(int(resumed->Id())) + "!=" + std::to_string(int(resumed->Id()))
+                     : c.line;
+        if (refusal.empty()) {
+            EXPECT_FALSE(fresh->Ended());
+            ASSERT_TRUE(resumed->Mgr()->PendingReHelloAck().inUse);  // no socket here, so still pending
+            const uint8_t* answer = resumed->Mgr()->PendingReHelloAck().bytes;
+            EXPECT_EQ(ReadRUPHeader(answer).type, RUP_REHELLO_ACK);
+            EXPECT_EQ(ReadRUPHeader(answer).sn, 1u);
+        } else {
+            EXPECT_TRUE(fresh->Ended());
+            EXPECT_EQ(transportCloseReason(), CLOSE_REHELLO_FAIL);
+            EXPECT_TRUE(logged(refusal)) << refusal;
+            EXPECT_FALSE(resumed->Mgr()->PendingReHelloAck().inUse);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ZNet
