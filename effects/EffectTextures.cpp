@@ -2,9 +2,9 @@
 #include "effects/EmitterResKinds.h"
 
 #include "engine/base/Configuration.h"
-#include "engine/base/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/TextureDefaultExt.h"
 #include "files/FileUtils.h"
 #include "files/TextureExtension.h"
 
@@ -31,13 +31,7 @@ engine::Texture2D* withoutPremultiply(Load load) {
 
 }  // namespace
 
-engine::Texture2D* LoadTextureWithDefaultExt(const std::string& path) {
-    engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(withDefaultExt(path));
-    if (!texture)
-        engine::logResError("engine\\platform\\GlobalFunc", "LoadTextureWithDefaultExt", "ERROR_RES", path.c_str(),
-                            engine::kResLoading, "LoadTextureWithDefaultExt: file not found!");
-    return texture;
-}
+engine::Texture2D* LoadTextureWithDefaultExt(const std::string& path) { return engine::loadTextureWithDefaultExt(path); }
 
 engine::Texture2D* LoadTextureWithDefaultExtAsync(const std::string& path) {
     const std::string name = withDefaultExt(path);

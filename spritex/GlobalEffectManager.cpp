@@ -206,6 +206,7 @@ void GlobalEffectManager::postFog() {
         params.fog = fog;
         ++params.fogVersion;
         DirtyRefRT* flag = fogDirtyFlagRT();
+        params.fogDirty = flag;
         flag->setDirty(true);
         flag->retain();
         RenderQueues::getInstance()->addFrameDirtyRef(flag);

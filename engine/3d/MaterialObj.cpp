@@ -129,6 +129,10 @@ void MaterialObj::setSecUVTexture(Texture2D* texture, float lightAmount, const s
 void MaterialObj::setCustomShaderCode(const std::string& key) {
     ShaderCodeContainer* code = key.empty() ? nullptr : ShaderCodeContainer::getShaderCodeFromCache(key);
     if (!code) logError("do not exist shaderCode cache key:%s", key.c_str());
+    setCustomShaderCodeContainer(code);
+}
+
+void MaterialObj::setCustomShaderCodeContainer(ShaderCodeContainer* code) {
     replaceCode(customShaderCode_, code);
     setDirty(true);
 }

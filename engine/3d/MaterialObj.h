@@ -44,6 +44,8 @@ public:
     // A non-empty key selects the cached code that mixes the light map in.
     void setSecUVTexture(Texture2D* texture, float lightAmount, const std::string& codeCacheKey = {});
     void setCustomShaderCode(const std::string& key);
+    // Null removes the code.
+    void setCustomShaderCodeContainer(ShaderCodeContainer* code);
     // Null is ignored; every other call moves the uniforms version.
     void transferShaderStateUniforms(ShaderState* state);
     void enableAlphaTest(bool enable);

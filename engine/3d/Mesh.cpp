@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureDefaultExt.h"
 
 namespace engine {
 
@@ -93,6 +94,13 @@ void Mesh::setTexture(Texture2D* texture, int usage, bool rememberFileName, bool
     texture->setUsageType(kTextureUsageSprite3D, true);
 }
 
+void Mesh::setTextureFile(const std::string& path, int usage) {
+    Texture2D* texture = loadTextureWithDefaultExt(path);
+    if (!texture) return;
+    textureFileName_ = texture->getPath();
+    setTexture(texture, usage, true, true);
+}
+
 Texture2D* Mesh::getTexture(int usage) const {
     const auto found = textures_.find(usage);
     return found == textures_.end() ? nullptr : found->second;
@@ -121,6 +129,20 @@ void Mesh::calculateAABB() {
     Bone3D* root = skin_->getBoneByIndex(0);
     while (root->getParentBone() && skin_->getBoneIndex(root->getParentBone()) >= 0) root = root->getParentBone();
     aabb_.transform(root->getWorldMat() * skin_->getInvBindPose(root));
+}
+
+MeshSkin* Mesh::createSkinForSkeleton(const BoneMap* skeletonBones) const {
+    if (!skin_ || !skeletonBones || skin_->getBoneCount() == 0) return nullptr;
+    std::vector<Bone3D*> bones;
+    std::vector<Mat4> invBindPose;
+    for (int i = 0; i < skin_->getBoneCount(); ++i) {
+        const Bone3D* own = skin_->getBoneByIndex(i);
+        Bone3D* other = skeletonBones->find(own->getName());
+        if (!other) return nullptr;
+        bones.push_back(other);
+        invBindPose.push_back(skin_->getInvBindPose(own));
+    }
+    return MeshSkin::create(bones, invBindPose);
 }
 
 void Mesh::setVisible(bool visible) {

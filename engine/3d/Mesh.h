@@ -17,12 +17,15 @@
 
 namespace engine {
 
+class BoneMap;
 class MaterialObj;
 struct MeshLightData;
 class MeshIndexData;
 class MeshProxy;
 class MeshVertexData;
 class MeshSkin;
+class ShaderCodeContainer;
+class ShaderState;
 class Texture2D;
 
 class Mesh : public Ref, public MaterialReceiver {
@@ -47,6 +50,8 @@ public:
 
     void setTexture(Texture2D* texture, int usage, bool rememberFileName, bool refreshMaterialIds);
     void setDiffuseTexture(Texture2D* texture) { setTexture(texture, kUsageDiffuse, true, true); }
+    // Through the default-extension loader; nothing changes when no texture loads.
+    void setTextureFile(const std::string& path, int usage = kUsageDiffuse);
     Texture2D* getTexture(int usage) const override;
     Texture2D* getDiffuseTexture() const { return getTexture(kUsageDiffuse); }
     MaterialHolderChain* getHolderChain() const override;
@@ -54,6 +59,10 @@ public:
     void setSkin(MeshSkin* skin, bool recomputeAABB);
     void setMeshIndexData(MeshIndexData* indexData, bool recomputeAABB);
     void calculateAABB();
+    // A new skin over another skeleton's bones (by this skin's bone names, in skin order) with
+    // this skin's inverse bind poses. Null without skin, skeleton or bones, and when the
+    // skeleton lacks one of the bones (the palette rows would no longer match the vertices).
+    MeshSkin* createSkinForSkeleton(const BoneMap* skeletonBones) const;
     void setVisible(bool visible);
     void setForceTransparent(bool transparent);
     void enableDrawLine(bool on);
@@ -88,6 +97,12 @@ public:
     void setBlendFunc(std::uint32_t src, std::uint32_t dst, bool keep);
     void enablePriorDraw(std::uint32_t order);
     void enableFog(bool enable);
+    // Null removes the material's custom code, when it has some.
+    void setCustomShaderCode(ShaderCodeContainer* code);
+    // The state's uniforms reach the material's custom code, or else the main pass's program.
+    void transferShaderStateUniforms(ShaderState* state);
+    // The main pass's program state becomes the holder's, on the render thread.
+    void requestShaderState(ShaderState* holder);
     // The twin rebuilds its programs at its next draw.
     void refreshProxyMaterial();
 

@@ -3,8 +3,11 @@
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshProxy.h"
+#include "engine/3d/Pass.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/ShaderState.h"
 
 namespace engine {
 
@@ -103,6 +106,31 @@ void Mesh::enablePriorDraw(std::uint32_t order) {
 void Mesh::enableFog(bool enable) {
     ensureMaterialObj();
     material_->enableFog(enable);
+}
+
+void Mesh::setCustomShaderCode(ShaderCodeContainer* code) {
+    if (code) ensureMaterialObj();
+    else if (!material_ || !material_->getCustomShaderCode()) return;
+    material_->setCustomShaderCodeContainer(code);
+}
+
+void Mesh::transferShaderStateUniforms(ShaderState* state) {
+    if (!state) return;
+    if (material_) {
+        material_->transferShaderStateUniforms(state);
+        if (material_->getCustomShaderCode()) return;
+    }
+    // The state's own release task runs after this one: no reference needed in between.
+    post([twin = proxy_, state] {
+        GLProgramState* source = state->getProgramState();
+        GLProgramState* target = twin->getMainHolder().pass->getGLProgramState();
+        if (source && target) source->copyUniformsTo(target);
+    });
+}
+
+void Mesh::requestShaderState(ShaderState* holder) {
+    if (!holder) return;
+    post([twin = proxy_, holder] { holder->setProgramState(twin->getMainHolder().pass->getGLProgramState()); });
 }
 
 void Mesh::refreshProxyMaterial() {

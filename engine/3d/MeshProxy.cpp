@@ -4,6 +4,7 @@
 #include "engine/3d/MeshRecords.h"
 #include "engine/3d/MeshVertexData.h"
 #include "engine/3d/Pass.h"
+#include "engine/3d/Sprite3DFrameData.h"
 #include "engine/3d/VertexAttribBinding.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/Log.h"
@@ -36,6 +37,7 @@ MeshProxy::~MeshProxy() {
     for (auto& [usage, texture] : textures_) texture->release();
     if (indexData_) indexData_->release();
     if (ownVertexData_) ownVertexData_->release();
+    if (sharedPalette_) sharedPalette_->release();
 }
 
 void MeshProxy::setTextureProxy(Texture2DProxy* texture, int usage, bool refreshIds) {
@@ -178,6 +180,10 @@ void MeshProxy::drawNow() {
     main.command.postBatchDraw(true);
 }
 
+void MeshProxy::setSharedMatrixPalette(Sprite3DFrameData* frame) {
+    if (frame != sharedPalette_) assignRetained(sharedPalette_, frame);
+}
+
 void MeshProxy::setRenderFlags(bool transparent, bool drawLine) {
     getMainHolder().material->params.transparent = transparent ? 1 : 0;
     drawLine_ = drawLine;
@@ -197,8 +203,8 @@ GLProgramState* MeshProxy::getGLProgramState() { return getMainHolder().pass->ge
 
 void MeshProxy::dropFurtherHolders() { holders_.resize(1); }
 
-MeshEffectSettings* MeshProxy::ensureEffectSettings() {
-    if (!effectSettings_) effectSettings_ = std::make_unique<MeshEffectSettings>();
+MeshRenderEffects* MeshProxy::ensureEffectSettings() {
+    if (!effectSettings_) effectSettings_ = std::make_unique<MeshRenderEffects>();
     return effectSettings_.get();
 }
 

@@ -11,10 +11,10 @@
 #include "engine/3d/Bundle3DData.h"
 #include "engine/3d/MeshCommand.h"
 #include "engine/3d/MeshLightData.h"
+#include "engine/3d/MeshRenderEffects.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/MaterialHolderChain.h"
 #include "engine/renderer/MaterialHolderRT.h"
-#include "engine/renderer/MeshEffectSettings.h"
 
 namespace engine {
 
@@ -23,6 +23,7 @@ class Mesh;
 class MeshIndexDataProxy;
 class MeshVertexDataProxy;
 class Pass;
+class Sprite3DFrameData;
 class Texture2DProxy;
 
 // One material pass on the twin.
@@ -91,6 +92,9 @@ public:
     void rebuildMaterialStates(const dmath::Vec4& colour);
     // Copies the rows into the main holder's command.
     void setMatrixPalette(int rows, const float* values);
+    // A frame of a frame-animation cache whose rows replace the skin palette in every draw.
+    void setSharedMatrixPalette(Sprite3DFrameData* frame);
+    Sprite3DFrameData* getSharedMatrixPalette() const { return sharedPalette_; }
     // The lights of a record: counts into the effect settings, arrays copied; all-zero counts
     // change nothing.
     void setLights(std::uint32_t packedCounts, const float* ambient, const float* arrays);
@@ -110,8 +114,8 @@ public:
     const std::vector<std::unique_ptr<MeshHolder>>& getHolders() const { return holders_; }
     // Drops every holder after the main one.
     void dropFurtherHolders();
-    MeshEffectSettings* ensureEffectSettings();
-    MeshEffectSettings* getEffectSettings() const { return effectSettings_.get(); }
+    MeshRenderEffects* ensureEffectSettings();
+    MeshRenderEffects* getEffectSettings() const { return effectSettings_.get(); }
     bool isDirty() const { return dirty_; }
     void setDirty(bool dirty) { dirty_ = dirty; }
     bool isMaterialApplied() const { return materialApplied_; }
@@ -135,9 +139,10 @@ private:
     std::vector<std::unique_ptr<MeshHolder>> holders_;
     std::map<int, Texture2DProxy*> textures_;
     MeshIndexDataProxy* indexData_ = nullptr;
-    std::unique_ptr<MeshEffectSettings> effectSettings_;
+    std::unique_ptr<MeshRenderEffects> effectSettings_;
     std::unique_ptr<MeshLightData> lightData_;
     MeshVertexDataProxy* ownVertexData_ = nullptr;  // the screen quad's
+    Sprite3DFrameData* sharedPalette_ = nullptr;
     bool dirty_ = true;
     bool materialApplied_ = true;
     bool drawLine_ = false;

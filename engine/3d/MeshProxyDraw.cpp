@@ -8,12 +8,16 @@
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshVertexData.h"
 #include "engine/3d/Pass.h"
+#include "engine/3d/Sprite3DFrameData.h"
 #include "engine/3d/VertexAttribBinding.h"
 #include "engine/base/Log.h"
+#include "engine/renderer/DirtyRefRT.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GlobalEffectParams.h"
 #include "engine/renderer/MaterialProgramAssembly.h"
 #include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/Texture2DProxy.h"
 
@@ -33,6 +37,31 @@ const char* meshName(const Mesh* mesh) { return mesh ? mesh->getName().c_str() :
 void setEyePosition(GLProgramState* state) {
     const dmath::Mat4& world = renderCameraState().world;
     state->setUniformVec3("u_eyeWorldPos", world.m[12], world.m[13], world.m[14]);
+}
+
+// The scene's fog; linear fog under an orthographic camera is given in its clip-space depth.
+void setFogUniforms(GLProgramState* state) {
+    const FogParams& fog = globalEffectParamsRT().fog;
+    float start = fog.start, end = fog.end;
+    if (renderCameraState().cameraType == kOrthographicCamera) {
+        if (fog.equation != 0) {
+            logError("Error:ORTHOGRAPHIC not support fog effect of fogEquation:%d", fog.equation);
+        } else {
+            const dmath::Mat4 m = Renderer::getInstance()->getProjectionMatrix() * renderCameraState().world;
+            start = -start * m.m[10] + m.m[14];
+            end = -end * m.m[10] + m.m[14];
+        }
+    }
+    state->setUniformVec3("u_fogColor", fog.colour[0], fog.colour[1], fog.colour[2]);
+    state->setUniformInt("u_fogEquation", fog.equation);
+    state->setUniformFloat("u_fogStart", start);
+    state->setUniformFloat("u_fogEnd", end);
+    state->setUniformFloat("u_fogDensity", fog.density);
+}
+
+bool fogChangedThisFrame() {
+    const DirtyRefRT* flag = globalEffectParamsRT().fogDirty;
+    return flag && flag->isDirty();
 }
 
 }  // namespace
@@ -71,7 +100,9 @@ void MeshProxy::rebuildMaterialStates(const dmath::Vec4& colour) {
     layout.hasNormal = vertexData->hasVertexAttrib(kAttribNormal);
     layout.hasTangents = vertexData->hasVertexAttrib(kAttribTangent) && vertexData->hasVertexAttrib(kAttribBinormal);
     layout.hasSecondUV = vertexData->hasVertexAttrib(kAttribTexCoord1);
-    MeshEffectSettings* settings = ensureEffectSettings();
+    MeshRenderEffects* settings = ensureEffectSettings();
+    // New program states hold none of the fog values yet.
+    settings->fogPending = true;
     const std::string name = meshName(mesh);
 
     for (std::size_t i = 0; i < holders_.size();) {
@@ -143,6 +174,11 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
                      const dmath::Vec4& colour, std::uint32_t drawOrderKey, float, bool renderingToTexture) {
     // The shadow-map visit draws only a cast command, which this twin does not have.
     if ((flags & kFlagShadowMapPass) || !indexData_) return;
+    if (sharedPalette_) {
+        MeshCommand& main = getMainHolder().command;
+        main.setMatrixPaletteSize(sharedPalette_->getRowCount());
+        main.setMatrixPalette(sharedPalette_->getRows());
+    }
     dmath::Vec4 display = colour;
     bool rebuilt = false;
     if (dirty_ || lightsChanged || materialApplied_) {
@@ -162,6 +198,7 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
     std::uint32_t key = drawOrderKey;
     const MeshCommand* first = nullptr;
     RenderQueues* queues = RenderQueues::getInstance();
+    const bool fogOn = fogChangedThisFrame() || (effectSettings_ && effectSettings_->fogPending);
 
     for (const auto& holderSlot : holders_) {
         MeshHolder& h = *holderSlot;
@@ -209,12 +246,14 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
             const bool alwaysEye = h.material->typeFlags & kHolderNeedsEye;
             const bool litEye = normals && lightCounts && (h.material->typeFlags & kHolderNeedsEyeWhenLit);
             if (lit ? (alwaysEye || litEye) : (alwaysEye && normals)) setEyePosition(state);
+            if (fogOn && p.fog) setFogUniforms(state);
         }
         block->setDepthWrite(depthWrite, false);
         if (!first) first = command;
         queues->addCommand(command);
         if (renderingToTexture) queues->addTempCommand(command, nullptr);
     }
+    if (fogOn && effectSettings_) effectSettings_->fogPending = false;
 }
 
 void MeshProxy::setMatrixPalette(int rows, const float* values) {

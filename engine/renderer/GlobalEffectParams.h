@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class DirtyRefRT;
+
 struct FogParams {
     float colour[3] = {0, 0, 0};
     int equation = 0;  // 0 linear, 1 exponential, 2 squared exponential
@@ -23,6 +25,8 @@ struct GlobalEffectParamsRT {
     FogParams fog;
     DofParams dof;
     std::uint32_t fogVersion = 0;
+    // Dirty for the frame after a fog change; null until the first change arrives.
+    DirtyRefRT* fogDirty = nullptr;
     std::uint32_t dofVersion = 0;
 };
 

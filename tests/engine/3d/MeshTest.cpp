@@ -5,6 +5,7 @@
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshProxy.h"
+#include "engine/3d/MeshSkin.h"
 #include "engine/3d/MeshVertexData.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "tests/engine/3d/MeshFixtures.h"
@@ -68,6 +69,33 @@ TEST_F(MeshTest, InstallingAndRemovingTheMaterial) {
     EXPECT_EQ(main.depthTest, 1) << "the block is back to its defaults";
     EXPECT_TRUE(mesh->getProxy()->isDirty());
     EXPECT_TRUE(mesh->isTransparent());
+}
+
+TEST_F(MeshTest, ASkinForAnotherSkeletonTakesItsBonesByNameInSkinOrderWithTheOwnBindPoses) {
+    BoneMap own, other, partial;
+    for (const char* name : {"hip", "knee"}) {
+        own.set(Bone3D::create(name));
+        partial.set(Bone3D::create(name == std::string("hip") ? "hip" : "elbow"));
+    }
+    for (const char* name : {"knee", "spare", "hip"}) other.set(Bone3D::create(name));
+    const Mat4 hipPose = Mat4::translation(1, 0, 0), kneePose = Mat4::translation(0, 2, 0);
+    MeshSkin* skin = keep(MeshSkin::create({own.find("knee"), own.find("hip")}, {kneePose, hipPose}));
+    Mesh* skinned = keep(Mesh::create("legs", "", nullptr, skin));
+
+    MeshSkin* made = skinned->createSkinForSkeleton(&other);
+    ASSERT_NE(made, nullptr);
+    keep(made);
+    ASSERT_EQ(made->getBoneCount(), 2);
+    EXPECT_EQ(made->getBoneByIndex(0), other.find("knee"));
+    EXPECT_EQ(made->getBoneByIndex(1), other.find("hip"));
+    EXPECT_EQ(made->getInvBindPose(other.find("knee")), kneePose);
+    EXPECT_EQ(made->getInvBindPose(other.find("hip")), hipPose);
+
+    EXPECT_EQ(skinned->createSkinForSkeleton(nullptr), nullptr) << "no skeleton";
+    EXPECT_EQ(skinned->createSkinForSkeleton(&partial), nullptr) << "a bone the skeleton lacks";
+    EXPECT_EQ(keep(Mesh::create("rigid", "", nullptr, nullptr))->createSkinForSkeleton(&other), nullptr) << "no skin";
+    Mesh* boneless = keep(Mesh::create("empty", "", nullptr, keep(MeshSkin::create({}, {}))));
+    EXPECT_EQ(boneless->createSkinForSkeleton(&other), nullptr) << "a skin without bones";
 }
 
 }  // namespace
