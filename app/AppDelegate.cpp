@@ -24,6 +24,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/EngineVersion.h"
 #include "script/sys/SysSettings.h"
+#include "script/sys/SysSupport.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcessManager.h"
 
@@ -154,7 +155,10 @@ void AppDelegate::shutdown() {
     wwise::WwiseEngine::shutdown();
 }
 
-void AppDelegate::shutdownScripts() { AppScripts::shutdownScript(); }
+void AppDelegate::shutdownScripts() {
+    Python::sys::shutdownWebView();
+    AppScripts::shutdownScript();
+}
 
 int runProgram(int argc, char** argv) {
     AppDelegate application;

@@ -35,7 +35,30 @@ std::string sharedMemoryObjectName(std::string_view mappingName)
     return name;
 }
 
-SharedMemoryStatus SharedMemoryWriter::create(std::string_view mappingName, int64_t payloadSize)
+namespace {
+
+// The backing file, at least size bytes long; -1 when it cannot be opened or grown.
+int openBackingFile(const std::string& path, size_t size)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 ||
+                    (static_cast<size_t>(info.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+bool storeThrough(int fd, const unsigned char* view, size_t size)
+{
+    return fd < 0 || pwrite(fd, view, size, 0) == static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+SharedMemoryStatus SharedMemoryWriter::create(std::string_view mappingName, int64_t payloadSize,
+                                              const std::string& backingFile)
 {
     destroy();
     size_t size = kSharedMemoryDefaultSize;
@@ -45,6 +68,9 @@ SharedMemoryStatus SharedMemoryWriter::create(std::string_view mappingName, int6
         size = static_cast<size_t>(payloadSize) + kSharedMemoryHeader;
     }
     std::string objectName = sharedMemoryObjectName(mappingName);
+    const int file = backingFile.empty() ? -1 : openBackingFile(backingFile, size);
+    if (!backingFile.empty() && file < 0)
+        return SharedMemoryStatus::SystemError;
 
     bool created = true;
     int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -52,19 +78,30 @@ SharedMemoryStatus SharedMemoryWriter::create(std::string_view mappingName, int6
         created = false;
         fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        if (file >= 0)
+            ::close(file);
         return SharedMemoryStatus::SystemError;
+    }
     struct stat info {};
     bool usable = fstat(fd, &info) == 0 &&
                   (created ? ftruncate(fd, static_cast<off_t>(size)) == 0
                            : info.st_uid == geteuid() && static_cast<size_t>(info.st_size) == size);
     void* view = usable ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     ::close(fd);
+    // A block made here starts as the file holds it; one shared with another process keeps its bytes.
+    if (view != MAP_FAILED && created && file >= 0 && pread(file, view, size, 0) < 0) {
+        munmap(view, size);
+        view = MAP_FAILED;
+    }
     if (view == MAP_FAILED) {
         if (created)
             shm_unlink(objectName.c_str());
+        if (file >= 0)
+            ::close(file);
         return SharedMemoryStatus::SystemError;
     }
+    m_file = file;
     m_objectName = std::move(objectName);
     m_view = static_cast<unsigned char*>(view);
     m_size = size;
@@ -85,7 +122,7 @@ SharedMemoryStatus SharedMemoryWriter::write(uint32_t id, std::string_view paylo
     store32(m_view + 4, id);
     store32(m_view + 8, static_cast<uint32_t>(payload.size()));
     memcpy(m_view + kSharedMemoryPayloadOffset, payload.data(), payload.size());
-    return SharedMemoryStatus::Ok;
+    return storeThrough(m_file, m_view, m_size) ? SharedMemoryStatus::Ok : SharedMemoryStatus::SystemError;
 }
 
 void SharedMemoryWriter::destroy()
@@ -96,6 +133,9 @@ void SharedMemoryWriter::destroy()
     // The creator removes the name; readers that mapped it keep their view.
     if (m_created)
         shm_unlink(m_objectName.c_str());
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
     m_view = nullptr;
     m_size = 0;
     m_created = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Named shared memory between processes: a POSIX shared-memory object (mode 0600, the
-// owner only) holding one block:
+// owner only) holding one block, optionally backed by a file:
 //   offset 0: magic 0x1211DBFF, 4: id (not 0), 8: payload size, 12..30: zero,
 //   31: the payload. The object is payload size + 32 bytes long.
 // The status codes are those the scripts see as the reason of a failure.
@@ -43,7 +43,10 @@ public:
     // Closes an earlier block, then creates the named object of payloadSize + 32 bytes (64 KiB
     // for kSharedMemoryDefaultPayload). An object of that name already there is shared only
     // when this user owns it and it has exactly that size; anything else is refused.
-    SharedMemoryStatus create(std::string_view mappingName, int64_t payloadSize);
+    // With a backing file (opened read-write, created 0600 when missing, grown to the block's
+    // size) a new block starts with the file's bytes and every write is stored through to it,
+    // as a mapping of the file would be; readers still find the block by its name.
+    SharedMemoryStatus create(std::string_view mappingName, int64_t payloadSize, const std::string& backingFile = {});
     SharedMemoryStatus write(uint32_t id, std::string_view payload);
     void destroy();
     bool isOpen() const { return m_view != nullptr; }
@@ -53,6 +56,7 @@ private:
     unsigned char* m_view = nullptr;
     size_t m_size = 0;
     bool m_created = false;
+    int m_file = -1;
 };
 
 // Reads the payload stored under id in the named block, up to its first zero byte.

@@ -159,9 +159,7 @@ PyObject* createShareMem(PyObject*, PyObject* args)
     int payloadSize = 0;
     if (!PyArg_ParseTuple(args, "ssi", &backingFile, &name, &payloadSize))
         return nullptr;
-    if (*backingFile)
-        platform::reportNotAvailable("a file behind shared memory");  // the block lives in memory only
-    auto status = sharedMemoryWriter().create(*name ? name : "Local//_ZQM_MAP_", payloadSize);
+    auto status = sharedMemoryWriter().create(*name ? name : "Local//_ZQM_MAP_", payloadSize, backingFile);
     if (status != platform::SharedMemoryStatus::Ok)
         return sharedMemoryFailure("CreateShareMem", status);
     Py_RETURN_NONE;

@@ -34,7 +34,6 @@ PyObject* releaseModuleState(PyObject*, PyObject*)
     stopInfoMonitors();
     clearKeptCallbacks();
     LocationManager::destroyInstance();
-    shutdownWebView();
     Py_RETURN_NONE;
 }
 

@@ -172,7 +172,10 @@ constexpr char kLiveWallpaperSlot[] = "g_CreateLiveWallpaperFunc";
 constexpr char kStopRecordSlot[] = "g_StopRecordVideoFunc";
 
 constexpr const char* kFetchLastPhotoKeywords[] = {"", "saveTexFilePath", "width", "height", "isStrech", nullptr};
-constexpr Stub kFetchLastPhoto{"O|sffB", kFetchLastPhotoKeywords, keepFirst<kFetchLastPhotoSlot>};
+constexpr Stub kFetchLastPhoto{"O|sffB", kFetchLastPhotoKeywords, [](StubArg* a) -> PyObject* {
+    keepWeakCallback(kFetchLastPhotoSlot, a[0].object);
+    Py_RETURN_NONE;
+}};
 
 constexpr const char* kImageLibraryKeywords[] = {"", "", "width", "height", "isStrech", "isEdit", "sourceType",
                                                  "quality", nullptr};
@@ -211,8 +214,11 @@ PyObject* requestPhotoPermission(PyObject*, PyObject* args)
     Py_RETURN_NONE;
 }
 
-constexpr char kPlatformNotSupport[] = "platform not support";
-constexpr Stub kOpenFaceScanView{"O", nullptr, replyNotSupported<kPlatformNotSupport>};
+// The slot keeps the callback (a bound method weakly) after the one reply.
+constexpr Stub kOpenFaceScanView{"O", nullptr, [](StubArg* a) -> PyObject* {
+    keepWeakCallback("g_GetScanImageCallback", a[0].object).call("(Bs)", 0, "platform not support");
+    Py_RETURN_NONE;
+}};
 
 constexpr const char* kShareKeywords[] = {"title", "imagePath", "url", "excludeList", "callback", nullptr};
 constexpr Stub kShareActivity{"|sssOO", kShareKeywords, [](StubArg* a) -> PyObject* {

@@ -19,6 +19,12 @@ std::map<std::string, PyRef, std::less<>>& keptCallbacks()
     return slots;
 }
 
+std::map<std::string, ScriptCallbackSlot, std::less<>>& weakCallbacks()
+{
+    static std::map<std::string, ScriptCallbackSlot, std::less<>> slots;
+    return slots;
+}
+
 void callWith(PyObject* callback, const char* format, va_list arguments)
 {
     PyRef args = PyRef::steal(Py_VaBuildValue(format, arguments));
@@ -72,10 +78,19 @@ PyObject* takeCallback(const char* name)
     return found == slots.end() ? nullptr : found->second.release();
 }
 
+ScriptCallbackSlot& keepWeakCallback(const char* name, PyObject* callback)
+{
+    ScriptCallbackSlot& slot = weakCallbacks()[name];
+    slot.set(callback);
+    return slot;
+}
+
 void clearKeptCallbacks()
 {
     std::map<std::string, PyRef, std::less<>> dropped;
     dropped.swap(keptCallbacks());
+    std::map<std::string, ScriptCallbackSlot, std::less<>> droppedWeak;
+    droppedWeak.swap(weakCallbacks());
 }
 
 std::shared_ptr<PyObject> shareCallback(PyObject* callback)

@@ -10,6 +10,7 @@
 
 #include "script/PyText.h"
 #include "script/PythonApi.h"
+#include "script/ScriptCallbackSlot.h"
 
 namespace engine::Python::sys {
 
@@ -23,7 +24,8 @@ extern PyMethodDef kStubMethods[];
 extern PyMethodDef kQrImageMethods[];
 extern PyMethodDef kWebViewMethods[];
 
-// The end of the run: the web-view library is uninitialised and shut down, the JS callback dropped.
+// The end of the application run (not a script restart, which keeps an open view): the web-view
+// library is uninitialised and shut down, the JS callback dropped. Needs the interpreter lock.
 void shutdownWebView();
 
 // int 0/1 (never the bool objects), as the "B" results are.
@@ -41,6 +43,9 @@ void callUnchecked(PyObject* callback, const char* format, ...);
 void keepCallback(const char* name, PyObject* callback);
 // The kept callback (a new reference) taken out of its slot, or null.
 PyObject* takeCallback(const char* name);
+// A kept callback whose bound method holds its instance weakly (called by name while the
+// instance lives); a value that is not callable leaves the slot empty.
+ScriptCallbackSlot& keepWeakCallback(const char* name, PyObject* callback);
 void clearKeptCallbacks();
 
 // A callback reference that any thread may hold and drop: the last owner takes the

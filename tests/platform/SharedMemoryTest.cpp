@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -163,6 +165,51 @@ TEST(SharedMemory, ReaderChecksTheStoredSizeAgainstTheMapping)
     EXPECT_EQ(readSharedMemory(name, 9, payload), SharedMemoryStatus::TooLarge);
     EXPECT_TRUE(payload.empty());
     shm_unlink(object.c_str());
+}
+
+// A backing file holds the block: a new block starts with the file's bytes, and each write
+// reaches the file, which is made owner-only and grown to the block's size.
+TEST(SharedMemory, BackingFileSeedsTheBlockAndReceivesEveryWrite)
+{
+    const std::string dir = ::testing::TempDir() + "shm-file-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string path = dir + "/state.bin";
+    std::string name = uniqueName("file");
+    std::string payload;
+    auto fileBytes = [&] {
+        std::string bytes(200, '\0');
+        int fd = open(path.c_str(), O_RDONLY);
+        bytes.resize(fd < 0 ? 0 : size_t(std::max<ssize_t>(pread(fd, bytes.data(), bytes.size(), 0), 0)));
+        if (fd >= 0)
+            close(fd);
+        return bytes;
+    };
+    {
+        SharedMemoryWriter writer;
+        ASSERT_EQ(writer.create(name, 16, path), SharedMemoryStatus::Ok);
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_size, 48);
+        EXPECT_EQ(readSharedMemory(name, 1, payload), SharedMemoryStatus::BadMagic);  // the new file is zeros
+        ASSERT_EQ(writer.write(6, "kept"), SharedMemoryStatus::Ok);
+        const std::string bytes = fileBytes();
+        ASSERT_EQ(bytes.size(), 48u);
+        EXPECT_EQ(bytes.substr(0, 12), std::string("\xFF\xDB\x11\x12\x06\0\0\0\x04\0\0\0", 12));
+        EXPECT_EQ(bytes.substr(31, 5), std::string("kept\0", 5));
+    }
+    // The next run's block starts as the file left it, before anything is written.
+    SharedMemoryWriter again;
+    ASSERT_EQ(again.create(name, 16, path), SharedMemoryStatus::Ok);
+    EXPECT_EQ(readSharedMemory(name, 6, payload), SharedMemoryStatus::Ok);
+    EXPECT_EQ(payload, "kept");
+    again.destroy();
+
+    // A file that cannot be opened fails the create and leaves no block behind.
+    EXPECT_EQ(again.create(name, 16, dir + "/missing/state.bin"), SharedMemoryStatus::SystemError);
+    EXPECT_EQ(readSharedMemory(name, 6, payload), SharedMemoryStatus::NoView);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(SharedMemory, ObjectNamesAreDistinctAndValid)

@@ -30,6 +30,13 @@ TEST_F(SysTest, SharedMemoryRoundTripAndRefusals)
     run("sys_.CreateShareMem('', name, -32); sys_.WriteShareMem(4, 'y' * 65504)");
     EXPECT_EQ(evalLong("len(sys_.ReadShareMem(name, 4))"), 65504);
     EXPECT_EQ(errorOf("sys_.WriteShareMem(4, 'y' * 65505)"), "TypeError: WriteShareMem: failed with error 0x6F");
+    // With a backing file the block is stored through to it.
+    const std::string file = ::testing::TempDir() + "sysshm-" + std::to_string(getpid());
+    run("sys_.CreateShareMem('" + file + "', name, 8); sys_.WriteShareMem(3, 'disk')\n"
+        "stored = open('" + file + "', 'rb').read()");
+    EXPECT_EQ(evalText("repr(len(stored)) + repr(stored[:12] + stored[31:])"),
+              "40b'\\xff\\xdb\\x11\\x12\\x03\\x00\\x00\\x00\\x04\\x00\\x00\\x00disk\\x00\\x00\\x00\\x00\\x00'");
+    unlink(file.c_str());
     run("sys_.DestroyShareMem()");
     EXPECT_EQ(errorOf("sys_.WriteShareMem(1, 'x')"), "TypeError: WriteShareMem: failed with error 0xE00002FF");
     EXPECT_EQ(errorOf("sys_.ReadShareMem(name, 9)"), "TypeError: ReadShareMem: failed with error 0xE00002FF");

@@ -129,6 +129,28 @@ unique = got[9][1]
               "(1, unique), ()]");
 }
 
+// The face-scan and last-photo slots keep a bound method without keeping its instance alive.
+TEST_F(SysTest, FaceScanAndLastPhotoSlotsHoldBoundMethodsWeakly)
+{
+    run(R"(
+import gc, weakref
+seen = []
+class Page:
+    def on_scan(self, *args): seen.append(args)
+page = Page()
+probe = weakref.ref(page)
+sys_.OpenFaceScanView(page.on_scan)
+sys_.FetchLastPhoto(page.on_scan, 'photo.png')
+del page
+gc.collect()
+sys_.OpenFaceScanView(lambda *args: seen.append(('plain',) + args))
+sys_.OpenFaceScanView(7)  # not callable: not stored, nothing called
+sys_.FetchLastPhoto(7)
+)");
+    EXPECT_EQ(evalLong("probe() is None"), 1);
+    EXPECT_EQ(evalText("repr(seen)"), "[(0, 'platform not support'), ('plain', 0, 'platform not support')]");
+}
+
 TEST_F(SysTest, UniqueIdentifierIsTheMacAddressPaddedToSixteenDigits)
 {
     run("got = []\nsys_.GetUniqueIdentifier(lambda *a: got.append(a))");

@@ -1,7 +1,10 @@
 // A stand-in for the outside web-view library, for tests: every entry point appends one line
-// to a log the test reads back, and the test can play a page script's bridge message or a
-// page status through the callbacks the program handed over.
+// to a log the test reads back (and to the file ZQ_STUB_WEBVIEW_LOG names, for a test that runs
+// the whole program), and the test can play a page script's bridge message or a page status
+// through the callbacks the program handed over.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -24,7 +27,15 @@ std::string narrow(const char16_t* text)
     return out;
 }
 
-void note(const std::string& line) { g_log += line + "\n"; }
+void note(const std::string& line)
+{
+    g_log += line + "\n";
+    if (const char* path = std::getenv("ZQ_STUB_WEBVIEW_LOG"))
+        if (FILE* file = std::fopen(path, "a")) {
+            std::fprintf(file, "%s\n", line.c_str());
+            std::fclose(file);
+        }
+}
 
 }  // namespace
 
