@@ -73,6 +73,7 @@ void registerBindingTypes() {
     defineFrameBufferType();
     defineGlobalEffectManagerType();
     definePostProcessObjType();
+    defineRenderTargetNodeType();
     defineScreenShotType();
     defineGLViewType();
     defineCanvasType();

@@ -1,16 +1,20 @@
 #include "bindings/PostProcessObjBindings.h"
 
+#include "bindings/NodeBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
 #include "spritex/PostProcessObj.h"
+#include "spritex/RenderTargetNode.h"
 
 namespace engine::bindings {
 namespace {
 
 PyTypeObject g_postProcessObj = blankTypeObject("CPostProcessObj", 0);
+PyTypeObject g_renderTargetNode = blankTypeObject("CRenderTargetNode", 0);
 
 using P = Methods<PostProcessObj, "PostProcessObj">;
+using N = Methods<RenderTargetNode, "RenderTargetNode">;
 
 PostProcessObj* create(PyObject* args, PyObject* kwargs) {
     int width = 0, height = 0;
@@ -27,14 +31,46 @@ PostProcessObj* create(PyObject* args, PyObject* kwargs) {
     return object;
 }
 
-PyObject* setBlurShader(PostProcessObj& object, PyObject* args, PyObject* kwargs) {
+RenderTargetNode* createNode(PyObject* args, PyObject* kwargs) {
+    int width = 0, height = 0;
+    unsigned char mode = 0;
+    if (!parseArgs(args, kwargs, "iiB", {"", "", ""}, &width, &height, &mode)) {
+        reportParseFailure("RenderTargetNode");
+        return nullptr;
+    }
+    auto* node = new RenderTargetNode();
+    if (!node->init(width, height, mode)) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+// "SetBlurShader" of both types: blurRadius 4 and 3 samples by default.
+template <class T>
+PyObject* setBlurShader(T& object, PyObject* args, PyObject* kwargs, const char* label) {
     float radius = 4.0f, sampleNum = 3.0f;
     if (!parseArgs(args, kwargs, "|ff", {"blurRadius", "sampleNum"}, &radius, &sampleNum)) {
-        reportParseFailure("PostProcessObj");
+        reportParseFailure(label);
         PyErr_SetString(PyExc_TypeError, "SetBlurShader: bad arguments");
         return nullptr;
     }
     object.setBlurShader(radius, sampleNum);
+    Py_RETURN_NONE;
+}
+
+PyObject* setObjectBlurShader(PostProcessObj& object, PyObject* args, PyObject* kwargs) {
+    return setBlurShader(object, args, kwargs, "PostProcessObj");
+}
+
+PyObject* setNodeBlurShader(RenderTargetNode& node, PyObject* args, PyObject* kwargs) {
+    return setBlurShader(node, args, kwargs, "RenderTargetNode");
+}
+
+template <class T>
+PyObject* setCustomShaderState(T& object, PyObject* state) {
+    object.setCustomShaderState(engineObject<ShaderState>(state));
     Py_RETURN_NONE;
 }
 
@@ -49,10 +85,6 @@ PyObject* setHSLShader(PostProcessObj& object, PyObject* args, PyObject* kwargs)
     Py_RETURN_NONE;
 }
 
-PyObject* setCustomShaderState(PostProcessObj& object, PyObject* state) {
-    object.setCustomShaderState(engineObject<ShaderState>(state));
-    Py_RETURN_NONE;
-}
 
 PyObject* renderFromTexture(PostProcessObj& object, PyObject* texture) {
     if (texture != Py_None) object.renderFromTexture2D(engineObject<Texture2D>(texture));
@@ -64,14 +96,26 @@ PyObject* renderFromTexture(PostProcessObj& object, PyObject* texture) {
 void definePostProcessObjType() {
     PyMethodDef* table = buildTable(
         {
-            P::def<"SetCustomShaderState", setCustomShaderState>(),
+            P::def<"SetCustomShaderState", setCustomShaderState<PostProcessObj>>(),
             P::raw<"SetHSLShader", setHSLShader>(),
-            P::raw<"SetBlurShader", setBlurShader>(),
+            P::raw<"SetBlurShader", setObjectBlurShader>(),
             P::def<"RenderFromTexture2D", renderFromTexture>(),
             P::def<"GetTexture", [](PostProcessObj& object) { return wrapTexture(object.getTexture()); }>(),
         },
         {baseSet()});
     defineType(g_postProcessObj, "CPostProcessObj", table, initWith<create>, true);
+}
+
+void defineRenderTargetNodeType() {
+    PyMethodDef* table = buildTable(
+        {
+            N::raw<"SetBlurShader", setNodeBlurShader>(),
+            N::def<"SetCustomShaderState", setCustomShaderState<RenderTargetNode>>(),
+            N::def<"SetEnabled", [](RenderTargetNode& node, bool on) { node.setEnabled(on); }>(),
+            N::def<"GetTexture", [](RenderTargetNode& node) { return wrapTexture(node.getTexture()); }>(),
+        },
+        {nodeSet()});
+    defineType(g_renderTargetNode, "CRenderTargetNode", table, initWith<createNode>, true);
 }
 
 }  // namespace engine::bindings

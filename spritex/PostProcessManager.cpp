@@ -441,6 +441,7 @@ void runBloomMaskStep() {
 
 void installPostProcessing() {
     installGlobalEffects();
+    Director::getInstance()->setSceneRenderHooks(PostProcessManager::getInstance());
     addCommandHandlerInstaller([] {
         installCommandHandler(kBloomMaskCommand, [](const std::uint8_t*) {
             runBloomMaskStep();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/DirectorScene.h"
 #include "engine/base/Ref.h"
 #include "spritex/PostProcess.h"
 
@@ -19,6 +20,7 @@ class FboTexture;
 class GLProgramState;
 class RenderQueue;
 class RenderQueues;
+class RenderTargetNode;
 class ShaderState;
 
 namespace post_process_bit {
@@ -26,7 +28,7 @@ constexpr std::uint8_t kBloom = 0x01, kFog = 0x02, kDof = 0x04, kRadialBlur = 0x
                        kCustom = 0x40;
 }
 
-class PostProcessManager : public RefProxy {
+class PostProcessManager : public RefProxy, public SceneRenderHooks {
 public:
     static constexpr int kSlots = 5;
     static constexpr const char* kFxaaName = "RUZU_FXAA";
@@ -90,6 +92,17 @@ public:
     static void disableCustomEffect(const std::string& name, bool clean);
     static void disableFxaaEffect(bool clean) { disableCustomEffect(kFxaaName, clean); }
 
+    // ---- game thread: the full-screen render-target nodes in the running scene ----
+    void addRenderTargetNode(RenderTargetNode* node);
+    void removeRenderTargetNode(RenderTargetNode* node);
+    const std::vector<RenderTargetNode*>& getRenderTargetNodes() const { return renderTargetNodes_; }
+    // Before the scene renders: each enabled node that is running and shown gets its begin.
+    void beginRenderTargetNodes();
+    // After it: a node still begun (not visited, e.g. by its camera mask) is ended.
+    void endUnrestoredRenderTargetNodes();
+    void beforeSceneRender() override { beginRenderTargetNodes(); }
+    void afterSceneRender() override { endUnrestoredRenderTargetNodes(); }
+
 private:
     PostProcessManager() = default;
     RenderTargetView* makeView(int width, int height, bool multisample, bool depthTexture);
@@ -104,6 +117,7 @@ private:
     // Ordered by name: a stable chain order.
     std::map<std::string, CustomEffect*> customEffects_;
     bool removeAllRtvRequested_ = false;
+    std::vector<RenderTargetNode*> renderTargetNodes_;  // game thread
 
     static std::once_flag s_once;
     static PostProcessManager* s_instance;

@@ -32,14 +32,16 @@ struct PostProcessObjRenderRecord {
 };
 static_assert(PostProcessObjRenderRecord::kSize % 4 == 0);
 
-// The plain sprite vertex program over the screen quad: position and coordinate through.
+// The plain full-screen vertex program: the corners follow the texture coordinates, which the
+// screen quad and a full-screen sprite alike span 0..1 over the target, wherever their
+// vertices were placed.
 constexpr const char* kQuadVertex = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 varying vec4 v_fragmentColor;
 varying vec2 v_texCoord;
 void main() {
-    gl_Position = a_position;
+    gl_Position = vec4(a_texCoord * 2.0 - 1.0, 0.0, 1.0);
     v_fragmentColor = vec4(1.0);
     v_texCoord = a_texCoord;
 }
@@ -103,6 +105,8 @@ std::uint32_t renderRecord(const std::uint8_t* record) {
 }
 
 }  // namespace
+
+const char* fullScreenVertexSource() { return kQuadVertex; }
 
 // ---- the twin ----
 

@@ -18,6 +18,9 @@ class ShaderState;
 class Texture2D;
 class Texture2DProxy;
 
+// The vertex program of the filters and of full-screen sprites.
+const char* fullScreenVertexSource();
+
 class CustomFBPostProcess : public PostProcess {
 public:
     CustomFBPostProcess() : PostProcess(PostProcessKind::Base) {}
