@@ -13,6 +13,7 @@
 #include "audio/VoiceEngineLoader.h"
 #include "bindings/Bindings.h"
 #include "bindings/EventListenerBindings.h"
+#include "bindings/ExtendModule.h"
 #include "bindings/MapModule.h"
 #include "bindings/MathModule.h"
 #include "bindings/PublicExModule.h"
@@ -37,8 +38,7 @@ namespace {
 PyObject* g_objectModule = nullptr;
 
 void initCurl() { curl_global_init(CURL_GLOBAL_ALL); }
-// C_extend's initialiser places its 3D types in C_object; until C_extend is built, this step
-// does it at C_extend's place.
+// C_extend's 3D types go into C_object in this step, just before the module itself.
 void addExtendTypes() { Python::addExtendObjectTypes(g_objectModule); }
 }  // namespace
 
@@ -71,7 +71,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {17, "C_publicEx", &PyInit_C_publicEx, false, nullptr, nullptr},
         {18, "C_slot", &PyInit_C_slot, false, nullptr, nullptr},
         {19, "C_extend's C_object types", nullptr, false, &addExtendTypes, nullptr},
-        {19, "C_extend", nullptr, false, nullptr, nullptr},
+        {19, "C_extend", &PyInit_C_extend, false, nullptr, nullptr},
         {20, "C_win32", &Python::PyInit_C_win32, false, nullptr, "init:2-2-8"},
         {21, "libcurl", nullptr, false, &initCurl, "init:2-2-9"},
     };

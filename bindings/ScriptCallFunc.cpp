@@ -47,11 +47,14 @@ void ScriptCallFunc::callWith(PyObject* arguments) {
 void ScriptCallFunc::execute() { callWith(arguments_); }
 
 void ScriptCallFunc::executeWithNode(Ref* node) {
-    PyObject* wrapper = node ? static_cast<PyObject*>(node->getPyObject()) : nullptr;
+    executeWithArgument(node ? static_cast<PyObject*>(node->getPyObject()) : nullptr);
+}
+
+void ScriptCallFunc::executeWithArgument(PyObject* first) {
     const Py_ssize_t extra = arguments_ ? PyTuple_GET_SIZE(arguments_) : 0;
     PyRef arguments = PyRef::steal(PyTuple_New(1 + extra));
     if (!arguments) return;
-    PyTuple_SET_ITEM(arguments.get(), 0, Py_NewRef(wrapper ? wrapper : Py_None));
+    PyTuple_SET_ITEM(arguments.get(), 0, Py_NewRef(first ? first : Py_None));
     for (Py_ssize_t i = 0; i < extra; ++i) PyTuple_SET_ITEM(arguments.get(), i + 1, Py_NewRef(PyTuple_GET_ITEM(arguments_, i)));
     callWith(arguments.get());
 }

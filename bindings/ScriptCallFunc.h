@@ -20,6 +20,8 @@ public:
 
     void execute() override;
     void executeWithNode(Ref* node) override;
+    // Called with first (None for null) ahead of the stored arguments.
+    void executeWithArgument(PyObject* first);
 
 private:
     // What to call now (new reference), or null.

@@ -99,6 +99,7 @@ public:
     void setSupportsPackedDepthStencil(bool on) { packedDepthStencil_ = on; }
     void setSupportsDepth24(bool on) { depth24_ = on; }
     void setSupportsPBO(bool on) { pbo_ = on; }
+    void setSupportsNPOT(bool on) { npot_ = on; }
 
 private:
     Configuration();

@@ -123,5 +123,26 @@ TEST_F(FboTextures, TheGeneratorsProgramBuildsInEveryDefineSet) {
     probeConfigurationWith(readDriverAnswers());
 }
 
+// Without textures of any size, an FBO texture's pixel size rounds up to powers of two.
+TEST_F(FboTextures, SizesRoundUpToPowersOfTwoOnlyWithoutNonPowerOfTwoTextures) {
+    struct Case {
+        bool npot;
+        int width, height, pixelWidth, pixelHeight;
+    };
+    for (const Case& c : {Case{false, 100, 60, 128, 64}, Case{false, 300, 200, 512, 256}, Case{false, 64, 32, 64, 32},
+                          Case{true, 100, 60, 100, 60}}) {
+        Configuration::getInstance()->setSupportsNPOT(c.npot);
+        onRenderThread([&c] {
+            auto* fbo = new FboTexture();
+            EXPECT_TRUE(fbo->initWithSize(c.width, c.height, PixelFormat::RGBA8888, false, false));
+            ASSERT_NE(fbo->getFrameBuffer(), nullptr);
+            EXPECT_EQ(fbo->getFrameBuffer()->getWidth(), c.pixelWidth) << c.width << "x" << c.height << " npot " << c.npot;
+            EXPECT_EQ(fbo->getFrameBuffer()->getHeight(), c.pixelHeight) << c.width << "x" << c.height << " npot " << c.npot;
+            fbo->release();
+        });
+    }
+    Configuration::getInstance()->setSupportsNPOT(true);
+}
+
 }  // namespace
 }  // namespace engine::testing

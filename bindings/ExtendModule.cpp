@@ -1,0 +1,76 @@
+#include "bindings/ExtendModule.h"
+
+#include "bindings/ActionBindings.h"
+#include "bindings/BindingFrame.h"
+#include "bindings/BindingValues.h"
+#include "bindings/ScriptCallFunc.h"
+#include "engine/2d/ActionInstant.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/Renderer.h"
+#include "script/PythonError.h"
+
+namespace engine::bindings {
+namespace {
+
+// What a frame-buffer job hands back to the scripts, owned on the game thread: the answer runs
+// there exactly once and deletes it, so no script reference is dropped on the render thread.
+struct ExecJobReply {
+    CallFunc* call = nullptr;  // retained
+    PyObject* param = nullptr;  // one reference
+
+    void answer(const std::vector<int>& names) {
+        auto* script = call ? dynamic_cast<ScriptCallFunc*>(call->getScriptCall().get()) : nullptr;
+        if (script) {
+            Python::PyRef value = Python::PyRef::steal(
+                names.size() == 1 ? PyLong_FromLong(names[0]) : Py_BuildValue("(ii)", names[0], names[1]));
+            if (value) script->executeWithArgument(value.get());
+            Debug::printPythonError();
+        }
+        if (call) call->release();
+        Py_XDECREF(param);
+    }
+};
+
+// AddExecJob(jobName, param=None, callFunc=None): "GetDefaultFramebufferName" answers the bound
+// frame buffer's name, "GetSpecificFramebufferName" the pair (param's name, the one bound before
+// it was applied), in the render thread's next frame; the callFunc gets the answer first.
+PyObject* addExecJob(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char* name = nullptr;
+    PyObject *param = Py_None, *callFunc = Py_None;
+    if (!parseArgs(args, kwargs, "s|OO:AddExecJob", {"", "param", "callFunc"}, &name, &param, &callFunc)) return nullptr;
+    auto* call = callFunc == Py_None ? nullptr : dynamic_cast<CallFunc*>(actionArgument(callFunc));
+    if (callFunc != Py_None && !call) {
+        PyErr_Clear();
+        PyErr_SetString(PyExc_TypeError, "AddExecJob: callFunc must be a CCallFunc or None");
+        return nullptr;
+    }
+    const int kind = Renderer::execJobKind(name);
+    FrameBuffer* frameBuffer = kind == Renderer::kExecJobSpecificFramebuffer ? engineObject<FrameBuffer>(param) : nullptr;
+    // Only jobs that will answer keep anything: an unknown name, or a specific job without a frame
+    // buffer, still runs once in the frame but never calls back.
+    const bool answers = kind == Renderer::kExecJobDefaultFramebuffer || frameBuffer;
+    Renderer::ExecJobAnswer answer;
+    if (answers && (call || param != Py_None)) {
+        auto* reply = new ExecJobReply{call, param == Py_None ? nullptr : Py_NewRef(param)};
+        if (call) call->retain();
+        answer = [reply](const std::vector<int>& names) {
+            reply->answer(names);
+            delete reply;
+        };
+    }
+    Renderer::getInstance()->addExecJob(name, frameBuffer, answer);
+    Py_RETURN_NONE;
+}
+
+PyMethodDef kMethods[] = {
+    {"AddExecJob", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(addExecJob)), METH_VARARGS | METH_KEYWORDS,
+     ""},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_extend", nullptr, -1, kMethods, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+}  // namespace engine::bindings
+
+PyObject* PyInit_C_extend() { return PyModule_Create(&engine::bindings::kModule); }
