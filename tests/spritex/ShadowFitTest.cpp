@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spritex/ShadowFit.h"
+#include "engine/3d/ShadowFit.h"
 
 namespace engine::shadow_fit {
 namespace {

@@ -1,4 +1,4 @@
-#include "spritex/ShadowFit.h"
+#include "engine/3d/ShadowFit.h"
 
 #include <cmath>
 
