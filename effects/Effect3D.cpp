@@ -220,6 +220,8 @@ void Effect3D::draw(const Mat4& transform, std::uint32_t flags) {
         camera = scene->getDefaultCamera();
         if (!camera) return;
     }
+    const engine::Color3B& c = getDisplayedColor();
+    m_Renderer.setDisplayColor({c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f});
     m_Renderer.draw(getGlobalZOrder(), transform, camera->getViewMatrix(), camera->getViewProjectionMatrix(),
                     drawOrderKey_, m_RenderFlags, flags);
 }

@@ -1,5 +1,7 @@
 #include "effects/EffectRenderer.h"
 
+#include "effects/BatchProxies.h"
+#include "effects/BatchRecords.h"
 #include "effects/Effect.h"
 #include "effects/Emitter.h"
 #include "effects/EmitterRes.h"
@@ -22,6 +24,7 @@ namespace {
 void installEffectRecordHandlers() {
     engine::installCommandHandler(EffectGroupBeginRecord::kId, &RCMD_EffectRendererBegin_impl);
     engine::installCommandHandler(EffectGroupEndRecord::kId, &RCMD_EffectRendererEnd_impl);
+    InstallBatchRecordHandlers();
 }
 
 engine::ZQCommandBuffer* commandBuffer() { return engine::Director::getInstance()->getCommandBuffer(); }
@@ -59,8 +62,15 @@ EffectBatch::~EffectBatch() {
     if (proxy) proxy->releaseOnRenderThread();
 }
 
-// Record 112 goes to a twin only, and batches get their twins with the vertex fills.
-void EffectBatch::applyMaterial(EffectMaterial*) {}
+void EffectBatch::applyMaterial(EffectMaterial* material) {
+    if (proxy && material)
+        if (engine::ZQCommandBuffer* buffer = commandBuffer()) WriteBatchMaterial(*buffer, proxy, *material);
+}
+
+BatchDrawValues EffectBatch::drawValues(const Mat4& model, const Mat4& view, const Mat4& viewProjection,
+                                        std::uint16_t batchFlags, std::uint32_t drawFlags) const {
+    return {model, view, viewProjection, order, batchFlags, drawFlags, color};
+}
 
 std::uint16_t BatchFlags(const EffectBatch& batch, std::uint16_t effectFlags) {
     std::uint16_t flags = effectFlags;
@@ -154,6 +164,7 @@ void EffectRenderer::draw(float globalZ, const Mat4& model, const Mat4& view, co
             batch->applyMaterial(m_Material);
             batch->materialDirty = 0;
         }
+        batch->color = m_Color;
         batch->draw(model, view, viewProjection, flags, drawFlags);
     }
     if (std::uint8_t* r = buffer->alloc(EffectGroupEndRecord::kSize)) {

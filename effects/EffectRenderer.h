@@ -1,8 +1,8 @@
 #pragma once
 // The per-effect batch renderer: the emitters grouped into batches (one per run of emitters
 // sharing a resource), the effect material (HSL and T-colour) and the frame's render group,
-// records 66 (begin) and 67 (end). Batches have no render-thread twin yet, so they write no
-// records of their own. Game thread, except the record handlers.
+// records 66 (begin) and 67 (end) around the batches' own records. Game thread, except the
+// record handlers.
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 #include "engine/renderer/GroupCommand.h"
@@ -25,7 +25,8 @@ public:
     bool useZQ2DShader = false;
 };
 
-class EffectBatchProxy : public engine::RefProxy {};
+class EffectBatchProxy;
+struct BatchDrawValues;
 
 class EffectBatch {
 public:
@@ -49,6 +50,14 @@ public:
     std::uint8_t uvFlip = 0;
     std::uint8_t materialDirty = 1;
     int kind = 0;
+    // The node's displayed colour and opacity (0 to 1) of the frame being drawn.
+    engine::Vec4 color{1, 1, 1, 1};
+
+protected:
+    // The draw values of this frame's record.
+    BatchDrawValues drawValues(const engine::Mat4& model, const engine::Mat4& view,
+                                const engine::Mat4& viewProjection, std::uint16_t batchFlags,
+                                std::uint32_t drawFlags) const;
 };
 
 // The effect's flags with the batch resource's refraction (0x10) and bloom (1); model batches
@@ -96,6 +105,8 @@ public:
     void dropBatches();
     void draw(float globalZ, const engine::Mat4& model, const engine::Mat4& view, const engine::Mat4& viewProjection,
               std::uint32_t orderKey, std::uint16_t effectFlags, std::uint32_t drawFlags);
+    // The colour the batches' next draw records carry.
+    void setDisplayColor(const engine::Vec4& color) { m_Color = color; }
     bool hasBatches() const { return !m_Batches.empty(); }
     const std::vector<EffectBatch*>& batches() const { return m_Batches; }
 
@@ -118,6 +129,7 @@ private:
     EffectRendererProxy* m_Proxy = nullptr;
     EffectMaterial* m_Material = nullptr;
     std::vector<EffectBatch*> m_Batches;
+    engine::Vec4 m_Color{1, 1, 1, 1};
     std::uint8_t m_UVSchemeDirCam = 0;
     std::uint8_t m_UVSchemeRibbon = 0;
     std::uint8_t m_MaterialDirty = 1;

@@ -1,10 +1,16 @@
 #include "effects/QuadBatches.h"
 
+#include "effects/BatchProxies.h"
+#include "effects/BatchRecords.h"
 #include "effects/EffectRes.h"
 #include "effects/EffectShaderCache.h"
 #include "effects/EmitterKinds.h"
 #include "effects/EmitterResKinds.h"
+#include "engine/3d/MeshVertexData.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/renderer/GLHeaders.h"
 
 #include <cmath>
 #include <cstring>
@@ -98,8 +104,8 @@ void QuadVertexBatch::createProxy() {
     layout = computeLayout(*emitters.front());
     vertices.reset(new (std::nothrow) std::uint8_t[total * 4 * std::uint64_t(layout.stride)]());
     if (!vertices) {
-        engine::logError(kind == CEmitter::kLine ? "LineEmitterBatchProxy new failed!"
-                                                 : "QuadEmitterBatchProxy new failed!");
+        engine::logError(drawRecordId() == BatchDrawRecord::kLineId ? "LineEmitterBatchProxy new failed!"
+                                                                    : "QuadEmitterBatchProxy new failed!");
         capacity = 0;
         return;
     }
@@ -108,10 +114,31 @@ void QuadVertexBatch::createProxy() {
         put(vertex(v), 8, kCornerUV[v & 3][0]);
         put(vertex(v), 12, kCornerUV[v & 3][1]);
     }
+    makeTwin();
 }
 
-void QuadVertexBatch::draw(const Mat4&, const Mat4& view, const Mat4&, std::uint16_t, std::uint32_t) {
-    if (vertices) updateVertices(view);
+void QuadVertexBatch::makeTwin() {
+    LineEmitterBatchProxy* twin = newTwin();
+    EffectVertexLayout twinLayout = layout;
+    // Only quads take the z mirror into their program.
+    if (drawRecordId() == BatchDrawRecord::kLineId) twinLayout.shaderFlags &= ~std::uint32_t(F::kZReversed);
+    // A twin without vertex buffer stays: its records come, and its draw skips it.
+    twin->initFromResource(static_cast<const CTexturedEmitterRes&>(*res), capacity, twinLayout);
+    proxy = twin;
+}
+
+void QuadVertexBatch::draw(const Mat4& model, const Mat4& view, const Mat4& viewProjection, std::uint16_t batchFlags,
+                           std::uint32_t drawFlags) {
+    if (!vertices || !proxy) return;
+    const std::uint32_t quads = updateVertices(view);
+    engine::ZQCommandBuffer* buffer = engine::Director::getInstance()->getCommandBuffer();
+    auto* twin = static_cast<LineEmitterBatchProxy*>(proxy);
+    if (quads == 0 || !buffer || !twin->vertexBuffer) return;
+    const std::uint32_t count = 4 * quads;
+    if (std::uint8_t* payload = engine::writeVertexBufferUpdate(*buffer, twin->vertexBuffer, int(count), 0,
+                                                                GL_DYNAMIC_DRAW, 0))
+        std::memcpy(payload, vertices.get(), std::size_t(count) * std::size_t(layout.stride));
+    WriteBatchDraw(*buffer, drawRecordId(), twin, std::int32_t(quads), drawValues(model, view, viewProjection, batchFlags, drawFlags));
 }
 
 template <class Fill>
@@ -142,6 +169,11 @@ void QuadVertexBatch::writeUnitAttributes(const CEffectUnitStore& s, std::uint16
     }
     if (alphaCull && layout.alphaCulling >= 0 && s.m_AlphaCull) writeEach(quad, layout.alphaCulling, s.m_AlphaCull[unit]);
 }
+
+LineEmitterBatchProxy* LineEmitterBatch::newTwin() const { return new LineEmitterBatchProxy(); }
+std::uint16_t LineEmitterBatch::drawRecordId() const { return BatchDrawRecord::kLineId; }
+LineEmitterBatchProxy* QuadEmitterBatch::newTwin() const { return new QuadEmitterBatchProxy(); }
+std::uint16_t QuadEmitterBatch::drawRecordId() const { return BatchDrawRecord::kQuadId; }
 
 std::uint32_t LineEmitterBatch::updateVertices(const Mat4& view) {
     if (capacity == 0) return 0;

@@ -11,6 +11,7 @@
 namespace Eff3D {
 
 class CEffectUnitStore;
+class LineEmitterBatchProxy;
 
 // Byte offsets of the optional attributes (-1 when absent), the stride and the program's flags.
 struct EffectVertexLayout {
@@ -48,6 +49,9 @@ public:
 
 protected:
     virtual EffectVertexLayout computeLayout(const CEmitter& first) const = 0;
+    virtual LineEmitterBatchProxy* newTwin() const = 0;
+    virtual std::uint16_t drawRecordId() const = 0;
+    void makeTwin();
     virtual const char* kindName() const = 0;
     // The emitters that fit, each given its first quad; false stops at the first that does not.
     template <class Fill>
@@ -67,6 +71,8 @@ public:
 
 protected:
     EffectVertexLayout computeLayout(const CEmitter& first) const override { return LineVertexLayout(first); }
+    LineEmitterBatchProxy* newTwin() const override;
+    std::uint16_t drawRecordId() const override;
     const char* kindName() const override { return "line"; }
 };
 
@@ -76,6 +82,8 @@ public:
 
 protected:
     EffectVertexLayout computeLayout(const CEmitter& first) const override { return QuadVertexLayout(first); }
+    LineEmitterBatchProxy* newTwin() const override;
+    std::uint16_t drawRecordId() const override;
     const char* kindName() const override { return "quad"; }
 };
 

@@ -1,10 +1,15 @@
 #include "effects/RibbonBatches.h"
 
+#include "effects/BatchProxies.h"
+#include "effects/BatchRecords.h"
 #include "effects/Effect.h"
 #include "effects/EffectRes.h"
+#include "effects/EffectShaderCache.h"
 #include "effects/EmitterResKinds.h"
 #include "effects/RibbonEmitter.h"
 #include "effects/UnitMath.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -66,10 +71,18 @@ void RibbonBatch::createProxy() {
         return;
     }
     vertexCapacity = a + b;
+    auto* twin = new RibbonEmitterBatchProxy();
+    twin->initFromResource(ribbonRes(*emitters.front()), twinFlags());
+    proxy = twin;
 }
 
-void RibbonBatch::draw(const Mat4&, const Mat4& view, const Mat4&, std::uint16_t, std::uint32_t) {
-    if (vertices) fill(view);
+void RibbonBatch::draw(const Mat4& model, const Mat4& view, const Mat4& viewProjection, std::uint16_t batchFlags,
+                       std::uint32_t drawFlags) {
+    if (!vertices || !proxy) return;
+    const std::uint32_t count = fill(view);
+    engine::ZQCommandBuffer* buffer = engine::Director::getInstance()->getCommandBuffer();
+    if (count == 0 || !buffer) return;
+    WriteRibbonDraw(*buffer, proxy, vertices.get(), count, drawValues(model, view, viewProjection, batchFlags, drawFlags));
 }
 
 std::uint32_t RibbonBatch::fill(const Mat4& view) {
@@ -129,6 +142,8 @@ std::uint32_t RibbonBatch::fill(const Mat4& view) {
 }
 
 // --- a ribbon per unit ---
+
+std::uint32_t RibbonEmitterBatch::twinFlags() const { return reversed() ? EffectShaderCache::kZReversed : 0; }
 
 void RibbonEmitterBatch::addCapacity(const CEmitter& e, std::uint64_t& a, std::uint64_t& b) const {
     const std::uint64_t c = e.m_UnitCapacity;

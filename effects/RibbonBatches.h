@@ -51,6 +51,8 @@ protected:
     virtual void loadPoints(const CRibbonEffectBase& ribbon, std::vector<RibbonStripPoint>& out) const = 0;
     virtual const char* kindName() const = 0;
     virtual const char* failureLine() const = 0;
+    // The shader flags the twin is made with.
+    virtual std::uint32_t twinFlags() const { return 0; }
     bool reversed() const;
 
 private:
@@ -66,6 +68,7 @@ protected:
     void loadPoints(const CRibbonEffectBase& ribbon, std::vector<RibbonStripPoint>& out) const override;
     const char* kindName() const override { return "ribbon"; }
     const char* failureLine() const override { return "RibbonEmitterBatchProxy new failed!"; }
+    std::uint32_t twinFlags() const override;
 };
 
 class RibbonEmitterJoinBatch : public RibbonBatch {

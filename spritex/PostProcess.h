@@ -14,6 +14,8 @@ namespace engine {
 class FboTexture;
 class GLProgramState;
 class RenderCommand;
+struct RefractionClient;
+class Texture2DProxy;
 
 // A pooled render target of the chain.
 class RenderTargetView : public RefProxy {
@@ -161,16 +163,23 @@ public:
     bool init(float offset, int scheme, bool depthTest);
     // The program state refracting meshes draw with (made once).
     GLProgramState* getMeshProgramState();
+    // The background, offset and scheme on a twin's refracting state.
+    void setRefractionUniforms(GLProgramState* state) const;
     void render() override;
     bool checkNeedRender(bool* needsDepth) override;
 
     GLProgramState* meshState = nullptr;
+    // Twins of this frame's commands: drawn plain into the scheme-1 background, refracting after.
+    std::vector<RefractionClient*> clients;
+    // The picture behind the commands while they draw.
+    Texture2DProxy* backgroundTexture = nullptr;
     int scheme = 0;
     float offset = 1.0f;
     bool depthTest = false;
 
 private:
     void drawCommands(bool depth);
+    void setClientsActive(bool active);
 };
 
 // The chain's shared pieces.

@@ -442,6 +442,7 @@ void runBloomMaskStep() {
 void installPostProcessing() {
     installGlobalEffects();
     Director::getInstance()->setSceneRenderHooks(PostProcessManager::getInstance());
+    installPostProcessRouting();
     addCommandHandlerInstaller([] {
         installCommandHandler(kBloomMaskCommand, [](const std::uint8_t*) {
             runBloomMaskStep();

@@ -128,5 +128,7 @@ void runBloomMaskStep();
 
 // Installs the frame road into the renderer's queues (start-up, before the render thread runs).
 void installPostProcessing();
+// Hands the chain to the twins below this layer (part of installPostProcessing).
+void installPostProcessRouting();
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/PostProcessRouting.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
 #include "spritex/FboTexture.h"
@@ -47,6 +48,17 @@ GLProgramState* Refraction::getMeshProgramState() {
     return meshState;
 }
 
+void Refraction::setRefractionUniforms(GLProgramState* state) const {
+    if (!state) return;
+    if (backgroundTexture) state->setUniformTexture("u_bgTex", backgroundTexture);
+    state->setUniformFloat("u_offset", offset);
+    state->setUniformInt("u_scheme", scheme);
+}
+
+void Refraction::setClientsActive(bool active) {
+    for (RefractionClient* client : clients) client->refractionActive = active;
+}
+
 bool Refraction::checkNeedRender(bool*) {
     if (commands.empty()) {
         renderThisFrame = false;
@@ -71,6 +83,7 @@ void Refraction::render() {
     RenderTargetView* source = renderThisFrame ? manager->currentRtv : nullptr;
     if (!source) {
         commands.clear();
+        clients.clear();
         return;
     }
     source->texture->end();
@@ -80,6 +93,7 @@ void Refraction::render() {
         if (background) {
             background->texture->setUseOwnViewport(true);
             background->texture->beginWithClear(0, 0, 0, 0, true);
+            setClientsActive(false);
             drawCommands(false);
             background->texture->end();
         } else {
@@ -99,7 +113,10 @@ void Refraction::render() {
     }
     if (!blitted) copyOpaque(source, programState);
     if (meshState) meshState->setUniformTexture("u_bgTex", source->texture->getTexture());
+    backgroundTexture = source->texture->getTexture();
+    setClientsActive(true);
     drawCommands(true);
+    backgroundTexture = nullptr;
     if (!hasNext) {
         manager->currentRtv = nullptr;
         source->recycle();
@@ -116,6 +133,7 @@ void Refraction::render() {
     }
     if (background) background->recycle();
     commands.clear();
+    clients.clear();
 }
 
 }  // namespace engine

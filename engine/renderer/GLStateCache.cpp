@@ -82,6 +82,10 @@ void bindTextureN(GLuint unit, GLuint texture, GLenum target) {
     glApi().bindTexture(target, texture);
 }
 
+void activateTextureUnit(GLuint unit) {
+    if (unit < kMaxTextureUnits) activateUnit(GL_TEXTURE0 + unit);
+}
+
 void deleteTexture(GLuint texture) {
     for (GLuint& cached : cache().textures)
         if (cached == texture) cached = kUnset;

@@ -17,6 +17,8 @@ void bindTexture2D(GLuint texture);
 void bindTexture2DN(GLuint unit, GLuint texture);
 // One cache per unit, whatever the target.
 void bindTextureN(GLuint unit, GLuint texture, GLenum target);
+// Makes the unit active (texture parameters then reach the texture bound there).
+void activateTextureUnit(GLuint unit);
 void deleteTexture(GLuint texture);
 void blendFunc(GLenum source, GLenum destination);
 // The blend function last issued through blendFunc.

@@ -34,29 +34,12 @@ std::string header(int layer) {
     return "2 " + entry(kDrawLayer, std::to_string(layer)) + " " + entry(kBox, "2 4 6 1 1 1");
 }
 
-class EffectNode : public EffectResTest {
+class EffectNode : public EffectSceneTest {
 protected:
-    void SetUp() override {
-        engine::addSceneGraphCommandHandlers();
-        engine::Renderer::getInstance();
-        engine::installRenderQueues();
-        EffectResTest::SetUp();
-        writePng("t.png");
-        scene = engine::Scene::create();
-        director()->runWithScene(scene->asDirectorScene(), true);
-        SetGlobalEffectLevel(4);
-    }
-    void TearDown() override {
-        SetGlobalEffectLevel(4);
-        EffectResTest::TearDown();
-    }
     Effect3D* load(const std::string& name, const std::vector<EmitterRecord>& emitters, int layer = 1) {
-        write(name, gfxText(7, header(layer), emitters));
-        return Effect3D::createWithFile(root + name, false, false);
+        return EffectSceneTest::load(name, emitters, header(layer));
     }
     static CEmitter& emitter(Effect3D* node, std::size_t i = 0) { return *node->effect().m_Emitters.at(i); }
-
-    engine::Scene* scene = nullptr;
 };
 
 TEST_F(EffectNode, PlaySpeedScalesTheStep) {

@@ -1,9 +1,16 @@
 #pragma once
 // A game-thread fixture for the effect resources: a temporary effect resource folder with a
 // plain render style, files written into it, and gfx text parsed straight into a resource.
+#include "effects/Effect.h"
+#include "effects/Effect3D.h"
 #include "effects/EffectRes.h"
 #include "effects/EffectShaderCache.h"
 #include "effects/ResMgr.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/base/Director.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/Renderer.h"
 #include "files/FileUtils.h"
 #include "tests/effects/GfxFixtures.h"
 #include "tests/platform/TempFolder.h"
@@ -70,6 +77,33 @@ protected:
 
     engine::platform::test::TempFolder folder;
     std::string root;
+};
+
+// Effects in a running scene: the scene-graph and render-group handlers, a scene run by the
+// director, and gfx files written into the resource folder and loaded at once.
+class EffectSceneTest : public EffectResTest {
+protected:
+    void SetUp() override {
+        engine::addSceneGraphCommandHandlers();
+        engine::Renderer::getInstance();
+        engine::installRenderQueues();
+        EffectResTest::SetUp();
+        writePng("t.png");
+        scene = engine::Scene::create();
+        director()->runWithScene(scene->asDirectorScene(), true);
+        SetGlobalEffectLevel(4);
+    }
+    void TearDown() override {
+        SetGlobalEffectLevel(4);
+        EffectResTest::TearDown();
+    }
+    Effect3D* load(const std::string& name, const std::vector<gfx_fixtures::EmitterRecord>& emitters,
+                   const std::string& header) {
+        write(name, gfx_fixtures::gfxText(7, header, emitters));
+        return Effect3D::createWithFile(root + name, false, false);
+    }
+
+    engine::Scene* scene = nullptr;
 };
 
 }  // namespace Eff3D::testing
