@@ -115,9 +115,11 @@ bool Sprite3DClipState::playAnimWithFrames(Animation3D* clip, int startFrame, in
 }
 
 void Sprite3DClipState::replaceClips(const std::vector<Animation3D*>& clips) {
-    retainAll(clips);
+    // A copy first: the list may be this state's own.
+    std::vector<Animation3D*> next = clips;
+    retainAll(next);
     releaseAll(clips_);
-    clips_ = clips;
+    clips_ = std::move(next);
 }
 
 bool Sprite3DClipState::restartAnim() {

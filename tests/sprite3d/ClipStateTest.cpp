@@ -500,6 +500,10 @@ TEST_F(ClipStateTest, AFollowerTakesOverWhatItsTemplatePlays) {
     follower.clips.syncAnimationFrom(&clips(), false, -1, 0);
     EXPECT_EQ(follower.clips.getState(), Sprite3DClipState::kIdle);
     EXPECT_TRUE(follower.clips.getClips().empty());
+    // Synced to itself, a sprite keeps its clips.
+    clips().syncAnimationFrom(&clips(), false, 0.5f, 1);
+    ASSERT_EQ(clips().getClips().size(), 1u);
+    EXPECT_EQ(clips().getClips().front(), clip);
     EXPECT_FALSE(Sprite3DClipState::wantsStateForSync(nullptr, -1, 1));
     EXPECT_TRUE(Sprite3DClipState::wantsStateForSync(nullptr, 0, 0));
 }
