@@ -1,5 +1,5 @@
 // The GLFW window on Mesa: creation with its frame size, the graphics start-up errors it
-// records, and closing.
+// records, closing, full screen, the size hints and the switch that ignores window resizes.
 #include <cstdlib>
 #include <vector>
 
@@ -8,6 +8,14 @@
 #include "engine/base/Director.h"
 #include "engine/base/DirectorApplication.h"
 #include "engine/window/GLViewImpl.h"
+#include "engine/window/InputCallbacks.h"
+#include "tests/support/StepUntil.h"
+
+// Last: the X11 headers define short macro names.
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xutil.h>
 
 namespace engine {
 namespace {
@@ -69,6 +77,69 @@ TEST(GLViewImplWindow, MinimisingAndRestoringReachTheDirectorAndTheApplication) 
     EXPECT_FALSE(director->isInBackground());
     EXPECT_EQ(application.iconified, (std::vector<bool>{true, false}));
     director->setApplication(nullptr);
+}
+
+// Full screen takes the primary monitor's mode (Xvfb's screen); a second call changes nothing.
+TEST(GLViewImplWindow, FullScreenTakesThePrimaryMonitorsModeOnce) {
+    GLViewImpl::setCreateHidden(true);
+    GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 200});
+    ASSERT_NE(view, nullptr);
+    GLFWmonitor* primary = glfwGetPrimaryMonitor();
+    ASSERT_NE(primary, nullptr);
+    const GLFWvidmode* mode = glfwGetVideoMode(primary);
+    installInputCallbacks(view);  // as the program does: window resizes reach the view
+    view->setFullscreen();
+    EXPECT_EQ(glfwGetWindowMonitor(view->getWindow()), primary);
+    const dmath::Size full{static_cast<float>(mode->width), static_cast<float>(mode->height)};
+    EXPECT_TRUE(engine::testing::stepUntil([] { glfwPollEvents(); }, [&] { return view->getFrameSize() == full; },
+                                           std::chrono::seconds(20)))
+        << view->getFrameSize().width << "x" << view->getFrameSize().height;
+    view->setFullscreen();
+    EXPECT_EQ(glfwGetWindowMonitor(view->getWindow()), primary);
+    EXPECT_EQ(view->getFrameSize(), full);
+    view->retain();
+    view->end();
+    view->release();
+}
+
+// With no window manager under Xvfb nothing enforces the aspect ratio and the size limits; what
+// the window carries are the size hints a window manager would follow.
+TEST(GLViewImplWindow, AspectRatioAndSizeLimitsBecomeTheResizableWindowsSizeHints) {
+    GLViewImpl::setCreateHidden(true);
+    GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 180}, 1.0f, true);
+    ASSERT_NE(view, nullptr);
+    view->setAspectRatio(16, 9);
+    view->setWindowSizeLimits(160, 90, 1280, 720);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(view->getWindow()), &hints, &supplied), 0);
+    EXPECT_TRUE(hints.flags & PAspect);
+    EXPECT_EQ((std::vector<int>{hints.min_aspect.x, hints.min_aspect.y, hints.max_aspect.x, hints.max_aspect.y}),
+              (std::vector<int>{16, 9, 16, 9}));
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ((std::vector<int>{hints.min_width, hints.min_height, hints.max_width, hints.max_height}),
+              (std::vector<int>{160, 90, 1280, 720}));
+    view->retain();
+    view->end();
+    view->release();
+}
+
+// The window's resize reaches the frame size unless the view was told to ignore it.
+TEST(GLViewImplWindow, ResizesChangeTheFrameSizeUnlessTheViewIgnoresThem) {
+    GLViewImpl::setCreateHidden(true);
+    GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 200}, 1.0f, true);
+    ASSERT_NE(view, nullptr);
+    onWindowSizeCallback(view->getWindow(), 400, 300);
+    EXPECT_EQ(view->getFrameSize(), (dmath::Size{400, 300}));
+    view->setNotUpdateChangedFrameSize(true);
+    onWindowSizeCallback(view->getWindow(), 640, 480);
+    EXPECT_EQ(view->getFrameSize(), (dmath::Size{400, 300}));
+    view->setNotUpdateChangedFrameSize(false);
+    onWindowSizeCallback(view->getWindow(), 640, 480);
+    EXPECT_EQ(view->getFrameSize(), (dmath::Size{640, 480}));
+    view->retain();
+    view->end();
+    view->release();
 }
 
 }  // namespace
