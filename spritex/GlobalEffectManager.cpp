@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/3d/MeshEffectServices.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -13,6 +14,7 @@
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/window/InputDispatcher.h"
+#include "spritex/PostProcess.h"
 #include "spritex/PostProcessManager.h"
 
 namespace engine {
@@ -48,6 +50,39 @@ ShadowSettingsRT& shadowSettingsRT() {
     return settings;
 }
 
+// What meshes take of the manager and the post-processing chain.
+class MeshEffectsOfManager : public MeshEffectServices {
+public:
+    void addCommandToStencilCmdsHolder(RenderCommand* command, std::uint8_t reference) override {
+        if (GlobalEffectManager* manager = g_instance) manager->addCommandToStencilCmdsHolder(command, reference);
+        else MeshEffectServices::addCommandToStencilCmdsHolder(command, reference);
+    }
+    void addStencilWriteCommand(RenderCommand* command, std::uint8_t reference, std::uint8_t mode) override {
+        if (GlobalEffectManager* manager = g_instance) manager->addStencilWriteCommand(command, reference, mode);
+        else MeshEffectServices::addStencilWriteCommand(command, reference, mode);
+    }
+    bool isBloomEnabled() const override { return bloom() != nullptr; }
+    void addBloomCommand(RenderCommand* command) override {
+        if (Bloom* effect = bloom()) effect->addCommand(command);
+    }
+    void addBloomMaskCommand(RenderCommand* command) override {
+        if (Bloom* effect = bloom()) effect->addOccluder(command);
+    }
+    Vec4 shadowColor() const override {
+        const float* c = GlobalEffectManager::getInstance()->getShadowColor();
+        return {c[0], c[1], c[2], c[3]};
+    }
+    float shadowFadeFactor() const override { return GlobalEffectManager::getInstance()->getShadowFadeFactor(); }
+    float groundShadowHeight() const override { return GlobalEffectManager::getInstance()->getGroundHeight(); }
+
+private:
+    static Bloom* bloom() {
+        PostProcessManager* chain = PostProcessManager::getInstance();
+        if (!(chain->getEnabledFlags() & post_process_bit::kBloom)) return nullptr;
+        return dynamic_cast<Bloom*>(chain->getPostProcess(static_cast<int>(PostProcessKind::Bloom)));
+    }
+};
+
 }  // namespace
 
 DirtyRefRT* fogDirtyFlagRT() {
@@ -75,6 +110,8 @@ GlobalEffectManager* GlobalEffectManager::existing() { return g_instance; }
 void installGlobalEffects() {
     GlobalEffectManager::getInstance();
     setShadowSettingsSource(&shadowSettingsRT());
+    static MeshEffectsOfManager meshEffects;
+    setMeshEffectServices(&meshEffects);
     GL::setStencilBufferTestHandler(onStencilBufferTest);
     addDirectorPurgeStep(kPurgeRenderThreadCaches, "post-processing and global effects", [](bool full) {
         if (!full) {

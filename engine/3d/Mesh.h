@@ -11,6 +11,7 @@
 
 #include "engine/3d/Bundle3DData.h"
 #include "engine/3d/MaterialReceiver.h"
+#include "engine/renderer/MaterialParamData.h"
 #include "engine/base/Fence.h"
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
@@ -27,6 +28,19 @@ class MeshSkin;
 class ShaderCodeContainer;
 class ShaderState;
 class Texture2D;
+
+class TextureCube;
+
+// What the overlay technique takes of an overlay emitter's resource (the effect system fills it).
+struct MeshOverlaySource {
+    std::string effectName;
+    Texture2D* texture = nullptr;  // the default asset's
+    std::uint32_t blendSrc = 0x0302, blendDst = 0x0303;
+    bool edge = false;
+    bool alphaCulling = false;
+    Texture2D* alphaCullingTexture = nullptr;
+    bool modulateTransparency = false;
+};
 
 class Mesh : public Ref, public MaterialReceiver {
 public:
@@ -105,6 +119,37 @@ public:
     void requestShaderState(ShaderState* holder);
     // The twin rebuilds its programs at its next draw.
     void refreshProxyMaterial();
+
+    // ---- render effects (each reaches the twin as a posted task or a record) ----
+    void enableAlphaTest(bool on, const Vec4& shadowColor, const Vec3& lightDir);
+    // Null turns the overlay off.
+    void enableOverlayTechnique(const MeshOverlaySource* overlay);
+    void setOverlayParams(const Vec4& colour, const Vec4& params, float cullingValue);
+    // Without a mask the dummy texture is sent and the mask flag is off.
+    void enableUVAnimation(bool on, const Vec2& speed, Texture2D* mask, const Vec2& loopLimits, const Vec2& offset,
+                           const Vec2& repeat);
+    void enableMaskUVAnimation(bool on, const Vec2& speed, Texture2D* colour, Texture2D* mask, int uvSpace,
+                               float uvBlend, const Vec2& loopLimits, const Vec2& offset, const Vec2& repeat);
+    void setUVAnimationTime(float time, bool reset);
+    void setUVAnimationManual(bool on);
+    void setHSL(bool on, int hue, int saturation, int lightness, bool variant2D);
+    // An intensity or power below 0 takes the mesh's default.
+    void enableSpecular(bool on, float intensity, float power, Texture2D* texture);
+    void enableEnvTex(bool on, TextureCube* environment, Texture2D* reflection, float value);
+    void setEffectBlendFunc(std::uint32_t src, std::uint32_t dst);
+    void setColorEffect(ShaderState* state, const std::string& skinPath, const std::string& templatePath,
+                        const Vec4& colour);
+    // A null skin is the diffuse texture.
+    void setColorEffectTextures(ShaderState* state, Texture2D* skin, Texture2D* tcolorTemplate, const Vec4& colour);
+    void setCustomEffect(ShaderState* state, const Vec4& colour);
+    void setCastShadow(bool on);
+    void setOutlineEffect(bool on, float width, const Rgba8& colour, bool depthTest, bool keepDisplayWidth,
+                          std::uint8_t type);
+    // The smallest normal float as height takes the shadow settings' ground height.
+    void setGroundShadow(bool on, float height, std::int16_t offsetX, std::int16_t offsetZ);
+    void setNoOutline(bool on);
+    void enableBloom(bool on, Texture2D* texture);
+    void enableBloomMask(bool on);
 
     MeshProxy* getProxy() const { return proxy_; }
     const std::string& getName() const { return name_; }

@@ -1,4 +1,5 @@
-// Render-thread handlers of a mesh's frame records: lights (52), skin palette (54), draw (51).
+// Render-thread handlers of a mesh's frame records: lights (52), skin palette (54), draw (51),
+// and of its cast-command switch (148).
 #include <cstring>
 
 #include "engine/3d/MeshProxy.h"
@@ -46,6 +47,12 @@ std::uint32_t RCMD_MeshSetMatrixPalette_impl(const std::uint8_t* record) {
     const auto rows = readCommandField<std::uint32_t>(record, R::kRows);
     proxyIn(record)->setMatrixPalette(int(rows), reinterpret_cast<const float*>(record + R::kPalette));
     return R::sizeFor(rows);
+}
+
+std::uint32_t RCMD_MeshCastShadow_impl(const std::uint8_t* record) {
+    using R = MeshCastShadowRecord;
+    proxyIn(record)->enableShadowMeshCommand(record[R::kOn] != 0, nullptr);
+    return R::kSize;
 }
 
 }  // namespace engine

@@ -38,6 +38,7 @@ MeshProxy::~MeshProxy() {
     if (indexData_) indexData_->release();
     if (ownVertexData_) ownVertexData_->release();
     if (sharedPalette_) sharedPalette_->release();
+    if (castPass_) castPass_->release();
 }
 
 void MeshProxy::setTextureProxy(Texture2DProxy* texture, int usage, bool refreshIds) {
@@ -109,6 +110,15 @@ void MeshProxy::updateMaterialId(Pass* pass, MeshCommand& command) {
 void MeshProxy::refreshMaterialIds() {
     MeshHolder& main = getMainHolder();
     updateMaterialId(main.pass, main.command);
+    MeshBloomSettings* bloom = effectSettings_ ? effectSettings_->bloom.get() : nullptr;
+    if (!indexData_ || !bloom || !(bloom->flags & MeshBloomSettings::kOn) || !bloom->command) return;
+    const Texture2DProxy* texture = bloom->texture ? bloom->texture : main.pass->getTexture();
+    GLProgramState* state = main.pass->getGLProgramState();
+    const StateBlock* block = main.pass->getStateBlock();
+    bloom->command->genMaterialID(texture ? texture->getName() : 0, state, getVertexBuffer(), getIndexBuffer(),
+                                  block->blendFunc.src, block->blendFunc.dst);
+    // The bloom command draws with the program state's own attribute pointers.
+    bindVertexAttribs(state);
 }
 
 void MeshProxy::bindVertexAttribs(GLProgramState* state) {

@@ -12,6 +12,7 @@
 #include "engine/3d/MeshCommand.h"
 #include "engine/3d/MeshLightData.h"
 #include "engine/3d/MeshRenderEffects.h"
+#include "engine/renderer/MaterialProgramAssembly.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/MaterialHolderChain.h"
 #include "engine/renderer/MaterialHolderRT.h"
@@ -105,6 +106,43 @@ public:
                      bool hasNormals);
     const MeshLightData* getLightData() const { return lightData_.get(); }
 
+    // ---- render effects ----
+    // diffusePath names the texture in the line about a transparent material.
+    void enableAlphaTest(bool on, const dmath::Vec4& shadowColor, const Vec3& lightDir, const std::string& diffusePath);
+    // Without an overlay texture the overlay goes off.
+    void enableOverlay(Texture2DProxy* overlay, Texture2DProxy* alphaCulling, float blend, bool edge, bool modulate);
+    void setOverlayParams(const dmath::Vec4& colour, const dmath::Vec4& params, float cullingValue);
+    void enableUVAnimation(bool on, bool maskFlag, Texture2DProxy* mask, const Vec2& speed, const Vec2& loopLimits,
+                           const Vec2& offset, const Vec2& repeat);
+    void enableMaskUVAnimation(bool on, const Vec2& speed, Texture2DProxy* colour, Texture2DProxy* mask, int uvSpace,
+                               float uvBlend, const Vec2& loopLimits, const Vec2& offset, const Vec2& repeat);
+    // With reset both targets become the time; else the target only rises.
+    void setUVAnimationTime(float time, bool reset);
+    void setUVAnimationManual(bool on);
+    void setHSL(bool on, int hue, int saturation, int lightness, bool variant2D);
+    void enableSpecular(bool on, float intensity, float power, Texture2DProxy* texture);
+    void enableEnvTex(bool on, Texture2DProxy* reflection);
+    void setEffectBlendFunc(GLenum src, GLenum dst);
+    // The state's program goes on the main pass, which then stays pinned.
+    void setCustomEffect(GLProgramState* state, const dmath::Vec4& colour);
+    void setColorEffectTextures(GLProgramState* state, Texture2DProxy* diffuse, Texture2DProxy* skin,
+                                Texture2DProxy* tcolorTemplate, const dmath::Vec4& colour);
+    void setColorEffectEx(std::unique_ptr<MeshColorEffect> record, Texture2DProxy* tcolorTemplate);
+    void enableBloom(bool on, Texture2DProxy* texture);
+    void enableBloomMask(bool on);
+    void enableGroundShadowPass(bool on, GLProgramState* state, const dmath::Vec4& shadowColor,
+                                const Vec3& lightDir, bool bindAttributes, float height, std::int16_t offsetX,
+                                std::int16_t offsetZ);
+    void updateGroundShadowUniforms(const dmath::Vec4& shadowColor, const Vec3& lightDir, float height);
+    void enableShadowMeshCommand(bool on, GLProgramState* state);
+    void setNoOutline(bool on);
+    // Builds the dynamic effect's program; the previous one stays when that fails.
+    void refreshZqEffect();
+    // The main holder's albedo, else the diffuse-usage texture.
+    Texture2DProxy* getDiffuseTextureProxy() const;
+    MeshCommand* getShadowMeshCommand() const { return castCommand_.get(); }
+    GLProgramState* getShadowGLProgramState() const;
+
     // MaterialHolderChain
     MaterialHolderRT* restartHolders(std::uint8_t pbrUsed, bool rebuild) override;
     void appendHolder(MaterialHolderRT* holder) override;
@@ -136,12 +174,24 @@ public:
     MeshDrawRange getDrawRange() const;
 
 private:
+    MeshVertexLayout vertexLayout() const;
+    // The dynamic effect's pass loses its program once none of its effects is on.
+    void turnOffDynamicEffect();
+    void pinMainProgram(GLProgramState* state, const dmath::Vec4& colour);
+    // The effect steps of a main-holder draw outside the shadow-map pass.
+    void queueBloomHooks(MeshCommand& main, float globalZ, const dmath::Mat4& transform, std::uint32_t flags);
+    void setDynamicEffectUniforms(GLProgramState* state);
+    // The rebuild's dynamic-effect program and the effect blend function.
+    void rebuildEffectPrograms(const dmath::Vec4& colour);
+
     std::vector<std::unique_ptr<MeshHolder>> holders_;
     std::map<int, Texture2DProxy*> textures_;
     MeshIndexDataProxy* indexData_ = nullptr;
     std::unique_ptr<MeshRenderEffects> effectSettings_;
     std::unique_ptr<MeshLightData> lightData_;
     MeshVertexDataProxy* ownVertexData_ = nullptr;  // the screen quad's
+    std::unique_ptr<MeshCommand> castCommand_;
+    Pass* castPass_ = nullptr;
     Sprite3DFrameData* sharedPalette_ = nullptr;
     bool dirty_ = true;
     bool materialApplied_ = true;

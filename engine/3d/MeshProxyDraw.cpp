@@ -5,6 +5,7 @@
 
 #include "engine/2d/CameraRecords.h"
 #include "engine/3d/Mesh.h"
+#include "engine/3d/MeshEffectServices.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshVertexData.h"
 #include "engine/3d/Pass.h"
@@ -29,6 +30,7 @@ constexpr std::uint32_t kHolderOutline = 4;
 constexpr std::uint32_t kHolderGroundShadow = 8;
 constexpr std::uint32_t kHolderNeedsEyeWhenLit = 0x40;
 constexpr std::uint32_t kHolderNeedsEye = 0x80;
+constexpr std::uint32_t kHolderStencilOutline = 0x100;
 constexpr std::uint32_t kOutlineKeyStep = 4000;
 constexpr int kOrthographicCamera = 2;
 
@@ -93,7 +95,7 @@ void applyHolderRenderState(const MaterialHolderRT& holder, Pass* pass, const dm
 
 void MeshProxy::rebuildMaterialStates(const dmath::Vec4& colour) {
     const MeshVertexDataProxy* vertexData = indexData_ ? indexData_->getMeshVertexData() : nullptr;
-    if (!vertexData) return;
+    if (!vertexData || getMainHolder().material->pinned) return;
     MeshVertexLayout layout;
     layout.hasTexCoord = vertexData->hasVertexAttrib(kAttribTexCoord);
     layout.skinned = vertexData->hasVertexAttrib(kAttribBlendWeight) && vertexData->hasVertexAttrib(kAttribBlendIndex);
@@ -168,67 +170,85 @@ void MeshProxy::rebuildMaterialStates(const dmath::Vec4& colour) {
         }
         ++i;
     }
+    rebuildEffectPrograms(colour);
 }
 
 void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t flags, bool lit, bool lightsChanged,
-                     const dmath::Vec4& colour, std::uint32_t drawOrderKey, float, bool renderingToTexture) {
-    // The shadow-map visit draws only a cast command, which this twin does not have.
-    if ((flags & kFlagShadowMapPass) || !indexData_) return;
+                     const dmath::Vec4& colour, std::uint32_t drawOrderKey, float frameTime, bool renderingToTexture) {
+    if (!indexData_) return;
+    // The shadow-map visit draws only the cast command.
+    const bool shadowPass = (flags & kFlagShadowMapPass) != 0;
+    if (shadowPass && !castCommand_) return;
+    MeshHolder& main = getMainHolder();
     if (sharedPalette_) {
-        MeshCommand& main = getMainHolder().command;
-        main.setMatrixPaletteSize(sharedPalette_->getRowCount());
-        main.setMatrixPalette(sharedPalette_->getRows());
+        for (MeshCommand* command : {&main.command, castCommand_.get()}) {
+            if (!command) continue;
+            command->setMatrixPaletteSize(sharedPalette_->getRowCount());
+            command->setMatrixPalette(sharedPalette_->getRows());
+        }
     }
+    ZqEffect* zq = effectSettings_ ? effectSettings_->zq.get() : nullptr;
+    if (zq && !shadowPass) zq->advanceTime(frameTime);
+    const bool hideOutlines = effectSettings_ && (effectSettings_->noOutline ||
+                                                  (zq && zq->overlayAlphaCulling && zq->overlayAlphaCullingValue > 0.01f));
     dmath::Vec4 display = colour;
     bool rebuilt = false;
     if (dirty_ || lightsChanged || materialApplied_) {
         if (lightsChanged) dirty_ = true;
         rebuilt = true;
-        rebuildMaterialStates(display);
-        dirty_ = materialApplied_ = false;
+        if (!shadowPass) {
+            rebuildMaterialStates(display);
+            dirty_ = materialApplied_ = false;
+        }
     }
+    Pass* effectPass = effectSettings_ && effectSettings_->dynamicEffectOn() ? zq->pass : nullptr;
     const bool normals = hasVertexAttrib(kAttribNormal);
-    // Without normals the program cannot take lights: the ambient light tints the colour.
-    if (lit && !normals && lightData_)
-        display = {display.x * lightData_->ambient.x, display.y * lightData_->ambient.y,
-                   display.z * lightData_->ambient.z, display.w};
     const std::uint32_t lightCounts = effectSettings_ ? effectSettings_->lightMask : 0;
     const RenderCameraState& camera = renderCameraState();
     const MeshDrawRange range = getDrawRange();
     std::uint32_t key = drawOrderKey;
     const MeshCommand* first = nullptr;
     RenderQueues* queues = RenderQueues::getInstance();
+    MeshEffectServices& services = meshEffectServices();
     const bool fogOn = fogChangedThisFrame() || (effectSettings_ && effectSettings_->fogPending);
+    const bool temporary = renderingToTexture && !shadowPass;
+    const bool groundShadowsAllowed = getShadowSettingsSource() && getShadowSettingsSource()->shadowType() == 2;
 
-    for (const auto& holderSlot : holders_) {
-        MeshHolder& h = *holderSlot;
+    for (std::size_t i = 0; i < holders_.size(); ++i) {
+        const bool isMain = i == 0;
+        if (shadowPass && !isMain) break;
+        MeshHolder& h = *holders_[i];
         const MaterialParamData& p = h.material->params;
+        const std::uint32_t kind = h.material->typeFlags & (kHolderOutline | kHolderGroundShadow);
+        if (kind == kHolderOutline && hideOutlines) continue;
         const bool transparent = p.transparent || display.w < 1.0f;
-        GLProgramState* state = h.pass->getGLProgramState();
+        Pass* pass = shadowPass ? castPass_ : (isMain && effectPass ? effectPass : h.pass);
+        GLProgramState* state = pass->getGLProgramState();
         if (!state) {
             if (mesh) logError("procProgramState should not be nullptr in mesh:%s", mesh->getName().c_str());
             continue;
         }
-        MeshCommand* command = &h.command;
-        if (renderingToTexture) {
+        MeshCommand* command = shadowPass ? castCommand_.get() : &h.command;
+        if (temporary) {
             command = new MeshCommand();
             command->setStencilBufferFlag(h.command.getStencilBufferFlag());
             command->setMaterialID(h.command.getMaterialID());
             command->setSkipBatching(h.command.isSkipBatching());
         }
-        command->init(globalZ, h.pass, range, transform, flags);
+        command->init(globalZ, pass, range, transform, flags);
         command->setTransparent(transparent);
-        StateBlock* block = h.pass->getStateBlock();
+        StateBlock* block = pass->getStateBlock();
         if (!p.blendFuncOmitPremultipliedAlpha) block->setBlend(transparent, false);
         bool depthWrite = true;
         if (transparent) {
             key = (key & 0x3FFFFFF) | std::uint32_t(p.priorDrawOrder) << 26;
-            depthWrite = p.forceDepthWrite != 0;
+            depthWrite = shadowPass || p.forceDepthWrite != 0;
         }
         command->setWireframe(drawLine_);
         command->setDisplayColor(display);
         if (first && first->getMatrixPalette()) command->setMatrixPalette(first->getMatrixPalette());
-        const std::uint32_t kind = h.material->typeFlags & (kHolderOutline | kHolderGroundShadow);
+        // Where the command goes instead of the queue: a stencil holder's reference, or a stencil write.
+        int holderReference = -1, writeReference = -1;
         if (kind == kHolderOutline) {
             if (transparent) depthWrite = true;
             if ((flags & 0x7) || rebuilt) {
@@ -239,27 +259,54 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
                     state->setUniformFloat("u_nearDist", camera.nearPlane);
                 }
             }
-            command->setDepth(transparent ? transparentOutlineKey(key, p.priorDrawOrder) : key);
+            const auto* outline = dynamic_cast<const MaterialHolderOutline*>(h.material.get());
+            if (outline && outline->outlineType == 1) holderReference = MaterialParamData::kStencilOutlineMask;
+            else command->setDepth(transparent ? transparentOutlineKey(key, p.priorDrawOrder) : key);
         } else {
             command->setDepth(key);
-            if (lit && rebuilt && lightCounts && normals) applyLightUniforms(state, lightCounts);
-            const bool alwaysEye = h.material->typeFlags & kHolderNeedsEye;
-            const bool litEye = normals && lightCounts && (h.material->typeFlags & kHolderNeedsEyeWhenLit);
-            if (lit ? (alwaysEye || litEye) : (alwaysEye && normals)) setEyePosition(state);
-            if (fogOn && p.fog) setFogUniforms(state);
+            bool holderLit = lit;
+            if (kind == kHolderGroundShadow && groundShadowsAllowed) {
+                command->setDisplayColor({1, 1, 1, 1});
+                holderReference = MaterialParamData::kStencilGroundShadow;
+                holderLit = false;
+            } else if (kind != kHolderGroundShadow && p.stencilFlag) {
+                writeReference = p.stencilFlag;
+            }
+            if (effectSettings_ && !shadowPass) {
+                if (holderLit && rebuilt && lightCounts && normals) applyLightUniforms(state, lightCounts);
+                if (!h.material->pinned) {
+                    const bool alwaysEye = h.material->typeFlags & kHolderNeedsEye;
+                    const bool litEye = normals && lightCounts && (h.material->typeFlags & kHolderNeedsEyeWhenLit);
+                    if (holderLit && !normals && lightData_)
+                        command->setDisplayColor({display.x * lightData_->ambient.x, display.y * lightData_->ambient.y,
+                                                  display.z * lightData_->ambient.z, display.w});
+                    if (holderLit ? (alwaysEye || litEye) : (alwaysEye && normals)) setEyePosition(state);
+                    if (isMain) setDynamicEffectUniforms(state);
+                    if (fogOn && p.fog) setFogUniforms(state);
+                }
+            }
         }
         block->setDepthWrite(depthWrite, false);
         if (!first) first = command;
-        queues->addCommand(command);
-        if (renderingToTexture) queues->addTempCommand(command, nullptr);
+        if (isMain && !shadowPass && !h.material->pinned) queueBloomHooks(*command, globalZ, transform, flags);
+        if (holderReference >= 0) services.addCommandToStencilCmdsHolder(command, std::uint8_t(holderReference));
+        else if (writeReference >= 0)
+            services.addStencilWriteCommand(command, std::uint8_t(writeReference),
+                                            (h.material->typeFlags & kHolderStencilOutline) ? 1 : 0);
+        else queues->addCommand(command);
+        if (temporary) queues->addTempCommand(command, nullptr);
     }
-    if (fogOn && effectSettings_) effectSettings_->fogPending = false;
+    if (!shadowPass && fogOn && effectSettings_) effectSettings_->fogPending = false;
 }
 
 void MeshProxy::setMatrixPalette(int rows, const float* values) {
     MeshCommand& command = getMainHolder().command;
     command.setMatrixPaletteSize(rows);
     command.copyMatrixPalette(reinterpret_cast<const dmath::Vec4*>(values));
+    if (castCommand_) {
+        castCommand_->setMatrixPaletteSize(rows);
+        castCommand_->setMatrixPalette(command.getMatrixPalette());
+    }
 }
 
 void MeshProxy::setLights(std::uint32_t packedCounts, const float* ambient, const float* arrays) {

@@ -20,6 +20,8 @@ constexpr std::uint16_t kAttribBindingInitVAO = 50;
 constexpr std::uint16_t kMeshDraw = 51;
 constexpr std::uint16_t kMeshSetLights = 52;
 constexpr std::uint16_t kMeshSetMatrixPalette = 54;
+// Registered at run time by the first writer.
+constexpr std::uint16_t kMeshCastShadow = 148;
 }  // namespace mesh_command
 
 // ids 46 and 48.
@@ -97,10 +99,19 @@ struct MeshSetMatrixPaletteRecord {
 };
 static_assert(MeshSetMatrixPaletteRecord::kRows == MeshSetMatrixPaletteRecord::kProxy + sizeof(void*));
 
+// id 148 (registered by its first writer): the shadow-map cast command on or off.
+struct MeshCastShadowRecord {
+    static constexpr std::uint32_t kProxy = 4;  // MeshProxy*
+    static constexpr std::uint32_t kOn = 12;    // uint8_t; 13 to 15 reserved
+    static constexpr std::uint32_t kSize = 16;
+};
+static_assert(MeshCastShadowRecord::kOn == MeshCastShadowRecord::kProxy + sizeof(void*));
+
 // Render thread: installs the handlers of ids 51, 52 and 54 (added before main by the twins).
 void installMeshDrawCommandHandlers();
 std::uint32_t RCMD_MeshDraw_impl(const std::uint8_t* record);
 std::uint32_t RCMD_MeshSetLights_impl(const std::uint8_t* record);
 std::uint32_t RCMD_MeshSetMatrixPalette_impl(const std::uint8_t* record);
+std::uint32_t RCMD_MeshCastShadow_impl(const std::uint8_t* record);
 
 }  // namespace engine

@@ -111,6 +111,17 @@ void Technique::setMaterial(Material* material) {
     setParent(material);
 }
 
+Material* Material::createWithGLProgramState(GLProgramState* state) {
+    auto* material = new Material();
+    material->setGLProgramState(state);
+    auto* technique = new Technique();
+    technique->addPass(Pass::createWithGLProgramState(technique, state));
+    material->setTechnique(technique);
+    technique->release();
+    material->autorelease();
+    return material;
+}
+
 Material::~Material() {
     if (technique_) technique_->release();
     if (state_) state_->release();

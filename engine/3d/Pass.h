@@ -70,6 +70,8 @@ private:
 
 class Material : public RenderState {
 public:
+    // Autoreleased: one technique with one pass drawing the state.
+    static Material* createWithGLProgramState(GLProgramState* state);
     ~Material() override;
     // Retains the technique and makes this its material.
     void setTechnique(Technique* technique);

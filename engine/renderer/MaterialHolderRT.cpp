@@ -25,6 +25,7 @@ void MaterialHolderRT::reset() {
     replace(secUVCode, nullptr);
     replace(customCode, nullptr);
     setProgramState(nullptr);
+    pinned = false;
 }
 
 void MaterialHolderRT::replace(Texture2DProxy*& slot, Texture2DProxy* texture) { replaceTwin(slot, texture); }

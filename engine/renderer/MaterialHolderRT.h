@@ -43,6 +43,8 @@ struct MaterialHolderRT {
     std::uint8_t keepDisplayWidth = 0;
     // Set while the custom code's uniforms still have to be copied into the program state.
     std::uint8_t customUniforms = 0;
+    // A custom program state was put on the main pass (custom or colour effect): no rebuilds.
+    bool pinned = false;
     GLProgramState* programState = nullptr;
 };
 

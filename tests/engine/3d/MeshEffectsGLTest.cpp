@@ -1,0 +1,254 @@
+// Render effects of meshes drawn by a node as a 3D sprite draws them: UV animation in frames,
+// where the draw hands commands (stencil holders, stencil writes, bloom and its mask), the
+// reflection switch, programs pinned by custom effects, the alpha-test warning and the cast
+// command's record.
+#include <gtest/gtest.h>
+
+#include "engine/3d/MaterialObj.h"
+#include "engine/3d/MeshEffectServices.h"
+#include "engine/3d/MeshProxy.h"
+#include "engine/3d/Pass.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShaderState.h"
+#include "tests/engine/3d/MeshDrawSupport.h"
+#include "tests/support/CapturedErrors.h"
+
+namespace engine::testing {
+namespace {
+
+// Records where the draw hands its commands; render thread.
+struct RoutesSeen : MeshEffectServices {
+    void addCommandToStencilCmdsHolder(RenderCommand* command, std::uint8_t reference) override {
+        holders.push_back({command, reference});
+    }
+    void addStencilWriteCommand(RenderCommand* command, std::uint8_t reference, std::uint8_t mode) override {
+        writes.push_back({command, reference, mode});
+    }
+    bool isBloomEnabled() const override { return bloomOn; }
+    void addBloomCommand(RenderCommand* command) override { bloom.push_back(command); }
+    void addBloomMaskCommand(RenderCommand* command) override { masks.push_back(command); }
+    void clear() { holders.clear(), writes.clear(), bloom.clear(), masks.clear(); }
+
+    struct Route {
+        RenderCommand* command;
+        int reference;
+        int mode = -1;
+        bool operator==(const Route&) const = default;
+    };
+    std::vector<Route> holders, writes;
+    std::vector<RenderCommand*> bloom, masks;
+    bool bloomOn = true;
+};
+
+class MeshEffectsTest : public MeshDrawTest {
+protected:
+    void SetUp() override {
+        MeshDrawTest::SetUp();
+        onRenderThread([this] { setMeshEffectServices(&routes_); });
+    }
+    void TearDown() override {
+        onRenderThread([] { setMeshEffectServices(nullptr); });
+        MeshDrawTest::TearDown();
+    }
+    // Four texels, two red then two green: filtering stays inside a half.
+    Texture2D* redGreenTexture() {
+        const std::uint8_t pixels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        auto* texture = new Texture2D();
+        EXPECT_TRUE(texture->initWithData(pixels, 16, PixelFormat::RGBA8888, 4, 1, {4, 1}));
+        runFrameAndWait();
+        texture->autorelease();
+        return keep(texture);
+    }
+    template <class Read>
+    auto onTwin(Mesh* mesh, Read read) {
+        decltype(read(*mesh->getProxy())) value{};
+        onRenderThread([&] { value = read(*mesh->getProxy()); });
+        return value;
+    }
+
+    RoutesSeen routes_;
+};
+
+TEST_F(MeshEffectsTest, UVAnimationScrollsTheTextureWithTheManualClockAndStopsWhenOff) {
+    Mesh* cube = loadCube(writeCubeC3t("uv.c3t", true));
+    node_->lit = false;
+    cube->setDiffuseTexture(redGreenTexture());
+    EXPECT_TRUE(near(frameAt(-0.3f, 0), 1, 0, 0));
+    cube->enableUVAnimation(true, {0.5f, 0}, nullptr, {-1, -1}, {0, 0}, {1, 1});
+    cube->setUVAnimationManual(true);
+    EXPECT_TRUE(near(frameAt(-0.3f, 0), 1, 0, 0)) << "the clock stands at 0";
+    cube->setUVAnimationTime(1.0f, false);
+    EXPECT_TRUE(near(frameAt(-0.3f, 0), 0, 1, 0)) << "half a texture further";
+    cube->setUVAnimationTime(0.5f, false);
+    EXPECT_TRUE(near(frameAt(-0.3f, 0), 0, 1, 0)) << "a lower target leaves the time";
+    cube->enableUVAnimation(false, {}, nullptr, {}, {}, {});
+    EXPECT_TRUE(near(frameAt(-0.3f, 0), 1, 0, 0));
+    EXPECT_EQ(onTwin(cube, [](MeshProxy& twin) { return twin.getEffectSettings()->zq->pass->getGLProgramState(); }),
+              nullptr)
+        << "with none of its effects on, the dynamic pass loses its program";
+}
+
+TEST_F(MeshEffectsTest, TypeOneOutlinesAndGroundShadowsGoThroughTheirStencilReferences) {
+    Mesh* cube = loadCube(writeCubeC3t("stencil.c3t", true));
+    node_->lit = false;
+    node_->colour = {0.5f, 0.5f, 0.5f, 1};
+    cube->setOutlineEffect(true, 0.05f, {255, 0, 0, 255}, true, false, 1);
+    FakeShadowSettings groundShadows;
+    groundShadows.type = 2;
+    onRenderThread([&] { setShadowSettingsSource(&groundShadows); });
+    cube->setGroundShadow(true, 0, 0, 0);
+    frameAt();
+    struct Seen {
+        std::vector<RoutesSeen::Route> holders, writes;
+        std::vector<RenderCommand*> commands;
+        dmath::Vec4 groundColour;
+    };
+    const Seen seen = onTwin(cube, [this](MeshProxy& twin) {
+        Seen s{routes_.holders, routes_.writes, {}, {}};
+        for (const auto& holder : twin.getHolders()) s.commands.push_back(&holder->command);
+        if (twin.getHolders().size() == 3) s.groundColour = twin.getHolders()[2]->command.getDisplayColor();
+        return s;
+    });
+    ASSERT_EQ(seen.commands.size(), 3u) << "main, outline and ground shadow";
+    EXPECT_EQ(seen.writes, (std::vector<RoutesSeen::Route>{{seen.commands[0], 254, 1}}))
+        << "the owner writes the outline's reference, keeping the content";
+    EXPECT_EQ(seen.holders, (std::vector<RoutesSeen::Route>{{seen.commands[1], 254}, {seen.commands[2], 255}}));
+    EXPECT_EQ(seen.groundColour.x, 1.0f) << "the ground shadow draws with a white display colour";
+
+    onRenderThread([&] {
+        routes_.clear();
+        groundShadows.type = 0;
+    });
+    frameAt();
+    const std::size_t groundRoutes = onTwin(cube, [this](MeshProxy&) { return routes_.holders.size(); });
+    EXPECT_EQ(groundRoutes, 1u) << "without ground shadows the ground holder is queued plainly";
+    onRenderThread([] { setShadowSettingsSource(nullptr); });
+}
+
+TEST_F(MeshEffectsTest, BloomTakesTheMainCommandOrItsOwnAndTheMaskPassHidesTheGlow) {
+    Mesh* cube = loadCube(writeCubeC3t("bloom.c3t", true));
+    node_->lit = false;
+    struct Sent {
+        std::vector<RenderCommand*> bloom, masks, main, own, mask;
+    };
+    auto sent = [&] {
+        onRenderThread([this] { routes_.clear(); });
+        frameAt();
+        return onTwin(cube, [this](MeshProxy& twin) {
+            MeshRenderEffects* e = twin.getEffectSettings();
+            Sent s{routes_.bloom, routes_.masks, {&twin.getMainHolder().command}, {}, {}};
+            if (e->bloom && e->bloom->command) s.own = {e->bloom->command.get()};
+            if (MeshEffectPass* mask = e->findByFlag(MeshEffectPass::kBloomMask)) s.mask = {&mask->command};
+            return s;
+        });
+    };
+    cube->enableBloom(true, nullptr);
+    Sent s = sent();
+    EXPECT_EQ(s.bloom, s.main) << "without a bloom texture the main command glows";
+    EXPECT_TRUE(s.masks.empty());
+    cube->enableBloom(true, solidTexture(255, 255, 0));
+    cube->enableBloomMask(true);
+    s = sent();
+    ASSERT_EQ(s.own.size(), 1u);
+    EXPECT_EQ(s.bloom, s.own) << "the bloom command with its own texture";
+    ASSERT_EQ(s.mask.size(), 1u);
+    EXPECT_EQ(s.masks, s.mask);
+    cube->enableBloom(false, nullptr);
+    cube->enableBloomMask(false);
+    s = sent();
+    EXPECT_TRUE(s.bloom.empty() && s.masks.empty() && s.own.empty() && s.mask.empty());
+    onRenderThread([this] { routes_.bloomOn = false; });
+    cube->enableBloom(true, nullptr);
+    EXPECT_TRUE(sent().bloom.empty()) << "nothing glows while the chain's bloom is off";
+}
+
+TEST_F(MeshEffectsTest, TurningTheReflectionOffDropsItsCodeAndSpecularDefaultsComeFromTheMesh) {
+    Mesh* cube = loadCube(writeCubeC3t("env.c3t", true));
+    cube->enableEnvTex(true, nullptr, solidTexture(10, 20, 30), 0.5f);
+    frameAt();
+    EXPECT_TRUE(onTwin(cube, [](MeshProxy& twin) { return twin.getEffectSettings()->reflectionTexture != 0; }));
+    cube->enableEnvTex(false, nullptr, nullptr, 0.5f);
+    frameAt();
+    struct Reflection {
+        bool flag;
+        Texture2DProxy *texture, *white;
+    };
+    const Reflection off = onTwin(cube, [](MeshProxy& twin) {
+        return Reflection{twin.getEffectSettings()->reflectionTexture != 0, twin.getTextureProxy(Mesh::kUsageReflection),
+                          Renderer::getInstance()->getOrCreateWhiteTexProxy()};
+    });
+    EXPECT_FALSE(off.flag) << "a white reflection texture must not be read as full reflection";
+    EXPECT_EQ(off.texture, off.white);
+
+    cube->enableSpecular(true, -1, -1, nullptr);
+    frameAt();
+    const std::pair<float, float> specular = onTwin(cube, [](MeshProxy& twin) {
+        return std::pair{twin.getEffectSettings()->specularIntensity, twin.getEffectSettings()->specularPower};
+    });
+    EXPECT_EQ(specular, (std::pair{1.0f, 32.0f}));
+}
+
+TEST_F(MeshEffectsTest, ACustomEffectKeepsItsProgramThroughMaterialChangesUntilTheMaterialGoes) {
+    Mesh* cube = loadCube(writeCubeC3t("custom.c3t", true));
+    node_->lit = false;
+    cube->setDiffuseTexture(solidTexture(200, 100, 50));
+    ShaderState* custom = keep(ShaderState::createWithByteArrays(
+        "attribute vec4 a_position;\nvoid main() { gl_Position = CC_MVPMatrix * a_position; }",
+        "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }", "", "mesh.custom", false, false));
+    cube->enableFog(true);
+    frameAt();
+    cube->setCustomEffect(custom, {1, 1, 1, 1});
+    EXPECT_TRUE(near(frameAt(), 0, 0, 1));
+    cube->enableFog(false);
+    cube->refreshProxyMaterial();
+    EXPECT_TRUE(near(frameAt(), 0, 0, 1)) << "a pinned main holder is not rebuilt";
+    cube->setMaterialObj(nullptr);
+    EXPECT_TRUE(near(frameAt(), 200 / 255.0f, 100 / 255.0f, 50 / 255.0f));
+}
+
+TEST_F(MeshEffectsTest, AlphaTestOnATransparentMaterialWarnsWithTheTexturePath) {
+    Mesh* cube = loadCube(writeCubeC3t("alpha.c3t", true));
+    Texture2D* texture = solidTexture(255, 255, 255);
+    texture->setPath("skin.png");
+    cube->setDiffuseTexture(texture);
+    cube->setTransparent(true);
+    frameAt();
+    CapturedErrors errors;
+    cube->enableAlphaTest(true, {0, 0, 0, 1}, {0, 0, -1});
+    frameAt();
+    runFrameAndWait();  // the render thread's line reaches the game thread's callback
+    EXPECT_TRUE(errors.contains("mesh:cube (whose tex is:skin.png) use Alpha Test, should not contain Transparency "
+                                "channel!"))
+        << errors.joined();
+    EXPECT_TRUE(cube->getMaterialObj()->getParams().alphaTest);
+}
+
+TEST_F(MeshEffectsTest, TheCastCommandIsSwitchedByItsRecordRegisteredOnce) {
+    Mesh* cube = loadCube(writeCubeC3t("cast.c3t", true));
+    frameAt();
+    const ZQCommandBuffer& buffer = *director()->getCommandBuffer();
+    const std::uint32_t start = buffer.getUsedSize();
+    cube->setCastShadow(true);
+    cube->setCastShadow(true);
+    std::vector<std::uint16_t> ids;
+    for (std::uint32_t offset = start; offset < buffer.getUsedSize();) {
+        const std::uint16_t id = readCommandHeader(buffer.writtenAt(offset)).id;
+        ids.push_back(id);
+        offset += id == core_command::kRegisterHandler ? RegistrationRecord::kSize : MeshCastShadowRecord::kSize;
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{0, 148, 148}));
+    runFrameAndWait();
+    const bool made = onTwin(cube, [](MeshProxy& twin) {
+        return twin.getShadowMeshCommand() && twin.getShadowGLProgramState() &&
+               twin.getShadowMeshCommand()->getPass() != nullptr;
+    });
+    EXPECT_TRUE(made);
+    cube->setCastShadow(false);
+    runFrameAndWait();
+    EXPECT_EQ(onTwin(cube, [](MeshProxy& twin) { return twin.getShadowMeshCommand(); }), nullptr);
+}
+
+}  // namespace
+}  // namespace engine::testing
