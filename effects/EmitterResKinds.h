@@ -198,9 +198,5 @@ engine::Texture2D* LoadEffectTexture(const std::string& path);
 engine::Texture2D* LoadEffectTextureAsync(const std::string& path);
 // The overlay's form: tagged, no reference kept (the texture cache holds it).
 engine::Texture2D* LoadOverlayTextureAsync(const std::string& path);
-// The texture cache's loads with ".png" added to a path without extension; the synchronous one
-// reports a missing file.
-engine::Texture2D* LoadTextureWithDefaultExt(const std::string& path);
-engine::Texture2D* LoadTextureWithDefaultExtAsync(const std::string& path);
 
 }  // namespace Eff3D

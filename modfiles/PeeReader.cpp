@@ -2,6 +2,7 @@
 
 #include "effects/EffectShaderCache.h"
 #include "effects/EmitterResKinds.h"
+#include "engine/2d/DefaultExtTexture.h"
 #include "engine/base/HashResName.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -183,7 +184,7 @@ bool CPeeReader::isReady() const {
 
 void CPeeReader::preloadTexturesAsync() const {
     for (const std::string* path : {&diffuseTexture, &uvAniMaskTexture, &uvAniColorTexture})
-        if (!path->empty()) Eff3D::LoadTextureWithDefaultExtAsync(*path);
+        if (!path->empty()) GlobalFunc::LoadTextureWithDefaultExtAsync(*path, Texture2D::getDefaultAlphaPixelFormat());
 }
 
 }  // namespace engine

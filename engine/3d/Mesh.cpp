@@ -9,7 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureDefaultExt.h"
+#include "engine/2d/DefaultExtTexture.h"
 
 namespace engine {
 
@@ -95,7 +95,7 @@ void Mesh::setTexture(Texture2D* texture, int usage, bool rememberFileName, bool
 }
 
 void Mesh::setTextureFile(const std::string& path, int usage) {
-    Texture2D* texture = loadTextureWithDefaultExt(path);
+    Texture2D* texture = GlobalFunc::LoadTextureWithDefaultExt(path);
     if (!texture) return;
     textureFileName_ = texture->getPath();
     setTexture(texture, usage, true, true);
