@@ -9,6 +9,9 @@
 #include "bindings/ArmatureBindings.h"
 #include "bindings/AudioModule.h"
 #include "bindings/SpeechModule.h"
+#include "bindings/VoiceModule.h"
+#include "bindings/ImShareModule.h"
+#include "bindings/KpxModule.h"
 #include "bindings/WwiseModule.h"
 #include "audio/VoiceEngineLoader.h"
 #include "bindings/Bindings.h"
@@ -66,7 +69,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
         {12, "C_znet", &ZNet::PyInit_C_znet, false, nullptr, "init:2-2-5"},
         {13, "C_math", &PyInit_C_math, false, nullptr, nullptr},
         {14, "C_imnet", &net::PyInit_C_imnet, false, nullptr, nullptr},
-        {15, "C_imshare", nullptr, false, nullptr, "init:2-2-6"},
+        {15, "C_imshare", &PyInit_C_imshare, false, nullptr, "init:2-2-6"},
         {16, "C_speech", &initC_speech, false, nullptr, "init:2-2-7"},
         {17, "C_publicEx", &PyInit_C_publicEx, false, nullptr, nullptr},
         {18, "C_slot", &PyInit_C_slot, false, nullptr, nullptr},
@@ -85,10 +88,10 @@ const std::vector<BuiltinModuleEntry>& launchModuleTable() {
         {23, "C_map", &PyInit_C_map, false, nullptr, nullptr},
         {24, "C_wwise", &PyInit_Wwise, false, nullptr, nullptr},
         {25, "animation-set types", nullptr, false, &bindings::RegisterAnimSetPyTypes, nullptr},
-        {26, "C_kpx", nullptr, false, nullptr, nullptr},
+        {26, "C_kpx", &PyInit_C_kpx, false, nullptr, nullptr},
         {27, "C_ext", &PyInit_C_ext, false, nullptr, nullptr},
         // The voice-chat library is looked for again at every interpreter start.
-        {28, "C_voice and C_voiceEx", nullptr, false, &voice::VoiceEngineInit, nullptr},
+        {28, "C_voice and C_voiceEx", nullptr, false, &bindings::VoiceEngineInit, nullptr},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 
 #include "audio/SpeechAdapter.h"
 #include "engine/base/Log.h"
+#include "platform/OutsideLibrary.h"
 
 namespace voice {
 
@@ -27,6 +28,8 @@ struct LibraryState {
     RecordDataHandler dataHandler = nullptr;
     MessageHandler messageHandler = nullptr;
     char version[64] = {};
+    AudioEngineCallback* audioFace = nullptr;
+    SongEngineCallback* songFace = nullptr;
 };
 
 LibraryState& library() {
@@ -37,14 +40,6 @@ LibraryState& library() {
 VoiceEngineLibraryPaths& paths() {
     static VoiceEngineLibraryPaths current = defaultVoiceEngineLibraryPaths();
     return current;
-}
-
-std::string executableFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    const std::string exe(buffer, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1);
 }
 
 bool fileExists(const std::string& path) {
@@ -62,7 +57,7 @@ VoiceEngineEx* initedEx() {
 }  // namespace
 
 VoiceEngineLibraryPaths defaultVoiceEngineLibraryPaths() {
-    const std::string folder = executableFolder();
+    const std::string folder = engine::platform::executableFolder();
     return {folder + "libVoiceEngine.so", folder + "libVoiceUtil.so"};
 }
 
@@ -93,14 +88,25 @@ VoiceEngineEx* GetVoiceEngineEx() { return library().engineEx; }
 
 SongEngine* GetVoiceSongEngine() {
     LibraryState& s = library();
-    if (!s.songEngine && s.engine) s.songEngine = s.engine->GetSongEngine();
+    if (!s.songEngine && s.engine) {
+        s.songEngine = s.engine->GetSongEngine();
+        if (s.songEngine && s.songFace) s.songEngine->SetCallback(s.songFace);
+    }
     return s.songEngine;
 }
 
 AudioEngine* GetVoiceAudioEngine() {
     LibraryState& s = library();
-    if (!s.audioEngine && s.engine) s.audioEngine = s.engine->GetAudioEngine();
+    if (!s.audioEngine && s.engine) {
+        s.audioEngine = s.engine->GetAudioEngine();
+        if (s.audioEngine && s.audioFace) s.audioEngine->SetCallback(s.audioFace);
+    }
     return s.audioEngine;
+}
+
+void setVoiceCallbackFaces(AudioEngineCallback* audio, SongEngineCallback* song) {
+    library().audioFace = audio;
+    library().songFace = song;
 }
 
 const char* GetVoiceEngineVersion() { return library().version; }

@@ -27,7 +27,9 @@ int LoadVoiceEngineDll();
 int GetVoiceEngineLoadError();
 VoiceEngine* GetVoiceEngine();
 VoiceEngineEx* GetVoiceEngineEx();
-// Asked of the library once, then kept; null while it is not loaded.
+// The event bridge's faces, handed to each sub-engine when it is first asked for.
+void setVoiceCallbackFaces(AudioEngineCallback* audio, SongEngineCallback* song);
+// Asked of the library once (given its callback face), then kept; null while not loaded.
 SongEngine* GetVoiceSongEngine();
 AudioEngine* GetVoiceAudioEngine();
 // The file version of the library as "a.b.c.d"; shared libraries carry none, so it stays empty.

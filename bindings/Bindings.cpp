@@ -45,6 +45,7 @@
 #include "bindings/EditTextBindings.h"
 #include "bindings/GlobalEffectManagerBindings.h"
 #include "bindings/PostProcessObjBindings.h"
+#include "bindings/PluginBindings.h"
 
 namespace engine::bindings {
 
@@ -101,6 +102,7 @@ void registerBindingTypes() {
     defineTextFieldType();
     defineEditTextType();
     defineServiceTypes();
+    definePluginTypes();
 }
 
 }  // namespace engine::bindings

@@ -1,0 +1,206 @@
+#include "bindings/KpxModule.h"
+
+#include <string>
+
+#include "bridges/KpxBridge.h"
+#include "engine/base/Log.h"
+#include "script/PyRef.h"
+#include "script/ScriptCallbackSlot.h"
+#include "script/sys/GlobalFunc.h"
+
+namespace engine::bindings {
+namespace {
+
+using Python::PyRef;
+using Python::ScriptCallbackSlot;
+
+constexpr int kLoadFailed = -386;
+
+// A bad argument: the parser's error is dropped, the label goes to the error log.
+PyObject* badArgument(const char* label, PyObject* answer) {
+    PyErr_Clear();
+    logError("%s", label);
+    return answer;
+}
+
+PyObject* minusOne() { return PyLong_FromLong(-1); }
+
+// The library answers each accepted request once, on any thread; the holder is freed on the
+// game thread after the script's call.
+void deliver(void* holder, std::function<void(ScriptCallbackSlot&)> call) {
+    if (!holder) return;
+    GlobalFunc::RunOnMainThread([slot = static_cast<ScriptCallbackSlot*>(holder), call = std::move(call)] {
+        call(*slot);
+        delete slot;
+    });
+}
+
+void onAccessRequest(int a, int b, const char* text, void* holder) {
+    deliver(holder, [a, b, t = std::string(text ? text : "")](ScriptCallbackSlot& slot) {
+        slot.call("(iis)", a, b, t.c_str());
+    });
+}
+
+void onAccessDelay(const char* text, void* holder) {
+    deliver(holder, [t = std::string(text ? text : "")](ScriptCallbackSlot& slot) { slot.call("(s)", t.c_str()); });
+}
+
+// A refused request frees its holder at once.
+PyObject* accepted(int result, ScriptCallbackSlot* holder) {
+    if (result <= 0) delete holder;
+    return PyLong_FromLong(result);
+}
+
+ScriptCallbackSlot* holderOf(PyObject* callback) {
+    auto* holder = new ScriptCallbackSlot;
+    holder->set(callback);
+    return holder;
+}
+
+PyObject* initialize(PyObject*, PyObject*) { return PyLong_FromLong(kpx::LoadKPX() ? 0 : kLoadFailed); }
+
+PyObject* destroy(PyObject*, PyObject*) {
+    kpx::FreeKPX();
+    return PyLong_FromLong(0);
+}
+
+PyObject* accessDestroy(PyObject*, PyObject*) { return PyLong_FromLong(::AccessDestroy()); }
+
+PyObject* accessRequest(PyObject*, PyObject* args) {
+    const char* text = nullptr;
+    PyObject* callback = nullptr;
+    if (!PyArg_ParseTuple(args, "sO", &text, &callback)) return badArgument("CKPX_AccessRequest", minusOne());
+    ScriptCallbackSlot* holder = holderOf(callback);
+    return accepted(::AccessRequest(text, &onAccessRequest, holder), holder);
+}
+
+PyObject* accessDelay(PyObject*, PyObject* args) {
+    const char* text = nullptr;
+    int n = 0;
+    PyObject* callback = nullptr;
+    if (!PyArg_ParseTuple(args, "siO", &text, &n, &callback)) return badArgument("CKPX_AccessRequest", minusOne());
+    ScriptCallbackSlot* holder = holderOf(callback);
+    return accepted(::AccessDelay(text, n, &onAccessDelay, holder), holder);
+}
+
+PyObject* accessResponse(PyObject*, PyObject* args) {
+    int n = 0;
+    const char* text = nullptr;
+    if (!PyArg_ParseTuple(args, "is", &n, &text)) return badArgument("CKPX_AccessResponse", minusOne());
+    return PyLong_FromLong(::AccessResponse(n, text));
+}
+
+PyObject* getDelay(PyObject*, PyObject* args) {
+    int n = 0;
+    const char* text = nullptr;
+    unsigned short a = 0, b = 0;
+    if (!PyArg_ParseTuple(args, "isHH", &n, &text, &a, &b)) return badArgument("CKPX_GetDelay", minusOne());
+    return PyLong_FromLong(::GetDelay(n, text, a, b));
+}
+
+PyObject* httpSend(PyObject*, PyObject* args) {
+    const char* data = nullptr;
+    Py_ssize_t size = 0;
+    int n = 0;
+    if (!PyArg_ParseTuple(args, "s#i", &data, &size, &n)) return badArgument("CKPX_HttpSend", minusOne());
+    return PyLong_FromLong(::HttpSend(data, static_cast<int>(size), n));
+}
+
+PyObject* getStatus(PyObject*, PyObject* args) {
+    int n = 0;
+    if (!PyArg_ParseTuple(args, "i", &n)) return badArgument("CKPX_GetStatus", Py_BuildValue("(iis)", 0, 0, ""));
+    int value = 0;
+    char text[1024] = {};
+    const int result = ::GetStatus(n, &value, text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    if (result < 1) return Py_BuildValue("(iis)", result, 0, "");
+    return Py_BuildValue("(iis)", result, value, text);
+}
+
+PyObject* setStatus(PyObject*, PyObject* args) {
+    int a = 0, b = 0;
+    const char* text = nullptr;
+    if (!PyArg_ParseTuple(args, "iis", &a, &b, &text)) return badArgument("CKPX_SetStatus", minusOne());
+    return PyLong_FromLong(::SetStatus(a, b, text));
+}
+
+PyObject* setLogInfo(PyObject*, PyObject* args) {
+    const char* text = nullptr;
+    int n = 0;
+    if (!PyArg_ParseTuple(args, "si", &text, &n)) return badArgument("CKPX_SetLogInfo", Py_NewRef(Py_None));
+    ::SetLogInfo(text, n);
+    Py_RETURN_NONE;
+}
+
+PyObject* startEcho(PyObject*, PyObject*) { return PyLong_FromLong(::StartEcho()); }
+PyObject* stopEcho(PyObject*, PyObject*) { return PyLong_FromLong(::StopEcho()); }
+PyObject* getKpxVersion(PyObject*, PyObject*) { return PyUnicode_FromString(::GetKPXVersion()); }
+
+PyObject* getParam(PyObject*, PyObject* args) {
+    int n = 0;
+    const char* name = nullptr;
+    if (!PyArg_ParseTuple(args, "is", &n, &name)) return nullptr;
+    char text[1024] = {};
+    const int result = ::GetParam(n, name, text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    return Py_BuildValue("(is)", result, result < 1 ? "" : text);
+}
+
+PyObject* echoControl(PyObject*, PyObject* args) {
+    int n = 0;
+    const char* text = nullptr;
+    unsigned short a = 0, b = 0;
+    if (!PyArg_ParseTuple(args, "isHH", &n, &text, &a, &b)) return nullptr;
+    return PyLong_FromLong(::EchoControl(n, text, a, b));
+}
+
+// The entry's text field, cut at its width when the library left no terminator.
+PyObject* fieldText(const char* field, std::size_t width) {
+    std::size_t n = 0;
+    while (n < width && field[n]) ++n;
+    return PyUnicode_DecodeUTF8(field, static_cast<Py_ssize_t>(n), "replace");
+}
+
+PyObject* getTargetServers(PyObject*, PyObject*) {
+    constexpr int kCapacity = 100;
+    kpx::TargetServer servers[kCapacity] = {};
+    int count = ::GetTargetServers(servers, kCapacity);
+    if (count < 0) count = 0;
+    if (count > kCapacity) count = kCapacity;
+    PyRef list = PyRef::steal(PyList_New(count));
+    for (int i = 0; i < count; ++i) {
+        const kpx::TargetServer& s = servers[i];
+        PyRef name = PyRef::steal(fieldText(s.name, sizeof s.name));
+        PyRef address = PyRef::steal(fieldText(s.address, sizeof s.address));
+        PyList_SET_ITEM(list.get(), i, Py_BuildValue("(OOiii)", name.get(), address.get(), s.port, s.value, s.kind));
+    }
+    return Py_BuildValue("(iO)", count, list.get());
+}
+
+PyMethodDef kMethods[] = {
+    {"Initialize", initialize, METH_NOARGS, ""},
+    {"Destroy", destroy, METH_NOARGS, ""},
+    {"AccessDestroy", accessDestroy, METH_NOARGS, ""},
+    {"AccessRequest", accessRequest, METH_VARARGS, ""},
+    {"AccessDelay", accessDelay, METH_VARARGS, ""},
+    {"AccessResponse", accessResponse, METH_VARARGS, ""},
+    {"GetDelay", getDelay, METH_VARARGS, ""},
+    {"HttpSend", httpSend, METH_VARARGS, ""},
+    {"GetStatus", getStatus, METH_VARARGS, ""},
+    {"SetStatus", setStatus, METH_VARARGS, ""},
+    {"SetLogInfo", setLogInfo, METH_VARARGS, ""},
+    {"StartEcho", startEcho, METH_NOARGS, ""},
+    {"StopEcho", stopEcho, METH_NOARGS, ""},
+    {"GetKPXVersion", getKpxVersion, METH_NOARGS, ""},
+    {"GetParam", getParam, METH_VARARGS, ""},
+    {"EchoControl", echoControl, METH_VARARGS, ""},
+    {"GetTargetServers", getTargetServers, METH_NOARGS, ""},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_kpx", nullptr, -1, kMethods, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+}  // namespace engine::bindings
+
+PyObject* PyInit_C_kpx() { return PyModule_Create(&engine::bindings::kModule); }
