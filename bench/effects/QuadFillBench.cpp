@@ -1,17 +1,21 @@
 // The per-frame quad fill of 10,000 live units at the narrowest (28-byte billboard) and widest
 // (48-byte matrix quad with colour, grid frame, alpha culling and rotation) layouts, followed by
-// the copy of the written bytes that ships them to the render thread; against the anchor, a
-// plain memcpy of the same bytes.
+// the vertex-buffer update record (47) that ships them to the render thread through a command
+// buffer; against the anchor, a plain memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "effects/BatchProxies.h"
 #include "effects/Effect.h"
 #include "effects/EmitterKinds.h"
 #include "effects/EmitterResKinds.h"
 #include "effects/QuadBatches.h"
+#include "engine/3d/MeshVertexData.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/renderer/GLHeaders.h"
 
 namespace {
 
@@ -41,27 +45,32 @@ struct Fixture {
         batch.emitters = {emitter.get()};
         batch.res = &res;
         batch.createProxy();
-        shipped.resize(std::size_t(batch.capacity) * 4 * batch.layout.stride);
     }
 
     CEffect effect{nullptr};
     CQuadEmitterRes res{nullptr, 1};
     std::unique_ptr<CQuadEmitter> emitter;
     QuadEmitterBatch batch;
-    std::vector<std::uint8_t> shipped;
+    engine::ZQCommandBuffer commands{"bench"};
 };
 
 void BM_QuadFill10k(benchmark::State& state) {
     Fixture f(state.range(0) == 48);
     if (f.batch.layout.stride != state.range(0)) state.SkipWithError("unexpected stride");
+    engine::VertexBuffer* vertexBuffer = static_cast<LineEmitterBatchProxy*>(f.batch.proxy)->vertexBuffer;
     const engine::Mat4 view;
+    std::size_t bytes = 0;
     for (auto _ : state) {
         const std::uint32_t quads = f.batch.updateVertices(view);
-        std::memcpy(f.shipped.data(), f.batch.vertex(0), std::size_t(quads) * 4 * f.batch.layout.stride);
-        benchmark::DoNotOptimize(f.shipped.data());
+        bytes = std::size_t(quads) * 4 * std::size_t(f.batch.layout.stride);
+        std::uint8_t* payload =
+            engine::writeVertexBufferUpdate(f.commands, vertexBuffer, int(4 * quads), 0, GL_DYNAMIC_DRAW, 0);
+        std::memcpy(payload, f.batch.vertex(0), bytes);
+        benchmark::DoNotOptimize(payload);
         benchmark::ClobberMemory();
+        f.commands.reset();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * f.shipped.size());
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 BENCHMARK(BM_QuadFill10k)->Arg(28)->Arg(48)->Unit(benchmark::kMicrosecond);
 

@@ -1,20 +1,25 @@
 // Batch twins through the running program: the frame's records as the command buffer holds
-// them, a refused reservation, the pixels a batch draws and its one draw call.
+// them, a refused reservation, the pixels a batch draws and its one draw call, blend equations,
+// HSL and T-colour, texture wrapping, and the routing to the bloom and refraction passes.
 #include "effects/BatchProxies.h"
 #include "effects/BatchRecords.h"
 #include "effects/Effect3D.h"
 #include "effects/EffectRenderer.h"
+#include "effects/EmitterRes.h"
 #include "effects/Emitter.h"
 #include "effects/RibbonBatches.h"
 #include "engine/3d/MeshRecords.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/PostProcessRouting.h"
+#include "engine/renderer/Texture2DProxy.h"
 #include "engine/renderer/Renderer.h"
 #include "tests/effects/EffectsTestSupport.h"
 #include "tests/effects/GfxKeys.h"
 #include "tests/engine/renderer/RenderGroupTestSupport.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/ConfigurationOverride.h"
 
 #include <sys/resource.h>
 
@@ -225,6 +230,191 @@ TEST_F(BatchDrawTest, ABillboardQuadDrawsItsTextureThroughTheNodeColourInOneDraw
     node->setOpacity(0);
     drawFrames();
     expectNear(readPixel(kWidth / 2, kHeight / 2), 0, 0, 0);
+}
+
+// Routes a batch's command as the chain would, recording what reaches each pass.
+class RoutingStandIn : public engine::PostProcessRouting {
+public:
+    std::uint8_t enabledFlags() const override { return enabled; }
+    bool addCommand(int slot, engine::RenderCommand*) override {
+        slots.push_back(slot);
+        return true;
+    }
+    void addRefractionClient(engine::RefractionClient* client) override { clients.push_back(client); }
+    void setRefractionUniforms(engine::GLProgramState*) override {}
+
+    std::uint8_t enabled = 0;
+    std::vector<int> slots;
+    std::vector<engine::RefractionClient*> clients;
+};
+
+TEST_F(BatchDrawTest, BloomBatchesAlsoReachTheirPassAndRefractionBatchesOnlyTheirs) {
+    struct Case {
+        const char* name;
+        const gfx_keys::Key& key;
+        std::uint8_t enabled;
+        int slot;  // -1: no pass
+        std::uint32_t drawCalls;
+    };
+    const Case cases[] = {
+        {"bloom on", kBloom, 0x01, 0, 1},
+        {"bloom off", kBloom, 0x10, -1, 1},
+        {"refraction on", kRefraction, 0x10, 4, 0},
+        {"refraction off", kRefraction, 0x01, -1, 1},
+    };
+    RoutingStandIn standIn;
+    engine::PostProcessRouting* before = nullptr;
+    engine::testing::onRenderThread([&] {
+        before = engine::PostProcessRouting::get();
+        engine::PostProcessRouting::install(&standIn);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::testing::onRenderThread([&] { standIn.enabled = c.enabled; });
+        Effect3D* node = showEffect({billboard("white", "alpha", {entry(c.key)})});
+        ASSERT_NE(node, nullptr);
+        drawFrames(1);
+        engine::testing::onRenderThread([&] { standIn.slots.clear(), standIn.clients.clear(); });
+        EXPECT_EQ(drawCallsOfAFrame(), c.drawCalls);
+        std::vector<int> slots;
+        std::size_t clients = 0;
+        engine::testing::onRenderThread([&] {
+            slots = standIn.slots;
+            clients = standIn.clients.size();
+            standIn.slots.clear();
+            standIn.clients.clear();
+        });
+        EXPECT_EQ(!slots.empty(), c.slot >= 0);
+        for (int slot : slots) EXPECT_EQ(slot, c.slot);
+        EXPECT_EQ(clients, c.slot == 4 ? slots.size() : 0u) << "each refraction command registers its twin";
+        auto* twin = static_cast<EffectBatchProxy*>(node->renderer().batches().at(0)->proxy);
+        bool active = false;
+        engine::testing::onRenderThread([&] { active = twin->refractionActive; });
+        EXPECT_EQ(active, clients != 0);
+        node->removeFromParent();
+        drawFrames(1);
+    }
+    engine::testing::onRenderThread([&] { engine::PostProcessRouting::install(before); });
+}
+
+TEST_F(BatchDrawTest, BlendEquationsOverAGreyBackgroundWithMinAndMaxFallingBackToAdd) {
+    writeSolidPng("grey.png", "rgb(128,128,128)");
+    writeSolidPng("green.png", "rgb(64,255,0)");
+    struct Case {
+        int equation;
+        bool minMax;
+        int r, g, b;
+    };
+    const Case cases[] = {{0, true, 192, 255, 128}, {1, true, 0, 127, 0},     {2, true, 64, 0, 128},
+                          {3, true, 64, 128, 0},    {4, true, 128, 255, 128}, {3, false, 192, 255, 128},
+                          {4, false, 192, 255, 128}};
+    const engine::testing::ProbeAnswers driver = engine::testing::readDriverAnswers();
+    ASSERT_NE(driver.extensions.find("blend_minmax"), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("equation " + std::to_string(c.equation) + (c.minMax ? "" : " without min/max"));
+        engine::testing::ProbeAnswers answers = driver;
+        if (!c.minMax)
+            for (std::size_t at; (at = answers.extensions.find("blend_minmax")) != std::string::npos;)
+                answers.extensions.erase(at, 12);
+        engine::testing::probeConfigurationWith(answers);
+        // source alpha, one: the green is added, subtracted or compared to the grey
+        const std::string style = "eq" + std::to_string(c.equation);
+        write("rs/" + style, "2 1 5 2 0 8 0 " + std::to_string(c.equation));
+        Effect3D* node = showEffect({billboard("grey", "alpha"), billboard("green", style)});
+        ASSERT_NE(node, nullptr);
+        drawFrames();
+        expectNear(readPixel(kWidth / 2, kHeight / 2), c.r, c.g, c.b);
+        node->removeFromParent();
+    }
+    engine::testing::probeConfigurationWith(driver);
+}
+
+TEST_F(BatchDrawTest, HslInBothFormsAndTheTColourMatrixChangeThePixels) {
+    writeSolidPng("red.png", "rgb(255,0,0)");
+    Effect3D* node = showEffect({billboard("red", "alpha")});
+    ASSERT_NE(node, nullptr);
+    EffectRenderer& renderer = node->renderer();
+    const int x = kWidth / 2, y = kHeight / 2;
+    drawFrames();
+    expectNear(readPixel(x, y), 255, 0, 0);
+
+    renderer.setHSL(true, 120, 0, 0);  // a third of a turn: red becomes green
+    drawFrames();
+    expectNear(readPixel(x, y), 0, 255, 0);
+    renderer.setHSL(true, 0, 0, 50);  // half way to white
+    drawFrames();
+    expectNear(readPixel(x, y), 255, 128, 128);
+
+    renderer.getMaterial()->useZQ2DShader = true;  // the HSV form
+    renderer.setHSL(true, 240, 0, 0);
+    renderer.markMaterialDirty();
+    drawFrames();
+    expectNear(readPixel(x, y), 0, 0, 255);
+
+    renderer.setHSL(false, 0, 0, 0);
+    EffectMaterial* material = renderer.ensureMaterial();
+    material->tColorMatrix = engine::Mat4();
+    material->tColorMatrix.m[0] = material->tColorMatrix.m[10] = 0;  // red and blue trade places
+    material->tColorMatrix.m[2] = material->tColorMatrix.m[8] = 1;
+    material->tColorEnabled = true;
+    renderer.markMaterialDirty();
+    drawFrames();
+    expectNear(readPixel(x, y), 0, 0, 255);
+    material->tColorEnabled = false;
+    renderer.markMaterialDirty();
+    drawFrames();
+    expectNear(readPixel(x, y), 255, 0, 0);
+}
+
+TEST_F(BatchDrawTest, ATextureThatIsNoPowerOfTwoIsClampedAtCreationAndDrawnWithRepeat) {
+    writeSolidPng("npot.png", "rgb(255,255,255)", "64x48");
+    Effect3D* node = load("npot.gfx", {billboard("npot", "alpha")}, kHeader);
+    ASSERT_NE(node, nullptr);
+    node->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+    node->setVisible(false);  // playing, not drawn
+    scene->addChild(node);
+    ASSERT_TRUE(pumpUntil([&] { return node->renderer().hasBatches(); }));
+    runFrameAndWait();  // the twin's set-up and the texture's parameters run
+    auto* twin = static_cast<EffectBatchProxy*>(node->renderer().batches().at(0)->proxy);
+    ASSERT_NE(twin, nullptr);
+    engine::TexParams made, drawn;
+    engine::testing::onRenderThread([&] { made = twin->texture->getTexParameters(); });
+    EXPECT_EQ(made.wrapS, GLenum(GL_CLAMP_TO_EDGE));
+    EXPECT_EQ(made.wrapT, GLenum(GL_CLAMP_TO_EDGE));
+    EXPECT_EQ(made.minFilter, GLenum(GL_LINEAR));
+    node->setVisible(true);
+    ASSERT_TRUE(pumpUntil([&] { return node->effect().m_Emitters.at(0)->LiveCount() > 0; }));
+    drawFrames();
+    engine::testing::onRenderThread([&] { drawn = twin->texture->getTexParameters(); });
+    EXPECT_EQ(drawn.wrapS, GLenum(GL_REPEAT));
+    EXPECT_EQ(drawn.wrapT, GLenum(GL_REPEAT));
+    expectNear(readPixel(kWidth / 2, kHeight / 2), 255, 255, 255);
+}
+
+TEST_F(BatchDrawTest, ARibbonTrailDrawsFromTheSharedVertexPoolInOneDrawCall) {
+    // Units moving right at 40 points a second leave upright trails 2 x 50 points high.
+    EmitterRecord ribbon;
+    ribbon.type = CEmitterRes::kRibbon;
+    ribbon.texture = "white";
+    ribbon.style = "alpha";
+    ribbon.emitterKeys = {entry(kLoop, "1"),        entry(kLife, "100000 100000"), entry(kEmitLimit, "1 1"),
+                          entry(kEuMax, "1 1"),      entry(kRibbonFace, "0")};
+    // A ribbon takes its colour from its unit (without one it is all but transparent).
+    ribbon.unitKeys = {entry(kUnitVelocityX, "0 100000 40 40"), entry(kUnitColor, "0 100000 255 0 255 255 0 255"),
+                       entry(kUnitAlpha, "0 100000 255 255")};
+    Effect3D* node = load("ribbon.gfx", {ribbon}, kHeader);
+    ASSERT_NE(node, nullptr);
+    node->setPosition(8, kHeight / 2.0f);
+    scene->addChild(node);
+    CEmitter& emitter = *node->effect().m_Emitters.at(0);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto& live = emitter.Store().Live();
+        return !live.empty() && emitter.Store().m_WorldPos[live[0]].x > 8 + 24;
+    }));
+    EXPECT_EQ(drawCallsOfAFrame(), 1u);
+    expectNear(readPixel(20, kHeight / 2), 255, 0, 255);
+    expectNear(readPixel(20, kHeight / 2 + 10), 255, 0, 255);
+    expectNear(readPixel(4, kHeight / 2), 0, 0, 0);  // behind the start
 }
 
 }  // namespace
