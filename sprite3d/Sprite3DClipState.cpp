@@ -318,7 +318,8 @@ bool Sprite3DClipState::endClip() {
 
 float Sprite3DClipState::update(float dt) {
     const float scaled = dt * speed_;
-    if (state_ == kIdle) return scaled;
+    // An ended clip rests: its end is reported once and its end pose kept for a cross-fade.
+    if (state_ == kIdle || state_ == kEnded) return scaled;
     // The end is handled one update after the time crossed it, so that update still shows
     // the range's last pose.
     const bool wasPastEnd = time_ >= rangeFrac_;

@@ -142,6 +142,13 @@ TEST_F(ClipStateTest, AClipWithoutLoopShowsItsLastPoseThenEndsOnTheNextUpdate) {
     ASSERT_EQ(clips().getSnapshot().size(), 1u);
     EXPECT_NEAR(clips().getSnapshot().begin()->second.translate.x, 10, 1e-5f);
     EXPECT_EQ(clip->getReferenceCount(), 1);  // the clip state let it go
+
+    // Later updates neither report the end again nor lose the end pose.
+    for (int i = 0; i < 3; ++i) clips().update(1);
+    EXPECT_EQ(codes_, std::vector<int>{Sprite3DClipState::kEndCode});
+    EXPECT_EQ(clips().getState(), Sprite3DClipState::kEnded);
+    ASSERT_EQ(clips().getSnapshot().size(), 1u);
+    EXPECT_NEAR(clips().getSnapshot().begin()->second.translate.x, 10, 1e-5f);
 }
 
 TEST_F(ClipStateTest, ALoopWrapsOncePerPassAndKeepsTheRemainder) {
@@ -196,8 +203,7 @@ TEST_F(ClipStateTest, ANewClipWithATransitionCrossFadesTheOldPoseOut) {
 
     // After an ended clip, the kept end pose fades out.
     ASSERT_TRUE(clips().playAnim(slideClip(1, {"hip"}, 0, 0), false, 0));
-    clips().update(1);
-    clips().update(1);
+    for (int i = 0; i < 4; ++i) clips().update(1);
     ASSERT_EQ(clips().getState(), Sprite3DClipState::kEnded);
     ASSERT_TRUE(clips().playAnim(slideClip(2, {"hip"}, 8, 8), true, 0.5f));
     clips().update(0.25f);
