@@ -111,6 +111,12 @@ struct MaterialData {
 
 struct MaterialDatas {
     std::vector<MaterialData> materials;
+    // The record of an id, or null.
+    const MaterialData* getMaterialData(const std::string& id) const {
+        for (const MaterialData& material : materials)
+            if (material.id == id) return &material;
+        return nullptr;
+    }
 };
 
 struct SkinData {

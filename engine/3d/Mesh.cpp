@@ -94,11 +94,12 @@ void Mesh::setTexture(Texture2D* texture, int usage, bool rememberFileName, bool
     texture->setUsageType(kTextureUsageSprite3D, true);
 }
 
-void Mesh::setTextureFile(const std::string& path, int usage) {
+bool Mesh::setTextureFile(const std::string& path, int usage) {
     Texture2D* texture = GlobalFunc::LoadTextureWithDefaultExt(path);
-    if (!texture) return;
+    if (!texture) return false;
     textureFileName_ = texture->getPath();
     setTexture(texture, usage, true, true);
+    return true;
 }
 
 Texture2D* Mesh::getTexture(int usage) const {

@@ -64,10 +64,14 @@ public:
 
     void setTexture(Texture2D* texture, int usage, bool rememberFileName, bool refreshMaterialIds);
     void setDiffuseTexture(Texture2D* texture) { setTexture(texture, kUsageDiffuse, true, true); }
-    // Through the default-extension loader; nothing changes when no texture loads.
-    void setTextureFile(const std::string& path, int usage = kUsageDiffuse);
+    // Through the default-extension loader; false, and nothing changes, when no texture loads.
+    bool setTextureFile(const std::string& path, int usage = kUsageDiffuse);
     Texture2D* getTexture(int usage) const override;
     Texture2D* getDiffuseTexture() const { return getTexture(kUsageDiffuse); }
+    void setTransparentTexture(bool on);
+    bool hasTransparentTexture() const { return transparentTexture_; }
+    // The mesh's own specular values, which a negative value in enableSpecular stands for.
+    void setSpecularValues(float intensity, float power) { specularIntensity_ = intensity, specularPower_ = power; }
     MaterialHolderChain* getHolderChain() const override;
 
     void setSkin(MeshSkin* skin, bool recomputeAABB);
@@ -153,6 +157,7 @@ public:
 
     MeshProxy* getProxy() const { return proxy_; }
     const std::string& getName() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
     MeshSkin* getSkin() const { return skin_; }
     MeshIndexData* getMeshIndexData() const { return indexData_; }
     MaterialObj* getMaterialObj() const { return material_; }
@@ -192,6 +197,7 @@ protected:
     std::string textureFileName_;
     float specularIntensity_ = 1.0f;
     float specularPower_ = 32.0f;
+    bool transparentTexture_ = false;
     std::uint8_t drawPriority_ = 0;
     std::uint32_t lastLightMask_ = 0;
     std::uint32_t lastLightCounts_ = 0;

@@ -91,6 +91,10 @@ public:
     bool isPowerOfTwo() const { return powerOfTwo_; }
     void setUsageType(int type, bool force);
     int getUsageType() const { return usageType_; }
+    // Set once a model material has given the texture repeat wrapping: later materials sharing
+    // the texture leave its parameters alone.
+    void setWrapParamsFixed(bool fixed) { wrapParamsFixed_ = fixed; }
+    bool isWrapParamsFixed() const { return wrapParamsFixed_; }
 
     // Game thread: the twin's sizes and format after its owner filled it.
     void takeTwinResult(const Texture2DProxy& twin, bool premultiplied, bool mipmaps);
@@ -141,6 +145,7 @@ private:
     std::uint8_t sourceImageFormat_ = static_cast<std::uint8_t>(Image::Format::UNKNOWN);
     int lastError_ = kTextureNoError;
     int usageType_ = 0;
+    bool wrapParamsFixed_ = false;
 };
 
 // The dump name of a usage type ("Unknown" for types without one).

@@ -1,0 +1,199 @@
+#pragma once
+// The scene-graph node that shows one 3D model: its drawable meshes over vertex datas shared
+// through the model cache, an optional skeleton with nodes attached to bones, and the child
+// sprites the model's node tree asks for. The sprite writes no record of its own: its meshes
+// write theirs in its draw. Game thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/2d/Node.h"
+#include "engine/3d/Bundle3DData.h"
+#include "engine/kit/AABB.h"
+#include "engine/renderer/RenderState.h"
+#include "sprite3d/Sprite3DClipState.h"
+
+namespace engine {
+
+class AttachNode;
+class Mesh;
+class MeshVertexData;
+class Skeleton3D;
+class Texture2D;
+
+class Sprite3D : public Node, public Sprite3DClipOwner {
+public:
+    // Visit flags a sprite hands to its children besides the node's own.
+    static constexpr std::uint32_t kFlagShadowPass = 0x200;
+    static constexpr std::uint32_t kFlagReceiveShadow = 0x400;
+    static constexpr std::uint16_t kShadowCasterCameraBit = 0x2000;
+
+    // Null when the model does not load. The content size is the bounding box's size.
+    static Sprite3D* create(const std::string& path);
+    // An empty sprite: visited, never drawn itself until a model loads.
+    static Sprite3D* create();
+    Sprite3D();
+    ~Sprite3D() override;
+
+    bool init() override;
+    bool initWithFile(const std::string& path);
+    bool initDataFromFile(const std::string& path);
+    bool reloadWithFile(const std::string& path);
+    static bool loadFromFile(const std::string& fullPath, NodeDatas& nodes, MeshDatas& meshes,
+                             MaterialDatas& materials);
+    bool loadFromCache(const std::string& path);
+    bool initFrom(const NodeDatas& nodes, const MeshDatas& meshes, const MaterialDatas& materials);
+    // Takes the node and material records into the cache entry; the mesh records stay the caller's.
+    bool initWithLoadedData(const std::string& path, std::unique_ptr<NodeDatas> nodes, const MeshDatas& meshes,
+                            std::unique_ptr<MaterialDatas> materials);
+    // One mesh over script-given arrays (3 floats a position, 3 a normal, 2 a coordinate).
+    bool initWithMeshData(const std::vector<float>& positions, const std::vector<float>& normals,
+                          const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
+                          Texture2D* texture, const std::string& name);
+    Sprite3D* clone() const;
+
+    // The model's node tree made into meshes, child sprites and plain nodes.
+    void createNode(const NodeData& record, Node* parent, const MaterialDatas& materials, bool singleSprite,
+                    const std::vector<MeshVertexData*>& vertexDatas, std::uint8_t priority);
+    Sprite3D* createSprite3DNode(const NodeData& record, const ModelData& part, const MaterialDatas& materials);
+    void createAttachSprite3DNode(const NodeData& record, const MaterialDatas& materials);
+    // Textures, normal map and specular values of a loaded mesh from its material record.
+    static void setupMaterialData(Mesh* mesh, const MaterialData* material);
+
+    AttachNode* getAttachNode(const std::string& boneName);
+    AttachNode* findAttachNode(const std::string& boneName) const;
+    void removeAttachNode(const std::string& boneName);
+    void removeAllAttachNodes();
+
+    static std::string get3DFileType(const std::string& path);
+    // The records of a model with its skinned node transform applied to positions and normals.
+    static bool getMeshDatas(const std::string& path, NodeDatas& nodes, MeshDatas& meshes, MaterialDatas& materials);
+    // Three weights and three indices per whole vertex, read with the record's own layout.
+    static void getBlendWeightsAndIndices(const MeshData& record, std::vector<std::vector<float>>& weights,
+                                          std::vector<std::vector<float>>& indices);
+
+    // --- frame ---
+    void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    void draw(const Mat4& transform, std::uint32_t flags) override;
+    const Mat4& getNodeToParentTransform() const override;
+    void setVisible(bool visible) override;
+    void onEnter() override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void refreshPendingMeshMaterials();
+
+    // --- bounds and culling ---
+    const AABB& calculateAABB(const Mat4& transform);
+    AABB getAABB();
+    AABB getAABB(const std::vector<std::string>& includeNames, const std::vector<std::string>& excludeNames);
+    AABB getOwnWorldAABB() { return calculateAABB(getNodeToWorldTransform()); }
+    Rect getBoundingBox() const override;
+    void setCustomLocalAABB(const AABB& box);
+    void enableCheckAABBVisible(bool enable, bool effectChild);
+    void enableCheckBoundingSphereVisible(bool enable, float radius, bool effectChild);
+
+    // --- what acts on the sprite and its owned child sprites ---
+    void setColor(const Color3B& color) override;
+    void setOpacity(std::uint8_t opacity) override;
+    void setGlobalZOrder(float z) override;
+    void setSecondDrawOrder(int order) override;
+    void setForce2DRender(bool on, bool recursive);
+    void setCameraMask(std::uint16_t mask, bool applyChildren = true) override;
+    void setBlendFunc(const BlendFunc& blend);
+    const BlendFunc& getBlendFunc() const { return blend_; }
+    void setBlendShapes(const std::string& meshName, const std::map<int, float>& weights);
+    void setTexture(const std::string& path);
+    void setTexture(Texture2D* texture);
+
+    // Owned child sprites of node, depth first; then, when asked, the sprites on its attach nodes.
+    static void collectChildSprite3Ds(const Node* node, std::vector<Sprite3D*>& out, bool withAttachments);
+    static void getMeshArrayByName(Sprite3D* sprite, const std::string& name, std::vector<Mesh*>& out,
+                                   bool withAttachments);
+    Mesh* getMeshByName(const std::string& name) const;
+
+    // --- state ---
+    const std::string& getModelPath() const { return modelPath_; }
+    Skeleton3D* getSkeleton() const { return skeleton_; }
+    const std::vector<Mesh*>& getMeshes() const { return meshes_; }
+    const std::vector<MeshVertexData*>& getMeshVertexDatas() const { return meshVertexDatas_; }
+    const std::unordered_map<std::string, AttachNode*>& getAttachments() const { return attachments_; }
+    bool isNotReady() const { return notReady_; }
+    bool isInFrustum() const { return inFrustum_; }
+    bool isAABBCulling() const { return aabbCulling_; }
+    bool isSphereCulling() const { return sphereCulling_; }
+    float getSphereRadius() const { return sphereRadius_; }
+    Vec3 getSphereCenter() const { return sphereCenter_; }
+    void setSingleMeshBeChild(bool on) { singleMeshBeChild_ = on; }
+    bool isSingleMeshBeChild() const { return singleMeshBeChild_; }
+    std::uint32_t getLightMask() const { return lightMask_; }
+    void setLightMask(std::uint32_t mask) { lightMask_ = mask; }
+    bool isCastShadow() const { return castShadow_ || castGroundShadow_; }
+    bool isReceiveShadow() const { return receiveShadow_; }
+    // Anything that moves bones marks them; the next visit or draw recomputes the matrices.
+    void markSkeletonDirty() { skeletonDirty_ = true; }
+
+    // --- clip playback ---
+    // Null until the first playback call needs it.
+    Sprite3DClipState* getClipState() const { return clipState_.get(); }
+    Sprite3DClipState& ensureClipState();
+    // Advances the clip state and collects the time the meshes get at the next draw.
+    void update(float dt) override;
+    void pauseAnim();
+    void resumeAnim();
+    Node& getClipNode() override { return *this; }
+    Skeleton3D* getClipSkeleton() override { return skeleton_; }
+    void onClipPoseApplied() override { skeletonDirty_ = true; }
+
+private:
+    void resetBeforeLoad();
+    void releaseModel();
+    void releaseContents();
+    void addMesh(Mesh* mesh);
+    void addVertexData(MeshVertexData* data);
+    void buildFromRecords(const std::vector<std::unique_ptr<NodeData>>& skeleton,
+                          const std::vector<std::unique_ptr<NodeData>>& nodes, const MaterialDatas& materials);
+    void useFileAABB(const AABB& box, bool valid);
+    // The part's mesh over the first vertex data that has its sub-mesh, skinned and dressed.
+    Mesh* makePartMesh(const NodeData& record, const ModelData& part, const MaterialDatas& materials,
+                       const std::vector<MeshVertexData*>& vertexDatas, bool bindSkin);
+    void storeInCache(const std::string& path, std::unique_ptr<NodeDatas> nodes,
+                      std::unique_ptr<MaterialDatas> materials, const MeshDatas& meshes);
+    // The culling result of this pass (kept from the last test unless triggered).
+    bool cull(const Mat4& modelView, bool triggered, bool shadowPass, bool drawIt);
+    std::vector<Sprite3D*> ownedTree();
+    bool findAttachNodeOf(const Node* child) const;
+
+    std::string modelPath_;
+    Skeleton3D* skeleton_ = nullptr;
+    std::vector<MeshVertexData*> meshVertexDatas_;
+    std::unordered_map<std::string, AttachNode*> attachments_;
+    BlendFunc blend_{0x302, 0x303};
+    std::vector<Mesh*> meshes_;
+    AABB cachedAABB_;
+    AABB fileAABB_;
+    Mat4 cachedAABBTransform_;
+    bool aabbDirty_ = true;
+    std::uint32_t lightMask_ = 0;
+    bool usesLight_ = false;
+    std::unique_ptr<Sprite3DClipState> clipState_;
+    float elapsedSinceDraw_ = 0;
+    float sphereRadius_ = 0;
+    Vec3 sphereCenter_;
+    bool sphereCulling_ = false;
+    bool aabbCulling_ = true;
+    bool cullEffectChildren_ = false;
+    bool inFrustum_ = true;
+    bool notReady_ = false;
+    bool recheckVisibility_ = false;
+    bool skeletonDirty_ = true;
+    bool bonesChanged_ = true;
+    bool useFileAABB_ = false;
+    bool singleMeshBeChild_ = false;
+    bool castShadow_ = false;
+    bool receiveShadow_ = false;
+    bool castGroundShadow_ = false;
+    bool shadowInFrustum_ = true;
+};
+
+}  // namespace engine
