@@ -14,7 +14,6 @@
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/window/InputDispatcher.h"
-#include "spritex/PostProcess.h"
 #include "spritex/PostProcessManager.h"
 
 namespace engine {
@@ -50,7 +49,7 @@ ShadowSettingsRT& shadowSettingsRT() {
     return settings;
 }
 
-// What meshes take of the manager and the post-processing chain.
+// What meshes take of the manager.
 class MeshEffectsOfManager : public MeshEffectServices {
 public:
     void addCommandToStencilCmdsHolder(RenderCommand* command, std::uint8_t reference) override {
@@ -61,26 +60,12 @@ public:
         if (GlobalEffectManager* manager = g_instance) manager->addStencilWriteCommand(command, reference, mode);
         else MeshEffectServices::addStencilWriteCommand(command, reference, mode);
     }
-    bool isBloomEnabled() const override { return bloom() != nullptr; }
-    void addBloomCommand(RenderCommand* command) override {
-        if (Bloom* effect = bloom()) effect->addCommand(command);
-    }
-    void addBloomMaskCommand(RenderCommand* command) override {
-        if (Bloom* effect = bloom()) effect->addOccluder(command);
-    }
     Vec4 shadowColor() const override {
         const float* c = GlobalEffectManager::getInstance()->getShadowColor();
         return {c[0], c[1], c[2], c[3]};
     }
     float shadowFadeFactor() const override { return GlobalEffectManager::getInstance()->getShadowFadeFactor(); }
     float groundShadowHeight() const override { return GlobalEffectManager::getInstance()->getGroundHeight(); }
-
-private:
-    static Bloom* bloom() {
-        PostProcessManager* chain = PostProcessManager::getInstance();
-        if (!(chain->getEnabledFlags() & post_process_bit::kBloom)) return nullptr;
-        return dynamic_cast<Bloom*>(chain->getPostProcess(static_cast<int>(PostProcessKind::Bloom)));
-    }
 };
 
 }  // namespace

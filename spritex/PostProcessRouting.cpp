@@ -21,6 +21,12 @@ public:
         effect->addCommand(command);
         return true;
     }
+    bool addBloomOccluder(RenderCommand* command) override {
+        auto* bloom = dynamic_cast<Bloom*>(PostProcessManager::getInstance()->getPostProcess(kBloomSlot));
+        if (!bloom) return false;
+        bloom->addOccluder(command);
+        return true;
+    }
     void addRefractionClient(RefractionClient* client) override {
         if (Refraction* r = refraction()) r->clients.push_back(client);
     }

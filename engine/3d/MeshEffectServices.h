@@ -1,8 +1,8 @@
 #pragma once
-// What mesh effects need of the scene-wide effect owners above this layer (the global effect
-// manager and the post-processing chain): the stencil command holders, the bloom pass, and the
-// shadow settings. The owner installs one at start-up; without one, stencil routes queue their
-// commands plainly, bloom is off and the shadow settings are the defaults.
+// What mesh effects need of the global effect manager above this layer: the stencil command
+// holders and the shadow settings. The manager installs one at start-up; without one, stencil
+// routes queue their commands plainly and the shadow settings are the defaults. (The bloom pass
+// is reached through the post-processing routing.)
 #include <cstdint>
 #include <optional>
 
@@ -21,10 +21,6 @@ public:
     virtual void addCommandToStencilCmdsHolder(RenderCommand* command, std::uint8_t reference);
     // The command is queued and writes the reference; mode 1 keeps the content under it.
     virtual void addStencilWriteCommand(RenderCommand* command, std::uint8_t reference, std::uint8_t mode);
-    virtual bool isBloomEnabled() const { return false; }
-    virtual void addBloomCommand(RenderCommand*) {}
-    // A bloom-mask command hides the glow behind it.
-    virtual void addBloomMaskCommand(RenderCommand*) {}
 
     // ---- game thread ----
     virtual Vec4 shadowColor() const { return {0.5f, 0.5f, 0.5f, 1.0f}; }

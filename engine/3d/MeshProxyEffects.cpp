@@ -3,13 +3,13 @@
 // feature codes; the extra passes (ground shadow, bloom mask, shadow cast) are made here.
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshProxy.h"
-#include "engine/3d/MeshEffectServices.h"
 #include "engine/3d/MeshVertexData.h"
 #include "engine/3d/Pass.h"
 #include "engine/3d/VertexAttribBinding.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/PostProcessRouting.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/Texture2DProxy.h"
@@ -506,8 +506,8 @@ void MeshProxy::setDynamicEffectUniforms(GLProgramState* state) {
 }
 
 void MeshProxy::queueBloomHooks(MeshCommand& main, float globalZ, const dmath::Mat4& transform, std::uint32_t flags) {
-    MeshEffectServices& services = meshEffectServices();
-    if (!effectSettings_ || !services.isBloomEnabled()) return;
+    PostProcessRouting* chain = PostProcessRouting::get();
+    if (!effectSettings_ || !chain || !(chain->enabledFlags() & PostProcessRouting::kBloomBit)) return;
     if (MeshBloomSettings* bloom = effectSettings_->bloom.get(); bloom && (bloom->flags & MeshBloomSettings::kOn)) {
         if (MeshCommand* own = bloom->command.get()) {
             Pass* pass = getMainHolder().pass;
@@ -515,14 +515,14 @@ void MeshProxy::queueBloomHooks(MeshCommand& main, float globalZ, const dmath::M
             own->init(globalZ, texture ? texture->getName() : 0, pass->getGLProgramState(), pass->getStateBlock(),
                       getDrawRange(), transform, flags);
             own->setDisplayColor(main.getDisplayColor());
-            services.addBloomCommand(own);
+            chain->addCommand(PostProcessRouting::kBloomSlot, own);
         } else {
-            services.addBloomCommand(&main);
+            chain->addCommand(PostProcessRouting::kBloomSlot, &main);
         }
     }
     if (MeshEffectPass* mask = effectSettings_->findByFlag(MeshEffectPass::kBloomMask)) {
         mask->command.init(globalZ, mask->material->getTechnique()->getPassByIndex(0), getDrawRange(), transform, flags);
-        services.addBloomMaskCommand(&mask->command);
+        chain->addBloomOccluder(&mask->command);
     }
 }
 

@@ -27,6 +27,8 @@ public:
     virtual std::uint8_t enabledFlags() const = 0;
     // False when the slot holds no effect.
     virtual bool addCommand(int slot, RenderCommand* command) = 0;
+    // Drawn into the bloom pass's depth before its glowing commands, hiding the glow behind it.
+    virtual bool addBloomOccluder(RenderCommand*) { return false; }
     // Kept until the refraction pass has drawn this frame's commands.
     virtual void addRefractionClient(RefractionClient* client) = 0;
     // u_bgTex, u_offset and u_scheme of the refraction pass.

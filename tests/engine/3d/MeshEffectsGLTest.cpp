@@ -10,6 +10,7 @@
 #include "engine/3d/Pass.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/PostProcessRouting.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderState.h"
 #include "tests/engine/3d/MeshDrawSupport.h"
@@ -18,7 +19,7 @@
 namespace engine::testing {
 namespace {
 
-// Records where the draw hands its commands; render thread.
+// Records where the draw hands its stencil commands; render thread.
 struct RoutesSeen : MeshEffectServices {
     void addCommandToStencilCmdsHolder(RenderCommand* command, std::uint8_t reference) override {
         holders.push_back({command, reference});
@@ -26,10 +27,7 @@ struct RoutesSeen : MeshEffectServices {
     void addStencilWriteCommand(RenderCommand* command, std::uint8_t reference, std::uint8_t mode) override {
         writes.push_back({command, reference, mode});
     }
-    bool isBloomEnabled() const override { return bloomOn; }
-    void addBloomCommand(RenderCommand* command) override { bloom.push_back(command); }
-    void addBloomMaskCommand(RenderCommand* command) override { masks.push_back(command); }
-    void clear() { holders.clear(), writes.clear(), bloom.clear(), masks.clear(); }
+    void clear() { holders.clear(), writes.clear(); }
 
     struct Route {
         RenderCommand* command;
@@ -38,6 +36,23 @@ struct RoutesSeen : MeshEffectServices {
         bool operator==(const Route&) const = default;
     };
     std::vector<Route> holders, writes;
+};
+
+// The post-processing chain as the draw sees it, taking what it hands to bloom.
+struct BloomSeen : PostProcessRouting {
+    std::uint8_t enabledFlags() const override { return bloomOn ? kBloomBit : 0; }
+    bool addCommand(int slot, RenderCommand* command) override {
+        if (slot == kBloomSlot) bloom.push_back(command);
+        return true;
+    }
+    bool addBloomOccluder(RenderCommand* command) override {
+        masks.push_back(command);
+        return true;
+    }
+    void addRefractionClient(RefractionClient*) override {}
+    void setRefractionUniforms(GLProgramState*) override {}
+    void clear() { bloom.clear(), masks.clear(); }
+
     std::vector<RenderCommand*> bloom, masks;
     bool bloomOn = true;
 };
@@ -46,10 +61,17 @@ class MeshEffectsTest : public MeshDrawTest {
 protected:
     void SetUp() override {
         MeshDrawTest::SetUp();
-        onRenderThread([this] { setMeshEffectServices(&routes_); });
+        onRenderThread([this] {
+            setMeshEffectServices(&routes_);
+            chainBefore_ = PostProcessRouting::get();
+            PostProcessRouting::install(&bloom_);
+        });
     }
     void TearDown() override {
-        onRenderThread([] { setMeshEffectServices(nullptr); });
+        onRenderThread([this] {
+            setMeshEffectServices(nullptr);
+            PostProcessRouting::install(chainBefore_);
+        });
         MeshDrawTest::TearDown();
     }
     // Four texels, two red then two green: filtering stays inside a half.
@@ -69,6 +91,8 @@ protected:
     }
 
     RoutesSeen routes_;
+    BloomSeen bloom_;
+    PostProcessRouting* chainBefore_ = nullptr;
 };
 
 TEST_F(MeshEffectsTest, UVAnimationScrollsTheTextureWithTheManualClockAndStopsWhenOff) {
@@ -134,11 +158,11 @@ TEST_F(MeshEffectsTest, BloomTakesTheMainCommandOrItsOwnAndTheMaskPassHidesTheGl
         std::vector<RenderCommand*> bloom, masks, main, own, mask;
     };
     auto sent = [&] {
-        onRenderThread([this] { routes_.clear(); });
+        onRenderThread([this] { bloom_.clear(); });
         frameAt();
         return onTwin(cube, [this](MeshProxy& twin) {
             MeshRenderEffects* e = twin.getEffectSettings();
-            Sent s{routes_.bloom, routes_.masks, {&twin.getMainHolder().command}, {}, {}};
+            Sent s{bloom_.bloom, bloom_.masks, {&twin.getMainHolder().command}, {}, {}};
             if (e->bloom && e->bloom->command) s.own = {e->bloom->command.get()};
             if (MeshEffectPass* mask = e->findByFlag(MeshEffectPass::kBloomMask)) s.mask = {&mask->command};
             return s;
@@ -159,7 +183,7 @@ TEST_F(MeshEffectsTest, BloomTakesTheMainCommandOrItsOwnAndTheMaskPassHidesTheGl
     cube->enableBloomMask(false);
     s = sent();
     EXPECT_TRUE(s.bloom.empty() && s.masks.empty() && s.own.empty() && s.mask.empty());
-    onRenderThread([this] { routes_.bloomOn = false; });
+    onRenderThread([this] { bloom_.bloomOn = false; });
     cube->enableBloom(true, nullptr);
     EXPECT_TRUE(sent().bloom.empty()) << "nothing glows while the chain's bloom is off";
 }
