@@ -6,6 +6,7 @@
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshSkin.h"
 #include "engine/3d/MeshVertexData.h"
+#include "engine/3d/ShadowTexture.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
@@ -64,6 +65,7 @@ Mesh::~Mesh() {
     if (indexData_) indexData_->release();
     if (vertexData_) vertexData_->release();
     if (material_) material_->release();
+    if (shadowLight_) shadowLight_->release();
     delete lightData_;
 }
 

@@ -27,6 +27,7 @@ class MeshVertexData;
 class MeshSkin;
 class ShaderCodeContainer;
 class ShaderState;
+class ShadowTexture;
 class Texture2D;
 
 class TextureCube;
@@ -146,6 +147,10 @@ public:
     // A null skin is the diffuse texture.
     void setColorEffectTextures(ShaderState* state, Texture2D* skin, Texture2D* tcolorTemplate, const Vec4& colour);
     void setCustomEffect(ShaderState* state, const Vec4& colour);
+    // Receives the light's shadow map; null stops receiving.
+    void setShadowLight(ShadowTexture* light);
+    void setShadowLightIfUnset(ShadowTexture* light);
+    ShadowTexture* getShadowLight() const { return shadowLight_; }
     void setCastShadow(bool on);
     void setOutlineEffect(bool on, float width, const Rgba8& colour, bool depthTest, bool keepDisplayWidth,
                           std::uint8_t type);
@@ -203,6 +208,15 @@ protected:
     std::uint32_t lastLightCounts_ = 0;
     MeshLightData* lightData_ = nullptr;
     MaterialSendRecord materialSent_;
+    ShadowTexture* shadowLight_ = nullptr;
+    // What the twin last got of the shadow light; every value goes again after a new light.
+    bool shadowValuesDue_ = true;
+    Vec4 shadowColorSent_;
+    float shadowFadeSent_ = 0;
+    float shadowFocusSent_ = 0;
+
+private:
+    void writeShadowRecords(const Mat4& transform, std::uint32_t flags);
 };
 
 }  // namespace engine

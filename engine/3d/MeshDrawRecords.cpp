@@ -1,5 +1,5 @@
 // Render-thread handlers of a mesh's frame records: lights (52), skin palette (54), draw (51),
-// and of its cast-command switch (148).
+// its shadow values (55 to 57) and its cast-command switch (148).
 #include <cstring>
 
 #include "engine/3d/MeshProxy.h"
@@ -18,6 +18,9 @@ void installMeshDrawCommandHandlers() {
     installCommandHandler(mesh_command::kMeshDraw, &RCMD_MeshDraw_impl);
     installCommandHandler(mesh_command::kMeshSetLights, &RCMD_MeshSetLights_impl);
     installCommandHandler(mesh_command::kMeshSetMatrixPalette, &RCMD_MeshSetMatrixPalette_impl);
+    installCommandHandler(mesh_command::kMeshShadowColor, &RCMD_MeshShadowColor_impl);
+    installCommandHandler(mesh_command::kMeshShadowFocusLength, &RCMD_MeshShadowFocusLength_impl);
+    installCommandHandler(mesh_command::kMeshShadowMatrix, &RCMD_MeshShadowMatrix_impl);
 }
 
 std::uint32_t RCMD_MeshDraw_impl(const std::uint8_t* record) {
@@ -52,6 +55,27 @@ std::uint32_t RCMD_MeshSetMatrixPalette_impl(const std::uint8_t* record) {
 std::uint32_t RCMD_MeshCastShadow_impl(const std::uint8_t* record) {
     using R = MeshCastShadowRecord;
     proxyIn(record)->enableShadowMeshCommand(record[R::kOn] != 0, nullptr);
+    return R::kSize;
+}
+
+std::uint32_t RCMD_MeshShadowColor_impl(const std::uint8_t* record) {
+    using R = MeshShadowColorRecord;
+    proxyIn(record)->setShadowColor(reinterpret_cast<const float*>(record + R::kColor),
+                                    readCommandField<float>(record, R::kFade));
+    return R::kSize;
+}
+
+std::uint32_t RCMD_MeshShadowFocusLength_impl(const std::uint8_t* record) {
+    using R = MeshShadowFocusLengthRecord;
+    proxyIn(record)->setShadowFocusLength(readCommandField<float>(record, R::kFocusLength));
+    return R::kSize;
+}
+
+std::uint32_t RCMD_MeshShadowMatrix_impl(const std::uint8_t* record) {
+    using R = MeshShadowMatrixRecord;
+    dmath::Mat4 matrix;
+    std::memcpy(matrix.m.data(), record + R::kMatrix, 64);
+    proxyIn(record)->setShadowMatrix(matrix);
     return R::kSize;
 }
 

@@ -8,6 +8,9 @@
 #include "engine/3d/MeshEffectServices.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshRecords.h"
+#include "engine/3d/ShadowTexture.h"
+#include "engine/2d/Camera.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -142,6 +145,65 @@ void Mesh::setColorEffectTextures(ShaderState* state, Texture2D* skin, Texture2D
 void Mesh::setCustomEffect(ShaderState* state, const Vec4& colour) {
     if (!state) return;
     post([twin = proxy_, state, colour = toDmath(colour)] { twin->setCustomEffect(state->getProgramState(), colour); });
+}
+
+void Mesh::setShadowLight(ShadowTexture* light) {
+    if (light != shadowLight_) assignRetained(shadowLight_, light);
+    lastLightMask_ = 0;  // the lights are selected again
+    if (!light) {
+        post([twin = proxy_] { twin->removeShadowReceiver(); });
+        return;
+    }
+    const MeshEffectServices& services = meshEffectServices();
+    const Vec4 colour = services.shadowColor();
+    const FrameBuffer* frameBuffer = light->getFrameBuffer();
+    post([twin = proxy_, colour, fade = services.shadowFadeFactor(),
+          target = frameBuffer ? frameBuffer->getProxy() : nullptr] {
+        const float rgb[3] = {colour.x, colour.y, colour.z};
+        twin->setShadowReceiver(rgb, fade, target);
+    });
+    shadowValuesDue_ = true;
+}
+
+void Mesh::setShadowLightIfUnset(ShadowTexture* light) {
+    if (!shadowLight_) setShadowLight(light);
+}
+
+void Mesh::writeShadowRecords(const Mat4& transform, std::uint32_t flags) {
+    ZQCommandBuffer& buffer = *Director::getInstance()->getCommandBuffer();
+    const MeshEffectServices& services = meshEffectServices();
+    const Vec4 colour = services.shadowColor();
+    const float fade = services.shadowFadeFactor();
+    if (shadowValuesDue_ || colour.x != shadowColorSent_.x || colour.y != shadowColorSent_.y ||
+        colour.z != shadowColorSent_.z || fade != shadowFadeSent_) {
+        using R = MeshShadowColorRecord;
+        if (std::uint8_t* record = beginCommandRecord(buffer, R::kSize, mesh_command::kMeshShadowColor, 1)) {
+            writeCommandField(record, R::kProxy, proxy_);
+            const float rgb[3] = {colour.x, colour.y, colour.z};
+            writeCommandField(record, R::kColor, rgb);
+            writeCommandField(record, R::kFade, fade);
+        }
+        shadowColorSent_ = colour, shadowFadeSent_ = fade;
+    }
+    const float focus = shadowLight_->getFocusLength();
+    if (shadowValuesDue_ || focus != shadowFocusSent_) {
+        using R = MeshShadowFocusLengthRecord;
+        if (std::uint8_t* record = beginCommandRecord(buffer, R::kSize, mesh_command::kMeshShadowFocusLength, 1)) {
+            writeCommandField(record, R::kProxy, proxy_);
+            writeCommandField(record, R::kFocusLength, focus);
+        }
+        shadowFocusSent_ = focus;
+    }
+    Camera* camera = shadowLight_->getLightCamera();
+    if (camera && (shadowValuesDue_ || shadowLight_->refittedThisFrame() || (flags & 0x3))) {
+        using R = MeshShadowMatrixRecord;
+        if (std::uint8_t* record = beginCommandRecord(buffer, R::kSize, mesh_command::kMeshShadowMatrix, 1)) {
+            writeCommandField(record, R::kProxy, proxy_);
+            const Mat4 pvm = camera->getViewProjectionMatrix() * transform;
+            writeCommandField(record, R::kMatrix, pvm.m);
+        }
+    }
+    shadowValuesDue_ = false;
 }
 
 void Mesh::setCastShadow(bool on) {

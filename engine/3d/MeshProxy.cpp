@@ -12,6 +12,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShadowTextureProxy.h"
 #include "engine/renderer/Texture2DProxy.h"
 #include "engine/renderer/VertexBuffer.h"
 
@@ -39,6 +40,7 @@ MeshProxy::~MeshProxy() {
     if (ownVertexData_) ownVertexData_->release();
     if (sharedPalette_) sharedPalette_->release();
     if (castPass_) castPass_->release();
+    if (shadowReceiver_) shadowReceiver_->release();
 }
 
 void MeshProxy::setTextureProxy(Texture2DProxy* texture, int usage, bool refreshIds) {

@@ -24,6 +24,8 @@ class Mesh;
 class MeshIndexDataProxy;
 class MeshVertexDataProxy;
 class Pass;
+class FrameBufferProxy;
+class ShadowTextureProxy;
 class Sprite3DFrameData;
 class Texture2DProxy;
 
@@ -136,6 +138,15 @@ public:
     void updateGroundShadowUniforms(const dmath::Vec4& shadowColor, const Vec3& lightDir, float height);
     void enableShadowMeshCommand(bool on, GLProgramState* state);
     void setNoOutline(bool on);
+    // The shadow receiver: the shadow colour, fade factor and the light's frame buffer (whose
+    // texture is the shadow map); null removes it unless the main program is pinned.
+    void setShadowReceiver(const float colour[3], float fade, FrameBufferProxy* lightFrameBuffer);
+    void removeShadowReceiver();
+    ShadowTextureProxy* getShadowReceiver() const { return shadowReceiver_; }
+    // Records 55 to 57: stored in the receiver, uploaded at the next draw.
+    void setShadowColor(const float colour[3], float fade);
+    void setShadowFocusLength(float focusLength);
+    void setShadowMatrix(const dmath::Mat4& lightPVM);
     // Builds the dynamic effect's program; the previous one stays when that fails.
     void refreshZqEffect();
     // The main holder's albedo, else the diffuse-usage texture.
@@ -190,7 +201,10 @@ private:
     std::unique_ptr<MeshRenderEffects> effectSettings_;
     std::unique_ptr<MeshLightData> lightData_;
     MeshVertexDataProxy* ownVertexData_ = nullptr;  // the screen quad's
+    // The shadow values on a state: the rebuild's full set, or a draw's changed groups.
+    void setShadowUniforms(GLProgramState* state, bool all, bool transformMoved) const;
     std::unique_ptr<MeshCommand> castCommand_;
+    ShadowTextureProxy* shadowReceiver_ = nullptr;
     Pass* castPass_ = nullptr;
     Sprite3DFrameData* sharedPalette_ = nullptr;
     bool dirty_ = true;

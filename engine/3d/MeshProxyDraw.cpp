@@ -19,6 +19,7 @@
 #include "engine/renderer/MaterialProgramAssembly.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShadowTextureProxy.h"
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/Texture2DProxy.h"
 
@@ -123,7 +124,7 @@ void MeshProxy::rebuildMaterialStates(const dmath::Vec4& colour) {
                     state = createMaterialProgramState(kind == kHolderOutline ? kMaterialOutline : kMaterialGroundShadow,
                                                        layout.skinned, layout.hasTangents, layout.hasSecondUV, settings,
                                                        holder, false);
-                if (!state) state = createMeshProgramState(name, layout, false, settings, holder);
+                if (!state) state = createMeshProgramState(name, layout, shadowReceiver_ != nullptr, settings, holder);
                 if (!state) {
                     logError("ERROR: Sprite3DMaterial::createProgramState/create3DProgramState failed!");
                     drop = true;
@@ -282,6 +283,7 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
                                                   display.z * lightData_->ambient.z, display.w});
                     if (holderLit ? (alwaysEye || litEye) : (alwaysEye && normals)) setEyePosition(state);
                     if (isMain) setDynamicEffectUniforms(state);
+                    setShadowUniforms(state, false, (flags & 0x3) != 0);
                     if (fogOn && p.fog) setFogUniforms(state);
                 }
             }
@@ -296,7 +298,9 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
         else queues->addCommand(command);
         if (temporary) queues->addTempCommand(command, nullptr);
     }
-    if (!shadowPass && fogOn && effectSettings_) effectSettings_->fogPending = false;
+    if (shadowPass) return;
+    if (fogOn && effectSettings_) effectSettings_->fogPending = false;
+    if (shadowReceiver_) shadowReceiver_->colourChanged = shadowReceiver_->focusChanged = shadowReceiver_->matrixChanged = false;
 }
 
 void MeshProxy::setMatrixPalette(int rows, const float* values) {

@@ -10,7 +10,9 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/PostProcessRouting.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShadowTextureProxy.h"
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/Texture2DProxy.h"
 
@@ -473,18 +475,20 @@ void MeshProxy::refreshZqEffect() {
 
 void MeshProxy::rebuildEffectPrograms(const dmath::Vec4& colour) {
     ZqEffect* zq = effectSettings_ ? effectSettings_->zq.get() : nullptr;
-    if (!zq) return;
     MeshHolder& main = getMainHolder();
-    const bool built = zq->anyOn();
+    const bool built = zq && zq->anyOn();
     if (built) {
         refreshZqEffect();
         applyHolderRenderState(*main.material, zq->pass, colour);
         GLProgramState* state = zq->pass->getGLProgramState();
         const ShaderCodeContainerProxy* code = main.material->customCode;
         if (state && code && code->getProgramState()) code->getProgramState()->copyUniformsTo(state);
-        if (zq->overlay) main.material->typeFlags |= kHolderNeedsEye;
     }
-    if (!zq->ownBlend) return;
+    // New programs hold none of the shadow values yet.
+    setShadowUniforms(main.pass->getGLProgramState(), true, false);
+    if (built) setShadowUniforms(zq->pass->getGLProgramState(), true, false);
+    if (built && zq->overlay) main.material->typeFlags |= kHolderNeedsEye;
+    if (!zq || !zq->ownBlend) return;
     if (built) {
         zq->pass->getStateBlock()->setBlendFunc({zq->blendSrc, zq->blendDst}, true);
         updateMaterialId(zq->pass, main.command);
@@ -524,6 +528,71 @@ void MeshProxy::queueBloomHooks(MeshCommand& main, float globalZ, const dmath::M
         mask->command.init(globalZ, mask->material->getTechnique()->getPassByIndex(0), getDrawRange(), transform, flags);
         chain->addBloomOccluder(&mask->command);
     }
+}
+
+void MeshProxy::setShadowReceiver(const float colour[3], float fade, FrameBufferProxy* lightFrameBuffer) {
+    ShadowTextureProxy* receiver = shadowReceiver_ ? shadowReceiver_ : new ShadowTextureProxy();
+    std::copy(colour, colour + 3, receiver->shadowColor);
+    receiver->shadowFactor = fade;
+    receiver->setFrameBuffer(lightFrameBuffer);
+    if (receiver != shadowReceiver_) {
+        assignRetained(shadowReceiver_, receiver);
+        receiver->release();  // the twin's reference is the one left
+    }
+    dirty_ = true;
+}
+
+void MeshProxy::removeShadowReceiver() {
+    if (!getMainHolder().material->pinned && shadowReceiver_) {
+        shadowReceiver_->release();
+        shadowReceiver_ = nullptr;
+    }
+    dirty_ = true;
+}
+
+void MeshProxy::setShadowColor(const float colour[3], float fade) {
+    if (!shadowReceiver_) return;
+    std::copy(colour, colour + 3, shadowReceiver_->shadowColor);
+    shadowReceiver_->shadowFactor = fade;
+    shadowReceiver_->colourChanged = true;
+}
+
+void MeshProxy::setShadowFocusLength(float focusLength) {
+    if (!shadowReceiver_) return;
+    shadowReceiver_->focusLength = focusLength;
+    shadowReceiver_->focusChanged = true;
+}
+
+void MeshProxy::setShadowMatrix(const dmath::Mat4& lightPVM) {
+    if (!shadowReceiver_) return;
+    shadowReceiver_->lightPVMMatrix = lightPVM;
+    shadowReceiver_->matrixChanged = true;
+}
+
+namespace {
+
+// The shadow map: the light's depth texture, else the colour target its depth is packed into.
+Texture2DProxy* shadowMapOf(const FrameBufferProxy* frameBuffer) {
+    if (!frameBuffer) return nullptr;
+    if (const RenderTargetBaseProxy* depth = frameBuffer->getDepthTextureStencilTarget(); depth && depth->getTexture())
+        return depth->getTexture();
+    const RenderTargetBaseProxy* colour = frameBuffer->getColorTarget();
+    return colour ? colour->getTexture() : nullptr;
+}
+
+}  // namespace
+
+void MeshProxy::setShadowUniforms(GLProgramState* state, bool all, bool transformMoved) const {
+    const ShadowTextureProxy* r = shadowReceiver_;
+    if (!state || !r) return;
+    if (all || r->colourChanged) {
+        state->setUniformVec3("u_shadowColor", r->shadowColor[0], r->shadowColor[1], r->shadowColor[2]);
+        if (r->shadowFactor > 0.001f) state->setUniformFloat("u_shadowFactor", r->shadowFactor);
+    }
+    if (!all && r->focusChanged) state->setUniformFloat("u_shadowCamFocusLen", r->focusLength);
+    if (all || r->matrixChanged || transformMoved) state->setUniformMat4("u_lightPVMMatrix", r->lightPVMMatrix.m.data());
+    if (!all) return;
+    if (Texture2DProxy* map = shadowMapOf(r->getFrameBuffer())) state->setUniformTexture("u_shadowMap", map);
 }
 
 }  // namespace engine

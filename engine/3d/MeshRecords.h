@@ -20,6 +20,9 @@ constexpr std::uint16_t kAttribBindingInitVAO = 50;
 constexpr std::uint16_t kMeshDraw = 51;
 constexpr std::uint16_t kMeshSetLights = 52;
 constexpr std::uint16_t kMeshSetMatrixPalette = 54;
+constexpr std::uint16_t kMeshShadowColor = 55;
+constexpr std::uint16_t kMeshShadowFocusLength = 56;
+constexpr std::uint16_t kMeshShadowMatrix = 57;
 // Registered at run time by the first writer.
 constexpr std::uint16_t kMeshCastShadow = 148;
 }  // namespace mesh_command
@@ -99,6 +102,28 @@ struct MeshSetMatrixPaletteRecord {
 };
 static_assert(MeshSetMatrixPaletteRecord::kRows == MeshSetMatrixPaletteRecord::kProxy + sizeof(void*));
 
+// ids 55, 56 and 57 (flag 1): the shadow values of a receiving mesh, each when it changed.
+struct MeshShadowColorRecord {
+    static constexpr std::uint32_t kProxy = 4;   // MeshProxy*
+    static constexpr std::uint32_t kColor = 12;  // 3 floats
+    static constexpr std::uint32_t kFade = 24;   // float
+    static constexpr std::uint32_t kSize = 28;
+};
+static_assert(MeshShadowColorRecord::kColor == MeshShadowColorRecord::kProxy + sizeof(void*));
+struct MeshShadowFocusLengthRecord {
+    static constexpr std::uint32_t kProxy = 4;        // MeshProxy*
+    static constexpr std::uint32_t kFocusLength = 12; // float
+    static constexpr std::uint32_t kSize = 16;
+};
+static_assert(MeshShadowFocusLengthRecord::kFocusLength == MeshShadowFocusLengthRecord::kProxy + sizeof(void*));
+// The light's view-projection times the mesh's model transform, column-major.
+struct MeshShadowMatrixRecord {
+    static constexpr std::uint32_t kProxy = 4;    // MeshProxy*
+    static constexpr std::uint32_t kMatrix = 12;  // 16 floats
+    static constexpr std::uint32_t kSize = 76;
+};
+static_assert(MeshShadowMatrixRecord::kMatrix == MeshShadowMatrixRecord::kProxy + sizeof(void*));
+
 // id 148 (registered by its first writer): the shadow-map cast command on or off.
 struct MeshCastShadowRecord {
     static constexpr std::uint32_t kProxy = 4;  // MeshProxy*
@@ -107,11 +132,14 @@ struct MeshCastShadowRecord {
 };
 static_assert(MeshCastShadowRecord::kOn == MeshCastShadowRecord::kProxy + sizeof(void*));
 
-// Render thread: installs the handlers of ids 51, 52 and 54 (added before main by the twins).
+// Render thread: installs the handlers of ids 51, 52, 54 and 55 to 57 (added before main by the twins).
 void installMeshDrawCommandHandlers();
 std::uint32_t RCMD_MeshDraw_impl(const std::uint8_t* record);
 std::uint32_t RCMD_MeshSetLights_impl(const std::uint8_t* record);
 std::uint32_t RCMD_MeshSetMatrixPalette_impl(const std::uint8_t* record);
 std::uint32_t RCMD_MeshCastShadow_impl(const std::uint8_t* record);
+std::uint32_t RCMD_MeshShadowColor_impl(const std::uint8_t* record);
+std::uint32_t RCMD_MeshShadowFocusLength_impl(const std::uint8_t* record);
+std::uint32_t RCMD_MeshShadowMatrix_impl(const std::uint8_t* record);
 
 }  // namespace engine

@@ -4,10 +4,15 @@
 // command's record.
 #include <gtest/gtest.h>
 
+#include "engine/2d/Camera.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/MeshEffectServices.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/Pass.h"
+#include "engine/3d/ShadowTexture.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/ShadowTextureProxy.h"
+#include "engine/renderer/UniformValue.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/PostProcessRouting.h"
@@ -272,6 +277,90 @@ TEST_F(MeshEffectsTest, TheCastCommandIsSwitchedByItsRecordRegisteredOnce) {
     cube->setCastShadow(false);
     runFrameAndWait();
     EXPECT_EQ(onTwin(cube, [](MeshProxy& twin) { return twin.getShadowMeshCommand(); }), nullptr);
+}
+
+struct FixedShadowSettings : ShadowMapSettingsSource {
+    ShadowMapSettings shadowMapSettings() const override { return {}; }
+};
+
+// The ids of the records written since offset (a mesh's shadow values, draws and cast switches).
+std::vector<std::uint16_t> recordIdsSince(const ZQCommandBuffer& buffer, std::uint32_t offset) {
+    std::vector<std::uint16_t> ids;
+    while (offset < buffer.getUsedSize()) {
+        const std::uint16_t id = readCommandHeader(buffer.writtenAt(offset)).id;
+        ids.push_back(id);
+        switch (id) {
+            case mesh_command::kMeshShadowColor: offset += MeshShadowColorRecord::kSize; break;
+            case mesh_command::kMeshShadowFocusLength: offset += MeshShadowFocusLengthRecord::kSize; break;
+            case mesh_command::kMeshShadowMatrix: offset += MeshShadowMatrixRecord::kSize; break;
+            case mesh_command::kMeshDraw: offset += MeshDrawRecord::kSize; break;
+            case core_command::kRegisterHandler: offset += RegistrationRecord::kSize; break;
+            case mesh_command::kMeshCastShadow: offset += MeshCastShadowRecord::kSize; break;
+            default: ADD_FAILURE() << "record " << id; return ids;
+        }
+    }
+    return ids;
+}
+
+TEST_F(MeshEffectsTest, AShadowReceiverGetsItsValuesAfterANewLightAndThenOnlyWhatChanged) {
+    Mesh* cube = loadCube(writeCubeC3t("receiver.c3t", true));
+    node_->lit = false;
+    frameAt();
+    FixedShadowSettings settings;
+    BaseLight* sun = keep(BaseLight::create(LightType::Directional));
+    sun->setDirection({0, -1, -1});
+    auto* map = keep(new ShadowTexture(sun, &settings));
+    map->release();
+    ASSERT_TRUE(map->init(64, 64));
+    // Fitted to a main camera, then a frame's shadow pass that leaves the light camera where it was.
+    Camera* eye = keep(Camera::createPerspective(60, 1, 1, 1000));
+    eye->setPosition3D({0, 100, 200});
+    eye->lookAt({0, 0, 0}, {0, 1, 0});
+    map->beginFramePass(eye, false);
+    eye->getViewProjectionMatrix(true);
+    eye->clearViewChanged();
+    map->beginFramePass(eye, false);
+    ASSERT_FALSE(map->refittedThisFrame());
+    cube->setShadowLight(map);
+
+    const ZQCommandBuffer& buffer = *director()->getCommandBuffer();
+    auto idsOfDraw = [&](std::uint32_t flags) {
+        const std::uint32_t start = buffer.getUsedSize();
+        cube->draw(0, Mat4(), flags, false, 0, {1, 1, 1, 1}, 0, 0);
+        return recordIdsSince(buffer, start);
+    };
+    using Ids = std::vector<std::uint16_t>;
+    EXPECT_EQ(idsOfDraw(0), (Ids{55, 56, 57, 51})) << "a new light sends every value";
+    EXPECT_EQ(idsOfDraw(0), (Ids{51}));
+    EXPECT_EQ(idsOfDraw(0x1), (Ids{57, 51})) << "a moved transform sends the matrix";
+    runFrameAndWait();
+
+    struct Receiver {
+        bool present = false;
+        std::vector<float> colour;
+        Texture2DProxy *map = nullptr, *expectedMap = nullptr;
+    };
+    FrameBufferProxy* lightBuffer = map->getFrameBuffer()->getProxy();
+    const Receiver seen = onTwin(cube, [lightBuffer](MeshProxy& twin) {
+        Receiver r;
+        r.present = twin.getShadowReceiver() != nullptr;
+        GLProgramState* state = twin.getMainHolder().pass->getGLProgramState();
+        if (const UniformValue* v = state ? state->getUniformValue("u_shadowColor") : nullptr)
+            r.colour.assign(v->getFloats(), v->getFloats() + 3);
+        if (const UniformValue* v = state ? state->getUniformValue("u_shadowMap") : nullptr) r.map = v->getTexture();
+        const RenderTargetBaseProxy* depth = lightBuffer->getDepthTextureStencilTarget();
+        r.expectedMap = depth && depth->getTexture() ? depth->getTexture() : lightBuffer->getColorTarget()->getTexture();
+        return r;
+    });
+    EXPECT_TRUE(seen.present);
+    EXPECT_EQ(seen.colour, (std::vector<float>{0.5f, 0.5f, 0.5f})) << "the shadow colour of the settings";
+    EXPECT_NE(seen.map, nullptr);
+    EXPECT_EQ(seen.map, seen.expectedMap) << "the light's frame buffer texture is the shadow map";
+
+    cube->setShadowLight(nullptr);
+    runFrameAndWait();
+    EXPECT_FALSE(onTwin(cube, [](MeshProxy& twin) { return twin.getShadowReceiver() != nullptr; }));
+    EXPECT_EQ(idsOfDraw(0), (Ids{51})) << "no shadow records without a light";
 }
 
 }  // namespace
