@@ -4,6 +4,10 @@
 #include <dlfcn.h>
 #include <mutex>
 
+#include <rapidjson/document.h>
+
+#include "engine/base/Log.h"
+#include "platform/OutsideLibrary.h"
 #include "utils/WideText.h"
 
 namespace engine {
@@ -22,20 +26,25 @@ void* loadLibrary()
     static bool tried = false;
     if (!tried) {
         tried = true;
-        const char* path = std::getenv("ZQ_WEBVIEW_LIBRARY");
-        if (path && *path)
-            g_library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        g_library = platform::openOutsideLibrary("ZQ_WEBVIEW_LIBRARY", "libCefSdk.so");
     }
     return g_library;
 }
 
-// The message arrives as a one-element JSON array holding one string: the brackets and the
-// quotes (two characters at each end) are dropped.
+// The message arrives as a one-element JSON array holding one string, whose text is the
+// payload; any other shape is dropped with one line.
 void onBridgeMessage(const char16_t* message, int length)
 {
-    std::string text;
-    if (message && length > 4)
-        text = GlobalFunc::WideToUtf8(std::u16string_view(message + 2, static_cast<std::size_t>(length - 4)));
+    const std::string json = message && length > 0
+                                 ? GlobalFunc::WideToUtf8(std::u16string_view(message, static_cast<std::size_t>(length)))
+                                 : std::string();
+    rapidjson::Document document;
+    document.Parse(json.data(), json.size());
+    if (document.HasParseError() || !document.IsArray() || document.Size() != 1 || !document[0].IsString()) {
+        log("web view: a bridge message that is not one string in an array was dropped");
+        return;
+    }
+    std::string text(document[0].GetString(), document[0].GetStringLength());
     std::lock_guard lock(g_bridgeLock);
     if (g_bridgeHandler)
         g_bridgeHandler(std::move(text));

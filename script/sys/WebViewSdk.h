@@ -1,7 +1,7 @@
 #pragma once
 // The glue to the outside web-view library (an embedded browser view with a JavaScript
-// bridge). The library is loaded once, from the path in the setting ZQ_WEBVIEW_LIBRARY, and
-// never unloaded; without it every call does nothing and no view is made. Its entry points
+// bridge). The library is loaded once, from the absolute path in the setting
+// ZQ_WEBVIEW_LIBRARY (else libCefSdk.so beside the program), and never unloaded; without it every call does nothing and no view is made. Its entry points
 // are named CefSdk_<operation> and take UTF-16 text. Game thread, except the bridge and
 // page-status callbacks, which the library may call on any thread.
 #include <functional>
@@ -24,8 +24,8 @@ public:
     static bool hasInstance();
     // unInit, then the glue is deleted and the library shut down.
     static void shutdown();
-    // What page scripts send through the bridge, as UTF-8 text without the one-element array
-    // around it; called on the library's thread.
+    // What page scripts send through the bridge: the text of the one string in the JSON array
+    // the library hands over, as UTF-8; called on the library's thread.
     static void setBridgeHandler(std::function<void(std::string)> handler);
 
     bool isLoaded() const { return m_library != nullptr; }

@@ -79,7 +79,7 @@ TEST_F(SysWebViewTest, OpensOnceAndPumpsWhileOpen)
     run("got = []\nsys_.OpenWebView('https://example.org/other', callback=got.append)");
     frames(1);
     EXPECT_EQ(calls(), "");
-    sendBridge(u"[\"{\"a\": [1, 2]}\"]");
+    sendBridge(u"[\"{\\\"a\\\": [1, 2]}\"]");
     frames(1);
     EXPECT_EQ(evalText("(got, messages)"), "([{'a': [1, 2]}], [])");
 
@@ -132,6 +132,22 @@ TEST_F(SysWebViewTest, PageStatusMessagesAndParameters)
     sendBridge(u"[\"{}\"]");
     frames(1);
     EXPECT_EQ(evalText("messages"), "[{}]");
+}
+
+TEST_F(SysWebViewTest, BridgeMessagesOfAnyOtherShapeAreDroppedWithOneLine)
+{
+    run("sys_.OpenWebView('https://example.org/', 0.0, 0.0, 100.0, 100.0, callback=on_message)");
+    frames(1);
+    // Shorter than the array and quotes, not an array, two strings, not a string, not JSON.
+    for (const char16_t* message : {u"[]", u"\"", u"", u"{\"a\": 1}", u"[\"{}\", \"{}\"]", u"[1]", u"[\"{}\""})
+        sendBridge(message);
+    sendBridge(u"[\"[\\\"a\\\", 2]\"]");  // the payload is the string's text, escapes undone
+    frames(1);
+    EXPECT_EQ(evalText("messages"), "[['a', 2]]");
+    const std::string log = engineLog(), line = "a bridge message that is not one string in an array was dropped";
+    std::size_t lines = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, 7u);
 }
 
 class SysWebViewMissingTest : public SysTest {};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -83,10 +84,11 @@ void CefSdk_Shutdown() { note("Shutdown"); }
 const char* StubWebView_Log() { return g_log.c_str(); }
 void StubWebView_ClearLog() { g_log.clear(); }
 int StubWebView_Pumps() { return g_pumps; }
+// From a thread of the library's own, as the browser runtime calls its bridge.
 void StubWebView_SendBridge(const char16_t* message, int length)
 {
     if (g_bridge)
-        g_bridge(message, length);
+        std::thread([message, length] { g_bridge(message, length); }).join();
 }
 void StubWebView_ReportStatus(int status)
 {
