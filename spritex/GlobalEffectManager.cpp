@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/3d/Light3D.h"
 #include "engine/3d/MeshEffectServices.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -93,7 +94,10 @@ GlobalEffectManager* GlobalEffectManager::getInstance() {
 GlobalEffectManager* GlobalEffectManager::existing() { return g_instance; }
 
 void installGlobalEffects() {
-    GlobalEffectManager::getInstance();
+    setShadowPassSource(GlobalEffectManager::getInstance());
+    BaseLight::setDestroyedHook([](BaseLight* light) {
+        if (GlobalEffectManager* manager = g_instance) manager->onLightDestroyed(light);
+    });
     setShadowSettingsSource(&shadowSettingsRT());
     static MeshEffectsOfManager meshEffects;
     setMeshEffectServices(&meshEffects);
@@ -135,16 +139,21 @@ GlobalEffectManager::~GlobalEffectManager() {
     GlobalEffectManager* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
     dropStencilHolders();
+    setGroundLight(nullptr);
+    dropShadowMaps();
 }
 
 // ---- shadows ----
 
 void GlobalEffectManager::addShadowCaster(ShadowCaster* caster) {
-    if (caster && std::find(casters_.begin(), casters_.end(), caster) == casters_.end()) casters_.push_back(caster);
+    if (!caster || std::find(casters_.begin(), casters_.end(), caster) != casters_.end()) return;
+    casters_.push_back(caster);
+    if (shadowType_ != 2) testShadowActivation();
 }
 
 void GlobalEffectManager::removeShadowCaster(ShadowCaster* caster) {
     casters_.erase(std::remove(casters_.begin(), casters_.end(), caster), casters_.end());
+    updateShadowActive();
 }
 
 void GlobalEffectManager::addShadowReceiver(ShadowReceiver* receiver, std::uint32_t lightMask) {
@@ -152,16 +161,21 @@ void GlobalEffectManager::addShadowReceiver(ShadowReceiver* receiver, std::uint3
     for (const auto& entry : receivers_)
         if (entry.first == receiver) return;
     receivers_.emplace_back(receiver, lightMask);
+    testShadowActivation();
 }
 
 void GlobalEffectManager::removeShadowReceiver(ShadowReceiver* receiver) {
     receivers_.erase(std::remove_if(receivers_.begin(), receivers_.end(),
                                     [receiver](const auto& entry) { return entry.first == receiver; }),
                      receivers_.end());
+    updateShadowActive();
 }
 
-void GlobalEffectManager::refreshShadows() {
-    if (shadowType_ != 2) return;
+void GlobalEffectManager::refreshShadows(BaseLight* light) {
+    if (shadowType_ != 2) {
+        if (ShadowTexture* map = findShadowTexture(light)) map->refresh();
+        return;
+    }
     // A caster may leave the list while it refreshes.
     const std::vector<ShadowCaster*> casters = casters_;
     for (ShadowCaster* caster : casters) caster->refreshGroundShadows();
@@ -216,8 +230,22 @@ void GlobalEffectManager::setShadowMinimumDrawDistance(float distance) {
 }
 
 void GlobalEffectManager::setShadowType(int type) {
-    shadowType_ = type >= 3 || type < 0 ? 0 : type;
+    if (type >= 3 || type < 0) type = 0;
+    const std::vector<BaseLight*> lights = shadowCastingLights();
+    if (shadowType_ == 2 && type != 2) {
+        removeShadowLight(groundLight_);
+    } else if (shadowType_ != 2 && type == 2) {
+        for (BaseLight* light : lights) removeShadowLight(light);
+        setGroundLight(lights.empty() ? nullptr : lights.front());
+        updateShadowActive();
+    }
+    shadowType_ = type;
     postShadowSettings();
+    if (type == 2) {
+        if (!lights.empty()) addShadowLight(lights.front());
+    } else {
+        for (BaseLight* light : lights) addShadowLight(light);
+    }
 }
 
 // ---- fog and depth of field ----
@@ -385,8 +413,11 @@ void GlobalEffectManager::reset() {
     groundHeight_ = 0;
     shadowFadeFactor_ = 0;
     shadowParamsChanged_ = false;
+    shadowsActive_ = false;
+    setGroundLight(nullptr);
     casters_.clear();
     receivers_.clear();
+    dropShadowMaps();
     listenForFrameSize();
     postFog();
     postDof();

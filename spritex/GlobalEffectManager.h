@@ -11,12 +11,15 @@
 #include <map>
 #include <vector>
 
+#include "engine/2d/Scene.h"
+#include "engine/3d/ShadowTexture.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GlobalEffectParams.h"
 
 namespace engine {
 
+class BaseLight;
 class DirtyRefRT;
 class EventListenerCustom;
 class RenderCommand;
@@ -35,6 +38,9 @@ public:
 class ShadowReceiver {
 public:
     virtual ~ShadowReceiver();
+    // The shadow map it draws with (null: none); null unlinks it.
+    virtual ShadowTexture* getShadowTexture() const { return nullptr; }
+    virtual void setShadowTexture(ShadowTexture*) {}
 };
 
 // One stencil reference's holder (render thread).
@@ -47,7 +53,7 @@ public:
     bool queued = false;
 };
 
-class GlobalEffectManager : public Ref {
+class GlobalEffectManager : public Ref, public ShadowPassSource, public ShadowMapSettingsSource {
 public:
     // Game thread: made on the first call.
     static GlobalEffectManager* getInstance();
@@ -60,7 +66,29 @@ public:
     void removeShadowCaster(ShadowCaster* caster);
     void addShadowReceiver(ShadowReceiver* receiver, std::uint32_t lightMask);
     void removeShadowReceiver(ShadowReceiver* receiver);
-    void refreshShadows();
+    // Type 2: every caster re-applies its ground shadows; types 0 and 1: the light's map is
+    // fitted and drawn again.
+    void refreshShadows(BaseLight* light = nullptr);
+    // Types 0 and 1: the light's shadow map (made once, kept in the list even when it could not
+    // be made); type 2: the light becomes the ground light and null is answered.
+    ShadowTexture* addShadowLight(BaseLight* light);
+    void removeShadowLight(BaseLight* light);
+    ShadowTexture* findShadowTexture(BaseLight* light) const;
+    // Shadows fall (and the maps are cleared) when maps, casters or receivers run out.
+    void updateShadowActive();
+    // A light that goes takes its map with it.
+    void onLightDestroyed(BaseLight* light);
+    bool isShadowsActive() const { return shadowsActive_; }
+    const std::vector<ShadowTexture*>& getShadowTextures() const { return shadowTextures_; }
+    BaseLight* getGroundLight() const { return groundLight_; }
+
+    // ---- the shadow passes and the maps' fits ----
+    bool shadowsActive() const override { return shadowsActive_; }
+    std::uint16_t shadowPassCameraFlag() const override { return shadowCameraFlag_; }
+    bool shadowPassParamsChanged() const override { return shadowParamsChanged_; }
+    void clearShadowPassParamsChanged() override { shadowParamsChanged_ = false; }
+    std::vector<ShadowPassMap*> shadowPassMaps() const override;
+    ShadowMapSettings shadowMapSettings() const override;
 
     void setShadowTextureSize(float width, float height);
     void setShadowColor(float r, float g, float b, float a);
@@ -115,9 +143,19 @@ private:
     void postShadowSettings();
     void drawHolder(std::uint8_t reference, std::uint8_t boundMode);
     void dropStencilHolders();
+    // Shadows rise once maps, casters and receivers are all there.
+    void testShadowActivation();
+    void dropShadowMaps();
+    void dropShadowMap(std::vector<ShadowTexture*>::iterator map);
+    void setGroundLight(BaseLight* light);
+    // The running scene's lights that cast shadows, in its list order.
+    static std::vector<BaseLight*> shadowCastingLights();
 
     std::vector<ShadowCaster*> casters_;
     std::vector<std::pair<ShadowReceiver*, std::uint32_t>> receivers_;  // insertion order
+    std::vector<ShadowTexture*> shadowTextures_;                          // each retained
+    BaseLight* groundLight_ = nullptr;                                    // retained
+    bool shadowsActive_ = false;
     std::map<std::uint8_t, StencilCmdsHolder*> stencilHolders_;         // render thread
     float shadowColor_[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     float shadowTextureSize_[2] = {1024, 1024};

@@ -226,6 +226,7 @@ void Scene::endPass(Camera* camera, bool postProcess, bool currentQueueOnly) {
 void Scene::renderCameras(bool direct) {
     Director* director = Director::getInstance();
     collectChangedLights();
+    renderShadowPasses(getNodeToParentTransform(), direct);
     sortCameras();
     for (Camera* camera : std::vector<Camera*>(cameras_)) {
         if (!camera->isVisible()) continue;
@@ -248,6 +249,49 @@ void Scene::renderCameras(bool direct) {
 }
 
 void Scene::render() { renderCameras(false); }
+
+namespace {
+ShadowPassSource* g_shadowPassSource = nullptr;
+}  // namespace
+
+void setShadowPassSource(ShadowPassSource* source) { g_shadowPassSource = source; }
+
+void Scene::renderShadowPasses(const Mat4& transform, bool direct) {
+    ShadowPassSource* source = g_shadowPassSource;
+    if (!source) return;
+    if (source->shadowsActive()) {
+        Director* director = Director::getInstance();
+        setShadowPassActive(true);
+        const bool paramsChanged = source->shadowPassParamsChanged();
+        for (ShadowPassMap* map : source->shadowPassMaps()) {
+            Camera* light = map->getShadowPassCamera();
+            if (!light) continue;
+            Camera* main = getCameraByFlag(source->shadowPassCameraFlag());
+            if (main) main->getViewMatrix();
+            if (!map->beginShadowPass(main, paramsChanged)) continue;
+            light->processParentFlags(transform, 0);
+            Camera::setVisitingCamera(light);
+            light->getViewMatrix();
+            const std::uint32_t flags =
+                (light->isViewChanged() || light->isViewProjectionDirty()) ? visit_flag::kCameraChanged : 0;
+            director->pushMatrix(MatrixStack::Projection, toDirectorMatrix(light->getViewProjectionMatrix(true)));
+            std::uint8_t state[144] = {};
+            light->writeStateRecord(state);
+            director->postCameraBegin(state);
+            light->apply();
+            if (FrameBuffer* frameBuffer = light->getFrameBufferObject()) frameBuffer->clearFBO(false, true, true);
+            visit(transform, flags);
+            endPass(light, !direct, direct);
+            light->restore();
+            director->popMatrix(MatrixStack::Projection);
+            director->postCameraEnd();
+            light->clearViewChanged();
+        }
+        Camera::setVisitingCamera(nullptr);
+        setShadowPassActive(false);
+    }
+    source->clearShadowPassParamsChanged();
+}
 
 void Scene::renderDirect() {
     Director::getInstance()->postRenderQueueFlush(false, true);
@@ -279,6 +323,7 @@ void Scene::clearCameraTarget(Camera* camera) {
 bool Scene::renderWithCamera(Camera* camera) {
     Director* director = Director::getInstance();
     collectChangedLights();
+    renderShadowPasses(getNodeToParentTransform(), true);
     director->writeClearRecord();
     camera->apply();
     clearCameraTarget(camera);

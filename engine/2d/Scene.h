@@ -27,6 +27,31 @@ public:
     virtual bool takeLightChanged() = 0;
 };
 
+// A shadow map as the scene's shadow pass drives it (the 3D layer's shadow textures).
+class ShadowPassMap {
+public:
+    virtual ~ShadowPassMap() = default;
+    // Null when the map could not be made.
+    virtual Camera* getShadowPassCamera() const = 0;
+    // The start of the map's pass: its per-frame flags, a refit for the main camera (null
+    // without one) when needed. True when the map is to be drawn.
+    virtual bool beginShadowPass(Camera* mainCamera, bool paramsChanged) = 0;
+};
+
+// The shadow set-up the shadow passes read (the global effect manager provides it).
+class ShadowPassSource {
+public:
+    virtual ~ShadowPassSource() = default;
+    virtual bool shadowsActive() const = 0;
+    virtual std::uint16_t shadowPassCameraFlag() const = 0;
+    virtual bool shadowPassParamsChanged() const = 0;
+    virtual void clearShadowPassParamsChanged() = 0;
+    virtual std::vector<ShadowPassMap*> shadowPassMaps() const = 0;
+};
+
+// Null: no shadow passes.
+void setShadowPassSource(ShadowPassSource* source);
+
 class Scene : public Node {
 public:
     static Scene* create();
@@ -69,6 +94,9 @@ public:
     // first) and renders it at once. Always true.
     bool renderWithCamera(Camera* camera);
     void visitWithoutRender();
+    // Draws each shadow map through its light camera while shadows are active (before the
+    // cameras of a render and in renderWithCamera).
+    void renderShadowPasses(const Mat4& transform, bool direct);
 
     void pushProjectionCamera(const Mat4& projection);
     // Ignored, with an error line, when nothing was pushed.

@@ -11,6 +11,10 @@ BaseLight* BaseLight::create(LightType type) {
     return light;
 }
 
+BaseLight::~BaseLight() {
+    if (s_destroyedHook) s_destroyedHook(this);
+}
+
 bool BaseLight::takeLightChanged() {
     const bool changed = changed_;
     changed_ = false;

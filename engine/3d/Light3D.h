@@ -16,6 +16,9 @@ class BaseLight : public Ref, public SceneLight {
 public:
     // Autoreleased; enabled, flag 1, white, intensity 1, looking down -z, range 1.
     static BaseLight* create(LightType type);
+    ~BaseLight() override;
+    // Told of every light that goes (the shadow set-up drops its map).
+    static void setDestroyedHook(void (*hook)(BaseLight*)) { s_destroyedHook = hook; }
 
     LightType getLightType() const { return type_; }
     bool isLightEnabled() const override { return enabled_; }
@@ -30,6 +33,9 @@ public:
     void setDirection(const Vec3& direction);
     void setRange(float range);
     void setConeCosines(float inner, float outer);
+    // Lights that cast shadows get a shadow map under shadow types 0 and 1.
+    void setCastShadow(bool on) { castShadow_ = on; }
+    bool isCastShadow() const { return castShadow_; }
 
     const std::uint8_t* getColor() const { return color_; }
     float getIntensity() const { return intensity_; }
@@ -47,6 +53,7 @@ private:
     LightType type_ = LightType::Directional;
     bool enabled_ = true;
     bool changed_ = false;
+    bool castShadow_ = false;
     std::uint32_t flag_ = 1;
     std::uint8_t color_[3] = {255, 255, 255};
     float intensity_ = 1.0f;
@@ -55,6 +62,8 @@ private:
     float range_ = 1.0f;
     float innerCos_ = 1.0f;
     float outerCos_ = 0.0f;
+
+    static inline void (*s_destroyedHook)(BaseLight*) = nullptr;
 };
 
 }  // namespace engine

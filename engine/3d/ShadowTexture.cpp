@@ -66,7 +66,7 @@ bool ShadowTexture::init(float width, float height) {
     camera->lookAt({0, 0, 0}, {0, 1, 0});
     lightCamera_ = camera;
     Scene* scene = Scene::getRunningScene();
-    const ShadowMapSettings s = settings_ ? settings_->shadowMapSettings() : ShadowMapSettings{};
+    const ShadowMapSettings s = getSettings();
     updateLightCamera(scene ? scene->getCameraByFlag(s.cameraFlag) : nullptr);
     camera->retain();
     camera->setAddToSceneOnEnter(false);
@@ -120,7 +120,7 @@ bool ShadowTexture::updateLightCamera(Camera* mainCamera) {
         return fitValid_ = false;
     }
     if (!mainCamera) return fitValid_ = false;
-    const ShadowMapSettings s = settings_ ? settings_->shadowMapSettings() : ShadowMapSettings{};
+    const ShadowMapSettings s = getSettings();
     const shadow_fit::Screen screen = windowScreen();
     const int axis = std::clamp(s.groundAxis, 0, 2);
     if (!cornersReady_) {
@@ -178,6 +178,14 @@ bool ShadowTexture::fullFit(Camera& mainCamera, const ShadowMapSettings& s, cons
     mainCamera.clearProjectionChanged();
     fittedHeight_ = height;
     return fitValid_ = true;
+}
+
+void ShadowTexture::clearMap() {
+    FrameBuffer* frameBuffer = getFrameBuffer();
+    if (!frameBuffer) return;
+    frameBuffer->applyFBO();
+    frameBuffer->clearFBO(false, true, true);
+    frameBuffer->restoreFBO();
 }
 
 bool ShadowTexture::beginFramePass(Camera* mainCamera, bool paramsChanged) {

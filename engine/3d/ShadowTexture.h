@@ -7,6 +7,7 @@
 // to the map read its per-frame flags and the light camera for their twins. Game thread.
 #include <cstdint>
 
+#include "engine/2d/Scene.h"
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 
@@ -23,6 +24,7 @@ struct ShadowMapSettings {
     float minDrawDistance = 1200.0f;
     std::uint16_t cameraFlag = 0;  // the main camera's flag
     float fadeFactor = 0.0f;
+    float shadowColor[3] = {0.5f, 0.5f, 0.5f};
 };
 
 class ShadowMapSettingsSource {
@@ -31,7 +33,7 @@ public:
     virtual ShadowMapSettings shadowMapSettings() const = 0;
 };
 
-class ShadowTexture : public Ref {
+class ShadowTexture : public Ref, public ShadowPassMap {
 public:
     static constexpr std::uint16_t kLightCameraFlag = 8192;
 
@@ -51,8 +53,15 @@ public:
     // change of the manager's parameters and refits when needed. True when the map is to be
     // drawn (the last fit succeeded).
     bool beginFramePass(Camera* mainCamera, bool paramsChanged);
+    Camera* getShadowPassCamera() const override { return lightCamera_; }
+    bool beginShadowPass(Camera* mainCamera, bool paramsChanged) override {
+        return beginFramePass(mainCamera, paramsChanged);
+    }
+    // Clears the map to the farthest depth (white), on the render thread's next frame.
+    void clearMap();
 
     BaseLight* getLight() const { return light_; }
+    ShadowMapSettings getSettings() const { return settings_ ? settings_->shadowMapSettings() : ShadowMapSettings{}; }
     Camera* getLightCamera() const { return lightCamera_; }
     FrameBuffer* getFrameBuffer() const;
     float getFocusLength() const { return focusLength_; }

@@ -1,0 +1,220 @@
+// The scene's shadow passes on the real render thread: the light camera draws the nodes that
+// carry the caster bit into the map (a depth texture, or colour with depth packed by the caster
+// program when depth textures are missing), only while shadows are active; shadows rise and fall
+// with maps, casters and receivers, and falling clears the maps.
+#include <algorithm>
+#include <vector>
+
+#include "engine/2d/Camera.h"
+#include "engine/3d/Light3D.h"
+#include "engine/3d/ShadowTexture.h"
+#include "engine/3d/ShadowTextureRecords.h"
+#include "engine/base/Configuration.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/ShadowTextureProxy.h"
+#include "spritex/GlobalEffectManager.h"
+#include "tests/engine/2d/RenderGroupPixelSupport.h"
+
+namespace engine::testing {
+namespace {
+
+struct Caster : ShadowCaster {
+    void refreshGroundShadows() override {}
+};
+
+struct Receiver : ShadowReceiver {
+    ShadowTexture* map = nullptr;
+    ShadowTexture* getShadowTexture() const override { return map; }
+    void setShadowTexture(ShadowTexture* texture) override { map = texture; }
+};
+
+constexpr int kMapSize = 32;
+
+class ShadowPasses : public RenderGroupPixels {
+protected:
+    void SetUp() override {
+        RenderGroupPixels::SetUp();
+        installGlobalEffects();
+        manager_ = GlobalEffectManager::getInstance();
+        manager_->setShadowTextureSize(kMapSize, kMapSize);
+        manager_->setShadowTargetCameraFlag(1);  // flag 2
+        main_ = Camera::createPerspective(60, 64.0f / 48.0f, 1, 1000);
+        main_->setCameraFlag(2);
+        main_->setPosition3D({0, 100, 200});
+        main_->lookAt({0, 0, 0}, {0, 1, 0});
+        scene_->addChild(main_);
+        light_ = BaseLight::create(LightType::Directional);
+        light_->retain();
+        light_->setDirection({0, -1, -1});
+        light_->setCastShadow(true);
+        // An upright red wall at the origin, drawn by the light camera only.
+        wall_ = layer(kRed, -40, 0, 80, 40);
+        wall_->setCameraMask(ShadowTexture::kLightCameraFlag);
+        scene_->addChild(wall_);
+    }
+    void TearDown() override {
+        manager_->reset();
+        light_->release();
+        RenderGroupPixels::TearDown();
+    }
+    // The map's colour texels, or its depths x 255 in the red channel.
+    std::vector<Pixel> readMap(ShadowTexture* map, bool depth) {
+        std::vector<Pixel> texels(kMapSize * kMapSize);
+        FrameBufferProxy* frameBuffer = map->getFrameBuffer()->getProxy();
+        onRenderThread([&] {
+            frameBuffer->applyFBO();
+            if (depth) {
+                std::vector<float> values(texels.size());
+                glReadPixels(0, 0, kMapSize, kMapSize, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    texels[i] = {static_cast<std::uint8_t>(values[i] * 255.0f + 0.5f), 0, 0, 255};
+            } else {
+                glReadPixels(0, 0, kMapSize, kMapSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            }
+            frameBuffer->restoreFBO();
+        });
+        return texels;
+    }
+    static long countOf(const std::vector<Pixel>& texels, Pixel value) {
+        return std::count(texels.begin(), texels.end(), value);
+    }
+    ShadowTexture* activate(Caster& caster, Receiver& receiver) {
+        manager_->addShadowCaster(&caster);
+        manager_->addShadowReceiver(&receiver, light_->getLightFlag());
+        scene_->addLight(light_);
+        manager_->setShadowType(0);  // registers the scene's shadow-casting lights
+        ShadowTexture* map = manager_->findShadowTexture(light_);
+        // Mesh casters test and write depth themselves; the 2D wall does under the camera's switch.
+        if (map) map->getLightCamera()->setDepthTest(true);
+        return map;
+    }
+
+    GlobalEffectManager* manager_ = nullptr;
+    Camera* main_ = nullptr;
+    BaseLight* light_ = nullptr;
+    LayerColor* wall_ = nullptr;
+};
+
+TEST_F(ShadowPasses, TheLightCameraDrawsCastersIntoTheMapWhileShadowsAreActive) {
+    const bool depthTextures = Configuration::getInstance()->supportsDepthTexture();
+    Caster caster;
+    Receiver receiver;
+    ShadowTexture* map = activate(caster, receiver);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(manager_->isShadowsActive());
+    EXPECT_EQ(receiver.map, map) << "the receiver took the new map";
+    drawFrames(3);
+    const Pixel far = depthTextures ? Pixel{255, 0, 0, 255} : Pixel{255, 255, 255, 255};
+    std::vector<Pixel> texels = readMap(map, depthTextures);
+    const long cleared = countOf(texels, far);
+    EXPECT_GT(cleared, 0) << "the ground around the wall holds the farthest depth";
+    EXPECT_LT(cleared, long(texels.size())) << "the wall reached the map";
+    if (!depthTextures) EXPECT_GT(countOf(texels, kRed), 0);
+    EXPECT_EQ(readPixel(32, 24).r, 0) << "the main pass does not draw the caster";
+
+    // Removing the only caster makes shadows fall and clears the map.
+    manager_->removeShadowCaster(&caster);
+    EXPECT_FALSE(manager_->isShadowsActive());
+    drawFrames(2);
+    EXPECT_EQ(countOf(readMap(map, depthTextures), far), long(texels.size()));
+}
+
+TEST_F(ShadowPasses, WithoutDepthTexturesTheMapIsAColourTarget) {
+    Configuration::getInstance()->setSupportsDepthTexture(false);
+    Caster caster;
+    Receiver receiver;
+    ShadowTexture* map = activate(caster, receiver);
+    ASSERT_NE(map, nullptr);
+    drawFrames(3);
+    std::vector<Pixel> texels = readMap(map, false);
+    EXPECT_GT(countOf(texels, kRed), 0);
+    EXPECT_GT(countOf(texels, Pixel{255, 255, 255, 255}), 0);
+    EXPECT_EQ(countOf(texels, kRed) + countOf(texels, Pixel{255, 255, 255, 255}), long(texels.size()));
+}
+
+TEST_F(ShadowPasses, ShadowsRiseAndFallWithMapsCastersAndReceivers) {
+    Caster caster;
+    auto* receiver = new Receiver();
+    manager_->addShadowCaster(&caster);
+    manager_->addShadowReceiver(receiver, 1);
+    EXPECT_FALSE(manager_->isShadowsActive()) << "no map yet";
+    ShadowTexture* map = manager_->addShadowLight(light_);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(manager_->addShadowLight(light_), map) << "one map per light";
+    EXPECT_TRUE(manager_->isShadowsActive());
+    delete receiver;
+    EXPECT_FALSE(manager_->isShadowsActive());
+
+    // Removing the light unlinks and drops its receivers.
+    Receiver linked;
+    manager_->addShadowReceiver(&linked, 1);
+    linked.map = map;
+    EXPECT_TRUE(manager_->isShadowsActive());
+    manager_->removeShadowLight(light_);
+    EXPECT_EQ(linked.map, nullptr);
+    EXPECT_TRUE(manager_->getReceivers().empty());
+    EXPECT_EQ(manager_->findShadowTexture(light_), nullptr);
+    EXPECT_FALSE(manager_->isShadowsActive());
+
+    // A light that dies takes its map along.
+    BaseLight* dying = BaseLight::create(LightType::Directional);
+    dying->retain();
+    ASSERT_NE(manager_->addShadowLight(dying), nullptr);
+    dying->release();
+    drawFrames(2);
+    EXPECT_TRUE(manager_->getShadowTextures().empty());
+}
+
+TEST_F(ShadowPasses, AMeshSendsItsTwinWhatChangedInTheFrame) {
+    Caster caster;
+    Receiver receiver;
+    ShadowTexture* map = activate(caster, receiver);
+    ASSERT_NE(map, nullptr);
+    manager_->setShadowColor(0.25f, 0.5f, 0.75f, 1.0f);
+    manager_->setShadowFadeFactor(0.5f);
+    map->refresh();  // the light moved: a full fit
+    drawFrames(1);
+    ASSERT_TRUE(map->paramsChangedThisFrame());
+    ASSERT_TRUE(map->fullFitThisFrame());
+    ASSERT_TRUE(map->refittedThisFrame());
+    auto* twin = new ShadowTextureProxy();
+    const Mat4 model = Mat4::translation(5, 0, 0);
+    const Mat4 expected = map->getLightCamera()->getViewProjectionMatrix(true) * model;
+    writeShadowTextureRecords(*map, twin, model, false);
+    drawFrames(1);
+    onRenderThread([&] {
+        EXPECT_TRUE(twin->colourChanged && twin->focusChanged && twin->matrixChanged);
+        EXPECT_FLOAT_EQ(twin->shadowColor[0], 0.25f);
+        EXPECT_FLOAT_EQ(twin->shadowColor[2], 0.75f);
+        EXPECT_FLOAT_EQ(twin->shadowFactor, 0.5f);
+        EXPECT_FLOAT_EQ(twin->focusLength, map->getFocusLength());
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(twin->lightPVMMatrix.m[i], expected.m[i]) << i;
+        twin->colourChanged = twin->focusChanged = twin->matrixChanged = false;
+    });
+    // A still frame: only a moved mesh sends its matrix again.
+    EXPECT_FALSE(map->paramsChangedThisFrame() || map->fullFitThisFrame() || map->refittedThisFrame());
+    writeShadowTextureRecords(*map, twin, model, false);
+    writeShadowTextureRecords(*map, twin, Mat4::translation(9, 0, 0), true);
+    drawFrames(1);
+    onRenderThread([&] {
+        EXPECT_FALSE(twin->colourChanged || twin->focusChanged);
+        EXPECT_TRUE(twin->matrixChanged);
+        twin->release();
+    });
+}
+
+TEST_F(ShadowPasses, TypeTwoTurnsTheShadowLightsIntoTheGroundLight) {
+    scene_->addLight(light_);
+    manager_->setShadowType(1);
+    ASSERT_NE(manager_->findShadowTexture(light_), nullptr);
+    manager_->setShadowType(2);
+    EXPECT_TRUE(manager_->getShadowTextures().empty());
+    EXPECT_EQ(manager_->getGroundLight(), light_);
+    manager_->setShadowType(5);  // taken as 0
+    EXPECT_EQ(manager_->getShadowType(), 0);
+    EXPECT_EQ(manager_->getGroundLight(), nullptr);
+    EXPECT_NE(manager_->findShadowTexture(light_), nullptr);
+}
+
+}  // namespace
+}  // namespace engine::testing
