@@ -14,6 +14,11 @@ struct PUParticle3D {
     Quaternion orientation;
     Vec4 color{1, 1, 1, 1};
     float width = 50, height = 50, depth = 50;
+    // Texture rectangle (lower-left, upper-right) and the atlas cell the renderer picks.
+    Vec2 lbUV{0, 0};
+    Vec2 rtUV{1, 1};
+    std::uint16_t textureCoordsCurrent = 0;
+    float zRotation = 0;  // radians
     float timeToLive = 10;
     float totalTimeToLive = 10;
     std::uint32_t eventFlags = 0;
