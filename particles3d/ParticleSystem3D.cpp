@@ -17,6 +17,18 @@ void forEachChildSystem(const std::vector<Node*>& children, Fn fn) {
         if (auto* system = dynamic_cast<ParticleSystem3D*>(child)) fn(system);
 }
 
+// Retains the new part, links it to the system and releases the old one.
+template <class T>
+void replaceLinked(T*& slot, T* part, ParticleSystem3D* system) {
+    if (part == slot) return;
+    if (part) {
+        part->retain();
+        part->setParticleSystem(system);
+    }
+    if (slot) slot->release();
+    slot = part;
+}
+
 }  // namespace
 
 ParticleSystem3D::ParticleSystem3D() = default;
@@ -80,25 +92,8 @@ void ParticleSystem3D::setEnabled(bool enabled) {
     forEachChildSystem(children_, [enabled](ParticleSystem3D* child) { child->setEnabled(enabled); });
 }
 
-void ParticleSystem3D::setRender(Particle3DRender* render) {
-    if (render == render_) return;
-    if (render) {
-        render->retain();
-        render->setParticleSystem(this);
-    }
-    if (render_) render_->release();
-    render_ = render;
-}
-
-void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter) {
-    if (emitter == emitter_) return;
-    if (emitter) {
-        emitter->retain();
-        emitter->setParticleSystem(this);
-    }
-    if (emitter_) emitter_->release();
-    emitter_ = emitter;
-}
+void ParticleSystem3D::setRender(Particle3DRender* render) { replaceLinked(render_, render, this); }
+void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter) { replaceLinked(emitter_, emitter, this); }
 
 void ParticleSystem3D::addAffector(Particle3DAffector* affector) {
     if (!affector) return;
