@@ -18,6 +18,7 @@
 #include "engine/renderer/PostProcessRouting.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderState.h"
+#include "engine/renderer/TextureCache.h"
 #include "tests/engine/3d/MeshDrawSupport.h"
 #include "tests/support/CapturedErrors.h"
 
@@ -361,6 +362,100 @@ TEST_F(MeshEffectsTest, AShadowReceiverGetsItsValuesAfterANewLightAndThenOnlyWha
     runFrameAndWait();
     EXPECT_FALSE(onTwin(cube, [](MeshProxy& twin) { return twin.getShadowReceiver() != nullptr; }));
     EXPECT_EQ(idsOfDraw(0), (Ids{51})) << "no shadow records without a light";
+}
+
+TEST_F(MeshEffectsTest, EveryDynamicEffectCombinationCompilesAndLinksForEveryPassType) {
+    Texture2DProxy* culling = solid(255, 255, 255);
+    for (unsigned type : {kMaterialPositionTexture, kMaterialPosition, kMaterialPositionNormalTexture,
+                          kMaterialPositionNormal}) {
+        for (int overlay = 0; overlay < 3; ++overlay)
+            for (int uv = 0; uv < 2; ++uv)
+                for (int masked = 0; masked < 2; ++masked)
+                    for (int hsl = 0; hsl < 3; ++hsl) {
+                        MeshRenderEffects settings;
+                        ZqEffect* zq = settings.ensureZqEffect();
+                        zq->overlay = overlay > 0, zq->overlayAlphaCulling = overlay == 2 ? culling : nullptr;
+                        zq->uvAnimation = uv, zq->maskUVAnimation = masked;
+                        zq->hsl = hsl > 0, zq->hsl2DPalette = hsl == 2;
+                        if (!zq->anyOn()) continue;
+                        const MaterialProgramKey key =
+                            makeMaterialProgramKey(type, false, false, false, &settings, nullptr, true);
+                        SCOPED_TRACE(key.key);
+                        EXPECT_NE(build(type, &settings, holder(), true), nullptr);
+                        zq->overlayAlphaCulling = nullptr;  // not the effect's own reference
+                    }
+    }
+}
+
+TEST_F(MeshEffectsTest, TheOverlayTechniqueNeedsItsTextureAndNormalsForTheEdgeAndCullsWithTheDummyTexture) {
+    Mesh* flat = loadCube(writeCubeC3t("overlay.c3t", false));
+    frameAt();
+    CapturedErrors errors;
+    MeshOverlaySource source;
+    source.effectName = "glow.gfx";
+    flat->enableOverlayTechnique(&source);
+    EXPECT_TRUE(errors.contains("ERROR_RES: [glow.gfx] [Other] overlay tex not exist!")) << errors.joined();
+    runFrameAndWait();
+    EXPECT_EQ(onTwin(flat, [](MeshProxy& twin) { return twin.getEffectSettings() ? twin.getEffectSettings()->zq.get() : nullptr; }),
+              nullptr)
+        << "nothing is posted without a texture";
+
+    source.texture = solidTexture(0, 0, 255);
+    source.edge = true;
+    source.alphaCulling = true;
+    flat->enableOverlayTechnique(&source);
+    EXPECT_TRUE(errors.contains("mesh:cube use overlay effect: glow.gfx but not exist normal data")) << errors.joined();
+    flat->setOverlayParams({1, 0, 0, 1}, {2, 3, 4, 5}, 0.5f);
+    frameAt();
+    struct Overlay {
+        bool on = false, edge = true;
+        Texture2DProxy *texture = nullptr, *culling = nullptr;
+        float cullingValue = 0;
+    };
+    const Overlay seen = onTwin(flat, [](MeshProxy& twin) {
+        const ZqEffect& zq = *twin.getEffectSettings()->zq;
+        return Overlay{zq.overlay != 0, zq.overlayEdge != 0, zq.overlayTexture, zq.overlayAlphaCulling,
+                       zq.overlayAlphaCullingValue};
+    });
+    EXPECT_TRUE(seen.on);
+    EXPECT_FALSE(seen.edge) << "no edge without normals";
+    EXPECT_EQ(seen.texture, source.texture->getProxy());
+    EXPECT_EQ(seen.culling, TextureCache::getInstance()->getDummyTexture()->getProxy());
+    EXPECT_EQ(seen.cullingValue, 0.5f);
+    flat->enableOverlayTechnique(nullptr);
+    frameAt();
+    EXPECT_FALSE(onTwin(flat, [](MeshProxy& twin) { return twin.getEffectSettings()->zq->overlay != 0; }));
+}
+
+TEST_F(MeshEffectsTest, MaskedUVAnimationKeepsItsFirstTexturesWhenSwitchedOnAgainAndNeedsBoth) {
+    Mesh* cube = loadCube(writeCubeC3t("masked.c3t", true));
+    Texture2D *colourA = solidTexture(1, 0, 0), *maskA = solidTexture(2, 0, 0);
+    Texture2D *colourB = solidTexture(3, 0, 0), *maskB = solidTexture(4, 0, 0);
+    CapturedErrors errors;
+    cube->enableMaskUVAnimation(true, {1, 0}, nullptr, maskA, 0, 0.5f, {-1, -1}, {}, {1, 1});
+    cube->enableMaskUVAnimation(true, {1, 0}, colourA, nullptr, 0, 0.5f, {-1, -1}, {}, {1, 1});
+    cube->enableMaskUVAnimation(true, {1, 0}, colourA, maskA, 1, 0.5f, {-1, -1}, {}, {1, 1});
+    cube->enableMaskUVAnimation(true, {0, 2}, colourB, maskB, 0, 0.25f, {3, 3}, {}, {1, 1});
+    frameAt();
+    runFrameAndWait();  // the render thread's lines reach the game thread
+    EXPECT_TRUE(errors.contains("maskUVAni colorTex not exist")) << errors.joined();
+    EXPECT_TRUE(errors.contains("maskUVAni maskTex not exist")) << errors.joined();
+    struct Masked {
+        Texture2DProxy *colour, *mask;
+        int space;
+        float blend;
+        Vec2 speed, limits;
+    };
+    const Masked seen = onTwin(cube, [](MeshProxy& twin) {
+        const ZqEffect& zq = *twin.getEffectSettings()->zq;
+        return Masked{zq.colorTexture, zq.maskTexture, zq.uvSpace, zq.uvBlend, zq.uvSpeed, zq.loopLimits};
+    });
+    EXPECT_EQ(seen.colour, colourA->getProxy());
+    EXPECT_EQ(seen.mask, maskA->getProxy());
+    EXPECT_EQ(seen.space, 1);
+    EXPECT_EQ(seen.blend, 0.5f);
+    EXPECT_EQ(seen.speed.y, 2.0f) << "the animation restarts with the new speeds";
+    EXPECT_EQ(seen.limits.x, 3.0f);
 }
 
 }  // namespace
