@@ -18,6 +18,7 @@ import anim_demo
 import armature_demo
 import particles_demo
 import draw3d_demo
+import effect_demo
 import math_demo
 
 
@@ -90,6 +91,7 @@ class Demo:
         armature_demo.add(self.scene)
         particles_demo.add(self.scene)
         draw3d_demo.add(self.scene)
+        effect_demo.add(self.scene)
         math_demo.add(self.scene, self.still)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.

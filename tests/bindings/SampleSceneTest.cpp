@@ -81,6 +81,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: armature started swing", "demo: armature arm tick at frame 20",
                              "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0",
                              "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
+                             "demo: effect loop 1",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
@@ -149,6 +150,15 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     const std::array<int, 3> setLeaf = frame.at(160, 460 - 8);
     EXPECT_NEAR(setLeaf[0], leaf[0], 4);
     EXPECT_GT(setLeaf[1], setLeaf[0]);
+    // The effect's sparks rising from (360, 170), added onto the background (gold or, with its
+    // HSL on, blue-green).
+    int sparks = 0;
+    for (int y = 150; y < 380; ++y)
+        for (int x = 300; x < 420; ++x) {
+            const std::array<int, 3> p = frame.at(x, y);
+            sparks += p[0] + p[1] + p[2] > background[0] + background[1] + background[2] + 90;
+        }
+    EXPECT_GT(sparks, 1000);
     // The frame statistics' glyphs, white, in the top-left corner.
     int white = 0;
     for (int y = 560; y < 636; ++y)

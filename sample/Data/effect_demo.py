@@ -1,0 +1,30 @@
+"""gfx effects of the sample: a spring of glowing sparks (a quad emitter of billboards drawn
+additively, all of them in one draw call) that rise, cool from gold to red and fade; every other
+two seconds the effect's HSL material turns them blue-green."""
+import C_object as C
+
+import init
+
+
+class EffectDemo:
+    def __init__(self, scene):
+        self.spring = C.CEffect3D(filename="spark.gfx", reversed=0)
+        init.say("demo: effect loop %d" % self.spring.IsLoop())
+        self.spring.SetPos(360, 170)
+        # Effects draw with the 3D commands, ahead of the zero-Z 2D ones: lift it above the background.
+        self.spring.SetGlobalZ(1)
+        scene.AddChild(self.spring, 2)
+        self.shifted = False
+        self.timer = scene.CreatePyCommand(self.Shift, 2.0)
+
+    def Shift(self, node, dt):
+        self.shifted = not self.shifted
+        self.spring.SetHSL(self.shifted, 150, 0, 0)
+
+
+_demo = None
+
+
+def add(scene):
+    global _demo
+    _demo = EffectDemo(scene)
