@@ -37,6 +37,7 @@
 #include "bindings/ShaderSpriteBindings.h"
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "bindings/Sprite3DBindings.h"
 #include "bindings/SpriteFrameBindings.h"
 #include "bindings/TimerBindings.h"
 #include "bindings/InputBoxBindings.h"
@@ -92,6 +93,7 @@ void registerBindingTypes() {
     defineNetworkTypes();
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();
+    defineSprite3DType();
     defineSkyboxTypes();
     defineBillBoardType();
     defineDrawNode3DType();

@@ -226,9 +226,10 @@ void Sprite3D::enableCheckBoundingSphereVisible(bool enable, float radius, bool 
     cullEffectChildren_ = effectChild;
     aabbCulling_ = false;
     markTransformDirty();
+    // Without a visible mesh the box is empty: the sphere shrinks to the origin.
     const AABB box = visibleMeshesBox(meshes_);
-    sphereCenter_ = (box.min + box.max) * 0.5f;
-    if (radius < 0) sphereRadius_ = (box.max - box.min).length() * 0.5f;
+    sphereCenter_ = box.isEmpty() ? Vec3() : (box.min + box.max) * 0.5f;
+    if (radius < 0) sphereRadius_ = box.isEmpty() ? 0 : (box.max - box.min).length() * 0.5f;
 }
 
 void Sprite3D::enableCheckAABBVisible(bool enable, bool effectChild) {

@@ -30,7 +30,10 @@ bool readModel(const std::string& fullPath, const std::string& extension, NodeDa
         return bundle.load(fullPath) && bundle.loadMeshDatas(meshes) && bundle.loadMaterials(materials) &&
                bundle.loadNodes(nodes, keepRootTransform);
     }
-    if (extension == ".obj") return Bundle3D().loadObj(meshes, materials, nodes, fullPath, nullptr);
+    // The OBJ reader takes a missing file for an empty model.
+    if (extension == ".obj")
+        return FileUtils::getInstance()->isFileExist(fullPath) &&
+               Bundle3D().loadObj(meshes, materials, nodes, fullPath, nullptr);
     return false;
 }
 

@@ -1,0 +1,356 @@
+#include "bindings/Sprite3DBindings.h"
+
+#include <memory>
+#include <set>
+
+#include "bindings/BindingTypes.h"
+#include "bindings/HeldTarget.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/3d/Mesh.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/Texture2D.h"
+#include "script/Call.h"
+#include "script/ExtendObjectTypes.h"
+#include "sprite3d/Animation3D.h"
+#include "sprite3d/AttachNode.h"
+#include "sprite3d/Skeleton3D.h"
+#include "sprite3d/Sprite3D.h"
+
+namespace engine::bindings {
+
+PyTypeObject CSprite3DType = blankTypeObject("CSprite3D", 0);
+
+namespace {
+
+using S = Methods<Sprite3D, "Sprite3D">;
+
+Sprite3D* createSprite(PyObject* args, PyObject* kwargs) {
+    const char* file = "";
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "|si", {"filename", "pixelFormat"}, &file, &pixelFormat)) {
+        reportParseFailure("CSprite3D");
+        return nullptr;
+    }
+    if (!*file) return Sprite3D::create();
+    Sprite3D* sprite = withPixelFormat(pixelFormat, [&] { return Sprite3D::create(file); });
+    if (!sprite) logError("CSprite3D init failed!: %s", file);
+    return sprite;
+}
+
+// A file method of the form "s|i": path, pixelFormat.
+template <bool (Sprite3D::*Load)(const std::string&)>
+PyObject* loadFile(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &path, &pixelFormat)) return nullptr;
+    return toPython(withPixelFormat(pixelFormat, [&] { return (sprite.*Load)(path); }));
+}
+
+// The texts of a list argument; None or a missing list gives none. A list item that is no
+// text fails with the parser's error.
+bool textList(PyObject* list, std::vector<std::string>& out) {
+    if (!list || list == Py_None) return true;
+    if (!PyList_Check(list)) {
+        PyErr_SetString(PyExc_TypeError, "a list of texts is expected");
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+        const char* text = nullptr;
+        if (!PyArg_Parse(PyList_GET_ITEM(list, i), "s", &text)) return false;
+        out.emplace_back(text);
+    }
+    return true;
+}
+
+PyObject* getAABB(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject *include = nullptr, *exclude = nullptr;
+    if (!parseArgs(args, kwargs, "|OO", {"includeList", "excludeList"}, &include, &exclude)) return nullptr;
+    std::vector<std::string> includeNames, excludeNames;
+    if (!textList(include, includeNames) || !textList(exclude, excludeNames)) return nullptr;
+    const AABB box = includeNames.empty() && excludeNames.empty() ? sprite.getAABB()
+                                                                 : sprite.getAABB(includeNames, excludeNames);
+    return Py_BuildValue("ffffff", box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z);
+}
+
+// The float items of a list, or false with the parser's error.
+bool floatItems(PyObject* list, std::vector<float>& out) {
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+        float value = 0;
+        if (!PyArg_Parse(PyList_GET_ITEM(list, i), "f", &value)) return false;
+        out.push_back(value);
+    }
+    return true;
+}
+
+struct MeshArrays {
+    std::vector<float> positions, normals, uvs;
+    std::vector<std::uint16_t> indices;
+};
+
+// Vertex records of 3 position floats, 3 normal floats when asked, 2 coordinates and 2 second
+// coordinates when asked; a list that is no whole number of records is refused, and so is an
+// index outside 0..65535 or past the vertices.
+bool splitMeshData(const std::vector<float>& flat, bool useNormal, bool useSecondUV, PyObject* indexList,
+                   MeshArrays& out) {
+    const std::size_t record = 3 + (useNormal ? 3 : 0) + 2 + (useSecondUV ? 2 : 0);
+    if (flat.empty() || flat.size() % record != 0) return false;
+    const std::size_t vertices = flat.size() / record;
+    for (std::size_t v = 0; v < vertices; ++v) {
+        const float* at = flat.data() + v * record;
+        out.positions.insert(out.positions.end(), at, at + 3);
+        at += 3;
+        if (useNormal) out.normals.insert(out.normals.end(), at, at + 3), at += 3;
+        out.uvs.insert(out.uvs.end(), at, at + 2);
+    }
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(indexList); ++i) {
+        const long index = PyLong_AsLong(PyList_GET_ITEM(indexList, i));
+        if (index == -1 && PyErr_Occurred()) return false;
+        if (index < 0 || static_cast<std::size_t>(index) >= vertices) return false;
+        out.indices.push_back(static_cast<std::uint16_t>(index));
+    }
+    return true;
+}
+
+PyObject* initWithMeshData(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject *vertexList = nullptr, *indexList = nullptr, *textureObject = nullptr;
+    unsigned char useNormal = 0, useSecondUV = 0;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "O!O!O|BsB", {"", "", "", "useNormal", "meshName", "useSecondUV"}, &PyList_Type,
+                   &vertexList, &PyList_Type, &indexList, &textureObject, &useNormal, &meshName, &useSecondUV))
+        return nullptr;
+    Texture2D* texture = nullptr;
+    if (!objectOrNone(textureObject, "InitWithMeshData", texture)) return nullptr;
+    std::vector<float> flat;
+    if (!floatItems(vertexList, flat)) return nullptr;
+    MeshArrays arrays;
+    if (!splitMeshData(flat, useNormal != 0, useSecondUV != 0, indexList, arrays)) {
+        if (PyErr_Occurred()) return nullptr;
+        return toPython(false);
+    }
+    return toPython(
+        sprite.initWithMeshData(arrays.positions, arrays.normals, arrays.uvs, arrays.indices, texture, meshName));
+}
+
+PyObject* sortedNames(const std::set<std::string>& names) {
+    PyObject* list = PyList_New(0);
+    for (const std::string& name : names) {
+        Python::PyRef item = Python::PyRef::steal(toPython(name));
+        PyList_Append(list, item.get());
+    }
+    return list;
+}
+
+PyObject* getBoneNameList(Sprite3D& sprite) {
+    PyObject* list = PyList_New(0);
+    if (const Skeleton3D* skeleton = sprite.getSkeleton())
+        for (const Bone3D* bone : skeleton->getBoneMap().bones()) {
+            Python::PyRef item = Python::PyRef::steal(toPython(bone->getName()));
+            PyList_Append(list, item.get());
+        }
+    return list;
+}
+
+PyObject* getMeshList(Sprite3D& sprite) {
+    std::vector<Mesh*> meshes;
+    Sprite3D::getMeshArrayByName(&sprite, "", meshes, false);
+    std::set<std::string> names;
+    for (const Mesh* mesh : meshes) names.insert(mesh->getName());
+    return sortedNames(names);
+}
+
+PyObject* getSkeletonMeshList(Sprite3D& sprite) {
+    std::set<std::string> names;
+    for (const Mesh* mesh : sprite.getMeshes())
+        if (mesh->getSkin()) names.insert(mesh->getName());
+    return sortedNames(names);
+}
+
+Out nodeOut(Node* node) {
+    return found(node, dynamic_cast<Sprite3D*>(node) ? &CSprite3DType : &CNodeType);
+}
+
+PyObject* getChildByName(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* name = nullptr;
+    unsigned char recursive = 0;
+    if (!parseArgs(args, kwargs, "s|B", {"", "recursive"}, &name, &recursive)) return nullptr;
+    return toPython(nodeOut(recursive ? sprite.getChildByNameRecursive(name) : sprite.getChildByName(name)));
+}
+
+PyObject* enableSphereCheck(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0, effectChild = 0;
+    float radius = -1.0f;
+    if (!parseArgs(args, kwargs, "B|fB", {"", "radius", "effectChild"}, &enable, &radius, &effectChild))
+        return nullptr;
+    sprite.enableCheckBoundingSphereVisible(enable != 0, radius, effectChild != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* enableBoxCheck(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0, effectChild = 0;
+    if (!parseArgs(args, kwargs, "B|B", {"", "effectChild"}, &enable, &effectChild)) return nullptr;
+    sprite.enableCheckAABBVisible(enable != 0, effectChild != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* setBlendShapes(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* weights = nullptr;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "O!|s", {"", "meshName"}, &PyDict_Type, &weights, &meshName)) return nullptr;
+    std::map<int, float> values;
+    PyObject *key = nullptr, *value = nullptr;
+    for (Py_ssize_t at = 0; PyDict_Next(weights, &at, &key, &value);) {
+        int index = 0;
+        float weight = 0;
+        if (!PyArg_Parse(key, "i", &index) || !PyArg_Parse(value, "f", &weight)) return nullptr;
+        values[index] = weight;
+    }
+    sprite.setBlendShapes(meshName, values);
+    Py_RETURN_NONE;
+}
+
+// startTime, duration, loop, transTime, firstStartTime: how PlayAnim, SetAnims and PlayAnimEx
+// play what they were given.
+struct PlayRange {
+    float start = 0, duration = -1.0f, transTime = 0, firstStart = 0;
+    unsigned char loop = 0;
+    bool ranged() const { return start >= 0 || duration >= 0; }
+};
+
+PyObject* playAnim(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    PlayRange r;
+    if (!parseArgs(args, kwargs, "s|ffBff", {"", "startTime", "duration", "loop", "transTime", "firstStartTime"}, &path,
+                   &r.start, &r.duration, &r.loop, &r.transTime, &r.firstStart))
+        return nullptr;
+    Animation3D* clip = Animation3D::create(path, "");
+    if (!clip) Py_RETURN_NONE;
+    Sprite3DClipState& clips = sprite.ensureClipState();
+    if (r.ranged())
+        clips.playAnimRange(clip, r.start, r.duration, r.loop != 0, r.transTime, r.firstStart);
+    else
+        clips.playAnim(clip, r.loop != 0, r.transTime);
+    Py_RETURN_NONE;
+}
+
+PyObject* playAnimWithFrames(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    int startFrame = 0, endFrame = -1, firstStartFrame = 0;
+    float frameRate = 30.0f, transTime = 0;
+    unsigned char loop = 0;
+    if (!parseArgs(args, kwargs, "s|iifBfi",
+                   {"", "startFrame", "endFrame", "frameRate", "loop", "transTime", "firstStartFrame"}, &path,
+                   &startFrame, &endFrame, &frameRate, &loop, &transTime, &firstStartFrame))
+        return nullptr;
+    if (Animation3D* clip = Animation3D::create(path, ""))
+        sprite.ensureClipState().playAnimWithFrames(clip, startFrame, endFrame, frameRate, loop != 0, transTime,
+                                                    firstStartFrame);
+    Py_RETURN_NONE;
+}
+
+// Installs the listed clips; false with the parse error set when the arguments do not parse.
+bool setAnims(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* list = nullptr;
+    PlayRange r;
+    if (!parseArgs(args, kwargs, "O|ffBff", {"", "startTime", "duration", "loop", "transTime", "firstStartTime"}, &list,
+                   &r.start, &r.duration, &r.loop, &r.transTime, &r.firstStart))
+        return false;
+    std::vector<Animation3D*> clips;
+    if (PyList_Check(list))
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+            PyObject* item = PyList_GET_ITEM(list, i);
+            if (!PyUnicode_Check(item)) continue;
+            if (Animation3D* clip = Animation3D::create(PyUnicode_AsUTF8(item), "")) clips.push_back(clip);
+        }
+    Sprite3DClipState& state = sprite.ensureClipState();
+    if (r.ranged())
+        state.setAnimationsRange(clips, r.start, r.duration, r.loop != 0, r.transTime, r.firstStart);
+    else
+        state.setAnimations(clips, r.loop != 0, r.transTime);
+    return true;
+}
+
+PyObject* setAnimsMethod(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    if (!setAnims(sprite, args, kwargs)) return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* playAnimEx(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    if (!setAnims(sprite, args, kwargs)) return nullptr;
+    sprite.ensureClipState().restartAnim();
+    Py_RETURN_NONE;
+}
+
+void stopAnim(Sprite3D& sprite) {
+    sprite.unscheduleUpdate();
+    sprite.ensureClipState().stopAnim();
+}
+
+// A bound method is held through a weak reference to its instance; None (or anything not
+// callable) clears the callback. It is called with (code, param).
+void setAnimCallback(Sprite3D& sprite, PyObject* callback, PyObject* param) {
+    Sprite3DClipState& clips = sprite.ensureClipState();
+    if (!PyCallable_Check(callback)) return clips.setAnimCallback(nullptr);
+    auto held = std::make_shared<HeldTarget>(callback);
+    clips.setAnimCallback([held, param = Python::PyRef::borrow(param)](int code) {
+        const Python::PyRef target = held->callable();
+        if (target) Python::callObject(target.get(), nullptr, nullptr, "(iO)", code, param.get());
+    });
+}
+
+PyObject* getAnimOriginalInterval(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = "";
+    if (!parseArgs(args, kwargs, "|s", {"animPath"}, &path)) return nullptr;
+    if (!*path) return toPython(sprite.ensureClipState().getAnimOriginalInterval());
+    const Animation3D* clip = Animation3D::create(path, "");
+    return toPython(clip ? clip->getDuration() : 0.0f);
+}
+
+}  // namespace
+
+void defineSprite3DType() {
+    PyMethodDef* methods = buildTable(
+        {
+            S::raw<"InitWithFile", loadFile<&Sprite3D::initWithFile>>(),
+            S::raw<"InitWithMeshData", initWithMeshData>(),
+            S::raw<"GetAABB", getAABB>(),
+            S::def<"SetCustomLocalAABB",
+                   [](Sprite3D& s, float x0, float y0, float z0, float x1, float y1, float z1) {
+                       s.setCustomLocalAABB(AABB({x0, y0, z0}, {x1, y1, z1}));
+                   }>(),
+            S::def<"GetAttachNode", [](Sprite3D& s, const std::string& bone) { return found<Node>(s.getAttachNode(bone), &CNodeType); }>(),
+            S::def<"GetBoneNameList", getBoneNameList>(),
+            S::raw<"GetChildByName", getChildByName>(),
+            S::def<"GetLightMask", &Sprite3D::getLightMask>(),
+            S::raw<"PlayAnim", playAnim>(),
+            S::raw<"PlayAnimWithFrames", playAnimWithFrames>(),
+            S::raw<"PlayAnimEx", playAnimEx>(),
+            S::raw<"SetAnims", setAnimsMethod>(),
+            S::def<"StartAnim", [](Sprite3D& s) { s.ensureClipState().restartAnim(); }>(),
+            S::def<"StopAnim", stopAnim>(),
+            S::def<"PauseAnim", &Sprite3D::pauseAnim>(),
+            S::def<"ResumeAnim", &Sprite3D::resumeAnim>(),
+            S::def<"GoToAnimTime", [](Sprite3D& s, float t) { s.ensureClipState().goToAnimTime(t); }>(),
+            S::def<"SetAnimCallback", setAnimCallback, "SetAnimEndCallback">(),
+            S::def<"SetAnimQuality", [](Sprite3D& s, std::uint8_t q) { s.ensureClipState().setAnimQuality(q); }>(),
+            S::def<"SetAnimSpeed", [](Sprite3D& s, float speed) { s.ensureClipState().setAnimSpeed(speed); }>(),
+            S::def<"SetAnimFps", [](Sprite3D& s, int fps) { s.ensureClipState().setAnimFps(fps); }>(),
+            S::def<"GetAnimSpeed", [](Sprite3D& s) { return s.ensureClipState().getAnimSpeed(); }>(),
+            S::raw<"GetAnimOriginalInterval", getAnimOriginalInterval>(),
+            S::def<"GetCurAnimTime", [](Sprite3D& s) { return s.ensureClipState().getCurAnimTime(); }>(),
+            S::def<"GetMeshList", getMeshList>(),
+            S::def<"GetSkeletonMeshList", getSkeletonMeshList>(),
+            S::raw<"EnableCheckBoundingSphereVisible", enableSphereCheck>(),
+            S::raw<"EnableCheckAABBVisible", enableBoxCheck>(),
+            S::def<"IsCastShadow", &Sprite3D::isCastShadow>(),
+            S::def<"IsReceiveShadow", &Sprite3D::isReceiveShadow>(),
+            S::def<"SetSingleMeshBeChild", [](Sprite3D& s, bool on) { s.setSingleMeshBeChild(on); }>(),
+            S::raw<"SetBlendShapes", setBlendShapes>(),
+            S::raw<"ReloadWithFile", loadFile<&Sprite3D::reloadWithFile>>(),
+        },
+        {nodeSet()});
+    defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false);
+    Python::registerExtendObjectType(&CSprite3DType);
+}
+
+}  // namespace engine::bindings

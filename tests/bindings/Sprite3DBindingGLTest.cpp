@@ -1,0 +1,232 @@
+// CSprite3D through scripts, as start-up places it in C_object: creation with and without a
+// file, loading and its failures, mesh data from lists, bounds, bones, mesh lists and culling.
+#include "ResourceGLHost.h"
+#include "script/PyRef.h"
+#include "script/RefObject.h"
+#include "engine/3d/Bone3D.h"
+#include "sprite3d/Skeleton3D.h"
+#include "sprite3d/Sprite3D.h"
+#include "sprite3d/Sprite3DCache.h"
+#include "tests/support/CapturedErrors.h"
+
+namespace engine::testing {
+namespace {
+
+// A text model from the script: one mesh of quads (sub-mesh per part), node records and a
+// skeleton, as the model writers lay them out.
+constexpr const char* kModelWriter = R"(
+import json
+def quad_model(path, nodes, parts=('a',), skinned=False, animations=()):
+    attrs = [{'size': 3, 'type': 'GL_FLOAT', 'attribute': 'VERTEX_ATTRIB_POSITION'},
+             {'size': 2, 'type': 'GL_FLOAT', 'attribute': 'VERTEX_ATTRIB_TEX_COORD'}]
+    verts = [-1, -1, 0, 0, 0,  1, -1, 0, 1, 0,  1, 1, 0, 1, 1,  -1, 1, 0, 0, 1]
+    if skinned:
+        attrs += [{'size': 4, 'type': 'GL_FLOAT', 'attribute': 'VERTEX_ATTRIB_BLEND_WEIGHT'},
+                  {'size': 4, 'type': 'GL_FLOAT', 'attribute': 'VERTEX_ATTRIB_BLEND_INDEX'}]
+        verts = sum([verts[i * 5:i * 5 + 5] + [1, 0, 0, 0, 0, 0, 0, 0] for i in range(4)], [])
+    model = {'version': '1.10', 'animations': list(animations),
+             'meshes': [{'attributes': attrs, 'vertices': verts,
+                         'parts': [{'id': p, 'indices': [0, 1, 2, 0, 2, 3], 'aabb': [-1, -1, 0, 1, 1, 0]} for p in parts]}],
+             'materials': [{'id': 'm', 'textures': []}], 'nodes': nodes}
+    with open(path, 'w') as f:
+        json.dump(model, f)
+    return path
+def slide_clip():
+    key = lambda frame, x: {'keyframe': frame, 'translation': [x, 0, 0], 'rotation': [0, 0, 0, 1], 'scale': [1, 1, 1]}
+    return [{'id': 'slide', 'maxFrame': 30, 'bones': [{'boneId': 'root', 'keyframes': [key(0, 0), key(30, 1)]}]}]
+def node(name, parts, bones=()):
+    return {'id': name, 'parts': [{'meshpartid': p, 'materialid': 'm',
+                                   'bones': [{'node': b, 'transform': [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]} for b in bones]}
+                                  for p in parts]}
+)";
+
+class Sprite3DBinding : public ResourceBindingGLTest {
+protected:
+    void SetUp() override {
+        ResourceBindingGLTest::SetUp();
+        addExtendTypes();
+        run(std::string("from C_object import CSprite3D\n") + kModelWriter);
+    }
+    void TearDown() override {
+        run("import gc; gc.collect()");
+        Sprite3DCache::getInstance()->removeAllSpriteData();
+        ResourceBindingGLTest::TearDown();
+    }
+    Sprite3D* sprite(const char* variable) {
+        Python::PyRef wrapper = eval(variable);
+        return dynamic_cast<Sprite3D*>(Python::liveRef(wrapper.get()));
+    }
+};
+
+TEST_F(Sprite3DBinding, MadeEmptyOrFromAFileAndAMissingFileLeavesADeadWrapper) {
+    run("two = quad_model(os.path.join(folder, 'two.c3t'), [node('left', ['a']), node('right', ['b'])], parts=('a', 'b'))\n"
+        "s = CSprite3D(two)\ne = CSprite3D()");
+    ASSERT_NE(sprite("s"), nullptr);
+    EXPECT_EQ(evalText("(type(s).__name__, s.GetMeshList(), e.GetMeshList(), e.GetAABB())"),
+              "('CSprite3D', ['left', 'right'], [], (99999.0, 99999.0, 99999.0, -99999.0, -99999.0, -99999.0))");
+    EXPECT_EQ(evalText("type(s.GetChildByName('left')).__name__"), "CSprite3D");
+    EXPECT_EQ(evalLong("hasattr(s, 'AddChild') and hasattr(s, 'GetAABB')"), 1);
+    CapturedErrors errors;
+    run("dead = CSprite3D(os.path.join(folder, 'missing.c3b'))");
+    EXPECT_EQ(errors.count("CSprite3D init failed!: "), 1) << errors.joined();
+    EXPECT_EQ(errors.count("3d initWithFile failed!"), 1) << errors.joined();
+    EXPECT_EQ(sprite("dead"), nullptr);
+    const int warned = logCount("Warning: Sprite3D GetAABB failed!");
+    EXPECT_EQ(evalText("dead.GetAABB()"), "None");
+    EXPECT_EQ(logCount("Warning: Sprite3D GetAABB failed!") - warned, 1);
+}
+
+TEST_F(Sprite3DBinding, InitAndReloadAnswerWhetherTheModelLoaded) {
+    run("one = quad_model(os.path.join(folder, 'one.c3t'), [node('only', ['a'])])\ne = CSprite3D()");
+    EXPECT_EQ(evalText("(e.InitWithFile(one), e.GetName(), e.InitWithFile(os.path.join(folder, 'x.obj'), pixelFormat=2))"),
+              "(1, 'only', 0)");
+    run("quad_model(one, [node('renamed', ['a'])])");
+    EXPECT_EQ(evalText("(e.InitWithFile(one), e.GetName())"), "(1, 'only')") << "the cache answers";
+    EXPECT_EQ(evalText("(e.ReloadWithFile(one), e.GetName())"), "(1, 'renamed')") << "the file is read again";
+    EXPECT_EQ(raised("e.InitWithFile(3)"), "TypeError");
+}
+
+TEST_F(Sprite3DBinding, BoundsByMeshNamesAndACustomBox) {
+    run("two = quad_model(os.path.join(folder, 'bounds.c3t'), [node('left', ['a']), node('right', ['b'])], parts=('a', 'b'))\n"
+        "s = CSprite3D(two)\ns.GetChildByName('right').SetPos(10, 0)");
+    EXPECT_EQ(evalText("s.GetAABB()"), "(-1.0, -1.0, 0.0, 11.0, 1.0, 0.0)");
+    EXPECT_EQ(evalText("s.GetAABB([], [])"), "(-1.0, -1.0, 0.0, 11.0, 1.0, 0.0)") << "empty lists as none";
+    EXPECT_EQ(evalText("s.GetAABB(includeList=['right'], excludeList=['right'])"), "(9.0, -1.0, 0.0, 11.0, 1.0, 0.0)");
+    EXPECT_EQ(evalText("s.GetAABB(excludeList=['right'])"), "(-1.0, -1.0, 0.0, 1.0, 1.0, 0.0)");
+    EXPECT_EQ(raised("s.GetAABB([3])"), "TypeError");
+    run("s.GetChildByName('left').SetCustomLocalAABB(0, 0, 0, 2, 2, 2)");
+    EXPECT_EQ(evalText("s.GetAABB()"), "(0.0, -1.0, 0.0, 11.0, 2.0, 2.0)");
+    run("s.EnableCheckBoundingSphereVisible(True)");
+    EXPECT_TRUE(sprite("s")->isSphereCulling());
+    EXPECT_EQ(sprite("s")->getSphereRadius(), 0.0f) << "no mesh of its own: an empty box";
+    run("s.EnableCheckAABBVisible(1, effectChild=1)");
+    EXPECT_FALSE(sprite("s")->isSphereCulling());
+}
+
+TEST_F(Sprite3DBinding, BonesAttachNodesAndSkinnedMeshes) {
+    run("skel = {'id': 'root', 'skeleton': True, 'children': [{'id': 'dummy_hand'}]}\n"
+        "p = quad_model(os.path.join(folder, 'bones.c3t'), [node('body', ['a'], bones=['root']), node('hat', ['b']), skel],"
+        " parts=('a', 'b'), skinned=True)\ns = CSprite3D(p)");
+    EXPECT_EQ(evalText("(s.GetBoneNameList(), s.GetSkeletonMeshList(), s.GetMeshList())"),
+              "(['dummy_hand', 'root'], ['body'], ['body', 'hat'])");
+    EXPECT_EQ(evalText("(type(s.GetAttachNode('dummy_hand')).__name__, s.GetAttachNode('nothing'))"), "('CNode', None)");
+    EXPECT_EQ(evalLong("s.GetAttachNode('dummy_hand') is s.GetAttachNode('dummy_hand')"), 1);
+    EXPECT_EQ(evalText("(s.IsCastShadow(), s.IsReceiveShadow(), s.GetLightMask())"), "(0, 0, 0)");
+}
+
+TEST_F(Sprite3DBinding, MeshDataListsMustHoldWholeRecordsAndIndicesOfTheirVertices) {
+    run("m = CSprite3D()");
+    struct Case {
+        const char* call;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"m.InitWithMeshData([0, 0, 0, 0, 0,  1, 0, 0, 1, 0,  0, 1, 0, 0, 1], [0, 1, 2], None, meshName='tri')", "1"},
+        {"m.InitWithMeshData([0, 0, 0, 0, 0, 1, 0, 0, 1], [0], None)", "0"},
+        {"m.InitWithMeshData([0, 0, 0, 0, 0], [0, 1], None)", "0"},
+        {"m.InitWithMeshData([0, 0, 0, 0, 0], [70000], None)", "0"},
+        {"m.InitWithMeshData([], [], None)", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalText(c.call), c.answer) << c.call;
+    EXPECT_EQ(evalText("m.GetMeshList()"), "['tri']") << "a refused list builds nothing";
+    EXPECT_EQ(evalText("m.InitWithMeshData([0, 0, 0, 0, 1, 0, 0, 1,  1, 0, 0, 0, 1, 0, 1, 0,  0, 1, 0, 0, 1, 0, 0, 1], "
+                       "[0, 1, 2], None, useNormal=1, meshName='lit')"),
+              "1");
+    EXPECT_EQ(evalText("m.GetAABB()"), "(0.0, 0.0, 0.0, 1.0, 1.0, 0.0)");
+    EXPECT_EQ(raised("m.InitWithMeshData([0, 0, 0, 0, 0], [0], 5)"), "TypeError");
+}
+
+class Sprite3DPlayback : public Sprite3DBinding {
+protected:
+    void SetUp() override {
+        Sprite3DBinding::SetUp();
+        run("skel = {'id': 'root', 'skeleton': True}\n"
+            "clip = quad_model(os.path.join(folder, 'clip.c3t'), [node('body', ['a'], bones=['root']), skel],"
+            " skinned=True, animations=slide_clip())\n"
+            "s = CSprite3D(clip)\ncalls = []\n"
+            "class Listener:\n    def heard(self, code, param): calls.append(('method', code, param))\n"
+            "def plain(code, param): calls.append(('plain', code, param))");
+    }
+    // The sprite's per-frame update, as the scheduler runs it.
+    void update(float dt) { sprite("s")->update(dt); }
+    // Where the clip's contributions put the bone once the matrices are recomputed.
+    float rootX() {
+        Skeleton3D* skeleton = sprite("s")->getSkeleton();
+        skeleton->updateBoneMatrix();
+        return skeleton->getBoneByName("root")->getWorldMat().m[12];
+    }
+};
+
+TEST_F(Sprite3DPlayback, PlayAnimTakesTheRangeOrTheWholeClip) {
+    run("s.PlayAnim(clip, startTime=0.5)");
+    const Sprite3DClipState* clips = sprite("s")->getClipState();
+    ASSERT_NE(clips, nullptr);
+    EXPECT_EQ(clips->getStartFraction(), 0.5f);
+    EXPECT_EQ(clips->getRangeFraction(), 0.5f) << "the rest of the clip";
+    EXPECT_EQ(evalText("(s.GetAnimOriginalInterval(), s.GetAnimOriginalInterval(animPath=clip), "
+                       "s.GetAnimOriginalInterval(animPath='none.c3t'))"),
+              "(1.0, 1.0, 0.0)");
+    run("s.PlayAnim(clip, startTime=-1, duration=-1, loop=1)");
+    EXPECT_EQ(clips->getStartFraction(), 0.0f);
+    EXPECT_TRUE(clips->isLoop());
+    run("s.GoToAnimTime(0.25)");
+    EXPECT_EQ(evalText("s.GetCurAnimTime()"), "0.25");
+    EXPECT_NEAR(rootX(), 0.25f, 1e-5f) << "the pose at that time";
+    run("s.SetAnimSpeed(-2)");
+    EXPECT_EQ(evalText("s.GetAnimSpeed()"), "-2.0");
+    EXPECT_TRUE(clips->isReverse());
+    CapturedErrors errors;
+    run("s.PlayAnimWithFrames(clip, startFrame=6, endFrame=12, frameRate=0)");
+    EXPECT_EQ(errors.count("frame rate 0 refused"), 1) << errors.joined();
+    run("s.PlayAnimWithFrames(clip, startFrame=6, endFrame=12, frameRate=30)");
+    EXPECT_NEAR(clips->getStartFraction(), 0.2f, 1e-6f);
+    EXPECT_NEAR(clips->getRangeFraction(), 0.2f, 1e-6f);
+    run("s.PlayAnim('none.c3t')");
+    EXPECT_NEAR(clips->getStartFraction(), 0.2f, 1e-6f) << "no clip: nothing happens";
+}
+
+TEST_F(Sprite3DPlayback, EndAndLoopCallbacksReachBoundMethodsAndFunctions) {
+    run("listener = Listener()\ns.SetAnimCallback(listener.heard, 'p')\ns.PlayAnim(clip, loop=1)");
+    for (int i = 0; i < 3; ++i) update(0.6f);
+    EXPECT_EQ(evalText("calls"), "[('method', 1, 'p')]") << "a wrap calls back with 1";
+    run("calls.clear()\ns.SetAnimCallback(plain, None)\ns.PlayAnim(clip)");
+    for (int i = 0; i < 3; ++i) update(0.6f);
+    EXPECT_EQ(evalText("calls"), "[('plain', 0, None)]") << "the end calls back with 0";
+    run("calls.clear()\ngone = Listener()\ns.SetAnimCallback(gone.heard, 1)\ndel gone\nimport gc; gc.collect()\n"
+        "s.PlayAnim(clip)");
+    for (int i = 0; i < 3; ++i) update(0.6f);
+    EXPECT_EQ(evalText("calls"), "[]") << "a collected instance is not called";
+    run("s.SetAnimCallback(None, None)\ns.PlayAnim(clip)");
+    for (int i = 0; i < 3; ++i) update(0.6f);
+    EXPECT_EQ(evalText("calls"), "[]");
+}
+
+TEST_F(Sprite3DPlayback, ClipListsQualityPauseAndStop) {
+    run("s.SetAnims([clip, 3, 'none.c3t'], loop=1)");
+    const Sprite3DClipState* clips = sprite("s")->getClipState();
+    ASSERT_NE(clips, nullptr);
+    EXPECT_EQ(clips->getClips().size(), 1u) << "items that are no text or no clip are skipped";
+    EXPECT_EQ(clips->getBoneBindingCount(), 0u) << "SetAnims alone binds nothing";
+    run("s.PlayAnimEx([clip, clip])");
+    EXPECT_EQ(clips->getClips().size(), 2u);
+    EXPECT_EQ(clips->getBoneBindingCount(), 1u);
+    EXPECT_EQ(raised("s.PlayAnimEx()"), "TypeError") << "a parse failure fails the call";
+    EXPECT_EQ(raised("s.SetAnims([clip], startTime='x')"), "TypeError");
+    run("s.SetAnimQuality(0)\ns.GoToAnimTime(0.5)");
+    EXPECT_EQ(rootX(), 0.0f) << "quality 0 applies no curves";
+    run("s.SetAnimQuality(2)\ns.SetAnimFps(0)\ns.GoToAnimTime(0.5)");
+    EXPECT_NEAR(rootX(), 0.5f, 1e-5f);
+    run("s.PauseAnim()\ns.ResumeAnim()\ns.StopAnim()");
+    EXPECT_TRUE(clips->getClips().empty());
+    EXPECT_EQ(clips->getState(), Sprite3DClipState::kIdle);
+}
+
+TEST_F(Sprite3DBinding, BlendShapeWeightsMustBeADict) {
+    run("one = quad_model(os.path.join(folder, 'shapes.c3t'), [node('only', ['a'])])\ns = CSprite3D(one)\n"
+        "s.SetBlendShapes({0: 50.0})\ns.SetBlendShapes({}, meshName='only')");
+    EXPECT_EQ(raised("s.SetBlendShapes([1, 2])"), "TypeError");
+    EXPECT_EQ(raised("s.SetBlendShapes({'a': 1.0})"), "TypeError");
+}
+
+}  // namespace
+}  // namespace engine::testing
