@@ -18,6 +18,7 @@
 #include "tests/effects/EffectsTestSupport.h"
 #include "tests/effects/GfxKeys.h"
 #include "tests/engine/renderer/RenderGroupTestSupport.h"
+#include "tests/platform/SkipUnderSanitizer.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/ConfigurationOverride.h"
 
@@ -200,6 +201,7 @@ TEST(BatchRecordReservation, ARecordTheBufferCannotHoldIsReportedAndNothingIsWri
         EXPECT_EQ(buffer.getUsedSize(), 0u);
     }
     // The buffer itself refusing to grow: a strip of 64 MiB under an address-space limit.
+    SKIP_UNDER_SANITIZER("an address-space limit starves the sanitizer's own allocator");
     constexpr std::uint32_t kVertices = (64u << 20) / 24;
     auto* strip = static_cast<RibbonVertex*>(std::calloc(kVertices, sizeof(RibbonVertex)));
     ASSERT_NE(strip, nullptr);
