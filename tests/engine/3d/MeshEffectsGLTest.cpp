@@ -4,6 +4,9 @@
 // command's record.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "engine/2d/Camera.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/MeshEffectServices.h"
@@ -34,6 +37,8 @@ struct RoutesSeen : MeshEffectServices {
         writes.push_back({command, reference, mode});
     }
     void clear() { holders.clear(), writes.clear(); }
+    Vec4 shadowColor() const override { return {0.25f, 0.5f, 0.75f, 0.5f}; }
+    float groundShadowHeight() const override { return 7.0f; }
 
     struct Route {
         RenderCommand* command;
@@ -354,7 +359,7 @@ TEST_F(MeshEffectsTest, AShadowReceiverGetsItsValuesAfterANewLightAndThenOnlyWha
         return r;
     });
     EXPECT_TRUE(seen.present);
-    EXPECT_EQ(seen.colour, (std::vector<float>{0.5f, 0.5f, 0.5f})) << "the shadow colour of the settings";
+    EXPECT_EQ(seen.colour, (std::vector<float>{0.25f, 0.5f, 0.75f})) << "the shadow colour of the settings";
     EXPECT_NE(seen.map, nullptr);
     EXPECT_EQ(seen.map, seen.expectedMap) << "the light's frame buffer texture is the shadow map";
 
@@ -456,6 +461,71 @@ TEST_F(MeshEffectsTest, MaskedUVAnimationKeepsItsFirstTexturesWhenSwitchedOnAgai
     EXPECT_EQ(seen.blend, 0.5f);
     EXPECT_EQ(seen.speed.y, 2.0f) << "the animation restarts with the new speeds";
     EXPECT_EQ(seen.limits.x, 3.0f);
+}
+
+TEST_F(MeshEffectsTest, GroundShadowsTakeTheSettingsColourAndDefaultHeightAndTheirPassFollowsTheLight) {
+    Mesh* cube = loadCube(writeCubeC3t("ground.c3t", true));
+    cube->setGroundShadow(true, FLT_MIN, 2, -3);
+    const auto* shadow = dynamic_cast<const MaterialObjGroundShadow*>(cube->getMaterialObj()->getNext());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->groundHeight, 7.0f) << "the script's default height takes the settings' height";
+    EXPECT_EQ(std::vector<float>(shadow->shadowColor, shadow->shadowColor + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 0.5f}));
+    const float d = -1 / std::sqrt(3.0f);
+    EXPECT_NEAR(shadow->lightDir[0], d, 1e-6f);
+    EXPECT_NEAR(shadow->lightDir[2], d, 1e-6f) << "(-1, -1, -1) without a directional global light";
+    EXPECT_EQ(shadow->offsetX, 2);
+    cube->setGroundShadow(false, 0, 0, 0);
+    EXPECT_EQ(cube->getMaterialObj()->getNext(), nullptr);
+
+    // The instanced batches' pass: made from a ground-shadow program, updated with the light.
+    frameAt();
+    struct Pass4 {
+        std::string name;
+        std::vector<float> heightAndOffset;
+    };
+    const Pass4 seen = onTwin(cube, [](MeshProxy& twin) {
+        GLProgramState* state = createMaterialProgramState(kMaterialGroundShadow, false, false, false,
+                                                           twin.ensureEffectSettings(), nullptr, false);
+        twin.enableGroundShadowPass(true, state, {0, 0, 0, 0.5f}, {0, -1, 0}, false, 1, 4, 5);
+        twin.updateGroundShadowUniforms({0, 0, 0, 0.5f}, {0, -1, 0}, 9);
+        const MeshEffectPass* pass = twin.getEffectSettings()->findByFlag(MeshEffectPass::kGroundShadow);
+        Pass4 p;
+        if (!pass) return p;
+        p.name = pass->material->getName();
+        const UniformValue* v = state->getUniformValue("u_heightAndOffset");
+        if (v) p.heightAndOffset.assign(v->getFloats(), v->getFloats() + 3);
+        twin.enableGroundShadowPass(false, nullptr, {}, {}, false, 0, 0, 0);
+        return p;
+    });
+    EXPECT_EQ(seen.name, "groundShadow");
+    EXPECT_EQ(seen.heightAndOffset, (std::vector<float>{9, 4, 5})) << "a new height with the stored offsets";
+    EXPECT_EQ(onTwin(cube, [](MeshProxy& twin) { return twin.getEffectSettings()->findByFlag(MeshEffectPass::kGroundShadow); }),
+              nullptr);
+}
+
+TEST_F(MeshEffectsTest, AColourEffectPinsTheMainProgramUntilItIsRemovedAndNeedsASkin) {
+    Mesh* bare = loadCube(writeCubeC3t("colour.c3t", true));
+    node_->lit = false;
+    CapturedErrors errors;
+    bare->setColorEffectTextures(nullptr, nullptr, nullptr, {1, 1, 1, 1});
+    EXPECT_TRUE(errors.contains("Mesh SetColorEffect texProxy is nullptr")) << "no skin and no diffuse texture";
+
+    bare->setDiffuseTexture(solidTexture(200, 100, 50));
+    ShaderState* replaced = keep(ShaderState::createWithByteArrays(
+        "attribute vec4 a_position;\nvoid main() { gl_Position = CC_MVPMatrix * a_position; }",
+        "uniform sampler2D s_texture;\nuniform sampler2D s_ttexture;\nuniform int i_useTColor;\n"
+        "void main() { gl_FragColor = vec4(texture2D(s_texture, vec2(0.5)).rgb, 1.0) * float(1 - i_useTColor)"
+        " + vec4(0.0, 1.0, 0.0, 1.0) * float(i_useTColor); }",
+        "", "mesh.tcolor", false, false));
+    runFrameAndWait();
+    bare->setColorEffectTextures(replaced, nullptr, nullptr, {1, 1, 1, 1});
+    EXPECT_TRUE(near(frameAt(), 200 / 255.0f, 100 / 255.0f, 50 / 255.0f)) << "the skin is the diffuse texture";
+    bare->setColorEffectTextures(replaced, nullptr, solidTexture(9, 9, 9), {1, 1, 1, 1});
+    EXPECT_TRUE(near(frameAt(), 0, 1, 0)) << "a template switches the T-colour on";
+    EXPECT_TRUE(onTwin(bare, [](MeshProxy& twin) { return twin.getMainHolder().material->pinned; }));
+    bare->setColorEffectTextures(nullptr, nullptr, nullptr, {1, 1, 1, 1});
+    runFrameAndWait();
+    EXPECT_FALSE(onTwin(bare, [](MeshProxy& twin) { return twin.getMainHolder().material->pinned; }));
 }
 
 }  // namespace
