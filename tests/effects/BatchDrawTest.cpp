@@ -200,6 +200,9 @@ TEST(BatchRecordReservation, ARecordTheBufferCannotHoldIsReportedAndNothingIsWri
         EXPECT_EQ(errors.count("cbq space alloc failed!"), 1);
         EXPECT_EQ(buffer.getUsedSize(), 0u);
     }
+#ifdef ZQ_SANITIZED
+    GTEST_SKIP() << "a sanitizer's allocator stops the process on a refused allocation";
+#endif
     // The buffer itself refusing to grow: a strip of 64 MiB under an address-space limit.
     SKIP_UNDER_SANITIZER("an address-space limit starves the sanitizer's own allocator");
     constexpr std::uint32_t kVertices = (64u << 20) / 24;
@@ -326,6 +329,7 @@ TEST_F(BatchDrawTest, BlendEquationsOverAGreyBackgroundWithMinAndMaxFallingBackT
         ASSERT_NE(node, nullptr);
         drawFrames();
         expectNear(readPixel(kWidth / 2, kHeight / 2), c.r, c.g, c.b);
+        if (c.equation == 0) EXPECT_EQ(drawCallsOfAFrame(), 2u) << "one per batch";
         node->removeFromParent();
     }
     engine::testing::probeConfigurationWith(driver);
