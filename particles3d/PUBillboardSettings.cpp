@@ -24,14 +24,9 @@ constexpr const char* kOrigins[] = {"top_left",    "top_center", "top_right",   
 constexpr const char* kRotationTypes[] = {"texcoord", "vertex"};
 
 std::optional<Vec3> vectorOf(const PUScriptNode& property) {
-    if (property.values.empty() || property.values.size() > 3) return std::nullopt;
-    float parts[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < property.values.size(); ++i) {
-        std::optional<float> value = parseScriptFloat(property.values[i]);
-        if (!value) return std::nullopt;
-        parts[i] = *value;
-    }
-    return Vec3(parts[0], parts[1], parts[2]);
+    std::optional<std::array<float, 4>> parts = scriptNumbers(property, 3);
+    if (!parts) return std::nullopt;
+    return Vec3((*parts)[0], (*parts)[1], (*parts)[2]);
 }
 
 // A grid count: unsigned, above 0, within 16 bits.

@@ -26,6 +26,8 @@ public:
     void lockAll();
 
     const std::vector<PUParticle3D*>& active() const { return active_; }
+    // Every particle, active or free, in storage order.
+    const std::vector<std::unique_ptr<PUParticle3D>>& all() const { return storage_; }
     std::size_t freeCount() const { return free_.size(); }
 
 private:

@@ -29,6 +29,17 @@ std::optional<std::uint32_t> parseScriptUnsigned(const std::string& word) {
     return static_cast<std::uint32_t>(value);
 }
 
+std::optional<std::array<float, 4>> scriptNumbers(const PUScriptNode& node, std::size_t maxCount) {
+    if (node.values.empty() || node.values.size() > maxCount || node.values.size() > 4) return std::nullopt;
+    std::array<float, 4> parts{0, 0, 0, 0};
+    for (std::size_t i = 0; i < node.values.size(); ++i) {
+        std::optional<float> value = parseScriptFloat(node.values[i]);
+        if (!value) return std::nullopt;
+        parts[i] = *value;
+    }
+    return parts;
+}
+
 const std::string* singleValue(const PUScriptNode& node) {
     return node.values.size() == 1 ? &node.values.front() : nullptr;
 }

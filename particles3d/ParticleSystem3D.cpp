@@ -6,6 +6,7 @@
 #include "engine/base/Director.h"
 #include "particles3d/Particle3DEmitter.h"
 #include "particles3d/Particle3DRender.h"
+#include "particles3d/PartLinks.h"
 
 namespace engine {
 
@@ -15,18 +16,6 @@ template <class Fn>
 void forEachChildSystem(const std::vector<Node*>& children, Fn fn) {
     for (Node* child : children)
         if (auto* system = dynamic_cast<ParticleSystem3D*>(child)) fn(system);
-}
-
-// Retains the new part, links it to the system and releases the old one.
-template <class T>
-void replaceLinked(T*& slot, T* part, ParticleSystem3D* system) {
-    if (part == slot) return;
-    if (part) {
-        part->retain();
-        part->setParticleSystem(system);
-    }
-    if (slot) slot->release();
-    slot = part;
 }
 
 }  // namespace
@@ -95,17 +84,8 @@ void ParticleSystem3D::setEnabled(bool enabled) {
 void ParticleSystem3D::setRender(Particle3DRender* render) { replaceLinked(render_, render, this); }
 void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter) { replaceLinked(emitter_, emitter, this); }
 
-void ParticleSystem3D::addAffector(Particle3DAffector* affector) {
-    if (!affector) return;
-    affector->retain();
-    affector->setParticleSystem(this);
-    affectors_.push_back(affector);
-}
-
-void ParticleSystem3D::removeAllAffector() {
-    for (Particle3DAffector* affector : affectors_) affector->release();
-    affectors_.clear();
-}
+void ParticleSystem3D::addAffector(Particle3DAffector* affector) { appendLinked(affectors_, affector, this); }
+void ParticleSystem3D::removeAllAffector() { releaseAll(affectors_); }
 
 std::uint32_t ParticleSystem3D::drawOrderKeyFor(const Camera& camera) const {
     const std::uint32_t top = (std::uint32_t(priorDraw_ ? 1 : 0) * 4) | secondDrawOrder_;
