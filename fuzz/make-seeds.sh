@@ -210,6 +210,11 @@ printf 'http://host:80/pack.zip?sig=1' > "$root/download_names/url"
 printf '{"a":[1,2.5,"s",null,true,false,{"b":18446744073709551615}]}' > "$root/json_text/object"
 printf '[[[[{"\\u4e2d":"\\n"}]]]]' > "$root/json_text/nested"
 
+# Web-view bridge messages, as the library hands them over (UTF-16).
+mkdir -p "$root/webview_bridge"
+printf '["{\\"a\\":[1,\\"\\u4e2d\\"]}"]' | iconv -f UTF-8 -t UTF-16LE > "$root/webview_bridge/payload"
+printf '[]' | iconv -f UTF-8 -t UTF-16LE > "$root/webview_bridge/short"
+
 # Sound files made with sox: every WAVE kind the engine plays, and Ogg Vorbis.
 mkdir -p "$root/wave_file" "$root/ogg_vorbis"
 for kind in "pcm8:-b 8" "pcm16:-b 16" "ima:-e ima-adpcm" "ms:-e ms-adpcm"; do

@@ -31,20 +31,16 @@ void* loadLibrary()
     return g_library;
 }
 
-// The message arrives as a one-element JSON array holding one string, whose text is the
-// payload; any other shape is dropped with one line.
+// Any other shape than one string in an array is dropped with one line.
 void onBridgeMessage(const char16_t* message, int length)
 {
-    const std::string json = message && length > 0
-                                 ? GlobalFunc::WideToUtf8(std::u16string_view(message, static_cast<std::size_t>(length)))
-                                 : std::string();
-    rapidjson::Document document;
-    document.Parse(json.data(), json.size());
-    if (document.HasParseError() || !document.IsArray() || document.Size() != 1 || !document[0].IsString()) {
+    std::string text;
+    if (!webViewBridgePayload(message && length > 0 ? std::u16string_view(message, static_cast<std::size_t>(length))
+                                                    : std::u16string_view(),
+                              text)) {
         log("web view: a bridge message that is not one string in an array was dropped");
         return;
     }
-    std::string text(document[0].GetString(), document[0].GetStringLength());
     std::lock_guard lock(g_bridgeLock);
     if (g_bridgeHandler)
         g_bridgeHandler(std::move(text));
@@ -53,6 +49,17 @@ void onBridgeMessage(const char16_t* message, int length)
 void doNothing() {}
 
 }  // namespace
+
+bool webViewBridgePayload(std::u16string_view message, std::string& payload)
+{
+    const std::string json = GlobalFunc::WideToUtf8(message);
+    rapidjson::Document document;
+    document.Parse(json.data(), json.size());
+    if (document.HasParseError() || !document.IsArray() || document.Size() != 1 || !document[0].IsString())
+        return false;
+    payload.assign(document[0].GetString(), document[0].GetStringLength());
+    return true;
+}
 
 template <class Function, class... Args>
 auto CefSdkManager::call(const char* name, Args... args)

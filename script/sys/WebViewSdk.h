@@ -6,12 +6,17 @@
 // page-status callbacks, which the library may call on any thread.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 struct WebViewRect {
     int left, top, right, bottom;  // window pixels
 };
+
+// The payload of a bridge message: the text of the one string in a one-element JSON array, as
+// UTF-8; false for any other shape.
+bool webViewBridgePayload(std::u16string_view message, std::string& payload);
 
 // The page-status callback: the library's first value, then the status code (200 loaded).
 using WebViewPageStatus = void (*)(int, int);

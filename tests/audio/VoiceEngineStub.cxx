@@ -447,6 +447,7 @@ __attribute__((visibility("default"))) const char* VoiceEngineStubFire(const cha
     if (e == "ConvertDone") g_engineEx.finishConversions();
     if (e == "ExInfo" && g_engineEx.callback) fromOwnThread([] { g_engineEx.callback->OnVoiceExInfo("ex news"); });
     if (e == "ExInfoNull" && g_engineEx.callback) fromOwnThread([] { g_engineEx.callback->OnVoiceExInfo(nullptr); });
+    if (e == "Message") fire([c] { c->OnMessage(reinterpret_cast<std::intptr_t>("played.amr")); });
     if (e == "AuthResult") fire([c] { c->OnAuthResult(4294967295u, 2); });
     if (e == "DeviceResult") fire([c] { c->OnDeviceResult(1, 2, 3, 4); });
     if (e == "CallStatisticNull") fire([c] { c->OnCallStatistic(1, 2, 3, 4, nullptr, nullptr); });

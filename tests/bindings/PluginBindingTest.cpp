@@ -1,6 +1,7 @@
 // The plug-in types answer at once through the scripts' callbacks; "ShareBrisvale" starts and
 // stops the game-platform SDK when it is there.
 #include "BindingTestHost.h"
+#include "engine/base/DirectorPurgeSteps.h"
 
 namespace engine::testing {
 namespace {
@@ -26,6 +27,17 @@ TEST_F(PluginBindingTest, CreateByNameKeepsOnePluginPerNameAndChecksItsKind) {
     EXPECT_EQ(evalText("CPluginAnalytics.Create('ShareQQ')"), "None");
     EXPECT_EQ(evalText("CPluginIAP.Create('IAPAlipay').GetSDKVersion()"), "0.0.0");
     EXPECT_EQ(evalText("CPluginAnalytics().GetSDKVersion()"), "0.0.0");
+}
+
+TEST_F(PluginBindingTest, TheDirectorsPurgeEndsTheManager) {
+    run("a = CPluginShare.Create('ShareQQ')\na.SetResultListener(listener)");
+    int steps = 0;
+    for (const auto& entry : directorPurgeSteps().entries())
+        if (entry.name == "plug-in manager") entry.step(true), ++steps;
+    EXPECT_EQ(steps, 1);
+    run("b = CPluginShare.Create('ShareQQ')\nb.Share({})\na.Share({})");
+    EXPECT_EQ(evalLong("a == b"), 0) << "a new manager makes a new plug-in";
+    EXPECT_EQ(evalText("got"), "[(1, 'Win32 can not share!')]") << "the old one stays with its wrapper";
 }
 
 TEST_F(PluginBindingTest, PurchaseRequestsAnswerAtOnce) {

@@ -8,6 +8,7 @@
 #include "BridgeModuleHost.h"
 #include "audio/SpeechAdapter.h"
 #include "audio/VoiceEngineLoader.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(VoiceModuleTest, AsynchronousFormsCompleteOnTheGameThread) {
 
     // Without a completion callable the call still runs; a line says so.
     EXPECT_EQ(evalText("C_voice.InitAsync(listener, {'uid': 3, 'logDir': '/d'})"), "True");
-    ASSERT_TRUE(frameUntil("1") && logCount("VoiceEngine_InitAsync no init callback") == 1);
+    EXPECT_EQ(logCount("VoiceEngine_InitAsync no init callback"), 1);
     EXPECT_EQ(evalText("C_voice.Init2Async(listener, {'productName': 'n', 'callback': completed})"), "True");
     ASSERT_TRUE(frameUntil("len(done) == 4"));
     EXPECT_EQ(evalText("done[3]"), "(0,)");
@@ -288,6 +289,16 @@ TEST_F(VoiceModuleTest, EventsReachTheRegisteredObjectInTheirFormats) {
     EXPECT_EQ(evalText("events"), "[]");
     EXPECT_EQ(takeError(), "");
     EXPECT_EQ(logCount("VoiceEngineCallBackImpl::SetCallback="), 1);
+
+    // The library's messages go straight to the speech side's handler, installed by a started call.
+    fire("Message");
+    run("C_voice.StartCall(1, 2, 3, 4, 'room', 'token', 4, 5, 6, 'server', 7)");
+    fire("Message");
+    run("C_voice.StopCall(1)");
+    fire("Message");
+    ASSERT_TRUE(stepUntil([this] { frame(0.016f); }, [this] { return logCount("_OnPlayCallback=played.amr") == 1; }));
+    frame(0.016f);
+    EXPECT_EQ(logCount("_OnPlayCallback=played.amr"), 1) << "only while a call runs";
 
     // The extended interface's object, given to C_voiceEx's Init.
     run("exEvents = []\nclass Ex:\n    def VoiceExInfo(self, text): exEvents.append(text)\nex = Ex()");
