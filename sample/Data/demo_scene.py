@@ -18,6 +18,7 @@ import anim_demo
 import armature_demo
 import particles_demo
 import draw3d_demo
+import sprite3d_demo
 import effect_demo
 import math_demo
 
@@ -91,6 +92,7 @@ class Demo:
         armature_demo.add(self.scene)
         particles_demo.add(self.scene)
         draw3d_demo.add(self.scene)
+        sprite3d_demo.add(self.scene)
         effect_demo.add(self.scene)
         math_demo.add(self.scene, self.still)
         director.RunWithScene(self.scene)

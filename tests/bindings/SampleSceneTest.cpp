@@ -83,6 +83,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
                              "demo: effect loop 1",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
+                             "sprite3d_demo: meshes ['crate'], box 91 wide",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
@@ -133,6 +134,13 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
         for (int x = 420; x <= 500; ++x) swept += frame.at(x, y) != background;
     EXPECT_GT(swept, 1000);
     EXPECT_EQ(frame.at(460, 240), background);  // inside the hilt's circle
+    // The turned crate from its model file: the block's red and the yellow square of the face
+    // turned left, nothing beside it; the spinning crate's face centre.
+    EXPECT_EQ(frame.at(330, 560), red);
+    EXPECT_EQ(frame.at(308, 560), yellow);
+    EXPECT_EQ(frame.at(380, 560), background);
+    EXPECT_EQ(frame.at(330, 615), background);
+    EXPECT_EQ(frame.at(420, 560), yellow);
     // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
     EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
     EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey
