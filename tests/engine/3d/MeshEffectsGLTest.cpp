@@ -125,6 +125,19 @@ TEST_F(MeshEffectsTest, UVAnimationScrollsTheTextureWithTheManualClockAndStopsWh
         << "with none of its effects on, the dynamic pass loses its program";
 }
 
+TEST_F(MeshEffectsTest, HSLTurnsTheHueOnTheDynamicPassAndOffAgain) {
+    Mesh* cube = loadCube(writeCubeC3t("hsl.c3t", true));
+    node_->lit = false;
+    cube->setDiffuseTexture(solidTexture(255, 0, 0));
+    EXPECT_TRUE(near(frameAt(), 1, 0, 0));
+    cube->setHSL(true, 120, 0, 0, false);
+    EXPECT_TRUE(near(frameAt(), 0, 1, 0)) << "a third of the hue circle: red becomes green";
+    cube->setHSL(true, 240, 0, 0, false);
+    EXPECT_TRUE(near(frameAt(), 0, 0, 1)) << "new values alone reach the same program";
+    cube->setHSL(false, 0, 0, 0, false);
+    EXPECT_TRUE(near(frameAt(), 1, 0, 0));
+}
+
 TEST_F(MeshEffectsTest, TypeOneOutlinesAndGroundShadowsGoThroughTheirStencilReferences) {
     Mesh* cube = loadCube(writeCubeC3t("stencil.c3t", true));
     node_->lit = false;
