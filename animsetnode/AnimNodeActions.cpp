@@ -9,6 +9,8 @@
 #include "animsetnode/OneAnim.h"
 #include "particles2d/ParticleSystemQuad.h"
 #include "spinenode/SpineAnimation.h"
+#include "sprite3d/Animation3D.h"
+#include "sprite3d/Sprite3D.h"
 #include "spritex/AdvanceSprite.h"
 #include "spritex/ShaderSprite.h"
 
@@ -86,6 +88,12 @@ void ChgEffect3D::update(float) {
     }
     if (s.dirCam != -1) effect->setUVSchemeToDirCamType((s.dirCam & 0xFF) != 0);
     if (s.ribbon != -1) effect->setUVSchemeToRibbonType((s.ribbon & 0xFF) != 0);
+}
+
+void ChgSprite3D::update(float) {
+    auto* sprite = dynamic_cast<Sprite3D*>(target_);
+    if (!sprite) return;
+    if (Animation3D* clip = Animation3D::create(path_)) sprite->ensureClipState().playAnim(clip, false, 0);
 }
 
 void HSLTarget::bind(Node* target) {

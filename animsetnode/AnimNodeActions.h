@@ -150,6 +150,20 @@ private:
     Settings settings_;
 };
 
+// Plays the first clip of a model file once on a 3D sprite target; other nodes, and a file
+// without a clip, are left alone.
+class ChgSprite3D : public ActionInstant {
+public:
+    static ChgSprite3D* create(const std::string& path) { return autoreleased<ChgSprite3D>(path); }
+    explicit ChgSprite3D(std::string path) : path_(std::move(path)) {}
+    void update(float t) override;
+    ChgSprite3D* clone() const override { return create(path_); }
+    ChgSprite3D* reverse() const override { return clone(); }
+
+private:
+    std::string path_;
+};
+
 // Where an HSL action's values go: nowhere (0), the target (1) or a stretchy sprite's inner
 // shader sprite (2).
 struct HSLTarget {

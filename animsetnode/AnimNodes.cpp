@@ -18,6 +18,7 @@
 #include "script/RefObject.h"
 #include "spinenode/SpineAnimation.h"
 #include "spinenode/SpineAnimationManager.h"
+#include "sprite3d/Sprite3D.h"
 #include "spritex/AdvanceSprite.h"
 
 namespace engine::extension {
@@ -179,8 +180,8 @@ Node* COneAnim::createNode(int type, const std::vector<std::string>& arguments, 
     case 12: return createAnimEffect(spec.arguments);
     case 13: return ScissorNode::create();
     case 14: return clippingNode(spec);
+    case 15: return Sprite3D::create(spec.first());
     default:
-        // 3D sprites have no creator here.
         if (type >= 100 && type <= 127) return scriptNode(type, spec, scriptRef);
         return nullptr;
     }

@@ -599,6 +599,7 @@ Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
         auto value = [&](std::size_t i, int fallback) { return i < w.count() && w.text(i) != "-" ? w.integer(i) : fallback; };
         return ChgEffect3D::create({value(1, -1), value(2, -1), value(3, 0), value(4, -1), value(5, -1)});
     }
+    if (keyword == "ChgSprite3D") return ChgSprite3D::create(w.text(1));
     if (keyword == "PyAction") return scriptAction(node_, w);
     known = false;
     return nullptr;

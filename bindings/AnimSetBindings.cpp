@@ -1,6 +1,7 @@
 #include "bindings/AnimSetBindings.h"
 
 #include "effects/Effect3D.h"
+#include "sprite3d/Sprite3D.h"
 
 #include <cstring>
 #include <memory>
@@ -210,6 +211,7 @@ WrapperKind wrapperKind(int type, Node* node) {
     case 12: return {objectType("CEffect3D"), dynamic_cast<Eff3D::Effect3D*>(node)};
     case 13: return {objectType("CScissorNode"), dynamic_cast<ScissorNode*>(node)};
     case 14: return {objectType("CClippingNode"), dynamic_cast<ClippingNode*>(node)};
+    case 15: return {objectType("CSprite3D"), dynamic_cast<Sprite3D*>(node)};
     default: return {&CNodeType, node};
     }
 }

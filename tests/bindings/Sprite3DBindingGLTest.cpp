@@ -1,6 +1,12 @@
 // CSprite3D through scripts, as start-up places it in C_object: creation with and without a
 // file, loading and its failures, mesh data from lists, bounds, bones, mesh lists and culling.
 #include "ResourceGLHost.h"
+#include "animset/AnimFileCache.h"
+#include "bindings/AnimSetBindings.h"
+#include "engine/2d/ActionManager.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/SceneServices.h"
+#include "sprite3d/Animation3D.h"
 #include "script/PyRef.h"
 #include "script/RefObject.h"
 #include "engine/3d/Bone3D.h"
@@ -226,6 +232,39 @@ TEST_F(Sprite3DBinding, BlendShapeWeightsMustBeADict) {
         "s.SetBlendShapes({0: 50.0})\ns.SetBlendShapes({}, meshName='only')");
     EXPECT_EQ(raised("s.SetBlendShapes([1, 2])"), "TypeError");
     EXPECT_EQ(raised("s.SetBlendShapes({'a': 1.0})"), "TypeError");
+}
+
+TEST_F(Sprite3DBinding, AnAnimationSetHandsItsModelOutAsCSprite3DAndPlaysClipsOnIt) {
+    bindings::RegisterAnimSetPyTypes();
+    run("from C_publicEx import CAnimSet\n"
+        "box = quad_model(os.path.join(folder, 'box.c3t'), [node('box', ['a'])])\n"
+        "clips = quad_model(os.path.join(folder, 'clips.c3t'), [node('box', ['a'])], animations=slide_clip())\n"
+        "head = 'AnimType 15\\nState box\\nSheets \\nArgs ' + box + '\\nBlend 0\\nVisible 1\\nPos 0 0\\n"
+        "Scale 1 1\\nRot 0\\nOpacity 255\\nSize 0 0\\nAnchor 0.5 0.5\\nZ 0\\nAnimAction\\n'\n"
+        "path = os.path.join(folder, 'model.ani')\n"
+        "open(path, 'w').write('Version 0.3\\nhero\\n0 0 1 1 0 0\\n1 1\\n\\n' + head + '\\tChgSprite3D ' + clips + '\\nEnd\\n\\n')\n"
+        "a = CAnimSet()\nok = a.InitWithFile(path)\nm = a.GetAnimByName('box')\n");
+    EXPECT_EQ(evalText("(ok, type(m).__name__, m.GetMeshList(), a.GetAnimByName('box') is m)"),
+              "(1, 'CSprite3D', ['box'], True)");
+    Sprite3D* model = sprite("m");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->getClipState(), nullptr) << "nothing played before the set plays";
+    // The set plays in a running scene, as a game's would.
+    Scene* scene = Scene::create();
+    scene->retain();
+    scene->onEnter();
+    Python::PyRef set = eval("a");
+    scene->addChild(dynamic_cast<Node*>(Python::liveRef(set.get())));
+    run("a.PlayAnim()");
+    for (int i = 0; i < 2; ++i) sceneActionManager()->update(0.01f);
+    ASSERT_NE(model->getClipState(), nullptr);
+    ASSERT_EQ(model->getClipState()->getClips().size(), 1u);
+    EXPECT_FLOAT_EQ(model->getClipState()->getClips()[0]->getDuration(), 1.0f) << "the 30-frame clip of the file";
+    scene->removeAllChildren();
+    scene->onExit();
+    scene->release();
+    run("a = None\nm = None\n");
+    extension::AnimFileCache::instance().clear();
 }
 
 }  // namespace
