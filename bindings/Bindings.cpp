@@ -1,6 +1,8 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/ActionBindings.h"
+#include "bindings/AppViewBindings.h"
+#include "bindings/ControllerBindings.h"
 #include "bindings/DirectorBindings.h"
 #include "bindings/AtlasBindings.h"
 #include "bindings/AdvanceSpriteBindings.h"
@@ -105,6 +107,8 @@ void registerBindingTypes() {
     defineEditTextType();
     defineServiceTypes();
     definePluginTypes();
+    defineControllerManagerType();
+    defineAppViewManagerType();
 }
 
 }  // namespace engine::bindings
