@@ -27,6 +27,7 @@
 #include "script/sys/SysSupport.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcessManager.h"
+#include "windows/ChatWnd.h"
 
 namespace engine {
 
@@ -99,6 +100,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
             director->setOpenGLView(view);
             // The window's own frame buffer, its twin made by the render thread before any frame.
             FrameBuffer::getOrCreateDefaultFBO();
+            // The chat window waits hidden until the scripts open it.
+            if (!renderProcess) ChatWnd::createForView(view);
         }
     }
     AppScripts::startPython();
@@ -115,6 +118,7 @@ void AppDelegate::onRunLoopPass() { AppScripts::callEditorLoop(); }
 void AppDelegate::onFrame(float deltaTime) {
     scriptTime_ += deltaTime;
     AppScripts::runScriptFrame(scriptTime_);
+    if (ChatWnd::isShowing()) ChatWnd::getInstance()->render();
     // While the sound engine exists each frame renders it, retrying a failed start first.
     if (wwise::WwiseEngine::peekInstance()) wwise::WwiseEngine::getInstance()->renderAudio();
 }

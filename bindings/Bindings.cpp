@@ -2,6 +2,7 @@
 
 #include "bindings/ActionBindings.h"
 #include "bindings/AppViewBindings.h"
+#include "bindings/ChatWndBindings.h"
 #include "bindings/ControllerBindings.h"
 #include "bindings/DirectorBindings.h"
 #include "bindings/AtlasBindings.h"
@@ -109,6 +110,7 @@ void registerBindingTypes() {
     definePluginTypes();
     defineControllerManagerType();
     defineAppViewManagerType();
+    defineChatWndType();
 }
 
 }  // namespace engine::bindings

@@ -1,0 +1,166 @@
+#include "bindings/ChatWndBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "engine/2d/Node.h"
+#include "engine/base/Log.h"
+#include "engine/window/GLViewImpl.h"
+#include "script/StackTrace.h"
+#include "windows/ChatWnd.h"
+
+namespace engine::bindings {
+namespace {
+
+PyTypeObject g_chatWnd = blankTypeObject("CChatWnd", 0);
+
+using W = Methods<ChatWnd, "ChatWnd">;
+
+// The chat window is one object: every successful call answers its one wrapper (the reference
+// a repeated open takes is given back, the wrapper already holds one).
+PyObject* createChatWnd(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    PyObject* listener = nullptr;
+    int width = 0, height = 0, maxWidth = 0, distance = 0;
+    unsigned char windowType = 0, positionType = 0, near = 0;
+    if (!parseArgs(args, kwargs, "Oi|iBBiBi",
+                   {"", "", "height", "wndType", "wndPosType", "maxWidth", "isNearParentWithoutBoarder",
+                    "distanceToParent"},
+                   &listener, &width, &height, &windowType, &positionType, &maxWidth, &near, &distance))
+        return nullptr;
+    GLViewImpl* view = GLViewImpl::getInstance();
+    if ((height == 0 || windowType == 0) && view) height = static_cast<int>(view->getFrameSize().height);
+    const bool repeated = ChatWnd::isShowing();
+    ChatWnd* chat = ChatWnd::CreateChatWnd(listener == Py_None ? nullptr : listener, width, height, windowType,
+                                           positionType, maxWidth, near != 0, distance);
+    if (!chat) {
+        logError("ERROR:ChatWnd_CreateChatWnd failed!, py stack:\n: %s", Python::GetCurStackTrace().c_str());
+        Py_RETURN_NONE;
+    }
+    if (auto* wrapper = static_cast<PyObject*>(chat->getPyObject())) {
+        if (repeated) chat->release();
+        Py_INCREF(wrapper);
+        return wrapper;
+    }
+    PyObject* wrapper = Python::PyRefObject_alloc(&g_chatWnd, false);
+    if (!wrapper) return nullptr;
+    Python::linkWrapper(reinterpret_cast<Python::PyRefObject*>(wrapper), chat, !repeated);
+    return wrapper;
+}
+
+PyObject* destroyChatWnd(PyObject*, PyObject*) {
+    ChatWnd::DestroyChatWnd();
+    Py_RETURN_NONE;
+}
+
+// The methods that answer a dead wrapper quietly.
+template <class F>
+PyObject* quietly(PyObject* self, F&& call) {
+    ChatWnd* chat = engineObject<ChatWnd>(self);
+    if (!chat) Py_RETURN_NONE;
+    return call(*chat);
+}
+
+PyObject* setMinWidth(PyObject* self, PyObject* args) {
+    int width = 0;
+    if (!PyArg_ParseTuple(args, "i", &width)) return nullptr;
+    return quietly(self, [&](ChatWnd& chat) {
+        chat.setMinWidth(width);
+        Py_RETURN_NONE;
+    });
+}
+
+PyObject* setMaxWidth(PyObject* self, PyObject* args) {
+    int width = 0;
+    if (!PyArg_ParseTuple(args, "i", &width)) return nullptr;
+    return quietly(self, [&](ChatWnd& chat) {
+        chat.setMaxWidth(width);
+        Py_RETURN_NONE;
+    });
+}
+
+PyObject* setUseCaptureImage(PyObject* self, PyObject* args) {
+    unsigned char on = 0;
+    if (!PyArg_ParseTuple(args, "B", &on)) return nullptr;
+    return quietly(self, [&](ChatWnd& chat) {
+        chat.setUseCaptureImage(on != 0);
+        Py_RETURN_NONE;
+    });
+}
+
+PyObject* syncWithMainWnd(PyObject* self, PyObject*) {
+    return quietly(self, [](ChatWnd& chat) {
+        chat.syncWithMainWnd(0, 0, false, false);
+        Py_RETURN_NONE;
+    });
+}
+
+PyObject* setAutoSync(PyObject* self, PyObject* args) {
+    unsigned char on = 0;
+    if (!PyArg_ParseTuple(args, "B", &on)) return nullptr;
+    return quietly(self, [&](ChatWnd& chat) {
+        chat.setAutoSync(on != 0);
+        Py_RETURN_NONE;
+    });
+}
+
+PyObject* getWndPixelData(PyObject* self, PyObject* args) {
+    int count = 0;
+    if (!PyArg_ParseTuple(args, "i", &count)) return nullptr;
+    return quietly(self, [&](ChatWnd& chat) -> PyObject* {
+        const std::vector<int> values = chat.getWndPixelData(count);
+        if (values.empty()) Py_RETURN_NONE;
+        PyObject* list = PyList_New(static_cast<Py_ssize_t>(values.size()));
+        for (std::size_t i = 0; list && i < values.size(); ++i)
+            PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), PyLong_FromLong(values[i]));
+        return list;
+    });
+}
+
+PyObject* setRoot(ChatWnd& chat, PyObject* args, PyObject*) {
+    PyObject* object = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &object)) return nullptr;
+    Node* node = object == Py_None ? nullptr : engineObject<Node>(object);
+    if (object != Py_None && !node) {
+        PyErr_SetString(PyExc_TypeError, "SetRoot: the root must be a live node or None");
+        return nullptr;
+    }
+    chat.setRoot(node);
+    Py_RETURN_NONE;
+}
+
+PyObject* setCursor(ChatWnd& chat, PyObject* args, PyObject*) {
+    int type = 0;
+    const char* path = nullptr;
+    if (!PyArg_ParseTuple(args, "i|s", &type, &path)) return nullptr;
+    return PyLong_FromUnsignedLong(static_cast<unsigned>(chat.setCursor(type)));
+}
+
+PyObject* getWidthAndHeight(ChatWnd& chat, PyObject* args, PyObject*) {
+    if (!PyArg_ParseTuple(args, "")) return nullptr;
+    return Py_BuildValue("(ii)", chat.getClientWidth(), chat.getClientHeight());
+}
+
+}  // namespace
+
+void defineChatWndType() {
+    PyMethodDef* methods = buildTable(
+        {
+            W::statik<"CreateChatWnd", createChatWnd>(),
+            {"DestroyChatWnd", destroyChatWnd, METH_NOARGS, ""},
+            W::def<"SetEventListner", [](ChatWnd& c, PyObject* listener) { c.setEventListner(listener); }>(),
+            W::raw<"SetRoot", setRoot>(),
+            W::raw<"SetCursor", setCursor>(),
+            W::def<"PostMessage", [](ChatWnd& c, int message, int wParam, int lParam) { c.postMessage(message, wParam, lParam); }>(),
+            W::def<"SetShow", [](ChatWnd& c, bool show) { c.setShow(show); }>(),
+            {"SetMinWidth", setMinWidth, METH_VARARGS, ""},
+            {"SetMaxWidth", setMaxWidth, METH_VARARGS, ""},
+            W::def<"SetPosType", [](ChatWnd& c, unsigned char side) { c.setPosType(side); }>(),
+            W::raw<"GetWidthAndHeight", getWidthAndHeight>(),
+            {"SetUseCaptureImage", setUseCaptureImage, METH_VARARGS, ""},
+            {"SyncWithMainWnd", syncWithMainWnd, METH_NOARGS, ""},
+            {"SetAutoSyncWhenMainWndMove", setAutoSync, METH_VARARGS, ""},
+            {"GetWndPixelData", getWndPixelData, METH_VARARGS, ""},
+        },
+        {baseSet()});
+    defineType(g_chatWnd, "CChatWnd", methods, emptyInit, false);
+}
+
+}  // namespace engine::bindings

@@ -1,0 +1,97 @@
+// The chat window's own rules: the wheel's steps and remainders, the largest width, the one
+// object a repeated open answers, and the picture it samples from its render texture.
+#include <gtest/gtest.h>
+
+#include "engine/2d/Layer.h"
+#include "engine/2d/RenderTexture.h"
+#include "engine/window/GLViewImpl.h"
+#include "tests/support/GLTestFixture.h"
+#include "windows/ChatWnd.h"
+#include "windows/ChatWndInput.h"
+
+namespace engine {
+namespace {
+
+TEST(ChatWheel, StepsOf120AtMostNineAndTheRemainderKeptPerDirection) {
+    struct Case {
+        int delta, steps, direction, remainder;
+    };
+    ChatWheel wheel;
+    for (const Case& c : {Case{360, 3, 0, 0}, Case{60, 0, 0, 60}, Case{1200, 9, 0, 60}, Case{-60, 0, 1, 60},
+                          Case{-200, 2, 1, 20}, Case{60, 1, 0, 0}}) {
+        const ChatMouseRecord record = wheel.turn(c.delta);
+        EXPECT_EQ(record.type, ChatMouseRecord::kWheel);
+        EXPECT_EQ(record.button, 2);
+        EXPECT_EQ(record.wheelSteps, c.steps) << c.delta;
+        EXPECT_EQ(record.wheelDirection, c.direction) << c.delta;
+        EXPECT_EQ(wheel.remainder(c.direction), c.remainder) << c.delta;
+    }
+    ChatWheel fresh;
+    EXPECT_EQ(fresh.turn(1200).wheelSteps, 9);
+    EXPECT_EQ(fresh.remainder(0), 0);
+}
+
+class ChatWndTest : public testing::GLTestFixture {
+protected:
+    void TearDown() override {
+        ChatWnd::DestroyChatWnd();
+        GLTestFixture::TearDown();
+    }
+};
+
+TEST_F(ChatWndTest, OpeningTwiceKeepsOneWindowAndTheLargestWidthIsAtLeast100) {
+    EXPECT_EQ(ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 0, false, 0), nullptr);  // before start-up made it
+    ChatWnd::createForView(view());
+    ChatWnd* chat = ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 300, false, 0);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(ChatWnd::isShowing());
+    RenderTexture* texture = chat->getRenderTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(chat->getMaxWidth(), 300);
+    const int references = chat->getReferenceCount();
+    EXPECT_EQ(ChatWnd::CreateChatWnd(nullptr, 120, 80, 1, 3, 0, false, 0), chat);
+    EXPECT_EQ(chat->getReferenceCount(), references + 1);
+    EXPECT_EQ(chat->getRenderTexture(), texture);  // kept
+    chat->release();
+
+    chat->setMaxWidth(50);
+    EXPECT_EQ(chat->getMaxWidth(), 100);
+    RenderTexture* remade = chat->getRenderTexture();
+    EXPECT_NE(remade, nullptr);
+    chat->setMaxWidth(100);
+    EXPECT_EQ(chat->getRenderTexture(), remade);  // the same width makes nothing again
+    chat->setMinWidth(150);
+    chat->setMaxWidth(50);
+    EXPECT_EQ(chat->getMaxWidth(), 150);
+    EXPECT_EQ(chat->setCursor(3), 0);  // no cursor yet and not an animated one: nothing
+    EXPECT_NE(chat->setCursor(1), 0);  // the animated cursors are not here
+    EXPECT_EQ(chat->setCursor(0), 0);
+}
+
+TEST_F(ChatWndTest, PixelSamplesComeFromThePictureTheWindowShows) {
+    ChatWnd::createForView(view());
+    ChatWnd* chat = ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 120, false, 0);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(chat->getWndPixelData(0).empty());
+    LayerColor* layer = LayerColor::create({0, 128, 255, 255}, 60, 1000);
+    chat->setRoot(layer);
+    chat->render();
+    runFrameAndWait();
+    const int width = chat->getClientWidth(), height = chat->getClientHeight();
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    // Two samples at a third and two thirds of the area: both in the layer's left half or both
+    // right of it, depending on the row; the layer covers the left 60 columns.
+    const std::vector<int> values = chat->getWndPixelData(2);
+    ASSERT_EQ(values.size(), 6u);
+    const long long step = static_cast<long long>(width) * height / 3;
+    for (int i = 0; i < 2; ++i) {
+        const bool inLayer = (step * (i + 1)) % width < 60;
+        const std::vector<int> expected = inLayer ? std::vector<int>{0, 128, 255} : std::vector<int>{0, 0, 0};
+        EXPECT_EQ(std::vector<int>(values.begin() + 3 * i, values.begin() + 3 * i + 3), expected) << i;
+    }
+    chat->setRoot(nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+// The chat window: a second window beside the game window that shows a scene of its own. Its
+// content is drawn every frame into a render texture that the chat GLFW window (sharing the
+// game's GL objects) shows through render command 201. It follows the game window (side by
+// side, or docked within the work area), and its input reaches the script listener. One
+// object for the process, made hidden at start-up; game thread only.
+#include <functional>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "script/PythonApi.h"
+#include "windows/ChatWndInput.h"
+
+struct GLFWwindow;
+
+namespace engine {
+
+class ChatWndRenderer;
+class GLViewImpl;
+class Node;
+class RenderTexture;
+
+class ChatWnd : public Ref {
+public:
+    // Makes the object and its hidden GLFW window (width 284, the game window's height).
+    static void createForView(GLViewImpl* view);
+    static ChatWnd* getInstance();
+    // Null (after a line) without the object; a second call while created takes one more
+    // reference and places the window again.
+    static ChatWnd* CreateChatWnd(PyObject* listener, int width, int height, int windowType, int positionType,
+                                  int maxWidth, bool nearParentWithoutBorder, int distanceToParent);
+    static void DestroyChatWnd();
+    static bool isShowing();
+
+    ~ChatWnd() override;
+
+    void syncWithMainWnd(int width, int height, bool keep, bool first);
+    void setPosType(int side);
+    void setMaxWidth(int width);
+    void setMinWidth(int width);
+    void setShow(bool show);
+    void setUseCaptureImage(bool on);
+    int setCursor(int type);
+    void setRoot(Node* node);
+    void setEventListner(PyObject* listener);
+    void setAutoSync(bool on) { autoSync_ = on; }
+    void onMainWndMove();
+    // Messages of the scripts (0 show or hide, 1 WndPos, 2 move), handled on the game thread.
+    void postMessage(int message, long wParam, long lParam);
+    // 3 x count colour values sampled over the client area; empty when there is nothing.
+    std::vector<int> getWndPixelData(int count);
+
+    // Once a frame after the scripts' Loop: draws the content and posts command 201.
+    void render();
+    void releaseRender();
+
+    int getClientWidth() const { return clientWidth_; }
+    int getClientHeight() const { return clientHeight_; }
+    int getMaxWidth() const { return maxWidth_; }
+    int getMinWidth() const { return minWidth_; }
+    int getCurrentSide() const { return currentSide_; }
+    GLFWwindow* getChatWindow() const { return chatWindow_; }
+    Node* getRoot() const { return root_; }
+    RenderTexture* getRenderTexture() const { return renderTexture_; }
+
+    // Input of the chat window (from its callbacks; tests call these directly).
+    ChatInput& input() { return input_; }
+    void onMouseEvent(const ChatMouseRecord& record);
+    void onKeyEvent(bool down, int code);
+    void onChar(int code);
+    // Calls the listener's method when it lives and has one.
+    void callListener(const char* method, const char* format, ...);
+
+private:
+    explicit ChatWnd(GLViewImpl* view);
+    bool createChatWindow(int width, int height, const char* title);
+    void createWindow(int width, int height, int maxWidth);
+    bool resetRenderTexture();
+    void showAndSync(int width, int height, bool keep);
+    void handleMessage(int message, long wParam, long lParam);
+    void dropContent();
+
+    bool created_ = false;
+    bool autoSync_ = false;
+    bool nearParentWithoutBorder_ = false;
+    int positionType_ = -1;
+    int windowType_ = 0;
+    int currentSide_ = -1;
+    int cursorType_ = 0;
+    int clientWidth_ = 0, clientHeight_ = 0;
+    int maxWidth_ = 100;
+    int minWidth_ = 0;
+    int distanceToParent_ = 0;
+    Node* root_ = nullptr;
+    Node* content_ = nullptr;
+    PyObject* listener_ = nullptr;  // a weak reference
+    GLFWwindow* chatWindow_ = nullptr;
+    GLViewImpl* view_ = nullptr;
+    ChatWndRenderer* renderer_ = nullptr;
+    RenderTexture* renderTexture_ = nullptr;
+    ChatInput input_;
+};
+
+}  // namespace engine
