@@ -1,0 +1,92 @@
+// The chat window's mouse and messages in the real program on an X server of its own: xdotool
+// presses, drags and releases in the chat window and the listener hears the press, the moves
+// with the held button and the release with y measured from the bottom; the scripts' messages
+// hide, show, report and move the window.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+#include "tests/app/PrivateXServer.h"
+
+namespace apptest {
+namespace {
+
+const char* const kChatInputGame = R"(
+import subprocess, sys, types
+import C_object as C
+
+frames = [0]
+keep = []
+messages = types.ModuleType('windowsmessage')
+messages.WndPos = lambda left, top: event('WndPos %d %d' % (left, top))
+sys.modules['windowsmessage'] = messages
+
+def sh(*args):
+    return subprocess.run(list(args), capture_output=True, text=True).stdout.strip()
+
+def chat_id():
+    return sh('xdotool', 'search', '--name', '^游戏聊天窗口$').split('\n')[0]
+
+def position():
+    info = sh('xwininfo', '-id', chat_id())
+    values = [line.split(':')[1].strip() for line in info.split('\n') if 'Absolute upper-left' in line]
+    return ','.join(values) + (' shown' if 'IsViewable' in info else ' hidden')
+
+class Listener(object):
+    def OnMouseEvent(self, kind, button, x, y, direction, steps):
+        if kind != 4:
+            event('mouse %d %d %d %d' % (kind, button, x, y))
+
+def Start():
+    scene = C.CScene()
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+    chat = C.CChatWnd.CreateChatWnd(Listener(), 200)
+    chat.SetEventListner(keep_listener)
+    keep.extend([scene, chat])
+
+keep_listener = Listener()
+
+def Loop(time):
+    frames[0] += 1
+    chat = keep[1]
+    if frames[0] == 10:
+        subprocess.run(['xdotool', 'mousemove', '--window', chat_id(), '30', '40', 'mousedown', '1',
+                        'mousemove', '--window', chat_id(), '35', '45', 'mousedown', '3', 'mouseup', '3',
+                        'mouseup', '1'])
+    if frames[0] == 20:
+        event('mark')
+        chat.PostMessage(0, 0, 0)
+    if frames[0] == 22:
+        event('after hide ' + position())
+        chat.PostMessage(0, 1, (640 << 16) | 200)
+    if frames[0] == 24:
+        event('after show ' + position())
+        chat.PostMessage(2, 500, 10)
+    if frames[0] == 26:
+        event('after move ' + position())
+        chat.PostMessage(1, 0, 0)
+    return 1 if frames[0] > 30 else 0
+)";
+
+TEST(ChatWndInputEndToEnd, MouseDragsAndScriptMessagesReachTheChatWindow) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    GameRoot root;
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kChatInputGame);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> events = root.events();
+    // The right button pressed while the left is held is reported with its own number; the move
+    // while held carries the held button.
+    const std::vector<std::string> expected = {
+        "mouse 3 0 30 600", "mouse 1 0 30 600", "mouse 3 0 35 595", "mouse 1 1 35 595", "mouse 2 1 35 595",
+        "mouse 2 0 35 595", "mark", "after hide 960,0 hidden", "after show 960,0 shown", "after move 500,10 shown",
+        "WndPos 500 10",
+    };
+    EXPECT_EQ(events, expected) << result.engineLog;
+}
+
+}  // namespace
+}  // namespace apptest
