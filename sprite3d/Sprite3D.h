@@ -82,6 +82,10 @@ public:
     void onEnter() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void refreshPendingMeshMaterials();
+    // The ray against the sprite's box (its own meshes' when recursive, else the whole tree's),
+    // then, when recursive, against the children nearer than the best hit so far.
+    float intersectRayWithWorld(const Ray& ray, const Mat4& world, Vec3* outPoint, float maxDistance, bool recursive,
+                                bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2) override;
 
     // --- bounds and culling ---
     const AABB& calculateAABB(const Mat4& transform);

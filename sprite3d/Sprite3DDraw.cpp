@@ -246,4 +246,34 @@ void Sprite3D::enableCheckAABBVisible(bool enable, bool effectChild) {
     }
 }
 
+float Sprite3D::intersectRayWithWorld(const Ray& ray, const Mat4& world, Vec3* outPoint, float maxDistance, bool recursive,
+                                      bool returnIfFound, Vec3, Vec3, Vec3) {
+    constexpr float kHitLimit = 1.01f;
+    float best = Ray::kMiss;
+    const AABB box = recursive ? calculateAABB(getNodeToWorldTransform()) : getAABB();
+    Vec3 hit;
+    const float t = ray.intersectsAABB(box, &hit, maxDistance);
+    if (t <= kHitLimit) {
+        *outPoint = hit;
+        best = t;
+        if (returnIfFound) return t;
+    }
+    if (!recursive) return best;
+    for (Node* child : children_) {
+        if (!child) continue;
+        Vec3 c0, c1, c2, childHit;
+        const Size size = child->getContentSize();
+        contentCorners(Rect(0, 0, size.width, size.height), c0, c1, c2);
+        const float distance =
+            child->intersectRayWithTransform(ray, world, &childHit, best, true, returnIfFound, c0, c1, c2);
+        // A child without a hit answers the best it was given.
+        if (distance <= kHitLimit && distance < best) {
+            *outPoint = childHit;
+            best = distance;
+            if (returnIfFound) break;
+        }
+    }
+    return best;
+}
+
 }  // namespace engine

@@ -299,8 +299,11 @@ public:
                                  bool returnIfFound, int type, const Rect& rect);
     float intersectRayWithTransform(const Ray& ray, const Mat4& parentTransform, Vec3* outPoint, float best,
                                     bool recursive, bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
-    float intersectRayWithWorld(const Ray& ray, const Mat4& world, Vec3* outPoint, float best, bool recursive,
-                                bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
+    // 3D sprites test their boxes in place of the triangle.
+    virtual float intersectRayWithWorld(const Ray& ray, const Mat4& world, Vec3* outPoint, float best, bool recursive,
+                                        bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
+    // Three corners of the rectangle that span it: top left, bottom left, bottom right.
+    static void contentCorners(const Rect& r, Vec3& p0, Vec3& p1, Vec3& p2);
     // Billboards re-orient at their next visit; other nodes have nothing to do.
     virtual void updateBillboards() {}
 

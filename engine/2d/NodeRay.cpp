@@ -7,12 +7,13 @@ namespace {
 constexpr float kHitLimit = 1.01f;
 
 // Three points whose parallelogram is the rectangle itself.
-void contentCorners(const Rect& r, Vec3& p0, Vec3& p1, Vec3& p2) {
+}  // namespace
+
+void Node::contentCorners(const Rect& r, Vec3& p0, Vec3& p1, Vec3& p2) {
     p0 = {r.getMinX(), r.getMaxY(), 0};
     p1 = {r.getMinX(), r.getMinY(), 0};
     p2 = {r.getMaxX(), r.getMinY(), 0};
 }
-}  // namespace
 
 bool Node::checkIntersectWithRay(Vec3 start, Vec3 end, Vec3* outPoint, bool recursive, bool returnIfFound, int type,
                                  const Rect& rect) {

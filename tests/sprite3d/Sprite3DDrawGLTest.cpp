@@ -133,6 +133,36 @@ TEST_F(Sprite3DDrawTest, SphereCullingTakesHalfTheDiagonalAndBoxCullingSwitchesI
     EXPECT_EQ(cube->getSphereRadius(), 0.25f);
 }
 
+TEST_F(Sprite3DDrawTest, RaysHitTheNearestBoxOfTheTreeUnlessTheFirstHitIsEnough) {
+    Sprite3D* body = load(texturedCube("ray-body", nodeJsonList({nodeJson("body", {"a"})})));
+    Sprite3D* arm = load(texturedCube("ray-arm", nodeJsonList({nodeJson("arm", {"a"})})));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(arm, nullptr);
+    body->addChild(arm);
+    arm->setPosition3D({3, 0, 0});
+    struct Case {
+        const char* what;
+        Vec3 start, end;
+        bool stopAtFirst;
+        bool hit;
+        Vec3 point;
+    };
+    const Case cases[] = {
+        {"the body's own box", {0, 0, 10}, {0, 0, -10}, false, true, {0, 0, 0.5f}},
+        {"the child's box", {3, 0, 10}, {3, 0, -10}, false, true, {3, 0, 0.5f}},
+        {"through both: the nearer child", {10, 0, 0}, {-10, 0, 0}, false, true, {3.5f, 0, 0}},
+        {"through both, the first hit: the body's own", {10, 0, 0}, {-10, 0, 0}, true, true, {0.5f, 0, 0}},
+        {"past both", {0, 5, 10}, {0, 5, -10}, false, false, {}},
+        {"short of the body", {0, 0, 10}, {0, 0, 5}, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vec3 point{9, 9, 9};
+        EXPECT_EQ(body->checkIntersectWithRay(c.start, c.end, &point, true, c.stopAtFirst, 2, Rect()), c.hit);
+        if (c.hit) EXPECT_EQ((std::vector<float>{point.x, point.y, point.z}), (std::vector<float>{c.point.x, c.point.y, c.point.z}));
+    }
+}
+
 TEST_F(Sprite3DDrawTest, BoxesOfTheTreeByMeshNameAndTheCustomLocalBox) {
     const std::string path = writeModel(
         "bounds.c3t", {nodeJsonList({nodeJson("near", {"a"}), nodeJson("far", {"b"}, R"(, "transform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1])")}),

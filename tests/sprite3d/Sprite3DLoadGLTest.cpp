@@ -107,12 +107,33 @@ TEST_F(Sprite3DTest, ASecondSpriteOfAPathComesFromTheCacheAndAReloadReadsTheFile
         << "the reload replaced the cache entry";
 }
 
+// The cube as a binary model with its material and one node record.
+std::string writeCubeModelC3b(const std::string& name) {
+    test3d::PlainPart part{"a", cubeArrays().indices, {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f}};
+    const test3d::Bytes mesh = test3d::plainMeshSection(
+        17, {{"VERTEX_ATTRIB_POSITION", 3}, {"VERTEX_ATTRIB_NORMAL", 3}, {"VERTEX_ATTRIB_TEX_COORD", 2}},
+        cubeVertices(true), {part});
+    test3d::Writer materials;
+    materials.u32(1).str("m");
+    for (int i = 0; i < 14; ++i) materials.f32(1);
+    materials.f32(0).u32(0);
+    test3d::Writer nodes;
+    nodes.u32(1).str("box").u8(0).mat(Mat4()).u32(1).str("a").str("m").u32(0).u32(0).u32(0);
+    const test3d::Bytes box = test3d::Writer().u8(1).floats({-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f}).bytes;
+    return test3d::writeTemp(name, test3d::c3bFile(0, 17,
+                                                   {{Bundle3D::kModelAABB, "box", box},
+                                                    {Bundle3D::kMeshes, "m", mesh},
+                                                    {Bundle3D::kMaterials, "mat", materials.bytes},
+                                                    {Bundle3D::kNodes, "n", nodes.bytes}}));
+}
+
 TEST_F(Sprite3DTest, ModelFilesOfEveryKindLoadAndBadOnesFailWithOneLine) {
     const ModelText model{nodeJsonList({nodeJson("box", {"a"})}), materialJson("")};
     const std::string text = writeModel("kinds.c3t", model);
     const std::string upper = writeModel("KINDS.C3T", model);
+    const std::string binary = writeCubeModelC3b("kinds.c3b");
     const std::string obj = test3d::writeTempText("kinds.obj", test3d::objSample());
-    for (const std::string& path : {text, upper, obj}) {
+    for (const std::string& path : {text, upper, binary, obj}) {
         SCOPED_TRACE(path);
         Sprite3D* sprite = load(path);
         ASSERT_NE(sprite, nullptr);
