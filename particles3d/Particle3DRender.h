@@ -5,6 +5,7 @@
 // frustum test). What the render thread needs travels to the renderer's twin.
 // Game thread.
 #include <cstdint>
+#include <functional>
 
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
@@ -66,6 +67,9 @@ public:
     Particle3DRenderProxy* getProxy() const { return proxy_; }
 
 protected:
+    // Posts work for the twin to the render thread, in order; nothing without a twin.
+    void postToProxy(std::function<void(Particle3DRenderProxy&)> work);
+
     ParticleSystem3D* particleSystem_ = nullptr;  // not owned
     bool visible_ = true;
     Vec3 rendererScale_{1, 1, 1};

@@ -59,11 +59,7 @@ GLProgram* particleProgram(const std::string& key, bool textured, bool hsl) {
 
 // --- base twin ---
 
-Particle3DRenderProxy::~Particle3DRenderProxy() {
-    dropRef(vertexBuffer);
-    dropRef(indexBuffer);
-    dropRef(stateBlock);
-}
+Particle3DRenderProxy::~Particle3DRenderProxy() { dropRef(stateBlock); }
 
 bool Particle3DRenderProxy::init(Texture2DProxy*) {
     dropRef(stateBlock);
@@ -78,16 +74,6 @@ bool Particle3DRenderProxy::init(Texture2DProxy*) {
 
 void Particle3DRenderProxy::setHSL(bool enabled, std::int16_t h, std::int16_t s, std::int16_t l) {
     hslEnabled = enabled, hue = h, saturation = s, lightness = l;
-}
-
-void Particle3DRenderProxy::adoptVertexBuffer(VertexBuffer* buffer) {
-    if (vertexBuffer) vertexBuffer->release();
-    vertexBuffer = buffer;
-}
-
-void Particle3DRenderProxy::adoptIndexBuffer(IndexBuffer* buffer) {
-    if (indexBuffer) indexBuffer->release();
-    indexBuffer = buffer;
 }
 
 void Particle3DRenderProxy::shareStateBlockOf(const Particle3DRenderProxy& source) {
@@ -146,17 +132,14 @@ void PUParticle3DEntityRenderProxy::draw(const std::uint8_t* r) {
     const auto indexCount = readCommandField<std::uint32_t>(r, R::kIndexCount);
     if (indexCount == 0 || readCommandField<std::uint32_t>(r, R::kVertexCount) == 0) return;
     // Without buffers or a program there is nothing to draw with.
-    if (!vertexBuffer || !indexBuffer || !programState_ || !stateBlock) return;
+    if (!hasBuffers() || !programState_ || !stateBlock) return;
     stateBlock->setBlendFunc(
         {readCommandField<std::uint32_t>(r, R::kBlendSrc), readCommandField<std::uint32_t>(r, R::kBlendDst)});
     Particle3DMeshDraw d;
     d.texture = texture_ ? texture_->getName() : 0;
     d.state = programState_;
     d.block = stateBlock;
-    d.range.vertexBuffer = vertexBuffer->getVBO();
-    d.range.indexBuffer = indexBuffer->getVBO();
-    d.range.indexFormat = indexBuffer->getType() == IndexBuffer::INDEX_TYPE_UINT_32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    d.range.indexCount = int(indexCount);
+    d.range = drawRange(indexCount);
     d.transform = readCommandField<Mat4>(r, R::kTransform);
     d.globalZ = globalZOrder;
     d.depth = depthKey;

@@ -11,6 +11,7 @@
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 #include "engine/renderer/RenderState.h"
+#include "particles3d/ParticleBufferRecords.h"
 
 namespace engine {
 
@@ -20,21 +21,16 @@ class Particle3DRender;
 class Texture2DProxy;
 class VertexBuffer;
 
-class Particle3DRenderProxy : public RefProxy {
+class Particle3DRenderProxy : public RefProxy, public ParticleBuffers {
 public:
     ~Particle3DRenderProxy() override;
     virtual bool init(Texture2DProxy* texture);
     virtual void draw(const std::uint8_t* record) {}
     virtual void setHSL(bool enabled, std::int16_t hue, std::int16_t saturation, std::int16_t lightness);
 
-    // Records 85 and 87: the twin takes the buffer's reference.
-    void adoptVertexBuffer(VertexBuffer* buffer);
-    void adoptIndexBuffer(IndexBuffer* buffer);
     // Record 91: the other twin's block, shared from then on.
     void shareStateBlockOf(const Particle3DRenderProxy& source);
 
-    IndexBuffer* indexBuffer = nullptr;
-    VertexBuffer* vertexBuffer = nullptr;
     Particle3DRender* owner = nullptr;  // cleared on the render thread before the twin goes
     StateBlock* stateBlock = nullptr;
     bool visible = true;
