@@ -7,6 +7,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "particles3d/PUMaterialCache.h"
 #include "particles3d/PUParticleSystem3D.h"
+#include "particles3d/PURendererCreators.h"
 #include "particles3d/PURender.h"
 #include "particles3d/PUScriptValues.h"
 #include "particles3d/PUTexturePaths.h"
@@ -15,7 +16,7 @@ namespace engine {
 namespace {
 
 std::map<std::string, PURendererCreator>& creators() {
-    static std::map<std::string, PURendererCreator> table;
+    static std::map<std::string, PURendererCreator> table = DefaultPURendererCreators();
     return table;
 }
 

@@ -13,30 +13,11 @@
 #include "particles3d/ParticleSystem3D.h"
 #include "particles3d/Particle3DRenderProxy.h"
 #include "tests/engine/2d/RenderGroupPixelSupport.h"
+#include "tests/particles3d/HandParticleSystem.h"
 #include "tests/engine/renderer/RenderGroupTestSupport.h"
 
 namespace engine::testing {
 namespace {
-
-// A system whose particles the test places by hand.
-class HandSystem : public ParticleSystem3D {
-public:
-    static HandSystem* create(std::uint32_t quota) {
-        return makeNode<HandSystem>([quota](HandSystem* s) {
-            s->setParticleQuota(quota);
-            s->getParticlePool().setQuota(quota);
-            return s->init();
-        });
-    }
-    int getAliveParticleCount() const override { return int(getParticlePool().active().size()); }
-    PUParticle3D* add(Vec3 position, float size, Vec4 colour) {
-        PUParticle3D* p = getParticlePool().take();
-        p->position = position;
-        p->width = p->height = p->depth = size;
-        p->color = colour;
-        return p;
-    }
-};
 
 class PUParticle3DRenderTest : public RenderGroupPixels {
 protected:
