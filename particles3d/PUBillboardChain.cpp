@@ -268,7 +268,9 @@ void PUBillboardChain::updateIndexBuffer() {
         for (std::uint32_t e = seg.head; e != seg.tail;) {
             const std::uint32_t next = e + 1 == max ? 0 : e + 1;
             const std::uint32_t b = 2 * (seg.start + e), n = 2 * (seg.start + next);
-            for (std::uint32_t index : {b, b + 1, n, b + 1, n + 1, n}) indices_.set(i++, index);
+            const std::uint32_t quad[6] = {b, b + 1, n, b + 1, n + 1, n};
+            indices_.setRun(i, quad);
+            i += 6;
             e = next;
         }
     }

@@ -137,23 +137,26 @@ void BuildPUQuadGeometry(PUBillboardSettings& s, const std::vector<PUParticle3D*
             rotation = perpendicularSelf ? t * RotationAbout(p->initialDirection, theta) : RotationAbout(axes.backward, theta);
         else if (perpendicularSelf)
             rotation = t;
+        // Texture coordinates turn about their rectangle's centre; unturned ones are kept.
+        const bool turnsTexture = s.rotationType != kRotateVertices && theta != 0;
         const Vec2 centre = (p->lbUV + p->rtUV) * 0.5f;
-        const float c = std::cos(theta), sn = std::sin(theta);
+        const float c = turnsTexture ? std::cos(theta) : 1, sn = turnsTexture ? std::sin(theta) : 0;
+        const bool rotates = s.rotationType == kRotateVertices || perpendicularSelf;
         for (int k = 0; k < 4; ++k) {
             Particle3DVertex& out = vertices[v + k];
-            const bool rotates = s.rotationType == kRotateVertices || perpendicularSelf;
             out.position = p->position + (rotates ? rotation.transformVector(corners[k]) : corners[k]);
-            if (s.rotationType == kRotateVertices) {
-                out.uv = uvs[k];
-            } else {
+            if (turnsTexture) {
                 const Vec2 d = uvs[k] - centre;
                 out.uv = Vec2{d.x * c - d.y * sn, d.x * sn + d.y * c} + centre;
+            } else {
+                out.uv = uvs[k];
             }
             out.color = p->color;
             if (view.gatherBounds) bounds.updateMinMax(out.position);
         }
         const std::uint32_t quad[6] = {v, v + 1, v + 3, v, v + 3, v + 2};
-        for (std::uint32_t q : quad) indices.set(i++, q);
+        indices.setRun(i, quad);
+        i += 6;
         v += 4;
     }
     vertices.resize(v);
@@ -217,7 +220,8 @@ void BuildPUSphereTemplate(std::uint16_t rings, std::uint16_t segments, std::uin
                 if (r == rings) continue;
                 const std::uint32_t m = s * perSphere + r * (segments + 1) + g;
                 const std::uint32_t six[6] = {m + segments + 1, m, m + segments, m + segments + 1, m + 1, m};
-                for (std::uint32_t x : six) indices.set(i++, x);
+                indices.setRun(i, six);
+                i += 6;
             }
         }
 }

@@ -27,6 +27,14 @@ public:
         if (wide_) wide32_[i] = value;
         else narrow16_[i] = std::uint16_t(value);
     }
+    // Values i to i + N - 1, with one width test for the run.
+    template <std::size_t N>
+    void setRun(std::size_t i, const std::uint32_t (&values)[N]) {
+        if (wide_)
+            for (std::size_t k = 0; k < N; ++k) wide32_[i + k] = values[k];
+        else
+            for (std::size_t k = 0; k < N; ++k) narrow16_[i + k] = std::uint16_t(values[k]);
+    }
     std::uint32_t operator[](std::size_t i) const { return wide_ ? wide32_[i] : narrow16_[i]; }
     const void* data() const { return wide_ ? static_cast<const void*>(wide32_.data()) : narrow16_.data(); }
 
