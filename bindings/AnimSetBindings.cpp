@@ -23,6 +23,7 @@
 #include "engine/2d/SpriteFrameCache.h"
 #include "particles2d/ParticleSystem.h"
 #include "script/PythonError.h"
+#include "spinenode/SpineAnimation.h"
 #include "spritex/AdvanceSprite.h"
 
 namespace engine::bindings {
@@ -205,6 +206,7 @@ WrapperKind wrapperKind(int type, Node* node) {
     case 5: return {objectType("CSprite"), static_cast<Sprite*>(dynamic_cast<Sprite*>(node))};
     case 2:
     case 3: return {objectType("CParticleSystem"), dynamic_cast<ParticleSystem*>(node)};
+    case 6: return {objectType("CSpineAnimation"), dynamic_cast<spine::SpineAnimation*>(node)};
     case 7: return {objectType("CAdvanceSprite"), dynamic_cast<AdvanceSprite*>(node)};
     case 8: return {&CAnimSetType, dynamic_cast<CAnimSet*>(node)};
     case 9: return {objectType("CShaderSprite"), dynamic_cast<ShaderSprite*>(node)};

@@ -1,6 +1,8 @@
 """An animation set of the sample: the sun and an animation sprite of the leaf read from
 hero.ani; the set pulses once (a key frame, then the end of its actions) and then spins for ever,
-the queued state."""
+the queued state. A second set, hero_spine.ani, holds the sample's Spine skeleton as one of its
+animations (its attachments drawn from the frames of a sheet), swings its arm for ever through
+the set's "SpineAnim" action line and is shown grey."""
 import C_publicEx
 
 import init
@@ -19,6 +21,13 @@ class AnimDemo:
         self.set.SetAnim("Pulse")
         self.set.AddAnim("Spin", True)
         init.say("demo: animation set %s states %s" % (self.set.GetAnimNameList(), self.set.GetAllStates()))
+        self.spine = C_publicEx.CAnimSet()
+        if self.spine.InitWithFile("hero_spine.ani", bShader=True):
+            self.spine.SetPos(160, 230)
+            scene.AddChild(self.spine, 2)
+            self.spine.SetAnim("Swing")
+            self.spine.SetGrey(True)
+            init.say("demo: spine animation set %s" % type(self.spine.GetAnimByName("skeleton")).__name__)
 
     def Key(self, name, word):
         init.say("demo: animation set key frame %s %s" % (name, word))

@@ -80,6 +80,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: armature file 5 loaded (1.0)", "demo: armature bones ['arm', 'body'] movements ['swing']",
                              "demo: armature started swing", "demo: armature arm tick at frame 20",
                              "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0",
+                             "demo: spine animation set CSpineAnimation",
                              "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
                              "demo: effect loop 1",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
@@ -158,6 +159,10 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     const std::array<int, 3> setLeaf = frame.at(160, 460 - 8);
     EXPECT_NEAR(setLeaf[0], leaf[0], 4);
     EXPECT_GT(setLeaf[1], setLeaf[0]);
+    // The animation set's Spine skeleton, grey: the block's yellow centre and red border.
+    EXPECT_EQ(frame.at(160, 206), (std::array<int, 3>{215, 215, 215}));
+    EXPECT_EQ(frame.at(145, 206), (std::array<int, 3>{78, 78, 78}));
+    EXPECT_EQ(frame.at(132, 206), background);
     // The effect's sparks rising from (360, 170), added onto the background (gold or, with its
     // HSL on, blue-green).
     int sparks = 0;
