@@ -23,6 +23,7 @@
 #include "bindings/BillBoardBindings.h"
 #include "bindings/DrawNode3DBindings.h"
 #include "bindings/MotionStreak3DBindings.h"
+#include "bindings/Animate3DBindings.h"
 #include "bindings/Effect3DBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/ParallaxNodeBindings.h"
@@ -101,6 +102,7 @@ void registerBindingTypes() {
     defineBillBoardType();
     defineDrawNode3DType();
     defineMotionStreak3DType();
+    defineAnimate3DType();
     defineEffect3DType();
     defineInputBoxType();
     defineWndInputManagerType();

@@ -12,6 +12,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "script/Call.h"
 #include "script/ExtendObjectTypes.h"
+#include "script/RefObject.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/AttachNode.h"
 #include "sprite3d/Skeleton3D.h"
@@ -248,6 +249,19 @@ PyObject* playAnimWithFrames(Sprite3D& sprite, PyObject* args, PyObject* kwargs)
     Py_RETURN_NONE;
 }
 
+// Runs a clip action beside the sprite's own playback; a path without a clip is an argument
+// error.
+PyObject* playSubAnim(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    const char* root = "";
+    float weight = 1.0f;
+    if (!parseArgs(args, kwargs, "s|fs", {"", "weight", "subBoneRoot"}, &path, &weight, &root)) return nullptr;
+    Animation3D* clip = Animation3D::create(path, "");
+    if (!clip) return Python::argumentError("Animation3D");
+    sprite.playSubAnim(clip, weight, root);
+    Py_RETURN_NONE;
+}
+
 // Installs the listed clips; false with the parse error set when the arguments do not parse.
 bool setAnims(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
     PyObject* list = nullptr;
@@ -325,6 +339,7 @@ void defineSprite3DType() {
             S::raw<"PlayAnim", playAnim>(),
             S::raw<"PlayAnimWithFrames", playAnimWithFrames>(),
             S::raw<"PlayAnimEx", playAnimEx>(),
+            S::raw<"PlaySubAnim", playSubAnim>(),
             S::raw<"SetAnims", setAnimsMethod>(),
             S::def<"StartAnim", [](Sprite3D& s) { s.ensureClipState().restartAnim(); }>(),
             S::def<"StopAnim", stopAnim>(),

@@ -10,6 +10,7 @@
 #include "engine/3d/MeshVertexData.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "sprite3d/Animate3D.h"
 #include "sprite3d/AttachNode.h"
 #include "sprite3d/Skeleton3D.h"
 
@@ -64,6 +65,15 @@ void Sprite3D::pauseAnim() {
 void Sprite3D::resumeAnim() {
     if (actionManager_) actionManager_->resumeTarget(this);
     scheduleUpdate();
+}
+
+Animate3D* Sprite3D::playSubAnim(Animation3D* clip, float weight, const std::string& rootBoneName) {
+    Animate3D* action = Animate3D::create(clip);
+    if (!action) return nullptr;
+    action->setSubBoneRoot(rootBoneName);
+    action->setWeight(weight);
+    runAction(action);
+    return action;
 }
 
 void Sprite3D::releaseModel() {

@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class Animate3D;
+class Animation3D;
 class AttachNode;
 class Mesh;
 class MeshVertexData;
@@ -144,6 +146,9 @@ public:
     // Advances the clip state and collects the time the meshes get at the next draw.
     void update(float dt) override;
     void pauseAnim();
+    // Runs an action over the clip, beside the sprite's own playback, for the bones under
+    // rootBoneName (all when empty); null without a clip.
+    Animate3D* playSubAnim(Animation3D* clip, float weight, const std::string& rootBoneName);
     void resumeAnim();
     Node& getClipNode() override { return *this; }
     Skeleton3D* getClipSkeleton() override { return skeleton_; }

@@ -28,7 +28,30 @@ void releaseAll(std::vector<Animation3D*>& clips) {
     for (Animation3D* clip : held) clip->release();
 }
 
-void applyPose(Bone3D& bone, const ClipPose& pose, const void* tag, float weight, bool isOverride) {
+}  // namespace
+
+ClipPose evaluateClipPose(const Animation3D::Curve& curve, float fraction, EvaluateType translate,
+                          EvaluateType rotate, EvaluateType scale) {
+    ClipPose pose;
+    if (curve.translateCurve) {
+        float t[3] = {0, 0, 0};
+        curve.translateCurve->evaluate(fraction, t, translate);
+        pose.translate = {t[0], t[1], t[2]}, pose.hasTranslate = true;
+    }
+    if (curve.rotCurve) {
+        float r[4] = {0, 0, 0, 1};
+        curve.rotCurve->evaluate(fraction, r, rotate);
+        pose.rotation = {r[0], r[1], r[2], r[3]}, pose.hasRotation = true;
+    }
+    if (curve.scaleCurve) {
+        float s[3] = {1, 1, 1};
+        curve.scaleCurve->evaluate(fraction, s, scale);
+        pose.scale = {s[0], s[1], s[2]}, pose.hasScale = true;
+    }
+    return pose;
+}
+
+void applyClipPose(Bone3D& bone, const ClipPose& pose, const void* tag, float weight, bool isOverride) {
     const float t[3] = {pose.translate.x, pose.translate.y, pose.translate.z};
     const float r[4] = {pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w};
     const float s[3] = {pose.scale.x, pose.scale.y, pose.scale.z};
@@ -36,7 +59,7 @@ void applyPose(Bone3D& bone, const ClipPose& pose, const void* tag, float weight
                            pose.hasScale ? s : nullptr, tag, weight, false, isOverride);
 }
 
-void applyPose(Node& node, const ClipPose& pose) {
+void applyClipPose(Node& node, const ClipPose& pose) {
     if (pose.hasTranslate) node.setPosition3D(pose.translate);
     if (pose.hasRotation) node.setRotationQuat(pose.rotation);
     if (pose.hasScale) {
@@ -45,8 +68,6 @@ void applyPose(Node& node, const ClipPose& pose) {
         node.setScaleZ(pose.scale.z);
     }
 }
-
-}  // namespace
 
 Sprite3DClipState::Sprite3DClipState(Sprite3DClipOwner& owner) : owner_(owner) {}
 
@@ -254,23 +275,7 @@ void Sprite3DClipState::beginClipTransition() {
 }
 
 ClipPose Sprite3DClipState::evaluatePose(const Animation3D::Curve& curve, float fraction) const {
-    ClipPose pose;
-    if (curve.translateCurve) {
-        float t[3] = {0, 0, 0};
-        curve.translateCurve->evaluate(fraction, t, translateEval_);
-        pose.translate = {t[0], t[1], t[2]}, pose.hasTranslate = true;
-    }
-    if (curve.rotCurve) {
-        float r[4] = {0, 0, 0, 1};
-        curve.rotCurve->evaluate(fraction, r, rotateEval_);
-        pose.rotation = {r[0], r[1], r[2], r[3]}, pose.hasRotation = true;
-    }
-    if (curve.scaleCurve) {
-        float s[3] = {1, 1, 1};
-        curve.scaleCurve->evaluate(fraction, s, scaleEval_);
-        pose.scale = {s[0], s[1], s[2]}, pose.hasScale = true;
-    }
-    return pose;
+    return evaluateClipPose(curve, fraction, translateEval_, rotateEval_, scaleEval_);
 }
 
 void Sprite3DClipState::snapshotClipPose() {
@@ -287,14 +292,14 @@ void Sprite3DClipState::applyAnimCurves() {
     if (!(blendWeight_ > 0)) return;
     const float fraction = sampleFraction();
     const void* tag = &owner_.getClipNode();
-    for (const auto& [bone, curve] : boneBindings_) applyPose(*bone, evaluatePose(*curve, fraction), tag, blendWeight_, false);
+    for (const auto& [bone, curve] : boneBindings_) applyClipPose(*bone, evaluatePose(*curve, fraction), tag, blendWeight_, false);
     for (const auto& [weak, curve] : nodeBindings_)
-        if (auto* node = static_cast<Node*>(weak->getTarget())) applyPose(*node, evaluatePose(*curve, fraction));
+        if (auto* node = static_cast<Node*>(weak->getTarget())) applyClipPose(*node, evaluatePose(*curve, fraction));
 }
 
 void Sprite3DClipState::fadeSnapshot() {
     keepBindingsCurrent();
-    for (const auto& [bone, pose] : snapshot_) applyPose(*bone, pose, getSnapshotTag(), 1 - blendWeight_, true);
+    for (const auto& [bone, pose] : snapshot_) applyClipPose(*bone, pose, getSnapshotTag(), 1 - blendWeight_, true);
 }
 
 bool Sprite3DClipState::callAnimCallback(int code) {

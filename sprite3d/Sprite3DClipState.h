@@ -49,6 +49,14 @@ struct ClipPose {
     bool hasScale = false;
 };
 
+// The curves' channels at a clip fraction, each with its interpolation.
+ClipPose evaluateClipPose(const Animation3D::Curve& curve, float fraction, EvaluateType translate,
+                          EvaluateType rotate, EvaluateType scale);
+// The pose as one weighted contribution of the tag's source.
+void applyClipPose(Bone3D& bone, const ClipPose& pose, const void* tag, float weight, bool isOverride);
+// The pose as the node's position, rotation and scale.
+void applyClipPose(Node& node, const ClipPose& pose);
+
 class Sprite3DClipState {
 public:
     enum State : std::int32_t { kIdle = 0, kPlaying = 1, kEnded = 2, kFading = 3 };

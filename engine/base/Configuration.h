@@ -90,6 +90,7 @@ public:
     int getMaxPointLightInShader() const { return maxPointLights_; }
     int getMaxSpotLightInShader() const { return maxSpotLights_; }
     int getAnimate3DQuality() const { return animate3DQuality_; }
+    void setAnimate3DQuality(int quality) { animate3DQuality_ = quality; }
     // Read by the window when it is created: ask for a multisampled frame buffer.
     bool isMultisampleEnabled() const { return multisample_; }
     bool isPvrV2AlphaPremultiplied() const { return pvrV2AlphaPremultiplied_; }

@@ -10,6 +10,7 @@
 #include "script/PyRef.h"
 #include "script/RefObject.h"
 #include "engine/3d/Bone3D.h"
+#include "sprite3d/Animate3D.h"
 #include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3D.h"
 #include "sprite3d/Sprite3DCache.h"
@@ -225,6 +226,101 @@ TEST_F(Sprite3DPlayback, ClipListsQualityPauseAndStop) {
     run("s.PauseAnim()\ns.ResumeAnim()\ns.StopAnim()");
     EXPECT_TRUE(clips->getClips().empty());
     EXPECT_EQ(clips->getState(), Sprite3DClipState::kIdle);
+}
+
+// CAnimate3D over the sprite's slide clip (1 s, root x 0 -> 1).
+class Animate3DBinding : public Sprite3DPlayback {
+protected:
+    void SetUp() override {
+        Sprite3DPlayback::SetUp();
+        run("from C_object import CAnimate3D");
+    }
+    Animate3D* action(const char* variable) {
+        Python::PyRef wrapper = eval(variable);
+        return dynamic_cast<Animate3D*>(Python::liveRef(wrapper.get()));
+    }
+    // The (times, values) of a blend-shape index's curve in the action's clip.
+    std::pair<std::vector<float>, std::vector<float>> keys(const char* variable, const std::string& target, int index) {
+        const Animation3D::BlendShapeCurves* curves = action(variable)->getAnimation()->getBlendShapeCurves().find(target);
+        if (!curves || !curves->count(index) || !curves->at(index)->weightCurve) return {};
+        const AnimationCurve<1>& curve = *curves->at(index)->weightCurve;
+        return {{curve.getKeytimes(), curve.getKeytimes() + curve.getCount()},
+                {curve.getValues(), curve.getValues() + curve.getCount()}};
+    }
+    using Keys = std::pair<std::vector<float>, std::vector<float>>;
+};
+
+TEST_F(Animate3DBinding, CreatedWholeRangedOrByFramesWithSpeedWeightAndRoot) {
+    run("whole = CAnimate3D(clip)\nranged = CAnimate3D(clip, fromTime=0.5, duration=2, weight=-2, subBoneRoot='root')\n"
+        "frames = CAnimate3D.CreateWithFrames(clip, endFrame=15, weight=3)");
+    EXPECT_EQ(evalText("(type(whole).__name__, whole.GetOriginalInterval(), ranged.GetOriginalInterval(), "
+                       "frames.GetOriginalInterval(), type(frames).__name__)"),
+              "('CAnimate3D', 1.0, 0.5, 0.5, 'CAnimate3D')");
+    EXPECT_FLOAT_EQ(action("ranged")->getWeight(), 2);
+    EXPECT_EQ(action("ranged")->getSubBoneRoot(), "root");
+    EXPECT_FLOAT_EQ(action("frames")->getWeight(), 3);
+    run("whole.SetSpeed(-2)");
+    EXPECT_EQ(evalText("(whole.GetSpeed(), whole.GetOriginalInterval())"), "(-2.0, 1.0)");
+    EXPECT_FLOAT_EQ(action("whole")->getDuration(), 0.5f);
+    EXPECT_EQ(evalText("(CAnimate3D.CreateWithFrames('none.c3t'), CAnimate3D.CreateWithFrames(clip, frameRate=0))"),
+              "(None, None)");
+    EXPECT_EQ(evalText("hasattr(whole, 'RunAction') or (hasattr(whole, 'Clone') and hasattr(whole, 'Entrust'))"),
+              "True");
+}
+
+TEST_F(Animate3DBinding, ADeadActionAnswersNoneWithAWarning) {
+    run("dead = CAnimate3D('none.c3t')");
+    EXPECT_EQ(action("dead"), nullptr);
+    for (const char* method : {"SetSpeed", "SetWeight"}) {
+        SCOPED_TRACE(method);
+        const std::string line = std::string("Warning: Animate3D ") + method + " failed!";
+        const int before = logCount(line);
+        EXPECT_EQ(evalText(std::string("dead.") + method + "(2)"), "None");
+        EXPECT_EQ(logCount(line) - before, 1);
+    }
+    EXPECT_EQ(evalText("dead.GetSpeed()"), "None");
+}
+
+TEST_F(Animate3DBinding, RunOnASpriteItMovesTheBonesAndPlaySubAnimRunsOne) {
+    run("a = CAnimate3D(clip)\na.StartWithTarget(s)\na.Step(0.5)");
+    EXPECT_NEAR(rootX(), 0.5f, 1e-5f);
+    run("s.RunAction(CAnimate3D(clip))");
+    EXPECT_EQ(sprite("s")->getNumberOfRunningActions(), 1u);
+    run("s.PlaySubAnim(clip, weight=2, subBoneRoot='root')");
+    EXPECT_EQ(sprite("s")->getNumberOfRunningActions(), 2u);
+    EXPECT_EQ(sprite("s")->getClipState(), nullptr) << "the sprite's own player stays unused";
+    CapturedErrors errors;
+    EXPECT_EQ(raised("s.PlaySubAnim('none.c3t')"), "TypeError") << "no clip is an argument error";
+    EXPECT_EQ(sprite("s")->getNumberOfRunningActions(), 2u);
+}
+
+TEST_F(Animate3DBinding, BlendShapeKeysBecomeSortedPercentCurvesOverTheLastTime) {
+    run("e = CAnimate3D.CreateEmpty()\ne.AddBlendShapeKeys('face', {0.0: {3: 0.0}, 2.0: {3: 1.0}})");
+    EXPECT_EQ(keys("e", "face", 3), (Keys{{0, 1}, {0, 100}}));
+    EXPECT_EQ(evalText("e.GetOriginalInterval()"), "2.0");
+    EXPECT_FLOAT_EQ(action("e")->getAnimation()->getDuration(), 2);
+
+    run("e.AddBlendShapeKeys('face', {0.0: {1: 0.5}})");
+    EXPECT_EQ(keys("e", "face", 1), (Keys{{0}, {50}})) << "a last time of 0 counts as 1";
+    EXPECT_EQ(evalText("e.GetOriginalInterval()"), "1.0");
+
+    // Times that fall in the dictionary's order are sorted; an index missing at a time is 0 there.
+    run("e.AddBlendShapeKeys('mouth', {4.0: {1: 1.0}, 0.0: {1: 0.5, 2: 0.25}, 2.0: {2: 1.0}})");
+    EXPECT_EQ(keys("e", "mouth", 1), (Keys{{0, 0.5f, 1}, {50, 0, 100}}));
+    EXPECT_EQ(keys("e", "mouth", 2), (Keys{{0, 0.5f, 1}, {25, 100, 0}}));
+
+    // A replaced curve is let go.
+    AnimationCurve<1>* old = action("e")->getAnimation()->getBlendShapeCurves().find("mouth")->at(1)->weightCurve;
+    old->retain();
+    const int held = old->getReferenceCount();
+    run("e.AddBlendShapeKeys('mouth', {0.0: {1: 1.0}})");
+    EXPECT_EQ(old->getReferenceCount(), held - 1);
+    old->release();
+    EXPECT_EQ(keys("e", "mouth", 1), (Keys{{0}, {100}}));
+
+    EXPECT_EQ(raised("e.AddBlendShapeKeys('face', {0.0: 5})"), "TypeError");
+    EXPECT_EQ(raised("e.AddBlendShapeKeys('face', {'a': {1: 1.0}})"), "TypeError");
+    EXPECT_EQ(keys("e", "face", 1), (Keys{{0}, {50}})) << "a bad dictionary changes nothing";
 }
 
 TEST_F(Sprite3DBinding, BlendShapeWeightsMustBeADict) {

@@ -17,8 +17,11 @@
 namespace engine {
 namespace {
 
+using test::blendedX;
 using test::boneRecord;
 using test::records;
+using test::slideClip;
+using Keys = std::vector<Animation3DData::Key<Vec3>>;
 
 // hip -> arm, both at the origin.
 Skeleton3D* bodySkeleton() {
@@ -54,24 +57,6 @@ struct TestSprite : Sprite3DClipOwner {
     int posesApplied = 0;
     Sprite3DClipState clips;
 };
-
-// The x of the bone's blended contributions (which this consumes).
-float blendedX(Bone3D& bone) {
-    bone.updateLocalMat();
-    return bone.getLocalMat().m[12];
-}
-
-using Keys = std::vector<Animation3DData::Key<Vec3>>;
-
-// A clip of the given seconds moving each named bone along x from `from` to `to`.
-Animation3D* slideClip(float duration, std::vector<std::string> bones = {"hip"}, float from = 0, float to = 10) {
-    Animation3DData data;
-    data.totalTime = duration;
-    for (const std::string& bone : bones) data.translationKeys[bone] = Keys{{0, {from, 0, 0}}, {1, {to, 0, 0}}};
-    Animation3D* clip = Animation3D::createEmpty();
-    EXPECT_TRUE(clip->init(data));
-    return clip;
-}
 
 class ClipStateTest : public test::RefPoolTest {
 protected:
