@@ -1,13 +1,19 @@
 #include "bindings/ExtendModule.h"
 
+#include <memory>
+#include <utility>
+
 #include "bindings/ActionBindings.h"
 #include "bindings/BindingFrame.h"
 #include "bindings/BindingValues.h"
+#include "bindings/HeldTarget.h"
 #include "bindings/ScriptCallFunc.h"
 #include "engine/2d/ActionInstant.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
+#include "script/Call.h"
 #include "script/PythonError.h"
+#include "sprite3d/Animation3D.h"
 
 namespace engine::bindings {
 namespace {
@@ -62,8 +68,29 @@ PyObject* addExecJob(PyObject*, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+// LoadAnimation3DAsync(path, callback, callbackParam): preloads the file's first clip; the
+// callback gets (1 or 0, callbackParam) on a later game-thread pass.
+PyObject* loadAnimation3DAsync(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    PyObject *callback = Py_None, *param = Py_None;
+    if (!parseArgs(args, kwargs, "sOO:LoadAnimation3DAsync", {"", "", ""}, &path, &callback, &param)) return nullptr;
+    Animation3DCache::LoadCallback done;
+    if (PyCallable_Check(callback)) {
+        done = [held = std::make_shared<HeldTarget>(callback), param = Python::PyRef::borrow(param)](bool loaded) {
+            if (const Python::PyRef target = held->callable())
+                Python::callObject(target.get(), nullptr, nullptr, "(BO)", static_cast<unsigned char>(loaded),
+                                   param.get());
+        };
+    }
+    Animation3DCache::getInstance()->loadAnimAsync(path, std::move(done));
+    Py_RETURN_NONE;
+}
+
 PyMethodDef kMethods[] = {
     {"AddExecJob", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(addExecJob)), METH_VARARGS | METH_KEYWORDS,
+     ""},
+    {"LoadAnimation3DAsync",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(loadAnimation3DAsync)), METH_VARARGS | METH_KEYWORDS,
      ""},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -3,6 +3,7 @@
 // rotation and scale curves, plus blend-shape weight curves per mesh. Clips loaded by path
 // are shared through Animation3DCache under path + "#" + clip name. Curve maps iterate in the
 // order their names first appear. Game thread.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ public:
     float getDuration() const { return duration_; }
     void setDuration(float seconds) { duration_ = seconds; }
     const std::string& getSourceName() const { return sourceName_; }
+    void setSourceName(const std::string& name) { sourceName_ = name; }
 
 private:
     Animation3D() = default;
@@ -83,11 +85,19 @@ private:
 // The process-wide clip cache; every stored clip is retained once.
 class Animation3DCache {
 public:
+    // Game thread: true when the clip is in the cache. It may hold script objects; it is kept,
+    // called and destroyed on the game thread only.
+    using LoadCallback = std::function<void(bool loaded)>;
+
     static Animation3DCache* getInstance();
     Animation3D* getAnimation(const std::string& key) const;
     // Nothing happens when the key is present.
     void addAnimation(const std::string& key, Animation3D* clip);
     void removeAllAnimations();
+    // Caches the file's first clip under path + "#": read on worker 0, built on the game
+    // thread. The callback always comes later, from the game thread's queues, never inside
+    // this call; a request the stopping worker refuses is reported and called back with false.
+    void loadAnimAsync(const std::string& path, LoadCallback callback);
     std::size_t size() const { return clips_.size(); }
 
 private:

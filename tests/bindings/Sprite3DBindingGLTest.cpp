@@ -1,5 +1,6 @@
 // CSprite3D through scripts, as start-up places it in C_object: creation with and without a
-// file, loading and its failures, mesh data from lists, bounds, bones, mesh lists and culling.
+// file, loading and its failures, mesh data from lists, bounds, bones, mesh lists and culling;
+// clip playback, clip actions and clip preloads.
 #include "ResourceGLHost.h"
 #include "animset/AnimFileCache.h"
 #include "bindings/AnimSetBindings.h"
@@ -7,6 +8,9 @@
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
 #include "sprite3d/Animation3D.h"
+#include "bindings/ExtendModule.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "script/BuiltinModules.h"
 #include "script/PyRef.h"
 #include "script/RefObject.h"
 #include "engine/3d/Bone3D.h"
@@ -15,6 +19,7 @@
 #include "sprite3d/Sprite3D.h"
 #include "sprite3d/Sprite3DCache.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -321,6 +326,83 @@ TEST_F(Animate3DBinding, BlendShapeKeysBecomeSortedPercentCurvesOverTheLastTime)
     EXPECT_EQ(raised("e.AddBlendShapeKeys('face', {0.0: 5})"), "TypeError");
     EXPECT_EQ(raised("e.AddBlendShapeKeys('face', {'a': {1: 1.0}})"), "TypeError");
     EXPECT_EQ(keys("e", "face", 1), (Keys{{0}, {50}})) << "a bad dictionary changes nothing";
+}
+
+// Clip preloads through C_extend, as a game calls them.
+class ClipPreload : public Sprite3DPlayback {
+protected:
+    void SetUp() override {
+        Sprite3DPlayback::SetUp();
+        Animation3DCache::getInstance()->removeAllAnimations();
+        ASSERT_NE(Python::installModule("C_extend", PyInit_C_extend), nullptr);
+        run("import C_extend, shutil, gc\ngot = []\ndef heard(flag, param): got.append((flag, param))");
+    }
+    void TearDown() override {
+        Animation3DCache::getInstance()->removeAllAnimations();
+        Sprite3DPlayback::TearDown();
+    }
+    // Frames until the script saw `count` callbacks.
+    void waitForCallbacks(int count) {
+        ASSERT_TRUE(stepUntil([&] { frames(1); }, [&] { return evalLong("len(got)") >= count; }));
+    }
+    std::string cacheKey(const char* variable) { return evalText(variable) + "#"; }
+};
+
+TEST_F(ClipPreload, AFileIsReadOnTheWorkerCachedAndCalledBackLaterWithItsParam) {
+    EXPECT_EQ(evalText("(C_extend.LoadAnimation3DAsync(clip, heard, 'p'), got)"), "(None, [])")
+        << "never inside the call";
+    waitForCallbacks(1);
+    EXPECT_EQ(evalText("got"), "[(1, 'p')]");
+    const Animation3D* cached = Animation3DCache::getInstance()->getAnimation(cacheKey("clip"));
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->getSourceName(), cacheKey("clip"));
+    EXPECT_FLOAT_EQ(cached->getDuration(), 1);
+    ASSERT_NE(cached->getBoneCurveByName("root"), nullptr);
+
+    // Cached now: no read, still a later callback; None as param.
+    EXPECT_EQ(evalText("(C_extend.LoadAnimation3DAsync(clip, heard, None), got)"), "(None, [(1, 'p')])");
+    waitForCallbacks(2);
+    EXPECT_EQ(evalText("got"), "[(1, 'p'), (1, None)]");
+    EXPECT_EQ(Animation3DCache::getInstance()->getAnimation(cacheKey("clip")), cached);
+}
+
+TEST_F(ClipPreload, AMissingFileLogsBothLinesAndCallsBackZero) {
+    CapturedErrors errors;
+    run("C_extend.LoadAnimation3DAsync('missing.c3t', heard, 'x')");
+    EXPECT_EQ(errors.count("Animation3DCache::loadAnimAsync file not found!"), 1) << errors.joined();
+    waitForCallbacks(1);
+    EXPECT_EQ(evalText("got"), "[(0, 'x')]");
+    EXPECT_EQ(errors.count("Can not load animation3D!"), 1) << errors.joined();
+    EXPECT_EQ(errors.count("engine::Animation3DCache::loadAnimAsyncTask"), 1) << errors.joined();
+    EXPECT_EQ(Animation3DCache::getInstance()->size(), 0u);
+}
+
+TEST_F(ClipPreload, NoCallbackOrADeadInstanceStillCachesTheClipAndCallsNothing) {
+    run("other = shutil.copy(clip, os.path.join(folder, 'other.c3t'))\n"
+        "class Listener:\n    def heard(self, flag, param): got.append(('method', flag))\n"
+        "live = Listener()\ngone = Listener()\n"
+        "C_extend.LoadAnimation3DAsync(other, None, 'unused')\n"
+        "C_extend.LoadAnimation3DAsync(clip, gone.heard, 1)\n"
+        "del gone\ngc.collect()\n"
+        "C_extend.LoadAnimation3DAsync(clip, live.heard, 2)");
+    waitForCallbacks(1);
+    frames(3);
+    EXPECT_EQ(evalText("got"), "[('method', 1)]") << "only the live instance is called";
+    EXPECT_NE(Animation3DCache::getInstance()->getAnimation(cacheKey("other")), nullptr);
+    EXPECT_NE(Animation3DCache::getInstance()->getAnimation(cacheKey("clip")), nullptr);
+    EXPECT_EQ(raised("C_extend.LoadAnimation3DAsync(clip, heard)"), "TypeError");
+}
+
+TEST_F(ClipPreload, ARequestTheStoppingWorkerRefusesIsReportedAndCalledBackZeroOnce) {
+    ThreadTaskManager::getInstance()->getThreadTasks(0)->stop();
+    CapturedErrors errors;
+    run("import weakref\nclass Param: pass\nheld = Param()\nprobe = weakref.ref(held)\n"
+        "C_extend.LoadAnimation3DAsync(clip, heard, held)\ndel held");
+    EXPECT_EQ(errors.count("worker 0 is stopping"), 1) << errors.joined();
+    waitForCallbacks(1);
+    frames(3);
+    EXPECT_EQ(evalText("[flag for flag, param in got]"), "[0]");
+    EXPECT_EQ(evalLong("got.clear() is None and gc.collect() >= 0 and probe() is None"), 1) << "the param is let go";
 }
 
 TEST_F(Sprite3DBinding, BlendShapeWeightsMustBeADict) {
