@@ -200,11 +200,8 @@ TEST(BatchRecordReservation, ARecordTheBufferCannotHoldIsReportedAndNothingIsWri
         EXPECT_EQ(errors.count("cbq space alloc failed!"), 1);
         EXPECT_EQ(buffer.getUsedSize(), 0u);
     }
-#ifdef ZQ_SANITIZED
-    GTEST_SKIP() << "a sanitizer's allocator stops the process on a refused allocation";
-#endif
     // The buffer itself refusing to grow: a strip of 64 MiB under an address-space limit.
-    SKIP_UNDER_SANITIZER("an address-space limit starves the sanitizer's own allocator");
+    SKIP_UNDER_SANITIZER("a sanitizer's allocator stops the process on a refused allocation");
     constexpr std::uint32_t kVertices = (64u << 20) / 24;
     auto* strip = static_cast<RibbonVertex*>(std::calloc(kVertices, sizeof(RibbonVertex)));
     ASSERT_NE(strip, nullptr);
