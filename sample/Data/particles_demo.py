@@ -11,7 +11,7 @@ class ParticlesDemo:
         self.fountain = C.CParticleSystemQuad(filePath="fountain.plist")
         init.say("demo: particles duration %.1f additive %d" % (self.fountain.GetDuration(),
                                                              self.fountain.IsBlendAdditive()))
-        self.fountain.SetPos(420, 480)
+        self.fountain.SetPos(100, 260)
         self.fountain.SetOnFinishTarget(self.Finished, "fountain")
         scene.AddChild(self.fountain, 2)
         self.runs = 0
