@@ -16,6 +16,7 @@
 #include "script/RefObject.h"
 #include "engine/window/Touch.h"
 #include "engine/base/Scheduler.h"
+#include "windows/ChatWnd.h"
 
 namespace engine::bindings {
 
@@ -278,7 +279,7 @@ PyObject* getComponent(Node& node, std::string name) {
 
 // A touch's point in the scene's coordinates.
 Vec2 touchPoint(const Touch* touch) {
-    const dmath::Vec2 gl = Director::getInstance()->convertToGL(touch->getLocationInView());
+    const dmath::Vec2 gl = touchLocationGL(touch->getLocationInView(), touch->isFromChatWindow() != 0);
     return {gl.x, gl.y};
 }
 Vec2 convertTouch(Node& node, Touch* touch) { return node.convertToNodeSpace(touchPoint(touch)); }

@@ -6,6 +6,7 @@
 #include "script/Call.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
+#include "windows/ChatWnd.h"
 
 namespace engine::bindings {
 
@@ -19,7 +20,7 @@ using E = Methods<Event, "Event">;
 using Python::PyRef;
 
 Vec2 toVec2(dmath::Vec2 p) { return {p.x, p.y}; }
-Vec2 toGL(dmath::Vec2 p) { return toVec2(Director::getInstance()->convertToGL(p)); }
+Vec2 toGL(const Touch& t, dmath::Vec2 p) { return toVec2(touchLocationGL(p, t.isFromChatWindow() != 0)); }
 
 int initTouch(PyObject* self, PyObject*, PyObject*) {
     Python::warnIfInitialised(self);
@@ -119,9 +120,9 @@ void defineTouchTypes() {
     PyMethodDef* touch = buildTable(
         {
             T::def<"Index", [](Touch& t) { return t.getId(); }, "getID">(),
-            T::def<"GetLocation", [](Touch& t) { return toGL(t.getLocationInView()); }, "getLocation">(),
+            T::def<"GetLocation", [](Touch& t) { return toGL(t, t.getLocationInView()); }, "getLocation">(),
             T::def<"GetLocationInView", [](Touch& t) { return toVec2(t.getLocationInView()); }, "getLocationInView">(),
-            T::def<"GetPreviousLocation", [](Touch& t) { return toGL(t.getPreviousLocationInView()); }>(),
+            T::def<"GetPreviousLocation", [](Touch& t) { return toGL(t, t.getPreviousLocationInView()); }>(),
             T::def<"GetPreviousLocationInView", [](Touch& t) { return toVec2(t.getPreviousLocationInView()); }>(),
             T::def<"GetCurrentForce", [](Touch& t) { return t.getCurrentForce(); }>(),
             T::def<"GetMaxForce", [](Touch& t) { return t.getMaxForce(); }>(),

@@ -9,7 +9,9 @@
 
 #include "engine/2d/Node.h"
 #include "engine/2d/RenderTexture.h"
+#include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/Director.h"
 #include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
@@ -18,6 +20,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureReadback.h"
 #include "engine/window/GLViewImpl.h"
+#include "engine/window/InputDispatcher.h"
 #include "engine/window/KeyboardCodes.h"
 #include "platform/NotAvailable.h"
 #include "script/Call.h"
@@ -72,6 +75,18 @@ chat::Rect workArea(GLFWwindow* window) {
 bool shownAndNotMinimised(GLFWwindow* window) {
     return window && glfwGetWindowAttrib(window, GLFW_VISIBLE) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
 }
+
+// The chat dispatcher's scene-graph order: the chat root's.
+class ChatDrawOrder : public SceneGraphOrder {
+public:
+    explicit ChatDrawOrder(Node* const& root) : root_(root) {}
+    void collectDrawOrder(std::vector<DirectorNode*>& nodes) override {
+        if (root_) engine::collectDrawOrder(root_, nodes);
+    }
+
+private:
+    Node* const& root_;
+};
 
 ChatWnd* chatOf(GLFWwindow*) { return ChatWnd::isShowing() ? ChatWnd::getInstance() : nullptr; }
 
@@ -133,7 +148,22 @@ void installCallbacks(GLFWwindow* window) {
 
 }  // namespace
 
-ChatWnd::ChatWnd(GLViewImpl* view) : view_(view) {}
+ChatWnd::ChatWnd(GLViewImpl* view)
+    : view_(view), dispatcher_(EventDispatcher::create()), drawOrder_(std::make_unique<ChatDrawOrder>(root_)) {
+    dispatcher_->setSceneGraphOrder(drawOrder_.get());
+    dispatcher_->setEnabled(false);
+    touches_ = std::make_unique<ChatTouches>(*dispatcher_);
+    Node::setChatEventDispatcher(dispatcher_);
+}
+
+dmath::Vec2 ChatWnd::convertToGL(dmath::Vec2 point) {
+    const int height = s_chatWnd ? s_chatWnd->clientHeight_ : 0;
+    return {point.x, static_cast<float>(height) - point.y};
+}
+
+dmath::Vec2 touchLocationGL(dmath::Vec2 pointInView, bool fromChatWindow) {
+    return fromChatWindow ? ChatWnd::convertToGL(pointInView) : Director::getInstance()->convertToGL(pointInView);
+}
 
 void ChatWnd::createForView(GLViewImpl* view) {
     if (s_chatWnd || !view || !view->getWindow()) return;
@@ -208,6 +238,7 @@ void ChatWnd::createWindow(int width, int height, int maxWidth) {
     if (!root_) {
         root_ = Node::create();
         root_->retain();
+        root_->setChatWndNode(true);
         root_->onEnter();  // running, as if it had entered a scene
     }
     if (maxWidth == 0) {
@@ -325,6 +356,7 @@ int ChatWnd::setCursor(int type) {
 void ChatWnd::setRoot(Node* node) {
     if (node == content_ || !root_) return;
     if (content_) root_->removeChild(content_, true);
+    dispatcher_->setEnabled(node != nullptr);
     if (node) root_->addChild(node);
     content_ = node;
 }
@@ -354,13 +386,22 @@ void ChatWnd::onMainWndMove() {
 
 void ChatWnd::onMouseEvent(const ChatMouseRecord& record) {
     int button = record.button;
+    const int id = 0;
     if (record.type == ChatMouseRecord::kDown) {
         input_.heldButton = record.button;
         input_.buttonHeld = true;
+        const std::uint8_t mode = record.button == 1 ? Touch::kRightButton
+                                  : record.button == 2 ? Touch::kMiddleButton
+                                                       : Touch::kPlain;
+        touches_->begin(1, &id, &mode, &record.x, &record.y);
     } else if (record.type == ChatMouseRecord::kUp) {
-        input_.buttonHeld = false;
+        if (input_.buttonHeld) {
+            input_.buttonHeld = false;
+            touches_->end(ChatTouches::kEnded, 1, &id, &record.x, &record.y);
+        }
     } else if (record.type == ChatMouseRecord::kMove) {
         button = input_.buttonHeld ? input_.heldButton : 0;
+        if (input_.buttonHeld) touches_->move(1, &id, &record.x, &record.y);
     }
     callListener("OnMouseEvent", "(iiffBf)", record.type, button, static_cast<double>(record.x),
                  static_cast<double>(clientHeight_ - record.y), static_cast<int>(record.wheelDirection),
@@ -453,11 +494,15 @@ void ChatWnd::releaseRender() {
 ChatWnd::~ChatWnd() {
     delete renderer_;
     dropContent();
+    touches_.reset();
+    Node::setChatEventDispatcher(nullptr);
     if (renderTexture_) renderTexture_->release();
     if (root_) {
         root_->onExit();
         root_->release();
     }
+    root_ = nullptr;
+    dispatcher_->release();
 }
 
 }  // namespace engine

@@ -5,20 +5,25 @@
 // side, or docked within the work area), and its input reaches the script listener. One
 // object for the process, made hidden at start-up; game thread only.
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "engine/base/DirectorMath.h"
 #include "engine/base/Ref.h"
 #include "script/PythonApi.h"
 #include "windows/ChatWndInput.h"
+#include "windows/ChatTouches.h"
 
 struct GLFWwindow;
 
 namespace engine {
 
 class ChatWndRenderer;
+class EventDispatcher;
 class GLViewImpl;
 class Node;
 class RenderTexture;
+class SceneGraphOrder;
 
 class ChatWnd : public Ref {
 public:
@@ -31,6 +36,8 @@ public:
                                   int maxWidth, bool nearParentWithoutBorder, int distanceToParent);
     static void DestroyChatWnd();
     static bool isShowing();
+    // A chat touch's point in the chat scene: y measured from the bottom of the client area.
+    static dmath::Vec2 convertToGL(dmath::Vec2 point);
 
     ~ChatWnd() override;
 
@@ -99,6 +106,13 @@ private:
     ChatWndRenderer* renderer_ = nullptr;
     RenderTexture* renderTexture_ = nullptr;
     ChatInput input_;
+    EventDispatcher* dispatcher_ = nullptr;  // the chat scene's own
+    std::unique_ptr<SceneGraphOrder> drawOrder_;
+    std::unique_ptr<ChatTouches> touches_;
 };
+
+// A touch's location in its scene: the chat window's touches convert by the chat window, the
+// others by the director.
+dmath::Vec2 touchLocationGL(dmath::Vec2 pointInView, bool fromChatWindow);
 
 }  // namespace engine

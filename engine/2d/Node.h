@@ -23,6 +23,7 @@ class ActionManager;
 class Camera;
 class Component;
 class ComponentContainer;
+class EventDispatcher;
 class Event;
 class EventListener;
 class Touch;
@@ -317,6 +318,12 @@ public:
     virtual void onTouchesEnded(const std::vector<Touch*>& touches, Event* event);
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
     void setTouchEnabled(bool enabled);
+    // Nodes of the chat window's scene send their listeners to the chat window's dispatcher;
+    // the mark is set on the chat root and taken over by every node that enters below it.
+    void setChatWndNode(bool on) { chatWndNode_ = on; }
+    bool isChatWndNode() const { return chatWndNode_; }
+    static void setChatEventDispatcher(EventDispatcher* dispatcher);
+    EventDispatcher* eventDispatcher() const;
     bool isTouchEnabled() const { return touchEnabled_; }
     // kTouchModeOneByOne: one touch at a time; any other mode (0 among them): all touches at once.
     static constexpr int kTouchModeOneByOne = 1;
@@ -461,6 +468,7 @@ protected:
     int touchMode_ = kTouchModeOneByOne;
     bool swallowsTouches_ = true;
     bool touchEnabled_ = false;
+    bool chatWndNode_ = false;
     int scriptType_ = 0;  // 1 when a script handler was installed at construction
     // The records the children wrote in the previous pass, while nothing changed (NodeRetained.cpp).
     RetainedChildRecords* retainedRecords_ = nullptr;

@@ -39,7 +39,7 @@ void Node::onTouchesCancelled(const std::vector<Touch*>& touches, Event* event) 
 void Node::setTouchEnabled(bool enabled) {
     if (enabled == touchEnabled_) return;
     touchEnabled_ = enabled;
-    EventDispatcher* dispatcher = EventDispatcher::getInstance();
+    EventDispatcher* dispatcher = eventDispatcher();
     if (!enabled) {
         if (touchListener_) dispatcher->removeEventListener(touchListener_);
         touchListener_ = nullptr;
@@ -67,7 +67,7 @@ void Node::setTouchEnabled(bool enabled) {
 
 void Node::renewTouchListener() {
     if (!touchEnabled_) return;
-    if (touchListener_) EventDispatcher::getInstance()->removeEventListener(touchListener_);
+    if (touchListener_) eventDispatcher()->removeEventListener(touchListener_);
     touchListener_ = nullptr;
     touchEnabled_ = false;
     setTouchEnabled(true);

@@ -24,6 +24,16 @@ std::uint32_t nodeNameHash(const std::string& name) {
 
 Node* Node::create() { return createNode<Node>(); }
 
+namespace {
+EventDispatcher* g_chatDispatcher = nullptr;
+}  // namespace
+
+void Node::setChatEventDispatcher(EventDispatcher* dispatcher) { g_chatDispatcher = dispatcher; }
+
+EventDispatcher* Node::eventDispatcher() const {
+    return chatWndNode_ && g_chatDispatcher ? g_chatDispatcher : EventDispatcher::getInstance();
+}
+
 Node::Node() {
     scriptType_ = nodeScriptTypeAtConstruction();
     scheduler_ = sceneScheduler();
@@ -43,7 +53,7 @@ Node::~Node() {
     scheduler_->unscheduleAllForTarget(this);
     actionManager_->release();
     scheduler_->release();
-    EventDispatcher::getInstance()->removeEventListenersForTarget(this);
+    eventDispatcher()->removeEventListenersForTarget(this);
     delete additionalTransform_;
     delete retainedRecords_;
     delete inverse_;
@@ -294,6 +304,10 @@ void Node::setSecondDrawOrderRecursive(int order) {
 // ---- life cycle ----
 
 void Node::onEnter() {
+    if (parent_ && parent_->chatWndNode_ && !chatWndNode_) {
+        chatWndNode_ = true;
+        renewTouchListener();  // a listener made before entering moves to the chat dispatcher
+    }
     enterComponents();
     isTransitionFinished_ = false;
     for (Node* child : std::vector<Node*>(children_)) child->onEnter();
@@ -319,7 +333,7 @@ void Node::onExit() {
 }
 
 void Node::onExitAndCleanup() {
-    EventDispatcher::getInstance()->pauseEventListenersForTarget(this);
+    eventDispatcher()->pauseEventListenersForTarget(this);
     running_ = false;
     stopAllActions();
     unscheduleAllCallbacks();
@@ -335,7 +349,7 @@ void Node::cleanup() {
 void Node::destroy() {
     destroyed_ = true;
     running_ = false;
-    EventDispatcher::getInstance()->pauseEventListenersForTarget(this);
+    eventDispatcher()->pauseEventListenersForTarget(this);
     stopAllActions();
     unscheduleAllCallbacks();
     for (Node* child : std::vector<Node*>(children_)) child->destroy();
@@ -344,13 +358,13 @@ void Node::destroy() {
 void Node::pause() {
     scheduler_->pauseTarget(this);
     actionManager_->pauseTarget(this);
-    EventDispatcher::getInstance()->pauseEventListenersForTarget(this);
+    eventDispatcher()->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
     scheduler_->resumeTarget(this);
     actionManager_->resumeTarget(this);
-    EventDispatcher::getInstance()->resumeEventListenersForTarget(this);
+    eventDispatcher()->resumeEventListenersForTarget(this);
 }
 
 // ---- actions and schedules ----

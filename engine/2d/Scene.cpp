@@ -43,35 +43,35 @@ private:
 
 namespace {
 
-// The dispatcher's scene-graph order: the running scene's visible nodes in drawing order, which
-// is the visit order stable-sorted by global Z, as the renderer sorts their commands.
+void collectVisible(Node* node, std::vector<Node*>& nodes) {
+    if (!node->isVisible()) return;
+    node->sortAllChildren();
+    const std::vector<Node*>& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectVisible(children[i], nodes);
+    nodes.push_back(node);
+    for (; i < children.size(); ++i) collectVisible(children[i], nodes);
+}
+
+// The dispatcher's scene-graph order: the running scene's.
 class RunningSceneDrawOrder : public SceneGraphOrder {
 public:
     void collectDrawOrder(std::vector<DirectorNode*>& nodes) override {
-        Scene* scene = Scene::getRunningScene();
-        if (!scene) return;
-        std::vector<Node*> visited;
-        collect(scene, visited);
-        std::stable_sort(visited.begin(), visited.end(),
-                         [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
-        nodes.insert(nodes.end(), visited.begin(), visited.end());
-    }
-
-private:
-    static void collect(Node* node, std::vector<Node*>& nodes) {
-        if (!node->isVisible()) return;
-        node->sortAllChildren();
-        const std::vector<Node*>& children = node->getChildren();
-        std::size_t i = 0;
-        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collect(children[i], nodes);
-        nodes.push_back(node);
-        for (; i < children.size(); ++i) collect(children[i], nodes);
+        if (Scene* scene = Scene::getRunningScene()) engine::collectDrawOrder(scene, nodes);
     }
 };
 
 RunningSceneDrawOrder g_drawOrder;
 
 }  // namespace
+
+void collectDrawOrder(Node* root, std::vector<DirectorNode*>& nodes) {
+    std::vector<Node*> visited;
+    collectVisible(root, visited);
+    std::stable_sort(visited.begin(), visited.end(),
+                     [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
+    nodes.insert(nodes.end(), visited.begin(), visited.end());
+}
 
 Scene* Scene::create() { return createNode<Scene>(); }
 

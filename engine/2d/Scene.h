@@ -52,6 +52,10 @@ public:
 // Null: no shadow passes.
 void setShadowPassSource(ShadowPassSource* source);
 
+// The visible nodes under root in drawing order: the visit order stable-sorted by global Z, as
+// the renderer sorts their commands (the dispatchers' scene-graph order).
+void collectDrawOrder(Node* root, std::vector<DirectorNode*>& nodes);
+
 class Scene : public Node {
 public:
     static Scene* create();

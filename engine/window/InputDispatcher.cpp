@@ -38,6 +38,8 @@ void eraseTouch(std::vector<Touch*>& touches, Touch* touch) {
 
 }  // namespace
 
+EventDispatcher* EventDispatcher::create() { return new EventDispatcher; }
+
 EventDispatcher* EventDispatcher::getInstance() {
     if (!g_instance) {
         g_instance = new EventDispatcher;

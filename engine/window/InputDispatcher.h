@@ -34,6 +34,8 @@ public:
     // The director's dispatcher, made on first use and handed to the director.
     static EventDispatcher* getInstance();
     static void destroyInstance();
+    // A dispatcher of its own (the chat window's scene), with one reference for the caller.
+    static EventDispatcher* create();
 
     void setSceneGraphOrder(SceneGraphOrder* order) { order_ = order; }
 

@@ -1,7 +1,8 @@
 // The chat window's mouse and messages in the real program on an X server of its own: xdotool
-// presses, drags and releases in the chat window and the listener hears the press, the moves
-// with the held button and the release with y measured from the bottom; the scripts' messages
-// hide, show, report and move the window.
+// presses, drags and releases in the chat window; the chat scene's node gets one touch (id 0)
+// that begins, moves and ends at points measured from the bottom of the chat window, and the
+// listener hears the press, the moves with the held button and the release; the scripts'
+// messages hide, show, report and move the window.
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ def position():
     values = [line.split(':')[1].strip() for line in info.split('\n') if 'Absolute upper-left' in line]
     return ','.join(values) + (' shown' if 'IsViewable' in info else ' hidden')
 
+class Panel(C.CNode):
+    def OnTouchBegan(self, touch, event_):
+        x, y = touch.GetLocation()
+        event('touch began %d %d %d' % (touch.Index(), x, y))
+        return 1
+    def OnTouchMoved(self, touch, event_):
+        x, y = touch.GetLocation()
+        event('touch moved %d %d %d' % (touch.Index(), x, y))
+    def OnTouchEnded(self, touch, event_):
+        x, y = touch.GetLocation()
+        event('touch ended %d %d %d' % (touch.Index(), x, y))
+
 class Listener(object):
     def OnMouseEvent(self, kind, button, x, y, direction, steps):
         if kind != 4:
@@ -44,7 +57,10 @@ def Start():
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
     chat = C.CChatWnd.CreateChatWnd(Listener(), 200)
     chat.SetEventListner(keep_listener)
-    keep.extend([scene, chat])
+    panel = Panel()
+    panel.SetTouchEnabled(1)  # before it enters the chat scene
+    chat.SetRoot(panel)
+    keep.extend([scene, chat, panel])
 
 keep_listener = Listener()
 
@@ -78,11 +94,11 @@ TEST(ChatWndInputEndToEnd, MouseDragsAndScriptMessagesReachTheChatWindow) {
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> events = root.events();
-    // The right button pressed while the left is held is reported with its own number; the move
-    // while held carries the held button.
+    // The right button pressed while the left is held begins no second touch but is reported with
+    // its own number; its release ends the touch; the move while held carries the held button.
     const std::vector<std::string> expected = {
-        "mouse 3 0 30 600", "mouse 1 0 30 600", "mouse 3 0 35 595", "mouse 1 1 35 595", "mouse 2 1 35 595",
-        "mouse 2 0 35 595", "mark", "after hide 960,0 hidden", "after show 960,0 shown", "after move 500,10 shown",
+        "mouse 3 0 30 600", "touch began 0 30 600", "mouse 1 0 30 600", "touch moved 0 35 595", "mouse 3 0 35 595",
+        "mouse 1 1 35 595", "touch ended 0 35 595", "mouse 2 1 35 595", "mouse 2 0 35 595", "mark", "after hide 960,0 hidden", "after show 960,0 shown", "after move 500,10 shown",
         "WndPos 500 10",
     };
     EXPECT_EQ(events, expected) << result.engineLog;
