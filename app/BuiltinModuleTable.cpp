@@ -19,6 +19,7 @@
 #include "bindings/ExtendModule.h"
 #include "bindings/MapModule.h"
 #include "bindings/MathModule.h"
+#include "bindings/ParticleSystem3DBindings.h"
 #include "bindings/PublicExModule.h"
 #include "engine/base/Log.h"
 #include "network/ImNetModule.h"
@@ -83,7 +84,7 @@ const std::vector<BuiltinModuleEntry>& engineModuleTable() {
 
 const std::vector<BuiltinModuleEntry>& launchModuleTable() {
     static const std::vector<BuiltinModuleEntry> table = {
-        {22, "3D particle, armature and bone types", nullptr, false, nullptr, nullptr},
+        {22, "3D particle, armature and bone types", nullptr, false, &bindings::initExtendTypes3D, nullptr},
         {22, "armature types", nullptr, false, &bindings::RegisterArmaturePyTypes, nullptr},
         {23, "C_map", &PyInit_C_map, false, nullptr, nullptr},
         {24, "C_wwise", &PyInit_Wwise, false, nullptr, nullptr},
