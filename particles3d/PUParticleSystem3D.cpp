@@ -404,6 +404,11 @@ void PUParticleSystem3D::setHSL(bool enabled, int hue, int saturation, int light
     forEachChildPU([=](PUParticleSystem3D* sys) { sys->setHSL(enabled, h, s, l); });
 }
 
+void PUParticleSystem3D::forwardDrawOrderKey(std::uint32_t key) {
+    ParticleSystem3D::forwardDrawOrderKey(key);
+    forEachEmittedSystem([key](PUParticleSystem3D* s) { s->setDrawOrderKey(key, false); });
+}
+
 void PUParticleSystem3D::updateColor() {
     const Color3B& c = getDisplayedColor();
     const std::uint8_t opacity = getDisplayedOpacity();

@@ -102,6 +102,10 @@ public:
     // Each active emitted system, for drawing and for settings handed down.
     void forEachEmittedSystem(const std::function<void(PUParticleSystem3D*)>& fn) const;
 
+protected:
+    // The renderer and the emitted systems (not recursively) take the key.
+    void forwardDrawOrderKey(std::uint32_t key) override;
+
 private:
     // A pool of particles that each carry one object of a name (an emitter or a system).
     struct EmittedPool {

@@ -20,7 +20,11 @@ void forEachChildSystem(const std::vector<Node*>& children, Fn fn) {
 
 }  // namespace
 
-ParticleSystem3D::ParticleSystem3D() = default;
+ParticleSystem3D::ParticleSystem3D() { forwardsDrawOrderKey_ = true; }
+
+void ParticleSystem3D::forwardDrawOrderKey(std::uint32_t key) {
+    if (render_) render_->setDrawOrderKey(key);
+}
 
 ParticleSystem3D::~ParticleSystem3D() {
     removeAllAffector();

@@ -70,6 +70,8 @@ public:
 
 protected:
     ParticleSystem3D();
+    // The renderer draws with the node's key.
+    void forwardDrawOrderKey(std::uint32_t key) override;
     // The visit's draw-order key for the visiting camera: the prior-draw flag raises the top
     // byte by 4 above the second draw order.
     std::uint32_t drawOrderKeyFor(const Camera& camera) const;

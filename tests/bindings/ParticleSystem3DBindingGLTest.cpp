@@ -56,6 +56,7 @@ protected:
             "'\nmaterial = '" + material + "'");
     }
     void TearDown() override {
+        restoreRendererCreators({"Billboard"});
         PUScriptCompiler::getInstance()->purge();
         PUMaterialCache::getInstance()->purge();
         PUTexturePaths::setTextureFolder("");

@@ -319,8 +319,11 @@ system s {
 
     system->setPlaySpeed(0.5f);
     system->enableRenderFlag(particle_render_flag::kBloom);
+    system->setDrawOrderKey(0x07000011, true);  // above 2^24: travels whole
+    EXPECT_EQ(recorder(technique(system, 1))->getDepthKey(), 0x07000011u);
     for (PUParticleSystem3D* s : emitted) {
         EXPECT_EQ(s->getPlaySpeed(), 0.5f);
+        EXPECT_EQ(s->getRender()->getDepthKey(), 0x07000011u);
         EXPECT_EQ(s->getRender()->getRenderFlags(), particle_render_flag::kBloom);
         recorder(s)->calls.clear();
     }

@@ -35,6 +35,7 @@ protected:
         scene = Scene::create();
     }
     void TearDown() override {
+        restoreRendererCreators({"Billboard", "Entity"});
         purge();
         PUTexturePaths::setTextureFolder("");
         GLTestFixture::TearDown();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
 #include "tests/particles3d/RecordingRender.h"
 #include "tests/support/GLTestFixture.h"
@@ -74,6 +75,28 @@ TEST_F(ParticleSystem3DBase, StartAndStopTellTheRendererOnce) {
     system->stopParticleSystem();
     EXPECT_EQ(render->calls, (std::vector<std::string>{"start", "stop"}));
     EXPECT_FALSE(render->isVisible());
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(ParticleSystem3DBase, TheVisitKeyTakesThePriorDrawFlagAndChildrenDrawAroundTheSystem) {
+    Camera* camera = Camera::create();
+    Camera::setVisitingCamera(camera);
+    PlainSystem* system = PlainSystem::create();
+    system->setPositionZ(-10);  // in front of the camera
+    system->setSecondDrawOrder(3);
+    system->visit(Mat4(), visit_flag::kDepthSorted | visit_flag::kTransformDirty);
+    const std::uint32_t plain = system->getDrawOrderKey();
+    EXPECT_EQ(plain >> 24, 3u);
+    system->setPriorDraw(true);
+    system->visit(Mat4(), visit_flag::kDepthSorted | visit_flag::kTransformDirty);
+    EXPECT_EQ(system->getDrawOrderKey() >> 24, 7u);
+    EXPECT_EQ(system->getDrawOrderKey() & 0xFFFFFFu, plain & 0xFFFFFFu);
+    Camera::setVisitingCamera(nullptr);
 }
 
 }  // namespace

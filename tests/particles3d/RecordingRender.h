@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "particles3d/PURender.h"
+#include "particles3d/PURendererCreators.h"
 #include "particles3d/ParticleSystem3D.h"
 
 namespace engine::testing {
@@ -41,5 +42,16 @@ public:
     std::vector<std::string> calls;
     Vec4 color;
 };
+
+// Puts the program's own creators of the given renderer types back (none where it has none).
+inline void restoreRendererCreators(std::initializer_list<const char*> types) {
+    std::map<std::string, PURendererCreator> defaults = DefaultPURendererCreators();
+    for (const char* type : types) {
+        auto it = defaults.find(type);
+        PURendererTranslator::setCreator(type, it != defaults.end() ? it->second : [](const PURendererRequest&) {
+            return static_cast<PURender*>(nullptr);
+        });
+    }
+}
 
 }  // namespace engine::testing
