@@ -21,6 +21,7 @@
 #include "engine/window/GLViewImpl.h"
 #include "files/FilesPurge.h"
 #include "files/FileUtils.h"
+#include "modfiles/ModCache.h"
 #include "platform/CrashHandler.h"
 #include "platform/EngineVersion.h"
 #include "script/sys/SysSettings.h"
@@ -72,6 +73,7 @@ AppDelegate::AppDelegate() {
     });
     registerFilesPurgeSteps();
     sound::registerAudioPurgeSteps();
+    ModManager::install();
 }
 
 AppDelegate::~AppDelegate() = default;

@@ -16,6 +16,7 @@
 #include "tests/armature/C2BFixtures.h"
 #include "tests/effects/GfxFixtures.h"
 #include "tests/engine/3d/ModelFixtures.h"
+#include "tests/modfiles/ModFixtures.h"
 #include "tests/modfiles/PeeKeys.h"
 #include "tests/files/FilesTestSupport.h"
 #include "utils/DesCipher.h"
@@ -171,6 +172,16 @@ void peeSeeds() {
     seed("pee_file", "v4", textBytes("4 chars body skin one two add"));
 }
 
+void modSeeds() {
+    using engine::mod_fixtures::k;
+    namespace keys = engine::mod_keys;
+    seed("mod_file", "v7", textBytes(engine::mod_fixtures::keyedMod()));
+    seed("mod_file", "v5", textBytes("5 3" + k(keys::kFolder) + "/chars" + k(keys::kPee) + "1 hero\\skin.pee" +
+                                     k(keys::kEffects) + "fx 1 s.gfx 1 2 3 1500 90000 1 t.gfx Bone\n2000 0"));
+    seed("mod_file", "v3", textBytes("3 2 0 0 0 1 1 1 chars u run.c3t 1 a\\s.pee 0 fx 0 0"));
+    seed("mod_file", "v2", textBytes("2 0 0 0 1 1 1 chars u anim.c3t a\\s.pee b.pee"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_seeds <corpus root>\n";
@@ -187,6 +198,7 @@ int main(int argc, char** argv) {
         armatureSeeds();
         effectSeeds();
         peeSeeds();
+        modSeeds();
     } catch (const std::exception& e) {
         std::cerr << "make_seeds: " << e.what() << "\n";
         return 1;

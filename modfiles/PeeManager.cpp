@@ -7,6 +7,7 @@
 #include "files/FileUtils.h"
 #include "modfiles/PeeLog.h"
 #include "modfiles/PeeReader.h"
+#include "modfiles/RefCache.h"
 #include "utils/TextTokenReader.h"
 
 namespace engine {
@@ -80,20 +81,8 @@ CPeeReader* PeeManager::LoadPeeAsync(const std::string& root, const std::string&
     return pee;
 }
 
-void PeeManager::releaseUnused() {
-    for (auto it = readers_.begin(); it != readers_.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = readers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void PeeManager::releaseUnused() { ReleaseUnusedReaders(readers_); }
 
-void PeeManager::clear() {
-    for (auto& [path, pee] : readers_) pee->release();
-    readers_.clear();
-}
+void PeeManager::clear() { ReleaseAllReaders(readers_); }
 
 }  // namespace engine

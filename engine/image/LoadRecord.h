@@ -13,6 +13,9 @@ public:
     LoadRecord(const LoadRecord&) = delete;
     LoadRecord& operator=(const LoadRecord&) = delete;
 
+    // More text for the frame's record, for loads that learn what they did as they go.
+    void append(const std::string& text) { _line += text; }
+
 private:
     std::string _line;
     bool _recording = false;

@@ -1,43 +1,27 @@
 // The pee cache over real files: synchronous and worker-0 loads, their failures, the key and
 // the release steps.
-#include "effects/EffectShaderCache.h"
 #include "modfiles/PeeManager.h"
 #include "modfiles/PeeReader.h"
 #include "tests/modfiles/PeeKeys.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/modfiles/ResFolderTest.h"
 #include "tests/support/CapturedErrors.h"
-#include "tests/support/GLTestFixture.h"
 #include "tests/support/StepUntil.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace engine {
 namespace {
 
 using testing::CapturedErrors;
 
-class PeeFiles : public testing::GLTestFixture {
+class PeeFiles : public testing::ResFolderTest {
 protected:
-    void SetUp() override {
-        GLTestFixture::SetUp();
-        root = folder.path();
-        Eff3D::EffectShaderCache::getInstance()->setEffect3DResPath((root + "/").c_str());
-    }
     void TearDown() override {
         PeeManager::getInstance()->clear();
-        GLTestFixture::TearDown();
-    }
-    void write(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories(std::filesystem::path(root + "/" + name).parent_path());
-        std::ofstream(root + "/" + name) << text;
+        ResFolderTest::TearDown();
     }
     static std::string wrapped(const char* name) {
         return std::string("8 ") + name + " 1 " + pee_keys::kWrap.token + " 1";
     }
 
-    platform::test::TempFolder folder;
-    std::string root;
     PeeManager* cache = PeeManager::getInstance();
 };
 
@@ -60,18 +44,9 @@ TEST_F(PeeFiles, SynchronousLoadsAreCachedUnderRootAndPath) {
 
 TEST_F(PeeFiles, SynchronousFailuresCacheNothing) {
     write("bad.pee", "8");
-    struct Case {
-        const char* path;
-        const char* stage;
-        const char* message;
-    } cases[] = {{"absent.pee", "Loading", "file not exists."}, {"bad.pee", "Parsing", "load file failed"}};
-    for (const Case& c : cases) {
-        CapturedErrors errors;
-        EXPECT_EQ(cache->LoadPee(root, c.path), nullptr) << c.path;
-        EXPECT_EQ(errors.count(c.message), 1) << errors.joined();
-        EXPECT_TRUE(errors.contains(root + "/" + c.path)) << errors.joined();
-        EXPECT_EQ(cache->FindPee(root, c.path), nullptr);
-    }
+    expectFailedLoads({{"absent.pee", "file not exists."}, {"bad.pee", "load file failed"}},
+                      [&](const char* name) { return cache->LoadPee(root, name); },
+                      [&](const char* name) { return cache->FindPee(root, name); });
     write("absent.pee", wrapped("late"));
     ASSERT_NE(cache->LoadPee(root, "absent.pee"), nullptr) << "tried again once the file is there";
 }

@@ -1,0 +1,102 @@
+#pragma once
+// One effect model (mod): the model file to dress, an animation looped on it, gfx effects placed
+// on the model or on named bones, and effect materials (pee) for named meshes. A reader only
+// describes; the model emitters and 3D sprites build from it. Read through ModManager.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/ModManager.h"
+#include "engine/base/Ref.h"
+#include "engine/kit/Math.h"
+
+namespace engine {
+
+class CPeeReader;
+class CTextTokenReader;
+class NodeDatas;
+class Sprite3D;
+struct MaterialData;
+struct MaterialDatas;
+
+struct ModEffectData {
+    Vec3 position;
+    float scale = 1.0f;
+    Vec3 rotation;  // for the node's 3D rotation
+    std::string path;
+};
+
+struct ModAttachData {
+    std::string boneName;
+    float scale = 1.0f;
+    Vec3 position;
+    Vec3 rotation;
+    std::string path;
+};
+
+class CModReader : public SimpleRef, public Eff3D::CModReader {
+public:
+    static constexpr int kMaxVersion = 8;
+    static constexpr int kFirstKeyedVersion = 7;
+    enum ModelState { kModelLoading = 0, kModelLoaded = 2, kModelFailed = 3 };
+
+    CModReader() = default;
+    ~CModReader() override;
+
+    // The whole file: its version, then the layout of that version. False on failure, leaving
+    // what was read before the failing point.
+    bool read(CTextTokenReader& reader);
+    // Version 7 and later; 0 or -1.
+    int parse(CTextTokenReader& reader, int version);
+    // Versions below 7, with the tail steps; 0 or -1.
+    int parseLegacy(CTextTokenReader& reader, int version);
+    // False on a name that leaves the resource folders.
+    bool parseEffectSections(CTextTokenReader& reader);
+
+    void loadDependenciesAsync(bool reversed);
+    // The mod and everything it names is ready; starts the loads still missing.
+    bool checkResStateOK(bool reversed);
+    // Writes the pee textures into the model's material records before meshes are built.
+    void rematchModelTex(NodeDatas* nodeDatas, MaterialDatas* materialDatas);
+    void rematchModelTexInternal(const CPeeReader& pee, const std::map<std::string, MaterialData*>& materials);
+    // The embedded materials in name order, else the listed pee files through the pee cache.
+    std::vector<CPeeReader*> peeMaterialList();
+
+    bool IsLoaded() const override { return loaded; }
+    bool CheckReady(bool reversed) override { return checkResStateOK(reversed); }
+    void MarkCompletionDone() override { modelDone = true; }
+
+    std::string rootPath;
+    std::string animPath;
+    std::string effectPath;
+    std::vector<std::string> peeFiles;
+    std::map<std::string, CPeeReader*> peeMaterials;  // one reference each
+    std::vector<ModEffectData> effects;
+    std::vector<ModAttachData> attachments;
+    int version = 0;
+    std::string modelPath;
+    int modelState = kModelLoading;
+    bool loaded = false;
+    bool peeReady = false;
+    bool modelDone = false;
+    std::unique_ptr<CTextTokenReader> extData;  // the text after the sections, or null
+
+private:
+    int parseOldKeyed(CTextTokenReader& reader);
+    int parseSequential(CTextTokenReader& reader);
+    bool parseLegacyEffectLists(CTextTokenReader& reader);
+    bool parseKeyedEffects(CTextTokenReader& reader, bool onBones);
+    bool parsePeeBlocks(CTextTokenReader& reader);
+    // An effect file name under effectPath; false when it leaves it.
+    bool effectFile(CTextTokenReader& reader, std::string& out) const;
+    // False when a listed name leaves the resource folders.
+    bool runLegacyTail();
+    // A model is wanted and named.
+    bool wantsModel() const;
+    void startModelLoad();
+    bool effectsReady(bool reversed) const;
+};
+
+}  // namespace engine
