@@ -142,7 +142,8 @@ void Animate3D::clearBindings() {
     blendShapeCurves_.clear();
     if (boundSkeleton_) boundSkeleton_->release();
     boundSkeleton_ = nullptr;
-    boundToSprite_ = false;
+    boundTarget_ = nullptr;
+    boundSprite_ = nullptr;
 }
 
 void Animate3D::bindNodeCurve(const std::string& name, const Animation3D::Curve& curve) {
@@ -153,12 +154,13 @@ void Animate3D::bindNodeCurve(const std::string& name, const Animation3D::Curve&
 void Animate3D::bindTarget() {
     clearBindings();
     if (!target_ || !animation_) return;
+    boundTarget_ = target_;
     auto* sprite = dynamic_cast<Sprite3D*>(target_);
     if (!sprite) {
         for (const auto& [name, curve] : animation_->getBoneCurves()) bindNodeCurve(name, *curve);
         return;
     }
-    boundToSprite_ = true;
+    boundSprite_ = sprite;
     std::vector<Mesh*> meshes;
     Sprite3D::getMeshArrayByName(sprite, "", meshes, false);
     std::vector<std::string> meshNames;
@@ -180,8 +182,9 @@ void Animate3D::bindTarget() {
 }
 
 void Animate3D::keepBindingsCurrent() {
-    if (!boundToSprite_) return;
-    Skeleton3D* skeleton = static_cast<Sprite3D*>(target_)->getSkeleton();
+    if (target_ != boundTarget_) return bindTarget();
+    if (!boundSprite_) return;
+    Skeleton3D* skeleton = boundSprite_->getSkeleton();
     if (skeleton == boundSkeleton_ && (!skeleton || skeleton->getGeneration() == boundGeneration_)) return;
     bindTarget();
 }
@@ -204,7 +207,7 @@ ClipPose Animate3D::pose(const Animation3D::Curve& curve, float fraction) const 
 void Animate3D::update(float t) {
     if (!target_ || quality_ == 0) return;
     keepBindingsCurrent();
-    if (!boneCurves_.empty()) static_cast<Sprite3D*>(target_)->markSkeletonDirty();
+    if (!boneCurves_.empty()) boundSprite_->markSkeletonDirty();
     if (playReverse_) t = 1 - t;
     const float fraction = start_ + t * last_;
     for (const auto& [bone, curve] : boneCurves_)
@@ -212,9 +215,8 @@ void Animate3D::update(float t) {
     for (const auto& [weak, curve] : nodeCurves_)
         if (auto* node = static_cast<Node*>(weak->getTarget())) applyClipPose(*node, pose(*curve, fraction));
     if (blendShapeCurves_.empty()) return;
-    auto* sprite = static_cast<Sprite3D*>(target_);
     for (const auto& [meshName, curves] : blendShapeCurves_)
-        if (!curves->empty()) sprite->setBlendShapes(meshName, blendShapeWeights(*curves, fraction));
+        if (!curves->empty()) boundSprite_->setBlendShapes(meshName, blendShapeWeights(*curves, fraction));
 }
 
 }  // namespace engine

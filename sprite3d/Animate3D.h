@@ -18,6 +18,7 @@ namespace engine {
 
 class Bone3D;
 class Skeleton3D;
+class Sprite3D;
 class WeakRef;
 
 class Animate3D : public ActionInterval {
@@ -70,7 +71,8 @@ private:
     void bindTarget();
     void clearBindings();
     void bindNodeCurve(const std::string& name, const Animation3D::Curve& curve);
-    // Rebinds when the sprite's skeleton was replaced or its bone set changed since binding.
+    // Rebinds when the target is another one, or the sprite's skeleton was replaced or its bone
+    // set changed since binding.
     void keepBindingsCurrent();
     ClipPose pose(const Animation3D::Curve& curve, float fraction) const;
 
@@ -93,7 +95,8 @@ private:
     std::unordered_map<std::string, const Animation3D::BlendShapeCurves*> blendShapeCurves_;
     Skeleton3D* boundSkeleton_ = nullptr;  // retained, so its address is not reused while bound
     std::uint32_t boundGeneration_ = 0;
-    bool boundToSprite_ = false;
+    Node* boundTarget_ = nullptr;  // compared only: the target the curves were bound for
+    Sprite3D* boundSprite_ = nullptr;  // the same, when it is a sprite
 };
 
 }  // namespace engine

@@ -269,8 +269,11 @@ TEST_F(Animate3DBinding, CreatedWholeRangedOrByFramesWithSpeedWeightAndRoot) {
     EXPECT_FLOAT_EQ(action("whole")->getDuration(), 0.5f);
     EXPECT_EQ(evalText("(CAnimate3D.CreateWithFrames('none.c3t'), CAnimate3D.CreateWithFrames(clip, frameRate=0))"),
               "(None, None)");
-    EXPECT_EQ(evalText("hasattr(whole, 'RunAction') or (hasattr(whole, 'Clone') and hasattr(whole, 'Entrust'))"),
-              "True");
+    EXPECT_EQ(evalText("[m for m in dir(CAnimate3D) if m[0].isupper()]"),
+              "['AddBlendShapeKeys', 'Clone', 'CreateEmpty', 'CreateWithFrames', 'Destroy', 'EnableAsync', 'Entrust', "
+              "'GetID', 'GetOriginalInterval', 'GetResState', 'GetSpeed', 'GetTag', 'IsDone', 'Reverse', 'SetSpeed', "
+              "'SetTag', 'SetWeight', 'StartWithTarget', 'Step']")
+        << "the own methods, the action set and the base set";
 }
 
 TEST_F(Animate3DBinding, ADeadActionAnswersNoneWithAWarning) {

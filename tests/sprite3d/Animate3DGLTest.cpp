@@ -172,6 +172,25 @@ TEST_F(Animate3DTest, BindingsFollowAReloadAndBonesAnExtraSkinAddsOrTakesAway) {
     EXPECT_EQ(action->getBoneBindingCount(), 1u) << "a removed bone is let go";
 }
 
+TEST_F(Animate3DTest, AnotherTargetSetUnderTheActionIsBoundBeforeItMoves) {
+    Sprite3D* other = show(load(path_));
+    ASSERT_NE(other, nullptr);
+    Animate3D* action = started(Animate3D::create(slideClip(1, {"hip"}, 4, 4)));
+    action->setTarget(other);  // as a wrapping action may retarget it
+    action->step(0.1f);
+    EXPECT_NEAR(blendedX(*other->getSkeleton()->getBoneByName("hip")), 4, 1e-4f);
+    EXPECT_NEAR(blendedX(bone("hip")), 0, 1e-4f) << "the first target gets nothing more";
+
+    Node* holder = keep(Node::create());
+    Node* hip = Node::create();
+    hip->setName("hip");
+    holder->addChild(hip);
+    action->setTarget(holder);
+    action->step(0.1f);
+    EXPECT_NEAR(hip->getPosition3D().x, 4, 1e-4f) << "a plain node: its child of the curve's name";
+    EXPECT_EQ(action->getBoneBindingCount(), 0u);
+}
+
 TEST_F(Animate3DTest, CurvesWithoutABoneMoveChildNodesOfTheirName) {
     Node* holder = keep(Node::create());
     Node* hand = Node::create();
