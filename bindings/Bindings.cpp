@@ -20,6 +20,7 @@
 #include "bindings/LayerBindings.h"
 #include "bindings/Material3DBindings.h"
 #include "bindings/SkyboxBindings.h"
+#include "bindings/LightBindings.h"
 #include "bindings/BillBoardBindings.h"
 #include "bindings/DrawNode3DBindings.h"
 #include "bindings/MotionStreak3DBindings.h"
@@ -99,6 +100,7 @@ void registerBindingTypes() {
     defineMaterialObjType();
     defineSprite3DType();
     defineSkyboxTypes();
+    defineLightTypes();
     defineBillBoardType();
     defineDrawNode3DType();
     defineMotionStreak3DType();

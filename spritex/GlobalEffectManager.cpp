@@ -98,6 +98,12 @@ void installGlobalEffects() {
     BaseLight::setDestroyedHook([](BaseLight* light) {
         if (GlobalEffectManager* manager = g_instance) manager->onLightDestroyed(light);
     });
+    BaseLight::setShadowHook([](BaseLight* light, bool on) {
+        if (on)
+            GlobalEffectManager::getInstance()->addShadowLight(light);
+        else if (GlobalEffectManager* manager = g_instance)
+            manager->removeShadowLight(light);
+    });
     setShadowSettingsSource(&shadowSettingsRT());
     static MeshEffectsOfManager meshEffects;
     setMeshEffectServices(&meshEffects);

@@ -12,7 +12,7 @@ std::vector<BaseLight*> GlobalEffectManager::shadowCastingLights() {
     std::vector<BaseLight*> lights;
     if (Scene* scene = Scene::getRunningScene())
         for (SceneLight* entry : scene->getLights())
-            if (auto* light = dynamic_cast<BaseLight*>(entry); light && light->isCastShadow()) lights.push_back(light);
+            if (auto* light = dynamic_cast<BaseLight*>(entry); light && light->isShadowEnabled()) lights.push_back(light);
     return lights;
 }
 

@@ -86,6 +86,8 @@ public:
     // Enabled lights only; listed once.
     void addLight(SceneLight* light);
     void removeLight(SceneLight* light);
+    // The OR of the enabled lights' flags; lights call it when their flag changes.
+    void updateLightMask();
     const std::vector<SceneLight*>& getLights() const { return lights_; }
     std::uint32_t getLightMask() const { return lightMask_; }
     std::uint32_t getChangedLightMask() const { return changedLightMask_; }
@@ -110,7 +112,6 @@ private:
     void renderCameras(bool direct);
     void sortCameras();
     void collectChangedLights();
-    void updateLightMask();
     // Steps 1 to 5 of a pass: visiting camera, view, flags, projection push, records 1 and 5,
     // the visit, the bloom-mask record.
     void beginPassAndVisit(Camera* camera);

@@ -2,13 +2,63 @@
 
 #include <cmath>
 
+#include "engine/base/Configuration.h"
+
 namespace engine {
 
-BaseLight* BaseLight::create(LightType type) {
-    auto* light = new BaseLight();
-    light->type_ = type;
+namespace {
+
+constexpr float kDegrees = 57.29578f;
+
+std::uint8_t toLinear(std::uint8_t c) {
+    const float s = c / 255.0f;
+    const float linear = s < 0.04045f ? s * 0.07739938f : std::pow((s + 0.055f) * 0.94786733f, 2.4f);
+    return static_cast<std::uint8_t>(linear * 255.0f);
+}
+
+Vec3 negatedZ(const Mat4& m) { return {-m.m[8], -m.m[9], -m.m[10]}; }
+
+template <class T>
+T* finish(T* light) {
     light->autorelease();
     return light;
+}
+
+}  // namespace
+
+BaseLight* BaseLight::create(LightType type) { return finish(new BaseLight(type)); }
+
+AmbientLight* AmbientLight::create(const Color3B& color) {
+    auto* light = new AmbientLight();
+    light->setColor(color);
+    return finish(light);
+}
+
+DirectionLight* DirectionLight::create(const Vec3& direction, const Color3B& color) {
+    auto* light = new DirectionLight();
+    light->setDirection(direction);
+    light->setColor(color);
+    return finish(light);
+}
+
+PointLight* PointLight::create(const Vec3& position, const Color3B& color, float range) {
+    auto* light = new PointLight();
+    light->setPosition3D(position);
+    light->setColor(color);
+    light->setRange(range);
+    return finish(light);
+}
+
+SpotLight* SpotLight::create(const Vec3& direction, const Vec3& position, const Color3B& color, float innerAngle,
+                             float outerAngle, float range) {
+    auto* light = new SpotLight();
+    light->setDirection(direction);
+    light->setPosition3D(position);
+    light->setColor(color);
+    light->setInnerAngle(innerAngle);
+    light->setOuterAngle(outerAngle);
+    light->setRange(range);
+    return finish(light);
 }
 
 BaseLight::~BaseLight() {
@@ -21,32 +71,98 @@ bool BaseLight::takeLightChanged() {
     return changed;
 }
 
-template <class T>
-void BaseLight::store(T& field, const T& value) {
-    field = value;
+void BaseLight::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    if (on) changed_ = true;
+    Scene* running = Scene::getRunningScene();
+    if (!running || !isRunning()) return;
+    if (on)
+        running->addLight(this);
+    else
+        running->removeLight(this);
+}
+
+void BaseLight::setLightFlag(std::uint32_t flag) {
+    flag_ = flag;
+    if (Scene* scene = getScene()) scene->updateLightMask();
+}
+
+void BaseLight::setIntensity(float intensity) {
+    intensity_ = intensity;
     changed_ = true;
 }
 
-void BaseLight::setEnabled(bool on) { store(enabled_, on); }
-void BaseLight::setLightFlag(std::uint32_t flag) { store(flag_, flag); }
-void BaseLight::setIntensity(float intensity) { store(intensity_, intensity); }
-void BaseLight::setPosition(const Vec3& position) { store(position_, position); }
-void BaseLight::setDirection(const Vec3& direction) { store(direction_, direction); }
-void BaseLight::setRange(float range) { store(range_, range); }
-
-void BaseLight::setColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    color_[0] = r, color_[1] = g, color_[2] = b;
+void BaseLight::setColor(const Color3B& color) {
+    Color3B stored = color;
+    if (Configuration::getInstance()->isGammaCorrect())
+        stored = Color3B(toLinear(color.r), toLinear(color.g), toLinear(color.b));
+    Node::setColor(stored);
     changed_ = true;
 }
 
-void BaseLight::setConeCosines(float inner, float outer) {
-    innerCos_ = inner, outerCos_ = outer;
-    changed_ = true;
+void BaseLight::setDirection(const Vec3& d) {
+    const float projected = std::sqrt(d.x * d.x + d.z * d.z);
+    const float yaw = std::atan2(-d.x, -d.z) * kDegrees;
+    const float pitch = -(std::atan2(-d.y, projected) * kDegrees);
+    setRotation3D({pitch, yaw, 0});
 }
 
-Vec3 BaseLight::getDirectionInWorld() const {
-    const float length = direction_.length();
-    return length > 0 ? direction_ * (1.0f / length) : direction_;
+Vec3 BaseLight::getDirection() const { return negatedZ(getNodeToParentTransform()); }
+Vec3 BaseLight::getDirectionInWorld() const { return negatedZ(getNodeToWorldTransform()); }
+
+Vec3 BaseLight::getPositionInWorld() const {
+    const Mat4 world = getNodeToWorldTransform();
+    return {world.m[12], world.m[13], world.m[14]};
 }
+
+void BaseLight::setInnerAngle(float radians) {
+    innerAngle_ = radians;
+    innerCos_ = static_cast<float>(std::cos(static_cast<double>(radians)));
+}
+
+void BaseLight::setOuterAngle(float radians) {
+    outerAngle_ = radians;
+    outerCos_ = static_cast<float>(std::cos(static_cast<double>(radians)));
+}
+
+void BaseLight::announceShadow(BaseLight* light, bool on) {
+    if (s_shadowHook) s_shadowHook(light, on);
+}
+
+void BaseLight::enableShadow(bool on) {
+    if (on == shadowEnabled_) return;
+    shadowEnabled_ = on;
+    announceShadow(this, on);
+}
+
+void BaseLight::onEnter() {
+    if (Scene* scene = getScene()) scene->addLight(this);
+    // Leaving dropped the registration; a light still switched on casts again.
+    if (shadowEnabled_) announceShadow(this, true);
+    Node::onEnter();
+}
+
+void BaseLight::leaveScene() {
+    if (shadowEnabled_) announceShadow(this, false);
+    if (Scene* scene = getScene()) scene->removeLight(this);
+}
+
+void BaseLight::onExit() {
+    leaveScene();
+    Node::onExit();
+}
+
+void BaseLight::onExitAndCleanup() {
+    leaveScene();
+    Node::onExitAndCleanup();
+}
+
+void BaseLight::destroy() {
+    leaveScene();
+    Node::destroy();
+}
+
+void BaseLight::onVisitTransformDirty() { changed_ = true; }
 
 }  // namespace engine

@@ -23,9 +23,9 @@ namespace {
 ZQCommandBuffer& commands() { return *Director::getInstance()->getCommandBuffer(); }
 
 Vec3 lightColour(const BaseLight& light) {
-    const std::uint8_t* c = light.getColor();
+    const Color3B& c = light.getDisplayedColor();
     const float scale = light.getIntensity() / 255.0f;
-    return {c[0] * scale, c[1] * scale, c[2] * scale};
+    return {c.r * scale, c.g * scale, c.b * scale};
 }
 
 // The scene's lights reaching the mask, at most the configured number of each kind.
@@ -44,7 +44,7 @@ LightCounts collectShaderLights(const Scene& scene, std::uint32_t spriteLightMas
             case LightType::Directional:
                 if (n.directional >= maxima[0]) break;
                 data.dirColor[n.directional] = c;
-                data.dirDirection[n.directional++] = light->getDirectionInWorld();
+                data.dirDirection[n.directional++] = light->getDirectionInWorld().normalized();
                 break;
             case LightType::Point:
                 if (n.point >= maxima[1]) break;
@@ -56,7 +56,7 @@ LightCounts collectShaderLights(const Scene& scene, std::uint32_t spriteLightMas
                 if (n.spot >= maxima[2]) break;
                 data.spotColor[n.spot] = c;
                 data.spotPosition[n.spot] = light->getPositionInWorld();
-                data.spotDirection[n.spot] = light->getDirectionInWorld();
+                data.spotDirection[n.spot] = light->getDirectionInWorld().normalized();
                 data.spotInnerCos[n.spot] = light->getInnerCos();
                 data.spotOuterCos[n.spot] = light->getOuterCos();
                 data.spotRangeInverse[n.spot++] = 1.0f / light->getRange();

@@ -132,7 +132,7 @@ bool ShadowTexture::updateLightCamera(Camera* mainCamera) {
         anchor_ = farDirection(view, inverseVP, screen.width / 2, screen.height / 2, scale, screen);
         cornersReady_ = true;
     }
-    const Vec3 toLight = light_->getDirectionInWorld() * -1.0f;
+    const Vec3 toLight = light_->getDirectionInWorld().normalized() * -1.0f;
     const Mat4 world = mainCamera->getNodeToWorldTransform();
     const Vec3 eye = world.transformPoint({0, 0, 0});
     const float height = point(eye)[axis] - s.groundHeight;

@@ -46,7 +46,10 @@ protected:
         light_ = BaseLight::create(LightType::Directional);
         light_->retain();
         light_->setDirection({0, -1, -1});
-        light_->setCastShadow(true);
+        // Switched on (so shadow-type changes bring it back) but without its map, which each test
+        // asks for when it needs one.
+        light_->enableShadow(true);
+        manager_->removeShadowLight(light_);
         // An upright red wall at the origin, drawn by the light camera only.
         wall_ = layer(kRed, -40, 0, 80, 40);
         wall_->setCameraMask(ShadowTexture::kLightCameraFlag);

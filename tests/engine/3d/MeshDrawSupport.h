@@ -211,9 +211,10 @@ protected:
     }
     BaseLight* addLight(LightType type, std::uint8_t r, std::uint8_t g, std::uint8_t b, float intensity = 1.0f) {
         BaseLight* light = keep(BaseLight::create(type));
-        light->setColor(r, g, b);
+        light->setColor(Color3B(r, g, b));
         light->setIntensity(intensity);
-        scene_->addLight(light);
+        // As a child, so that it joins the running scene's list and its moves are seen.
+        scene_->addChild(light);
         return light;
     }
     // The records of one draw of the mesh as the node would make it, not handed off.

@@ -42,7 +42,7 @@ TEST_F(MeshLightsTest, PointAndSpotLightsFollowLambertWithTheirFalloff) {
     setLightLimits(1, 1, 1);
     whiteCube();
     BaseLight* point = addLight(LightType::Point, 255, 255, 255);
-    point->setPosition({0, 0, 1.5f});
+    point->setPosition3D({0, 0, 1.5f});
     point->setRange(2.0f);
     for (auto [x, y] : {std::array<float, 2>{0.25f, 0.25f}, {-0.375f, -0.25f}}) {
         const Seen s = seenFrom(x, y, 1.5f);
@@ -53,10 +53,11 @@ TEST_F(MeshLightsTest, PointAndSpotLightsFollowLambertWithTheirFalloff) {
     scene_->removeLight(point);
 
     BaseLight* spot = addLight(LightType::Spot, 255, 255, 255);
-    spot->setPosition({0, 0, 1.5f});
+    spot->setPosition3D({0, 0, 1.5f});
     spot->setDirection({0, 0, -1});
     spot->setRange(2.0f);
-    spot->setConeCosines(0.95f, 0.85f);
+    spot->setInnerAngle(std::acos(0.95f));
+    spot->setOuterAngle(std::acos(0.85f));
     for (auto [x, y] : {std::array<float, 2>{0, 0}, {0.4f, 0.2f}, {0.45f, 0.45f}}) {
         const Seen s = seenFrom(x, y, 1.5f);
         const float t = std::clamp((s.cosine - 0.85f) / (0.95f - 0.85f), 0.0f, 1.0f);
@@ -133,7 +134,7 @@ TEST_F(MeshLightsTest, AMovingLightIsSentWithoutRebuildingUntilTheCountsChange) 
     ASSERT_NE(built, nullptr);
 
     first->setDirection({0, -0.6f, -0.8f});
-    second->setColor(0, 0, 0);
+    second->setColor(Color3B(0, 0, 0));
     EXPECT_TRUE(near(frameAt(), kAmbient + 0.8f, kAmbient + 0.8f, kAmbient + 0.8f)) << "the new arrays reach the shader";
     EXPECT_EQ(mainProgram(cube), built) << "a moved light rebuilds nothing";
 

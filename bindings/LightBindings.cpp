@@ -1,0 +1,141 @@
+#include "bindings/LightBindings.h"
+
+#include <bit>
+#include <utility>
+#include <vector>
+
+#include "bindings/NodeBindings.h"
+#include "engine/3d/Light3D.h"
+#include "script/ExtendObjectTypes.h"
+
+namespace engine::bindings {
+
+namespace {
+
+PyTypeObject g_ambient = blankTypeObject("CAmbientLight", 0);
+PyTypeObject g_direction = blankTypeObject("CDirectionLight", 0);
+PyTypeObject g_point = blankTypeObject("CPointLight", 0);
+PyTypeObject g_spot = blankTypeObject("CSpotLight", 0);
+
+using B = Methods<BaseLight, "BaseLight">;
+using D = Methods<BaseLight, "DirectionLight">;
+using P = Methods<BaseLight, "PointLight">;
+using S = Methods<BaseLight, "SpotLight">;
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+// Nested arguments must be tuples (a list is refused).
+bool parseColour(PyObject* tuple, Color3B& c) {
+    return PyTuple_Check(tuple) && PyArg_ParseTuple(tuple, "BBB", &c.r, &c.g, &c.b);
+}
+
+bool parseDirection(PyObject* tuple, Vec3& d) {
+    return PyTuple_Check(tuple) && PyArg_ParseTuple(tuple, "fff", &d.x, &d.y, &d.z);
+}
+
+template <class T>
+T* failed(const char* label) {
+    PyErr_Clear();
+    reportParseFailure(label);
+    return nullptr;
+}
+
+AmbientLight* createAmbient(PyObject* args, PyObject*) {
+    PyObject* colour = nullptr;
+    Color3B c;
+    if (!PyArg_ParseTuple(args, "O", &colour) || !parseColour(colour, c)) return failed<AmbientLight>("CAmbientLight");
+    return AmbientLight::create(c);
+}
+
+DirectionLight* createDirection(PyObject* args, PyObject*) {
+    PyObject *direction = nullptr, *colour = nullptr;
+    Vec3 d;
+    Color3B c;
+    if (!PyArg_ParseTuple(args, "OO", &direction, &colour) || !parseDirection(direction, d) || !parseColour(colour, c))
+        return failed<DirectionLight>("CDirectionLight");
+    return DirectionLight::create(d, c);
+}
+
+PointLight* createPoint(PyObject* args, PyObject*) {
+    PyObject* colour = nullptr;
+    Color3B c;
+    float range = 0;
+    if (!PyArg_ParseTuple(args, "Of", &colour, &range) || !parseColour(colour, c))
+        return failed<PointLight>("CPointLight");
+    return PointLight::create({0, 0, 0}, c, range);
+}
+
+// Angles in radians, as given.
+SpotLight* createSpot(PyObject* args, PyObject*) {
+    PyObject *direction = nullptr, *colour = nullptr;
+    Vec3 d;
+    Color3B c;
+    float inner = 0, outer = 0, range = 0;
+    if (!PyArg_ParseTuple(args, "OOfff", &direction, &colour, &inner, &outer, &range) ||
+        !parseDirection(direction, d) || !parseColour(colour, c))
+        return failed<SpotLight>("CSpotLight");
+    return SpotLight::create(d, {0, 0, 0}, c, inner, outer, range);
+}
+
+// Scripts name one bit of the flag; the answer is the lowest of bits 0-15, 16 when none.
+int lowestFlagBit(BaseLight& light) { return std::countr_zero(std::uint16_t(light.getLightFlag())); }
+
+const PyMethodDef* baseLightSet() {
+    static const PyMethodDef* set = buildTable(
+        {
+            B::def<"SetEnabled", [](BaseLight& light, bool on) { light.setEnabled(on); }>(),
+            B::def<"IsEnabled", [](BaseLight& light) { return light.isLightEnabled(); }>(),
+            B::def<"SetLightFlag", [](BaseLight& light, int n) { light.setLightFlag(1u << (n & 31)); }>(),
+            B::def<"GetLightFlag", lowestFlagBit>(),
+            B::def<"SetIntensity", [](BaseLight& light, float intensity) { light.setIntensity(intensity); }>(),
+            B::def<"GetIntensity", [](BaseLight& light) { return light.getIntensity(); }>(),
+            B::def<"EnableShadow", [](BaseLight& light, bool on) { light.enableShadow(on); }>(),
+            B::def<"IsShadowEnabled", [](BaseLight& light) { return light.isShadowEnabled(); }>(),
+        },
+        {});
+    return set;
+}
+
+template <class M>
+std::vector<PyMethodDef> directionMethods() {
+    return {
+        M::template def<"SetDirection", [](BaseLight& light, Vec3 d) { light.setDirection(d); }>(),
+        M::template def<"GetDirection", [](BaseLight& light) { return light.getDirection(); }>(),
+        M::template def<"GetDirectionInWorld", [](BaseLight& light) { return light.getDirectionInWorld(); }>(),
+    };
+}
+
+template <class M>
+PyMethodDef rangeSetter() {
+    return M::template def<"SetRange", [](BaseLight& light, float range) { light.setRange(range); }>();
+}
+template <class M>
+PyMethodDef rangeGetter() {
+    return M::template def<"GetRange", [](BaseLight& light) { return light.getRange(); }>();
+}
+
+void defineLight(PyTypeObject& type, const char* name, std::vector<PyMethodDef> own, initproc init) {
+    PyMethodDef* methods = buildTable(std::move(own), {baseLightSet(), nodeSet()});
+    defineType(type, name, methods, init, false, false);
+    Python::registerExtendObjectType(&type);
+}
+
+}  // namespace
+
+void defineLightTypes() {
+    defineLight(g_ambient, "CAmbientLight", {}, initWith<createAmbient>);
+    defineLight(g_direction, "CDirectionLight", directionMethods<D>(), initWith<createDirection>);
+    defineLight(g_point, "CPointLight", {rangeSetter<P>(), rangeGetter<P>()}, initWith<createPoint>);
+    std::vector<PyMethodDef> spot = directionMethods<S>();
+    spot.push_back(S::def<"SetInnerAngle", [](BaseLight& light, float degrees) {
+        light.setInnerAngle(degrees * kRadiansPerDegree);
+    }>());
+    spot.push_back(S::def<"SetOuterAngle", [](BaseLight& light, float degrees) {
+        light.setOuterAngle(degrees * kRadiansPerDegree);
+    }>());
+    spot.push_back(rangeSetter<S>());
+    spot.push_back(rangeGetter<S>());
+    defineLight(g_spot, "CSpotLight", std::move(spot), initWith<createSpot>);
+}
+
+}  // namespace engine::bindings
