@@ -35,7 +35,7 @@ bool parseDirection(PyObject* tuple, Vec3& d) {
 
 template <class T>
 T* failed(const char* label) {
-    PyErr_Clear();
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "a tuple is required");
     reportParseFailure(label);
     return nullptr;
 }

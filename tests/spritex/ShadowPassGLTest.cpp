@@ -219,5 +219,28 @@ TEST_F(ShadowPasses, TypeTwoTurnsTheShadowLightsIntoTheGroundLight) {
     EXPECT_NE(manager_->findShadowTexture(light_), nullptr);
 }
 
+TEST_F(ShadowPasses, ALightRegistersItsShadowOnceAndAgainWhenItReentersTheScene) {
+    BaseLight* sun = BaseLight::create(LightType::Directional);
+    sun->retain();
+    sun->enableShadow(true);
+    ShadowTexture* map = manager_->findShadowTexture(sun);
+    ASSERT_NE(map, nullptr) << "registered outside any scene";
+    sun->enableShadow(true);
+    EXPECT_EQ(manager_->getShadowTextures().size(), 1u) << "a repeat switch registers nothing";
+    EXPECT_EQ(manager_->findShadowTexture(sun), map);
+
+    scene_->addChild(sun);
+    sun->removeFromParentAndCleanup(false);
+    EXPECT_EQ(manager_->findShadowTexture(sun), nullptr) << "leaving drops the map";
+    EXPECT_TRUE(sun->isShadowEnabled());
+    scene_->addChild(sun);
+    EXPECT_NE(manager_->findShadowTexture(sun), nullptr) << "re-entering casts again";
+
+    sun->enableShadow(false);
+    EXPECT_EQ(manager_->findShadowTexture(sun), nullptr);
+    sun->removeFromParentAndCleanup(true);
+    sun->release();
+}
+
 }  // namespace
 }  // namespace engine::testing
