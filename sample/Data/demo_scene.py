@@ -20,6 +20,7 @@ import particles_demo
 import draw3d_demo
 import sprite3d_demo
 import effect_demo
+import particles3d_demo
 import math_demo
 
 
@@ -94,6 +95,7 @@ class Demo:
         draw3d_demo.add(self.scene)
         sprite3d_demo.add(self.scene)
         effect_demo.add(self.scene)
+        particles3d_demo.add(self.scene)
         math_demo.add(self.scene, self.still)
         director.RunWithScene(self.scene)
         # Frame statistics in the top-left corner, drawn with the engine's own character image.

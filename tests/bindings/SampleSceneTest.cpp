@@ -82,7 +82,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0",
                              "demo: spine animation set CSpineAnimation",
                              "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
-                             "demo: effect loop 1",
+                             "demo: effect loop 1", "demo: particles3d repeat 0",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
                              "sprite3d_demo: meshes ['crate'], box 91 wide",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",

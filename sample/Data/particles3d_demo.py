@@ -1,0 +1,28 @@
+"""3D particle scripts of the sample: a flare of sparks read from flare.pu with its material,
+rising from a point and sped up by a jet; it plays at half speed for a while, then at full."""
+import C_object as C
+
+import init
+
+
+class Particles3DDemo:
+    def __init__(self, scene):
+        self.flare = C.CParticleSystem3D("flare.pu", "flare.material")
+        self.flare.SetPos(150, 320)
+        self.flare.SetGlobalZ(1)
+        scene.AddChild(self.flare, 2)
+        self.flare.StartSystem()
+        self.flare.SetPlaySpeed(0.5)
+        init.say("demo: particles3d repeat %d" % self.flare.IsRepeat(""))
+        self.timer = scene.CreatePyCommand(self.FullSpeed, 1.0)
+
+    def FullSpeed(self, node, dt):
+        self.flare.SetPlaySpeed(1.0)
+
+
+_demo = None
+
+
+def add(scene):
+    global _demo
+    _demo = Particles3DDemo(scene)
