@@ -61,6 +61,9 @@ public:
     // Writes the pee textures into the model's material records before meshes are built.
     void rematchModelTex(NodeDatas* nodeDatas, MaterialDatas* materialDatas);
     void rematchModelTexInternal(const CPeeReader& pee, const std::map<std::string, MaterialData*>& materials);
+    // Gives meshes of the sprite without a diffuse texture the one of their pee material.
+    void resetModelEmptyTexFromPee(Sprite3D* sprite);
+    void resetModelEmptyTexFromPeeInternal(const CPeeReader& pee, Sprite3D* sprite);
     // The embedded materials in name order, else the listed pee files through the pee cache.
     std::vector<CPeeReader*> peeMaterialList();
 
