@@ -48,6 +48,15 @@ PyObject* loadFile(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
     return toPython(withPixelFormat(pixelFormat, [&] { return (sprite.*Load)(path); }));
 }
 
+// AddSkin(path, skinId, pixelFormat = -1): 1 or 0.
+PyObject* addSkin(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    unsigned char skinId = 0;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "sb|i", {"", "", "pixelFormat"}, &path, &skinId, &pixelFormat)) return nullptr;
+    return PyLong_FromLong(withPixelFormat(pixelFormat, [&] { return sprite.addExtraSkin(path, skinId); }) ? 1 : 0);
+}
+
 // The texts of a list argument; None or a missing list gives none. A list item that is no
 // text fails with the parser's error.
 bool textList(PyObject* list, std::vector<std::string>& out) {
@@ -362,6 +371,9 @@ void defineSprite3DType() {
             S::def<"SetSingleMeshBeChild", [](Sprite3D& s, bool on) { s.setSingleMeshBeChild(on); }>(),
             S::raw<"SetBlendShapes", setBlendShapes>(),
             S::raw<"ReloadWithFile", loadFile<&Sprite3D::reloadWithFile>>(),
+            S::raw<"AddSkin", addSkin>(),
+            S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(),
+            S::def<"RemoveAllSkins", &Sprite3D::removeAllSkins>(),
         },
         {nodeSet()});
     defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false);

@@ -81,6 +81,8 @@ void Sprite3D::releaseModel() {
     meshes_.clear();
     for (MeshVertexData* data : meshVertexDatas_) data->release();
     meshVertexDatas_.clear();
+    vertexDataSkins_.clear();
+    extraSkins_.clear();
     if (skeleton_) {
         skeleton_->release();
         skeleton_ = nullptr;
@@ -101,9 +103,16 @@ void Sprite3D::addMesh(Mesh* mesh) {
     aabbDirty_ = true;
 }
 
-void Sprite3D::addVertexData(MeshVertexData* data) {
+void Sprite3D::addVertexData(MeshVertexData* data, std::uint8_t skinId) {
     data->retain();
     meshVertexDatas_.push_back(data);
+    vertexDataSkins_.push_back(skinId);
+}
+
+std::uint8_t Sprite3D::getVertexDataSkin(const MeshVertexData* data) const {
+    for (std::size_t i = 0; i < meshVertexDatas_.size(); ++i)
+        if (meshVertexDatas_[i] == data) return vertexDataSkins_[i];
+    return 0;
 }
 
 AttachNode* Sprite3D::findAttachNode(const std::string& boneName) const {
@@ -153,7 +162,8 @@ Sprite3D* Sprite3D::clone() const {
         copy->skeleton_ = skeleton_->clone();
         copy->skeleton_->retain();
     }
-    for (MeshVertexData* data : meshVertexDatas_) copy->addVertexData(data);
+    for (std::size_t i = 0; i < meshVertexDatas_.size(); ++i) copy->addVertexData(meshVertexDatas_[i], vertexDataSkins_[i]);
+    copy->extraSkins_ = extraSkins_;
     for (const Mesh* source : meshes_) {
         const std::string& id = source->getMeshIndexData()->getId();
         MeshIndexData* indexData = nullptr;

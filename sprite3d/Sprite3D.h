@@ -64,6 +64,21 @@ public:
     // Textures, normal map and specular values of a loaded mesh from its material record.
     static void setupMaterialData(Mesh* mesh, const MaterialData* material);
 
+    // --- extra skins: meshes and bones of another model file under a one-byte id (0 = the model) ---
+    bool addExtraSkin(const std::string& path, std::uint8_t skinId);
+    bool loadSkinFromCache(const std::string& path, std::uint8_t skinId);
+    // Takes the node and material records into the cache entry; the mesh records stay the caller's.
+    void setupSkinFromRecords(const std::string& path, std::uint8_t skinId, std::unique_ptr<NodeDatas> nodes,
+                              const MeshDatas& meshes, std::unique_ptr<MaterialDatas> materials);
+    void removeMeshesReplacedBySkin(const NodeDatas& nodes);
+    void removeSkin(std::uint8_t skinId);
+    void removeAllSkins();
+    // The visible meshes of the tree whose draw priority is the filter; 255 takes every one.
+    AABB getMeshesAABB(std::uint8_t skinFilter);
+    const std::unordered_map<std::uint8_t, std::string>& getExtraSkins() const { return extraSkins_; }
+    // The skin id this sprite gave the vertex data (not the data's own: cache entries share it).
+    std::uint8_t getVertexDataSkin(const MeshVertexData* data) const;
+
     AttachNode* getAttachNode(const std::string& boneName);
     AttachNode* findAttachNode(const std::string& boneName) const;
     void removeAttachNode(const std::string& boneName);
@@ -159,7 +174,12 @@ private:
     void releaseModel();
     void releaseContents();
     void addMesh(Mesh* mesh);
-    void addVertexData(MeshVertexData* data);
+    void addVertexData(MeshVertexData* data, std::uint8_t skinId = 0);
+    // Releases the vertex datas (with their skin ids) the predicate picks.
+    template <typename Pick>
+    void removeVertexDatasIf(Pick&& pick);
+    void removeSkinsWhere(bool all, std::uint8_t skinId);
+    void widenFileAABB(const AABB& box);
     void buildFromRecords(const std::vector<std::unique_ptr<NodeData>>& skeleton,
                           const std::vector<std::unique_ptr<NodeData>>& nodes, const MaterialDatas& materials);
     void useFileAABB(const AABB& box, bool valid);
@@ -176,6 +196,8 @@ private:
     std::string modelPath_;
     Skeleton3D* skeleton_ = nullptr;
     std::vector<MeshVertexData*> meshVertexDatas_;
+    std::vector<std::uint8_t> vertexDataSkins_;  // beside meshVertexDatas_
+    std::unordered_map<std::uint8_t, std::string> extraSkins_;
     std::unordered_map<std::string, AttachNode*> attachments_;
     BlendFunc blend_{0x302, 0x303};
     std::vector<Mesh*> meshes_;

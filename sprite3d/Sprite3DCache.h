@@ -2,6 +2,7 @@
 // Parsed model files by the path their caller gave, so that later sprites of a file share its
 // vertex datas and read nothing again. The first entry of a key stays until a reload or a
 // full clear; entries iterate in the order they were stored. Game thread.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,7 @@ public:
         std::unique_ptr<MaterialDatas> materialDatas;
         AABB fileAABB;
         bool isSkin = false;
+        std::uint8_t skinId = 0;  // the id the skin entry was first built under
         bool hasFileAABB = false;
     };
 

@@ -178,6 +178,17 @@ const AABB& Sprite3D::calculateAABB(const Mat4& transform) {
     return cachedAABB_;
 }
 
+AABB Sprite3D::getMeshesAABB(std::uint8_t skinFilter) {
+    AABB box;
+    for (Sprite3D* sprite : ownedTree()) {
+        std::vector<Mesh*> selected;
+        for (Mesh* mesh : sprite->meshes_)
+            if (skinFilter == 255 || mesh->getDrawPriority() == skinFilter) selected.push_back(mesh);
+        box.merge(visibleMeshesBox(selected));
+    }
+    return box;
+}
+
 AABB Sprite3D::getAABB() {
     AABB box;
     for (Sprite3D* sprite : ownedTree()) box.merge(sprite->calculateAABB(sprite->getNodeToWorldTransform()));

@@ -15,6 +15,7 @@
 #include "script/RefObject.h"
 #include "engine/3d/Bone3D.h"
 #include "sprite3d/Animate3D.h"
+#include "engine/renderer/Texture2D.h"
 #include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3D.h"
 #include "sprite3d/Sprite3DCache.h"
@@ -124,6 +125,21 @@ TEST_F(Sprite3DBinding, BonesAttachNodesAndSkinnedMeshes) {
     EXPECT_EQ(evalText("(type(s.GetAttachNode('dummy_hand')).__name__, s.GetAttachNode('nothing'))"), "('CNode', None)");
     EXPECT_EQ(evalLong("s.GetAttachNode('dummy_hand') is s.GetAttachNode('dummy_hand')"), 1);
     EXPECT_EQ(evalText("(s.IsCastShadow(), s.IsReceiveShadow(), s.GetLightMask())"), "(0, 0, 0)");
+}
+
+TEST_F(Sprite3DBinding, SkinsAreAddedAndRemovedByIdWithThePixelFormatPutBack) {
+    run("skel = lambda child: {'id': 'root', 'skeleton': True, 'children': [{'id': child}]}\n"
+        "p = quad_model(os.path.join(folder, 'dressed.c3t'), [node('body', ['a'], bones=['root']), skel('hand')], skinned=True)\n"
+        "hat = quad_model(os.path.join(folder, 'hat.c3t'), [node('hat', ['a'], bones=['top']), skel('top')], skinned=True)\n"
+        "cape = quad_model(os.path.join(folder, 'cape.c3t'), [node('cape', ['a'], bones=['back']), skel('back')], skinned=True)\n"
+        "s = CSprite3D(p)");
+    const int format = Texture2D::getDefaultAlphaPixelFormat();
+    EXPECT_EQ(evalText("(s.AddSkin(hat, 1, pixelFormat=3), s.AddSkin(cape, 2), s.AddSkin('none.c3t', 3), s.GetMeshList())"),
+              "(1, 1, 0, ['body', 'cape', 'hat'])");
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), format);
+    EXPECT_EQ(evalText("(s.RemoveSkin(1), s.GetMeshList(), sorted(s.GetBoneNameList()))"), "(None, ['body', 'cape'], ['back', 'hand', 'root'])");
+    EXPECT_EQ(evalText("(s.RemoveAllSkins(), s.GetMeshList(), sorted(s.GetBoneNameList()))"), "(None, ['body'], ['hand', 'root'])");
+    EXPECT_EQ(raised("s.AddSkin(hat, 256)"), "OverflowError");
 }
 
 TEST_F(Sprite3DBinding, MeshDataListsMustHoldWholeRecordsAndIndicesOfTheirVertices) {
