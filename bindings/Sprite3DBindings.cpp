@@ -48,6 +48,21 @@ PyObject* loadFile(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
     return toPython(withPixelFormat(pixelFormat, [&] { return (sprite.*Load)(path); }));
 }
 
+// A script callable called with (code, param): nothing once a bound method's instance is gone.
+std::function<void(int)> codeCallback(PyObject* callback, PyObject* param) {
+    auto held = std::make_shared<HeldTarget>(callback);
+    return [held, param = Python::PyRef::borrow(param ? param : Py_None)](int code) {
+        const Python::PyRef target = held->callable();
+        if (target) Python::callObject(target.get(), nullptr, nullptr, "(iO)", code, param.get());
+    };
+}
+
+// The load callback of a script, given (1 or 0, userArg); None or a non-callable calls nothing.
+Sprite3D::AsyncLoadCallback loadCallback(PyObject* callback, PyObject* userArg) {
+    if (!PyCallable_Check(callback)) return nullptr;
+    return [call = codeCallback(callback, userArg)](bool loaded) { call(loaded ? 1 : 0); };
+}
+
 // AddSkin(path, skinId, pixelFormat = -1): 1 or 0.
 PyObject* addSkin(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
     const char* path = nullptr;
@@ -55,6 +70,23 @@ PyObject* addSkin(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
     int pixelFormat = -1;
     if (!parseArgs(args, kwargs, "sb|i", {"", "", "pixelFormat"}, &path, &skinId, &pixelFormat)) return nullptr;
     return PyLong_FromLong(withPixelFormat(pixelFormat, [&] { return sprite.addExtraSkin(path, skinId); }) ? 1 : 0);
+}
+
+// AddSkinAsync(path, skinId, callback, userArg, pixelFormat = -1).
+PyObject* addSkinAsync(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    unsigned char skinId = 0;
+    PyObject* callback = nullptr;
+    PyObject* userArg = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "sbOO|i", {"", "", "", "", "pixelFormat"}, &path, &skinId, &callback, &userArg,
+                   &pixelFormat))
+        return nullptr;
+    withPixelFormat(pixelFormat, [&] {
+        sprite.addSkinAsync(path, skinId, loadCallback(callback, userArg));
+        return 0;
+    });
+    Py_RETURN_NONE;
 }
 
 // The texts of a list argument; None or a missing list gives none. A list item that is no
@@ -71,6 +103,34 @@ bool textList(PyObject* list, std::vector<std::string>& out) {
         out.emplace_back(text);
     }
     return true;
+}
+
+// InitWithFileAsync / ReloadWithFileAsync(path, clipList, imageList, callback, userArg,
+// pixelFormat = -1). Only the first takes None for a list.
+template <bool Reload>
+PyObject* loadFileAsync(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    PyObject* clipList = nullptr;
+    PyObject* imageList = nullptr;
+    PyObject* callback = nullptr;
+    PyObject* userArg = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "sOOOO|i", {"", "", "", "", "", "pixelFormat"}, &path, &clipList, &imageList,
+                   &callback, &userArg, &pixelFormat))
+        return nullptr;
+    std::vector<std::string> clips;
+    std::vector<std::string> images;
+    for (PyObject* list : {clipList, imageList})
+        if (Reload && !PyList_Check(list)) {
+            PyErr_SetString(PyExc_TypeError, "a list of texts is expected");
+            return nullptr;
+        }
+    if (!textList(clipList, clips) || !textList(imageList, images)) return nullptr;
+    withPixelFormat(pixelFormat, [&] {
+        sprite.initWithFileAsync(path, clips, images, loadCallback(callback, userArg), Reload);
+        return 0;
+    });
+    Py_RETURN_NONE;
 }
 
 PyObject* getAABB(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
@@ -314,11 +374,7 @@ void stopAnim(Sprite3D& sprite) {
 void setAnimCallback(Sprite3D& sprite, PyObject* callback, PyObject* param) {
     Sprite3DClipState& clips = sprite.ensureClipState();
     if (!PyCallable_Check(callback)) return clips.setAnimCallback(nullptr);
-    auto held = std::make_shared<HeldTarget>(callback);
-    clips.setAnimCallback([held, param = Python::PyRef::borrow(param)](int code) {
-        const Python::PyRef target = held->callable();
-        if (target) Python::callObject(target.get(), nullptr, nullptr, "(iO)", code, param.get());
-    });
+    clips.setAnimCallback(codeCallback(callback, param));
 }
 
 PyObject* getAnimOriginalInterval(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
@@ -372,6 +428,9 @@ void defineSprite3DType() {
             S::raw<"SetBlendShapes", setBlendShapes>(),
             S::raw<"ReloadWithFile", loadFile<&Sprite3D::reloadWithFile>>(),
             S::raw<"AddSkin", addSkin>(),
+            S::raw<"AddSkinAsync", addSkinAsync>(),
+            S::raw<"InitWithFileAsync", loadFileAsync<false>>(),
+            S::raw<"ReloadWithFileAsync", loadFileAsync<true>>(),
             S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(),
             S::def<"RemoveAllSkins", &Sprite3D::removeAllSkins>(),
         },

@@ -4,6 +4,7 @@
 // sprites the model's node tree asks for. The sprite writes no record of its own: its meshes
 // write theirs in its draw. Game thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,16 @@ public:
     void createAttachSprite3DNode(const NodeData& record, const MaterialDatas& materials);
     // Textures, normal map and specular values of a loaded mesh from its material record.
     static void setupMaterialData(Mesh* mesh, const MaterialData* material);
+
+    // --- loading on worker 0: files read and decoded there, the sprite built on the game thread ---
+    // Called once, on the game thread, with whether the model loaded.
+    using AsyncLoadCallback = std::function<void(bool loaded)>;
+    struct AsyncLoadJob;
+    // The callback always comes later, from the game thread's queues, never inside the call.
+    void initWithFileAsync(const std::string& path, const std::vector<std::string>& clipPaths,
+                           const std::vector<std::string>& imagePaths, AsyncLoadCallback callback, bool reload);
+    // A skin already present or built from the cache calls back inside the call.
+    void addSkinAsync(const std::string& path, std::uint8_t skinId, AsyncLoadCallback callback);
 
     // --- extra skins: meshes and bones of another model file under a one-byte id (0 = the model) ---
     bool addExtraSkin(const std::string& path, std::uint8_t skinId);
@@ -180,6 +191,14 @@ private:
     void removeVertexDatasIf(Pick&& pick);
     void removeSkinsWhere(bool all, std::uint8_t skinId);
     void widenFileAABB(const AABB& box);
+    // Bones, replaced meshes, the skin's meshes and its cache entry from freshly read records.
+    void addSkinFromRecords(const std::string& path, std::uint8_t skinId, std::unique_ptr<NodeDatas> nodes,
+                            const MeshDatas& meshes, std::unique_ptr<MaterialDatas> materials, bool reportNoSkeleton);
+    // Retains the sprite until the completion; a refused job is reported and called back with false.
+    void enqueueAsyncJob(std::unique_ptr<AsyncLoadJob> job, void (*task)(AsyncLoadJob&));
+    void afterAsyncLoad(AsyncLoadJob& job);
+    void afterAsyncLoadImages(AsyncLoadJob& job);
+    void afterCachedLoad(const AsyncLoadCallback& callback);
     void buildFromRecords(const std::vector<std::unique_ptr<NodeData>>& skeleton,
                           const std::vector<std::unique_ptr<NodeData>>& nodes, const MaterialDatas& materials);
     void useFileAABB(const AABB& box, bool valid);

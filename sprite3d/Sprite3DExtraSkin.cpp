@@ -69,16 +69,22 @@ bool Sprite3D::addExtraSkin(const std::string& path, std::uint8_t skinId) {
     MeshDatas meshes;
     LoadRecord record("Spr3D::addExtraSkin:" + path + "\n");
     if (!loadFromFile(fullPath, *nodes, meshes, *materials)) return false;
+    addSkinFromRecords(path, skinId, std::move(nodes), meshes, std::move(materials), true);
+    return true;
+}
+
+void Sprite3D::addSkinFromRecords(const std::string& path, std::uint8_t skinId, std::unique_ptr<NodeDatas> nodes,
+                                  const MeshDatas& meshes, std::unique_ptr<MaterialDatas> materials,
+                                  bool reportNoSkeleton) {
     if (skeleton_ && !nodes->skeleton.empty()) {
         skeleton_->addBones(nodes->skeleton, skinId);
         skeletonDirty_ = true;
-    } else {
+    } else if (reportNoSkeleton) {
         logError("Spr3D::%s addSkin error, skeleton is nullptr", getName().c_str());
     }
     removeMeshesReplacedBySkin(*nodes);
     setupSkinFromRecords(path, skinId, std::move(nodes), meshes, std::move(materials));
     if (clipState_) clipState_->bindAnimCurves();
-    return true;
 }
 
 bool Sprite3D::loadSkinFromCache(const std::string& path, std::uint8_t skinId) {

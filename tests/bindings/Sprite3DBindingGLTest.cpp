@@ -142,6 +142,85 @@ TEST_F(Sprite3DBinding, SkinsAreAddedAndRemovedByIdWithThePixelFormatPutBack) {
     EXPECT_EQ(raised("s.AddSkin(hat, 256)"), "OverflowError");
 }
 
+// Loads on worker 0: each request's callback appends (flag, user argument) to calls.
+class Sprite3DAsync : public Sprite3DBinding {
+protected:
+    void SetUp() override {
+        Sprite3DBinding::SetUp();
+        run("import sys\ncalls = []\ndef done(ok, arg):\n    calls.append((ok, arg))\n"
+            "m = quad_model(os.path.join(folder, 'async.c3t'), [node('body', ['a'])])\n"
+            "old = quad_model(os.path.join(folder, 'old.c3t'), [node('old', ['a'])])");
+    }
+    // Frames until the script has seen count callbacks, then two more for any extra call.
+    void waitForCalls(int count) {
+        const std::string check = "len(calls) >= " + std::to_string(count);
+        EXPECT_TRUE(stepUntil([&] { frames(1); }, [&] { return evalLong(check.c_str()) == 1; }));
+        frames(2);
+    }
+};
+
+TEST_F(Sprite3DAsync, AModelLoadsOnTheWorkerAndCallsBackOnceOnALaterFrame) {
+    run("arg = ['mine']\nbefore = sys.getrefcount(arg)\ns = CSprite3D()\n"
+        "s.InitWithFileAsync(m, None, None, done, arg)\ninside = list(calls)");
+    waitForCalls(1);
+    EXPECT_EQ(evalText("(inside, calls, calls[0][1] is arg, s.GetName(), s.GetMeshList())"),
+              "([], [(1, ['mine'])], True, 'body', ['body'])");
+    run("calls.clear()");
+    EXPECT_EQ(evalLong("sys.getrefcount(arg) - before"), 0) << "the job let go of the argument";
+    EXPECT_EQ(Sprite3DCache::getInstance()->keys().size(), 1u);
+
+    // Cached with nothing to load: built inside the request, called back from the queue.
+    run("t = CSprite3D(old)\nt.InitWithFileAsync(m, None, None, done, None)\ninside = (list(calls), t.GetMeshList())");
+    waitForCalls(1);
+    EXPECT_EQ(evalText("(inside, calls)"), "(([], ['body']), [(1, None)])");
+}
+
+TEST_F(Sprite3DAsync, DeadMethodsAndNoneCallNothingAndADroppedSpriteIsStillBuilt) {
+    run("class Holder:\n    def cb(self, ok, arg):\n        calls.append(('holder', ok))\n"
+        "h = Holder()\ns = CSprite3D()\ns.InitWithFileAsync(m, [], [], h.cb, None)\ndel h\n"
+        "s.InitWithFileAsync(old, [], [], None, None)\n"
+        "dropped = CSprite3D()\ndropped.InitWithFileAsync(m, [], [], done, 'last')\ndel dropped");
+    waitForCalls(1);
+    EXPECT_EQ(evalText("(calls, s.GetName())"), "([(1, 'last')], 'old')") << "requests complete in order";
+}
+
+TEST_F(Sprite3DAsync, AMissingModelCallsBackZeroAndKeepsTheOldMeshes) {
+    CapturedErrors errors;
+    run("s = CSprite3D(old)\ns.InitWithFileAsync('gone.c3t', None, None, done, 7)");
+    EXPECT_EQ(errors.count("Sprite3D::initWithFileAsync modelPath file not found"), 1);
+    EXPECT_EQ(errors.count("file load failed"), 0);
+    waitForCalls(1);
+    EXPECT_EQ(errors.count("file load failed"), 1);
+    EXPECT_EQ(evalText("(calls, s.GetMeshList())"), "([(0, 7)], ['old'])");
+    EXPECT_EQ(raised("s.ReloadWithFileAsync(m, None, [], done, None)"), "TypeError");
+}
+
+TEST_F(Sprite3DAsync, TwoSpritesOfOneUncachedModelBothLoadAndLeaveOneEntry) {
+    run("a = CSprite3D()\nb = CSprite3D()\na.InitWithFileAsync(m, [], [], done, 'a')\n"
+        "b.InitWithFileAsync(m, [], [], done, 'b')");
+    waitForCalls(2);
+    EXPECT_EQ(evalText("(calls, a.GetMeshList(), b.GetMeshList())"), "([(1, 'a'), (1, 'b')], ['body'], ['body'])");
+    const std::vector<std::string>& keys = Sprite3DCache::getInstance()->keys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(Sprite3DCache::getInstance()->getSpriteData(keys[0])->meshVertexDatas, sprite("a")->getMeshVertexDatas())
+        << "the first completion's vertex datas";
+    EXPECT_NE(sprite("b")->getMeshVertexDatas(), sprite("a")->getMeshVertexDatas());
+}
+
+TEST_F(Sprite3DAsync, SkinsLoadOnTheWorkerAndAPresentOneAnswersAtOnce) {
+    run("skel = lambda child: {'id': 'root', 'skeleton': True, 'children': [{'id': child}]}\n"
+        "p = quad_model(os.path.join(folder, 'wearer.c3t'), [node('body', ['a'], bones=['root']), skel('hand')], skinned=True)\n"
+        "hat = quad_model(os.path.join(folder, 'ahat.c3t'), [node('hat', ['a'], bones=['top']), skel('top')], skinned=True)\n"
+        "s = CSprite3D(p)\ns.AddSkinAsync(hat, 1, done, 'hat')\ninside = list(calls)");
+    waitForCalls(1);
+    EXPECT_EQ(evalText("(inside, calls, s.GetMeshList(), 'top' in s.GetBoneNameList())"),
+              "([], [(1, 'hat')], ['body', 'hat'], True)");
+    run("calls.clear()\ns.AddSkinAsync(hat, 1, done, 'again')\ninside = list(calls)\n"
+        "t = CSprite3D(p)\nt.AddSkinAsync(hat, 2, done, 'cached')\ns.AddSkinAsync('nothing.c3t', 3, done, 'none')");
+    EXPECT_EQ(evalText("(inside, calls, t.GetMeshList())"),
+              "([(1, 'again')], [(1, 'again'), (1, 'cached'), (0, 'none')], ['body', 'hat'])");
+}
+
 TEST_F(Sprite3DBinding, MeshDataListsMustHoldWholeRecordsAndIndicesOfTheirVertices) {
     run("m = CSprite3D()");
     struct Case {
