@@ -5,6 +5,7 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/HeldTarget.h"
+#include "bindings/MathTypes.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "engine/3d/Mesh.h"
@@ -131,6 +132,78 @@ PyObject* loadFileAsync(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
         return 0;
     });
     Py_RETURN_NONE;
+}
+
+// The files without empty names and the matrices without None entries (nor the matrix of a
+// left-out name when the lists pair up); one identity per kept name when no list is given.
+// False with the count line when the two still differ, or with a Python error.
+bool combineLists(PyObject* fileList, PyObject* matrixList, const char* countMessage, std::vector<std::string>& files,
+                  std::vector<Mat4>& matrices) {
+    if (!PyList_Check(fileList)) {
+        PyErr_SetString(PyExc_TypeError, "a list of texts is expected");
+        return false;
+    }
+    const bool given = matrixList && matrixList != Py_None;
+    if (given && !PyList_Check(matrixList)) {
+        PyErr_SetString(PyExc_TypeError, "a list of matrices is expected");
+        return false;
+    }
+    const Py_ssize_t count = PyList_GET_SIZE(fileList);
+    const bool paired = given && PyList_GET_SIZE(matrixList) == count;
+    if (given && !paired) logErrorDebug("ERROR: InitWithCombineFiles matrix list size not match file list size!");
+    std::vector<bool> leftOut;
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        const char* text = nullptr;
+        if (!PyArg_Parse(PyList_GET_ITEM(fileList, i), "s", &text)) return false;
+        leftOut.push_back(!*text);
+        if (*text) files.emplace_back(text);
+    }
+    if (!given) matrices.assign(files.size(), Mat4());
+    for (Py_ssize_t i = 0; given && i < PyList_GET_SIZE(matrixList); ++i) {
+        PyObject* item = PyList_GET_ITEM(matrixList, i);
+        if (item == Py_None || (paired && leftOut[std::size_t(i)])) continue;
+        Matrix* matrix = requiredMatrix(item, "CSprite3D.InitWithCombineFiles", "matrixs");
+        if (!matrix) return false;
+        matrices.push_back(matrix->value);
+    }
+    if (files.size() == matrices.size()) return true;
+    logErrorDebug("%s", countMessage);
+    return false;
+}
+
+// InitWithCombineFiles(fileList, matrixs = None, combineMeshName = "none"): 1 or 0.
+PyObject* initWithCombineFiles(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* fileList = nullptr;
+    PyObject* matrixList = nullptr;
+    const char* name = "none";
+    if (!parseArgs(args, kwargs, "O|Os", {"", "matrixs", "combineMeshName"}, &fileList, &matrixList, &name))
+        return nullptr;
+    std::vector<std::string> files;
+    std::vector<Mat4> matrices;
+    if (!combineLists(fileList, matrixList, "Sprite3D::InitWithCombineFiles: files size not match matrix size!", files,
+                      matrices))
+        return PyErr_Occurred() ? nullptr : PyLong_FromLong(0);
+    return PyLong_FromLong(sprite.initWithCombineFiles(files, matrices, name) ? 1 : 0);
+}
+
+// InitWithCombineFilesAsync(fileList, callback, userArg, matrixs = None, combineMeshName = "none"):
+// 1 when the request was made.
+PyObject* initWithCombineFilesAsync(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* fileList = nullptr;
+    PyObject* callback = nullptr;
+    PyObject* userArg = nullptr;
+    PyObject* matrixList = nullptr;
+    const char* name = "none";
+    if (!parseArgs(args, kwargs, "OOO|Os", {"", "", "", "matrixs", "combineMeshName"}, &fileList, &callback, &userArg,
+                   &matrixList, &name))
+        return nullptr;
+    std::vector<std::string> files;
+    std::vector<Mat4> matrices;
+    if (!combineLists(fileList, matrixList, "Sprite3D::InitWithCombineFilesAsync: files size not match matrix size!",
+                      files, matrices))
+        return PyErr_Occurred() ? nullptr : PyLong_FromLong(0);
+    sprite.initWithCombineFilesAsync(files, matrices, name, loadCallback(callback, userArg));
+    return PyLong_FromLong(1);
 }
 
 PyObject* getAABB(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
@@ -429,6 +502,8 @@ void defineSprite3DType() {
             S::raw<"ReloadWithFile", loadFile<&Sprite3D::reloadWithFile>>(),
             S::raw<"AddSkin", addSkin>(),
             S::raw<"AddSkinAsync", addSkinAsync>(),
+            S::raw<"InitWithCombineFiles", initWithCombineFiles>(),
+            S::raw<"InitWithCombineFilesAsync", initWithCombineFilesAsync>(),
             S::raw<"InitWithFileAsync", loadFileAsync<false>>(),
             S::raw<"ReloadWithFileAsync", loadFileAsync<true>>(),
             S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(),

@@ -21,6 +21,8 @@ namespace engine {
 class Animate3D;
 class Animation3D;
 class AttachNode;
+struct CombinedMeshData;
+class LoadRecord;
 class Mesh;
 class MeshVertexData;
 class Skeleton3D;
@@ -74,6 +76,15 @@ public:
                            const std::vector<std::string>& imagePaths, AsyncLoadCallback callback, bool reload);
     // A skin already present or built from the cache calls back inside the call.
     void addSkinAsync(const std::string& path, std::uint8_t skinId, AsyncLoadCallback callback);
+
+    // --- combining: model files, each under its matrix, baked into one mesh per diffuse texture ---
+    // Empties the sprite first; false, leaving it empty, when a file does not read.
+    bool initWithCombineFiles(const std::vector<std::string>& files, const std::vector<Mat4>& matrices,
+                              const std::string& meshName);
+    struct CombineJob;
+    // Files that do not resolve are left out with their matrices; the callback gets 0 when none is left.
+    void initWithCombineFilesAsync(const std::vector<std::string>& files, const std::vector<Mat4>& matrices,
+                                   const std::string& meshName, AsyncLoadCallback callback);
 
     // --- extra skins: meshes and bones of another model file under a one-byte id (0 = the model) ---
     bool addExtraSkin(const std::string& path, std::uint8_t skinId);
@@ -199,6 +210,18 @@ private:
     void afterAsyncLoad(AsyncLoadJob& job);
     void afterAsyncLoadImages(AsyncLoadJob& job);
     void afterCachedLoad(const AsyncLoadCallback& callback);
+    // The stopping worker dropped the request: reported, called back with false, released.
+    void refuseAsyncRequest(const std::string& path, const AsyncLoadCallback& callback);
+    // A base-model mesh over the arrays, with its vertex data; null when the arrays make none.
+    Mesh* addArrayMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                       const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
+                       const AABB& box, const std::string& name);
+    void addCombinedMeshes(const std::vector<CombinedMeshData>& merged, const std::string& name, LoadRecord& record,
+                           const char* line);
+    void replaceWithEmptySkeleton();
+    void afterAsyncCombine(const std::shared_ptr<CombineJob>& job);
+    void afterAsyncCombineImages(CombineJob& job);
+    void finishAsyncCombine(CombineJob& job, bool loaded);
     void buildFromRecords(const std::vector<std::unique_ptr<NodeData>>& skeleton,
                           const std::vector<std::unique_ptr<NodeData>>& nodes, const MaterialDatas& materials);
     void useFileAABB(const AABB& box, bool valid);

@@ -16,9 +16,9 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
-#include "files/TextureExtension.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/Sprite3D.h"
+#include "sprite3d/Sprite3DAsyncSupport.h"
 #include "sprite3d/Sprite3DCache.h"
 
 namespace engine {
@@ -32,10 +32,7 @@ struct Sprite3D::AsyncLoadJob {
     AsyncLoadJob() = default;
     AsyncLoadJob(const AsyncLoadJob&) = delete;
     AsyncLoadJob& operator=(const AsyncLoadJob&) = delete;
-    ~AsyncLoadJob() {
-        for (auto& [path, image] : images)
-            if (image) image->release();
-    }
+    ~AsyncLoadJob() { async3d::releaseImages(images); }
 
     AsyncLoadCallback callback;
     bool result = false;
@@ -50,7 +47,7 @@ struct Sprite3D::AsyncLoadJob {
     bool premultiply = true;
     std::uint8_t skinId = 0;
     int pixelFormat = -1;
-    std::unordered_map<std::string, Image*> images;  // full path -> decoded image
+    async3d::DecodedImages images;  // full path -> decoded image
     std::map<std::string, ClipItem> clips;           // clip path -> item
     bool reload = false;
 };
@@ -81,36 +78,9 @@ void resolveImages(Sprite3D::AsyncLoadJob& job, const std::vector<std::string>& 
     }
 }
 
-// Worker: the image, or for a file that is no PNG its ".png" twin (the extension runs from
-// the file name's first dot). Failures are reported as the model or the skin loader words them.
-Image* decodeImage(const std::string& fullPath, bool lowRes, bool premultiply, bool skinReport) {
-    auto* image = new Image();
-    if (image->initWithImageFileThreadSafe(fullPath, lowRes, premultiply, 0)) return image;
-    const std::string ext = FileUtils::getInstance()->getFileExtension(fullPath);
-    if (ext == ".png") {
-        if (skinReport)
-            logResError(kSource, "engine::Sprite3D::addSkinAsyncTask", "ERROR_RES", fullPath.c_str(), kResLoading,
-                        "WARNING--->can not load png");
-        else
-            logError("WARNING--->can not load png: %s", fullPath.c_str());
-        image->release();
-        return nullptr;
-    }
-    const std::string png = GlobalFunc::ChangeFileExt(fullPath, ".png");
-    image->release();
-    image = new Image();
-    if (image->initWithImageFileThreadSafe(png, lowRes, premultiply, 0)) return image;
-    if (skinReport)
-        logResError(kSource, "engine::Sprite3D::addSkinAsyncTask", "ERROR_RES", "", kResLoading,
-                    "WARNING--->can not load %s: %s, \nor png: %s", ext.c_str(), fullPath.c_str(), png.c_str());
-    else
-        logError("WARNING--->can not load %s: %s, \nor png: %s", ext.c_str(), fullPath.c_str(), png.c_str());
-    image->release();
-    return nullptr;
-}
-
 void decodeImages(Sprite3D::AsyncLoadJob& job) {
-    for (auto& [path, image] : job.images) image = decodeImage(path, job.lowRes, job.premultiply, job.isSkin);
+    const async3d::DecodeReport report = job.isSkin ? async3d::DecodeReport::kSkin : async3d::DecodeReport::kModel;
+    for (auto& [path, image] : job.images) image = async3d::decodeImage(path, job.lowRes, job.premultiply, report);
 }
 
 void asyncLoadTask(Sprite3D::AsyncLoadJob& job) {
@@ -127,28 +97,6 @@ void asyncLoadTask(Sprite3D::AsyncLoadJob& job) {
 void addSkinAsyncTask(Sprite3D::AsyncLoadJob& job) {
     job.result = !job.needLoadModel || Sprite3D::loadFromFile(job.fullPath, *job.nodes, *job.meshes, *job.materials);
     if (job.result) decodeImages(job);
-}
-
-// The decoded images become textures: new ones under their path, existing ones again in
-// place when reloading.
-void makeTextures(Sprite3D::AsyncLoadJob& job, LoadRecord& record) {
-    TextureCache* cache = TextureCache::getInstance();
-    for (auto& [key, image] : job.images) {
-        if (!image) continue;
-        if (Texture2D* existing = cache->getTextureForKey(key)) {
-            if (job.reload && existing->initWithImage(image, existing->getPixelFormat(), false))
-                record.append("async Spr3D::afterAsyncLoadImagesPy:" + key + "\n");
-            continue;
-        }
-        auto* texture = new Texture2D();
-        if (texture->initWithImage(image, static_cast<PixelFormat>(job.pixelFormat), false)) {
-            texture->autorelease();
-            cache->addUserTexture(texture, key);
-        } else {
-            texture->release();
-        }
-        record.append("async Spr3D::afterAsyncLoadImagesPy:" + key + "\n");
-    }
 }
 
 }  // namespace
@@ -255,18 +203,15 @@ void Sprite3D::addSkinAsync(const std::string& path, std::uint8_t skinId, AsyncL
 
 void Sprite3D::enqueueAsyncJob(std::unique_ptr<AsyncLoadJob> job, void (*task)(AsyncLoadJob&)) {
     retain();
-    AsyncLoadJob* queued = job.release();
-    ThreadTasks* worker = ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLoadWorker);
-    if (worker->enqueue([queued, task] { task(*queued); },
-                        [this, queued](void*) {
-                            std::unique_ptr<AsyncLoadJob> owned(queued);
-                            afterAsyncLoad(*owned);
-                        }))
+    auto shared = std::shared_ptr<AsyncLoadJob>(std::move(job));
+    if (async3d::runOnLoadWorker([shared, task] { task(*shared); }, [this, shared] { afterAsyncLoad(*shared); }))
         return;
-    std::unique_ptr<AsyncLoadJob> refused(queued);
-    logError("Sprite3D: worker 0 is stopping, %s is not loaded", refused->modelPath.c_str());
-    if (refused->callback) refused->callback(false);
-    refused.reset();
+    refuseAsyncRequest(shared->modelPath, shared->callback);
+}
+
+void Sprite3D::refuseAsyncRequest(const std::string& path, const AsyncLoadCallback& callback) {
+    logError("Sprite3D: worker 0 is stopping, %s is not loaded", path.c_str());
+    if (callback) callback(false);
     release();
 }
 
@@ -300,7 +245,7 @@ void Sprite3D::afterAsyncLoadImages(AsyncLoadJob& job) {
     }
     if (!job.isSkin) releaseModel();
     LoadRecord record("");
-    makeTextures(job, record);
+    async3d::makeTextures(job.images, job.pixelFormat, job.reload, "async Spr3D::afterAsyncLoadImagesPy:", record);
     Director::getInstance()->setCrashInfo("lastAsyncLoadC3b", job.modelPath);
     if (job.isSkin) {
         if (job.needLoadModel) {

@@ -251,16 +251,24 @@ bool Sprite3D::initWithMeshData(const std::vector<float>& positions, const std::
                                 const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
                                 Texture2D* texture, const std::string& name) {
     releaseContents();
-    Mesh* mesh = Mesh::createWithArrays(positions, normals, texCoords, indices, AABB());
+    Mesh* mesh = addArrayMesh(positions, normals, texCoords, indices, AABB(), name);
     if (!mesh) return false;
+    if (texture) mesh->setDiffuseTexture(texture);
+    return true;
+}
+
+Mesh* Sprite3D::addArrayMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                             const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
+                             const AABB& box, const std::string& name) {
+    Mesh* mesh = Mesh::createWithArrays(positions, normals, texCoords, indices, box);
+    if (!mesh) return nullptr;
     mesh->calculateAABB();
     notReady_ = false;
     mesh->setDrawPriority(0);
     mesh->setName(name);
     addMesh(mesh);
     addVertexData(mesh->getMeshIndexData()->getMeshVertexData());
-    if (texture) mesh->setDiffuseTexture(texture);
-    return true;
+    return mesh;
 }
 
 std::string Sprite3D::get3DFileType(const std::string& path) { return Bundle3D::getFileType(path); }

@@ -2,6 +2,8 @@
 // file, loading and its failures, mesh data from lists, bounds, bones, mesh lists and culling;
 // clip playback, clip actions and clip preloads.
 #include "ResourceGLHost.h"
+#include "bindings/MathModule.h"
+#include "script/BuiltinModules.h"
 #include "animset/AnimFileCache.h"
 #include "bindings/AnimSetBindings.h"
 #include "engine/2d/ActionManager.h"
@@ -219,6 +221,61 @@ TEST_F(Sprite3DAsync, SkinsLoadOnTheWorkerAndAPresentOneAnswersAtOnce) {
         "t = CSprite3D(p)\nt.AddSkinAsync(hat, 2, done, 'cached')\ns.AddSkinAsync('nothing.c3t', 3, done, 'none')");
     EXPECT_EQ(evalText("(inside, calls, t.GetMeshList())"),
               "([(1, 'again')], [(1, 'again'), (1, 'cached'), (0, 'none')], ['body', 'hat'])");
+}
+
+// Combining quads: ca and cb share a texture, cc has its own; shift moves by 10 along x.
+class Sprite3DCombine : public Sprite3DAsync {
+protected:
+    void SetUp() override {
+        Sprite3DAsync::SetUp();
+        ASSERT_NE(Python::installModule("C_math", PyInit_C_math), nullptr);
+        run("from C_math import CMatrix\n"
+            "def textured(path, texture):\n"
+            "    with open(path) as f:\n        d = json.load(f)\n"
+            "    d['materials'] = [{'id': 'm', 'textures': [{'id': 't', 'filename': texture, 'type': 'DIFFUSE',"
+            " 'wrapModeU': 'CLAMP', 'wrapModeV': 'CLAMP'}]}]\n"
+            "    with open(path, 'w') as f:\n        json.dump(d, f)\n    return path\n"
+            "ca = textured(quad_model(os.path.join(folder, 'ca.c3t'), [node('a', ['a'])]), 'wood.png')\n"
+            "cb = textured(quad_model(os.path.join(folder, 'cb.c3t'), [node('b', ['a'])]), 'wood.png')\n"
+            "cc = textured(quad_model(os.path.join(folder, 'cc.c3t'), [node('c', ['a'])]), 'stone.png')\n"
+            "bad = os.path.join(folder, 'bad.c3t')\nopen(bad, 'w').write('not a model')\n"
+            "shift = CMatrix()\nshift.SetValue((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1))\n"
+            "s = CSprite3D(old)");
+    }
+    std::size_t meshCount() { return sprite("s")->getMeshes().size(); }
+};
+
+TEST_F(Sprite3DCombine, FilesBakeIntoOneMeshPerTextureAtTheirMatrices) {
+    EXPECT_EQ(evalText("(s.InitWithCombineFiles([ca, cb]), s.GetMeshList())"), "(1, ['none'])");
+    EXPECT_EQ(meshCount(), 1u);
+    ASSERT_NE(sprite("s")->getSkeleton(), nullptr) << "an empty skeleton";
+    EXPECT_EQ(evalLong("s.InitWithCombineFiles([ca, '', cb, cc], combineMeshName='floor')"), 1)
+        << "an empty name is left out with its identity";
+    EXPECT_EQ(meshCount(), 2u);
+    EXPECT_EQ(evalText("(s.InitWithCombineFiles([ca, cb], matrixs=[None, CMatrix(), shift]), s.GetAABB())"),
+              "(1, (-1.0, -1.0, 0.0, 11.0, 1.0, 0.0))");
+    EXPECT_EQ(Sprite3DCache::getInstance()->keys().size(), 4u) << "old and the three combined files";
+
+    EXPECT_EQ(evalLong("s.InitWithCombineFiles([ca, cb], matrixs=[shift])"), 0);
+    EXPECT_EQ(meshCount(), 1u) << "mismatched counts leave the sprite as it was";
+    EXPECT_EQ(raised("s.InitWithCombineFiles([ca, 3])"), "TypeError");
+    EXPECT_EQ(evalText("(s.InitWithCombineFiles([ca, 'missing.c3t', cc]), s.GetMeshList())"), "(0, [])");
+}
+
+TEST_F(Sprite3DCombine, OnTheWorkerAFileListedTwiceIsPlacedTwiceAndAnyFailureGivesZero) {
+    EXPECT_EQ(evalLong("s.InitWithCombineFilesAsync([ca, ca], done, 'twice', matrixs=[CMatrix(), shift])"), 1);
+    EXPECT_EQ(meshCount(), 0u) << "emptied at the request";
+    waitForCalls(1);
+    EXPECT_EQ(evalText("(calls, s.GetMeshList(), s.GetAABB())"),
+              "([(1, 'twice')], ['none'], (-1.0, -1.0, 0.0, 11.0, 1.0, 0.0))");
+    EXPECT_EQ(meshCount(), 1u);
+
+    run("calls.clear()\ns.InitWithCombineFilesAsync([ca, bad, cc], done, 'bad')\n"
+        "t = CSprite3D()\nt.InitWithCombineFilesAsync(['nothing.c3t'], done, 'none')\n"
+        "mismatch = t.InitWithCombineFilesAsync([ca], done, 'never', matrixs=[shift, shift])");
+    waitForCalls(2);
+    EXPECT_EQ(evalText("(calls, mismatch, s.GetMeshList(), t.GetMeshList())"),
+              "([(0, 'bad'), (0, 'none')], 0, [], [])");
 }
 
 TEST_F(Sprite3DBinding, MeshDataListsMustHoldWholeRecordsAndIndicesOfTheirVertices) {
