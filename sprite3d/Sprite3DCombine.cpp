@@ -63,6 +63,12 @@ Offsets offsetsOf(const MeshData& record) {
     return out;
 }
 
+// m x (x, y, z, w), the w row left out: inline, it runs once per combined vertex.
+inline void transformed(const Mat4& matrix, const float* in, float w, float* out) {
+    const float* m = matrix.m;
+    for (int r = 0; r < 3; ++r) out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * w;
+}
+
 // The part's vertices from its record, or false (with a message) for one that cannot be read.
 bool fillPart(CombinePart& part, const MeshData& record, const std::vector<std::uint16_t>& indices,
               const Mat4& matrix, const Mat4& normalMatrix) {
@@ -85,20 +91,20 @@ bool fillPart(CombinePart& part, const MeshData& record, const std::vector<std::
     part.vertexCount = *high - *low + 1;
     part.hasNormals = at.normal >= 0;
     part.hadSecondTexCoords = at.secondTexCoords;
-    part.vertices.reserve(std::size_t(part.vertexCount) * (part.hasNormals ? 8 : 5));
-    for (std::size_t v = *low; v <= *high; ++v) {
+    const std::size_t floats = part.hasNormals ? 8 : 5;
+    part.vertices.resize(std::size_t(part.vertexCount) * floats);
+    float* out = part.vertices.data();
+    for (std::size_t v = *low; v <= *high; ++v, out += floats) {
         const float* vertex = record.vertex.data() + v * stride;
-        const Vec3 position = matrix.transformPoint({vertex[at.position], vertex[at.position + 1], vertex[at.position + 2]});
-        part.vertices.insert(part.vertices.end(), {position.x, position.y, position.z});
+        transformed(matrix, vertex + at.position, 1, out);
         // Records without texture coordinates map to the texture's corner.
-        if (at.texCoord >= 0)
-            part.vertices.insert(part.vertices.end(), {vertex[at.texCoord], vertex[at.texCoord + 1]});
-        else
-            part.vertices.insert(part.vertices.end(), {0.0f, 0.0f});
+        out[3] = at.texCoord >= 0 ? vertex[at.texCoord] : 0.0f;
+        out[4] = at.texCoord >= 0 ? vertex[at.texCoord + 1] : 0.0f;
         if (part.hasNormals) {
-            const Vec3 normal =
-                normalMatrix.transformVector({vertex[at.normal], vertex[at.normal + 1], vertex[at.normal + 2]}).normalized();
-            part.vertices.insert(part.vertices.end(), {normal.x, normal.y, normal.z});
+            transformed(normalMatrix, vertex + at.normal, 0, out + 5);
+            const float length = std::sqrt(out[5] * out[5] + out[6] * out[6] + out[7] * out[7]);
+            if (length > 0)
+                for (int i = 5; i < 8; ++i) out[i] /= length;
         }
     }
     return true;

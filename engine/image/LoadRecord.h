@@ -12,9 +12,6 @@ public:
     ~LoadRecord();
     LoadRecord(const LoadRecord&) = delete;
     LoadRecord& operator=(const LoadRecord&) = delete;
-    // More lines for the record, appended at its end.
-    void append(const std::string& lines) { _line += lines; }
-
     // More text for the frame's record, for loads that learn what they did as they go.
     void append(const std::string& text) { _line += text; }
 
