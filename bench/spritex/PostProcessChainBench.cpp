@@ -2,7 +2,6 @@
 // flat colours with depth) through each enabled effect alone and through all of them, against
 // the anchor, one plain full-screen copy pass (scene into a target, copied to the window).
 // Render-thread time per pass up to glFinish. Needs a display (xvfb-run -a).
-#include <chrono>
 #include <functional>
 
 #include <benchmark/benchmark.h>
@@ -66,17 +65,10 @@ void timePasses(benchmark::State& state, const std::function<void()>& setUp, con
         glFinish();
     });
     manager->flushRenderThread();
-    for (auto _ : state) {
-        double seconds = 0;
-        manager->postRenderFlushTask([&] {
-            const auto start = std::chrono::steady_clock::now();
-            pass();
-            glFinish();
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        });
-        manager->flushRenderThread();
-        state.SetIterationTime(seconds);
-    }
+    bench::timeOnRenderThread(state, [&] {
+        pass();
+        glFinish();
+    });
     manager->postRenderFlushTask([] { PostProcessManager::getInstance()->disableAllEffects(); });
     manager->flushRenderThread();
 }

@@ -56,4 +56,21 @@ void timeRenderThreadFrames(benchmark::State& state, Record record) {
     }
 }
 
+// Times `work` run on the render thread once per iteration, without the game thread's wait
+// for the flush.
+template <class Work>
+void timeOnRenderThread(benchmark::State& state, Work work) {
+    engine::ThreadTaskManager* manager = engine::ThreadTaskManager::getInstance();
+    for (auto _ : state) {
+        double seconds = 0;
+        manager->postRenderFlushTask([&] {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        manager->flushRenderThread();
+        state.SetIterationTime(seconds);
+    }
+}
+
 }  // namespace bench

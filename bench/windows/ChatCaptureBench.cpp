@@ -1,7 +1,6 @@
 // The chat window's capture read-back: each frame the 400 x 1080 chat render texture is read
 // (capture mode 0) into one of two alternating buffers, against a bare glReadPixels of the same
 // size (the anchor). Timed on the render thread. Needs a display (xvfb-run -a).
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -48,17 +47,7 @@ void onRenderThread(benchmark::State& state, Work work) {
     ChatTexture& chat = chatTexture();
     if (!chat.texture) return state.SkipWithError("no GL window");
     RenderTextureProxy* proxy = chat.texture->getProxy();
-    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    for (auto _ : state) {
-        double seconds = 0;
-        manager->postRenderFlushTask([&] {
-            const auto start = std::chrono::steady_clock::now();
-            work(*proxy);
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        });
-        manager->flushRenderThread();
-        state.SetIterationTime(seconds);
-    }
+    bench::timeOnRenderThread(state, [&] { work(*proxy); });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 

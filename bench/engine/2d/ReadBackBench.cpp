@@ -3,7 +3,6 @@
 // (the anchor); the quick read-back through the two pixel-pack buffers against the direct one.
 // Each iteration's GL work runs on the render thread and is timed there. Needs a display
 // (xvfb-run -a).
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -55,17 +54,7 @@ void onRenderThread(benchmark::State& state, Work work) {
     ReadBackWorld& w = world();
     if (!w.texture) return state.SkipWithError("no GL window");
     RenderTextureProxy* proxy = w.texture->getProxy();
-    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    for (auto _ : state) {
-        double seconds = 0;
-        manager->postRenderFlushTask([&] {
-            const auto start = std::chrono::steady_clock::now();
-            work(*proxy);
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        });
-        manager->flushRenderThread();
-        state.SetIterationTime(seconds);
-    }
+    bench::timeOnRenderThread(state, [&] { work(*proxy); });
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 
