@@ -134,7 +134,7 @@ int CModReader::parse(CTextTokenReader& reader, int /*version*/) {
             default: return -1;
         }
     }
-    if (!reader.AtEnd()) extData = std::make_unique<CTextTokenReader>(std::string_view(reader.cursor()));
+    if (!reader.AtEnd()) extData = std::make_unique<CTextTokenReader>(reader.rest());
     return 0;
 }
 

@@ -83,6 +83,12 @@ bool CTextTokenReader::SetData(const char* bytes, int32_t size, bool copy) {
     return true;
 }
 
+std::string_view CTextTokenReader::rest() const {
+    if (!cursor_ || cursor_ >= end_) return {};
+    const void* nul = std::memchr(cursor_, '\0', size_t(end_ - cursor_));
+    return {cursor_, size_t((nul ? static_cast<const char*>(nul) : end_) - cursor_)};
+}
+
 std::string_view CTextTokenReader::view() const {
     if (!text_) return {};
     const void* nul = std::memchr(text_, '\0', size_t(end_ - text_));

@@ -54,6 +54,8 @@ public:
 
     const char* text() const { return text_; }
     const char* cursor() const { return cursor_; }
+    // The text after the cursor up to its first NUL: borrowed bytes need not end in one.
+    std::string_view rest() const;
     int32_t length() const { return length_; }
 
 private:

@@ -79,6 +79,20 @@ TEST_F(ModText, KeyedFileFillsEveryRecord) {
     EXPECT_TRUE(errors.lines().empty()) << errors.joined();
 }
 
+TEST_F(ModText, TheTextAfterTheSectionsEndsWhereBorrowedBytesEnd) {
+    // Borrowed bytes carry no NUL: the tail is cut at their size, never read past it.
+    const std::string text = mod_fixtures::keyedMod();
+    const std::string bytes = text + " junk";
+    CTextTokenReader reader;
+    ASSERT_TRUE(reader.SetData(bytes.data(), int32_t(text.size()), false));
+    ASSERT_TRUE(mod->read(reader));
+    ASSERT_NE(mod->extData, nullptr);
+    EXPECT_EQ(mod->extData->ReadString(), "ext");
+    EXPECT_EQ(mod->extData->ReadInt(), 1);
+    EXPECT_EQ(mod->extData->ReadInt(), 2);
+    EXPECT_TRUE(mod->extData->AtEnd()) << "nothing of the bytes beyond the size";
+}
+
 TEST_F(ModText, NewerVersionsAreReadAsKeyed) {
     CapturedErrors errors;
     ASSERT_TRUE(read(mod_fixtures::keyedMod(9)));
