@@ -1,6 +1,8 @@
 #include "modfiles/ModReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "effects/EffectShaderCache.h"
 #include "engine/base/HashResName.h"
@@ -63,10 +65,17 @@ void readNames(CTextTokenReader& reader, int count, std::vector<std::string>* ou
     }
 }
 
-float thousandths(CTextTokenReader& reader) { return float(int(reader.ReadFloat())) / 1000.0f; }
-float wholeDegrees(CTextTokenReader& reader) { return float(int(reader.ReadFloat())); }
+// The whole part of the next value, as the file's integers are read: out of range saturates, NaN is 0.
+int wholePart(CTextTokenReader& reader) {
+    const float value = reader.ReadFloat();
+    if (std::isnan(value)) return 0;
+    return int(std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+float thousandths(CTextTokenReader& reader) { return float(wholePart(reader)) / 1000.0f; }
+float wholeDegrees(CTextTokenReader& reader) { return float(wholePart(reader)); }
 // Legacy rotations about y are thousandths of a degree.
-float legacyYaw(CTextTokenReader& reader) { return float(double(int(reader.ReadFloat())) / 180000.0 * M_PI); }
+float legacyYaw(CTextTokenReader& reader) { return float(double(wholePart(reader)) / 180000.0 * M_PI); }
 
 // Three values read in order (x, y, z).
 Vec3 readVec3(CTextTokenReader& reader, float (*read)(CTextTokenReader&)) {

@@ -93,6 +93,15 @@ TEST_F(ModText, TheTextAfterTheSectionsEndsWhereBorrowedBytesEnd) {
     EXPECT_TRUE(mod->extData->AtEnd()) << "nothing of the bytes beyond the size";
 }
 
+TEST_F(ModText, WholeNumbersOutOfRangeSaturateAndNaNIsZero) {
+    std::string text = mod_fixtures::keyedMod();
+    text.replace(text.find("-2500.7 10 20"), 13, "1e15 nan -1e12");
+    ASSERT_TRUE(read(text));
+    ASSERT_EQ(mod->effects.size(), 2u);
+    EXPECT_FLOAT_EQ(mod->effects[0].scale, 2147483.647f);
+    expectVec3(mod->effects[0].rotation, 0, -2147483648.0f, 30, "NaN is 0, the low end saturates");
+}
+
 TEST_F(ModText, NewerVersionsAreReadAsKeyed) {
     CapturedErrors errors;
     ASSERT_TRUE(read(mod_fixtures::keyedMod(9)));
