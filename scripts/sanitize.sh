@@ -28,4 +28,4 @@ if [ "${1:-}" = sample ]; then
   ZQ_SAMPLE_FRAMES=${2:-1000} exec "$root/scripts/run-sample.sh" "$build/bin/zqgame"
 fi
 cd "$build"
-exec "${xvfb[@]}" ctest -j "$jobs" --output-on-failure "$@"
+exec "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --output-on-failure "$@"
