@@ -15,6 +15,7 @@
 #include "engine/renderer/DirtyRefRT.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GlobalEffectParams.h"
 #include "engine/renderer/MaterialProgramAssembly.h"
 #include "engine/renderer/RenderQueues.h"
@@ -90,7 +91,7 @@ void applyHolderRenderState(const MaterialHolderRT& holder, Pass* pass, const dm
         block->setBlend(true, false);
         return;
     }
-    block->setBlend(translucent, false);
+    block->setBlend(p.force2DQueue || translucent, false);
     block->setBlendFunc({meshBlendSource(p, pass->getTexture()), p.blendDst}, false);
 }
 
@@ -239,11 +240,15 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
         command->init(globalZ, pass, range, transform, flags);
         command->setTransparent(transparent);
         StateBlock* block = pass->getStateBlock();
-        if (!p.blendFuncOmitPremultipliedAlpha) block->setBlend(transparent, false);
+        // Kept destination alpha only holds while blending is on.
+        if (!p.blendFuncOmitPremultipliedAlpha)
+            block->setBlend(p.force2DQueue || transparent || GL::isKeepDestinationAlpha(), false);
         bool depthWrite = true;
         if (transparent) {
             key = (key & 0x3FFFFFF) | std::uint32_t(p.priorDrawOrder) << 26;
             depthWrite = shadowPass || p.forceDepthWrite != 0;
+            // Depth-writing transparent draws must keep their queue order among equal depths.
+            if (depthWrite) RenderQueues::setStableSortTransparent(true);
         }
         command->setWireframe(drawLine_);
         command->setDisplayColor(display);
@@ -251,7 +256,10 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
         // Where the command goes instead of the queue: a stencil holder's reference, or a stencil write.
         int holderReference = -1, writeReference = -1;
         if (kind == kHolderOutline) {
-            if (transparent) depthWrite = true;
+            if (transparent) {
+                depthWrite = true;
+                RenderQueues::setStableSortTransparent(true);
+            }
             if ((flags & 0x7) || rebuilt) {
                 state->setUniformInt("u_isOrthoCam", camera.cameraType == kOrthographicCamera ? 1 : 0);
                 const auto* outline = dynamic_cast<const MaterialHolderOutline*>(h.material.get());

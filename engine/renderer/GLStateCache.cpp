@@ -36,8 +36,8 @@ Cache& cache() {
 }
 
 void issueBlendFunc() {
-    Cache& c = cache();
-    if (c.globalSeparateType == 1 || c.configSeparateType == 1)
+    const Cache& c = cache();
+    if (isKeepDestinationAlpha())
         glApi().blendFuncSeparate(c.blendSource, c.blendDestination, GL_ZERO, c.blendDestination);
     else
         glApi().blendFunc(c.blendSource, c.blendDestination);
@@ -171,6 +171,11 @@ void setBlendEquationFlag(std::uint8_t flag) { setSeparateSetting(cache().blendE
 std::uint8_t getBlendFuncSeparateType() {
     const Cache& c = cache();
     return c.globalSeparateType != 0 ? c.globalSeparateType : c.configSeparateType;
+}
+
+bool isKeepDestinationAlpha() {
+    const Cache& c = cache();
+    return c.globalSeparateType == 1 || c.configSeparateType == 1;
 }
 
 std::uint8_t getBlendEquationFlag() { return cache().blendEquationFlag; }

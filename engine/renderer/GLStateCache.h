@@ -37,6 +37,8 @@ void setConfigBlendFuncSeparateType(std::uint8_t type);
 void setGlobalBlendFuncSeparateType(std::uint8_t type);
 void setBlendEquationFlag(std::uint8_t flag);
 std::uint8_t getBlendFuncSeparateType();
+// Whether the blend function goes out with destination alpha kept (either type is 1).
+bool isKeepDestinationAlpha();
 std::uint8_t getBlendEquationFlag();
 
 // The global effects (above this layer) receive stencil-test selections through this.

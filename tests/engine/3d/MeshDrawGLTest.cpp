@@ -10,6 +10,7 @@
 #include "engine/3d/MeshSkin.h"
 #include "engine/3d/Pass.h"
 #include "engine/image/Image.h"
+#include "engine/renderer/GLStateCache.h"
 #include "tests/engine/3d/MeshDrawSupport.h"
 #include "tests/engine/3d/MeshFixtures.h"
 #include "tests/support/CapturedErrors.h"
@@ -103,36 +104,52 @@ TEST_F(MeshDrawTest, AlphaBelowOneTakesTheTransparentKeyAndDepthWrites) {
         float alpha;
         bool forceDepthWrite;
         std::uint8_t priorDraw;
+        bool force2DQueue;
+        std::uint8_t keepAlphaType;
         bool transparent;
         std::uint32_t key;
         bool depthWrite;
+        bool blend;
+        bool stableSort;
     };
     const std::uint32_t drawOrder = 0xFF000123;
     const Case cases[] = {
-        {"opaque", 1.0f, false, 2, false, drawOrder, true},
-        {"alpha 0.999", 0.999f, false, 2, true, 0x0B000123, false},
-        {"alpha 0.999, forced depth writes", 0.999f, true, 0, true, 0x03000123, true},
+        {"opaque", 1.0f, false, 2, false, 0, false, drawOrder, true, false, false},
+        {"opaque, 2D queue", 1.0f, false, 0, true, 0, false, drawOrder, true, true, false},
+        {"opaque, destination alpha kept", 1.0f, false, 0, false, 1, false, drawOrder, true, true, false},
+        {"opaque, separate type 2 keeps nothing", 1.0f, false, 0, false, 2, false, drawOrder, true, false, false},
+        {"alpha 0.999", 0.999f, false, 2, false, 0, true, 0x0B000123, false, true, false},
+        {"alpha 0.999, forced depth writes", 0.999f, true, 0, false, 0, true, 0x03000123, true, true, true},
     };
     Mesh* cube = loadCube(writeCubeC3b("alpha.c3b", true));
     node_->drawOrderKey = drawOrder;
     node_->lit = false;
+    cube->ensureMaterialObj();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         node_->colour.w = c.alpha;
         cube->setForceDepthWrite(c.forceDepthWrite);
         cube->enablePriorDraw(c.priorDraw);
-        runFrameAndWait();
-        bool transparent = false, depthWrite = false;
+        cube->getMaterialObj()->setForce2DQueue(c.force2DQueue);
+        onRenderThread([&] { GL::setGlobalBlendFuncSeparateType(c.keepAlphaType); });
+        const bool stableSort = stableTransparentSortOfAFrame();
+        bool transparent = false, depthWrite = false, blend = false, lowered = false;
         std::uint32_t key = 0;
         onRenderThread([&] {
+            lowered = !RenderQueues::isStableSortTransparent();
             MeshHolder& main = cube->getProxy()->getMainHolder();
             transparent = main.command.isTransparent();
             key = main.command.getDepth();
             depthWrite = main.pass->getStateBlock()->depthWrite;
+            blend = main.pass->getStateBlock()->blend;
+            GL::setGlobalBlendFuncSeparateType(0);
         });
         EXPECT_EQ(transparent, c.transparent);
         EXPECT_EQ(key, c.key);
         EXPECT_EQ(depthWrite, c.depthWrite);
+        EXPECT_EQ(blend, c.blend);
+        EXPECT_EQ(stableSort, c.stableSort);
+        EXPECT_TRUE(lowered) << "the frame's clean-up lowers it";
     }
 }
 
@@ -170,6 +187,25 @@ TEST_F(MeshOutlineTest, AnOutlineOnAMeshWithNormalsIsKept) {
     const Result result = outlineOn(loadCube(writeCubeC3b("outline.c3b", true)));
     EXPECT_EQ(result.holders, 2u);
     EXPECT_EQ(result.logged, 0);
+}
+
+TEST_F(MeshOutlineTest, ATransparentOutlineWritesDepthAndSortsTheTransparentListStably) {
+    Mesh* cube = loadCube(writeCubeC3b("outline-alpha.c3b", true));
+    ASSERT_EQ(outlineOn(cube).holders, 2u);
+    node_->lit = false;
+    for (const float alpha : {1.0f, 0.5f}) {
+        SCOPED_TRACE(alpha);
+        node_->colour.w = alpha;
+        const bool stableSort = stableTransparentSortOfAFrame();
+        bool mainWrites = true, outlineWrites = false;
+        onRenderThread([&] {
+            mainWrites = cube->getProxy()->getMainHolder().pass->getStateBlock()->depthWrite;
+            outlineWrites = cube->getProxy()->getHolders().at(1)->pass->getStateBlock()->depthWrite;
+        });
+        EXPECT_EQ(mainWrites, alpha == 1.0f);
+        EXPECT_TRUE(outlineWrites);
+        EXPECT_EQ(stableSort, alpha < 1.0f);
+    }
 }
 
 TEST_F(MeshDrawTest, WhileARenderTextureRecordsEachDrawQueuesAFreshCommand) {

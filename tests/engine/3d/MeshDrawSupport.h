@@ -229,6 +229,20 @@ protected:
         onRenderThread([&] { state = mesh->getProxy()->getMainHolder().pass->getGLProgramState(); });
         return state;
     }
+    // Whether the transparent list was to sort stably in the frame drawn now, read by a command
+    // that runs after the lists were sorted.
+    bool stableTransparentSortOfAFrame() {
+        auto seen = std::make_shared<bool>(false);
+        auto probe = std::make_shared<CustomCommand>();
+        probe->func = [seen] { *seen = RenderQueues::isStableSortTransparent(); };
+        ThreadTaskManager::getInstance()->postRenderTask([probe] {
+            probe->init(0);
+            RenderQueues::getInstance()->addCommand(probe.get());
+        });
+        runFrameAndWait();
+        onRenderThread([probe] {});
+        return *seen;
+    }
     // The +z face's pixel under normalised device coordinates, as the frame shows it.
     Pixel frameAt(float x = 0, float y = 0) {
         runFrameAndWait();

@@ -76,6 +76,7 @@ TEST_F(GLStateCacheTest, SeparateBlendKeepsDestinationAlphaOnlyForTypeOne) {
         EXPECT_EQ(glCalls().calls, (std::vector<std::string>{expected}))
             << "configured " << int(c.configured) << " global " << int(c.global);
         EXPECT_EQ(GL::getBlendFuncSeparateType(), c.reported);
+        EXPECT_EQ(GL::isKeepDestinationAlpha(), c.separate);
     }
 }
 
