@@ -1,6 +1,7 @@
 #include "particles3d/PURendererCreators.h"
 
 #include "particles3d/PUChainRenders.h"
+#include "particles3d/PUParticle3DModelRender.h"
 #include "particles3d/PUParticle3DQuadRender.h"
 #include "particles3d/PUParticle3DShapeRenders.h"
 #include "particles3d/PUScriptValues.h"
@@ -65,6 +66,7 @@ PURender* beam(const PURendererRequest& request) {
 std::map<std::string, PURendererCreator> DefaultPURendererCreators() {
     return {
         {"Billboard", billboard},
+        {"Entity", [](const PURendererRequest& r) -> PURender* { return PUParticle3DModelRender::create(r.modelPath, r.texturePath); }},
         {"Box", [](const PURendererRequest& r) -> PURender* { return PUParticle3DBoxRender::create(r.texturePath); }},
         {"Sphere", [](const PURendererRequest& r) -> PURender* { return PUSphereRender::create(r.texturePath); }},
         {"RibbonTrail", ribbonTrail},

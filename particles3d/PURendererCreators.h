@@ -1,7 +1,7 @@
 #pragma once
 // The renderer kinds a particle script can name, each made from its "renderer <type>" object:
-// "Billboard" with its billboard properties, "Box", "Sphere", and the chain renderers
-// "RibbonTrail" and "Beam" with theirs. Game thread.
+// "Billboard" with its billboard properties, "Entity" (a model per particle), "Box", "Sphere",
+// and the chain renderers "RibbonTrail" and "Beam" with theirs. Game thread.
 #include <map>
 #include <string>
 
