@@ -7,6 +7,7 @@
 #include "bindings/HeldTarget.h"
 #include "bindings/MathTypes.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/Sprite3DEffectBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "engine/3d/Mesh.h"
 #include "engine/base/Log.h"
@@ -509,7 +510,7 @@ void defineSprite3DType() {
             S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(),
             S::def<"RemoveAllSkins", &Sprite3D::removeAllSkins>(),
         },
-        {nodeSet()});
+        {sprite3DEffectSet(), nodeSet()});
     defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false);
     Python::registerExtendObjectType(&CSprite3DType);
 }

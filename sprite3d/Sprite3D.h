@@ -25,6 +25,7 @@ struct CombinedMeshData;
 class LoadRecord;
 class Mesh;
 class MeshVertexData;
+class ShaderState;
 class Skeleton3D;
 class Texture2D;
 
@@ -155,6 +156,28 @@ public:
                                    bool withAttachments);
     Mesh* getMeshByName(const std::string& name) const;
 
+    // --- colour effects, shader code and mesh textures, on the meshes of the sprite tree ---
+    // The T-colour entry is tcolorName; the meshes are those named like its last path element.
+    // False when all bodies are 0, the shader or entry is missing, or no mesh is named so.
+    bool setColorEffect(const std::string& tcolorName, const std::string& vertexShader,
+                        const std::string& fragmentShader, const std::string& skinTexture,
+                        const std::string& templateTexture, int body1, int body2, int body3, int mode, float bloom);
+    // Empty codes take the default texts; all bodies 0 removes the meshes' colour parameters.
+    bool setColorEffectEx(const std::string& tcolorName, const std::string& declarationCode,
+                          const std::string& colorCode, int body1, int body2, int body3, int mode, float bloom);
+    bool setCustomEffect(const std::string& meshName, ShaderState* state);
+    bool setCustomShaderCode(const std::string& cacheKey, const std::string& meshName);
+    void removeCustomShaderCode(const std::string& meshName);
+    void transferShaderStateUniforms(ShaderState* state, const std::string& meshName);
+    // A light map on the second UV set, always with repeat wrapping; colorCode mixes it in.
+    bool setSecondUVTexture(const std::string& meshName, Texture2D* texture, float lightAmount,
+                            const std::string& colorCode);
+    void setMeshTexture(const std::string& meshName, Texture2D* texture, bool transparent);
+    // Only the twins change, after the render tasks of the frame; the meshes keep their texture.
+    void setMeshTextureInRenderQueue(const std::string& meshName, Texture2D* texture, bool transparent);
+    // The displayed colour with the opacity as alpha, in [0, 1].
+    Vec4 getEffectColour() const;
+
     // --- state ---
     const std::string& getModelPath() const { return modelPath_; }
     Skeleton3D* getSkeleton() const { return skeleton_; }
@@ -233,6 +256,8 @@ private:
     // The culling result of this pass (kept from the last test unless triggered).
     bool cull(const Mat4& modelView, bool triggered, bool shadowPass, bool drawIt);
     std::vector<Sprite3D*> ownedTree();
+    // The meshes of the sprite and its owned child sprites with the name (all for the empty one).
+    std::vector<Mesh*> selectMeshes(const std::string& meshName);
     bool findAttachNodeOf(const Node* child) const;
 
     std::string modelPath_;

@@ -16,6 +16,14 @@
 #include "script/PyRef.h"
 #include "script/RefObject.h"
 #include "engine/3d/Bone3D.h"
+#include "engine/3d/MaterialObj.h"
+#include "engine/3d/Mesh.h"
+#include "engine/3d/MeshProxy.h"
+#include "engine/3d/MeshRenderEffects.h"
+#include "engine/renderer/ShaderCodeContainer.h"
+#include "engine/renderer/ShaderState.h"
+#include "engine/renderer/TColorManager.h"
+#include "bindings/BindingValues.h"
 #include "sprite3d/Animate3D.h"
 #include "engine/renderer/Texture2D.h"
 #include "sprite3d/Skeleton3D.h"
@@ -598,6 +606,71 @@ TEST_F(Sprite3DBinding, AnAnimationSetHandsItsModelOutAsCSprite3DAndPlaysClipsOn
     scene->release();
     run("a = None\nm = None\n");
     extension::AnimFileCache::instance().clear();
+}
+
+// The colour, shader-code and texture rows hand their arguments, keywords and defaults over.
+TEST_F(Sprite3DBinding, ColourShaderCodeAndTextureRowsReachTheNamedMeshes) {
+    run("from C_object import CTextureCache, CImageObject, CShaderState\n"
+        "img = CImageObject(); img.InitWithRawData(bytes([0, 255, 0, 255]) * 16, 4, 4, 32)\n"
+        "png = os.path.join(folder, 'green.png'); img.SaveToFile(png, isToRGB=False)\n"
+        "t = CTextureCache.GetInstance().AddImage(png)\n"
+        "s = CSprite3D(quad_model(os.path.join(folder, 'fx.c3t'), [node('left', ['a']), node('right', ['b'])],"
+        " parts=('a', 'b')))");
+    Sprite3D* s = sprite("s");
+    ASSERT_NE(s, nullptr);
+    std::vector<Mesh*> meshes;
+    Sprite3D::getMeshArrayByName(s, "", meshes, false);
+    ASSERT_EQ(meshes.size(), 2u);
+    Mesh* left = meshes[0]->getName() == "left" ? meshes[0] : meshes[1];
+    Mesh* right = meshes[0] == left ? meshes[1] : meshes[0];
+    auto* texture = bindings::engineObject<Texture2D>(eval("t").get());
+    ASSERT_NE(texture, nullptr);
+
+    EXPECT_EQ(evalText("(s.SetMeshTexture('left', t, transparent=1), s.SetMeshTexture('right', None))"),
+              "(None, None)");
+    EXPECT_EQ(left->getDiffuseTexture(), texture);
+    EXPECT_TRUE(left->isTransparent());
+    EXPECT_FALSE(right->isTransparent());
+    EXPECT_NE(right->getDiffuseTexture(), texture);
+    run("s.SetMeshTexture('right', t, inRenderQueue=1)");
+    EXPECT_NE(right->getDiffuseTexture(), texture) << "the queued form leaves the mesh's own texture";
+
+    EXPECT_EQ(evalText("s.SetSecondUVTexture(t, meshName='left')"), "None");
+    ASSERT_NE(left->getMaterialObj(), nullptr);
+    EXPECT_EQ(left->getMaterialObj()->getSecUVTexture(), texture);
+    EXPECT_FLOAT_EQ(left->getMaterialObj()->getParams().lightAmount, 1.0f) << "the default factor";
+    run("s.SetSecondUVTexture(t, 0.25, colorCode='outColor.rgb *= 0.5;')\ns.SetSecondUVTexture(None)");
+    EXPECT_FLOAT_EQ(right->getMaterialObj()->getParams().lightAmount, 0.25f) << "every mesh for no name";
+    EXPECT_NE(right->getMaterialObj()->getSecUVShaderCode(), nullptr);
+
+    CapturedErrors errors;
+    run("s.SetCustomShaderCode('fx.missing', meshName='left')");
+    EXPECT_TRUE(errors.contains("do not exist shaderCode cache key:fx.missing"));
+    ShaderCodeContainer::addShaderCodesToCache("fx.code", "", "", "", "outColor.rgb *= 0.5;\n", nullptr);
+    run("s.SetCustomShaderCode('fx.code', meshName='left')");
+    EXPECT_NE(left->getMaterialObj()->getCustomShaderCode(), nullptr);
+    run("s.RemoveCustomShaderCode(meshName='left')");
+    EXPECT_EQ(left->getMaterialObj()->getCustomShaderCode(), nullptr);
+    run("u = CShaderState()\ns.TransferShaderStateUniforms(u, meshName='right')\ns.TransferShaderStateUniforms(None)\n"
+        "s.SetCustomEffect('left', None)\ns.SetCustomEffect('left', u)");
+    EXPECT_EQ(right->getMaterialObj()->getUniformSource(), bindings::engineObject<ShaderState>(eval("u").get()));
+    EXPECT_EQ(left->getMaterialObj()->getUniformSource(), nullptr);
+
+    float values[36] = {};
+    ASSERT_TRUE(TColorManager::getInstance()->addColor("pack/left", "1,0,2", values));
+    EXPECT_EQ(evalText("(s.SetColorEffectEx('pack/left', body1=1, body3=2, mode=1, bloom=0.5), "
+                       "s.SetColorEffect('pack/left', 'a.vsh', 'a.fsh', '', '', body1=1))"),
+              "(None, None)");
+    upload("");  // the render thread is idle afterwards
+    const MeshRenderEffects* settings = left->getProxy()->getEffectSettings();
+    const MeshColorEffect* effect = settings ? settings->colorEffect.get() : nullptr;
+    ASSERT_NE(effect, nullptr) << "the colour parameters reached the left mesh";
+    EXPECT_EQ(effect->mode, 1);
+    EXPECT_FLOAT_EQ(effect->bloom, 0.5f);
+    EXPECT_EQ(TColorManager::getInstance()->getTColor("pack/left")->getCachedKeyCount(), 1u) << "key 1,0,2 only";
+    for (const char* bad : {"s.SetMeshTexture('left')", "s.SetColorEffectEx(body1=1)",
+                            "s.SetColorEffect('a', 'b', 'c', 'd')", "s.SetSecondUVTexture()"})
+        EXPECT_EQ(raised(bad), "TypeError") << bad;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct ModelText {
     std::vector<std::string> parts{"a"};
     bool skinned = false;
     std::string animations;  // the "animations" list, when given
+    bool secondUV = false;   // a copy of the first texture coordinates
 };
 
 inline std::string modelJson(const ModelText& model) {
@@ -28,6 +29,16 @@ inline std::string modelJson(const ModelText& model) {
         {"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_NORMAL"},
         {"size": 2, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_TEX_COORD"})";
     std::vector<float> vertices = cubeVertices(true);
+    if (model.secondUV) {
+        attributes += R"(, {"size": 2, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_TEX_COORD1"})";
+        std::vector<float> twice;
+        for (std::size_t v = 0; v < vertices.size() / 8; ++v) {
+            const auto first = vertices.begin() + std::ptrdiff_t(8 * v);
+            twice.insert(twice.end(), first, first + 8);
+            twice.insert(twice.end(), first + 6, first + 8);
+        }
+        vertices = twice;
+    }
     if (model.skinned) {
         attributes += R"(, {"size": 4, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_BLEND_WEIGHT"},
             {"size": 4, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_BLEND_INDEX"})";

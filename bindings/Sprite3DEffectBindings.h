@@ -1,0 +1,9 @@
+#pragma once
+// The CSprite3D rows of colour effects, shader code and mesh textures.
+#include "script/PythonApi.h"
+
+namespace engine::bindings {
+
+const PyMethodDef* sprite3DEffectSet();
+
+}  // namespace engine::bindings
