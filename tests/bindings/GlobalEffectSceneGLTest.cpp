@@ -1,6 +1,7 @@
 // The global effect manager in a script's scene of CSprite3D quads, read back as the window
 // shows them: outlines that share stencil holder 254 draw once per pixel, and SetFogParams
-// reaches a fogged mesh in the next frame.
+// reaches a fogged mesh in the next frame, and a bloom mask in front of a glowing mesh hides
+// its glow.
 #include "ResourceGLHost.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
@@ -44,10 +45,10 @@ scene = CScene()
 d.RunWithScene(scene)
 w, h = d.GetWinSize()
 effects = CGlobalEffectManager.GetInstance()
-def placed(path, x):
+def placed(path, x, z=0.0, scale=8):
     s = CSprite3D(path)
-    s.SetPos(x, h / 2)
-    s.SetScale(8)
+    s.SetPos(x, h / 2, z)
+    s.SetScale(scale)
     scene.AddChild(s)
     return s
 )";
@@ -139,6 +140,38 @@ TEST_F(GlobalEffectScene, SetFogParamsReachesAFoggedMeshInTheNextFrame) {
     run("effects.SetFogParams(255, 0, 0, fogStart=-1000.0, fogEnd=-999.0)");
     frames(1);
     EXPECT_EQ(centre(), kBluePixel) << "a material without fog ignores the scene's";
+}
+
+TEST_F(GlobalEffectScene, AMaskingMeshInFrontOfAGlowingOneHidesItsGlow) {
+    run("glow = placed(quad_model('glow.c3t'), w / 2, scale=6)\n"
+        "cover = placed(quad_model('cover.c3t'), w / 2, z=10.0, scale=12)\n"
+        "cover.SetColor(0, 0, 0)\n"
+        "effects.EnableBloomEffect(radius=100.0, sigma=2.0, amount=1.0, downScale=0)");
+    Mesh* glowing = quadOf("glow");
+    Mesh* masking = quadOf("cover");
+    ASSERT_NE(glowing, nullptr);
+    ASSERT_NE(masking, nullptr);
+    glowing->enableBloom(true, nullptr);
+    struct Case {
+        const char* what;
+        bool coverShown, mask;
+        bool glowBeside;
+    };
+    const Case cases[] = {
+        {"a glowing quad alone brightens beside itself", false, false, true},
+        {"a mask in front takes the glow away", true, true, false},
+        {"without its mask switch the cover leaves the glow", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(std::string("cover.SetVisible(") + (c.coverShown ? "True" : "False") + ")");
+        masking->enableBloomMask(c.mask);
+        frames(3);
+        // Beside the glowing quad (6 px from the centre) and the cover (12 px) alike.
+        const Pixel beside = pixel(32 + 16, 24);
+        if (c.glowBeside) EXPECT_GT(beside.r, 8);
+        else EXPECT_EQ(beside.r, 0);
+    }
 }
 
 }  // namespace
