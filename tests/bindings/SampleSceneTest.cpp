@@ -172,6 +172,21 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
             sparks += p[0] + p[1] + p[2] > background[0] + background[1] + background[2] + 90;
         }
     EXPECT_GT(sparks, 1000);
+    // The 3D particle flare: warm sparks added from (150, 320) upwards, nothing below or beside.
+    for (const int y : {322, 330}) {
+        const std::array<int, 3> spark = frame.at(150, y);
+        EXPECT_TRUE(spark[0] > 200 && spark[1] > 150 && spark[2] < 130) << y << ": " << spark[0] << " " << spark[1] << " " << spark[2];
+    }
+    EXPECT_EQ(frame.at(150, 300), background);
+    EXPECT_EQ(frame.at(175, 330), background);
+    // Its crates: one model of the crate per particle rising from (510, 470), turned with the system.
+    for (const auto& [x, y] : {std::pair{510, 470}, std::pair{505, 478}}) {
+        const std::array<int, 3> crate = frame.at(x, y);
+        EXPECT_TRUE(crate == red || crate == yellow) << x << " " << y << ": " << crate[0] << " " << crate[1] << " " << crate[2];
+    }
+    EXPECT_EQ(frame.at(510, 440), background);
+    EXPECT_EQ(frame.at(470, 470), background);
+    EXPECT_EQ(frame.at(550, 470), background);
     // The frame statistics' glyphs, white, in the top-left corner.
     int white = 0;
     for (int y = 560; y < 636; ++y)
