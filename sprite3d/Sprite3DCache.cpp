@@ -33,6 +33,19 @@ bool Sprite3DCache::addSpriteData(const std::string& key, std::unique_ptr<Sprite
     return true;
 }
 
+bool Sprite3DCache::addFileRecords(const std::string& key, std::unique_ptr<NodeDatas> nodes,
+                                   std::unique_ptr<MaterialDatas> materials, const MeshDatas& meshes) {
+    auto entry = std::make_unique<Sprite3DData>();
+    for (const std::unique_ptr<MeshData>& record : meshes.meshDatas)
+        if (record)
+            if (MeshVertexData* data = MeshVertexData::create(*record)) entry->addVertexData(data);
+    entry->nodeDatas = std::move(nodes);
+    entry->materialDatas = std::move(materials);
+    entry->fileAABB = meshes.aabb;
+    entry->hasFileAABB = meshes.useAABBMesh;
+    return addSpriteData(key, std::move(entry));
+}
+
 void Sprite3DCache::removeSpriteData(const std::string& key) {
     if (entries_.erase(key) == 0) return;
     keys_.erase(std::find(keys_.begin(), keys_.end(), key));

@@ -3,6 +3,7 @@
 // vertex datas and read nothing again. The first entry of a key stays until a reload or a
 // full clear; entries iterate in the order they were stored. Game thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,6 +36,16 @@ public:
     };
 
     static Sprite3DCache* getInstance();
+
+    // Called once, on the game thread, with whether the model is cached.
+    using AddFileCallback = std::function<void(bool cached)>;
+    // Makes sure the model of the key (a path as the caller gives it) is cached: a cached key
+    // calls back inside the call, any other is read on worker 0 and called back later.
+    void addFileToCacheAsync(const std::string& key, AddFileCallback callback);
+    // An entry of one vertex data per mesh record, taking the node and material records; stored
+    // as addSpriteData stores.
+    bool addFileRecords(const std::string& key, std::unique_ptr<NodeDatas> nodes,
+                        std::unique_ptr<MaterialDatas> materials, const MeshDatas& meshes);
 
     Sprite3DData* getSpriteData(const std::string& key) const;
     // False when the key is present: the entry is then destroyed, the stored one stays.

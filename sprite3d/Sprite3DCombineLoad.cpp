@@ -4,7 +4,6 @@
 
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Mesh.h"
-#include "engine/3d/MeshVertexData.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Log.h"
@@ -49,19 +48,6 @@ struct Sprite3D::CombineJob {
 namespace {
 
 constexpr const char* kSource = "engine/3d/CCSprite3D";
-
-void storeFileInCache(const std::string& path, std::unique_ptr<NodeDatas> nodes,
-                      std::unique_ptr<MaterialDatas> materials, const MeshDatas& meshes) {
-    auto entry = std::make_unique<Sprite3DCache::Sprite3DData>();
-    for (const std::unique_ptr<MeshData>& record : meshes.meshDatas)
-        if (record)
-            if (MeshVertexData* data = MeshVertexData::create(*record)) entry->addVertexData(data);
-    entry->nodeDatas = std::move(nodes);
-    entry->materialDatas = std::move(materials);
-    entry->fileAABB = meshes.aabb;
-    entry->hasFileAABB = meshes.useAABBMesh;
-    Sprite3DCache::getInstance()->addSpriteData(path, std::move(entry));
-}
 
 void mergeAll(const CombineGroups& groups, std::vector<CombinedMeshData>& out) {
     for (const CombineGroup& group : groups.all())
@@ -136,7 +122,7 @@ bool Sprite3D::initWithCombineFiles(const std::vector<std::string>& files, const
             auto materials = std::make_unique<MaterialDatas>();
             if (loadFromFile(fullPath, *nodes, meshes, *materials)) {
                 collectCombineFile(meshes, *nodes, *materials, matrices[i], groups);
-                storeFileInCache(path, std::move(nodes), std::move(materials), meshes);
+                cache->addFileRecords(path, std::move(nodes), std::move(materials), meshes);
             } else {
                 logResError(kSource, "engine::Sprite3D::initWithCombineFiles", "ERROR_RES", path.c_str(), kResLoading,
                             "initFromCombineFiles failed!");

@@ -76,6 +76,12 @@ bool Sprite3D::initWithFile(const std::string& path) {
     modelPath_ = path;
     resetBeforeLoad();
     if (loadFromCache(path)) return true;
+    // EnableAsync asked for the worker: the sprite fills in on a later frame and tells the
+    // script through OnAsyncDone.
+    if (isAsyncEnabled()) {
+        initWithFileAsync(path, {}, {}, nullptr, false);
+        return true;
+    }
     return initDataFromFile(path);
 }
 

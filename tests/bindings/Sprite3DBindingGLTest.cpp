@@ -217,6 +217,31 @@ TEST_F(Sprite3DAsync, TwoSpritesOfOneUncachedModelBothLoadAndLeaveOneEntry) {
     EXPECT_NE(sprite("b")->getMeshVertexDatas(), sprite("a")->getMeshVertexDatas());
 }
 
+TEST_F(Sprite3DAsync, EnableAsyncSendsInitWithFileToTheWorkerAndTellsOnAsyncDone) {
+    run("class Spr(CSprite3D):\n    done = []\n"
+        "    def OnAsyncDone(self, arg):\n        Spr.done.append((arg, self.GetMeshList()))\n"
+        "s = Spr(old)\ns.EnableAsync(True, 'tag')\ninside = (s.InitWithFile(m), s.GetMeshList(), list(Spr.done))");
+    EXPECT_EQ(evalText("inside"), "(1, [], [])") << "emptied, filled in later";
+    ASSERT_TRUE(stepUntil([&] { frames(1); }, [&] { return evalLong("len(Spr.done)") >= 1; }));
+    frames(2);
+    EXPECT_EQ(evalText("Spr.done"), "[('tag', ['body'])]");
+    EXPECT_EQ(Sprite3DCache::getInstance()->keys().size(), 2u) << "the worker's read is cached";
+
+    // A cached model is built inside the call, as without the flag.
+    run("Spr.done.clear()\nt = Spr()\nt.EnableAsync(True)\ninside = (t.InitWithFile(m), t.GetMeshList())");
+    frames(3);
+    EXPECT_EQ(evalText("(inside, Spr.done)"), "((1, ['body']), [])");
+
+    // A missing model still answers 1; the completion reports it and tells nothing.
+    CapturedErrors errors;
+    run("u = Spr(old)\nu.EnableAsync(True, 'gone')\ninside = u.InitWithFile('gone.c3t')");
+    EXPECT_EQ(evalLong("inside"), 1);
+    ASSERT_TRUE(stepUntil([&] { frames(1); }, [&] { return errors.count("file load failed") == 1; })) << errors.joined();
+    frames(2);
+    EXPECT_EQ(evalText("(Spr.done, u.GetMeshList())"), "([], [])");
+    EXPECT_EQ(errors.count("3d initWithFile failed!"), 0) << "no synchronous read";
+}
+
 TEST_F(Sprite3DAsync, SkinsLoadOnTheWorkerAndAPresentOneAnswersAtOnce) {
     run("skel = lambda child: {'id': 'root', 'skeleton': True, 'children': [{'id': child}]}\n"
         "p = quad_model(os.path.join(folder, 'wearer.c3t'), [node('body', ['a'], bones=['root']), skel('hand')], skinned=True)\n"
