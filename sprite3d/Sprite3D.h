@@ -82,6 +82,11 @@ public:
     // Empties the sprite first; false, leaving it empty, when a file does not read.
     bool initWithCombineFiles(const std::vector<std::string>& files, const std::vector<Mat4>& matrices,
                               const std::string& meshName);
+    // The model placed once per matrix and merged into meshes named "cmbDraw", appended to out
+    // (retained; the caller releases them). Their vertex datas join this sprite's; its meshes and
+    // skeleton stay as they are.
+    void getCombineMeshes(const MeshDatas& meshes, const MaterialDatas& materials, const NodeDatas& nodes,
+                          const std::vector<Mat4>& matrices, std::vector<Mesh*>& out);
     struct CombineJob;
     // Files that do not resolve are left out with their matrices; the callback gets 0 when none is left.
     void initWithCombineFilesAsync(const std::vector<std::string>& files, const std::vector<Mat4>& matrices,
@@ -235,6 +240,10 @@ private:
     void afterCachedLoad(const AsyncLoadCallback& callback);
     // The stopping worker dropped the request: reported, called back with false, released.
     void refuseAsyncRequest(const std::string& path, const AsyncLoadCallback& callback);
+    // A mesh of draw priority 0 over the arrays, not yet added; null when the arrays make none.
+    static Mesh* makeArrayMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                               const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
+                               const AABB& box, const std::string& name);
     // A base-model mesh over the arrays, with its vertex data; null when the arrays make none.
     Mesh* addArrayMesh(const std::vector<float>& positions, const std::vector<float>& normals,
                        const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,

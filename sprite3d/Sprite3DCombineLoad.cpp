@@ -4,6 +4,7 @@
 
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Mesh.h"
+#include "engine/3d/MeshVertexData.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Log.h"
@@ -85,6 +86,24 @@ void Sprite3D::addCombinedMeshes(const std::vector<CombinedMeshData>& merged, co
         if (!mesh) continue;
         setupMaterialData(mesh, data.material);
         record.append(line + name + "\n");
+    }
+}
+
+void Sprite3D::getCombineMeshes(const MeshDatas& meshes, const MaterialDatas& materials, const NodeDatas& nodes,
+                                const std::vector<Mat4>& matrices, std::vector<Mesh*>& out) {
+    if (matrices.empty()) return;
+    LoadRecord record("Spr3D::getCombineMeshes:cmbDraw\n");
+    CombineGroups groups;
+    for (const Mat4& matrix : matrices) collectCombineFile(meshes, nodes, materials, matrix, groups);
+    std::vector<CombinedMeshData> merged;
+    mergeAll(groups, merged);
+    for (const CombinedMeshData& data : merged) {
+        Mesh* mesh = makeArrayMesh(data.positions, data.normals, data.texCoords, data.indices, data.aabb, "cmbDraw");
+        if (!mesh) continue;
+        mesh->retain();
+        out.push_back(mesh);
+        addVertexData(mesh->getMeshIndexData()->getMeshVertexData());
+        setupMaterialData(mesh, data.material);
     }
 }
 

@@ -263,15 +263,23 @@ bool Sprite3D::initWithMeshData(const std::vector<float>& positions, const std::
     return true;
 }
 
-Mesh* Sprite3D::addArrayMesh(const std::vector<float>& positions, const std::vector<float>& normals,
-                             const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
-                             const AABB& box, const std::string& name) {
+Mesh* Sprite3D::makeArrayMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                              const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
+                              const AABB& box, const std::string& name) {
     Mesh* mesh = Mesh::createWithArrays(positions, normals, texCoords, indices, box);
     if (!mesh) return nullptr;
     mesh->calculateAABB();
-    notReady_ = false;
     mesh->setDrawPriority(0);
     mesh->setName(name);
+    return mesh;
+}
+
+Mesh* Sprite3D::addArrayMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                             const std::vector<float>& texCoords, const std::vector<std::uint16_t>& indices,
+                             const AABB& box, const std::string& name) {
+    Mesh* mesh = makeArrayMesh(positions, normals, texCoords, indices, box, name);
+    if (!mesh) return nullptr;
+    notReady_ = false;
     addMesh(mesh);
     addVertexData(mesh->getMeshIndexData()->getMeshVertexData());
     return mesh;

@@ -13,7 +13,7 @@ namespace {
 class CachePreloadTest : public Sprite3DTest {
 protected:
     std::string model(const std::string& name) {
-        return writeModel(name, {nodeJsonList({nodeJson("body", {"a"})}), materialJson("")});
+        return writeModel(name, {nodeJsonList({nodeJson("body", {"a"})}), materialJson(""), {"a"}, false, ""});
     }
     // Each call appends its tag and outcome.
     Sprite3DCache::AddFileCallback heard(const std::string& tag) {
