@@ -13,6 +13,9 @@
 namespace engine {
 
 class CTextTokenReader;
+class MaterialObj;
+class Mesh;
+class Texture2D;
 
 class CPeeReader : public SimpleRef {
 public:
@@ -34,6 +37,12 @@ public:
     // Loaded, and none of its textures still loading in the texture cache.
     bool isReady() const;
     void preloadTexturesAsync() const;
+    // The depth-write switch and the edge effect (on a mesh with normals) on the material.
+    void setupMaterialObj(MaterialObj* material, Mesh* mesh) const;
+    // Straight-alpha loads with linear filtering and repeating wraps; null without a path or
+    // when the file does not load.
+    Texture2D* GetUVAniColorTex() const;
+    Texture2D* GetUVAniMaskTex() const;
 
     std::string rootPath;
     std::string name;

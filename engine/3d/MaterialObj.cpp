@@ -199,6 +199,8 @@ void MaterialObj::setStencilBufferFlag(bool enable) {
 
 void MaterialObj::setMaterialType(std::uint32_t n) { typeFlags_ = 1u << (n % 32); }
 
+void MaterialObj::addTypeFlags(std::uint32_t flags) { storeDirtyOnChange(typeFlags_, typeFlags_ | flags); }
+
 MaterialObj* MaterialObj::findAutoPass(std::uint32_t typeBit) const {
     for (MaterialObj* entry = next_; entry; entry = entry->next_) {
         if (entry->autoPass_ && (entry->typeFlags_ & typeBit)) return entry;

@@ -24,6 +24,9 @@ public:
     static constexpr std::uint32_t kTypeOutline = 4;
     static constexpr std::uint32_t kTypeGroundShadow = 8;
     static constexpr std::uint32_t kTypeStencilOutline = 0x100;
+    // Program needs: the eye position always, the normal varying.
+    static constexpr std::uint32_t kTypeNeedsEye = 0x80;
+    static constexpr std::uint32_t kTypeNormalVarying = 0x200;
 
     MaterialObj() = default;
     ~MaterialObj() override;
@@ -68,6 +71,7 @@ public:
     void enablePriorDraw(std::uint32_t order);
     void setStencilBufferFlag(bool enable);
     void setMaterialType(std::uint32_t n);
+    void addTypeFlags(std::uint32_t flags);
 
     void setOutlineEffect(bool enable, float width, const Rgba8& color, bool depthTest, bool keepDisplayWidth,
                           std::uint8_t type);
