@@ -186,14 +186,19 @@ bool Camera::isSphereInFrustum(Vec3 centre, float radius) {
 }
 
 bool Camera::isRectVisible(const Mat4& transform, Size size) {
-    const Vec3 corners[4] = {transform.transformPoint({0, 0, 0}), transform.transformPoint({size.width, 0, 0}),
-                             transform.transformPoint({0, size.height, 0}),
-                             transform.transformPoint({size.width, size.height, 0})};
-    Vec3 lo = corners[0], hi = corners[0];
-    for (const Vec3& c : corners) {
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
-    }
+    // The corners of (0, 0, size) are the origin plus the scaled first two columns.
+    const float* m = transform.m;
+    const Vec3 origin{m[12], m[13], m[14]};
+    const Vec3 across{m[0] * size.width, m[1] * size.width, m[2] * size.width};
+    const Vec3 up{m[4] * size.height, m[5] * size.height, m[6] * size.height};
+    Vec3 lo = origin, hi = origin;
+    auto extend = [&](float& low, float& high, float a, float b) {
+        low += std::min(a, 0.0f) + std::min(b, 0.0f);
+        high += std::max(a, 0.0f) + std::max(b, 0.0f);
+    };
+    extend(lo.x, hi.x, across.x, up.x);
+    extend(lo.y, hi.y, across.y, up.y);
+    extend(lo.z, hi.z, across.z, up.z);
     return isVisibleInFrustum(lo, hi);
 }
 

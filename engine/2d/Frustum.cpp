@@ -31,17 +31,6 @@ void Frustum::initFrustum(const Mat4& vp) {
     }
 }
 
-bool Frustum::isOutOfFrustum(Vec3 lo, Vec3 hi) const {
-    if (!initialized_) return false;
-    for (int i = 0; i < planeCount(); ++i) {
-        const Vec3& n = planes_[i].normal;
-        // The corner deepest inside the plane.
-        const Vec3 corner{n.x < 0 ? hi.x : lo.x, n.y < 0 ? hi.y : lo.y, n.z < 0 ? hi.z : lo.z};
-        if (planes_[i].getSide(corner) == Plane::kFront) return true;
-    }
-    return false;
-}
-
 bool Frustum::isSphereOutOfFrustum(Vec3 centre, float radius) const {
     if (!initialized_) return false;
     for (int i = 0; i < planeCount(); ++i)

@@ -26,7 +26,18 @@ public:
     void setClipZ(bool on) { clipZ_ = on; }
     bool isClipZ() const { return clipZ_; }
     const Plane& getPlane(PlaneIndex index) const { return planes_[index]; }
-    bool isOutOfFrustum(Vec3 boxMin, Vec3 boxMax) const;
+    // Inline: sprites test their bounds against it in every visit.
+    bool isOutOfFrustum(Vec3 boxMin, Vec3 boxMax) const {
+        if (!initialized_) return false;
+        for (int i = 0; i < planeCount(); ++i) {
+            const Vec3& n = planes_[i].normal;
+            // The corner deepest inside the plane.
+            const Vec3 corner{n.x < 0 ? boxMax.x : boxMin.x, n.y < 0 ? boxMax.y : boxMin.y,
+                              n.z < 0 ? boxMax.z : boxMin.z};
+            if (planes_[i].dist2Plane(corner) > 0) return true;
+        }
+        return false;
+    }
     bool isSphereOutOfFrustum(Vec3 centre, float radius) const;
 
 private:

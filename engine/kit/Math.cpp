@@ -108,31 +108,7 @@ Mat4 Mat4::perspective(float fieldOfViewDegrees, float aspect, float zNear, floa
     return r;
 }
 
-Mat4 Mat4::operator*(const Mat4& o) const {
-    Mat4 r;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row)
-            r.m[c * 4 + row] = m[row] * o.m[c * 4] + m[4 + row] * o.m[c * 4 + 1] + m[8 + row] * o.m[c * 4 + 2] +
-                               m[12 + row] * o.m[c * 4 + 3];
-    return r;
-}
-
-Vec4 Mat4::operator*(const Vec4& v) const {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
-}
-
 bool Mat4::operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
-
-Vec3 Mat4::transformPoint(Vec3 p) const {
-    const Vec4 r = *this * Vec4(p.x, p.y, p.z, 1);
-    return {r.x, r.y, r.z};
-}
-
-Vec3 Mat4::transformVector(Vec3 v) const {
-    const Vec4 r = *this * Vec4(v.x, v.y, v.z, 0);
-    return {r.x, r.y, r.z};
-}
 
 Mat4 Mat4::inverse() const {
     // Gauss-Jordan elimination with partial pivoting, in double.

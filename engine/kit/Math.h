@@ -106,13 +106,30 @@ struct Mat4 {
     static Mat4 orthographic(float left, float right, float bottom, float top, float zNear, float zFar);
     static Mat4 perspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar);
 
-    Mat4 operator*(const Mat4& o) const;
-    Vec4 operator*(const Vec4& v) const;
+    // Inline: every visit of every node multiplies and transforms.
+    Mat4 operator*(const Mat4& o) const {
+        Mat4 r;
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row)
+                r.m[c * 4 + row] = m[row] * o.m[c * 4] + m[4 + row] * o.m[c * 4 + 1] + m[8 + row] * o.m[c * 4 + 2] +
+                                   m[12 + row] * o.m[c * 4 + 3];
+        return r;
+    }
+    Vec4 operator*(const Vec4& v) const {
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+                m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+    }
     bool operator==(const Mat4& o) const;
     // (x, y, z, 1) transformed, without the division by w.
-    Vec3 transformPoint(Vec3 p) const;
+    Vec3 transformPoint(Vec3 p) const {
+        const Vec4 r = *this * Vec4(p.x, p.y, p.z, 1);
+        return {r.x, r.y, r.z};
+    }
     // (x, y, z, 0) transformed.
-    Vec3 transformVector(Vec3 v) const;
+    Vec3 transformVector(Vec3 v) const {
+        const Vec4 r = *this * Vec4(v.x, v.y, v.z, 0);
+        return {r.x, r.y, r.z};
+    }
     // The identity for a singular matrix.
     Mat4 inverse() const;
     float determinant() const;

@@ -38,7 +38,10 @@ Mat4 skewedTransform(const NodeTransformState& s, Vec3 at) {
 }
 
 Mat4 rotatedTransform(const NodeTransformState& s, Vec3 at) {
-    Mat4 t = Mat4::rotation(s.rotationQuat);
+    // An unrotated node's is the identity; most nodes are.
+    const Quaternion& q = s.rotationQuat;
+    Mat4 t;
+    if (q.x != 0 || q.y != 0 || q.z != 0) t = Mat4::rotation(q);
     if (s.rotationZ_X != s.rotationZ_Y) applyRotationalSkew(t, s.rotationZ_X, s.rotationZ_Y);
     t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z;
     const float scales[3] = {s.scaleX, s.scaleY, s.scaleZ};
