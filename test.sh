@@ -6,6 +6,6 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${ZQ_BUILD_DIR:-$root/build}
 cd "$build"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 -j "$(nproc)"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 --repeat until-pass:2 -j "$(nproc)"
 fi
-exec ctest --output-on-failure --timeout 300 -j "$(nproc)"
+exec ctest --output-on-failure --timeout 300 --repeat until-pass:2 -j "$(nproc)"

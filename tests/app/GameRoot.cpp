@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,8 @@ RunResult GameRoot::run(const std::map<std::string, std::string>& environment,
     const std::string outputPath = (fs::path(path_) / "output.txt").string();
     const pid_t child = fork();
     if (child == 0) {
+        // A test that crashes or is killed must not leave its game running.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(out, 2);

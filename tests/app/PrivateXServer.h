@@ -1,6 +1,8 @@
 #pragma once
 // An Xvfb server of a test's own, so that xdotool's window search sees only that test's game.
 #include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,12 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(pipeFds[0]);
+            // The server must not outlive a crashed or killed test, nor hold the test's output
+            // open: ctest waits for that output to end.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
             const std::string fd = std::to_string(pipeFds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
