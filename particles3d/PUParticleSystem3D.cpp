@@ -163,7 +163,8 @@ void PUParticleSystem3D::update(float delta) {
         callOnFinishTarget();
         stopParticleSystem();
         if (autoRemoveOnFinish_) {
-            parent_->removeChild(this, true);
+            // The callback may have taken the system out of its parent already.
+            if (parent_) parent_->removeChild(this, true);
             return;
         }
     }

@@ -190,6 +190,48 @@ TEST_F(PUSystemTest, AFinishedSystemCallsBackOnceStopsAndLeavesItsParent) {
     system->release();
 }
 
+TEST_F(PUSystemTest, AFinishCallbackMayTakeTheSystemOutOfItsParentOrMoveIt) {
+    Node* other = Node::create();
+    other->retain();
+    struct Case {
+        const char* name;
+        Node* movedTo;  // where the callback puts the system; null: only out of its parent
+        bool autoRemove;
+        Node* parentAfter;
+    };
+    const Case cases[] = {
+        {"removed, auto-removal on", nullptr, true, nullptr},
+        {"removed, auto-removal off", nullptr, false, nullptr},
+        {"moved, auto-removal on", other, true, nullptr},
+        {"moved, auto-removal off", other, false, other},
+    };
+    const std::size_t sceneChildren = scene->getChildrenCount();
+    for (const Case& c : cases) {
+        PUScriptCompiler::getInstance()->purge();
+        PUParticleSystem3D* system = load(kOnce);
+        system->retain();
+        scene->addChild(system);
+        int calls = 0;
+        system->setOnFinishTarget([&calls, system, c] {
+            ++calls;
+            system->removeFromParent();
+            if (c.movedTo) c.movedTo->addChild(system);
+        });
+        system->setAutoRemoveOnFinish(c.autoRemove);
+        system->startParticleSystem();
+        for (int i = 0; i < 3; ++i) step(system, 0.2f);
+        ASSERT_EQ(system->getAliveParticleCount(), 0) << c.name;
+        system->update(0.1f);
+        EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_EQ(system->getParent(), c.parentAfter) << c.name;
+        EXPECT_EQ(system->getState(), ParticleSystem3D::State::Stopped) << c.name;
+        EXPECT_EQ(scene->getChildrenCount(), sceneChildren) << c.name;
+        system->removeFromParent();
+        system->release();
+    }
+    other->release();
+}
+
 TEST_F(PUSystemTest, NoFinishWithoutEmissionWithoutParentOrWithARepeatingEmitterBelow) {
     struct Case {
         const char* script;
