@@ -1,7 +1,8 @@
 // The scene's shadow passes on the real render thread: the light camera draws the nodes that
 // carry the caster bit into the map (a depth texture, or colour with depth packed by the caster
 // program when depth textures are missing), only while shadows are active; shadows rise and fall
-// with maps, casters and receivers, and falling clears the maps.
+// with maps, casters and receivers, and falling clears the maps; a mesh caster's shadow shows on
+// a mesh receiver in the frame.
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/renderer/ShadowTextureProxy.h"
 #include "spritex/GlobalEffectManager.h"
 #include "tests/engine/2d/RenderGroupPixelSupport.h"
+#include "tests/engine/3d/MeshDrawSupport.h"
 
 namespace engine::testing {
 namespace {
@@ -204,6 +206,67 @@ TEST_F(ShadowPasses, AMeshSendsItsTwinWhatChangedInTheFrame) {
         EXPECT_TRUE(twin->matrixChanged);
         twin->release();
     });
+}
+
+// A mesh drawn unlit, in the 3D queues, by a node of the cameras in mask.
+MeshTestNode* meshNode(Mesh* mesh, std::uint16_t mask) {
+    auto* node = createNode<MeshTestNode>();
+    node->lit = false;
+    node->in3DQueues = true;
+    node->addMesh(mesh);
+    node->setCameraMask(mask);
+    return node;
+}
+
+// A flat square facing up at height 0, side 2 x half.
+Mesh* groundSquare(float half) {
+    return Mesh::createWithArrays({-half, 0, half, half, 0, half, half, 0, -half, -half, 0, -half},
+                                  {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 0, 2, 3},
+                                  AABB{{-half, 0, -half}, {half, 0, half}});
+}
+
+// The unit cube scaled by side and centred at height y; closed, so that it casts whichever faces
+// the culling state leaves.
+Mesh* cubeAt(float side, float y) {
+    CubeArrays cube = cubeArrays();
+    for (std::size_t i = 0; i < cube.positions.size(); ++i)
+        cube.positions[i] = cube.positions[i] * side + (i % 3 == 1 ? y : 0.0f);
+    const float h = side / 2;
+    return Mesh::createWithArrays(cube.positions, cube.normals, cube.uvs, cube.indices, AABB{{-h, y - h, -h}, {h, y + h, h}});
+}
+
+TEST_F(ShadowPasses, AMeshCasterDarkensAMeshReceiverWhereTheLightFallsOnIt) {
+    // The map spans the main camera's view out to the draw distance: texels of a few units.
+    manager_->setShadowTextureSize(256, 256);
+    Caster caster;
+    Receiver receiver;
+    ShadowTexture* map = activate(caster, receiver);
+    ASSERT_NE(map, nullptr);
+    wall_->setVisible(false);
+    manager_->setShadowColor(0.25f, 0.25f, 0.25f, 1.0f);
+    // A ground square seen by the main camera, and above it a cube only the light camera draws.
+    MeshTestNode* ground = meshNode(groundSquare(150), 2);
+    MeshTestNode* block = meshNode(cubeAt(60, 40), ShadowTexture::kLightCameraFlag);
+    block->castsShadow = true;
+    scene_->addChild(ground);
+    scene_->addChild(block);
+    Mesh* receiving = ground->meshes().front();
+    receiving->setShadowLight(map);
+    block->meshes().front()->setCastShadow(true);
+    drawFrames(3);
+    // Light along (0, -1, -1): the cube's shadow on the ground lies 40 units towards -z.
+    auto seen = [&](Vec3 point) {
+        const Vec3 at = main_->project(point, {float(kWidth), float(kHeight)});
+        return readPixel(int(at.x), int(at.y));
+    };
+    const Pixel white{255, 255, 255, 255};
+    EXPECT_NEAR(seen({0, 0, -40}).r, 64, 4) << "in the shadow: the shadow colour";
+    EXPECT_EQ(seen({0, 0, 60}), white) << "in front of the shadow";
+    EXPECT_EQ(seen({100, 0, -40}), white) << "beside the shadow";
+
+    receiving->setShadowLight(nullptr);
+    drawFrames(2);
+    EXPECT_EQ(seen({0, 0, -40}), white) << "a mesh that stops receiving shows no shadow";
 }
 
 TEST_F(ShadowPasses, TypeTwoTurnsTheShadowLightsIntoTheGroundLight) {

@@ -8,6 +8,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Light3D.h"
 #include "engine/3d/Mesh.h"
@@ -36,11 +37,17 @@ public:
         mesh->retain();
         meshes_.push_back(mesh);
     }
+    const std::vector<Mesh*>& meshes() const { return meshes_; }
     void draw(const Mat4& transform, std::uint32_t flags) override {
+        // A casting sprite marks the light camera's visit as its shadow-map pass.
+        if (castsShadow && isShadowPassActive()) flags |= MeshProxy::kFlagShadowMapPass;
+        if (in3DQueues) flags |= RenderCommand::kFlag3D;
         for (Mesh* mesh : meshes_) mesh->draw(getGlobalZOrder(), transform, flags, lit, lightMask, colour, drawOrderKey, 0);
     }
 
     bool lit = true;
+    bool castsShadow = false;
+    bool in3DQueues = false;
     std::uint32_t lightMask = 0xFFFFFFFFu;
     Vec4 colour{1, 1, 1, 1};
     std::uint32_t drawOrderKey = 0;
