@@ -1,5 +1,8 @@
 """3D models in the sample: a crate read from a model file and turned so that three of its faces
-show, and a second crate of the same file, built from the model cache, that spins."""
+show, and a second crate of the same file, built from the model cache, that spins. A third
+crate loads on worker 0; once it is there its clip (bob.c3t, which moves the node named like
+the crate's) is preloaded too and played as an action: the crate bobs and turns."""
+import C_extend
 import C_object as C
 
 import init
@@ -21,8 +24,24 @@ class Sprite3DDemo:
         self.spinner.SetIsNoDepthTest(1)
         self.spinner.RunAction(C.CRepeatForever(C.CRotateBy(2.0, 360)))
         scene.AddChild(self.spinner, 1)
+
+        self.bobber = C.CSprite3D()
+        self.bobber.SetScale(30)
+        self.bobber.SetPos(520, 545)
+        self.bobber.SetIsNoDepthTest(1)
+        scene.AddChild(self.bobber, 1)
+        self.bobber.InitWithFileAsync("crate.c3b", None, None, self.model_loaded, "bobber")
         box = self.crate.GetAABB()
         init.say("sprite3d_demo: meshes %s, box %d wide" % (self.crate.GetMeshList(), round(box[3] - box[0])))
+
+    def model_loaded(self, loaded, name):
+        init.say("sprite3d_demo: %s loaded %d with %s" % (name, loaded, self.bobber.GetMeshList()))
+        C_extend.LoadAnimation3DAsync("bob.c3t", self.clip_loaded, "bob")
+
+    def clip_loaded(self, loaded, name):
+        clip = C.CAnimate3D("bob.c3t")
+        init.say("sprite3d_demo: clip %s loaded %d, %.1f s" % (name, loaded, clip.GetOriginalInterval()))
+        self.bobber.RunAction(C.CRepeatForever(clip))
 
 
 _demo = None

@@ -85,6 +85,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: effect loop 1", "demo: particles3d repeat 0",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
                              "sprite3d_demo: meshes ['crate'], box 91 wide",
+                             "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
@@ -142,6 +143,11 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(380, 560), background);
     EXPECT_EQ(frame.at(330, 615), background);
     EXPECT_EQ(frame.at(420, 560), yellow);
+    // The crate loaded on worker 0, bobbing between y 545 and 575 at x 520 under its clip.
+    const std::array<int, 3> bobber = frame.at(520, 560);
+    EXPECT_TRUE(bobber == red || bobber == yellow) << bobber[0] << " " << bobber[1] << " " << bobber[2];
+    EXPECT_EQ(frame.at(520, 605), background);
+    EXPECT_EQ(frame.at(470, 560), background);
     // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
     EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
     EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey
