@@ -119,6 +119,7 @@ void AppDelegate::onRunLoopPass() { AppScripts::callEditorLoop(); }
 
 void AppDelegate::onFrame(float deltaTime) {
     scriptTime_ += deltaTime;
+    if (ChatWnd::isShowing()) ChatWnd::getInstance()->pollEvents();
     AppScripts::runScriptFrame(scriptTime_);
     if (ChatWnd::isShowing()) ChatWnd::getInstance()->render();
     // While the sound engine exists each frame renders it, retrying a failed start first.

@@ -3,8 +3,11 @@
 #include "engine/renderer/GLHeaders.h"
 // After GLEW, which must come before any GL header.
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 
 #include "engine/2d/Node.h"
@@ -20,10 +23,12 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureReadback.h"
 #include "engine/window/GLViewImpl.h"
+#include "engine/window/ImeInput.h"
 #include "engine/window/InputDispatcher.h"
-#include "engine/window/KeyboardCodes.h"
 #include "platform/NotAvailable.h"
 #include "script/Call.h"
+#include "windows/CaptureWindow.h"
+#include "windows/ChatGlfwSurface.h"
 #include "windows/ChatPlacement.h"
 #include "windows/ChatWndRenderer.h"
 
@@ -36,44 +41,31 @@ constexpr int kPurgeChatWindow = 1;
 constexpr unsigned kDepth24Stencil8 = 0x88F0;
 // The two animated cursors are resources of the Windows build.
 constexpr int kCursorNotAvailable = 1813;
+constexpr int kVirtualKeyReturn = 13;
+constexpr std::int64_t kSizeSyncIntervalMs = 15;
+constexpr long kTrayMessage = 301;
+constexpr long kLeftButtonDown = 513;
 
 ChatWnd* s_chatWnd = nullptr;
 
-chat::Rect outerRect(GLFWwindow* window) {
-    int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0, right = 0, bottom = 0;
-    glfwGetWindowPos(window, &x, &y);
-    glfwGetWindowSize(window, &width, &height);
-    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
-    return {x - left, y - top, x + width + right, y + height + bottom};
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-int clientWidthOf(GLFWwindow* window) {
-    int width = 0, height = 0;
-    glfwGetWindowSize(window, &width, &height);
-    return width;
+// Key events of the chat window reach the game view's key queue too while its switch is on.
+bool forwarding() { return WndInputManager::getInstance()->getIsOpenWndInput() && GLViewImpl::getInstance(); }
+
+bool captureDone(int, void*, int width, int height) {
+    if (ChatWnd::isShowing()) ChatWnd::getInstance()->onCaptureDone(width, height);
+    return true;
 }
 
-// Moves and sizes a window by its outer rectangle.
-void placeOuter(GLFWwindow* window, int x, int y, int width, int height) {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
-    glfwSetWindowSize(window, std::max(1, width - left - right), std::max(1, height - top - bottom));
-    glfwSetWindowPos(window, x + left, y + top);
-}
+GLFWwindowposfun g_previousMainWindowPos = nullptr;
 
-chat::Rect workArea(GLFWwindow* window) {
-    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-    int x = 0, y = 0, width = 0, height = 0;
-    if (monitor) glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
-    if (width <= 0 || height <= 0) {
-        const chat::Rect main = outerRect(window);
-        return {0, 0, main.right, main.bottom};
-    }
-    return {x, y, x + width, y + height};
-}
-
-bool shownAndNotMinimised(GLFWwindow* window) {
-    return window && glfwGetWindowAttrib(window, GLFW_VISIBLE) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
+void onMainWindowPos(GLFWwindow* window, int x, int y) {
+    if (g_previousMainWindowPos) g_previousMainWindowPos(window, x, y);
+    if (ChatWnd::isShowing()) ChatWnd::getInstance()->onMainWndMove();
 }
 
 // The chat dispatcher's scene-graph order: the chat root's.
@@ -87,64 +79,6 @@ public:
 private:
     Node* const& root_;
 };
-
-ChatWnd* chatOf(GLFWwindow*) { return ChatWnd::isShowing() ? ChatWnd::getInstance() : nullptr; }
-
-void onCursorPos(GLFWwindow* window, double x, double y) {
-    ChatWnd* chat = chatOf(window);
-    if (!chat) return;
-    chat->input().cursorX = static_cast<float>(x);
-    chat->input().cursorY = static_cast<float>(y);
-    ChatMouseRecord record;
-    record.type = ChatMouseRecord::kMove;
-    record.x = static_cast<float>(x);
-    record.y = static_cast<float>(y);
-    chat->onMouseEvent(record);
-}
-
-void onMouseButton(GLFWwindow* window, int button, int action, int) {
-    ChatWnd* chat = chatOf(window);
-    if (!chat) return;
-    ChatMouseRecord record;
-    record.type = action == GLFW_PRESS ? ChatMouseRecord::kDown : ChatMouseRecord::kUp;
-    record.button = button == GLFW_MOUSE_BUTTON_RIGHT ? 1 : button == GLFW_MOUSE_BUTTON_MIDDLE ? 2 : 0;
-    record.x = chat->input().cursorX;
-    record.y = chat->input().cursorY;
-    chat->onMouseEvent(record);
-}
-
-void onScroll(GLFWwindow* window, double, double notches) {
-    if (ChatWnd* chat = chatOf(window))
-        chat->onMouseEvent(chat->input().wheel.turn(static_cast<int>(notches * ChatWheel::kDeltaPerStep)));
-}
-
-// Key codes are the negated virtual keys; with Alt held the keys are the system keys, whose
-// release is reported positive and whose Enter release (Alt+Enter) is not reported.
-void onKey(GLFWwindow* window, int key, int, int action, int mods) {
-    ChatWnd* chat = chatOf(window);
-    const int virtualKey = virtualKeyOfGlfwKey(key);
-    if (!chat || !virtualKey || action == GLFW_REPEAT) return;
-    const bool alt = (mods & GLFW_MOD_ALT) != 0;
-    if (action == GLFW_PRESS) {
-        chat->onKeyEvent(true, -virtualKey);
-    } else if (!alt) {
-        chat->onKeyEvent(false, -virtualKey);
-    } else if (key != GLFW_KEY_ENTER && key != GLFW_KEY_KP_ENTER) {
-        chat->onKeyEvent(false, virtualKey);
-    }
-}
-
-void onCharacter(GLFWwindow* window, unsigned codepoint) {
-    if (ChatWnd* chat = chatOf(window)) chat->onChar(-static_cast<int>(codepoint));
-}
-
-void installCallbacks(GLFWwindow* window) {
-    glfwSetCursorPosCallback(window, onCursorPos);
-    glfwSetMouseButtonCallback(window, onMouseButton);
-    glfwSetScrollCallback(window, onScroll);
-    glfwSetKeyCallback(window, onKey);
-    glfwSetCharCallback(window, onCharacter);
-}
 
 }  // namespace
 
@@ -171,6 +105,9 @@ void ChatWnd::createForView(GLViewImpl* view) {
     int width = 0, height = 0;
     glfwGetWindowSize(view->getWindow(), &width, &height);
     s_chatWnd->createChatWindow(kStartWidth, height, "游戏聊天窗口");
+    // The game window's moves reach the chat window after the view has seen them.
+    const GLFWwindowposfun previous = glfwSetWindowPosCallback(view->getWindow(), onMainWindowPos);
+    if (previous != onMainWindowPos) g_previousMainWindowPos = previous;
     addDirectorPurgeStep(kPurgeChatWindow, "chat window", [](bool) {
         if (s_chatWnd) s_chatWnd->releaseRender();
     });
@@ -192,7 +129,8 @@ bool ChatWnd::createChatWindow(int width, int height, const char* title) {
         logError("ERROR_GL:Engine Error: can not create chat window!!!");
         return true;
     }
-    installCallbacks(chatWindow_);
+    glfwSurface_ = std::make_unique<ChatGlfwSurface>(chatWindow_);
+    installChatGlfwEvents(chatWindow_, this);
     glfwHideWindow(chatWindow_);
     return true;
 }
@@ -200,6 +138,11 @@ bool ChatWnd::createChatWindow(int width, int height, const char* title) {
 ChatWnd* ChatWnd::getInstance() { return s_chatWnd; }
 
 bool ChatWnd::isShowing() { return s_chatWnd && s_chatWnd->created_; }
+
+ChatSurface* ChatWnd::surface() const {
+    if (useCaptureImage_) return captureWindow_.get();
+    return glfwSurface_.get();
+}
 
 ChatWnd* ChatWnd::CreateChatWnd(PyObject* listener, int width, int height, int windowType, int positionType,
                                 int maxWidth, bool nearParentWithoutBorder, int distanceToParent) {
@@ -221,7 +164,7 @@ ChatWnd* ChatWnd::CreateChatWnd(PyObject* listener, int width, int height, int w
     chat->windowType_ = windowType;
     chat->positionType_ = positionType;
     chat->currentSide_ = positionType;
-    if (chat->chatWindow_) glfwShowWindow(chat->chatWindow_);
+    if (ChatSurface* surface = chat->surface()) surface->show();
     chat->syncWithMainWnd(width, height, false, true);
     return chat;
 }
@@ -248,11 +191,13 @@ void ChatWnd::createWindow(int width, int height, int maxWidth) {
         maxWidth = std::min(frameWidth, screenWidth - frameWidth);
     }
     maxWidth_ = std::max({maxWidth, minWidth_, kMinMaxWidth});
-    if (chatWindow_ && !renderer_) {
+    if (useCaptureImage_) {
+        if (!captureWindow_) captureWindow_ = CaptureWindow::create(width, height, glfwGetX11Window(view_->getWindow()));
+    } else if (chatWindow_ && !renderer_) {
         renderer_ = new ChatWndRenderer(chatWindow_);
         renderer_->init(width, height, view_->getWindow());
-        glfwGetWindowSize(chatWindow_, &clientWidth_, &clientHeight_);
     }
+    if (ChatSurface* shown = surface()) shown->clientSize(clientWidth_, clientHeight_);
     resetRenderTexture();
 }
 
@@ -265,6 +210,11 @@ bool ChatWnd::resetRenderTexture() {
         return false;
     }
     renderTexture_->retain();
+    if (useCaptureImage_) {
+        buffers_.reset(static_cast<std::size_t>(maxWidth_) * static_cast<std::size_t>(clientHeight_) * 4,
+                       captureInFlight_);
+        return true;
+    }
     Texture2D* texture = renderTexture_->getSprite() ? renderTexture_->getSprite()->getTexture() : nullptr;
     if (renderer_ && texture) renderer_->setTexture(texture->getProxy());
     if (renderer_) renderer_->setSize(maxWidth_, clientHeight_);
@@ -273,32 +223,33 @@ bool ChatWnd::resetRenderTexture() {
 
 void ChatWnd::syncWithMainWnd(int width, int height, bool keep, bool first) {
     GLFWwindow* main = view_ ? view_->getWindow() : nullptr;
-    if (!main || !shownAndNotMinimised(main) || !shownAndNotMinimised(chatWindow_)) return;
-    const chat::Rect mainRect = outerRect(main);
-    const chat::Rect outer = outerRect(chatWindow_);
+    ChatSurface* outer = surface();
+    if (!main || !outer || !glfwShownAndNotMinimised(main) || !outer->isShownAndNotMinimised()) return;
+    const chat::Rect mainRect = glfwOuterRect(main);
+    const chat::Rect outerRect = outer->outerRect();
     chat::Placement placed;
     if (windowType_ == 0) {
+        int mainClientWidth = 0, mainClientHeight = 0;
+        glfwGetWindowSize(main, &mainClientWidth, &mainClientHeight);
         placed = chat::placeSideBySide(
-            {mainRect, outer, width, clientWidthOf(main), false, nearParentWithoutBorder_, distanceToParent_});
+            {mainRect, outerRect, width, mainClientWidth, false, nearParentWithoutBorder_, distanceToParent_});
     } else {
-        chat::Rect requested = outer;
+        chat::Rect requested = outerRect;
         if (width) requested.right = requested.left + width;
         if (height) requested.bottom = requested.top + height;
-        placed = chat::placeDocked({mainRect, requested, workArea(main), currentSide_, positionType_});
+        placed = chat::placeDocked({mainRect, requested, glfwWorkArea(main), currentSide_, positionType_});
     }
     currentSide_ = placed.side;
     if (placed.width <= 0 || placed.height <= 0) return;
-    placeOuter(chatWindow_, placed.x, placed.y, std::max(std::min(placed.width, maxWidth_), minWidth_), placed.height);
+    outer->placeOuter(placed.x, placed.y, std::max(std::min(placed.width, maxWidth_), minWidth_), placed.height);
+    int clientWidth = 0, clientHeight = 0;
+    outer->clientSize(clientWidth, clientHeight);
     if (first) {
         // The second pass gives the client area, not the outer window, the requested size.
-        int clientWidth = 0, clientHeight = 0;
-        glfwGetWindowSize(chatWindow_, &clientWidth, &clientHeight);
         showAndSync(2 * width - clientWidth, 2 * height - clientHeight, false);
         return;
     }
     if (!created_ || keep) return;
-    int clientWidth = 0, clientHeight = 0;
-    glfwGetWindowSize(chatWindow_, &clientWidth, &clientHeight);
     clientWidth_ = clientWidth;
     callListener("OnPosOrSizeChanged", "(iii)", currentSide_, clientWidth_, clientHeight);
     if (clientHeight != clientHeight_) {
@@ -308,7 +259,7 @@ void ChatWnd::syncWithMainWnd(int width, int height, bool keep, bool first) {
 }
 
 void ChatWnd::showAndSync(int width, int height, bool keep) {
-    if (chatWindow_) glfwShowWindow(chatWindow_);
+    if (ChatSurface* shown = surface()) shown->show();
     syncWithMainWnd(width, height, keep, false);
 }
 
@@ -331,18 +282,44 @@ void ChatWnd::setMinWidth(int width) {
 }
 
 void ChatWnd::setShow(bool show) {
-    if (!chatWindow_) return;
+    ChatSurface* shown = surface();
+    if (!shown) return;
     if (!show) {
-        glfwHideWindow(chatWindow_);
+        shown->hide();
         return;
     }
-    if (glfwGetWindowAttrib(chatWindow_, GLFW_VISIBLE)) return;
+    if (shown->isShown()) return;
     showAndSync(0, 0, false);
 }
 
 void ChatWnd::setUseCaptureImage(bool on) {
-    // The picture-painting window is not built: the chat window stays a GL window.
-    if (on) platform::reportNotAvailable("the chat window's capture mode");
+    if (on == useCaptureImage_) return;
+    ChatSurface* current = surface();
+    const chat::Rect outer = current ? current->outerRect() : chat::Rect{0, 0, kStartWidth, clientHeight_};
+    if (current) current->hide();
+    if (on) enterCaptureMode(outer.width(), outer.height());
+    else leaveCaptureMode(outer.width(), outer.height());
+    if (!created_) return;
+    resetRenderTexture();
+    showAndSync(0, 0, false);
+}
+
+void ChatWnd::enterCaptureMode(int width, int height) {
+    delete renderer_;
+    renderer_ = nullptr;
+    useCaptureImage_ = true;
+    if (created_ && !captureWindow_)
+        captureWindow_ = CaptureWindow::create(width, height, glfwGetX11Window(view_->getWindow()));
+}
+
+void ChatWnd::leaveCaptureMode(int width, int height) {
+    captureWindow_.reset();
+    buffers_.clear(captureInFlight_);
+    useCaptureImage_ = false;
+    if (created_ && chatWindow_ && !renderer_) {
+        renderer_ = new ChatWndRenderer(chatWindow_);
+        renderer_->init(width, height, view_->getWindow());
+    }
 }
 
 int ChatWnd::setCursor(int type) {
@@ -381,7 +358,7 @@ void ChatWnd::callListener(const char* method, const char* format, ...) {
 }
 
 void ChatWnd::onMainWndMove() {
-    if (autoSync_) syncWithMainWnd(0, 0, false, false);
+    if (windowType_ == 0 && autoSync_) syncWithMainWnd(0, 0, false, false);
 }
 
 void ChatWnd::onMouseEvent(const ChatMouseRecord& record) {
@@ -412,6 +389,93 @@ void ChatWnd::onKeyEvent(bool down, int code) { callListener("OnKeyEvent", "(Bi)
 
 void ChatWnd::onChar(int code) { callListener("OnChar", "(i)", code); }
 
+void ChatWnd::onIMECharInput(int code) { callListener("OnIMECharInput", "(i)", code); }
+
+void ChatWnd::setCapture() { ++captureCount_; }
+
+void ChatWnd::releaseCapture() { captureCount_ = std::max(0, captureCount_ - 1); }
+
+// ---- input of the window that shows the chat scene; nothing before CreateChatWnd ----
+
+void ChatWnd::onPointerMove(float x, float y) {
+    if (!isShowing()) return;
+    input_.cursorX = x;
+    input_.cursorY = y;
+    // Moving over the chat window while the game has the focus gives the chat window the focus.
+    ChatSurface* shown = surface();
+    if (shown && !shown->isFocused() && view_ && glfwGetWindowAttrib(view_->getWindow(), GLFW_FOCUSED)) shown->focus();
+    ChatMouseRecord record;
+    record.type = ChatMouseRecord::kMove;
+    record.x = x;
+    record.y = y;
+    onMouseEvent(record);
+}
+
+void ChatWnd::onButton(int button, bool pressed) {
+    if (!isShowing()) return;
+    if (button != 2) pressed ? setCapture() : releaseCapture();
+    ChatMouseRecord record;
+    record.type = pressed ? ChatMouseRecord::kDown : ChatMouseRecord::kUp;
+    record.button = button;
+    record.x = input_.cursorX;
+    record.y = input_.cursorY;
+    onMouseEvent(record);
+}
+
+void ChatWnd::onWheel(int delta) {
+    if (isShowing()) onMouseEvent(input_.wheel.turn(delta));
+}
+
+// Key codes are the negated virtual keys; with Alt held the keys are the system keys, whose
+// release is reported positive and whose Enter release (Alt+Enter) is not reported.
+void ChatWnd::onKey(int virtualKey, bool pressed, bool alt) {
+    if (!isShowing()) return;
+    if (pressed) {
+        if (forwarding()) wndKeyInput().pushKey(-virtualKey);
+        onKeyEvent(true, -virtualKey);
+    } else if (!alt) {
+        if (forwarding()) wndKeyInput().pushKey(virtualKey);
+        onKeyEvent(false, -virtualKey);
+    } else if (virtualKey != kVirtualKeyReturn) {
+        onKeyEvent(false, virtualKey);
+        if (forwarding()) wndKeyInput().pushKey(virtualKey);
+    }
+}
+
+void ChatWnd::onImeKey(int virtualKey) {
+    if (isShowing()) onIMECharInput(-virtualKey);
+}
+
+void ChatWnd::onCharacter(unsigned codepoint) {
+    if (!isShowing()) return;
+    if (forwarding()) wndKeyInput().pushCodepoint(codepoint);
+    onChar(-static_cast<int>(codepoint));
+}
+
+void ChatWnd::onResized() {
+    if (!isShowing()) return;
+    // A resize by the user; the ones a placement made are already in the client size.
+    ChatSurface* shown = surface();
+    int width = 0, height = 0;
+    if (shown) shown->clientSize(width, height);
+    const std::int64_t now = nowMs();
+    if ((width == clientWidth_ && height == clientHeight_) || now - lastSizeSyncMs_ <= kSizeSyncIntervalMs) return;
+    lastSizeSyncMs_ = now;
+    syncWithMainWnd(0, 0, false, false);
+}
+
+void ChatWnd::onFocusChanged(bool focused) {
+    if (isShowing() && !focused && forwarding()) wndKeyInput().releaseAllKeys();
+}
+
+void ChatWnd::onCloseRequest() {
+    if (isShowing() && forwarding()) wndKeyInput().pushKey(WndKeyInputQueue::kCloseRequest);
+}
+
+void ChatWnd::onExposed() {
+    if (isShowing()) paintCapture();
+}
+
 void ChatWnd::postMessage(int message, long wParam, long lParam) {
     retain();  // until the message has run
     getGameScheduler()->performFunctionInGameThread([this, message, wParam, lParam] {
@@ -421,32 +485,40 @@ void ChatWnd::postMessage(int message, long wParam, long lParam) {
 }
 
 void ChatWnd::handleMessage(int message, long wParam, long lParam) {
-    if (!chatWindow_) return;
+    ChatSurface* shown = surface();
+    if (!shown) return;
     switch (message) {
         case 0:
             if (wParam & 0xFFFF)
                 showAndSync(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF), false);
             else
-                glfwHideWindow(chatWindow_);
+                shown->hide();
             break;
         case 1: {
-            const chat::Rect outer = outerRect(chatWindow_);
+            const chat::Rect outer = shown->outerRect();
             Python::callModuleFunction("windowsmessage", "WndPos", nullptr, nullptr, "(ii)", outer.left, outer.top);
             break;
         }
         case 2: {
-            const chat::Rect outer = outerRect(chatWindow_);
-            placeOuter(chatWindow_, static_cast<int>(wParam), static_cast<int>(lParam), outer.width(), outer.height());
+            const chat::Rect outer = shown->outerRect();
+            shown->placeOuter(static_cast<int>(wParam), static_cast<int>(lParam), outer.width(), outer.height());
             log("%s", std::string(55, '>').c_str());
             break;
         }
+        case kTrayMessage:
+            // There is no tray icon here; a click on it would bring the window back.
+            if (lParam == kLeftButtonDown) {
+                if (chatWindow_ && !useCaptureImage_) glfwRestoreWindow(chatWindow_);
+                shown->show();
+            }
+            break;
         default:
             break;
     }
 }
 
 std::vector<int> ChatWnd::getWndPixelData(int count) {
-    if (count <= 0 || !chatWindow_ || !renderTexture_ || !renderTexture_->getSprite()) return {};
+    if (count <= 0 || !surface() || !renderTexture_ || !renderTexture_->getSprite()) return {};
     Texture2D* texture = renderTexture_->getSprite()->getTexture();
     const int width = std::min(clientWidth_, maxWidth_), height = clientHeight_;
     int bytesPerPixel = 0;
@@ -469,12 +541,39 @@ std::vector<int> ChatWnd::getWndPixelData(int count) {
     return values;
 }
 
+void ChatWnd::pollEvents() {
+    if (captureWindow_) captureWindow_->pumpEvents(*this);
+}
+
 void ChatWnd::render() {
-    if (!renderer_ || !content_ || !renderTexture_ || !glfwGetWindowAttrib(chatWindow_, GLFW_VISIBLE)) return;
+    ChatSurface* shown = surface();
+    if (!shown || !content_ || !renderTexture_ || !shown->isShown()) return;
+    if (useCaptureImage_ && captureInFlight_) return;
     renderTexture_->beginWithClear(0, 0, 0, 0);
     root_->visit();
     renderTexture_->end();
-    renderer_->postRenderCommand();
+    if (!useCaptureImage_) {
+        if (renderer_) renderer_->postRenderCommand();
+        return;
+    }
+    // A buffer whose block could not be had is never read into: that frame is not shown.
+    if (CaptureBlock* block = buffers_.nextBlock()) {
+        renderTexture_->captureImage(0, false, &captureDone, block->data(), block->size());
+        captureInFlight_ = true;
+    }
+}
+
+void ChatWnd::onCaptureDone(int width, int height) {
+    captureInFlight_ = false;
+    if (useCaptureImage_ && buffers_.onReadDone(width, height)) paintCapture();
+}
+
+void ChatWnd::paintCapture() {
+    const std::uint8_t* picture = buffers_.readyPicture();
+    if (!captureWindow_ || !picture) return;
+    if (!captureWindow_->paint(picture, buffers_.capturedWidth(), buffers_.capturedHeight()))
+        logError("Error->ChatWnd SetDIBitsToDevice: Tex(w,h):(%d,%d);(iw,ih):(%d,%d)!!!", clientWidth_, clientHeight_,
+                 buffers_.capturedWidth(), buffers_.capturedHeight());
 }
 
 void ChatWnd::dropContent() {
@@ -487,12 +586,14 @@ void ChatWnd::releaseRender() {
     dropContent();
     if (renderTexture_) renderTexture_->release();
     renderTexture_ = nullptr;
+    buffers_.clear(captureInFlight_);
     created_ = false;
-    if (chatWindow_) glfwHideWindow(chatWindow_);
+    if (ChatSurface* shown = surface()) shown->hide();
 }
 
 ChatWnd::~ChatWnd() {
     delete renderer_;
+    captureWindow_.reset();
     dropContent();
     touches_.reset();
     Node::setChatEventDispatcher(nullptr);

@@ -1,9 +1,10 @@
 #pragma once
 // The chat window: a second window beside the game window that shows a scene of its own. Its
 // content is drawn every frame into a render texture that the chat GLFW window (sharing the
-// game's GL objects) shows through render command 201. It follows the game window (side by
-// side, or docked within the work area), and its input reaches the script listener. One
-// object for the process, made hidden at start-up; game thread only.
+// game's GL objects) shows through render command 201, or, in capture mode, that is read back
+// into alternating buffers an X window paints. It follows the game window (side by side, or
+// docked within the work area), and its input reaches the script listener. One object for the
+// process, made hidden at start-up; game thread only.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "engine/base/DirectorMath.h"
 #include "engine/base/Ref.h"
 #include "script/PythonApi.h"
+#include "windows/CaptureBuffers.h"
+#include "windows/ChatSurface.h"
 #include "windows/ChatWndInput.h"
 #include "windows/ChatTouches.h"
 
@@ -18,6 +21,8 @@ struct GLFWwindow;
 
 namespace engine {
 
+class CaptureWindow;
+class ChatGlfwSurface;
 class ChatWndRenderer;
 class EventDispatcher;
 class GLViewImpl;
@@ -25,7 +30,7 @@ class Node;
 class RenderTexture;
 class SceneGraphOrder;
 
-class ChatWnd : public Ref {
+class ChatWnd : public Ref, private ChatWindowEvents {
 public:
     // Makes the object and its hidden GLFW window (width 284, the game window's height).
     static void createForView(GLViewImpl* view);
@@ -52,12 +57,16 @@ public:
     void setEventListner(PyObject* listener);
     void setAutoSync(bool on) { autoSync_ = on; }
     void onMainWndMove();
-    // Messages of the scripts (0 show or hide, 1 WndPos, 2 move), handled on the game thread.
+    // Messages of the scripts (0 show or hide, 1 WndPos, 2 move, 301 the tray icon's click),
+    // handled on the game thread.
     void postMessage(int message, long wParam, long lParam);
     // 3 x count colour values sampled over the client area; empty when there is nothing.
     std::vector<int> getWndPixelData(int count);
 
-    // Once a frame after the scripts' Loop: draws the content and posts command 201.
+    // Once a frame before the scripts' Loop: the capture window's events.
+    void pollEvents();
+    // Once a frame after the scripts' Loop: draws the content and posts command 201, or asks
+    // for the read-back into the next capture buffer.
     void render();
     void releaseRender();
 
@@ -67,6 +76,13 @@ public:
     int getMinWidth() const { return minWidth_; }
     int getCurrentSide() const { return currentSide_; }
     GLFWwindow* getChatWindow() const { return chatWindow_; }
+    bool isUsingCaptureImage() const { return useCaptureImage_; }
+    // The window that shows the chat scene now, null without one.
+    ChatSurface* surface() const;
+    CaptureWindow* getCaptureWindow() const { return captureWindow_.get(); }
+    const CaptureBuffers& captureBuffers() const { return buffers_; }
+    bool isCaptureInFlight() const { return captureInFlight_; }
+    int getCaptureCount() const { return captureCount_; }
     Node* getRoot() const { return root_; }
     RenderTexture* getRenderTexture() const { return renderTexture_; }
 
@@ -75,6 +91,12 @@ public:
     void onMouseEvent(const ChatMouseRecord& record);
     void onKeyEvent(bool down, int code);
     void onChar(int code);
+    void onIMECharInput(int code);
+    // Mouse capture: only the nesting is kept.
+    void setCapture();
+    void releaseCapture();
+    // A read-back has come back with a picture of (width, height).
+    void onCaptureDone(int width, int height);
     // Calls the listener's method when it lives and has one.
     void callListener(const char* method, const char* format, ...);
 
@@ -86,6 +108,21 @@ private:
     void showAndSync(int width, int height, bool keep);
     void handleMessage(int message, long wParam, long lParam);
     void dropContent();
+    void enterCaptureMode(int width, int height);
+    void leaveCaptureMode(int width, int height);
+    void paintCapture();
+
+    // Input of the window that shows the chat scene.
+    void onPointerMove(float x, float y) override;
+    void onButton(int button, bool pressed) override;
+    void onWheel(int delta) override;
+    void onKey(int virtualKey, bool pressed, bool alt) override;
+    void onImeKey(int virtualKey) override;
+    void onCharacter(unsigned codepoint) override;
+    void onResized() override;
+    void onFocusChanged(bool focused) override;
+    void onCloseRequest() override;
+    void onExposed() override;
 
     bool created_ = false;
     bool autoSync_ = false;
@@ -104,6 +141,13 @@ private:
     GLFWwindow* chatWindow_ = nullptr;
     GLViewImpl* view_ = nullptr;
     ChatWndRenderer* renderer_ = nullptr;
+    std::unique_ptr<ChatGlfwSurface> glfwSurface_;
+    std::unique_ptr<CaptureWindow> captureWindow_;
+    CaptureBuffers buffers_;
+    bool useCaptureImage_ = false;
+    bool captureInFlight_ = false;
+    int captureCount_ = 0;
+    long long lastSizeSyncMs_ = 0;
     RenderTexture* renderTexture_ = nullptr;
     ChatInput input_;
     EventDispatcher* dispatcher_ = nullptr;  // the chat scene's own

@@ -50,6 +50,16 @@ void WndKeyInputQueue::pushKey(int value) {
 
 void WndKeyInputQueue::pushChar(std::uint16_t unit) { chars_.push_back(unit); }
 
+void WndKeyInputQueue::pushCodepoint(unsigned codepoint) {
+    if (codepoint < 0x10000) {
+        pushChar(static_cast<std::uint16_t>(codepoint));
+        return;
+    }
+    const unsigned rest = codepoint - 0x10000;
+    pushChar(static_cast<std::uint16_t>(0xD800 + (rest >> 10)));
+    pushChar(static_cast<std::uint16_t>(0xDC00 + (rest & 0x3FF)));
+}
+
 void WndKeyInputQueue::releaseAllKeys() {
     for (int vk = 0; vk < 256; ++vk)
         if (keyDown_[static_cast<std::size_t>(vk)]) keyEvents_.push_back(static_cast<std::int16_t>(vk));

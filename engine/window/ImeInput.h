@@ -37,6 +37,8 @@ public:
     // Values whose magnitude is 256 or more are ignored.
     void pushKey(int value);
     void pushChar(std::uint16_t unit);
+    // A whole character as its UTF-16 units.
+    void pushCodepoint(unsigned codepoint);
     // Queues the release of every key whose press was delivered.
     void releaseAllKeys();
     // Key presses (negative virtual keys) first, then the characters; releases only clear the

@@ -48,17 +48,6 @@ std::string utf8Of(unsigned codepoint) {
     return text;
 }
 
-void queueNativeChar(unsigned codepoint) {
-    WndKeyInputQueue& queue = wndKeyInput();
-    if (codepoint < 0x10000) {
-        queue.pushChar(static_cast<std::uint16_t>(codepoint));
-        return;
-    }
-    const unsigned rest = codepoint - 0x10000;
-    queue.pushChar(static_cast<std::uint16_t>(0xD800 + (rest >> 10)));
-    queue.pushChar(static_cast<std::uint16_t>(0xDC00 + (rest & 0x3FF)));
-}
-
 // The editing keys without a modifier: to an attached text delegate, or to the director's
 // key hook on a press.
 void sendEditingKey(int key, int action) {
@@ -199,7 +188,7 @@ void onKeyCallback(GLFWwindow*, int key, int, int action, int modifiers) {
 
 void onCharCallback(GLFWwindow*, unsigned codepoint) {
     if (codepoint == 0) return;
-    if (nativeInputOpen()) queueNativeChar(codepoint);
+    if (nativeInputOpen()) wndKeyInput().pushCodepoint(codepoint);
     if (ImeDispatcher* ime = getImeDispatcher()) {
         const std::string text = utf8Of(codepoint);
         ime->dispatchInsertText(text.c_str(), text.size());

@@ -13,7 +13,11 @@
 namespace apptest {
 namespace {
 
-const char* const kChatGame = R"(
+// Shell helpers of the scripts: sh(...) runs a command and answers its output; geometry(id)
+// answers "x,y wxh"; mapped(id) whether it is shown; window(pattern, kind) finds a window by
+// name or class; pixel(id, x, y) reads one pixel of a window as "#RRGGBB". Listener(kinds)
+// records the chat listener's calls, the mouse events of the given kinds only.
+const char* const kChatHelpers = R"(
 import subprocess
 import C_object as C
 
@@ -23,8 +27,7 @@ keep = []
 def sh(*args):
     return subprocess.run(list(args), capture_output=True, text=True).stdout.strip()
 
-def geometry(name):
-    wid = sh('xdotool', 'search', '--name', name).split('\n')[0]
+def geometry(wid):
     info = sh('xwininfo', '-id', wid)
     values = {}
     for line in info.split('\n'):
@@ -35,18 +38,33 @@ def geometry(name):
     return wid, '%d,%d %dx%d' % (values.get('Absolute upper-left X', -1), values.get('Absolute upper-left Y', -1),
                                   values.get('Width', -1), values.get('Height', -1))
 
+def window(pattern, kind='--name'):
+    return sh('xdotool', 'search', kind, pattern).split('\n')[0]
+
+def mapped(wid):
+    return 'IsViewable' in sh('xwininfo', '-id', wid)
+
+def pixel(wid, x, y):
+    text = sh('import', '-window', wid, '-crop', '1x1+%d+%d' % (x, y), '-depth', '8', 'txt:-')
+    return ([word for word in text.split() if word.startswith('#')] or ['none'])[-1]
+
 class Listener(object):
+    def __init__(self, mouse_kinds):
+        self.mouse_kinds = mouse_kinds
     def OnPosOrSizeChanged(self, side, width, height):
         event('placed %d %d %d' % (side, width, height))
     def OnMouseEvent(self, kind, button, x, y, direction, steps):
-        if kind == 4:
-            event('wheel %d %d %g %d' % (button, direction, steps, y))
+        if kind in self.mouse_kinds:
+            event('mouse %d %d %d %d %d %g' % (kind, button, x, y, direction, steps))
     def OnKeyEvent(self, down, code):
         event('key %d %d' % (down, code))
     def OnChar(self, code):
         event('char %d' % code)
+)";
 
-listener = Listener()
+const char* const kChatGame = R"(
+
+listener = Listener([4])
 
 def Start():
     scene = C.CScene()
@@ -63,11 +81,10 @@ def Loop(time):
     frames[0] += 1
     chat = keep[1]
     if frames[0] == 20:
-        event('game ' + geometry('^zqGame$')[1])
-        wid, where = geometry('^游戏聊天窗口$')
+        event('game ' + geometry(window('^zqGame$'))[1])
+        wid, where = geometry(window('^游戏聊天窗口$'))
         event('chat ' + where)
-        pixel = sh('import', '-window', wid, '-crop', '1x1+10+300', '-depth', '8', 'txt:-')
-        event('pixel ' + [word for word in pixel.split() if word.startswith('#')][-1])
+        event('pixel ' + pixel(wid, 10, 300))
         event('sampled %s' % (chat.GetWndPixelData(2),))
         event('none %s' % (chat.GetWndPixelData(0),))
         subprocess.run(['xdotool', 'mousemove', '--window', wid, '20', '20', 'click', '4', 'click', '4', 'click', '5',
@@ -79,7 +96,7 @@ TEST(ChatWndEndToEnd, AChatWindowBesideTheGameShowsItsSceneAndHearsTheWheelAndKe
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
-    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kChatGame);
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kChatHelpers + kChatGame);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> events = root.events();
@@ -94,14 +111,78 @@ TEST(ChatWndEndToEnd, AChatWindowBesideTheGameShowsItsSceneAndHearsTheWheelAndKe
         "pixel #FF0000",
         "sampled [255, 0, 0, 255, 0, 0]",
         "none None",
-        "wheel 2 0 1 640",
-        "wheel 2 0 1 640",
-        "wheel 2 1 1 640",
+        "mouse 4 2 0 640 0 1",
+        "mouse 4 2 0 640 0 1",
+        "mouse 4 2 0 640 1 1",
         "key 1 -65",
         "char -97",
         "key 0 -65",
     };
     EXPECT_EQ(events, expected) << result.engineLog;
+}
+
+// Capture mode: the picture-painting X window of class CHAT_CLASS takes the GL window's place
+// beside the game, shows the scene read back into its buffers, feeds the same listener, and
+// gives the place back when the mode is switched off.
+const char* const kCaptureGame = R"(
+listener = Listener([1, 2, 3, 4])
+
+def Start():
+    scene = C.CScene()
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+    chat = C.CChatWnd.CreateChatWnd(listener, 200)
+    red = C.CLayerColor(255, 0, 0, 255, 960, 640)
+    chat.SetRoot(red)
+    event('mark')
+    chat.SetUseCaptureImage(True)
+    keep.extend([scene, chat, red])
+
+def Loop(time):
+    frames[0] += 1
+    chat = keep[1]
+    gl = window('^游戏聊天窗口$')
+    if frames[0] == 20:
+        wid = window('^CHAT_CLASS$', '--class')
+        event('capture ' + geometry(wid)[1] + ' gl mapped %d' % mapped(gl))
+        event('capture pixel ' + pixel(wid, 10, 300))
+        subprocess.run(['xdotool', 'mousemove', '--window', wid, '30', '40', 'click', '1', 'click', '5',
+                        'key', 'a'])
+    if frames[0] == 30:
+        event('back')
+        chat.SetUseCaptureImage(False)
+    if frames[0] == 40:
+        event('capture window %s gl mapped %d' % (window('^CHAT_CLASS$', '--class') or 'gone', mapped(gl)))
+        event('gl ' + geometry(gl)[1] + ' pixel ' + pixel(gl, 10, 300))
+    return 1 if frames[0] > 42 else 0
+)";
+
+TEST(ChatWndEndToEnd, CaptureModePaintsTheSceneInAWindowOfItsOwnAndGivesThePlaceBack) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    GameRoot root;
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kChatHelpers + kCaptureGame);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> expected = {
+        "placed 1 100 640",
+        "mark",
+        "placed 1 100 640",  // the capture window placed where the GL window was
+        "capture 960,0 100x640 gl mapped 0",
+        "capture pixel #FF0000",
+        "mouse 3 0 30 600 0 0",
+        "mouse 1 0 30 600 0 0",
+        "mouse 2 0 30 600 0 0",
+        "mouse 4 2 0 640 1 1",
+        "key 1 -65",
+        "char -97",
+        "key 0 -65",
+        "back",
+        "placed 1 100 640",
+        "mouse 3 0 30 600 0 0",  // the GL window appears under the pointer
+        "capture window gone gl mapped 1",
+        "gl 960,0 100x640 pixel #FF0000",
+    };
+    EXPECT_EQ(root.events(), expected) << result.engineLog;
 }
 
 }  // namespace

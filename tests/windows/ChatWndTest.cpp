@@ -1,11 +1,19 @@
 // The chat window's own rules: the wheel's steps and remainders, the largest width, the one
-// object a repeated open answers, and the picture it samples from its render texture.
+// object a repeated open answers, the picture it samples from its render texture, and capture
+// mode's window and read-backs.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
 
 #include "engine/2d/Layer.h"
 #include "engine/2d/RenderTexture.h"
 #include "engine/window/GLViewImpl.h"
 #include "tests/support/GLTestFixture.h"
+#include "tests/support/StepUntil.h"
+#include "windows/CaptureWindow.h"
 #include "windows/ChatWnd.h"
 #include "windows/ChatWndInput.h"
 
@@ -90,6 +98,80 @@ TEST_F(ChatWndTest, PixelSamplesComeFromThePictureTheWindowShows) {
         const std::vector<int> expected = inLayer ? std::vector<int>{0, 128, 255} : std::vector<int>{0, 0, 0};
         EXPECT_EQ(std::vector<int>(values.begin() + 3 * i, values.begin() + 3 * i + 3), expected) << i;
     }
+    chat->setRoot(nullptr);
+}
+
+// The class and title an X client sees on a window.
+std::pair<std::string, std::string> classAndTitle(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    XClassHint hint{};
+    std::pair<std::string, std::string> found;
+    if (XGetClassHint(display, window, &hint)) {
+        found.first = hint.res_class ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        found.second = name;
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+TEST_F(ChatWndTest, CaptureModeReadsIntoAlternatingBuffersDropsAStaleReadAndSwitchesBack) {
+    ChatWnd::createForView(view());
+    ChatWnd* chat = ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 120, false, 0);
+    ASSERT_NE(chat, nullptr);
+    chat->setRoot(LayerColor::create({0, 128, 255, 255}, 60, 1000));
+    chat->setUseCaptureImage(true);
+    ASSERT_TRUE(chat->isUsingCaptureImage());
+    CaptureWindow* window = chat->getCaptureWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(classAndTitle(window->handle()), std::make_pair(std::string("CHAT_CLASS"), std::string("游戏 聊天窗口")));
+    EXPECT_TRUE(window->isShown());
+    EXPECT_EQ(chat->surface(), static_cast<ChatSurface*>(window));
+    const int width = chat->getClientWidth(), height = chat->getClientHeight();
+    ASSERT_GT(height, 0);
+
+    const CaptureBuffers& buffers = chat->captureBuffers();
+    auto frame = [&] {
+        chat->pollEvents();
+        chat->render();
+        runFrame();
+    };
+    // Two reads land in buffers 0 and 1 in turn; the picture is the layer's colour on the left
+    // (bottom-up BGRA rows) and the clear colour right of it.
+    for (const int ready : {0, 1}) {
+        ASSERT_TRUE(testing::stepUntil(frame, [&] { return buffers.readyIndex() == ready; })) << ready;
+        ASSERT_NE(buffers.readyPicture(), nullptr);
+        EXPECT_EQ(buffers.capturedWidth(), 120);
+        EXPECT_EQ(buffers.capturedHeight(), height);
+        const std::uint8_t* row = buffers.readyPicture() + (height / 2) * 120 * 4;
+        EXPECT_EQ(std::vector<int>(row + 10 * 4, row + 10 * 4 + 4), (std::vector<int>{255, 128, 0, 255}));
+        EXPECT_EQ(std::vector<int>(row + 100 * 4, row + 100 * 4 + 4), (std::vector<int>{0, 0, 0, 0}));
+    }
+
+    // A new width while a read is on its way: that read is dropped, the next fills buffer 0.
+    ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] { return !chat->isCaptureInFlight(); }));
+    chat->render();
+    ASSERT_TRUE(chat->isCaptureInFlight());
+    chat->setMaxWidth(150);
+    EXPECT_EQ(buffers.nextIndex(), -1);
+    ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] { return !chat->isCaptureInFlight(); }));
+    EXPECT_EQ(buffers.readyIndex(), -1);
+    EXPECT_EQ(buffers.nextIndex(), 0);
+    ASSERT_TRUE(testing::stepUntil(frame, [&] { return buffers.readyIndex() == 0; }));
+    EXPECT_EQ(buffers.capturedWidth(), 150);
+
+    chat->setUseCaptureImage(false);
+    EXPECT_EQ(chat->getCaptureWindow(), nullptr);
+    EXPECT_EQ(buffers.readyPicture(), nullptr);
+    ASSERT_NE(chat->surface(), nullptr);
+    EXPECT_TRUE(chat->surface()->isShown());  // the GL window is back
+    EXPECT_EQ(chat->getClientWidth(), width);
     chat->setRoot(nullptr);
 }
 
