@@ -57,7 +57,7 @@ std::int64_t nowMs() {
 bool forwarding() { return WndInputManager::getInstance()->getIsOpenWndInput() && GLViewImpl::getInstance(); }
 
 bool captureDone(int, void*, int width, int height) {
-    if (ChatWnd::isShowing()) ChatWnd::getInstance()->onCaptureDone(width, height);
+    if (ChatWnd* chat = ChatWnd::getInstance()) chat->onCaptureDone(width, height);
     return true;
 }
 
@@ -558,14 +558,20 @@ void ChatWnd::render() {
     }
     // A buffer whose block could not be had is never read into: that frame is not shown.
     if (CaptureBlock* block = buffers_.nextBlock()) {
+        // Held until the read has come back: new buffers may drop it while the render thread
+        // still writes into it.
+        block->retain();
+        blockInFlight_ = block;
         renderTexture_->captureImage(0, false, &captureDone, block->data(), block->size());
         captureInFlight_ = true;
     }
 }
 
 void ChatWnd::onCaptureDone(int width, int height) {
+    if (blockInFlight_) blockInFlight_->release();
+    blockInFlight_ = nullptr;
     captureInFlight_ = false;
-    if (useCaptureImage_ && buffers_.onReadDone(width, height)) paintCapture();
+    if (created_ && useCaptureImage_ && buffers_.onReadDone(width, height)) paintCapture();
 }
 
 void ChatWnd::paintCapture() {

@@ -146,6 +146,9 @@ private:
     CaptureBuffers buffers_;
     bool useCaptureImage_ = false;
     bool captureInFlight_ = false;
+    // The block of the read in flight; never given back once the object is gone, as the render
+    // thread may still write into it.
+    CaptureBlock* blockInFlight_ = nullptr;
     int captureCount_ = 0;
     long long lastSizeSyncMs_ = 0;
     RenderTexture* renderTexture_ = nullptr;
