@@ -24,6 +24,14 @@ namespace engine::bindings {
 
 PyTypeObject CSprite3DType = blankTypeObject("CSprite3D", 0);
 
+std::function<void(int)> codeCallback(PyObject* callback, PyObject* param) {
+    auto held = std::make_shared<HeldTarget>(callback);
+    return [held, param = Python::PyRef::borrow(param ? param : Py_None)](int code) {
+        const Python::PyRef target = held->callable();
+        if (target) Python::callObject(target.get(), nullptr, nullptr, "(iO)", code, param.get());
+    };
+}
+
 namespace {
 
 using S = Methods<Sprite3D, "Sprite3D">;
@@ -48,15 +56,6 @@ PyObject* loadFile(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
     int pixelFormat = -1;
     if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &path, &pixelFormat)) return nullptr;
     return toPython(withPixelFormat(pixelFormat, [&] { return (sprite.*Load)(path); }));
-}
-
-// A script callable called with (code, param): nothing once a bound method's instance is gone.
-std::function<void(int)> codeCallback(PyObject* callback, PyObject* param) {
-    auto held = std::make_shared<HeldTarget>(callback);
-    return [held, param = Python::PyRef::borrow(param ? param : Py_None)](int code) {
-        const Python::PyRef target = held->callable();
-        if (target) Python::callObject(target.get(), nullptr, nullptr, "(iO)", code, param.get());
-    };
 }
 
 // The load callback of a script, given (1 or 0, userArg); None or a non-callable calls nothing.

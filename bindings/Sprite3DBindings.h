@@ -1,6 +1,8 @@
 #pragma once
 // CSprite3D: the script type of 3D sprites; C_extend's initialiser places it in C_object. Its
 // own methods come before the Node set.
+#include <functional>
+
 #include "script/PythonApi.h"
 
 namespace engine::bindings {
@@ -8,5 +10,8 @@ namespace engine::bindings {
 extern PyTypeObject CSprite3DType;
 
 void defineSprite3DType();
+
+// A script callable called with (code, param): nothing once a bound method's instance is gone.
+std::function<void(int)> codeCallback(PyObject* callback, PyObject* param);
 
 }  // namespace engine::bindings

@@ -2,6 +2,8 @@
 
 #include "bindings/BindingFrame.h"
 #include "bindings/BindingValues.h"
+#include "bindings/Sprite3DBindings.h"
+#include "modfiles/ModApply.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
 #include "sprite3d/Sprite3D.h"
@@ -89,6 +91,19 @@ PyObject* setSecondUVTexture(Sprite3D& sprite, PyObject* args, PyObject* kwargs)
     Py_RETURN_NONE;
 }
 
+// ApplyModAsync(path, callback=None, callbackParams=None): the callback gets (1, params) once the
+// mod was applied.
+PyObject* applyModAsync(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    PyObject *callback = Py_None, *params = Py_None;
+    if (!parseArgs(args, kwargs, "s|OO", {"", "callback", "callbackParams"}, &path, &callback, &params))
+        return nullptr;
+    ModAppliedCallback applied;
+    if (PyCallable_Check(callback)) applied = [call = codeCallback(callback, params)] { call(1); };
+    engine::applyModAsync(sprite, path, std::move(applied));
+    Py_RETURN_NONE;
+}
+
 const PyMethodDef* buildSet() {
     return buildTable({
         S::raw<"SetMeshTexture", setMeshTexture>(),
@@ -102,6 +117,8 @@ const PyMethodDef* buildSet() {
         S::raw<"SetColorEffectEx", setColorEffectEx>(),
         S::raw<"SetSecondUVTexture", setSecondUVTexture>(),
         S::raw<"TransferShaderStateUniforms", transferShaderStateUniforms>(),
+        S::def<"ApplyMod", [](Sprite3D& s, const std::string& path) { applyMod(s, path); }>(),
+        S::raw<"ApplyModAsync", applyModAsync>(),
     });
 }
 

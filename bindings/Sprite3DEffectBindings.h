@@ -1,5 +1,5 @@
 #pragma once
-// The CSprite3D rows of colour effects, shader code and mesh textures.
+// The CSprite3D rows of colour effects, shader code, mesh textures and effect models.
 #include "script/PythonApi.h"
 
 namespace engine::bindings {

@@ -5,8 +5,10 @@
 #include "effects/EffectRes.h"
 #include "effects/Emitter.h"
 #include "effects/EmitterRes.h"
+#include "effects/Sprite3DOverlay.h"
 #include "effects/UnitMath.h"
 #include "script/sys/GlobalFunc.h"
+#include "sprite3d/Sprite3D.h"
 
 #include <algorithm>
 
@@ -17,6 +19,12 @@ using engine::Vec3;
 
 namespace {
 int g_GlobalEffectLevel = 4;
+
+// The node an overlay target stands for.
+engine::Node* overlayNode(OverlaySprite* target) {
+    if (auto* adapter = dynamic_cast<Sprite3DOverlay*>(target)) return &adapter->sprite();
+    return dynamic_cast<engine::Node*>(target);
+}
 
 engine::Node* relativeTarget(engine::WeakRef* ref) {
     return ref ? static_cast<engine::Node*>(ref->getTarget()) : nullptr;
@@ -172,7 +180,14 @@ Mat4 CEffect::GetRelativeNodeTransform() const {
 }
 
 OverlaySprite* CEffect::GetParentSprite3D() {
-    if (!m_ParentSprite3D && m_Owner) m_ParentSprite3D = dynamic_cast<OverlaySprite*>(m_Owner->getParent());
+    if (m_ParentSprite3D || !m_Owner) return m_ParentSprite3D;
+    engine::Node* parent = m_Owner->getParent();
+    if (auto* sprite = dynamic_cast<engine::Sprite3D*>(parent)) {
+        m_ParentAdapter = std::make_unique<Sprite3DOverlay>(*sprite);
+        m_ParentSprite3D = m_ParentAdapter.get();
+    } else {
+        m_ParentSprite3D = dynamic_cast<OverlaySprite*>(parent);
+    }
     return m_ParentSprite3D;
 }
 
@@ -181,7 +196,7 @@ void CEffect::HandOverOverlay() {
     OverlaySprite* target = m_OverlayTarget;
     target->enableOverlayTechnique(nullptr);
     Effect3D* next = nullptr;
-    if (auto* sprite = dynamic_cast<engine::Node*>(target)) {
+    if (engine::Node* sprite = overlayNode(target)) {
         for (engine::Node* child : sprite->getChildren()) {
             auto* other = dynamic_cast<Effect3D*>(child);
             if (!other || other == m_Owner || !other->effect().m_Res || !other->effect().m_Res->m_HasOverlay) continue;

@@ -76,6 +76,8 @@ public:
     std::unique_ptr<std::array<engine::Vec3, 2>> m_Line;
     OverlaySprite* m_OverlayTarget = nullptr;
     OverlaySprite* m_ParentSprite3D = nullptr;
+    // The stand-in when the parent is a 3D sprite.
+    std::unique_ptr<OverlaySprite> m_ParentAdapter;
     int m_State = 0;
     bool m_DisableIndependent = false;
     engine::WeakRef* m_RelativeNode = nullptr;

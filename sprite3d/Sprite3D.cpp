@@ -54,7 +54,18 @@ Sprite3DClipState& Sprite3D::ensureClipState() {
 }
 
 void Sprite3D::update(float dt) {
+    Node::update(dt);  // the components
     elapsedSinceDraw_ += clipState_ ? clipState_->update(dt) : dt;
+}
+
+void Sprite3D::setModAction(Action* action) {
+    if (action == modAction_) return;
+    if (action) action->retain();
+    if (modAction_) {
+        stopAction(modAction_);
+        modAction_->release();
+    }
+    modAction_ = action;
 }
 
 void Sprite3D::pauseAnim() {
@@ -91,6 +102,7 @@ void Sprite3D::releaseModel() {
 }
 
 void Sprite3D::releaseContents() {
+    setModAction(nullptr);
     clipState_.reset();
     releaseModel();
 }

@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class Action;
 class Animate3D;
 class Animation3D;
 class AttachNode;
@@ -183,6 +184,12 @@ public:
     // The displayed colour with the opacity as alpha, in [0, 1].
     Vec4 getEffectColour() const;
 
+    // --- effect models ---
+    // The action looping an applied mod's clip: a new one stops and releases the previous one,
+    // so two clips never fight over the bones.
+    void setModAction(Action* action);
+    Action* getModAction() const { return modAction_; }
+
     // --- state ---
     const std::string& getModelPath() const { return modelPath_; }
     Skeleton3D* getSkeleton() const { return skeleton_; }
@@ -284,6 +291,7 @@ private:
     std::uint32_t lightMask_ = 0;
     bool usesLight_ = false;
     std::unique_ptr<Sprite3DClipState> clipState_;
+    Action* modAction_ = nullptr;
     float elapsedSinceDraw_ = 0;
     float sphereRadius_ = 0;
     Vec3 sphereCenter_;

@@ -24,6 +24,11 @@
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/TColorManager.h"
 #include "bindings/BindingValues.h"
+#include "effects/Effect3D.h"
+#include "effects/EffectShaderCache.h"
+#include "modfiles/ModCache.h"
+#include "tests/effects/GfxFixtures.h"
+#include "tests/modfiles/ModFixtures.h"
 #include "sprite3d/Animate3D.h"
 #include "engine/renderer/Texture2D.h"
 #include "sprite3d/Skeleton3D.h"
@@ -696,6 +701,39 @@ TEST_F(Sprite3DBinding, ColourShaderCodeAndTextureRowsReachTheNamedMeshes) {
     for (const char* bad : {"s.SetMeshTexture('left')", "s.SetColorEffectEx(body1=1)",
                             "s.SetColorEffect('a', 'b', 'c', 'd')", "s.SetSecondUVTexture()"})
         EXPECT_EQ(raised(bad), "TypeError") << bad;
+}
+
+TEST_F(Sprite3DBinding, ApplyModDressesAtOnceAndApplyModAsyncCallsBackOnceWithItsParams) {
+    Eff3D::EffectShaderCache::getInstance()->setEffect3DResPath((folder_.string() + "/").c_str());
+    ModManager::install();
+    writeFile("glow.gfx", Eff3D::gfx_fixtures::gfxText(7, Eff3D::gfx_fixtures::header7(), {}));
+    writeFile("fx.mod", "7 1" + mod_fixtures::k(mod_keys::kEffects) + "1" + mod_fixtures::k(mod_keys::kModelEffects) +
+                            "1 glow.gfx 0 0 0 1000 0 0 0");
+    run("s = CSprite3D(quad_model(os.path.join(folder, 'mod.c3t'), [node('body', ['a'])]))\n"
+        "fx = os.path.join(folder, 'fx.mod')\ngot = []\n"
+        "class Holder:\n    def done(self, *args): got.append(args)\nholder = Holder()\n");
+    Sprite3D* s = sprite("s");
+    ASSERT_NE(s, nullptr);
+    enter("s");  // its updates run as on screen
+    auto effects = [s] {
+        int count = 0;
+        for (Node* child : s->getChildren()) count += dynamic_cast<Eff3D::Effect3D*>(child) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(evalText("(s.ApplyMod(fx), s.ApplyMod(''), s.ApplyModAsync(''))"), "(None, None, None)");
+    EXPECT_EQ(effects(), 1);
+    run("s.ApplyModAsync(fx, callback=holder.done, callbackParams='x')");
+    EXPECT_EQ(effects(), 1) << "nothing at once";
+    ASSERT_TRUE(stepUntil([&] { frames(1); }, [&] { return evalLong("len(got)") > 0; }));
+    frames(3);
+    EXPECT_EQ(evalText("got"), "[(1, 'x')]");
+    EXPECT_EQ(effects(), 2);
+    run("s.ApplyModAsync(fx, callback=lambda *a: got.append(a))");
+    ASSERT_TRUE(stepUntil([&] { frames(1); }, [&] { return evalLong("len(got)") > 1; }));
+    EXPECT_EQ(evalText("got[1]"), "(1, None)") << "no params give None";
+    EXPECT_EQ(raised("s.ApplyMod(1)"), "TypeError");
+    Eff3D::ModManager::setInstance(nullptr);
+    ModManager::getInstance()->clear();
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "effects/Sprite3DOverlay.h"
+
+#include <vector>
+
+#include "effects/EmitterResKinds.h"
+#include "engine/3d/Mesh.h"
+#include "sprite3d/Sprite3D.h"
+
+namespace Eff3D {
+namespace {
+
+std::vector<engine::Mesh*> treeMeshes(engine::Sprite3D& sprite, bool withAttachments) {
+    std::vector<engine::Mesh*> meshes;
+    engine::Sprite3D::getMeshArrayByName(&sprite, "", meshes, withAttachments);
+    return meshes;
+}
+
+}  // namespace
+
+void Sprite3DOverlay::enableOverlayTechnique(COverlayEmitterRes* overlay) {
+    if (!overlay) {
+        for (engine::Mesh* mesh : treeMeshes(sprite_, true)) mesh->enableOverlayTechnique(nullptr);
+        return;
+    }
+    engine::MeshOverlaySource source;
+    source.effectName = overlay->m_OverlayName;
+    source.texture = overlay->GetDefaultAsset();
+    source.blendSrc = overlay->m_BlendFunc.first;
+    source.blendDst = overlay->m_BlendFunc.second;
+    source.edge = overlay->m_NeedNormals;
+    source.alphaCulling = overlay->m_UseAlphaCull;
+    source.alphaCullingTexture = overlay->m_UseAlphaCull ? overlay->GetAlphaCullingTex() : nullptr;
+    source.modulateTransparency = overlay->m_OverlayOption;
+    for (engine::Mesh* mesh : treeMeshes(sprite_, true)) mesh->enableOverlayTechnique(&source);
+}
+
+void Sprite3DOverlay::setOverlayParams(engine::Vec4 colour, engine::Vec4 uvScaleOffset, float threshold) {
+    for (engine::Mesh* mesh : treeMeshes(sprite_, false)) mesh->setOverlayParams(colour, uvScaleOffset, threshold);
+}
+
+}  // namespace Eff3D
