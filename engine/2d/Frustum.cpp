@@ -28,6 +28,13 @@ void Frustum::initFrustum(const Mat4& vp) {
         const float sign = i % 2 == 0 ? 1.0f : -1.0f;
         const Vec3 n{m[3] + sign * m[row], m[7] + sign * m[4 + row], m[11] + sign * m[8 + row]};
         planes_[i].initPlane(n * -1.0f, m[15] + sign * m[12 + row]);
+        PlaneLanes& lanes = lanes_[i / 4];
+        const Plane& plane = planes_[i];
+        const int lane = i % 4;
+        lanes.x[lane] = plane.normal.x, lanes.y[lane] = plane.normal.y, lanes.z[lane] = plane.normal.z;
+        lanes.distance[lane] = plane.distance;
+        lanes.absX[lane] = std::fabs(plane.normal.x), lanes.absY[lane] = std::fabs(plane.normal.y);
+        lanes.absZ[lane] = std::fabs(plane.normal.z);
     }
 }
 

@@ -2,6 +2,10 @@
 // Six planes taken from a view-projection matrix, normals pointing out of the frustum. A box or
 // sphere is outside when it lies wholly in front of one plane; near and far count only with
 // clip-Z. Before initFrustum nothing is outside.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/kit/Math.h"
 
 namespace engine {
@@ -26,15 +30,22 @@ public:
     void setClipZ(bool on) { clipZ_ = on; }
     bool isClipZ() const { return clipZ_; }
     const Plane& getPlane(PlaneIndex index) const { return planes_[index]; }
-    // Inline: sprites test their bounds against it in every visit.
+    // Inline: sprites test their bounds against it in every visit. A box is out when even its
+    // corner deepest inside a plane is in front of it: the centre's distance less the
+    // half-extents along the normal's absolute value. Four planes per step, each lane computed
+    // as one plane alone would be.
     bool isOutOfFrustum(Vec3 boxMin, Vec3 boxMax) const {
         if (!initialized_) return false;
-        for (int i = 0; i < planeCount(); ++i) {
-            const Vec3& n = planes_[i].normal;
-            // The corner deepest inside the plane.
-            const Vec3 corner{n.x < 0 ? boxMax.x : boxMin.x, n.y < 0 ? boxMax.y : boxMin.y,
-                              n.z < 0 ? boxMax.z : boxMin.z};
-            if (planes_[i].dist2Plane(corner) > 0) return true;
+        const Vec3 centre{(boxMin.x + boxMax.x) * 0.5f, (boxMin.y + boxMax.y) * 0.5f, (boxMin.z + boxMax.z) * 0.5f};
+        const Vec3 half{(boxMax.x - boxMin.x) * 0.5f, (boxMax.y - boxMin.y) * 0.5f, (boxMax.z - boxMin.z) * 0.5f};
+        for (int group = 0; group < (clipZ_ ? 2 : 1); ++group) {
+            const PlaneLanes& p = lanes_[group];
+            const Lanes dist = p.x * centre.x + p.y * centre.y + p.z * centre.z - p.distance;
+            const Lanes reach = p.absX * half.x + p.absY * half.y + p.absZ * half.z;
+            const auto out = dist > reach;
+            std::uint64_t words[2];
+            std::memcpy(words, &out, sizeof words);
+            if (words[0] | words[1]) return true;
         }
         return false;
     }
@@ -43,7 +54,14 @@ public:
 private:
     int planeCount() const { return clipZ_ ? 6 : 4; }
 
+    typedef float Lanes __attribute__((vector_size(16)));
+    // The planes across lanes: left to top, then near, far and two that nothing is in front of.
+    struct PlaneLanes {
+        Lanes x, y, z, distance, absX, absY, absZ;
+    };
+
     Plane planes_[6];
+    PlaneLanes lanes_[2] = {};
     bool clipZ_ = true;
     bool initialized_ = false;
 };

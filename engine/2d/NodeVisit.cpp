@@ -46,11 +46,13 @@ void Node::visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, 
     }
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!updateVisitFlags(visibleByCamera, flags)) return;
-    Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStack::ModelView, toDirectorMatrix(modelViewTransform_));
+    const bool plain = isPlainForRetain();
+    // Only children and subclasses' draws read the director's matrix: a plain leaf skips it.
+    Director* director = plain && children_.empty() ? nullptr : Director::getInstance();
+    if (director) director->pushMatrix(MatrixStack::ModelView, toDirectorMatrix(modelViewTransform_));
     const bool retainable = visitChildrenAndDraw(visibleByCamera && clipVisible_ && ready, flags);
-    director->popMatrix(MatrixStack::ModelView);
-    retainable_ = retainable && !multiCamera_ && !missedTransformChange_ && isPlainForRetain();
+    if (director) director->popMatrix(MatrixStack::ModelView);
+    retainable_ = retainable && !multiCamera_ && !missedTransformChange_ && plain;
 }
 
 std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags) {

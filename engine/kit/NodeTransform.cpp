@@ -38,17 +38,30 @@ Mat4 skewedTransform(const NodeTransformState& s, Vec3 at) {
 }
 
 Mat4 rotatedTransform(const NodeTransformState& s, Vec3 at) {
-    // An unrotated node's is the identity; most nodes are.
-    const Quaternion& q = s.rotationQuat;
-    Mat4 t;
-    if (q.x != 0 || q.y != 0 || q.z != 0) t = Mat4::rotation(q);
+    Mat4 t = Mat4::rotation(s.rotationQuat);
     if (s.rotationZ_X != s.rotationZ_Y) applyRotationalSkew(t, s.rotationZ_X, s.rotationZ_Y);
     t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z;
+    // Unconditional: a product with 1 is exact, and the loop has no branches.
     const float scales[3] = {s.scaleX, s.scaleY, s.scaleZ};
     for (int c = 0; c < 3; ++c)
-        if (scales[c] != 1)
-            for (int row = 0; row < 4; ++row) t.m[c * 4 + row] *= scales[c];
+        for (int row = 0; row < 4; ++row) t.m[c * 4 + row] *= scales[c];
     return t;
+}
+
+// What rotatedTransform gives a node without rotation, without its branches and loops.
+Mat4 scaledTransform(const NodeTransformState& s, Vec3 at) {
+    Mat4 t;
+    // Products with 0 as the general road forms them, keeping the signs of its zeros.
+    t.m[0] = s.scaleX, t.m[1] = 0.0f * s.scaleX, t.m[2] = 0.0f * s.scaleX, t.m[3] = 0.0f * s.scaleX;
+    t.m[4] = 0.0f * s.scaleY, t.m[5] = s.scaleY, t.m[6] = 0.0f * s.scaleY, t.m[7] = 0.0f * s.scaleY;
+    t.m[8] = 0.0f * s.scaleZ, t.m[9] = 0.0f * s.scaleZ, t.m[10] = s.scaleZ, t.m[11] = 0.0f * s.scaleZ;
+    t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z;
+    return t;
+}
+
+bool isUnrotated(const NodeTransformState& s) {
+    const Quaternion& q = s.rotationQuat;
+    return q.x == 0 && q.y == 0 && q.z == 0 && s.rotationZ_X == s.rotationZ_Y;
 }
 
 }  // namespace
@@ -56,10 +69,15 @@ Mat4 rotatedTransform(const NodeTransformState& s, Vec3 at) {
 Mat4 computeNodeToParentTransform(const NodeTransformState& s) {
     Vec3 at = s.position;
     if (s.ignoreAnchorPointForPosition) at.x += s.anchorPointInPoints.x, at.y += s.anchorPointInPoints.y;
-    Mat4 t = (s.skewX != 0 || s.skewY != 0) ? skewedTransform(s, at) : rotatedTransform(s, at);
+    Mat4 t = (s.skewX != 0 || s.skewY != 0) ? skewedTransform(s, at)
+             : isUnrotated(s)                ? scaledTransform(s, at)
+                                             : rotatedTransform(s, at);
     const Vec2 a = s.anchorPointInPoints;
-    if (!a.isZero())
-        for (int row = 0; row < 3; ++row) t.m[12 + row] -= t.m[row] * a.x + t.m[4 + row] * a.y;
+    if (!a.isZero()) {
+        t.m[12] -= t.m[0] * a.x + t.m[4] * a.y;
+        t.m[13] -= t.m[1] * a.x + t.m[5] * a.y;
+        t.m[14] -= t.m[2] * a.x + t.m[6] * a.y;
+    }
     return t;
 }
 

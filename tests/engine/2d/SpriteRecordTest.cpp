@@ -8,6 +8,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteProxy.h"
 #include "engine/base/CommandBufferRecord.h"
+#include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace engine::testing {
@@ -81,6 +82,36 @@ TEST_F(SpriteRecords, OffScreenSpritesWriteOnlyInRenderTargetPasses) {
     EXPECT_EQ(records[0][SpriteDrawRecord::kColorPresent], 1);
     EXPECT_EQ(records[0][SpriteDrawRecord::kTransformChanged], 1);
     EXPECT_EQ(readCommandField<std::uint32_t>(records[0], SpriteDrawRecord::kColor), 0xFFFFFFFFu);
+}
+
+// The culling box must follow flips and rotations: each sprite below (2 x 2 points scaled by 10,
+// anchored at its centre) lies across or just beyond an edge of the view.
+TEST_F(SpriteRecords, SpritesAcrossAnEdgeDrawAndThoseJustBeyondItDoNotWhateverTheirFlipOrRotation) {
+    const dmath::Size view = Director::getInstance()->getWinSize();
+    const float w = view.width, h = view.height;
+    struct Case {
+        const char* name;
+        float x, y, scaleX, scaleY, rotation;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"across the left edge", -5, h / 2, 10, 10, 0, true},
+        {"beyond the left edge", -15, h / 2, 10, 10, 0, false},
+        {"flipped across the right edge", w + 5, h / 2, -10, 10, 0, true},
+        {"flipped beyond the right edge", w + 15, h / 2, -10, 10, 0, false},
+        {"flipped upside down across the top", w / 2, h + 5, 10, -10, 0, true},
+        {"flipped upside down beyond the bottom", w / 2, -15, 10, -10, 0, false},
+        {"long and turned across the bottom", w / 2, -25, 30, 1, 90, true},
+        {"long and turned beyond the bottom", w / 2, -35, 30, 1, 90, false},
+        {"turned and flipped across the right", w + 25, h / 2, -1, 30, 90, true},
+    };
+    for (const Case& c : cases) {
+        sprite->setPosition(c.x, c.y);
+        sprite->setScaleX(c.scaleX);
+        sprite->setScaleY(c.scaleY);
+        sprite->setRotation(c.rotation);
+        EXPECT_EQ(drawRecords().size(), c.drawn ? 1u : 0u) << c.name;
+    }
 }
 
 TEST_F(SpriteRecords, TextureCoordinatesShrinkByHalfATexelAndFollowTheFlips) {
