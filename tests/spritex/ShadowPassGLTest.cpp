@@ -2,7 +2,7 @@
 // carry the caster bit into the map (a depth texture, or colour with depth packed by the caster
 // program when depth textures are missing), only while shadows are active; shadows rise and fall
 // with maps, casters and receivers, and falling clears the maps; a mesh caster's shadow shows on
-// a mesh receiver in the frame.
+// a mesh receiver in the frame, beside a glowing mesh and a glowing one its bloom mask hides.
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/ShadowTextureProxy.h"
 #include "spritex/GlobalEffectManager.h"
+#include "spritex/PostProcessManager.h"
 #include "tests/engine/2d/RenderGroupPixelSupport.h"
 #include "tests/engine/3d/MeshDrawSupport.h"
 
@@ -235,38 +236,81 @@ Mesh* cubeAt(float side, float y) {
     return Mesh::createWithArrays(cube.positions, cube.normals, cube.uvs, cube.indices, AABB{{-h, y - h, -h}, {h, y + h, h}});
 }
 
-TEST_F(ShadowPasses, AMeshCasterDarkensAMeshReceiverWhereTheLightFallsOnIt) {
-    // The map spans the main camera's view out to the draw distance: texels of a few units.
-    manager_->setShadowTextureSize(256, 256);
-    Caster caster;
-    Receiver receiver;
-    ShadowTexture* map = activate(caster, receiver);
-    ASSERT_NE(map, nullptr);
-    wall_->setVisible(false);
-    manager_->setShadowColor(0.25f, 0.25f, 0.25f, 1.0f);
-    // A ground square seen by the main camera, and above it a cube only the light camera draws.
-    MeshTestNode* ground = meshNode(groundSquare(150), 2);
-    MeshTestNode* block = meshNode(cubeAt(60, 40), ShadowTexture::kLightCameraFlag);
-    block->castsShadow = true;
-    scene_->addChild(ground);
-    scene_->addChild(block);
-    Mesh* receiving = ground->meshes().front();
-    receiving->setShadowLight(map);
-    block->meshes().front()->setCastShadow(true);
-    drawFrames(3);
-    // Light along (0, -1, -1): the cube's shadow on the ground lies 40 units towards -z.
-    auto seen = [&](Vec3 point) {
+// A ground square the main camera sees, receiving the light's map, and a 60-unit cube at
+// height 40 that only the light camera draws, casting. Light along (0, -1, -1): the cube's
+// shadow on the ground lies 40 units towards -z.
+class MeshShadows : public ShadowPasses {
+protected:
+    void SetUp() override {
+        ShadowPasses::SetUp();
+        // The map spans the main camera's view out to the draw distance: texels of a few units.
+        manager_->setShadowTextureSize(256, 256);
+        map_ = activate(caster_, receiver_);
+        ASSERT_NE(map_, nullptr);
+        wall_->setVisible(false);
+        manager_->setShadowColor(0.25f, 0.25f, 0.25f, 1.0f);
+        ground_ = meshNode(groundSquare(150), 2);
+        MeshTestNode* block = meshNode(cubeAt(60, 40), ShadowTexture::kLightCameraFlag);
+        block->castsShadow = true;
+        scene_->addChild(ground_);
+        scene_->addChild(block);
+        ground_->meshes().front()->setShadowLight(map_);
+        block->meshes().front()->setCastShadow(true);
+    }
+    // The window's pixel where the main camera shows the point.
+    Pixel seen(Vec3 point) {
         const Vec3 at = main_->project(point, {float(kWidth), float(kHeight)});
         return readPixel(int(at.x), int(at.y));
-    };
+    }
+
+    Caster caster_;
+    Receiver receiver_;
+    ShadowTexture* map_ = nullptr;
+    MeshTestNode* ground_ = nullptr;
+};
+
+TEST_F(MeshShadows, AMeshCasterDarkensAMeshReceiverWhereTheLightFallsOnIt) {
+    drawFrames(3);
     const Pixel white{255, 255, 255, 255};
     EXPECT_NEAR(seen({0, 0, -40}).r, 64, 4) << "in the shadow: the shadow colour";
     EXPECT_EQ(seen({0, 0, 60}), white) << "in front of the shadow";
     EXPECT_EQ(seen({100, 0, -40}), white) << "beside the shadow";
 
-    receiving->setShadowLight(nullptr);
+    ground_->meshes().front()->setShadowLight(nullptr);
     drawFrames(2);
     EXPECT_EQ(seen({0, 0, -40}), white) << "a mesh that stops receiving shows no shadow";
+}
+
+TEST_F(MeshShadows, ShadowsAGlowAndAMaskedGlowShareOneScene) {
+    installPostProcessing();
+    ground_->colour = {0.5f, 0.5f, 0.5f, 1};
+    // Two glowing cubes on the ground; a dark cube with the mask switch encloses one, with room
+    // to spare for the bloom content's polygon offset at this small size.
+    MeshTestNode* glowing = meshNode(cubeAt(20, 10), 2);
+    glowing->setPosition3D({70, 0, 40});
+    MeshTestNode* hidden = meshNode(cubeAt(20, 10), 2);
+    hidden->setPosition3D({-70, 0, 40});
+    MeshTestNode* mask = meshNode(cubeAt(50, 25), 2);
+    mask->setPosition3D({-70, 0, 40});
+    mask->colour = {0, 0, 0, 1};
+    for (MeshTestNode* node : {glowing, hidden, mask}) scene_->addChild(node);
+    glowing->meshes().front()->enableBloom(true, nullptr);
+    hidden->meshes().front()->enableBloom(true, nullptr);
+    mask->meshes().front()->enableBloomMask(true);
+    PostProcessManager::enableBloomEffect(100, 2, 1.0f, 0);
+    drawFrames(4);
+    // The glow spreads a few levels over the whole ground.
+    const int plain = seen({0, 0, 100}).r;
+    EXPECT_NEAR(plain, 128, 6);
+    const int shaded = seen({0, 0, -40}).r;
+    EXPECT_GT(shaded, plain / 5) << "the cube's shadow: about a quarter of the ground";
+    EXPECT_LT(shaded, plain / 3);
+    EXPECT_GT(seen({70, 0, 10}).r, 200) << "the ground behind the glowing cube";
+    // In front of each cube, mirrored: glow before the glowing one, none before the masked one.
+    EXPECT_GT(seen({70, 0, 110}).r, 133);
+    EXPECT_NEAR(seen({-70, 0, 110}).r, 128, 2);
+    EXPECT_GT(seen({110, 0, 80}).r, 133);
+    EXPECT_NEAR(seen({-110, 0, 80}).r, 128, 2);
 }
 
 TEST_F(ShadowPasses, TypeTwoTurnsTheShadowLightsIntoTheGroundLight) {
