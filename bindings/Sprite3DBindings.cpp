@@ -9,6 +9,7 @@
 #include "bindings/NodeBindings.h"
 #include "bindings/Sprite3DEffectBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "bindings/Sprite3DSwitchBindings.h"
 #include "engine/3d/Mesh.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Texture2D.h"
@@ -509,7 +510,7 @@ void defineSprite3DType() {
             S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(),
             S::def<"RemoveAllSkins", &Sprite3D::removeAllSkins>(),
         },
-        {sprite3DEffectSet(), nodeSet()});
+        {sprite3DEffectSet(), sprite3DSwitchSet(), nodeSet()});
     defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false);
     Python::registerExtendObjectType(&CSprite3DType);
 }

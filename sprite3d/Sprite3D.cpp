@@ -102,6 +102,7 @@ void Sprite3D::releaseModel() {
 }
 
 void Sprite3D::releaseContents() {
+    releaseShadowRegistration();
     setModAction(nullptr);
     clipState_.reset();
     releaseModel();
@@ -256,10 +257,11 @@ void Sprite3D::setCameraMask(std::uint16_t mask, bool applyChildren) {
     inFrustum_ = shadowInFrustum_ = true;
 }
 
-void Sprite3D::setBlendFunc(const BlendFunc& blend) {
+void Sprite3D::setBlendFunc(const BlendFunc& blend, const std::string& meshName) {
     for (Sprite3D* sprite : ownedTree()) {
         sprite->blend_ = blend;
-        for (Mesh* mesh : sprite->meshes_) mesh->setBlendFunc(blend.src, blend.dst, true);
+        for (Mesh* mesh : sprite->meshes_)
+            if (meshName.empty() || mesh->getName() == meshName) mesh->setBlendFunc(blend.src, blend.dst, true);
     }
 }
 

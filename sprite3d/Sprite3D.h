@@ -3,6 +3,8 @@
 // through the model cache, an optional skeleton with nodes attached to bones, and the child
 // sprites the model's node tree asks for. The sprite writes no record of its own: its meshes
 // write theirs in its draw. Game thread only.
+#include <array>
+#include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/3d/Bundle3DData.h"
+#include "engine/3d/ShadowRegistry.h"
 #include "engine/kit/AABB.h"
 #include "engine/renderer/RenderState.h"
 #include "sprite3d/Sprite3DClipState.h"
@@ -24,13 +27,16 @@ class Animation3D;
 class AttachNode;
 struct CombinedMeshData;
 class LoadRecord;
+class MaterialObj;
 class Mesh;
+struct MeshOverlaySource;
 class MeshVertexData;
 class ShaderState;
 class Skeleton3D;
 class Texture2D;
+class TextureCube;
 
-class Sprite3D : public Node, public Sprite3DClipOwner {
+class Sprite3D : public Node, public Sprite3DClipOwner, public ShadowCaster {
 public:
     // Visit flags a sprite hands to its children besides the node's own.
     static constexpr std::uint32_t kFlagShadowPass = 0x200;
@@ -150,7 +156,8 @@ public:
     void setSecondDrawOrder(int order) override;
     void setForce2DRender(bool on, bool recursive);
     void setCameraMask(std::uint16_t mask, bool applyChildren = true) override;
-    void setBlendFunc(const BlendFunc& blend);
+    // The whole tree's blend; the meshes of that name only get it when a name is given.
+    void setBlendFunc(const BlendFunc& blend, const std::string& meshName = {});
     const BlendFunc& getBlendFunc() const { return blend_; }
     void setBlendShapes(const std::string& meshName, const std::map<int, float>& weights);
     void setTexture(const std::string& path);
@@ -190,6 +197,50 @@ public:
     void setModAction(Action* action);
     Action* getModAction() const { return modAction_; }
 
+    // --- per-mesh switches: the meshes of that name (every one for the empty name) of the
+    // sprite and its owned child sprites, never those under attach nodes ---
+    // The bloom map loads only when enabling with a file.
+    void enableBloom(bool enable, const std::string& meshName, const std::string& bloomMapFile);
+    void enableDrawLine(bool enable, const std::string& meshName);
+    void enableEnvTex(const std::string& meshName, bool enable, TextureCube* cube, Texture2D* reflection, float mix);
+    void enableFog(const std::string& meshName, bool enable);
+    void enableNormalTex(const std::string& meshName, bool enable, Texture2D* texture);
+    void enablePriorDraw(const std::string& meshName, bool enable);
+    // A negative intensity or power stands for the mesh's own value.
+    void enableSpecular(const std::string& meshName, bool enable, float intensity, float power, Texture2D* texture);
+    // Every mesh of the tree, attached sprites included; null turns the overlay off.
+    void enableOverlayTechnique(const MeshOverlaySource* overlay);
+    void setOverlayParams(const Vec4& colour, const Vec4& uvScaleOffset, float threshold);
+    // The meshes drop their whole material.
+    void removeEffect(const std::string& meshName);
+    void setMeshMaterialObj(MaterialObj* material, const std::string& meshName);
+    void setCullFaceEnabled(bool enabled, const std::string& meshName);
+    // face is GL_FRONT, GL_FRONT_AND_BACK or (anything else) GL_BACK.
+    void setCullFaceMode(std::uint32_t face, const std::string& meshName);
+    void setDepthTestEnabled(bool enabled, bool forceDepthWrite, const std::string& meshName);
+    void setMeshVisible(bool visible, const std::string& meshName);
+    bool setOutlineEffect(bool enabled, const std::string& meshName, float width, const std::array<std::uint8_t, 4>& colour,
+                          bool flag, bool keepDisplayWidth, std::uint8_t type);
+    void setIsBloomMask(bool isMask, const std::string& meshName);
+    // With the shadow colour and the ground light's direction when enabling, zeros otherwise.
+    void enableAlphaTest(const std::string& meshName, bool enabled);
+
+    // --- shadows ---
+    // The sprite, its owned children and the sprites on its attach nodes cast shadow maps, or
+    // ground shadows under shadow type 2 (one kind at a time); a repeated value does nothing.
+    // The smallest normal float as height stands for the shadow settings' ground height.
+    void setCastShadow(bool cast, float groundHeight = FLT_MIN, std::int16_t offsetX = 0, std::int16_t offsetZ = 0);
+    // The meshes' cast pass over the owned tree.
+    void setShadowMaterial(bool enable);
+    // Every owned mesh's ground-shadow pass takes the current colour, light and height.
+    void updateGroundShadowParams();
+    void refreshGroundShadows() override { updateGroundShadowParams(); }
+    // On: the meshes receive the first shadow map whose light shares a bit with lightFlag. Off:
+    // they stop; the sprite stays marked while another of its meshes still receives.
+    void setReceiveShadow(bool receive, const std::string& meshName, std::uint32_t lightFlag);
+    // True when a mesh outside the name still receives a shadow map.
+    bool removeShadowReceiverMeshes(const std::string& meshName);
+
     // --- state ---
     const std::string& getModelPath() const { return modelPath_; }
     Skeleton3D* getSkeleton() const { return skeleton_; }
@@ -207,6 +258,8 @@ public:
     std::uint32_t getLightMask() const { return lightMask_; }
     void setLightMask(std::uint32_t mask) { lightMask_ = mask; }
     bool isCastShadow() const { return castShadow_ || castGroundShadow_; }
+    bool isCastShadowMap() const { return castShadow_; }
+    bool isCastGroundShadow() const { return castGroundShadow_; }
     bool isReceiveShadow() const { return receiveShadow_; }
     // Anything that moves bones marks them; the next visit or draw recomputes the matrices.
     void markSkeletonDirty() { skeletonDirty_ = true; }
@@ -230,6 +283,11 @@ private:
     void resetBeforeLoad();
     void releaseModel();
     void releaseContents();
+    // Leaves the shadow lists before the meshes go.
+    void releaseShadowRegistration();
+    void castShadowMap(ShadowRegistry& registry, bool cast);
+    void castGroundShadow(ShadowRegistry& registry, bool cast, float groundHeight, std::int16_t offsetX,
+                          std::int16_t offsetZ);
     void addMesh(Mesh* mesh);
     void addVertexData(MeshVertexData* data, std::uint8_t skinId = 0);
     // Releases the vertex datas (with their skin ids) the predicate picks.

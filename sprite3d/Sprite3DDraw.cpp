@@ -120,6 +120,9 @@ void Sprite3D::draw(const Mat4& transform, std::uint32_t flags) {
             refreshPendingMeshMaterials();
         }
     }
+    if (receiveShadow_)
+        if (const ShadowRegistry* shadows = shadowRegistry(); shadows && shadows->shadowsActive())
+            flags |= kFlagReceiveShadow;
     for (Mesh* mesh : meshes_) {
         if (bonesChanged_) mesh->setPaletteRequest(true);
         mesh->draw(globalZOrder_, transform, flags, usesLight_, lightMask_, colour, drawOrderKey_, elapsedSinceDraw_);

@@ -67,21 +67,50 @@ public:
     }
     float shadowFadeFactor() const override { return GlobalEffectManager::getInstance()->getShadowFadeFactor(); }
     float groundShadowHeight() const override { return GlobalEffectManager::getInstance()->getGroundHeight(); }
+    std::optional<Vec3> globalLightDirection() const override {
+        const BaseLight* light = GlobalEffectManager::getInstance()->getGroundLight();
+        if (!light || light->getLightType() != LightType::Directional) return std::nullopt;
+        return light->getDirectionInWorld();
+    }
 };
+
+// The casters and receivers of 3D drawables: registering makes the manager, leaving needs none.
+class ShadowRegistryOfManager : public ShadowRegistry {
+public:
+    int shadowType() const override { return GlobalEffectManager::getInstance()->getShadowType(); }
+    bool shadowsActive() const override {
+        const GlobalEffectManager* manager = g_instance;
+        return manager && manager->isShadowsActive();
+    }
+    void addShadowCaster(ShadowCaster* caster) override { GlobalEffectManager::getInstance()->addShadowCaster(caster); }
+    void removeShadowCaster(ShadowCaster* caster) override {
+        if (GlobalEffectManager* manager = g_instance) manager->removeShadowCaster(caster);
+    }
+    void addShadowReceiver(ShadowReceiver* receiver, std::uint32_t lightFlag) override {
+        GlobalEffectManager::getInstance()->addShadowReceiver(receiver, lightFlag);
+    }
+    void removeShadowReceiver(ShadowReceiver* receiver) override {
+        if (GlobalEffectManager* manager = g_instance) manager->removeShadowReceiver(receiver);
+    }
+    ShadowTexture* findShadowMapFor(std::uint32_t lightFlag) const override {
+        for (ShadowTexture* map : GlobalEffectManager::getInstance()->getShadowTextures()) {
+            const BaseLight* light = map->getLight();
+            if (light && !light->isPendingDelete() && (light->getLightFlag() & lightFlag)) return map;
+        }
+        return nullptr;
+    }
+};
+
+ShadowRegistryOfManager& shadowRegistryOfManager() {
+    static ShadowRegistryOfManager registry;
+    return registry;
+}
 
 }  // namespace
 
 DirtyRefRT* fogDirtyFlagRT() {
     static DirtyRefRT* flag = new DirtyRefRT();
     return flag;
-}
-
-ShadowCaster::~ShadowCaster() {
-    if (GlobalEffectManager* manager = g_instance) manager->removeShadowCaster(this);
-}
-
-ShadowReceiver::~ShadowReceiver() {
-    if (GlobalEffectManager* manager = g_instance) manager->removeShadowReceiver(this);
 }
 
 StencilCmdsHolder::~StencilCmdsHolder() { delete stencil; }
@@ -107,6 +136,7 @@ void installGlobalEffects() {
     setShadowSettingsSource(&shadowSettingsRT());
     static MeshEffectsOfManager meshEffects;
     setMeshEffectServices(&meshEffects);
+    setShadowRegistry(&shadowRegistryOfManager());
     GL::setStencilBufferTestHandler(onStencilBufferTest);
     addDirectorPurgeStep(kPurgeRenderThreadCaches, "post-processing and global effects", [](bool full) {
         if (!full) {
@@ -119,6 +149,8 @@ void installGlobalEffects() {
 }
 
 GlobalEffectManager::GlobalEffectManager() {
+    // Casters and receivers leave the lists when they die, installed or not.
+    setShadowRegistry(&shadowRegistryOfManager());
     listenForFrameSize();
     postFog();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/2d/Scene.h"
+#include "engine/3d/ShadowRegistry.h"
 #include "engine/3d/ShadowTexture.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/CustomCommand.h"
@@ -24,24 +25,6 @@ class DirtyRefRT;
 class EventListenerCustom;
 class RenderCommand;
 class StencilStateManager;
-
-// A shadow caster as the manager sees it (the 3D sprites implement it). A caster that dies
-// leaves the manager's list.
-class ShadowCaster {
-public:
-    virtual ~ShadowCaster();
-    // Re-applies its ground shadows with the manager's current colour, light and height.
-    virtual void refreshGroundShadows() = 0;
-};
-
-// A mesh that receives shadows. One that dies leaves the manager's map.
-class ShadowReceiver {
-public:
-    virtual ~ShadowReceiver();
-    // The shadow map it draws with (null: none); null unlinks it.
-    virtual ShadowTexture* getShadowTexture() const { return nullptr; }
-    virtual void setShadowTexture(ShadowTexture*) {}
-};
 
 // One stencil reference's holder (render thread).
 class StencilCmdsHolder : public CustomCommand {
@@ -148,6 +131,8 @@ private:
     void dropShadowMaps();
     void dropShadowMap(std::vector<ShadowTexture*>::iterator map);
     void setGroundLight(BaseLight* light);
+    // The casters' ground shadows follow a new ground light.
+    void changeGroundLight(BaseLight* light);
     // The running scene's lights that cast shadows, in its list order.
     static std::vector<BaseLight*> shadowCastingLights();
 

@@ -18,6 +18,12 @@ std::vector<BaseLight*> GlobalEffectManager::shadowCastingLights() {
 
 void GlobalEffectManager::setGroundLight(BaseLight* light) { assignRetained(groundLight_, light); }
 
+void GlobalEffectManager::changeGroundLight(BaseLight* light) {
+    if (light == groundLight_) return;
+    setGroundLight(light);
+    refreshShadows();
+}
+
 ShadowTexture* GlobalEffectManager::findShadowTexture(BaseLight* light) const {
     if (!light) return nullptr;
     for (ShadowTexture* map : shadowTextures_)
@@ -28,7 +34,7 @@ ShadowTexture* GlobalEffectManager::findShadowTexture(BaseLight* light) const {
 ShadowTexture* GlobalEffectManager::addShadowLight(BaseLight* light) {
     if (!light) return nullptr;
     if (shadowType_ == 2) {
-        setGroundLight(light);
+        changeGroundLight(light);
         return nullptr;
     }
     if (ShadowTexture* existing = findShadowTexture(light)) return existing;
@@ -60,7 +66,7 @@ void GlobalEffectManager::dropShadowMap(std::vector<ShadowTexture*>::iterator fo
 
 void GlobalEffectManager::removeShadowLight(BaseLight* light) {
     if (shadowType_ == 2) {
-        if (light && light == groundLight_) setGroundLight(nullptr);
+        if (light && light == groundLight_) changeGroundLight(nullptr);
         return;
     }
     auto found = std::find_if(shadowTextures_.begin(), shadowTextures_.end(),

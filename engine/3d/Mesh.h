@@ -11,6 +11,7 @@
 
 #include "engine/3d/Bundle3DData.h"
 #include "engine/3d/MaterialReceiver.h"
+#include "engine/3d/ShadowRegistry.h"
 #include "engine/renderer/MaterialParamData.h"
 #include "engine/base/Fence.h"
 #include "engine/base/Ref.h"
@@ -43,7 +44,7 @@ struct MeshOverlaySource {
     bool modulateTransparency = false;
 };
 
-class Mesh : public Ref, public MaterialReceiver {
+class Mesh : public Ref, public MaterialReceiver, public ShadowReceiver {
 public:
     static constexpr int kUsageSpecular = 5;
     static constexpr int kUsageReflection = 10;
@@ -151,6 +152,10 @@ public:
     void setShadowLight(ShadowTexture* light);
     void setShadowLightIfUnset(ShadowTexture* light);
     ShadowTexture* getShadowLight() const { return shadowLight_; }
+    ShadowTexture* getShadowTexture() const override { return shadowLight_; }
+    void setShadowTexture(ShadowTexture* light) override { setShadowLight(light); }
+    // A ground-shadow caster's pass takes the shadow settings again.
+    void updateGroundShadowParams(const Vec4& colour, const Vec3& lightDir, float height);
     void setCastShadow(bool on);
     void setOutlineEffect(bool on, float width, const Rgba8& colour, bool depthTest, bool keepDisplayWidth,
                           std::uint8_t type);

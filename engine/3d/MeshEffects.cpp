@@ -241,6 +241,12 @@ void Mesh::setGroundShadow(bool on, float height, std::int16_t offsetX, std::int
     material_->setGroundShadow(true, colour, lightDir, height, offsetX, offsetZ);
 }
 
+void Mesh::updateGroundShadowParams(const Vec4& colour, const Vec3& lightDir, float height) {
+    post([twin = proxy_, colour = toDmath(colour), lightDir, height] {
+        twin->updateGroundShadowUniforms(colour, lightDir, height);
+    });
+}
+
 void Mesh::setNoOutline(bool on) {
     post([twin = proxy_, on] { twin->setNoOutline(on); });
 }

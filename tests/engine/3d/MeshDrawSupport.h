@@ -189,6 +189,13 @@ protected:
         config->setConfigInfo(kMaxPointLightsKey, point);
         config->setConfigInfo(kMaxSpotLightsKey, spot);
     }
+    // What read answers of the mesh's twin, read on the render thread.
+    template <class Read>
+    auto onTwin(Mesh* mesh, Read read) {
+        decltype(read(*mesh->getProxy())) value{};
+        onRenderThread([&] { value = read(*mesh->getProxy()); });
+        return value;
+    }
     template <class T>
     T* keep(T* object) {
         if (object) object->retain(), kept_.push_back(object);

@@ -94,13 +94,6 @@ protected:
         texture->autorelease();
         return keep(texture);
     }
-    template <class Read>
-    auto onTwin(Mesh* mesh, Read read) {
-        decltype(read(*mesh->getProxy())) value{};
-        onRenderThread([&] { value = read(*mesh->getProxy()); });
-        return value;
-    }
-
     RoutesSeen routes_;
     BloomSeen bloom_;
     PostProcessRouting* chainBefore_ = nullptr;

@@ -1,0 +1,146 @@
+// CSprite3D's per-mesh rendering and material switches. An omitted mesh name is the empty name
+// (every mesh); object arguments that are None or dead wrappers stand for no object.
+#include "bindings/Sprite3DSwitchBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "engine/3d/MaterialObj.h"
+#include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCube.h"
+#include "sprite3d/Sprite3D.h"
+
+namespace engine::bindings {
+
+namespace {
+
+using S = Methods<Sprite3D, "Sprite3D">;
+
+// "B|s" enable, meshName: the engine call with (meshName, enable) or (enable, meshName).
+template <auto Switch>
+PyObject* meshSwitch(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "B|s", {"", "meshName"}, &enable, &meshName)) return nullptr;
+    if constexpr (std::is_invocable_v<decltype(Switch), Sprite3D&, const std::string&, bool>)
+        std::invoke(Switch, sprite, meshName, enable != 0);
+    else
+        std::invoke(Switch, sprite, enable != 0, meshName);
+    Py_RETURN_NONE;
+}
+
+PyObject* enableBloom(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0;
+    const char* meshName = "";
+    const char* file = "";
+    if (!parseArgs(args, kwargs, "Bs|s", {"", "", "bloomMapFile"}, &enable, &meshName, &file)) return nullptr;
+    sprite.enableBloom(enable != 0, meshName, file);
+    Py_RETURN_NONE;
+}
+
+PyObject* enableEnvTex(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0;
+    const char* meshName = "";
+    PyObject *cube = nullptr, *reflection = nullptr;
+    float mix = 0.5f;
+    if (!parseArgs(args, kwargs, "B|sOOf", {"", "meshName", "envTexCube", "reflectTex", "mix"}, &enable, &meshName,
+                   &cube, &reflection, &mix))
+        return nullptr;
+    sprite.enableEnvTex(meshName, enable != 0, engineObject<TextureCube>(cube), engineObject<Texture2D>(reflection),
+                        mix);
+    Py_RETURN_NONE;
+}
+
+PyObject* enableNormalTex(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0;
+    const char* meshName = "";
+    PyObject* texture = nullptr;
+    if (!parseArgs(args, kwargs, "B|sO", {"", "meshName", "texture"}, &enable, &meshName, &texture)) return nullptr;
+    sprite.enableNormalTex(meshName, enable != 0, engineObject<Texture2D>(texture));
+    Py_RETURN_NONE;
+}
+
+PyObject* enableSpecular(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0;
+    float intensity = -1.0f, power = -1.0f;
+    const char* meshName = "";
+    PyObject* texture = nullptr;
+    if (!parseArgs(args, kwargs, "B|ffsO", {"", "intensity", "power", "meshName", "texture"}, &enable, &intensity,
+                   &power, &meshName, &texture))
+        return nullptr;
+    sprite.enableSpecular(meshName, enable != 0, intensity, power, engineObject<Texture2D>(texture));
+    Py_RETURN_NONE;
+}
+
+PyObject* setBlendFunc(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    int src = 0, dst = 0;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "ii|s", {"", "", "meshName"}, &src, &dst, &meshName)) return nullptr;
+    sprite.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)}, meshName);
+    Py_RETURN_NONE;
+}
+
+PyObject* setDepthTestEnabled(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enabled = 0, forceDepthWrite = 0;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "B|Bs", {"", "forceDepthWrite", "meshName"}, &enabled, &forceDepthWrite, &meshName))
+        return nullptr;
+    sprite.setDepthTestEnabled(enabled != 0, forceDepthWrite != 0, meshName);
+    Py_RETURN_NONE;
+}
+
+PyObject* setCullFaceMode(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned mode = 0;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "I|s", {"", "meshName"}, &mode, &meshName)) return nullptr;
+    const std::uint32_t face = mode == 1 ? GL_FRONT : mode == 2 ? GL_FRONT_AND_BACK : GL_BACK;
+    sprite.setCullFaceMode(face, meshName);
+    Py_RETURN_NONE;
+}
+
+PyObject* setOutlineEffect(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char enable = 0, red = 0, green = 0, blue = 0, flag = 0, keepDisplayWidth = 0, alpha = 255, type = 0;
+    float width = 0;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "BfBBBB|sBBB",
+                   {"", "", "", "", "", "", "meshName", "keepDisplayWidth", "outlineAlpha", "type"}, &enable, &width,
+                   &red, &green, &blue, &flag, &meshName, &keepDisplayWidth, &alpha, &type))
+        return nullptr;
+    sprite.setOutlineEffect(enable != 0, meshName, width, {red, green, blue, alpha}, flag != 0, keepDisplayWidth != 0,
+                            type);
+    Py_RETURN_NONE;
+}
+
+PyObject* setMeshMaterialObj(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* material = nullptr;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "O|s", {"", "meshName"}, &material, &meshName)) return nullptr;
+    sprite.setMeshMaterialObj(engineObject<MaterialObj>(material), meshName);
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+const PyMethodDef* sprite3DSwitchSet() {
+    static const PyMethodDef* table = buildTable({
+        S::raw<"SetBlendFunc", setBlendFunc>(),
+        S::raw<"SetMeshVisible", meshSwitch<&Sprite3D::setMeshVisible>>(),
+        S::raw<"SetDepthTestEnabled", setDepthTestEnabled>(),
+        S::raw<"SetCullFaceEnabled", meshSwitch<&Sprite3D::setCullFaceEnabled>>(),
+        S::raw<"SetCullFaceMode", setCullFaceMode>(),
+        S::raw<"SetOutlineEffect", setOutlineEffect>(),
+        S::def<"RemoveEffect", [](Sprite3D& s, const std::string& meshName) { s.removeEffect(meshName); }>(),
+        S::raw<"EnableSpecular", enableSpecular>(),
+        S::raw<"EnableNormalTex", enableNormalTex>(),
+        S::raw<"EnableEnvTex", enableEnvTex>(),
+        S::raw<"EnableAlphaTest", meshSwitch<&Sprite3D::enableAlphaTest>>(),
+        S::raw<"EnableFog", meshSwitch<&Sprite3D::enableFog>>(),
+        S::raw<"EnablePriorDraw", meshSwitch<&Sprite3D::enablePriorDraw>>(),
+        S::raw<"EnableBloom", enableBloom>(),
+        S::raw<"SetIsBloomMask", meshSwitch<&Sprite3D::setIsBloomMask>>(),
+        S::raw<"EnableDrawLine", meshSwitch<&Sprite3D::enableDrawLine>>(),
+        S::raw<"SetMeshMaterialObj", setMeshMaterialObj>(),
+    });
+    return table;
+}
+
+}  // namespace engine::bindings

@@ -1,0 +1,9 @@
+#pragma once
+// CSprite3D's per-mesh rendering and material switches, placed in its method table.
+#include "script/PythonApi.h"
+
+namespace engine::bindings {
+
+const PyMethodDef* sprite3DSwitchSet();
+
+}  // namespace engine::bindings
