@@ -24,6 +24,7 @@
 #include "engine/renderer/TextureReadback.h"
 #include "engine/window/GLViewImpl.h"
 #include "engine/window/ImeInput.h"
+#include "engine/window/InputCallbacks.h"
 #include "engine/window/InputDispatcher.h"
 #include "platform/NotAvailable.h"
 #include "script/Call.h"
@@ -61,10 +62,7 @@ bool captureDone(int, void*, int width, int height) {
     return true;
 }
 
-GLFWwindowposfun g_previousMainWindowPos = nullptr;
-
-void onMainWindowPos(GLFWwindow* window, int x, int y) {
-    if (g_previousMainWindowPos) g_previousMainWindowPos(window, x, y);
+void onMainWindowMoved() {
     if (ChatWnd::isShowing()) ChatWnd::getInstance()->onMainWndMove();
 }
 
@@ -105,9 +103,7 @@ void ChatWnd::createForView(GLViewImpl* view) {
     int width = 0, height = 0;
     glfwGetWindowSize(view->getWindow(), &width, &height);
     s_chatWnd->createChatWindow(kStartWidth, height, "游戏聊天窗口");
-    // The game window's moves reach the chat window after the view has seen them.
-    const GLFWwindowposfun previous = glfwSetWindowPosCallback(view->getWindow(), onMainWindowPos);
-    if (previous != onMainWindowPos) g_previousMainWindowPos = previous;
+    setWindowMovedHook(&onMainWindowMoved);
     addDirectorPurgeStep(kPurgeChatWindow, "chat window", [](bool) {
         if (s_chatWnd) s_chatWnd->releaseRender();
     });

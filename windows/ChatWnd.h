@@ -30,7 +30,7 @@ class Node;
 class RenderTexture;
 class SceneGraphOrder;
 
-class ChatWnd : public Ref, private ChatWindowEvents {
+class ChatWnd : public Ref, public ChatWindowEvents {
 public:
     // Makes the object and its hidden GLFW window (width 284, the game window's height).
     static void createForView(GLViewImpl* view);

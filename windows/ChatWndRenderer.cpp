@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/base/CommandBuffer.h"
@@ -41,6 +42,13 @@ constexpr const char* kFragmentShader =
 constexpr float kQuad[30] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1,
                              -1, 1,  0, 0, 1, -1, -1, 0, 0, 0, 1, 1, 0, 1, 1};
 
+// The GL error log tells the out-of-memory and frame-buffer errors apart by its first argument,
+// so the code must come first: the fixed text goes into the format (it holds no '%').
+void logErrorCode(const char* text, GLenum error) {
+    const std::string format = std::string(text) + " err code:0x%04X";
+    logGLError(format.c_str(), error);
+}
+
 // A report kind of command 201: nine GL errors, then its ignore line, then silence.
 struct CappedReport {
     const char* text;
@@ -49,7 +57,7 @@ struct CappedReport {
     void report(GLenum error) {
         ++count;
         if (count < 10)
-            logGLError("%s err code:0x%04X", text, error);
+            logErrorCode(text, error);
         else if (count == 10)
             logError("%s", ignoreLine);
     }
@@ -79,8 +87,6 @@ void makeCurrentWithRetry(GLFWwindow* window, Report&& report) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
-
-void logUncapped(const char* text, GLenum error) { logGLError("%s err code:0x%04X", text, error); }
 
 void checkMainIsCurrent(const ChatWndRenderer::RenderSide& side, const char* function, int line) {
     GLFWwindow* current = glfwGetCurrentContext();
@@ -136,9 +142,9 @@ void setBlending() {
 
 void initialise(ChatWndRenderer::RenderSide& side) {
     checkMainIsCurrent(side, "CEngineExtrawindow::init", __LINE__);
-    reportPending([](GLenum e) { logUncapped("CEngineExtrawindow::init----->Before MakeContext to ChatWnd has issue error!!", e); });
+    reportPending([](GLenum e) { logErrorCode("CEngineExtrawindow::init----->Before MakeContext to ChatWnd has issue error!!", e); });
     makeCurrentWithRetry(side.chat, [](GLenum e) {
-        logUncapped("CEngineExtrawindow::init----->MakeContext to ChatWnd has issue error!!", e);
+        logErrorCode("CEngineExtrawindow::init----->MakeContext to ChatWnd has issue error!!", e);
     });
     setBlending();
     glGenBuffers(1, &side.vertexBuffer);
@@ -146,7 +152,7 @@ void initialise(ChatWndRenderer::RenderSide& side) {
     glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
     if (!side.program) side.program = buildProgram();
     makeCurrentWithRetry(side.main, [](GLenum e) {
-        logUncapped("CEngineExtrawindow::init----->MakeContext back to GameWnd has issue error!!", e);
+        logErrorCode("CEngineExtrawindow::init----->MakeContext back to GameWnd has issue error!!", e);
     });
     g_active = &side;
 }
@@ -156,14 +162,14 @@ void cleanUp(ChatWndRenderer::RenderSide& side) {
     side.texture = nullptr;
     if (!side.chat) return;
     checkMainIsCurrent(side, "~CEngineExtrawindow", __LINE__);
-    reportPending([](GLenum e) { logUncapped("~CEngineExtrawindow----->Before MakeContext to ChatWnd has issue error!!", e); });
+    reportPending([](GLenum e) { logErrorCode("~CEngineExtrawindow----->Before MakeContext to ChatWnd has issue error!!", e); });
     makeCurrentWithRetry(side.chat, [](GLenum e) {
-        logUncapped("~CEngineExtrawindow----->MakeContext to ChatWnd has issue error!!", e);
+        logErrorCode("~CEngineExtrawindow----->MakeContext to ChatWnd has issue error!!", e);
     });
     if (side.vertexBuffer) glDeleteBuffers(1, &side.vertexBuffer);
     if (side.program) glDeleteProgram(side.program);
     makeCurrentWithRetry(side.main, [](GLenum e) {
-        logUncapped("~CEngineExtrawindow----->MakeContext back to GameWnd has issue error!!", e);
+        logErrorCode("~CEngineExtrawindow----->MakeContext back to GameWnd has issue error!!", e);
     });
 }
 

@@ -213,7 +213,14 @@ void onWindowFocusCallback(GLFWwindow*, int focused) {
     sendKey(kKeyFocus, focused != 0);
 }
 
+namespace {
+void (*g_windowMovedHook)() = nullptr;
+}  // namespace
+
+void setWindowMovedHook(void (*hook)()) { g_windowMovedHook = hook; }
+
 void onWindowPosCallback(GLFWwindow*, int, int) {
+    if (g_windowMovedHook) g_windowMovedHook();
     inputWindowState().windowMovedEventSent = false;
     Director::getInstance()->getScheduler()->performFunctionInGameThread([] {
         InputWindowState& state = inputWindowState();

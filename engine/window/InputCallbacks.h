@@ -14,6 +14,9 @@ void installInput(GLViewImpl* view);
 // Installs the callbacks on the view's window (none without a window).
 void installInputCallbacks(GLViewImpl* view);
 
+// Runs at once each time the game window moves (a window beside it follows); null for none.
+void setWindowMovedHook(void (*hook)());
+
 // The callbacks themselves (also fed by scripts that inject input, and by tests).
 void onKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 void onCharCallback(GLFWwindow* window, unsigned codepoint);

@@ -2,7 +2,9 @@
 // presses, drags and releases in the chat window; the chat scene's node gets one touch (id 0)
 // that begins, moves and ends at points measured from the bottom of the chat window, and the
 // listener hears the press, the moves with the held button and the release; the scripts'
-// messages hide, show, report and move the window.
+// messages hide, show, report and move the window; the game window's moves carry it along, a
+// size given by hand is placed again, and the pointer moving over it takes the focus from the
+// game.
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ import C_object as C
 
 frames = [0]
 keep = []
+focus = []
 messages = types.ModuleType('windowsmessage')
 messages.WndPos = lambda left, top: event('WndPos %d %d' % (left, top))
 sys.modules['windowsmessage'] = messages
@@ -29,6 +32,13 @@ def sh(*args):
 
 def chat_id():
     return sh('xdotool', 'search', '--name', '^游戏聊天窗口$').split('\n')[0]
+
+def game_id():
+    return sh('xdotool', 'search', '--name', '^zqGame$').split('\n')[0]
+
+def size():
+    info = sh('xwininfo', '-id', chat_id())
+    return 'x'.join(line.split(':')[1].strip() for line in info.split('\n') if line.strip().startswith(('Width', 'Height')))
 
 def position():
     info = sh('xwininfo', '-id', chat_id())
@@ -83,7 +93,23 @@ def Loop(time):
     if frames[0] == 26:
         event('after move ' + position())
         chat.PostMessage(1, 0, 0)
-    return 1 if frames[0] > 30 else 0
+    if frames[0] == 28:
+        # The game window moves and the chat window follows; a chat window sized by hand is
+        # placed again as high as the game window.
+        chat.SetAutoSyncWhenMainWndMove(True)
+        sh('xdotool', 'windowmove', game_id(), '20', '30')
+    if frames[0] == 32:
+        event('after game move ' + position())
+        sh('xdotool', 'windowsize', chat_id(), '60', '300')
+    if frames[0] == 36:
+        event('after resize ' + size())
+        # With the game focused, the pointer moving over the chat window gives it the focus.
+        sh('xdotool', 'windowfocus', '--sync', game_id())
+        focus.append(sh('xdotool', 'getwindowfocus') == game_id())
+        sh('xdotool', 'mousemove', '--window', chat_id(), '10', '10')
+    if frames[0] == 40:
+        event('focus was game %d now chat %d' % (focus[0], sh('xdotool', 'getwindowfocus') == chat_id()))
+    return 1 if frames[0] > 42 else 0
 )";
 
 TEST(ChatWndInputEndToEnd, MouseDragsAndScriptMessagesReachTheChatWindow) {
@@ -100,6 +126,11 @@ TEST(ChatWndInputEndToEnd, MouseDragsAndScriptMessagesReachTheChatWindow) {
         "mouse 3 0 30 600", "touch began 0 30 600", "mouse 1 0 30 600", "touch moved 0 35 595", "mouse 3 0 35 595",
         "mouse 1 1 35 595", "touch ended 0 35 595", "mouse 2 1 35 595", "mouse 2 0 35 595", "mark", "after hide 960,0 hidden", "after show 960,0 shown", "after move 500,10 shown",
         "WndPos 500 10",
+        "mouse 3 0 15 625",  // the chat window arrives under the pointer, left at (995, 45)
+        "after game move 980,30 shown",
+        "after resize 60x640",
+        "mouse 3 0 10 630",
+        "focus was game 1 now chat 1",
     };
     EXPECT_EQ(events, expected) << result.engineLog;
 }

@@ -10,6 +10,10 @@
 
 #include "engine/2d/Layer.h"
 #include "engine/2d/RenderTexture.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLHeaders.h"
+#include "engine/window/ImeInput.h"
+#include "tests/support/CapturedErrors.h"
 #include "engine/window/GLViewImpl.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/StepUntil.h"
@@ -98,6 +102,81 @@ TEST_F(ChatWndTest, PixelSamplesComeFromThePictureTheWindowShows) {
         const std::vector<int> expected = inLayer ? std::vector<int>{0, 128, 255} : std::vector<int>{0, 0, 0};
         EXPECT_EQ(std::vector<int>(values.begin() + 3 * i, values.begin() + 3 * i + 3), expected) << i;
     }
+    chat->setRoot(nullptr);
+}
+
+TEST_F(ChatWndTest, InputBeforeCreateChatWndReachesNothingAndAfterItTheKeyQueueAndTheCaptureCount) {
+    WndInputManager::getInstance()->setIsOpenWndInput(true);  // keys go on to the game view's queue
+    ChatWnd::createForView(view());
+    ChatWnd* chat = ChatWnd::getInstance();
+    ASSERT_NE(chat, nullptr);
+    ChatWindowEvents& events = *chat;
+    WndKeyInputQueue& queue = wndKeyInput();
+    auto type = [&] {
+        events.onButton(0, true);
+        events.onButton(2, true);  // the middle button is not counted
+        events.onWheel(60);
+        events.onKey(65, true, false);
+        events.onCharacter(0x1F600);
+        events.onKey(65, false, false);
+        events.onKey(65, false, true);   // a system key's release goes on positive
+        events.onKey(13, false, true);   // Alt+Enter's release goes nowhere
+        events.onCloseRequest();
+    };
+    type();
+    EXPECT_EQ(chat->getCaptureCount(), 0);
+    EXPECT_EQ(chat->input().wheel.remainder(0), 0);
+    EXPECT_FALSE(chat->input().buttonHeld);
+    EXPECT_TRUE(queue.keyEvents().empty());
+    EXPECT_TRUE(queue.chars().empty());
+
+    ASSERT_EQ(ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 120, false, 0), chat);
+    type();
+    EXPECT_EQ(chat->getCaptureCount(), 1);
+    EXPECT_EQ(chat->input().wheel.remainder(0), 60);
+    EXPECT_TRUE(chat->input().buttonHeld);
+    EXPECT_EQ(queue.keyEvents(), (std::vector<std::int16_t>{-65, 65, 65, WndKeyInputQueue::kCloseRequest}));
+    EXPECT_EQ(queue.chars(), (std::vector<std::uint16_t>{0xD83D, 0xDE00}));
+    for (const int expected : {0, 0}) {  // a release at 0 stays at 0
+        events.onButton(0, false);
+        EXPECT_EQ(chat->getCaptureCount(), expected);
+    }
+    WndInputManager::getInstance()->setIsOpenWndInput(false);
+}
+
+TEST_F(ChatWndTest, TheTrayIconsLeftClickShowsTheWindowAgain) {
+    ChatWnd::createForView(view());
+    ChatWnd* chat = ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 120, false, 0);
+    ASSERT_NE(chat, nullptr);
+    chat->setShow(false);
+    ASSERT_FALSE(chat->surface()->isShown());
+    struct Case {
+        long lParam;
+        bool shown;
+    };
+    for (const Case& c : {Case{512, false}, Case{514, false}, Case{513, true}}) {
+        chat->postMessage(301, 0, c.lParam);
+        runFrame();
+        EXPECT_EQ(chat->surface()->isShown(), c.shown) << c.lParam;
+    }
+}
+
+TEST_F(ChatWndTest, APersistingGLErrorIsReportedNineTimesPerKindThenOnceIgnoredThenDropped) {
+    ChatWnd::createForView(view());
+    ChatWnd* chat = ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 120, false, 0);
+    ASSERT_NE(chat, nullptr);
+    chat->setRoot(LayerColor::create({0, 128, 255, 255}, 60, 1000));
+    runFrameAndWait();  // the chat context's program is built
+    testing::CapturedErrors errors;
+    for (int frame = 0; frame < 14; ++frame) {
+        // An error left in the game's context just before command 201.
+        ThreadTaskManager::getInstance()->postRenderTask([] { glEnable(0x1234); });
+        chat->render();
+        runFrameAndWait();
+    }
+    EXPECT_EQ(errors.count("Before MakeContext to ChatWnd has issue error!! err code:0x0500"), 9) << errors.joined();
+    EXPECT_EQ(errors.count("ERROR_GL:Before MakeContext to ChatWnd glErr is too much, now ignore!!"), 1);
+    EXPECT_EQ(errors.count("Before MakeContext back to GameWnd"), 0);  // the chat context had none
     chat->setRoot(nullptr);
 }
 
