@@ -7,6 +7,8 @@
 #include "files/FileUtils.h"
 #include "modfiles/ModCache.h"
 #include "modfiles/ModReader.h"
+#include "modfiles/PeeApply.h"
+#include "modfiles/PeeReader.h"
 #include "sprite3d/Animate3D.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/AttachNode.h"
@@ -60,12 +62,14 @@ bool applyModSync(Sprite3D& sprite, const std::string& path) {
     return true;
 }
 
-void applyModInternal(Sprite3D& sprite, CModReader& mod, const std::string&) {
+void applyModInternal(Sprite3D& sprite, CModReader& mod, const std::string& path) {
     if (!mod.animPath.empty()) loopModClip(sprite, mod.animPath);
     for (const ModEffectData& effect : mod.effects) attachEffect(sprite, sprite.getCameraMask(), effect);
     for (const ModAttachData& effect : mod.attachments)
         if (AttachNode* bone = sprite.getAttachNode(effect.boneName))
             attachEffect(*bone, sprite.getCameraMask(), effect);
+    for (const CPeeReader* pee : mod.peeMaterialList())
+        if (!pee->name.empty()) applyPeeInternal(sprite, *pee, path, false);
 }
 
 ApplyModComponent* ApplyModComponent::create(const std::string& path, ModAppliedCallback callback) {

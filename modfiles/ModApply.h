@@ -1,6 +1,7 @@
 #pragma once
-// Effect models (mods) put on a loaded 3D sprite: the mod's clip looped by one action and its
-// gfx effects on the sprite and on bones. Game thread only.
+// Effect models (mods) put on a loaded 3D sprite: the mod's clip looped by one action, its gfx
+// effects on the sprite and on bones, and its effect materials on the meshes they name. Game
+// thread only.
 #include <functional>
 #include <string>
 

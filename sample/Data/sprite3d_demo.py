@@ -31,6 +31,18 @@ class Sprite3DDemo:
         self.bobber.SetIsNoDepthTest(1)
         scene.AddChild(self.bobber, 1)
         self.bobber.InitWithFileAsync("crate.c3b", None, None, self.model_loaded, "bobber")
+
+        # The red record's first nine numbers place each texture channel: red and green swapped.
+        swap = (0, 255, 0, 255, 0, 0, 0, 0, 255) + (0,) * 27
+        tinted = C.CTColorManager.GetInstance().AddPalProject("crate", "1,0,0", swap)
+        self.tinted = C.CSprite3D("crate.c3t")
+        self.tinted.SetScale(56)
+        self.tinted.SetRotation3D(25, 40, 0)
+        self.tinted.SetPos(640, 560)
+        self.tinted.SetIsNoDepthTest(1)
+        self.tinted.SetColorEffectEx("crate", body1=1)
+        scene.AddChild(self.tinted, 1)
+        init.say("sprite3d_demo: colour table added %d" % tinted)
         box = self.crate.GetAABB()
         init.say("sprite3d_demo: meshes %s, box %d wide" % (self.crate.GetMeshList(), round(box[3] - box[0])))
 

@@ -84,7 +84,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
                              "demo: effect loop 1", "demo: particles3d repeat 0",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
-                             "sprite3d_demo: meshes ['crate'], box 91 wide",
+                             "sprite3d_demo: colour table added 1", "sprite3d_demo: meshes ['crate'], box 91 wide",
                              "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
@@ -148,6 +148,9 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_TRUE(bobber == red || bobber == yellow) << bobber[0] << " " << bobber[1] << " " << bobber[2];
     EXPECT_EQ(frame.at(520, 605), background);
     EXPECT_EQ(frame.at(470, 560), background);
+    // The third crate, turned as the first, its red and green swapped by the colour table.
+    EXPECT_EQ(frame.at(640, 560), (std::array<int, 3>{40, 220, 40}));
+    EXPECT_EQ(frame.at(618, 560), (std::array<int, 3>{220, 250, 60}));
     // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
     EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
     EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey

@@ -8,6 +8,7 @@
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshRenderEffects.h"
+#include "engine/renderer/Texture2D.h"
 #include "effects/ResMgr.h"
 #include "engine/2d/Action.h"
 #include "files/FileUtils.h"
@@ -180,6 +181,20 @@ TEST_F(ModApply, AnEffectUnderTheSpriteFindsItAsOverlayTargetForTheWholeTreeWith
     EXPECT_EQ(overlaysOn(), 2);
     target->enableOverlayTechnique(nullptr);
     EXPECT_EQ(overlaysOn(), 0);
+}
+
+TEST_F(ModApply, TheModsEffectMaterialsGoOnTheMeshesTheyNameAndAMissingNameIsReported) {
+    writeSolidPng("skin.png", 4, 4, 0, 255, 0);
+    const std::string path = test3d::tempFolder() + "/skinned.mod";
+    std::ofstream(path) << "7 1" + k(mod_keys::kPee) + "8 2 body 1" + k(pee_keys::kTexture) + "skin.png nothing 0";
+    CapturedErrors errors;
+    ASSERT_TRUE(applyModSync(*sprite_, path));
+    Mesh* body = sprite_->getMeshByName("body");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->getDiffuseTexture(), nullptr);
+    EXPECT_NE(body->getDiffuseTexture()->getPath().find("skin.png"), std::string::npos);
+    EXPECT_TRUE(errors.contains("can't find mesh(nothing)")) << errors.joined();
+    EXPECT_TRUE(errors.contains(path)) << "the mod names the resource";
 }
 
 }  // namespace
