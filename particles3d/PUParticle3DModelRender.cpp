@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/3d/Mesh.h"
 #include "engine/base/Configuration.h"
 #include "particles3d/PUParticle3D.h"
 #include "particles3d/ParticleSystem3D.h"
@@ -15,13 +14,6 @@ constexpr float kFlatSize = 0.0001f;
 
 // A colour channel in [0, 1] as a byte: truncated, then wrapped as the byte it lands in.
 std::uint8_t channelByte(float value) { return std::uint8_t(int(value * 255)); }
-
-template <class Each>
-void forEachMesh(Sprite3D* sprite, Each each) {
-    std::vector<Mesh*> meshes;
-    Sprite3D::getMeshArrayByName(sprite, "", meshes, false);
-    for (Mesh* mesh : meshes) each(*mesh);
-}
 
 }  // namespace
 
@@ -66,11 +58,8 @@ Sprite3D* PUParticle3DModelRender::createSprite(ParticleSystem3D* system) {
     sprite->onEnter();
     // Without a texture name the model keeps its own textures.
     if (!textureFile_.empty()) sprite->setTexture(textureFile_);
-    forEachMesh(sprite, [this](Mesh& mesh) {
-        mesh.setCullFaceEnabled(false);
-        mesh.setDepthTestEnabled(depthTest_);
-        mesh.setForceDepthWrite(depthWrite_);
-    });
+    sprite->setCullFaceEnabled(false, "");
+    sprite->setDepthTestEnabled(depthTest_, depthWrite_, "");
     sprite->setGlobalZOrder(globalZOrder_);
     sprite->setCameraMask(system->getCameraMask(), true);
     sprite->enableCheckAABBVisible(checkAABBVisible_, false);
@@ -142,7 +131,7 @@ void PUParticle3DModelRender::setGlobalZOrder(float z) {
 }
 
 void PUParticle3DModelRender::bloomSprites(bool on) {
-    for (Sprite3D* sprite : sprites_) forEachMesh(sprite, [on](Mesh& mesh) { mesh.enableBloom(on, nullptr); });
+    for (Sprite3D* sprite : sprites_) sprite->enableBloom(on, "", "");
 }
 
 void PUParticle3DModelRender::enableRenderFlag(std::uint16_t bits) {

@@ -1,13 +1,16 @@
 // The model renderer: where a particle's model stands, its sprites made as particles live and
 // kept until reset, the pixels of models under the scene's camera (also from a particle script
-// naming a ".mesh"), the renderer's and the system's settings on every sprite, and a model that
-// does not load leaving the renderer invisible.
+// naming a ".mesh"), the renderer's and the system's settings on every sprite and its meshes
+// (culling, depth, bloom), and a model that does not load leaving the renderer invisible.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/3d/MaterialObj.h"
+#include "engine/3d/MeshProxy.h"
+#include "engine/3d/MeshRenderEffects.h"
 #include "particles3d/PUMaterialCache.h"
 #include "particles3d/PUParticle3DModelRender.h"
 #include "particles3d/PUParticleSystem3D.h"
@@ -163,6 +166,8 @@ TEST_F(PUModelRenderTest, TheRenderersAndTheSystemsSettingsReachEverySprite) {
     system->setCameraMask(3, true);
     render->setGlobalZOrder(3);
     render->setCheckAABBVisible(false);
+    render->setDepthTest(false);
+    render->setDepthWrite(true);
     // Channels are truncated to bytes and wrap: 1.2 is 306, byte 50.
     system->add({20, 24, 0}, 12, {1.2f, 0.5f, 0, 0.25f});
     system->add({46, 24, 0}, 8, {0, 0, 1, 1});
@@ -177,6 +182,32 @@ TEST_F(PUModelRenderTest, TheRenderersAndTheSystemsSettingsReachEverySprite) {
         EXPECT_FALSE(sprite->isAABBCulling());
         EXPECT_EQ(sprite->getBlendFunc().src, GLenum(GL_ONE));
         EXPECT_EQ(sprite->getBlendFunc().dst, GLenum(GL_ONE));
+        for (const Mesh* mesh : sprite->getMeshes()) {
+            const MaterialParamData params = mesh->getMaterialObj()->getParams();
+            EXPECT_FALSE(params.cullFaceEnabled);
+            EXPECT_FALSE(params.depthTest);
+            EXPECT_TRUE(params.forceDepthWrite);
+        }
+    }
+    // Bloom alone switches the meshes' bloom; any other bits leave it.
+    const std::pair<void (PURender::*)(std::uint16_t), std::uint16_t> flagSteps[] = {
+        {&PURender::enableRenderFlag, particle_render_flag::kBloom | particle_render_flag::kRefraction},
+        {&PURender::enableRenderFlag, particle_render_flag::kBloom},
+        {&PURender::disableRenderFlag, particle_render_flag::kRefraction},
+        {&PURender::disableRenderFlag, particle_render_flag::kBloom},
+    };
+    const bool bloomAfter[] = {false, true, true, false};
+    for (std::size_t step = 0; step < 4; ++step) {
+        (render->*flagSteps[step].first)(flagSteps[step].second);
+        std::vector<bool> blooms;
+        onRenderThread([&] {
+            for (const Sprite3D* sprite : render->getSprites())
+                for (const Mesh* mesh : sprite->getMeshes()) {
+                    const MeshRenderEffects* effects = mesh->getProxy()->getEffectSettings();
+                    blooms.push_back(effects && effects->bloom && (effects->bloom->flags & MeshBloomSettings::kOn));
+                }
+        });
+        EXPECT_EQ(blooms, std::vector<bool>(2, bloomAfter[step])) << "step " << step;
     }
 
     render->setGlobalZOrder(5);
