@@ -1,9 +1,15 @@
-// CSprite3D's per-mesh rendering and material switches. An omitted mesh name is the empty name
-// (every mesh); object arguments that are None or dead wrappers stand for no object.
+// CSprite3D's per-mesh rendering and material switches, shadows, light masks and the mesh values
+// scripts read back. An omitted mesh name is the empty name (every mesh); object arguments that
+// are None or dead wrappers stand for no object.
 #include "bindings/Sprite3DSwitchBindings.h"
 
+#include <cfloat>
+
 #include "bindings/BindingTypes.h"
+#include "bindings/ShaderStateBindings.h"
 #include "engine/3d/MaterialObj.h"
+#include "engine/3d/Mesh.h"
+#include "engine/renderer/ShaderState.h"
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCube.h"
@@ -118,6 +124,66 @@ PyObject* setMeshMaterialObj(Sprite3D& sprite, PyObject* args, PyObject* kwargs)
     Py_RETURN_NONE;
 }
 
+PyObject* setCastShadow(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char cast = 0;
+    float groundHeight = FLT_MIN;  // the shadow settings' ground height
+    short offsetX = 0, offsetZ = 0;
+    if (!parseArgs(args, kwargs, "B|fhh", {"", "groundHeight", "offsetX", "offsetZ"}, &cast, &groundHeight, &offsetX,
+                   &offsetZ))
+        return nullptr;
+    sprite.setCastShadow(cast != 0, groundHeight, offsetX, offsetZ);
+    Py_RETURN_NONE;
+}
+
+PyObject* setReceiveShadow(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned char receive = 0;
+    const char* meshName = "";
+    unsigned lightFlag = 0;
+    if (!parseArgs(args, kwargs, "BsI", {"", "", ""}, &receive, &meshName, &lightFlag)) return nullptr;
+    sprite.setReceiveShadow(receive != 0, meshName, lightFlag);
+    Py_RETURN_NONE;
+}
+
+// SetLightMask(mask, excludeList=None): the list's mesh names draw unlit.
+PyObject* setLightMask(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    unsigned mask = 0;
+    PyObject* list = nullptr;
+    if (!parseArgs(args, kwargs, "I|O", {"", "excludeList"}, &mask, &list)) return nullptr;
+    std::vector<std::string> names;
+    if (list && PyList_Check(list))
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+            const char* name = nullptr;
+            if (!PyArg_Parse(PyList_GET_ITEM(list, i), "s", &name)) return nullptr;
+            names.emplace_back(name);
+        }
+    sprite.setLightMask(mask);
+    sprite.setLightMaskExcludes(names);
+    Py_RETURN_NONE;
+}
+
+PyObject* getParam(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* paramName = nullptr;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "s|s", {"", "meshName"}, &paramName, &meshName)) return nullptr;
+    return std::visit(
+        [](const auto& value) -> PyObject* {
+            using V = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<V, std::monostate>) Py_RETURN_NONE;
+            else return toPython(value);
+        },
+        sprite.getParam(meshName, paramName));
+}
+
+// A new state filled from the named mesh's twin on the render thread; None without the mesh.
+PyObject* getShaderStateByMeshName(Sprite3D& sprite, const std::string& meshName) {
+    Mesh* mesh = sprite.getMeshByName(meshName);
+    if (!mesh) Py_RETURN_NONE;
+    auto* state = new ShaderState();
+    mesh->requestShaderState(state);
+    state->autorelease();
+    return Python::wrapRef(state, state, &CShaderStateType, true);
+}
+
 }  // namespace
 
 const PyMethodDef* sprite3DSwitchSet() {
@@ -139,6 +205,11 @@ const PyMethodDef* sprite3DSwitchSet() {
         S::raw<"SetIsBloomMask", meshSwitch<&Sprite3D::setIsBloomMask>>(),
         S::raw<"EnableDrawLine", meshSwitch<&Sprite3D::enableDrawLine>>(),
         S::raw<"SetMeshMaterialObj", setMeshMaterialObj>(),
+        S::raw<"SetCastShadow", setCastShadow>(),
+        S::raw<"SetReceiveShadow", setReceiveShadow>(),
+        S::raw<"SetLightMask", setLightMask>(),
+        S::raw<"GetParam", getParam>(),
+        S::def<"GetShaderStateByMeshName", getShaderStateByMeshName>(),
     });
     return table;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// CSprite3D's per-mesh rendering and material switches, placed in its method table.
+// CSprite3D's per-mesh switches, shadows, light masks and mesh values, placed in its method table.
 #include "script/PythonApi.h"
 
 namespace engine::bindings {

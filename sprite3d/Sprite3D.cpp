@@ -285,12 +285,6 @@ void Sprite3D::setTexture(Texture2D* texture) {
     if (texture) texture->setUsageType(kSprite3DTextureUsage, true);
 }
 
-Mesh* Sprite3D::getMeshByName(const std::string& name) const {
-    for (Mesh* mesh : meshes_)
-        if (mesh->getName() == name) return mesh;
-    return nullptr;
-}
-
 void Sprite3D::collectChildSprite3Ds(const Node* node, std::vector<Sprite3D*>& out, bool withAttachments) {
     for (Node* child : node->getChildren()) {
         if (!child->isOwnBySprite3D()) continue;

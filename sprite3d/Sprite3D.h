@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "engine/2d/Node.h"
@@ -167,7 +168,10 @@ public:
     static void collectChildSprite3Ds(const Node* node, std::vector<Sprite3D*>& out, bool withAttachments);
     static void getMeshArrayByName(Sprite3D* sprite, const std::string& name, std::vector<Mesh*>& out,
                                    bool withAttachments);
+    // The first mesh of that name in the owned tree, or null.
     Mesh* getMeshByName(const std::string& name) const;
+    // The sprite's first mesh, else the first of the first owned child sprite that has one.
+    Mesh* getFirstMesh() const;
 
     // --- colour effects, shader code and mesh textures, on the meshes of the sprite tree ---
     // The T-colour entry is tcolorName; the meshes are those named like its last path element.
@@ -256,7 +260,15 @@ public:
     void setSingleMeshBeChild(bool on) { singleMeshBeChild_ = on; }
     bool isSingleMeshBeChild() const { return singleMeshBeChild_; }
     std::uint32_t getLightMask() const { return lightMask_; }
-    void setLightMask(std::uint32_t mask) { lightMask_ = mask; }
+    // The tree's masks; a sprite's materials are refreshed when the scene's lights that reach it change.
+    void setLightMask(std::uint32_t mask);
+    // Meshes of the tree with one of these names draw unlit from now on.
+    void setLightMaskExcludes(const std::vector<std::string>& names);
+    bool isUsingLight() const { return usesLight_; }
+    // "specularIntensity", "specularPower" (float), "transparent" (bool), "specularTexName",
+    // "normalTexName" (text) of the mesh of that name or the first mesh; empty otherwise.
+    using MeshParam = std::variant<std::monostate, float, bool, std::string>;
+    MeshParam getParam(const std::string& meshName, const std::string& paramName) const;
     bool isCastShadow() const { return castShadow_ || castGroundShadow_; }
     bool isCastShadowMap() const { return castShadow_; }
     bool isCastGroundShadow() const { return castGroundShadow_; }

@@ -1,9 +1,10 @@
-// CSprite3D's per-mesh switches through scripts: their formats, keywords and defaults, the
-// cull codes, the outline's colour bytes, None as no object.
+// CSprite3D's per-mesh switches, shadows, light masks and mesh values through scripts: their
+// formats, keywords and defaults, the cull codes, the outline's colour bytes, None as no object.
 #include "Sprite3DBindingSupport.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/Mesh.h"
 #include "engine/renderer/GLHeaders.h"
+#include "spritex/GlobalEffectManager.h"
 
 namespace engine::testing {
 namespace {
@@ -21,6 +22,7 @@ protected:
         ASSERT_EQ(meshes.size(), 2u);
         body_ = meshes[0], arm_ = meshes[1];
         ASSERT_EQ(arm_->getName(), "arm");
+        run("def raised(call):\n    try:\n        call()\n    except Exception as e:\n        return type(e).__name__");
     }
     static MaterialParamData params(const Mesh* mesh) {
         return mesh->getMaterialObj() ? mesh->getMaterialObj()->getParams() : MaterialParamData{};
@@ -90,6 +92,70 @@ TEST_F(Sprite3DSwitchBinding, ADeadSpriteWarnsAndAnswersNone) {
     run("s2 = CSprite3D(os.path.join(folder, 'none.c3t'))");
     EXPECT_EQ(evalText("(s2.EnableFog(True), s2.SetCullFaceMode(1), s2.EnableBloom(True, ''), s2.GetLightMask())"),
               "(None, None, None, None)");
+}
+
+TEST_F(Sprite3DSwitchBinding, GetParamAnswersAFloatAnIntATextOrNone) {
+    EXPECT_EQ(evalText("(type(s.GetParam('specularPower')).__name__, type(s.GetParam('specularIntensity', meshName='arm')).__name__, "
+                       "s.GetParam('transparent'), s.GetParam('normalTexName'), s.GetParam('specularTexName', 'arm'), "
+                       "s.GetParam('other'), s.GetParam('specularPower', meshName='nope'))"),
+              "('float', 'float', 0, '', '', None, None)");
+    arm_->setSpecularValues(2.5f, 16);
+    EXPECT_EQ(evalText("(s.GetParam('specularIntensity', meshName='arm'), s.GetParam('specularPower', 'arm'))"),
+              "(2.5, 16.0)");
+}
+
+TEST_F(Sprite3DSwitchBinding, SetLightMaskTakesAnExcludeListOfMeshNames) {
+    run("s.SetLightMask(5, excludeList=['arm'])\ns.SetLightMask(6)");
+    EXPECT_EQ(evalText("s.GetLightMask()"), "6");
+    EXPECT_EQ((std::pair<bool, bool>{body_->isNoLighting(), arm_->isNoLighting()}), (std::pair<bool, bool>{false, true}))
+        << "an exclusion stays once given";
+    EXPECT_EQ(evalText("raised(lambda: s.SetLightMask(1, excludeList=[3]))"), "TypeError") << "a name must be a text";
+    EXPECT_EQ(evalText("s.GetLightMask()"), "6");
+}
+
+TEST_F(Sprite3DSwitchBinding, ShaderStatesOfANamedMeshAndNoneWithoutIt) {
+    EXPECT_EQ(evalText("(type(s.GetShaderStateByMeshName('arm')).__name__, s.GetShaderStateByMeshName('nope'))"),
+              "('CShaderState', None)");
+}
+
+class Sprite3DShadowBinding : public Sprite3DSwitchBinding {
+protected:
+    void SetUp() override {
+        Sprite3DSwitchBinding::SetUp();
+        installGlobalEffects();
+        manager_ = GlobalEffectManager::getInstance();
+    }
+    void TearDown() override {
+        manager_->reset();
+        Sprite3DSwitchBinding::TearDown();
+    }
+    GlobalEffectManager* manager_ = nullptr;
+};
+
+TEST_F(Sprite3DShadowBinding, CastingTakesTheGroundKeywordsAndReceivingNeedsAllThreeArguments) {
+    run("s.SetCastShadow(True)");
+    EXPECT_EQ(evalText("s.IsCastShadow()"), "1");
+    EXPECT_EQ(manager_->getCasters().size(), 3u) << "the sprite and its two child sprites";
+    EXPECT_NE(hero_->getCameraMask() & Sprite3D::kShadowCasterCameraBit, 0);
+    manager_->setShadowType(2);
+    manager_->setShadowGroundHeight(6);
+    run("s.SetCastShadow(True, offsetX=-3, offsetZ=4)");
+    const auto* ground = dynamic_cast<const MaterialObjGroundShadow*>(arm_->getMaterialObj()->getNext());
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ((std::vector<float>{ground->groundHeight, float(ground->offsetX), float(ground->offsetZ)}),
+              (std::vector<float>{6, -3, 4}))
+        << "the omitted height is the manager's";
+    run("s.SetCastShadow(False)\ns.SetCastShadow(True, groundHeight=1.5)");
+    ground = dynamic_cast<const MaterialObjGroundShadow*>(arm_->getMaterialObj()->getNext());
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->groundHeight, 1.5f);
+    EXPECT_EQ(evalText("raised(lambda: s.SetCastShadow(True, offsetX=40000))"), "OverflowError") << "16-bit offsets";
+
+    EXPECT_EQ(evalText("raised(lambda: s.SetReceiveShadow(True, 'arm'))"), "TypeError");
+    run("s.SetReceiveShadow(True, 'arm', 1)");
+    EXPECT_EQ(evalText("s.IsReceiveShadow()"), "1");
+    run("s.SetReceiveShadow(False, '', 0)");
+    EXPECT_EQ(evalText("s.IsReceiveShadow()"), "0");
 }
 
 }  // namespace
