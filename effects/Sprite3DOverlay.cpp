@@ -1,25 +1,14 @@
 #include "effects/Sprite3DOverlay.h"
 
-#include <vector>
-
 #include "effects/EmitterResKinds.h"
 #include "engine/3d/Mesh.h"
 #include "sprite3d/Sprite3D.h"
 
 namespace Eff3D {
-namespace {
-
-std::vector<engine::Mesh*> treeMeshes(engine::Sprite3D& sprite, bool withAttachments) {
-    std::vector<engine::Mesh*> meshes;
-    engine::Sprite3D::getMeshArrayByName(&sprite, "", meshes, withAttachments);
-    return meshes;
-}
-
-}  // namespace
 
 void Sprite3DOverlay::enableOverlayTechnique(COverlayEmitterRes* overlay) {
     if (!overlay) {
-        for (engine::Mesh* mesh : treeMeshes(sprite_, true)) mesh->enableOverlayTechnique(nullptr);
+        sprite_.enableOverlayTechnique(nullptr);
         return;
     }
     engine::MeshOverlaySource source;
@@ -31,11 +20,11 @@ void Sprite3DOverlay::enableOverlayTechnique(COverlayEmitterRes* overlay) {
     source.alphaCulling = overlay->m_UseAlphaCull;
     source.alphaCullingTexture = overlay->m_UseAlphaCull ? overlay->GetAlphaCullingTex() : nullptr;
     source.modulateTransparency = overlay->m_OverlayOption;
-    for (engine::Mesh* mesh : treeMeshes(sprite_, true)) mesh->enableOverlayTechnique(&source);
+    sprite_.enableOverlayTechnique(&source);
 }
 
 void Sprite3DOverlay::setOverlayParams(engine::Vec4 colour, engine::Vec4 uvScaleOffset, float threshold) {
-    for (engine::Mesh* mesh : treeMeshes(sprite_, false)) mesh->setOverlayParams(colour, uvScaleOffset, threshold);
+    sprite_.setOverlayParams(colour, uvScaleOffset, threshold);
 }
 
 }  // namespace Eff3D

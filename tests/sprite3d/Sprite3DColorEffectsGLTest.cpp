@@ -92,6 +92,19 @@ TEST_F(Sprite3DColorEffectsTest, TheDefaultCodeRecoloursOnlyTheNamedMeshesInEach
     EXPECT_FALSE(sprite_->setColorEffectEx("other/arm", "", "", 1, 0, 0, 0, 1.0f)) << "no colour table";
 }
 
+// A mask texel picks the records of its channels: a green texel takes the green record.
+TEST_F(Sprite3DColorEffectsTest, TheEntrysMaskIsSampledAndItsGreenTexelsTakeTheGreenRecord) {
+    std::array<float, 36> values = colourValues(kSame);
+    std::copy(kRedGreenSwapped.begin(), kRedGreenSwapped.end(), values.begin() + 12);
+    ASSERT_TRUE(TColorManager::getInstance()->addColor(kColourName, "1,0,0", values));
+    EXPECT_TRUE(sprite_->setColorEffectEx(kColourName, "", "", 1, 0, 0, 0, 1.0f));
+    EXPECT_TRUE(near(body(), kSkin[0], kSkin[1], kSkin[2])) << "no mask: the red record, here the identity";
+    TColorManager::getInstance()->getTColor(kColourName)->setMaskName(test3d::tempFolder() + "/" +
+                                                                      writeSolidPng("mask.png", 4, 4, 0, 255, 0));
+    EXPECT_TRUE(sprite_->setColorEffectEx(kColourName, "", "", 1, 0, 0, 0, 1.0f));
+    EXPECT_TRUE(near(body(), kSkin[1], kSkin[0], kSkin[2])) << "the green record swaps red and green";
+}
+
 TEST_F(Sprite3DColorEffectsTest, ScriptShadersGetTheEntrysMatricesModeAndBloomUnderTheClampedKey) {
     const std::string vertex = test3d::writeTempText(
         "tcolor.vsh", "attribute vec4 a_position;\nvoid main() { gl_Position = CC_MVPMatrix * a_position; }\n");
