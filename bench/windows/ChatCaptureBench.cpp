@@ -1,6 +1,7 @@
 // The chat window's capture read-back: each frame the 400 x 1080 chat render texture is read
-// (capture mode 0) into one of two alternating buffers, against a bare glReadPixels of the same
-// size (the anchor). Timed on the render thread. Needs a display (xvfb-run -a).
+// (capture mode 0) into the next of the chat window's two alternating capture buffers, against
+// a bare glReadPixels of the same size (the anchor). Timed on the render thread. Needs a
+// display (xvfb-run -a).
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/GLStateCache.h"
+#include "windows/CaptureBuffers.h"
 
 namespace engine {
 namespace {
@@ -65,13 +67,14 @@ void BM_BareReadPixels400x1080(benchmark::State& state) {
 BENCHMARK(BM_BareReadPixels400x1080)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ChatCaptureIntoAlternatingBuffers(benchmark::State& state) {
-    std::vector<std::uint8_t> buffers[2] = {std::vector<std::uint8_t>(kBytes), std::vector<std::uint8_t>(kBytes)};
-    int next = 0;
+    CaptureBuffers buffers;
+    buffers.reset(kBytes, false);
     onRenderThread(state, [&](RenderTextureProxy& proxy) {
+        CaptureBlock* block = buffers.nextBlock();
         int width = 0, height = 0;
-        proxy.newImageDataQuick(width, height, false, buffers[next].data(), kBytes);
-        benchmark::DoNotOptimize(buffers[next].data());
-        next = 1 - next;
+        proxy.newImageDataQuick(width, height, false, block->data(), block->size());
+        buffers.onReadDone(width, height);
+        benchmark::DoNotOptimize(buffers.readyPicture());
     });
 }
 BENCHMARK(BM_ChatCaptureIntoAlternatingBuffers)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -22,6 +22,7 @@ import sprite3d_demo
 import effect_demo
 import particles3d_demo
 import math_demo
+import chat_demo
 
 
 class Demo:
@@ -98,6 +99,7 @@ class Demo:
         particles3d_demo.add(self.scene)
         math_demo.add(self.scene, self.still)
         director.RunWithScene(self.scene)
+        chat_demo.add()
         # Frame statistics in the top-left corner, drawn with the engine's own character image.
         director.SetDisplayStats(True, 8, 560)
 
