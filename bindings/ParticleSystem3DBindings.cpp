@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bindings/HeldTarget.h"
+#include "bindings/ModExBindings.h"
 #include "bindings/NodeBindings.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Director.h"
@@ -168,6 +169,7 @@ void defineParticleSystem3DType() {
 void initExtendTypes3D() {
     defineParticleSystem3DType();
     addTypesToModule("C_object", {{"CParticleSystem3D", &CParticleSystem3DType}});
+    addCModExToPublicEx();
     // The handlers do not depend on the module: without them the particle records would be
     // refused, so they are installed even when C_extend cannot be imported.
     installPURenderCommands();

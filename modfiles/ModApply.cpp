@@ -34,18 +34,19 @@ void loopModClip(Sprite3D& sprite, const std::string& file) {
     sprite.runAction(action);
 }
 
-template <class Placement>
-void attachEffect(Node& parent, std::uint16_t cameraMask, const Placement& placement) {
-    Eff3D::Effect3D* effect = Eff3D::Effect3D::createWithFile(placement.path, true, false);
-    if (!effect) return;
-    parent.addChild(effect);
-    effect->setCameraMask(cameraMask, true);
-    effect->setScale(placement.scale);
-    effect->setRotation3D(placement.rotation);
-    effect->setPosition3D(placement.position);
-}
-
 }  // namespace
+
+Eff3D::Effect3D* addModEffect(Sprite3D& sprite, Node& parent, const std::string& file, float scale,
+                              const Vec3& rotation, const Vec3& position) {
+    Eff3D::Effect3D* effect = Eff3D::Effect3D::createWithFile(file, true, false);
+    if (!effect) return nullptr;
+    parent.addChild(effect);
+    effect->setCameraMask(sprite.getCameraMask(), true);
+    effect->setScale(scale);
+    effect->setRotation3D(rotation);
+    effect->setPosition3D(position);
+    return effect;
+}
 
 void applyMod(Sprite3D& sprite, const std::string& path) {
     if (sprite.isAsyncEnabled()) {
@@ -64,10 +65,11 @@ bool applyModSync(Sprite3D& sprite, const std::string& path) {
 
 void applyModInternal(Sprite3D& sprite, CModReader& mod, const std::string& path) {
     if (!mod.animPath.empty()) loopModClip(sprite, mod.animPath);
-    for (const ModEffectData& effect : mod.effects) attachEffect(sprite, sprite.getCameraMask(), effect);
+    for (const ModEffectData& effect : mod.effects)
+        addModEffect(sprite, sprite, effect.path, effect.scale, effect.rotation, effect.position);
     for (const ModAttachData& effect : mod.attachments)
         if (AttachNode* bone = sprite.getAttachNode(effect.boneName))
-            attachEffect(*bone, sprite.getCameraMask(), effect);
+            addModEffect(sprite, *bone, effect.path, effect.scale, effect.rotation, effect.position);
     for (const CPeeReader* pee : mod.peeMaterialList())
         if (!pee->name.empty()) applyPeeInternal(sprite, *pee, path, false);
 }

@@ -9,12 +9,15 @@
 
 namespace Eff3D {
 class CModelEmitterRes;
+class Effect3D;
 }
 
 namespace engine {
 
 class CModReader;
+class Node;
 class Sprite3D;
+struct Vec3;
 
 // With the sprite's asynchronous switch on, the mod is applied once it has loaded; otherwise at
 // once (an empty path does nothing).
@@ -22,6 +25,10 @@ void applyMod(Sprite3D& sprite, const std::string& path);
 // Loads through the mod cache and applies; false when the mod does not load.
 bool applyModSync(Sprite3D& sprite, const std::string& path);
 void applyModInternal(Sprite3D& sprite, CModReader& mod, const std::string& path);
+// A gfx effect made from the file and added under parent with the sprite's camera mask, the
+// scale, rotation and position; null when the file makes none.
+Eff3D::Effect3D* addModEffect(Sprite3D& sprite, Node& parent, const std::string& file, float scale,
+                              const Vec3& rotation, const Vec3& position);
 
 // Called once, on the game thread, after the mod was applied.
 using ModAppliedCallback = std::function<void()>;

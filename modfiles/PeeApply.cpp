@@ -96,7 +96,7 @@ bool applyPeeInternal(Sprite3D& sprite, const CPeeReader& pee, const std::string
     std::vector<Mesh*> meshes;
     Sprite3D::getMeshArrayByName(&sprite, pee.name, meshes, false);
     if (meshes.empty()) {
-        MODFILE_RES_ERROR(source::kPeeReader, kApplyFunction, resourceName, kResOther, "can't find mesh(%s)",
+        MODFILE_RES_ERROR(source::kSprite3D, kApplyFunction, resourceName, kResOther, "can't find mesh(%s)",
                           pee.name.c_str());
         return false;
     }

@@ -6,6 +6,8 @@ namespace engine::source {
 
 constexpr const char* kPeeReader = "engine\\3d\\ZQPeeReader";
 constexpr const char* kModReader = "engine\\3d\\ZQModReader";
+constexpr const char* kModEx = "engine\\3d\\ZQModEx";
+constexpr const char* kSprite3D = "engine\\3d\\CCSprite3D";
 
 }  // namespace engine::source
 

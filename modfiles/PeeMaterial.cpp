@@ -13,6 +13,7 @@
 #include "modfiles/PeeLog.h"
 #include "modfiles/PeeReader.h"
 #include "modfiles/PeeTextures.h"
+#include "modfiles/UniformState.h"
 
 namespace engine {
 namespace {
@@ -51,17 +52,6 @@ EdgeValues edgeValuesOf(const CPeeReader& pee) {
     return values;
 }
 
-// Autoreleased; null when the empty program cannot be made.
-ShaderState* newUniformHolder() {
-    auto* holder = new ShaderState();
-    if (!holder->initWithEmptyProgram()) {
-        holder->release();
-        return nullptr;
-    }
-    holder->autorelease();
-    return holder;
-}
-
 Texture2D* loadAnimationTexture(const std::string& path, bool checkPowerOfTwo, const char* function) {
     if (path.empty()) return nullptr;
     Texture2D* texture = loadStraightAlphaTexture(path);
@@ -82,7 +72,7 @@ void CPeeReader::setupMaterialObj(MaterialObj* material, Mesh* mesh) const {
                           "pee EDGE_EX mesh not has normal.");
         return;
     }
-    ShaderState* holder = newUniformHolder();
+    ShaderState* holder = newUniformState();
     const EdgeValues values = edgeValuesOf(*this);
     material->addTypeFlags(MaterialObj::kTypeNeedsEye | MaterialObj::kTypeNormalVarying);
     material->enableTransparentSetting(true);

@@ -18,6 +18,10 @@ constexpr Key kBoneEffects{0x260F88E9, "H2GAC"};
 constexpr Key kModelEffects{0xA34D568F, "DgQMAF"};
 constexpr Key kEffectFiles{0xEEDDB477, "iDvjfF"};
 
+// Keys of the extension section.
+constexpr Key kUVModes{0x1D496A23, "rCyfW"};
+constexpr Key kUnusedNameToo{0x62D7D208, "qZNo3"};
+constexpr Key kGlobalZ{0x71C66628, "Er8CCA"};
 constexpr Key kAll[] = {kEffects,     kModel,       kAnimation,   kPee,        kFolder,
                         kBounds,      kUnusedNames, kBoneEffects, kModelEffects, kEffectFiles};
 

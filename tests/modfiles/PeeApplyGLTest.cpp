@@ -11,6 +11,7 @@
 #include "modfiles/PeeApply.h"
 #include "modfiles/PeeReader.h"
 #include "tests/modfiles/ModFixtures.h"
+#include "tests/modfiles/SquareSprite.h"
 #include "tests/sprite3d/Sprite3DFixtures.h"
 #include "tests/support/CapturedErrors.h"
 #include "utils/TextTokenReader.h"
@@ -40,15 +41,8 @@ protected:
     CPeeReader& make(const std::string& name, const std::vector<std::string>& attributes) {
         return *pees_.emplace_back(peeOf(name, attributes));
     }
-    // A square at the screen's centre, half a unit in front of the test camera's eye (the
-    // origin), with the normals given.
     Sprite3D* square(const std::string& name, const std::vector<float>& normal, Texture2D* texture) {
-        Sprite3D* sprite = keep(Sprite3D::create());
-        std::vector<float> normals;
-        for (int i = 0; i < 4 && !normal.empty(); ++i) normals.insert(normals.end(), normal.begin(), normal.end());
-        EXPECT_TRUE(sprite->initWithMeshData({-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f},
-                                             normals, {0, 1, 1, 1, 1, 0, 0, 0}, {0, 1, 2, 0, 2, 3}, texture, name));
-        return show(sprite);
+        return show(keep(squareSprite(name, normal, texture)));
     }
     Vec2 uvSpeedOf(Mesh* mesh) {
         runFrameAndWait();

@@ -1,0 +1,59 @@
+#include "bindings/ModExBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/BindingValues.h"
+#include "bindings/Effect3DBindings.h"
+#include "effects/Effect3D.h"
+#include "modfiles/ModEx.h"
+#include "sprite3d/Sprite3D.h"
+
+namespace engine::bindings {
+
+PyTypeObject CModExType = blankTypeObject("CModEx", 0);
+
+namespace {
+
+using M = Methods<ZQModEx, "ZQModEx">;
+
+// A second __init__ links a new extension; linking drops the old one.
+int initModEx(PyObject* self, PyObject*, PyObject*) {
+    auto* extension = new ZQModEx();
+    extension->autorelease();
+    return linkCreated(self, extension);
+}
+
+PyObject* effectList(ZQModEx& extension) {
+    const std::vector<Eff3D::Effect3D*> effects = extension.getEffect3DList();
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(effects.size()));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        PyObject* wrapper = toPython(found(effects[i], &CEffect3DType));
+        if (!wrapper) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), wrapper);
+    }
+    return list;
+}
+
+}  // namespace
+
+void addCModExToPublicEx() {
+    static PyMethodDef* table = buildTable(
+        {
+            M::def<"InitWithFile", [](ZQModEx& e, const char* path) { return e.initWithFile(path); }>(),
+            M::def<"Apply", [](ZQModEx& e, Opt<Sprite3D*> sprite) {
+                if (sprite.value) e.apply(sprite.value);
+            }>(),
+            M::def<"SetPause", &ZQModEx::setPause>(),
+            M::def<"StepAnim", &ZQModEx::stepAnim>(),
+            M::def<"Reset", &ZQModEx::reset>(),
+            M::def<"GetEffect3DList", effectList, "etEffect3DList">(),
+        },
+        {baseSet()});
+    defineType(CModExType, "CModEx", table, initModEx, false, false);
+    addTypesToModule("C_publicEx", {{"CModEx", &CModExType}});
+}
+
+}  // namespace engine::bindings
