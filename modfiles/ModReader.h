@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ public:
     bool peeReady = false;
     bool modelDone = false;
     std::unique_ptr<CTextTokenReader> extData;  // the text after the sections, or null
+    bool clipFailed = false;                  // the asynchronous clip load answered false
+    std::set<std::string> failedEffects;      // effect files the asynchronous load found missing
 
 private:
     int parseOldKeyed(CTextTokenReader& reader);

@@ -1,6 +1,7 @@
 // What a mod reader loads besides its own text, and how it readies a model for its pee materials.
 #include "effects/EffectRes.h"
 #include "effects/EmitterResKinds.h"
+#include "effects/ResMgr.h"
 #include "engine/3d/Bundle3DData.h"
 #include "modfiles/ModReader.h"
 #include "modfiles/PeeLog.h"
@@ -33,32 +34,56 @@ void retexture(MaterialData& material, int usage, const std::string& path, bool 
 bool CModReader::wantsModel() const { return !modelDone && modelPath.size() >= kShortestModelPath; }
 
 void CModReader::loadDependenciesAsync(bool reversed) {
-    // Clips have no asynchronous cache yet: the clip is read here, on the game thread.
-    if (!animPath.empty()) Animation3D::create(animPath);
-    for (const ModEffectData& effect : effects) Eff3D::CEffectRes::GetOrLoad(effect.path, true, reversed);
-    for (const ModAttachData& attach : attachments) Eff3D::CEffectRes::GetOrLoad(attach.path, true, reversed);
+    if (!animPath.empty()) {
+        retain();  // until the clip's answer
+        Animation3DCache::getInstance()->loadAnimAsync(animPath, [this](bool loaded) {
+            if (!loaded) {
+                // Counted as done: waiting would keep the mod unready for ever.
+                MODFILE_RES_ERROR(source::kModReader, "engine::CModReader::loadDependenciesAsync", animPath, kResLoading,
+                                  "animation load failed");
+                clipFailed = true;
+            }
+            release();
+        });
+    }
+    // An effect file that is not found is reported by its loader once and not waited for.
+    for (const ModEffectData& effect : effects)
+        if (!Eff3D::CEffectRes::GetOrLoad(effect.path, true, reversed)) failedEffects.insert(effect.path);
+    for (const ModAttachData& attach : attachments)
+        if (!Eff3D::CEffectRes::GetOrLoad(attach.path, true, reversed)) failedEffects.insert(attach.path);
     for (const std::string& pee : peeFiles) PeeManager::getInstance()->LoadPeeAsync(rootPath, pee);
     if (wantsModel()) startModelLoad();
 }
 
 void CModReader::startModelLoad() {
-    // Models have no asynchronous cache yet: the model is read into the cache here, on the game
-    // thread, and the outcome is known at once.
-    const bool cached = Sprite3DCache::getInstance()->getSpriteData(modelPath) || Sprite3D::create(modelPath);
-    modelState = cached ? kModelLoaded : kModelFailed;
+    if (Sprite3DCache::getInstance()->getSpriteData(modelPath)) {
+        modelState = kModelLoaded;
+        return;
+    }
+    modelState = kModelLoading;
+    retain();  // until the model's answer
+    Sprite3DCache::getInstance()->addFileToCacheAsync(modelPath, [this](bool cached) {
+        modelState = cached ? kModelLoaded : kModelFailed;
+        release();
+    });
 }
 
 bool CModReader::effectsReady(bool reversed) const {
+    auto ready = [&](const std::string& path) {
+        if (failedEffects.count(path)) return true;
+        const Eff3D::CZQRes* found = Eff3D::CResMgr::GetInstance()->Find(Eff3D::CEffectRes::CacheKey(path, reversed));
+        return (found && found->GetLoadState() == Eff3D::CZQRes::kFailed) || Eff3D::NestedEffectReady(path, reversed);
+    };
     for (const ModEffectData& effect : effects)
-        if (!Eff3D::NestedEffectReady(effect.path, reversed)) return false;
+        if (!ready(effect.path)) return false;
     for (const ModAttachData& attach : attachments)
-        if (!Eff3D::NestedEffectReady(attach.path, reversed)) return false;
+        if (!ready(attach.path)) return false;
     return true;
 }
 
 bool CModReader::checkResStateOK(bool reversed) {
     if (!loaded) return false;
-    if (!animPath.empty() && !Animation3DCache::getInstance()->getAnimation(animPath + "#")) return false;
+    if (!animPath.empty() && !clipFailed && !Animation3DCache::getInstance()->getAnimation(animPath + "#")) return false;
     if (!effectsReady(reversed)) return false;
     if (!peeReady) {
         for (const std::string& file : peeFiles) {
@@ -68,6 +93,7 @@ bool CModReader::checkResStateOK(bool reversed) {
         peeReady = true;
     }
     if (!wantsModel() || modelState == kModelFailed) return true;
+    if (modelState == kModelLoading) return false;
     const Sprite3DCache::Sprite3DData* data = Sprite3DCache::getInstance()->getSpriteData(modelPath);
     if (!data) {
         // The model left the cache since it loaded: load it again.

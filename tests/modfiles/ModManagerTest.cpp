@@ -2,6 +2,7 @@
 // of what a mod names, the texture rematch on model records and the release steps.
 #include "effects/EffectShaderCache.h"
 #include "engine/3d/Bundle3DData.h"
+#include "files/FileUtils.h"
 #include "modfiles/ModCache.h"
 #include "modfiles/PeeManager.h"
 #include "modfiles/PeeReader.h"
@@ -23,6 +24,11 @@ protected:
         cache->clear();
         PeeManager::getInstance()->clear();
         ResFolderTest::TearDown();
+    }
+    // A frame as the program runs it: the model cache answers through the file queue.
+    void frame() {
+        runFrame();
+        FileUtils::getInstance()->runMainThreadFunctions();
     }
     // An old mod under folder m listing one pee file and no clip; its model is m/<pee folder>.c3b.
     void writeOldMod(const std::string& name, const std::string& peeFile) const {
@@ -67,14 +73,14 @@ TEST_F(ModFiles, AsynchronousLoadCachesAtOnceAndLoadsOnWorker) {
     cache->LoadModWithPkgPathAsync(full("bad.mod"), false, true);
     cache->LoadModWithPkgPathAsync(full("none.mod"), false, true);
     EXPECT_EQ(cache->FindMod(full("a.mod")), nullptr) << "the cache changes on the game thread's next update";
-    ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] { return cache->FindMod(full("a.mod")) != nullptr; }));
+    ASSERT_TRUE(testing::stepUntil([&] { frame(); }, [&] { return cache->FindMod(full("a.mod")) != nullptr; }));
     CModReader* mod = cache->FindMod(full("a.mod"));
     EXPECT_TRUE(mod->modelDone) << "no model wanted";
     cache->LoadModWithPkgPathAsync(full("a.mod"), false, false);
     EXPECT_EQ(cache->LoadModWithPkgPath(full("a.mod")), mod) << "the cached reader, loaded or not";
     CModReader* bad = cache->FindMod(full("bad.mod"));
     ASSERT_NE(bad, nullptr);
-    ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] { return mod->loaded && bad->loaded; }));
+    ASSERT_TRUE(testing::stepUntil([&] { frame(); }, [&] { return mod->loaded && bad->loaded; }));
     EXPECT_EQ(cache->FindMod(full("a.mod")), mod) << "a second request changes nothing";
     EXPECT_EQ(mod->peeFiles, std::vector<std::string>{"skin.pee"});
     EXPECT_EQ(mod->getReferenceCount(), 1) << "the job's reference is released";
@@ -84,31 +90,28 @@ TEST_F(ModFiles, AsynchronousLoadCachesAtOnceAndLoadsOnWorker) {
     EXPECT_EQ(errors.count("ModManager::LoadModWithPkgPathAsync file not found"), 1) << errors.joined();
     EXPECT_EQ(cache->FindMod(full("none.mod")), nullptr);
 
-    ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] { return mod->checkResStateOK(false); }))
+    ASSERT_TRUE(testing::stepUntil([&] { frame(); }, [&] { return mod->checkResStateOK(false); }))
         << "ready once its pee file is in";
     EXPECT_TRUE(mod->peeReady);
 }
 
-TEST_F(ModFiles, ReadinessWaitsForEffectsAndClipsButNotForFailedModels) {
+// Waiting on a dependency that never loads would keep the mod unready for ever.
+TEST_F(ModFiles, FailedEffectsClipsAndModelsCountAsDone) {
     write("fx.mod", "7 1" + k(keys::kEffects) + "1" + k(keys::kModelEffects) + "1 missing.gfx 0 0 0 1000 0 0 0");
     write("clip.mod", "7 1" + k(keys::kAnimation) + "missing.c3b");
     write("model.mod", "7 1" + k(keys::kModel) + "missing.c3b");
     CapturedErrors errors;
-    for (const char* name : {"fx.mod", "clip.mod", "model.mod"}) cache->LoadModWithPkgPathAsync(full(name), false, true);
+    const char* names[] = {"fx.mod", "clip.mod", "model.mod"};
+    for (const char* name : names) cache->LoadModWithPkgPathAsync(full(name), false, true);
     auto find = [&](const char* name) { return cache->FindMod(full(name)); };
-    ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] {
-        for (const char* name : {"fx.mod", "clip.mod", "model.mod"})
-            if (!find(name) || !find(name)->loaded) return false;
-        return true;
-    }));
-    ASSERT_TRUE(testing::stepUntil([&] { runFrame(); }, [&] { return find("model.mod")->checkResStateOK(false); }))
-        << "a model that fails to load answers ready";
-    EXPECT_EQ(find("model.mod")->modelState, CModReader::kModelFailed);
-    for (int i = 0; i < 5; ++i) {
-        runFrame();
-        EXPECT_FALSE(find("fx.mod")->checkResStateOK(false)) << "an effect that never loads";
-        EXPECT_FALSE(find("clip.mod")->checkResStateOK(false)) << "a clip that never loads";
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(testing::stepUntil([&] { frame(); }, [&] { return find(name) && find(name)->checkResStateOK(false); }));
     }
+    EXPECT_EQ(find("model.mod")->modelState, CModReader::kModelFailed);
+    EXPECT_TRUE(find("clip.mod")->clipFailed);
+    EXPECT_EQ(errors.count("animation load failed"), 1) << errors.joined();
+    EXPECT_EQ(find("fx.mod")->failedEffects.size(), 1u);
 }
 
 TEST_F(ModFiles, FourCharacterModelPathsAreNotWaitedFor) {
@@ -123,6 +126,7 @@ TEST_F(ModFiles, FourCharacterModelPathsAreNotWaitedFor) {
     EXPECT_FALSE(shortPath->modelDone) << "no rematch ran";
     CapturedErrors errors;
     EXPECT_FALSE(longPath->checkResStateOK(false)) << "a model path that can name a file is loaded first";
+    ASSERT_TRUE(testing::stepUntil([&] { frame(); }, [&] { return longPath->modelState != CModReader::kModelLoading; }));
     EXPECT_EQ(longPath->modelState, CModReader::kModelFailed);
     EXPECT_TRUE(longPath->checkResStateOK(false)) << "and a failed model answers ready";
 }
