@@ -169,37 +169,29 @@ void Camera::setRotationQuat(Quaternion q) {
     projectionChanged_ = true;
 }
 
-bool Camera::isVisibleInFrustum(Vec3 boxMin, Vec3 boxMax) {
+const Frustum& Camera::getFrustum() {
     if (frustumDirty_) {
         frustum_.initFrustum(getViewProjectionMatrix());
         frustumDirty_ = false;
     }
-    return !frustum_.isOutOfFrustum(boxMin, boxMax);
+    return frustum_;
 }
 
-bool Camera::isSphereInFrustum(Vec3 centre, float radius) {
-    if (frustumDirty_) {
-        frustum_.initFrustum(getViewProjectionMatrix());
-        frustumDirty_ = false;
-    }
-    return !frustum_.isSphereOutOfFrustum(centre, radius);
-}
+bool Camera::isVisibleInFrustum(Vec3 boxMin, Vec3 boxMax) { return !getFrustum().isOutOfFrustum(boxMin, boxMax); }
+
+bool Camera::isSphereInFrustum(Vec3 centre, float radius) { return !getFrustum().isSphereOutOfFrustum(centre, radius); }
 
 bool Camera::isRectVisible(const Mat4& transform, Size size) {
-    // The corners of (0, 0, size) are the origin plus the scaled first two columns.
+    // The rectangle (0, 0, size) spans the scaled first two columns from the origin: its box is
+    // centred half-way along both, reaching half their absolute values on each axis.
     const float* m = transform.m;
-    const Vec3 origin{m[12], m[13], m[14]};
     const Vec3 across{m[0] * size.width, m[1] * size.width, m[2] * size.width};
     const Vec3 up{m[4] * size.height, m[5] * size.height, m[6] * size.height};
-    Vec3 lo = origin, hi = origin;
-    auto extend = [&](float& low, float& high, float a, float b) {
-        low += std::min(a, 0.0f) + std::min(b, 0.0f);
-        high += std::max(a, 0.0f) + std::max(b, 0.0f);
-    };
-    extend(lo.x, hi.x, across.x, up.x);
-    extend(lo.y, hi.y, across.y, up.y);
-    extend(lo.z, hi.z, across.z, up.z);
-    return isVisibleInFrustum(lo, hi);
+    const Vec3 centre{m[12] + (across.x + up.x) * 0.5f, m[13] + (across.y + up.y) * 0.5f,
+                      m[14] + (across.z + up.z) * 0.5f};
+    const Vec3 half{(std::fabs(across.x) + std::fabs(up.x)) * 0.5f, (std::fabs(across.y) + std::fabs(up.y)) * 0.5f,
+                    (std::fabs(across.z) + std::fabs(up.z)) * 0.5f};
+    return !getFrustum().isCentredBoxOut(centre, half);
 }
 
 float Camera::getPointDepthInView(Vec3 p) const {

@@ -147,6 +147,8 @@ private:
     float farPlane_ = 0;
     bool viewProjectionDirty_ = true;
     std::uint16_t cameraFlag_ = 1;
+    // Taken afresh from the view-projection when it changed.
+    const Frustum& getFrustum();
     Frustum frustum_;
     bool frustumDirty_ = true;
     std::int8_t depth_ = -1;

@@ -30,14 +30,17 @@ public:
     void setClipZ(bool on) { clipZ_ = on; }
     bool isClipZ() const { return clipZ_; }
     const Plane& getPlane(PlaneIndex index) const { return planes_[index]; }
-    // Inline: sprites test their bounds against it in every visit. A box is out when even its
-    // corner deepest inside a plane is in front of it: the centre's distance less the
-    // half-extents along the normal's absolute value. Four planes per step, each lane computed
-    // as one plane alone would be.
+    // A box is out when even its corner deepest inside a plane is in front of it: the centre's
+    // distance less the half-extents along the normal's absolute value.
     bool isOutOfFrustum(Vec3 boxMin, Vec3 boxMax) const {
-        if (!initialized_) return false;
         const Vec3 centre{(boxMin.x + boxMax.x) * 0.5f, (boxMin.y + boxMax.y) * 0.5f, (boxMin.z + boxMax.z) * 0.5f};
         const Vec3 half{(boxMax.x - boxMin.x) * 0.5f, (boxMax.y - boxMin.y) * 0.5f, (boxMax.z - boxMin.z) * 0.5f};
+        return isCentredBoxOut(centre, half);
+    }
+    // Inline: sprites test their bounds against it in every visit. Four planes per step, each
+    // lane computed as one plane alone would be.
+    bool isCentredBoxOut(Vec3 centre, Vec3 half) const {
+        if (!initialized_) return false;
         for (int group = 0; group < (clipZ_ ? 2 : 1); ++group) {
             const PlaneLanes& p = lanes_[group];
             const Lanes dist = p.x * centre.x + p.y * centre.y + p.z * centre.z - p.distance;
