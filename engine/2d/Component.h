@@ -1,6 +1,7 @@
 #pragma once
 // Components: small objects attached to a node by name. A kind byte decides who updates them
-// (0 plain: the owner's update; 1 profile: the director, once per frame). A component may
+// (0 plain: the owner's update; 1 profile: the director, once per frame; 3 inverse
+// kinematics: a 3D sprite's visit, after its bones). A component may
 // carry a script handler (a target, an optional method name and an argument) that it calls
 // with itself and the argument; the script host answers those calls through
 // ComponentScriptHost, so this layer never sees the interpreter.
@@ -33,7 +34,7 @@ ComponentScriptHost* getComponentScriptHost();
 
 class Component : public Ref {
 public:
-    enum Kind : std::uint8_t { kPlain = 0, kProfile = 1 };
+    enum Kind : std::uint8_t { kPlain = 0, kProfile = 1, kInverseKinematics = 3 };
 
     static Component* create();
     ~Component() override;
