@@ -1,7 +1,8 @@
 """3D models in the sample: a crate read from a model file and turned so that three of its faces
 show, and a second crate of the same file, built from the model cache, that spins. A third
 crate loads on worker 0; once it is there its clip (bob.c3t, which moves the node named like
-the crate's) is preloaded too and played as an action: the crate bobs and turns."""
+the crate's) is preloaded too and played as an action: the crate bobs and turns. A fourth crate
+shows its triangles' edges as lines over its faces."""
 import C_extend
 import C_object as C
 
@@ -42,6 +43,14 @@ class Sprite3DDemo:
         self.tinted.SetIsNoDepthTest(1)
         self.tinted.SetColorEffectEx("crate", body1=1)
         scene.AddChild(self.tinted, 1)
+        self.wire = C.CSprite3D("crate.c3t")
+        self.wire.SetScale(30)
+        self.wire.SetRotation3D(25, 40, 0)
+        self.wire.SetPos(770, 575)
+        self.wire.SetIsNoDepthTest(1)
+        self.wire.EnableDrawLine(True)
+        scene.AddChild(self.wire, 1)
+        init.say("sprite3d_demo: wire crate specular power %.1f" % self.wire.GetParam("specularPower"))
         init.say("sprite3d_demo: colour table added %d" % tinted)
         box = self.crate.GetAABB()
         init.say("sprite3d_demo: meshes %s, box %d wide" % (self.crate.GetMeshList(), round(box[3] - box[0])))

@@ -84,7 +84,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
                              "demo: effect loop 1", "demo: particles3d repeat 0",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
-                             "sprite3d_demo: colour table added 1", "sprite3d_demo: meshes ['crate'], box 91 wide",
+                             "sprite3d_demo: colour table added 1", "sprite3d_demo: wire crate specular power 2.0", "sprite3d_demo: meshes ['crate'], box 91 wide",
                              "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
@@ -151,6 +151,15 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     // The third crate, turned as the first, its red and green swapped by the colour table.
     EXPECT_EQ(frame.at(640, 560), (std::array<int, 3>{40, 220, 40}));
     EXPECT_EQ(frame.at(618, 560), (std::array<int, 3>{220, 250, 60}));
+    // The wire crate: its faces with the black lines of their triangles' edges over them.
+    int wire = 0, faces = 0;
+    for (int x = 750; x <= 790; ++x) {
+        const std::array<int, 3> p = frame.at(x, 575);
+        wire += p == std::array<int, 3>{0, 0, 0};
+        faces += p == red || p == yellow;
+    }
+    EXPECT_GT(wire, 1);
+    EXPECT_GT(faces, 10);
     // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
     EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
     EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey
