@@ -188,10 +188,16 @@ bool CaptureWindow::isFocused() const {
 }
 
 void CaptureWindow::focus() {
-    // Focus on a window that is not viewable is a protocol error.
+    // Focus on a window that is not viewable is a protocol error, and a window manager may unmap
+    // it between the test and the request: that error is ignored (the default handler would
+    // end the program).
     if (!isShownAndNotMinimised()) return;
-    XSetInputFocus(x_->display, window_, RevertToParent, CurrentTime);
-    XFlush(x_->display);
+    Display* display = x_->display;
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(previous);
 }
 
 void CaptureWindow::pumpEvents(ChatWindowEvents& events) {
