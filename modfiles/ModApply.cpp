@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
 #include "modfiles/ModCache.h"
+#include "modfiles/ModEx.h"
 #include "modfiles/ModReader.h"
 #include "modfiles/PeeApply.h"
 #include "modfiles/PeeReader.h"
@@ -59,7 +60,17 @@ void applyMod(Sprite3D& sprite, const std::string& path) {
 bool applyModSync(Sprite3D& sprite, const std::string& path) {
     CModReader* mod = ModManager::getInstance()->LoadModWithPkgPath(path);
     if (!mod) return false;
-    applyModInternal(sprite, *mod, path);
+    sprite.setModExtension(nullptr);
+    if (!mod->extData) {
+        applyModInternal(sprite, *mod, path);
+        return true;
+    }
+    // The extension applies the mod itself, then its effects and layers; the sprite owns it.
+    auto* extension = new ZQModEx();
+    extension->autorelease();
+    extension->initWithFile(path);
+    extension->apply(&sprite);
+    sprite.setModExtension(extension);
     return true;
 }
 

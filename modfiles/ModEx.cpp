@@ -32,6 +32,13 @@ constexpr float kSpeedScale = 50.0f / 10000.0f;
 
 ZQModEx::~ZQModEx() { clear(); }
 
+void ZQModEx::onRelease() {
+    if (!scheduler_) return;
+    scheduler_->unscheduleUpdate(this);
+    scheduler_->release();
+    scheduler_ = nullptr;
+}
+
 void ZQModEx::clear() {
     if (scheduler_) {
         scheduler_->unscheduleUpdate(this);

@@ -71,6 +71,8 @@ public:
 
     ZQModEx() = default;
     ~ZQModEx() override;
+    // The scheduler entry goes with the last reference, before the deferred deletion.
+    void onRelease() override;
 
     // Registers the per-frame update and loads the mod: in the background when the object's
     // asynchronous flag is set, else at once (false when the file does not load).

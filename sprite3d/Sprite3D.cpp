@@ -68,6 +68,13 @@ void Sprite3D::setModAction(Action* action) {
     modAction_ = action;
 }
 
+void Sprite3D::setModExtension(Ref* extension) {
+    if (extension == modExtension_) return;
+    if (extension) extension->retain();
+    if (modExtension_) modExtension_->release();
+    modExtension_ = extension;
+}
+
 void Sprite3D::pauseAnim() {
     if (actionManager_) actionManager_->pauseTarget(this);
     unscheduleUpdate();
@@ -104,6 +111,7 @@ void Sprite3D::releaseModel() {
 void Sprite3D::releaseContents() {
     releaseShadowRegistration();
     setModAction(nullptr);
+    setModExtension(nullptr);
     clipState_.reset();
     releaseModel();
 }

@@ -200,6 +200,9 @@ public:
     // so two clips never fight over the bones.
     void setModAction(Action* action);
     Action* getModAction() const { return modAction_; }
+    // The extension of the last mod applied with extension data (retained; null clears it).
+    void setModExtension(Ref* extension);
+    Ref* getModExtension() const { return modExtension_; }
 
     // --- per-mesh switches: the meshes of that name (every one for the empty name) of the
     // sprite and its owned child sprites, never those under attach nodes ---
@@ -362,6 +365,7 @@ private:
     bool usesLight_ = false;
     std::unique_ptr<Sprite3DClipState> clipState_;
     Action* modAction_ = nullptr;
+    Ref* modExtension_ = nullptr;
     float elapsedSinceDraw_ = 0;
     float sphereRadius_ = 0;
     Vec3 sphereCenter_;

@@ -10,6 +10,7 @@
 #include "engine/base/HashResName.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/ShaderCodeContainer.h"
+#include "modfiles/ModApply.h"
 #include "modfiles/ModCache.h"
 #include "modfiles/ModEx.h"
 #include "modfiles/PeeManager.h"
@@ -297,6 +298,30 @@ TEST_F(ModExTest, LayerBiasWrapsUntilItsLoopsAreDone) {
     last->stepAnim(1);
     EXPECT_NEAR(last->getActiveLayers()[0].bias.x, 0.25f, 1e-5);
     EXPECT_NEAR(last->getActiveLayers()[0].bias.y, 0.75f, 1e-5);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A mod with extension data is applied through an extension the sprite keeps; a plain mod
+// drops it again.
+TEST_F(ModExTest, SynchronousModApplyHandsExtensionDataToTheSprite) {
+    Sprite3D* sprite = show(keep(squareSprite("m", {0, 0, 1}, solidTexture(255, 255, 255))));
+    const std::string extended = writeMod("ext.mod", modWith(8, "1" + modK(keys::kUVModes) + "1 m 1 1" +
+                                                                    k(pee::kOffset) + "0.5 0"));
+    const std::string plain = writeMod("plain.mod", "8 1" + modK(keys::kEffects) + "0");
+    ASSERT_TRUE(applyModSync(*sprite, extended));
+    auto* extension = dynamic_cast<ZQModEx*>(sprite->getModExtension());
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->getActiveLayers().size(), 1u);
+    ASSERT_NE(sprite->getMeshByName("m")->getMaterialObj()->getCustomShaderCode(), nullptr);
+    EXPECT_EQ(sprite->getMeshByName("m")->getMaterialObj()->getCustomShaderCode()->getKey(), "ModExtraUV0");
+    ASSERT_TRUE(applyModSync(*sprite, plain));
+    EXPECT_EQ(sprite->getModExtension(), nullptr);
+    runFrameAndWait();
 }
 
 }  // namespace
