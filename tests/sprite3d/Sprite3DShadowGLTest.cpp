@@ -126,7 +126,7 @@ TEST_F(Sprite3DShadowTest, GroundShadowsTakeAMapCasterOverAndShadowMapsTakeItBac
     for (const Mesh* mesh : all()) EXPECT_EQ(groundShadow(mesh), nullptr) << mesh->getName();
 }
 
-TEST_F(Sprite3DShadowTest, ANewGroundLightReachesTheCastersGroundPasses) {
+TEST_F(Sprite3DShadowTest, ANewGroundLightAndAlphaTestReachTheCastersGroundPasses) {
     manager_->setShadowType(2);
     hero_->setCastShadow(true);
     Mesh* arm = owned()[1];
@@ -141,14 +141,27 @@ TEST_F(Sprite3DShadowTest, ANewGroundLightReachesTheCastersGroundPasses) {
     auto* light = keep(DirectionLight::create({0, 0, -2}, Color3B(255, 255, 255)));
     manager_->addShadowLight(light);
     frameAt();
-    const std::vector<float> dir = onTwin(arm, [](MeshProxy& twin) {
-        const MeshEffectPass* pass = twin.getEffectSettings()->findByFlag(MeshEffectPass::kGroundShadow);
-        const UniformValue* v =
-            pass ? pass->material->getTechnique()->getPassByIndex(0)->getGLProgramState()->getUniformValue("u_lightDir")
-                 : nullptr;
-        return v ? std::vector<float>(v->getFloats(), v->getFloats() + 3) : std::vector<float>{};
-    });
-    EXPECT_EQ(dir, (std::vector<float>{0, 0, -1})) << "the new light's direction, normalised";
+    // A uniform of the arm's ground pass.
+    auto uniform = [&](const char* name, int count) {
+        return onTwin(arm, [name, count](MeshProxy& twin) {
+            const MeshEffectPass* pass = twin.getEffectSettings()->findByFlag(MeshEffectPass::kGroundShadow);
+            const UniformValue* v =
+                pass ? pass->material->getTechnique()->getPassByIndex(0)->getGLProgramState()->getUniformValue(name)
+                     : nullptr;
+            return v ? std::vector<float>(v->getFloats(), v->getFloats() + count) : std::vector<float>{};
+        });
+    };
+    EXPECT_EQ(uniform("u_lightDir", 3), (std::vector<float>{0, 0, -1})) << "the new light's direction, normalised";
+
+    // Alpha test rebuilds the pass with the shadow colour and the ground light's direction.
+    light->setDirection({0, -3, 0});
+    manager_->setShadowColor(0.25f, 0.5f, 0.75f, 1);
+    hero_->enableAlphaTest("arm", true);
+    frameAt();
+    const std::vector<float> turned = uniform("u_lightDir", 3);
+    ASSERT_EQ(turned.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(turned[i], i == 1 ? -1.0f : 0.0f, 1e-6f) << i;
+    EXPECT_EQ(uniform("u_shadowColor", 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
     onTwin(arm, [](MeshProxy& twin) {
         twin.enableGroundShadowPass(false, nullptr, {}, {}, false, 0, 0, 0);
         return 0;
