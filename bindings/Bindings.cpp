@@ -3,6 +3,7 @@
 #include "bindings/ActionBindings.h"
 #include "bindings/AppViewBindings.h"
 #include "bindings/ChatWndBindings.h"
+#include "bindings/ComponentBindings.h"
 #include "bindings/ControllerBindings.h"
 #include "bindings/DirectorBindings.h"
 #include "bindings/AtlasBindings.h"
@@ -105,6 +106,7 @@ void registerBindingTypes() {
     defineDrawNode3DType();
     defineMotionStreak3DType();
     defineAnimate3DType();
+    defineComponentTypes();
     defineEffect3DType();
     defineInputBoxType();
     defineWndInputManagerType();

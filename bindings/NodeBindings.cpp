@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bindings/ActionBindings.h"
+#include "bindings/ComponentBindings.h"
 #include "bindings/ShaderStateBindings.h"
 #include "bindings/TimerBindings.h"
 #include "bindings/TimerScriptHandler.h"
@@ -269,12 +270,10 @@ PyObject* checkIntersectWithRay(Node& node, PyObject* args, PyObject* kwargs) {
     return Py_BuildValue("(Bfff)", found ? 1 : 0, hit.x, hit.y, hit.z);
 }
 
-// Components reach scripts through the component types; a component found here that has no
-// wrapper yet answers None.
-PyObject* getComponent(Node& node, std::string name) {
+// By the return rule, a new wrapper of the component class's type.
+Out getComponent(Node& node, std::string name) {
     Component* component = node.getComponent(name);
-    auto* wrapper = component ? static_cast<PyObject*>(component->getPyObject()) : nullptr;
-    return Py_NewRef(wrapper ? wrapper : Py_None);
+    return found(component, component ? componentWrapperType(*component) : nullptr);
 }
 
 // A touch's point in the scene's coordinates.

@@ -11,8 +11,7 @@
 namespace engine::Python {
 namespace {
 
-PyTypeObject* g_plainType = nullptr;
-PyTypeObject* g_profileType = nullptr;
+ComponentWrapperType g_typeOf = nullptr;
 
 struct ComponentEventData {
     Component* component;
@@ -21,10 +20,9 @@ struct ComponentEventData {
 constexpr int kScriptEventComponent = 8;
 
 PyRef wrapperOf(Component& component) {
-    PyTypeObject* type = component.getKind() == Component::kProfile ? g_profileType : g_plainType;
     if (auto* existing = static_cast<PyObject*>(component.getPyObject())) return PyRef::borrow(existing);
-    if (!type) return PyRef::borrow(Py_None);
-    PyRef wrapper = PyRef::steal(wrapEngineObject(&component, type, true));
+    if (!g_typeOf) return PyRef::borrow(Py_None);
+    PyRef wrapper = PyRef::steal(wrapEngineObject(&component, g_typeOf(component), true));
     if (!wrapper) Debug::printPythonError();
     return wrapper;
 }
@@ -77,10 +75,7 @@ public:
 
 }  // namespace
 
-void setComponentWrapperTypes(PyTypeObject* plain, PyTypeObject* profile) {
-    g_plainType = plain;
-    g_profileType = profile;
-}
+void setComponentWrapperType(ComponentWrapperType typeOf) { g_typeOf = typeOf; }
 
 void installComponentScriptHost() {
     static PythonComponentHost host;
