@@ -43,6 +43,7 @@
 #include "bindings/ShaderSpriteBindings.h"
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "bindings/SortSprite3DBindings.h"
 #include "bindings/Sprite3DBindings.h"
 #include "bindings/SpriteFrameBindings.h"
 #include "bindings/TimerBindings.h"
@@ -100,6 +101,7 @@ void registerBindingTypes() {
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();
     defineSprite3DType();
+    defineSortSprite3DType();
     defineSkyboxTypes();
     defineLightTypes();
     defineBillBoardType();

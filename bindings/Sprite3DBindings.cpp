@@ -461,8 +461,8 @@ PyObject* getAnimOriginalInterval(Sprite3D& sprite, PyObject* args, PyObject* kw
 
 }  // namespace
 
-void defineSprite3DType() {
-    PyMethodDef* methods = buildTable(
+const PyMethodDef* sprite3DSet() {
+    static const PyMethodDef* table = buildTable(
         {
             S::raw<"InitWithFile", loadFile<&Sprite3D::initWithFile>>(),
             S::raw<"InitWithMeshData", initWithMeshData>(),
@@ -510,7 +510,12 @@ void defineSprite3DType() {
             S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(),
             S::def<"RemoveAllSkins", &Sprite3D::removeAllSkins>(),
         },
-        {sprite3DEffectSet(), sprite3DSwitchSet(), nodeSet()});
+        {sprite3DEffectSet(), sprite3DSwitchSet()});
+    return table;
+}
+
+void defineSprite3DType() {
+    PyMethodDef* methods = buildTable({}, {sprite3DSet(), nodeSet()});
     defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false);
     Python::registerExtendObjectType(&CSprite3DType);
 }

@@ -294,10 +294,17 @@ public:
     Skeleton3D* getClipSkeleton() override { return skeleton_; }
     void onClipPoseApplied() override { skeletonDirty_ = true; }
 
-private:
+protected:
+    // For sprites that read their model their own way.
     void resetBeforeLoad();
-    void releaseModel();
     void releaseContents();
+    void setModelPath(const std::string& path) { modelPath_ = path; }
+    // A new cache entry of the records and this sprite's vertex datas; the stored one stays.
+    void storeInCache(const std::string& path, std::unique_ptr<NodeDatas> nodes,
+                      std::unique_ptr<MaterialDatas> materials, const MeshDatas& meshes);
+
+private:
+    void releaseModel();
     // Leaves the shadow lists before the meshes go.
     void releaseShadowRegistration();
     void castShadowMap(ShadowRegistry& registry, bool cast);
@@ -340,8 +347,6 @@ private:
     // The part's mesh over the first vertex data that has its sub-mesh, skinned and dressed.
     Mesh* makePartMesh(const NodeData& record, const ModelData& part, const MaterialDatas& materials,
                        const std::vector<MeshVertexData*>& vertexDatas, bool bindSkin);
-    void storeInCache(const std::string& path, std::unique_ptr<NodeDatas> nodes,
-                      std::unique_ptr<MaterialDatas> materials, const MeshDatas& meshes);
     // The culling result of this pass (kept from the last test unless triggered).
     bool cull(const Mat4& modelView, bool triggered, bool shadowPass, bool drawIt);
     std::vector<Sprite3D*> ownedTree();

@@ -1,0 +1,65 @@
+#include "bindings/SortSprite3DBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/CameraBindings.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/Sprite3DBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/2d/Camera.h"
+#include "script/ExtendObjectTypes.h"
+#include "script/RefObject.h"
+#include "sprite3d/SortSprite3D.h"
+
+namespace engine::bindings {
+
+PyTypeObject CSortSprite3DType = blankTypeObject("CSortSprite3D", 0);
+
+namespace {
+
+using S = Methods<SortSprite3D, "SortSprite3D">;
+
+SortSprite3D* createSprite(PyObject* args, PyObject* kwargs) {
+    const char* file = "";
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "|si", {"filename", "pixelFormat"}, &file, &pixelFormat)) {
+        reportParseFailure("SortSprite3D");
+        return nullptr;
+    }
+    if (!*file) return SortSprite3D::create();
+    SortSprite3D* sprite = withPixelFormat(pixelFormat, [&] { return SortSprite3D::create(file); });
+    if (!sprite) reportParseFailure("SortSprite3D");
+    return sprite;
+}
+
+PyObject* initWithFile(SortSprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &path, &pixelFormat)) return nullptr;
+    return toPython(withPixelFormat(pixelFormat, [&] { return sprite.initWithFile(path); }));
+}
+
+// Anything but a live camera (None included) sorts nothing.
+PyObject* sortTrianglesByCamera(SortSprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* camera = nullptr;
+    const char* meshName = "";
+    if (!parseArgs(args, kwargs, "O|s", {"", "meshName"}, &camera, &meshName)) return nullptr;
+    const bool isCamera = PyObject_TypeCheck(camera, &CCameraType) || PyObject_TypeCheck(camera, &CViewportCameraType);
+    if (Ref* ref = isCamera ? Python::liveRef(camera) : nullptr)
+        sprite.sortTrianglesByCamera(meshName, static_cast<Camera*>(ref));
+    Py_RETURN_NONE;
+}
+
+}  // namespace
+
+void defineSortSprite3DType() {
+    PyMethodDef* methods = buildTable(
+        {
+            S::raw<"InitWithFile", initWithFile>(),
+            S::raw<"SortTrianglesByCamera", sortTrianglesByCamera>(),
+        },
+        {sprite3DSet(), nodeSet()});
+    defineType(CSortSprite3DType, "CSortSprite3D", methods, initWith<createSprite>, false, false);
+    Python::registerExtendObjectType(&CSortSprite3DType);
+}
+
+}  // namespace engine::bindings
