@@ -47,6 +47,19 @@ void build(bool independent, World world, Birth birth) {
 
 }  // namespace
 
+void AllocNodeUnitArrays(CEffectUnitStore& s, const CEmitterRes& res) {
+    allocCommon(s);
+    s.AllocWorldMatrix();
+    s.AllocUnit();
+    s.AllocOriginMatrix();
+    if (res.m_OrientMode == 2) s.AllocHistory();
+    if (res.m_Independent) s.AllocBirthMatrix();
+    if (res.m_UseRotation) s.AllocEuler();
+    if (res.m_UseColor) s.AllocColor();
+    if (res.m_UseVelocity) s.AllocVelocity();
+    if (res.m_UseDirection) s.AllocDirection();
+}
+
 CEmitter* CQuadEmitterRes::CreateEmitter(CEffect* effect) { return MakeEmitter<CQuadEmitter>(effect, this); }
 CEmitter* CLineEmitterRes::CreateEmitter(CEffect* effect) { return MakeEmitter<CLineEmitter>(effect, this); }
 CEmitter* COverlayEmitterRes::CreateEmitter(CEffect* effect) { return MakeEmitter<COverlayEmitter>(effect, this); }
@@ -234,17 +247,7 @@ void COverlayEmitter::Update(CEffect* effect, engine::Camera*) {
 
 CGfxEmitter::CGfxEmitter(CEffect* effect, CGfxEmitterRes* res, std::uint32_t capacity, std::uint32_t emitLimit)
     : CEmitter(effect, res, capacity, emitLimit, kGfx) {
-    CEffectUnitStore& s = Store();
-    allocCommon(s);
-    s.AllocWorldMatrix();
-    s.AllocUnit();
-    s.AllocOriginMatrix();
-    if (res->m_OrientMode == 2) s.AllocHistory();
-    if (res->m_Independent) s.AllocBirthMatrix();
-    if (res->m_UseRotation) s.AllocEuler();
-    if (res->m_UseColor) s.AllocColor();
-    if (res->m_UseVelocity) s.AllocVelocity();
-    if (res->m_UseDirection) s.AllocDirection();
+    AllocNodeUnitArrays(Store(), *res);
 }
 
 void CGfxEmitter::InitEffectUnit(CEffect* effect, const std::uint16_t* indices, std::size_t count) {

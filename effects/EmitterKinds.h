@@ -18,6 +18,9 @@ class CGfxEmitterRes;
 // A capacity drawn from the file, cut to what 16-bit indices address (0..65,536, reported).
 std::uint32_t DrawUnitCapacity(const CEmitterRes& res);
 
+// The arrays of kinds whose units are nodes placed by a world matrix (nested gfx, models).
+void AllocNodeUnitArrays(CEffectUnitStore& s, const CEmitterRes& res);
+
 // A kind's emitter with its drawn capacity and emit limit.
 template <class Emitter, class Res>
 CEmitter* MakeEmitter(CEffect* effect, Res* res) {

@@ -156,6 +156,7 @@ protected:
 class CModelEmitterRes : public CEmitterRes {
 public:
     using CEmitterRes::CEmitterRes;
+    CEmitter* CreateEmitter(CEffect* effect) override;
     void AssignDefaultAsset(const std::string& name, const std::string& folder, bool async) override;
     void SetSelfRotate(float angleMin, float angleMax, int threeAxes) override;
     void SetSelfRotateXYZ(engine::Vec2 x, engine::Vec2 y, engine::Vec2 z) override;

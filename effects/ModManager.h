@@ -4,8 +4,34 @@
 // interface that the mod layer installs; until then every mod request answers null and a model
 // emitter naming a mod never becomes ready.
 #include <string>
+#include <vector>
+
+#include "engine/kit/Math.h"
+
+namespace engine {
+class NodeDatas;
+class Sprite3D;
+struct MaterialDatas;
+}  // namespace engine
 
 namespace Eff3D {
+
+// A gfx effect the mod puts on its model.
+struct ModEffectData {
+    engine::Vec3 position;
+    float scale = 1.0f;
+    engine::Vec3 rotation;  // for the node's 3D rotation
+    std::string path;
+};
+
+// A gfx effect the mod puts on a bone of its model.
+struct ModAttachData {
+    std::string boneName;
+    float scale = 1.0f;
+    engine::Vec3 position;
+    engine::Vec3 rotation;
+    std::string path;
+};
 
 class CModReader {
 public:
@@ -16,6 +42,19 @@ public:
     virtual bool CheckReady(bool reversed) = 0;
     // For readers loaded without an effect resource: the completion step is not wanted.
     virtual void MarkCompletionDone() = 0;
+
+    // What a model emitter builds its models from. The model file, or empty.
+    virtual const std::string& ModelPath() const = 0;
+    // The clip looped on the models, or empty.
+    virtual const std::string& AnimPath() const = 0;
+    virtual const std::vector<ModEffectData>& ModelEffects() const = 0;
+    virtual const std::vector<ModAttachData>& BoneEffects() const = 0;
+    // Writes the mod's material textures into model records read from the file.
+    virtual void AdjustModelData(engine::NodeDatas& nodes, engine::MaterialDatas& materials) = 0;
+    // Meshes of a model just built without a diffuse texture take their material's.
+    virtual void DressModel(engine::Sprite3D& model) = 0;
+    // The mod's effect materials on the meshes they name.
+    virtual void ApplyMaterials(engine::Sprite3D& model, const std::string& resourceName, bool reverse) = 0;
 };
 
 class ModManager {

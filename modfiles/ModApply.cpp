@@ -81,8 +81,12 @@ void applyModInternal(Sprite3D& sprite, CModReader& mod, const std::string& path
     for (const ModAttachData& effect : mod.attachments)
         if (AttachNode* bone = sprite.getAttachNode(effect.boneName))
             addModEffect(sprite, *bone, effect.path, effect.scale, effect.rotation, effect.position);
-    for (const CPeeReader* pee : mod.peeMaterialList())
-        if (!pee->name.empty()) applyPeeInternal(sprite, *pee, path, false);
+    mod.ApplyMaterials(sprite, path, false);
+}
+
+void CModReader::ApplyMaterials(Sprite3D& model, const std::string& resourceName, bool reverse) {
+    for (const CPeeReader* pee : peeMaterialList())
+        if (!pee->name.empty()) applyPeeInternal(model, *pee, resourceName, reverse);
 }
 
 ApplyModComponent* ApplyModComponent::create(const std::string& path, ModAppliedCallback callback) {

@@ -22,20 +22,8 @@ class Sprite3D;
 struct MaterialData;
 struct MaterialDatas;
 
-struct ModEffectData {
-    Vec3 position;
-    float scale = 1.0f;
-    Vec3 rotation;  // for the node's 3D rotation
-    std::string path;
-};
-
-struct ModAttachData {
-    std::string boneName;
-    float scale = 1.0f;
-    Vec3 position;
-    Vec3 rotation;
-    std::string path;
-};
+using ModEffectData = Eff3D::ModEffectData;
+using ModAttachData = Eff3D::ModAttachData;
 
 class CModReader : public SimpleRef, public Eff3D::CModReader {
 public:
@@ -71,6 +59,13 @@ public:
     bool IsLoaded() const override { return loaded; }
     bool CheckReady(bool reversed) override { return checkResStateOK(reversed); }
     void MarkCompletionDone() override { modelDone = true; }
+    const std::string& ModelPath() const override { return modelPath; }
+    const std::string& AnimPath() const override { return animPath; }
+    const std::vector<ModEffectData>& ModelEffects() const override { return effects; }
+    const std::vector<ModAttachData>& BoneEffects() const override { return attachments; }
+    void AdjustModelData(NodeDatas& nodes, MaterialDatas& materials) override { rematchModelTex(&nodes, &materials); }
+    void DressModel(Sprite3D& model) override { resetModelEmptyTexFromPee(&model); }
+    void ApplyMaterials(Sprite3D& model, const std::string& resourceName, bool reverse) override;
 
     std::string rootPath;
     std::string animPath;

@@ -285,6 +285,8 @@ public:
     Sprite3DClipState& ensureClipState();
     // Advances the clip state and collects the time the meshes get at the next draw.
     void update(float dt) override;
+    // The time the meshes get at the next draw, set by whoever drives the sprite (model emitters).
+    void setPendingAnimTime(float dt) { elapsedSinceDraw_ = dt; }
     void pauseAnim();
     // Runs an action over the clip, beside the sprite's own playback, for the bones under
     // rootBoneName (all when empty); null without a clip.

@@ -80,6 +80,10 @@ public:
     void setDrawWireframe(bool on) { drawWireframe_ = on; }
     bool isImageNeedPremultipliedAlpha() const { return imageNeedPremultipliedAlpha_; }
     void setImageNeedPremultipliedAlpha(bool on) { imageNeedPremultipliedAlpha_ = on; }
+    // The engine's synchronous-load switch, on by default; model emitters hold it off while they
+    // build a model.
+    bool isSyncLoad() const { return syncLoad_; }
+    void setSyncLoad(bool on) { syncLoad_ = on; }
     bool isFlatSequences() const { return flatSequences_; }
     bool isGammaCorrect() const { return gammaCorrect_; }
     bool getFlagA() const { return flagA_; }
@@ -134,6 +138,7 @@ private:
 
     bool drawWireframe_ = false;
     bool imageNeedPremultipliedAlpha_ = true;
+    bool syncLoad_ = true;
     bool flatSequences_ = false;
     bool gammaCorrect_ = false;
     bool flagA_ = false;

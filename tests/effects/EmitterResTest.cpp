@@ -211,7 +211,18 @@ struct FakeMods : ModManager {
             return ready;
         }
         void MarkCompletionDone() override { completionDone = true; }
+        // Readiness only: nothing is built from this reader.
+        const std::string& ModelPath() const override { return none; }
+        const std::string& AnimPath() const override { return none; }
+        const std::vector<ModEffectData>& ModelEffects() const override { return noEffects; }
+        const std::vector<ModAttachData>& BoneEffects() const override { return noBoneEffects; }
+        void AdjustModelData(engine::NodeDatas&, engine::MaterialDatas&) override {}
+        void DressModel(engine::Sprite3D&) override {}
+        void ApplyMaterials(engine::Sprite3D&, const std::string&, bool) override {}
         bool askedReversed = false;
+        std::string none;
+        std::vector<ModEffectData> noEffects;
+        std::vector<ModAttachData> noBoneEffects;
     };
     CModReader* LoadModWithPkgPath(const std::string& path) override {
         loads.push_back(path);

@@ -1,0 +1,178 @@
+// Model emitters as a game plays them: a gfx effect whose emitter makes every unit a 3D model of
+// an effect model (mod), or a copy of the 3D sprite carrying the effect.
+#include <fstream>
+
+#include "effects/Effect3D.h"
+#include "effects/EffectShaderCache.h"
+#include "effects/EmitterResKinds.h"
+#include "effects/ModelEmitter.h"
+#include "engine/base/Configuration.h"
+#include "modfiles/ModCache.h"
+#include "modfiles/PeeManager.h"
+#include "sprite3d/AttachNode.h"
+#include "sprite3d/Sprite3DCache.h"
+#include "tests/effects/GfxFixtures.h"
+#include "tests/modfiles/ModFixtures.h"
+#include "tests/sprite3d/Sprite3DFixtures.h"
+#include "tests/support/CapturedErrors.h"
+
+namespace engine::testing {
+namespace {
+
+using mod_fixtures::k;
+using namespace Eff3D::gfx_keys;
+using Eff3D::gfx_fixtures::EmitterRecord;
+using Eff3D::gfx_fixtures::entry;
+
+std::size_t effectsUnder(const Node& node) {
+    std::size_t n = 0;
+    for (Node* child : node.getChildren()) n += dynamic_cast<Eff3D::Effect3D*>(child) != nullptr;
+    return n;
+}
+
+class ModelEmitter : public Sprite3DTest {
+protected:
+    void SetUp() override {
+        Sprite3DTest::SetUp();
+        root_ = test3d::tempFolder() + "/";
+        Eff3D::EffectShaderCache::getInstance()->setEffect3DResPath(root_.c_str());
+        std::ofstream(root_ + "glow.gfx") << Eff3D::gfx_fixtures::gfxText(7, Eff3D::gfx_fixtures::header7(), {});
+        const std::string part = R"({"meshpartid": "a", "materialid": "m", "bones": [{"node": "root", "transform": )"
+                                 R"([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]})";
+        const std::string nodes = nodeJsonList({R"({"id": "body", "parts": [)" + part + "]}",
+                                                R"({"id": "root", "skeleton": true})"});
+        writeModel("unit.c3t", {nodes, materialJson(""), {"a"}, true});
+        ModManager::install();
+    }
+    void TearDown() override {
+        Eff3D::ModManager::setInstance(nullptr);
+        ModManager::getInstance()->clear();
+        PeeManager::getInstance()->clear();
+        Configuration::getInstance()->setSyncLoad(true);
+        Sprite3DTest::TearDown();
+    }
+    // A mod dressing the named model with one gfx effect on it and one on the bone "root".
+    void writeMod(const std::string& name, const std::string& model) {
+        using namespace mod_keys;
+        std::ofstream(root_ + name) << "7 2" + k(kModel) + model + k(kEffects) + "2" + k(kBoneEffects) +
+                                           "1 glow.gfx root\n1 2 3 500 0 0 0" + k(kModelEffects) +
+                                           "1 glow.gfx 4 5 6 2000 0 90 0";
+    }
+    // An effect with one model emitter of the mod; it emits nothing by itself unless keys say so.
+    Eff3D::Effect3D* loadEffect(const std::string& mod, std::vector<std::string> keys = {}) {
+        EmitterRecord record;
+        record.type = Eff3D::CEmitterRes::kModel;
+        record.texture = mod;
+        keys.push_back(entry(kEuMax, "8 8"));
+        record.emitterKeys = std::move(keys);
+        std::ofstream(root_ + "models.gfx") << Eff3D::gfx_fixtures::gfxText(7, Eff3D::gfx_fixtures::header7(),
+                                                                           {record});
+        Eff3D::Effect3D* node = Eff3D::Effect3D::createWithFile(root_ + "models.gfx", false, false);
+        if (node) keep(node);
+        return node;
+    }
+    static Eff3D::CModelEmitter& emitterOf(Eff3D::Effect3D* node) {
+        return dynamic_cast<Eff3D::CModelEmitter&>(*node->effect().m_Emitters.at(0));
+    }
+    Sprite3D* unitModel(Eff3D::CModelEmitter& emitter, std::uint16_t i) {
+        return static_cast<Sprite3D*>(emitter.Store().m_Unit[i]);
+    }
+
+    std::string root_;
+};
+
+TEST_F(ModelEmitter, ModelsComeFromTheModWithItsEffectsAndTheLoadKeepsTheSyncSwitch) {
+    writeMod("unit.mod", "unit.c3t");
+    Eff3D::Effect3D* node = loadEffect("unit.mod");
+    ASSERT_NE(node, nullptr);
+    node->setCameraMask(4);
+    Eff3D::CModelEmitter& emitter = emitterOf(node);
+    for (bool syncLoad : {false, true}) {
+        Configuration::getInstance()->setSyncLoad(syncLoad);
+        const std::uint16_t i = syncLoad ? 1 : 0;
+        emitter.InitEffectUnit(&node->effect(), &i, 1);
+        EXPECT_EQ(Configuration::getInstance()->isSyncLoad(), syncLoad) << "the switch is restored, not set to 1";
+        Sprite3D* model = unitModel(emitter, i);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->getMeshes().size(), 1u);
+        EXPECT_EQ(model->getCameraMask(), 4) << "the owner's camera mask";
+        EXPECT_EQ(effectsUnder(*model), 1u) << "the mod's effect on the model";
+        ASSERT_NE(model->findAttachNode("root"), nullptr);
+        EXPECT_EQ(effectsUnder(*model->findAttachNode("root")), 1u) << "the mod's effect on the bone";
+    }
+    CModReader* mod = ModManager::getInstance()->FindMod(root_ + "unit.mod");
+    ASSERT_NE(mod, nullptr);
+    EXPECT_NE(Sprite3DCache::getInstance()->getSpriteData(mod->modelPath), nullptr) << "later models come from the cache";
+    EXPECT_EQ(emitter.Models().size(), 2u);
+    EXPECT_NE(unitModel(emitter, 0), unitModel(emitter, 1));
+}
+
+TEST_F(ModelEmitter, DeadUnitsFillThePoolOfThreeAndAReusedModelGetsTheModsEffectsOnce) {
+    writeMod("unit.mod", "unit.c3t");
+    Eff3D::Effect3D* node = loadEffect("unit.mod");
+    ASSERT_NE(node, nullptr);
+    Eff3D::CModelEmitter& emitter = emitterOf(node);
+    const std::uint16_t units[] = {0, 1, 2, 3, 4};
+    emitter.InitEffectUnit(&node->effect(), units, 5);
+    ASSERT_EQ(emitter.Models().size(), 5u);
+    std::vector<Sprite3D*> models(emitter.Models());
+    for (Sprite3D* model : models) model->retain();
+    emitter.ReleaseUnits(&node->effect(), units, 5);
+    EXPECT_TRUE(emitter.Models().empty());
+    ASSERT_EQ(emitter.SparePool().size(), 3u) << "a unit dying while 3 models wait is not pooled";
+    EXPECT_EQ(std::vector<Sprite3D*>(emitter.SparePool()), std::vector<Sprite3D*>(models.begin(), models.begin() + 3));
+    EXPECT_EQ(models[2]->getReferenceCount(), models[4]->getReferenceCount() + 1) << "the pool holds only its own";
+
+    const Sprite3D* last = emitter.SparePool().back();
+    emitter.InitEffectUnit(&node->effect(), units, 1);
+    EXPECT_EQ(unitModel(emitter, 0), last) << "the pool's last model";
+    EXPECT_EQ(emitter.SparePool().size(), 2u);
+    EXPECT_EQ(effectsUnder(*unitModel(emitter, 0)), 1u) << "the old nested effects went before the mod's came again";
+    EXPECT_EQ(effectsUnder(*unitModel(emitter, 0)->findAttachNode("root")), 1u);
+    for (Sprite3D* model : models) model->release();
+}
+
+TEST_F(ModelEmitter, AModelThatDoesNotLoadIsReportedAndItsUnitHasNone) {
+    writeMod("lost.mod", "absent.c3t");
+    Eff3D::Effect3D* node = loadEffect("lost.mod");
+    ASSERT_NE(node, nullptr);
+    Eff3D::CModelEmitter& emitter = emitterOf(node);
+    CapturedErrors errors;
+    const std::uint16_t unit = 0;
+    emitter.InitEffectUnit(&node->effect(), &unit, 1);
+    EXPECT_EQ(unitModel(emitter, 0), nullptr);
+    EXPECT_TRUE(emitter.Models().empty());
+    EXPECT_TRUE(errors.contains("CModelEmitter::InitEffectUnit load file failed!")) << errors.joined();
+    EXPECT_TRUE(errors.contains("absent.c3t")) << errors.joined();
+    EXPECT_TRUE(Configuration::getInstance()->isSyncLoad());
+}
+
+TEST_F(ModelEmitter, PlacedUnitsTakeTheEffectColourOnlyWhenItIsNotWhite) {
+    writeMod("unit.mod", "unit.c3t");
+    struct Case {
+        Color3B effectColour;
+        Color3B expected;
+    };
+    const Case cases[] = {{{255, 255, 255}, {10, 20, 30}}, {{255, 128, 0}, {255, 128, 0}}};
+    for (const Case& c : cases) {
+        Eff3D::Effect3D* node = loadEffect("unit.mod", {entry(kEmitLimit, "1 1"), entry(kLife, "5000 5000")});
+        ASSERT_NE(node, nullptr);
+        scene_->addChild(node);
+        node->setColor(c.effectColour);
+        node->updateEffect(1 / 60.0f);
+        Eff3D::CModelEmitter& emitter = emitterOf(node);
+        ASSERT_EQ(emitter.Models().size(), 1u);
+        Sprite3D* model = emitter.Models()[0];
+        model->setColor({10, 20, 30});
+        model->setPosition3D({7, 8, 9});
+        node->updateEffect(1 / 60.0f);
+        runFrameAndWait();
+        EXPECT_EQ(model->getColor(), c.expected);
+        EXPECT_EQ(model->getPosition3D(), Vec3()) << "placed by the additional transform alone";
+        EXPECT_TRUE(model->isRunning()) << "the model entered the running state";
+        node->removeFromParent();
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing
