@@ -13,6 +13,10 @@
 #include "engine/2d/ActionCompose.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
+#include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/ShaderCodeContainer.h"
+#include "engine/renderer/ShaderState.h"
 #include "files/FileUtils.h"
 #include "sprite3d/Animate3D.h"
 #include "sprite3d/Animation3D.h"
@@ -34,6 +38,7 @@ namespace {
 
 constexpr const char* kInitFunction = "engine::CModelEmitter::InitEffectUnit";
 constexpr const char* kModFunction = "engine::CModelEmitter::ApplyEffectMod";
+constexpr const char* kTColorKey = "TCOLOR_RED";
 
 // How a sprite copy takes the carrying sprite's animation.
 struct AnimationCopy {
@@ -290,7 +295,24 @@ void CModelEmitter::ApplyEffectMaterial(EffectMaterial* material, Sprite3D* mode
     for (engine::Mesh* mesh : meshes)
         mesh->setHSL(material->hslEnabled, material->hue, material->saturation, material->bright,
                      material->useZQ2DShader);
-    if (!material->tColorEnabled) model->removeCustomShaderCode("");
+    if (!material->tColorEnabled) {
+        model->removeCustomShaderCode("");
+        return;
+    }
+    auto* state = new engine::ShaderState();
+    if (!state->initWithEmptyProgram()) {
+        delete state;
+        return;
+    }
+    state->autorelease();
+    engine::ShaderCodeContainer::addShaderCodesToCache(kTColorKey, "", "", "uniform mat4 u_T_ColorR;\n",
+                                                      "outColor = u_T_ColorR * outColor;\n", state);
+    model->setCustomShaderCode(kTColorKey, "");
+    const Mat4 matrix = material->tColorMatrix;
+    engine::ThreadTaskManager::getInstance()->postRenderTask([state, matrix] {
+        if (engine::GLProgramState* program = state->getProgramState()) program->setUniformMat4("u_T_ColorR", matrix.m);
+    });
+    model->transferShaderStateUniforms(state, "");
 }
 
 void CModelEmitter::ReleaseUnits(CEffect*, const std::uint16_t* indices, std::size_t count) {

@@ -7,6 +7,7 @@
 #include "effects/EmitterResKinds.h"
 #include "effects/ModelEmitter.h"
 #include "engine/base/Configuration.h"
+#include "engine/renderer/ShaderCodeContainer.h"
 #include "modfiles/ModCache.h"
 #include "modfiles/PeeManager.h"
 #include "sprite3d/AttachNode.h"
@@ -23,6 +24,11 @@ using mod_fixtures::k;
 using namespace Eff3D::gfx_keys;
 using Eff3D::gfx_fixtures::EmitterRecord;
 using Eff3D::gfx_fixtures::entry;
+
+constexpr const char* kClip =
+    R"([{"id": "slide", "maxFrame": 30, "bones": [{"boneId": "root", "keyframes": [)"
+    R"({"keyframe": 0, "translation": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]},)"
+    R"({"keyframe": 30, "translation": [1, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]}]}]}])";
 
 std::size_t effectsUnder(const Node& node) {
     std::size_t n = 0;
@@ -41,7 +47,8 @@ protected:
                                  R"([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]})";
         const std::string nodes = nodeJsonList({R"({"id": "body", "parts": [)" + part + "]}",
                                                 R"({"id": "root", "skeleton": true})"});
-        writeModel("unit.c3t", {nodes, materialJson(""), {"a"}, true});
+        unitPath_ = writeModel("unit.c3t", {nodes, materialJson(""), {"a"}, true});
+        writeModel("clip.c3t", {nodes, materialJson(""), {"a"}, true, kClip});
         ModManager::install();
     }
     void TearDown() override {
@@ -51,23 +58,26 @@ protected:
         Configuration::getInstance()->setSyncLoad(true);
         Sprite3DTest::TearDown();
     }
-    // A mod dressing the named model with one gfx effect on it and one on the bone "root".
-    void writeMod(const std::string& name, const std::string& model) {
+    // A mod dressing the named model with one gfx effect on it and one on the bone "root", and
+    // looping the clip when one is named.
+    void writeMod(const std::string& name, const std::string& model, const std::string& clip = "") {
         using namespace mod_keys;
-        std::ofstream(root_ + name) << "7 2" + k(kModel) + model + k(kEffects) + "2" + k(kBoneEffects) +
+        const std::string clipSection = clip.empty() ? "" : k(kAnimation) + clip;
+        std::ofstream(root_ + name) << "7 " + std::to_string(clip.empty() ? 2 : 3) + k(kModel) + model + clipSection +
+                                           k(kEffects) + "2" + k(kBoneEffects) +
                                            "1 glow.gfx root\n1 2 3 500 0 0 0" + k(kModelEffects) +
                                            "1 glow.gfx 4 5 6 2000 0 90 0";
     }
     // An effect with one model emitter of the mod; it emits nothing by itself unless keys say so.
-    Eff3D::Effect3D* loadEffect(const std::string& mod, std::vector<std::string> keys = {}) {
+    Eff3D::Effect3D* loadEffect(const std::string& mod, std::vector<std::string> keys = {},
+                                const std::string& gfx = "models.gfx") {
         EmitterRecord record;
         record.type = Eff3D::CEmitterRes::kModel;
         record.texture = mod;
         keys.push_back(entry(kEuMax, "8 8"));
         record.emitterKeys = std::move(keys);
-        std::ofstream(root_ + "models.gfx") << Eff3D::gfx_fixtures::gfxText(7, Eff3D::gfx_fixtures::header7(),
-                                                                           {record});
-        Eff3D::Effect3D* node = Eff3D::Effect3D::createWithFile(root_ + "models.gfx", false, false);
+        std::ofstream(root_ + gfx) << Eff3D::gfx_fixtures::gfxText(7, Eff3D::gfx_fixtures::header7(), {record});
+        Eff3D::Effect3D* node = Eff3D::Effect3D::createWithFile(root_ + gfx, false, false);
         if (node) keep(node);
         return node;
     }
@@ -79,6 +89,7 @@ protected:
     }
 
     std::string root_;
+    std::string unitPath_;
 };
 
 TEST_F(ModelEmitter, ModelsComeFromTheModWithItsEffectsAndTheLoadKeepsTheSyncSwitch) {
@@ -170,6 +181,83 @@ TEST_F(ModelEmitter, PlacedUnitsTakeTheEffectColourOnlyWhenItIsNotWhite) {
         EXPECT_EQ(model->getColor(), c.expected);
         EXPECT_EQ(model->getPosition3D(), Vec3()) << "placed by the additional transform alone";
         EXPECT_TRUE(model->isRunning()) << "the model entered the running state";
+        node->removeFromParent();
+    }
+}
+
+TEST_F(ModelEmitter, TheModsClipLoopsAsTheModelsOneActionAndTheTColourCodeComesWithTheMaterial) {
+    writeMod("clip.mod", "unit.c3t", "clip.c3t");
+    Eff3D::Effect3D* node = loadEffect("clip.mod");
+    ASSERT_NE(node, nullptr);
+    Eff3D::EffectMaterial* material = node->getMaterial();
+    if (!material) {
+        material = new Eff3D::EffectMaterial();
+        material->autorelease();
+        node->setMaterial(material);
+    }
+    material->tColorEnabled = true;
+    Eff3D::CModelEmitter& emitter = emitterOf(node);
+    const std::uint16_t unit = 0;
+    emitter.InitEffectUnit(&node->effect(), &unit, 1);
+    Sprite3D* model = unitModel(emitter, 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->getModAction(), nullptr);
+    EXPECT_EQ(model->getNumberOfRunningActions(), 1u);
+    ASSERT_NE(ShaderCodeContainer::getShaderCodeFromCache("TCOLOR_RED"), nullptr);
+    ShaderCodeContainer::clearCache();
+}
+
+TEST_F(ModelEmitter, MissingPartsAreReportedAndTheModelStaysWithoutThem) {
+    struct Case {
+        const char* name;
+        std::string clip;
+        std::vector<std::string> keys;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"clip", "absent_clip.c3t", {}, "file not exists"},
+        {"overlay", "", {entry(kOverlayGfx, "absent.gfx")}, "create model emitter overlay gfx failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMod(std::string(c.name) + ".mod", "unit.c3t", c.clip);
+        Eff3D::Effect3D* node = loadEffect(std::string(c.name) + ".mod", c.keys, std::string(c.name) + ".gfx");
+        ASSERT_NE(node, nullptr);
+        CapturedErrors errors;
+        const std::uint16_t unit = 0;
+        emitterOf(node).InitEffectUnit(&node->effect(), &unit, 1);
+        Sprite3D* model = unitModel(emitterOf(node), 0);
+        ASSERT_NE(model, nullptr) << errors.joined();
+        EXPECT_TRUE(errors.contains(c.line)) << errors.joined();
+        EXPECT_EQ(model->getModAction(), nullptr);
+        EXPECT_EQ(effectsUnder(*model), 1u) << "only the mod's own effect";
+    }
+}
+
+TEST_F(ModelEmitter, SpriteCopiesNeedA3DSpriteParentAndTakeTheOverlayEffect) {
+    writeMod("unit.mod", "unit.c3t");
+    Sprite3D* carrier = show(load(unitPath_));
+    ASSERT_NE(carrier, nullptr);
+    for (bool underSprite : {false, true}) {
+        SCOPED_TRACE(underSprite);
+        Eff3D::Effect3D* node = loadEffect("unit.mod", {entry(kRemnant), entry(kOverlayGfx, "glow.gfx")});
+        ASSERT_NE(node, nullptr);
+        (underSprite ? static_cast<Node*>(carrier) : scene_)->addChild(node);
+        Eff3D::CModelEmitter& emitter = emitterOf(node);
+        ASSERT_FALSE(emitter.m_RemnantMode) << "an overlay effect keeps copies as models";
+        const std::uint16_t unit = 0;
+        emitter.InitEffectUnit(&node->effect(), &unit, 1);
+        Sprite3D* model = unitModel(emitter, 0);
+        if (!underSprite) {
+            EXPECT_EQ(model, nullptr);
+            node->removeFromParent();
+            continue;
+        }
+        ASSERT_NE(model, nullptr);
+        EXPECT_NE(model, carrier);
+        EXPECT_EQ(model->getMeshes().size(), carrier->getMeshes().size());
+        ASSERT_EQ(effectsUnder(*model), 1u);
+        EXPECT_EQ(model->getChildren().at(0)->getLocalZOrder(), -1) << "the overlay draws under the copy's own";
         node->removeFromParent();
     }
 }
