@@ -14,6 +14,8 @@
 #include "script/Call.h"
 #include "script/PythonError.h"
 #include "sprite3d/Animation3D.h"
+#include "sprite3d/FrameAnimCacheKey.h"
+#include "sprite3d/Sprite3DFrameAnimCache.h"
 
 namespace engine::bindings {
 namespace {
@@ -86,12 +88,24 @@ PyObject* loadAnimation3DAsync(PyObject*, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+// RemoveSprite3DFrameAnimCache(cacheKey=""): drops the capture under the key, or with no key
+// every capture, unless a sprite still shows it.
+PyObject* removeSprite3DFrameAnimCache(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char* key = "";
+    if (!parseArgs(args, kwargs, "|s:RemoveSprite3DFrameAnimCache", {"cacheKey"}, &key)) return nullptr;
+    Sprite3DFrameAnimCache::getInstance()->removeFrameData(fitFrameAnimCacheKey(key));
+    Py_RETURN_NONE;
+}
+
 PyMethodDef kMethods[] = {
     {"AddExecJob", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(addExecJob)), METH_VARARGS | METH_KEYWORDS,
      ""},
     {"LoadAnimation3DAsync",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(loadAnimation3DAsync)), METH_VARARGS | METH_KEYWORDS,
      ""},
+    {"RemoveSprite3DFrameAnimCache",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(removeSprite3DFrameAnimCache)),
+     METH_VARARGS | METH_KEYWORDS, ""},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -9,6 +9,7 @@
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
+#include "sprite3d/FrameAnimCacheKey.h"
 #include "sprite3d/Sprite3DFrameAnimCache.h"
 
 namespace engine {
@@ -19,11 +20,10 @@ namespace {
 // frame's render tasks.
 [[maybe_unused]] const bool kHandlersAdded = (addCommandHandlerInstaller(&installFrameAnimCacheCommandHandlers), true);
 
-// Longer keys are cut to the record's 255 characters; callers fit them first.
 void writeKey(std::uint8_t* record, std::uint32_t offset, const std::string& key) {
-    const std::size_t length = std::min<std::size_t>(key.size(), kFrameAnimKeyBytes - 1);
+    const std::string fitted = fitFrameAnimCacheKey(key);
     std::memset(record + offset, 0, kFrameAnimKeyBytes);
-    std::memcpy(record + offset, key.data(), length);
+    std::memcpy(record + offset, fitted.data(), fitted.size());
 }
 
 std::string readKey(const std::uint8_t* record, std::uint32_t offset) {

@@ -2,7 +2,7 @@
 // The frame-animation cache's records on 64 bits. Id 103 stores one capture in the render
 // twin: the captured frame block follows the record as payload (per frame, per mesh: a u32
 // row count and that many Vec4 rows). Id 110 switches one mesh twin to one captured frame.
-// Keys travel NUL-terminated in 256 bytes, so a key is at most 255 characters.
+// Keys travel NUL-terminated in 256 bytes; the writers fit longer keys (FrameAnimCacheKey.h).
 #include <cstdint>
 #include <string>
 

@@ -34,6 +34,9 @@
 #include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3D.h"
 #include "sprite3d/Sprite3DCache.h"
+#include "sprite3d/BonesMatsDataCache.h"
+#include "sprite3d/FrameAnimCacheKey.h"
+#include "sprite3d/Sprite3DFrameAnimCache.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/StepUntil.h"
 
@@ -688,6 +691,50 @@ TEST_F(Sprite3DBinding, ApplyModDressesAtOnceAndApplyModAsyncCallsBackOnceWithIt
     EXPECT_EQ(raised("s.ApplyMod(1)"), "TypeError");
     Eff3D::ModManager::setInstance(nullptr);
     ModManager::getInstance()->clear();
+}
+
+// Captures leave the frame-animation cache through C_extend once no sprite shows them.
+class FrameAnimCacheScript : public Sprite3DBinding {
+protected:
+    void SetUp() override {
+        Sprite3DBinding::SetUp();
+        ASSERT_NE(Python::installModule("C_extend", PyInit_C_extend), nullptr);
+        run("import C_extend");
+    }
+    void TearDown() override {
+        Sprite3DFrameAnimCache::destroyInstance();
+        Sprite3DBinding::TearDown();
+    }
+};
+
+TEST_F(FrameAnimCacheScript, RemoveSprite3DFrameAnimCacheSparesHeldCapturesAndFitsLongKeys) {
+    Sprite3DFrameAnimCache* cache = Sprite3DFrameAnimCache::getInstance();
+    const std::string longKey = std::string(255, 'k') + "tail";
+    Sprite3DFrameDataGT* held = cache->getOrCreateFrameData("held", 1);
+    held->retain();  // a sprite shows it
+    for (const std::string& key : {std::string("walk"), std::string("run"), fitFrameAnimCacheKey(longKey), std::string(255, 'k')})
+        cache->getOrCreateFrameData(key, 1);
+    cache->getBonesCache()->addBonesMatsData("bones", new BonesMatsData({"hip"}));  // the cache alone holds it
+    cache->getBonesCache()->getBonesMatsData("bones")->release();
+    const auto keys = [&] {
+        std::vector<std::string> present;
+        for (const std::string& key : {std::string("held"), std::string("walk"), std::string("run"),
+                                       fitFrameAnimCacheKey(longKey), std::string(255, 'k')})
+            if (cache->getFrameData(key)) present.push_back(key.size() > 8 ? key.substr(238, 1) : key);
+        return present;
+    };
+
+    run("C_extend.RemoveSprite3DFrameAnimCache('walk')\n"
+        "C_extend.RemoveSprite3DFrameAnimCache(cacheKey='held')\n"
+        "C_extend.RemoveSprite3DFrameAnimCache('k' * 255 + 'tail')");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"held", "run", "k"})) << "the long key's fitted entry went, not its head";
+    EXPECT_EQ(cache->getBonesCache()->size(), 1u) << "a key leaves the bones alone";
+    EXPECT_EQ(raised("C_extend.RemoveSprite3DFrameAnimCache(3)"), "TypeError");
+
+    run("C_extend.RemoveSprite3DFrameAnimCache()");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"held"}));
+    EXPECT_EQ(cache->getBonesCache()->size(), 0u);
+    held->release();
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(FrameAnimCacheTest, ACapturedFrameReplacesTheMeshPaletteAndRequestsThatFi
     }
 }
 
-TEST_F(FrameAnimCacheTest, RecordSizesFollowTheLayoutAndLongKeysAreCutToTheRecord) {
+TEST_F(FrameAnimCacheTest, RecordSizesFollowTheLayoutAndLongKeysTravelFitted) {
     std::vector<std::uint8_t> record(StoreCapturedFramesRecord::sizeFor(10));
     writeCommandField(record.data(), StoreCapturedFramesRecord::kCache, static_cast<Sprite3DFrameAnimCacheProxy*>(nullptr));
     writeCommandField(record.data(), StoreCapturedFramesRecord::kDataSize, std::int32_t(10));
@@ -102,13 +102,16 @@ TEST_F(FrameAnimCacheTest, RecordSizesFollowTheLayoutAndLongKeysAreCutToTheRecor
     std::vector<std::uint8_t> set(SetCapturedFrameRecord::kSize);
     EXPECT_EQ(RCMD_SetCapturedFrame_impl(set.data()), 284u);
 
-    // A 300-character key in a record arrives as its first 255 characters.
+    // A 300-character key in a record arrives fitted, and a mesh finds it under the same key.
     mesh_ = loadCube(writeCubeC3t("capture_key.c3t", true));
     const std::string longKey(300, 'k');
     store(longKey, 1, {1});
+    store(std::string(255, 'k'), 1, {2});
     runFrameAndWait();
-    EXPECT_TRUE(twinHas(longKey.substr(0, 255)));
+    EXPECT_TRUE(twinHas(fitFrameAnimCacheKey(longKey)));
     EXPECT_FALSE(twinHas(longKey));
+    show(mesh_, longKey, 0, 0);
+    EXPECT_EQ(drawnPalette(mesh_), (std::vector<float>{0, 0, 0, 1})) << "not the capture under the first 255 characters";
 }
 
 TEST_F(FrameAnimCacheTest, ASecondCaptureReplacesTheFramesWhileAMeshKeepsTheOldOneUntilToldOtherwise) {
