@@ -44,6 +44,7 @@
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "bindings/SortSprite3DBindings.h"
+#include "bindings/EditableSprite3DBindings.h"
 #include "bindings/Sprite3DBindings.h"
 #include "bindings/SpriteFrameBindings.h"
 #include "bindings/TimerBindings.h"
@@ -102,6 +103,7 @@ void registerBindingTypes() {
     defineMaterialObjType();
     defineSprite3DType();
     defineSortSprite3DType();
+    defineEditableSprite3DType();
     defineSkyboxTypes();
     defineLightTypes();
     defineBillBoardType();

@@ -52,23 +52,9 @@ int positionOffset(const MeshVertexDataProxy& vertexData) {
 
 }  // namespace
 
-SortSprite3D* SortSprite3D::create(const std::string& path) {
-    auto* sprite = new SortSprite3D();
-    if (!sprite->initWithFile(path)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->contentSize_ = sprite->getBoundingBox().size;
-    sprite->autorelease();
-    return sprite;
-}
+SortSprite3D* SortSprite3D::create(const std::string& path) { return createLoaded(new SortSprite3D(), &path); }
 
-SortSprite3D* SortSprite3D::create() {
-    auto* sprite = new SortSprite3D();
-    sprite->init();
-    sprite->autorelease();
-    return sprite;
-}
+SortSprite3D* SortSprite3D::create() { return createLoaded(new SortSprite3D(), nullptr); }
 
 bool SortSprite3D::initWithFile(const std::string& path) {
     releaseContents();

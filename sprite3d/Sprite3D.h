@@ -298,9 +298,15 @@ public:
 
 protected:
     // For sprites that read their model their own way.
+    // Loads a new sprite of a subclass with its own initWithFile: null (deleted) on failure,
+    // else autoreleased with the bounding box's size; without a path it runs init.
+    template <typename T>
+    static T* createLoaded(T* sprite, const std::string* path);
     void resetBeforeLoad();
     void releaseContents();
     void setModelPath(const std::string& path) { modelPath_ = path; }
+    bool usesFileAABB() const { return useFileAABB_; }
+    const AABB& fileAABB() const { return fileAABB_; }
     // A new cache entry of the records and this sprite's vertex datas; the stored one stays.
     void storeInCache(const std::string& path, std::unique_ptr<NodeDatas> nodes,
                       std::unique_ptr<MaterialDatas> materials, const MeshDatas& meshes);
@@ -391,5 +397,16 @@ private:
     bool castGroundShadow_ = false;
     bool shadowInFrustum_ = true;
 };
+
+template <typename T>
+T* Sprite3D::createLoaded(T* sprite, const std::string* path) {
+    if (path ? !sprite->initWithFile(*path) : !sprite->init()) {
+        delete sprite;
+        return nullptr;
+    }
+    if (path) sprite->contentSize_ = sprite->getBoundingBox().size;
+    sprite->autorelease();
+    return sprite;
+}
 
 }  // namespace engine

@@ -1,0 +1,133 @@
+#include "bindings/EditableSprite3DBindings.h"
+
+#include <vector>
+
+#include "bindings/BindingTypes.h"
+#include "bindings/MeshDataDict.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/Sprite3DBindings.h"
+#include "bindings/SpriteBindings.h"
+#include "engine/base/Log.h"
+#include "script/ExtendObjectTypes.h"
+#include "script/RefObject.h"
+#include "sprite3d/EditableSprite3D.h"
+#include "sprite3d/Sprite3DCache.h"
+
+namespace engine::bindings {
+
+PyTypeObject CEditableSprite3DType = blankTypeObject("CEditableSprite3D", 0);
+
+namespace {
+
+using S = Methods<EditableSprite3D, "EditableSprite3D">;
+
+EditableSprite3D* createSprite(PyObject* args, PyObject* kwargs) {
+    const char* file = "";
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "|si", {"filename", "pixelFormat"}, &file, &pixelFormat)) {
+        reportParseFailure("CEditableSprite3D");
+        return nullptr;
+    }
+    if (!*file) return EditableSprite3D::create();
+    EditableSprite3D* sprite = withPixelFormat(pixelFormat, [&] { return EditableSprite3D::create(file); });
+    if (!sprite) logError("CEditableSprite3D init failed!: %s", file);
+    return sprite;
+}
+
+PyObject* initWithPath(EditableSprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &path, &pixelFormat)) return nullptr;
+    return toPython(withPixelFormat(pixelFormat, [&] { return sprite.initWithFile(path); }));
+}
+
+// Any sequence of numbers; false, with the conversion error cleared, for anything else.
+template <typename T>
+bool readNumbers(PyObject* sequence, std::vector<T>& out) {
+    Python::PyRef items = Python::PyRef::steal(PySequence_Fast(sequence, "a list of numbers"));
+    bool valid = items.get() != nullptr;
+    for (Py_ssize_t i = 0; valid && i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
+        PyObject* item = PySequence_Fast_GET_ITEM(items.get(), i);
+        if constexpr (std::is_floating_point_v<T>) {
+            const double value = PyFloat_AsDouble(item);
+            valid = !PyErr_Occurred();
+            out.push_back(static_cast<T>(value));
+        } else {
+            const long value = PyLong_AsLong(item);
+            valid = !PyErr_Occurred() && value >= 0 && value <= 0xFFFF;
+            out.push_back(static_cast<T>(value));
+        }
+    }
+    if (!valid) PyErr_Clear();
+    return valid;
+}
+
+struct VertexLists {
+    std::vector<float> all, positions, normals, firstUVs, secondUVs;
+};
+
+// Whole records of the enabled components, in their fixed order; a cut last record is dropped.
+VertexLists splitVertices(const std::vector<float>& data, bool position, bool normal, bool firstUV, bool secondUV) {
+    struct Part {
+        bool on;
+        std::size_t size;
+        std::vector<float>* to;
+    };
+    VertexLists lists;
+    const Part parts[] = {{position, 3, &lists.positions},
+                          {normal, 3, &lists.normals},
+                          {firstUV, 2, &lists.firstUVs},
+                          {secondUV, 2, &lists.secondUVs}};
+    std::size_t width = 0;
+    for (const Part& part : parts) width += part.on ? part.size : 0;
+    if (width == 0) return lists;
+    for (std::size_t at = 0; at + width <= data.size();)
+        for (const Part& part : parts) {
+            if (!part.on) continue;
+            part.to->insert(part.to->end(), data.begin() + at, data.begin() + at + part.size);
+            lists.all.insert(lists.all.end(), data.begin() + at, data.begin() + at + part.size);
+            at += part.size;
+        }
+    return lists;
+}
+
+PyObject* editMeshData(EditableSprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    PyObject* data = nullptr;
+    const char* meshName = "";
+    PyObject* index = Py_None;
+    unsigned char position = 0, normal = 0, firstUV = 0, secondUV = 0;
+    if (!parseArgs(args, kwargs, "Os|OBBBB",
+                   {"", "", "index", "editPosition", "editNormal", "editfirstUV", "editSecondUV"}, &data, &meshName,
+                   &index, &position, &normal, &firstUV, &secondUV))
+        return nullptr;
+    std::vector<float> floats;
+    std::vector<std::uint16_t> indices;
+    if (!readNumbers(data, floats) || (index != Py_None && !readNumbers(index, indices))) return toPython(false);
+    const VertexLists lists = splitVertices(floats, position, normal, firstUV, secondUV);
+    return toPython(sprite.editMeshData(lists.all, lists.positions, lists.normals, lists.firstUVs, lists.secondUVs,
+                                        indices, meshName));
+}
+
+PyObject* getMeshData(EditableSprite3D& sprite) {
+    if (sprite.getSourcePath().empty()) Py_RETURN_NONE;
+    const Sprite3DCache::Sprite3DData* entry = Sprite3DCache::getInstance()->getSpriteData(sprite.getSourcePath());
+    if (!entry) Py_RETURN_NONE;
+    const std::unique_ptr<MeshDatas> records = sprite.prepareMeshData(entry->nodeDatas.get());
+    return makeMeshDataDict(entry->nodeDatas.get(), records.get(), entry->materialDatas.get());
+}
+
+}  // namespace
+
+void defineEditableSprite3DType() {
+    PyMethodDef* methods = buildTable(
+        {
+            S::raw<"InitWithPath", initWithPath>(),
+            S::raw<"EditMeshData", editMeshData>(),
+            S::def<"GetMeshData", getMeshData>(),
+        },
+        {sprite3DSet(), nodeSet()});
+    defineType(CEditableSprite3DType, "CEditableSprite3D", methods, initWith<createSprite>, false, false);
+    Python::registerExtendObjectType(&CEditableSprite3DType);
+}
+
+}  // namespace engine::bindings
