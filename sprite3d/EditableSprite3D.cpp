@@ -82,6 +82,12 @@ std::vector<float> interleave(const std::vector<LayoutPart>& layout, const MeshD
     return out;
 }
 
+int floatsPerVertex(const MeshData& record) {
+    int floats = 0;
+    for (const MeshVertexAttrib& attrib : record.attribs) floats += attrib.size;
+    return floats;
+}
+
 Mat4 transposed(const Mat4& m) {
     Mat4 t;
     for (int c = 0; c < 4; ++c)
@@ -90,7 +96,7 @@ Mat4 transposed(const Mat4& m) {
 }
 
 void transformRecord(MeshData& record, const Mat4& points, const Mat4& normals) {
-    const int stride = record.getPerVertexSize();
+    const int stride = floatsPerVertex(record);
     if (stride < 3) return;
     const int normalOffset = attribSlots(record)[kAttribNormal].offset;
     for (std::size_t at = 0; at + stride <= record.vertex.size(); at += stride) {
@@ -171,10 +177,9 @@ bool EditableSprite3D::editMeshData(const std::vector<float>& vertices, const st
                                     const std::vector<float>& normals, const std::vector<float>& firstUVs,
                                     const std::vector<float>& secondUVs, const std::vector<std::uint16_t>& indices,
                                     const std::string& meshName) {
-    const auto found = std::find_if(getMeshes().begin(), getMeshes().end(),
-                                    [&](const Mesh* mesh) { return mesh->getName() == meshName; });
-    if (found == getMeshes().end()) return false;
-    Mesh* mesh = *found;
+    // The model's meshes lie on this sprite or, for models of several nodes, on its child sprites.
+    Mesh* mesh = getMeshByName(meshName);
+    if (!mesh) return false;
     MeshIndexData* indexData = mesh->getMeshIndexData();
     if (!indexData) return false;
     const MeshData* source = sourceRecord(*mesh);
@@ -196,7 +201,7 @@ bool EditableSprite3D::editMeshData(const std::vector<float>& vertices, const st
     const std::vector<std::uint16_t>& newIndices = indices.empty() && keptIndices ? *keptIndices : indices;
 
     if (positions.size() % 3 != 0) return false;
-    const int stride = source->getPerVertexSize();
+    const int stride = floatsPerVertex(*source);
     const std::size_t count = !positions.empty() ? positions.size() / 3
                               : stride > 0       ? source->vertex.size() / stride
                                                  : 0;
