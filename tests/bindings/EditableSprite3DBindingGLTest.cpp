@@ -1,0 +1,75 @@
+#include "Sprite3DBindingSupport.h"
+#include "sprite3d/EditableSprite3D.h"
+
+namespace engine::testing {
+namespace {
+
+// One quad of positions and first UVs under the node "q" (the mesh's name).
+constexpr const char* kSetup = R"(
+from C_object import CEditableSprite3D
+import os
+quad = quad_model(os.path.join(folder, 'edit.c3t'), [node('q', ['a'])])
+file_verts = [-1, -1, 0, 0, 0,  1, -1, 0, 1, 0,  1, 1, 0, 1, 1,  -1, 1, 0, 0, 1]
+def mesh0(sprite):
+    return sprite.GetMeshData()['meshes'][0]
+)";
+
+class EditableSprite3DBinding : public Sprite3DBinding {
+protected:
+    void SetUp() override {
+        Sprite3DBinding::SetUp();
+        run(kSetup);
+        run("e = CEditableSprite3D(quad)");
+        ASSERT_NE(dynamic_cast<EditableSprite3D*>(sprite("e")), nullptr);
+    }
+};
+
+TEST_F(EditableSprite3DBinding, EditMeshDataSplitsRecordsOfTheEnabledComponents) {
+    struct Case {
+        const char* call;
+        const char* answer;
+        const char* vertices;  // the mesh record's floats afterwards, as a Python expression
+        const char* indices;
+    };
+    const Case cases[] = {
+        {"e.EditMeshData([0.5, 0.5, 1, 0, 1, 1, 0, 1], 'q', editfirstUV=True)", "1",
+         "[v for i in range(4) for v in file_verts[i*5:i*5+3] + [[0.5, 0.5], [1, 0], [1, 1], [0, 1]][i]]",
+         "[0, 1, 2, 0, 2, 3]"},
+        // Any sequence; a cut last record is dropped.
+        {"e.EditMeshData((0, 0, 0, 2, 0, 0, 0, 2, 0, 9), 'q', index=(0, 2, 1), editPosition=True)", "1",
+         "[0, 0, 0, 0, 0,  2, 0, 0, 1, 0,  0, 2, 0, 1, 1]", "[0, 2, 1]"},
+        {"e.EditMeshData([0, 0, 0], 'nothing', editPosition=True)", "0", "file_verts", "[0, 1, 2, 0, 2, 3]"},
+        {"e.EditMeshData([0, 'x', 0], 'q', editPosition=True)", "0", "file_verts", "[0, 1, 2, 0, 2, 3]"},
+        {"e.EditMeshData([0, 0, 0], 'q', index=[0, 70000], editPosition=True)", "0", "file_verts",
+         "[0, 1, 2, 0, 2, 3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        run("e = CEditableSprite3D(quad)");
+        EXPECT_EQ(evalText(c.call), c.answer);
+        EXPECT_EQ(evalText(std::string("mesh0(e)['vertices'] == [float(v) for v in ") + c.vertices + "]"), "True");
+        EXPECT_EQ(evalText("mesh0(e)['parts'][0]['indices']"), c.indices);
+    }
+    EXPECT_EQ(raised("e.EditMeshData([0, 0, 0])"), "TypeError");
+}
+
+TEST_F(EditableSprite3DBinding, GetMeshDataAndInitWithPath) {
+    EXPECT_EQ(evalText("(mesh0(e)['vertices'] == [float(v) for v in file_verts], e.GetMeshData() == e.GetMeshData(), "
+                       "[n['id'] for n in e.GetMeshData()['nodes']])"),
+              "(True, True, ['q'])");
+    run("blank = CEditableSprite3D()");
+    EXPECT_EQ(evalText("(type(blank).__name__, blank.GetMeshData(), hasattr(blank, 'PlayAnim'), "
+                       "hasattr(blank, 'AddChild'), blank.InitWithPath(os.path.join(folder, 'none.c3t'), pixelFormat=2))"),
+              "('CEditableSprite3D', None, True, True, 0)");
+    EXPECT_EQ(logCount("EditableSprite3D::initWithFile file load failed!"), 1);
+    EXPECT_EQ(evalText("(blank.InitWithPath(quad), blank.GetMeshList(), mesh0(blank)['parts'][0]['id'])"),
+              "(1, ['q'], 'a')");
+    run("dead = CEditableSprite3D(os.path.join(folder, 'none.c3t'))");
+    EXPECT_EQ(sprite("dead"), nullptr);
+    EXPECT_EQ(logCount("CEditableSprite3D init failed!: "), 1);
+    EXPECT_EQ(evalText("dead.GetMeshData()"), "None");
+    EXPECT_EQ(logCount("Warning: EditableSprite3D GetMeshData failed!"), 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
