@@ -151,6 +151,23 @@ TEST_F(EditableSprite3DTest, EveryEditStartsFromTheFile) {
               fileVertices(4, 10, quadFloat, [](int, int c, float file) { return c == 6 || c == 7 ? 9.0f : file; }));
 }
 
+TEST_F(EditableSprite3DTest, TheEditedMeshDrawsItsNewGeometry) {
+    const std::string png = writeSolidPng("edited.png", 4, 4, 200, 100, 50);
+    const std::string path =
+        writeModel("edited.c3t", {nodeJsonList({nodeJson("box", {"a"})}), materialJson(textureJson(png, "DIFFUSE"))});
+    auto* cube = static_cast<EditableSprite3D*>(show(EditableSprite3D::create(path)));
+    ASSERT_NE(cube, nullptr);
+    cube->enableCheckAABBVisible(false, false);
+    EXPECT_TRUE(near(frameAt(), 200 / 255.0f, 100 / 255.0f, 50 / 255.0f));
+    EXPECT_TRUE(near(frameAt(0.75f, 0), 0, 0, 0));
+    // Moved 0.6 to the right: the centre empties and the right side fills.
+    std::vector<float> positions = cubeArrays().positions;
+    for (std::size_t i = 0; i < positions.size(); i += 3) positions[i] += 0.6f;
+    ASSERT_TRUE(cube->editMeshData(positions, positions, {}, {}, {}, {}, "box"));
+    EXPECT_TRUE(near(frameAt(), 0, 0, 0));
+    EXPECT_TRUE(near(frameAt(0.75f, 0), 200 / 255.0f, 100 / 255.0f, 50 / 255.0f));
+}
+
 TEST_F(EditableSprite3DTest, PreparedRecordsAreACopyInTheSkinnedNodesSpace) {
     EditableSprite3D* sprite = loadEditable();
     ASSERT_NE(sprite, nullptr);
