@@ -37,8 +37,7 @@ std::string editableModel(const std::string& name) {
     return test3d::writeTempText(name, json);
 }
 
-// The file's vertices with the given components put in: edits[v] maps a float position within
-// the vertex to its new value.
+// The file's vertices with edit(vertex, float within the vertex, file value) put in.
 std::vector<float> fileVertices(int count, int width, float (*value)(int, int),
                                 const std::function<float(int v, int c, float file)>& edit) {
     std::vector<float> out;
