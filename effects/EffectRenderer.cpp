@@ -5,6 +5,7 @@
 #include "effects/Effect.h"
 #include "effects/Emitter.h"
 #include "effects/EmitterRes.h"
+#include "effects/ModelBatches.h"
 #include "effects/QuadBatches.h"
 #include "effects/RibbonBatches.h"
 #include "engine/2d/GroupRenderNodeCommands.h"
@@ -28,11 +29,6 @@ void installEffectRecordHandlers() {
 }
 
 engine::ZQCommandBuffer* commandBuffer() { return engine::Director::getInstance()->getCommandBuffer(); }
-
-bool drawnWithBatch(int kind) {
-    return kind == CEmitter::kQuad || kind == CEmitter::kModel || kind == CEmitter::kRibbon ||
-           kind == CEmitter::kLine || kind == CEmitter::kRibbonJoin;
-}
 
 // Emitter types whose quads and lines flip their texture coordinates under the direction-camera scheme.
 bool flipsUV(int type) {
@@ -82,14 +78,14 @@ std::uint16_t BatchFlags(const EffectBatch& batch, std::uint16_t effectFlags) {
 }
 
 EffectBatch* EffectBatch::createForKind(int kind, CEffect* effect) {
-    if (!drawnWithBatch(kind)) return nullptr;
     EffectBatch* batch = nullptr;
     switch (kind) {
         case CEmitter::kQuad: batch = new QuadEmitterBatch(); break;
         case CEmitter::kLine: batch = new LineEmitterBatch(); break;
         case CEmitter::kRibbon: batch = new RibbonEmitterBatch(); break;
         case CEmitter::kRibbonJoin: batch = new RibbonEmitterJoinBatch(); break;
-        default: batch = new EffectBatch(); break;
+        case CEmitter::kModel: batch = new ModelEmitterBatch(); break;
+        default: return nullptr;
     }
     batch->kind = kind;
     batch->effect = effect;

@@ -160,7 +160,8 @@ Sprite3D* CModelEmitter::LoadModel(CModReader& mod) {
     engine::Configuration* config = engine::Configuration::getInstance();
     const bool syncLoad = config->isSyncLoad();
     config->setSyncLoad(false);
-    Sprite3D* model = Sprite3D::create();
+    // Constructed, not made by the empty create: that one stays not-ready and never draws.
+    auto* model = new Sprite3D();
     bool loaded = model->loadFromCache(path);
     if (!loaded) {
         auto nodes = std::make_unique<engine::NodeDatas>();
@@ -177,12 +178,12 @@ Sprite3D* CModelEmitter::LoadModel(CModReader& mod) {
     if (!loaded) {
         EFFECT_RES_ERROR(source::kEmitter, kInitFunction, path, engine::kResLoading,
                          "CModelEmitter::InitEffectUnit load file failed!");
+        model->release();
         return nullptr;
     }
     mod.DressModel(*model);
     const engine::Rect box = model->getBoundingBox();
     model->setContentSize(box.size);
-    model->retain();
     return model;
 }
 

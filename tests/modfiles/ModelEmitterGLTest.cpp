@@ -5,6 +5,7 @@
 #include "effects/Effect3D.h"
 #include "effects/EffectShaderCache.h"
 #include "effects/EmitterResKinds.h"
+#include "effects/ModelBatches.h"
 #include "effects/ModelEmitter.h"
 #include "engine/base/Configuration.h"
 #include "engine/renderer/ShaderCodeContainer.h"
@@ -260,6 +261,65 @@ TEST_F(ModelEmitter, SpriteCopiesNeedA3DSpriteParentAndTakeTheOverlayEffect) {
         EXPECT_EQ(model->getChildren().at(0)->getLocalZOrder(), -1) << "the overlay draws under the copy's own";
         node->removeFromParent();
     }
+}
+
+TEST_F(ModelEmitter, TheBatchDrawsTheModelsAtItsOrderAndHandsThemTheMaterial) {
+    const std::string png = writeSolidPng("red.png", 4, 4, 255, 0, 0);
+    writeModel("red.c3t", {nodeJsonList({nodeJson("box", {"a"})}), materialJson(textureJson(png, "DIFFUSE")), {"a"}, false, ""});
+    writeMod("red.mod", "red.c3t");
+    Eff3D::Effect3D* node = loadEffect("red.mod", {entry(kEmitLimit, "1 1"), entry(kLife, "5000 5000")});
+    ASSERT_NE(node, nullptr);
+    scene_->addChild(node);
+    node->updateEffect(1 / 60.0f);
+    Eff3D::CModelEmitter& emitter = emitterOf(node);
+    ASSERT_EQ(emitter.Models().size(), 1u);
+    const std::vector<Eff3D::EffectBatch*>& batches = node->renderer().batches();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_NE(dynamic_cast<Eff3D::ModelEmitterBatch*>(batches[0]), nullptr);
+    EXPECT_TRUE(near(frameAt(), 1, 0, 0)) << "the model drawn by the batch";
+    EXPECT_EQ(emitter.Models()[0]->getGlobalZOrder(), batches[0]->order) << "at the batch's place in the group";
+    EXPECT_FALSE(emitter.m_RenderFlagsDirty);
+
+    // A T-colour matrix sending red to green reaches the model through the batch.
+    auto* material = new Eff3D::EffectMaterial();
+    material->autorelease();
+    material->tColorEnabled = true;
+    material->tColorMatrix = Mat4();
+    material->tColorMatrix.m[0] = 0;
+    material->tColorMatrix.m[1] = 1;
+    material->tColorMatrix.m[5] = 0;
+    node->setMaterial(material);
+    node->updateEffect(1 / 60.0f);
+    EXPECT_TRUE(near(frameAt(), 0, 1, 0)) << "the material's T-colour on the model";
+    material->tColorEnabled = false;
+    node->renderer().markMaterialDirty();
+    node->updateEffect(1 / 60.0f);
+    EXPECT_TRUE(near(frameAt(), 1, 0, 0)) << "T-colour off removes the code";
+    ShaderCodeContainer::clearCache();
+    node->removeFromParent();
+}
+
+TEST_F(ModelEmitter, AnEntryOfAnotherKindInAModelBatchIsReportedAndSkipped) {
+    writeMod("unit.mod", "unit.c3t");
+    Eff3D::Effect3D* node = loadEffect("unit.mod", {entry(kEmitLimit, "1 1"), entry(kLife, "5000 5000")});
+    ASSERT_NE(node, nullptr);
+    EmitterRecord quad;
+    quad.type = 2;
+    quad.texture = writeSolidPng("white.png", 4, 4, 255, 255, 255);
+    std::ofstream(root_ + "quads.gfx") << Eff3D::gfx_fixtures::gfxText(7, Eff3D::gfx_fixtures::header7(), {quad});
+    Eff3D::Effect3D* quads = keep(Eff3D::Effect3D::createWithFile(root_ + "quads.gfx", false, false));
+    ASSERT_NE(quads, nullptr);
+    ASSERT_FALSE(quads->effect().m_Emitters.empty());
+    scene_->addChild(node);
+    node->updateEffect(1 / 60.0f);
+    Eff3D::EffectBatch& batch = *node->renderer().batches().at(0);
+    batch.emitters.insert(batch.emitters.begin(), quads->effect().m_Emitters[0]);
+    CapturedErrors errors;
+    runFrameAndWait();
+    EXPECT_GE(errors.count("ERROR: ModelEmitterBatch::draw invalid emt!"), 1) << errors.joined();
+    EXPECT_EQ(emitterOf(node).Models().at(0)->getGlobalZOrder(), batch.order) << "the model emitter after it still drew";
+    batch.emitters.erase(batch.emitters.begin());
+    node->removeFromParent();
 }
 
 }  // namespace
