@@ -1,6 +1,7 @@
 #include "bindings/MeshDataDict.h"
 
 #include "BindingTestHost.h"
+#include "MeshRecordFixtures.h"
 
 namespace engine::testing {
 namespace {
@@ -8,19 +9,6 @@ namespace {
 constexpr unsigned kGLClampToEdge = 0x812F;
 constexpr unsigned kGLMirroredRepeat = 0x8370;
 constexpr unsigned kGLRepeat = 0x2901;
-
-std::unique_ptr<NodeData> nodeRecord(const std::string& id, const std::vector<std::string>& parts = {}) {
-    auto node = std::make_unique<NodeData>();
-    node->id = id;
-    node->transform.m[12] = 4.0f;
-    for (const std::string& partId : parts) {
-        auto part = std::make_unique<ModelData>();
-        part->subMeshId = partId;
-        part->materialId = "m";
-        node->modelNodeDatas.push_back(std::move(part));
-    }
-    return node;
-}
 
 struct Records {
     NodeDatas nodes;
