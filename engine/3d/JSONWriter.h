@@ -56,11 +56,11 @@ public:
     void writeArray(const std::vector<uint32_t>& values, uint32_t lineLimit);
     void writeArray(const float* values, size_t count, uint32_t lineLimit = kDefaultLineLimitRequest);
 
-    // One array item per record, each on its own line.
-    template <typename Record>
-    void writeList(const std::vector<Record*>& records) {
+    // One array item per record (raw or owning pointers), each on its own line.
+    template <typename Records>
+    void writeList(const Records& records) {
         beginBlock(kArray, static_cast<int64_t>(records.size()), 0);
-        for (const ConstSerializable* record : records) record->serialize(*this);
+        for (const auto& record : records) static_cast<const ConstSerializable&>(*record).serialize(*this);
         endBlock();
     }
 
