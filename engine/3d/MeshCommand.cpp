@@ -22,10 +22,14 @@ constexpr dmath::Vec4 kWireColour{0, 0, 0, 1};
 
 MeshCommand::~MeshCommand() {
     freeOwnedPalette();
-    if (vao_) {
-        glApi().deleteVertexArrays(1, &vao_);
-        GL::bindVAO(0);
-    }
+    releaseVAO();
+}
+
+void MeshCommand::releaseVAO() {
+    if (!vao_) return;
+    glApi().deleteVertexArrays(1, &vao_);
+    vao_ = 0;
+    GL::bindVAO(0);
 }
 
 void MeshCommand::initCommon(float globalZ, const MeshDrawRange& range, const dmath::Mat4& modelView,

@@ -52,6 +52,8 @@ public:
     void copyMatrixPalette(const dmath::Vec4* palette);
     void setInstancing(GLuint matrixBuffer, int instanceCount, bool instanced, bool divisor);
     void setBoneOffsetBuffer(GLuint buffer) { boneOffsetBuffer_ = buffer; }
+    // The next draw builds its vertex array object again (new buffers or a new program).
+    void releaseVAO();
     void setWireframe(bool on) { wireframe_ = on; }
     // out becomes a 3D overlay copy drawing with the pass (this one's when null), no program state.
     void copyTo(MeshCommand& out, bool copyPalette, Pass* pass) const;

@@ -1,0 +1,202 @@
+#include "sprite3d/Sprite3DBatchNodeProxy.h"
+
+#include <cstring>
+
+#include "engine/3d/MeshCommand.h"
+#include "engine/3d/MeshProxy.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GlobalEffectParams.h"
+#include "engine/renderer/RenderQueues.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Texture2DProxy.h"
+#include "engine/renderer/VertexBuffer.h"
+#include "sprite3d/Sprite3DBatchShaders.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+void releaseHeld(T*& held) {
+    if (held) held->release();
+    held = nullptr;
+}
+
+void setFogUniforms(GLProgramState& state) {
+    const FogParams& fog = globalEffectParamsRT().fog;
+    state.setUniformVec3("u_fogColor", fog.colour[0], fog.colour[1], fog.colour[2]);
+    state.setUniformInt("u_fogEquation", fog.equation);
+    state.setUniformFloat("u_fogStart", fog.start);
+    state.setUniformFloat("u_fogEnd", fog.end);
+    state.setUniformFloat("u_fogDensity", fog.density);
+}
+
+}  // namespace
+
+Sprite3DBatchNodeProxy::Sprite3DBatchNodeProxy(Sprite3DBatchNode* owner) : ownerNode(owner) {}
+
+Sprite3DBatchNodeProxy::~Sprite3DBatchNodeProxy() {
+    releaseHeld(mainProgramState_);
+    releaseHeld(instanceMatrixBuffer_);
+    releaseHeld(boneOffsetBuffer_);
+    releaseHeld(settings_.specularTexture);
+    releaseMeshProxies();
+}
+
+void Sprite3DBatchNodeProxy::releaseMeshProxies() {
+    for (MeshProxy* mesh : meshProxies_) {
+        mesh->release();
+        mesh->release();
+    }
+    for (GLProgramState*& state : meshStates_) releaseHeld(state);
+    meshProxies_.clear();
+    meshStates_.clear();
+    commands_.clear();
+}
+
+void Sprite3DBatchNodeProxy::replaceBuffer(std::uint32_t kind, VertexBuffer* buffer) {
+    VertexBuffer*& slot = kind == 1 ? instanceMatrixBuffer_ : boneOffsetBuffer_;
+    releaseHeld(slot);
+    slot = buffer;
+    buffersChanged_ = true;
+}
+
+bool Sprite3DBatchNodeProxy::setPaletteRows(const std::uint8_t* matrices, std::uint32_t count) {
+    const std::uint64_t rows = 3 * std::uint64_t(count);
+    if (rows > kMaxPaletteRows) {
+        logError("ERROR: vertex uniform array size over UNIFORM_MAX_ARRAY");
+        return false;
+    }
+    if (rows != paletteRows_.size()) paletteRows_.assign(rows, dmath::Vec4{0, 0, 0, 0});
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float m[16];
+        std::memcpy(m, matrices + 64 * std::size_t(i), sizeof m);
+        for (int r = 0; r < 3; ++r) paletteRows_[3 * i + r] = {m[r], m[r + 4], m[r + 8], m[r + 12]};
+    }
+    return true;
+}
+
+void Sprite3DBatchNodeProxy::setMeshProxies(std::vector<MeshProxy*> meshes) {
+    for (MeshProxy* mesh : meshes) {
+        mesh->retain();
+        mesh->retain();
+    }
+    releaseMeshProxies();
+    meshProxies_ = std::move(meshes);
+    meshStates_.assign(meshProxies_.size(), nullptr);
+    for (std::size_t i = 0; i < meshProxies_.size(); ++i) commands_.push_back(std::make_unique<MeshCommand>());
+}
+
+void Sprite3DBatchNodeProxy::setLightMask(std::uint32_t mask) {
+    settings_.lightMask = mask;
+    markMainDirty();
+}
+
+void Sprite3DBatchNodeProxy::enableFog(bool on) {
+    settings_.fog = on;
+    markMainDirty();
+}
+
+void Sprite3DBatchNodeProxy::enableAlphaTest(bool on) {
+    settings_.alphaTest = on;
+    markMainDirty();
+}
+
+void Sprite3DBatchNodeProxy::enableSpecular(bool on, float intensity, float power, Texture2DProxy* texture) {
+    settings_.specular = on;
+    settings_.specularIntensity = intensity;
+    settings_.specularPower = power;
+    if (texture) texture->retain();
+    releaseHeld(settings_.specularTexture);
+    settings_.specularTexture = texture;
+    markMainDirty();
+}
+
+void Sprite3DBatchNodeProxy::setCastShadow(bool shadowMap, bool groundShadow, float height, std::int16_t offsetX,
+                                           std::int16_t offsetZ) {
+    settings_.castShadowMap = shadowMap;
+    settings_.castGroundShadow = groundShadow;
+    settings_.groundHeight = height;
+    settings_.shadowOffsetX = offsetX;
+    settings_.shadowOffsetZ = offsetZ;
+    shadowProgramsDirty_ = true;
+}
+
+void Sprite3DBatchNodeProxy::buildMainProgram(MeshProxy& mesh, std::uint32_t, bool) {
+    if (mainDirty_) {
+        releaseHeld(mainProgramState_);
+        for (GLProgramState*& state : meshStates_) releaseHeld(state);
+        mainDirty_ = false;
+    }
+    if (mainProgramState_) return;
+    std::string defines;
+    if (useInstancing) defines += "\n#define USE_DRAW_INSTANCE 1 \n";
+    if (animatedProxy) defines += "\n#define USE_ANIMATION 1 \n";
+    if (settings_.alphaTest) defines += "\n#define USE_ALPHA_TEST 1 \n";
+    if (settings_.fog) defines += "\n#define USE_FOG 1 \n";
+    const std::string vertex = defines + kBatchVertexSource;
+    const std::string fragment = defines + kBatchFragmentSource;
+    GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
+    if (!program) return;
+    mainProgramState_ = GLProgramState::create(program);
+    if (!mainProgramState_) return;
+    mainProgramState_->retain();
+    ++mainProgramBuilds_;
+    mesh.bindVertexAttribs(mainProgramState_);
+    if (settings_.fog) setFogUniforms(*mainProgramState_);
+}
+
+GLProgramState* Sprite3DBatchNodeProxy::programFor(std::size_t mesh) {
+    if (useInstancing) return mainProgramState_;
+    GLProgramState*& own = meshStates_[mesh];
+    if (!own && mainProgramState_) {
+        own = mainProgramState_->clone();
+        if (own) {
+            own->retain();
+            meshProxies_[mesh]->bindVertexAttribs(own);
+        }
+    }
+    return own;
+}
+
+void Sprite3DBatchNodeProxy::draw(const dmath::Mat4& modelView, std::uint32_t flags, int instanceCount,
+                                  const dmath::Vec4& colour, bool lightSetChanged, bool, std::uint32_t lightCounts) {
+    if (useInstancing && !instanceMatrixBuffer_) return;
+    for (std::size_t i = 0; i < meshProxies_.size(); ++i) {
+        MeshProxy& mesh = *meshProxies_[i];
+        // A mesh without its texture is left out; the others still draw.
+        Texture2DProxy* diffuse = mesh.getTextureProxy(MeshProxy::kUsageDiffuse);
+        if (!diffuse || !mesh.getMeshIndexDataProxy()) continue;
+        const bool skinned = mesh.hasVertexAttrib(kAttribBlendIndex);
+        if (!mainProgramState_ || lightSetChanged || mainDirty_)
+            buildMainProgram(mesh, lightCounts, mesh.hasVertexAttrib(kAttribNormal));
+        GLProgramState* state = programFor(i);
+        if (!state) continue;
+        MeshCommand& command = *commands_[i];
+        // The vertex array object holds the program's locations and the buffers' names.
+        if (lightSetChanged || buffersChanged_ || command.getGLProgramState() != state) command.releaseVAO();
+        if (useInstancing)
+            command.setInstancing(instanceMatrixBuffer_->getVBO(), instanceCount, true, true);
+        if (boneOffsetBuffer_) command.setBoneOffsetBuffer(boneOffsetBuffer_->getVBO());
+        StateBlock* block = mesh.getStateBlock();
+        block->setDepthTest(true);
+        block->setDepthWrite(true);
+        block->setCullFace(true);
+        const MeshDrawRange range = mesh.getDrawRange();
+        command.genMaterialID(diffuse->getName(), state, range.vertexBuffer, range.indexBuffer, GL_ONE,
+                              GL_ONE_MINUS_SRC_ALPHA);
+        command.init(globalZ, diffuse->getName(), state, block, range, modelView, flags);
+        command.setDisplayColor(colour);
+        command.setDepth(drawOrderKey);
+        if (animatedProxy && skinned && !paletteRows_.empty()) {
+            command.setMatrixPaletteSize(getPaletteRowCount());
+            command.setMatrixPalette(paletteRows_.data());
+        }
+        RenderQueues::getInstance()->addCommand(&command);
+    }
+    buffersChanged_ = false;
+}
+
+}  // namespace engine
