@@ -2,6 +2,7 @@
 
 #include "bindings/ActionBindings.h"
 #include "bindings/AppViewBindings.h"
+#include "bindings/CaptureFrameSprite3DBindings.h"
 #include "bindings/ChatWndBindings.h"
 #include "bindings/ComponentBindings.h"
 #include "bindings/ControllerBindings.h"
@@ -103,6 +104,7 @@ void registerBindingTypes() {
     defineMaterialObjType();
     defineSprite3DType();
     defineSortSprite3DType();
+    defineCaptureFrameSprite3DType();
     defineEditableSprite3DType();
     defineSkyboxTypes();
     defineLightTypes();

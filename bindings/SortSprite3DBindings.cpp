@@ -19,16 +19,7 @@ namespace {
 using S = Methods<SortSprite3D, "SortSprite3D">;
 
 SortSprite3D* createSprite(PyObject* args, PyObject* kwargs) {
-    const char* file = "";
-    int pixelFormat = -1;
-    if (!parseArgs(args, kwargs, "|si", {"filename", "pixelFormat"}, &file, &pixelFormat)) {
-        reportParseFailure("SortSprite3D");
-        return nullptr;
-    }
-    if (!*file) return SortSprite3D::create();
-    SortSprite3D* sprite = withPixelFormat(pixelFormat, [&] { return SortSprite3D::create(file); });
-    if (!sprite) reportParseFailure("SortSprite3D");
-    return sprite;
+    return createSprite3DOfType<SortSprite3D>(args, kwargs, "SortSprite3D");
 }
 
 PyObject* initWithFile(SortSprite3D& sprite, PyObject* args, PyObject* kwargs) {

@@ -3,6 +3,8 @@
 // own methods come before the Node set.
 #include <functional>
 
+#include "bindings/BindingFrame.h"
+#include "bindings/SpriteBindings.h"
 #include "script/PythonApi.h"
 
 namespace engine::bindings {
@@ -12,6 +14,22 @@ extern PyTypeObject CSprite3DType;
 void defineSprite3DType();
 // The Sprite3D methods every 3D sprite type carries after its own, before the Node set.
 const PyMethodDef* sprite3DSet();
+
+// The creation of a 3D sprite type's initialiser: "|si" filename, pixelFormat; an empty name
+// makes an empty sprite. A failed parse or a file that does not load is reported with the label.
+template <class T>
+T* createSprite3DOfType(PyObject* args, PyObject* kwargs, const char* label) {
+    const char* file = "";
+    int pixelFormat = -1;
+    if (!parseArgs(args, kwargs, "|si", {"filename", "pixelFormat"}, &file, &pixelFormat)) {
+        reportParseFailure(label);
+        return nullptr;
+    }
+    if (!*file) return T::create();
+    T* sprite = withPixelFormat(pixelFormat, [&] { return T::create(file); });
+    if (!sprite) reportParseFailure(label);
+    return sprite;
+}
 
 // A script callable called with (code, param): nothing once a bound method's instance is gone.
 std::function<void(int)> codeCallback(PyObject* callback, PyObject* param);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/DirectorMath.h"
 #include "engine/base/Ref.h"
+#include "engine/kit/Math.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ public:
     // One entry per name, with no frames yet.
     explicit BonesMatsData(const std::vector<std::string>& boneNames);
 
-    using Frames = std::vector<std::unique_ptr<dmath::Mat4>>;
+    using Frames = std::vector<std::unique_ptr<Mat4>>;
     std::map<std::string, Frames> bones;
     bool captured = false;
     int frameCount = 0;

@@ -305,6 +305,8 @@ protected:
     void resetBeforeLoad();
     void releaseContents();
     void setModelPath(const std::string& path) { modelPath_ = path; }
+    // The bones stay as they are at the next visit and draw.
+    void clearSkeletonDirty() { skeletonDirty_ = false; }
     bool usesFileAABB() const { return useFileAABB_; }
     const AABB& fileAABB() const { return fileAABB_; }
     // A new cache entry of the records and this sprite's vertex datas; the stored one stays.

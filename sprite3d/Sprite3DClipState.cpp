@@ -249,7 +249,7 @@ void Sprite3DClipState::setAnimQuality(int quality) {
 
 void Sprite3DClipState::goToAnimTime(float seconds) {
     if (state_ == kIdle) return;
-    time_ = playDuration_ > 0 ? seconds / playDuration_ : 0;
+    time_ = getTiming().timeAt(seconds);
     if (state_ == kFading) {
         transitionElapsed_ = 0;
         snapshot_.clear();

@@ -100,6 +100,14 @@ public:
     // 1 nearest, 2 linear with slerped rotations, 3 linear or nearest; 0 stops applying curves.
     void setAnimQuality(int quality);
     float getAnimOriginalInterval() const { return duration_; }
+    // What fixes the clip fraction shown at a time, so that a copy can sample the clip elsewhere.
+    struct Timing {
+        float startFrac = 0, rangeFrac = 1, playDuration = 0;
+        bool reverse = false;
+        float timeAt(float seconds) const { return playDuration > 0 ? seconds / playDuration : 0; }
+        float fractionAtTime(float time) const { return startFrac + (reverse ? rangeFrac - time : time); }
+    };
+    Timing getTiming() const { return {startFrac_, rangeFrac_, playDuration_, reverse_}; }
     // Clip seconds into the range.
     float getCurAnimTime() const { return duration_ * time_; }
     // seconds: frame time at the current speed.
@@ -140,6 +148,7 @@ public:
     EvaluateType getRotateEvaluate() const { return rotateEval_; }
     EvaluateType getScaleEvaluate() const { return scaleEval_; }
     std::size_t getBoneBindingCount() const { return boneBindings_.size(); }
+    const RetainedKeyMap<Bone3D, const Animation3D::Curve*>& getBoneBindings() const { return boneBindings_; }
     std::size_t getNodeBindingCount() const { return nodeBindings_.size(); }
     const RetainedKeyMap<Bone3D, ClipPose>& getSnapshot() const { return snapshot_; }
     // The tag of the cross-faded pose's contributions.
@@ -158,7 +167,7 @@ private:
     void keepBindingsCurrent();
     void remapSnapshot(Skeleton3D* skeleton);
     ClipPose evaluatePose(const Animation3D::Curve& curve, float fraction) const;
-    float sampleFraction() const { return startFrac_ + (reverse_ ? rangeFrac_ - time_ : time_); }
+    float sampleFraction() const { return getTiming().fractionAtTime(time_); }
     void fadeSnapshot();
     void updatePlayDuration();
     void copyTimingFrom(const Sprite3DClipState& other);
