@@ -18,6 +18,9 @@ public:
     int m_DepthCompare = 0;  // 8: always (no depth test)
     int m_CullMode = 0;      // 1 none, 2 front, others back
     int m_BlendEquation = 0; // 0 add, 1 subtract, 2 reverse subtract, 3 min, 4 max
+    // Non-zero: a 3D sprite taking the style alpha-tests all its meshes. The style files hold no
+    // such value, so only styles entered in code ask for it.
+    int m_AlphaTest = 0;
 
     // Fills the style from the file at a resolved path; false (reported) when it gave no text.
     bool Load(const std::string& path);

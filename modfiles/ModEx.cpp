@@ -208,16 +208,16 @@ void ZQModEx::stepAnim(float dt) {
     for (ZQModExTimedEffect& timed : timedEffects_)
         if (timed.effect->isEnabled()) timed.effect->updateEffect(dt);
     update(dt);
-    if (paused_)
-        for (Mesh* mesh : meshesOf(sprite(), {})) mesh->setUVAnimationTime(totalTime_, false);
+    Sprite3D* target = sprite();
+    if (paused_ && target) target->setMeshesUVAnimationTime(totalTime_, false);
 }
 
 void ZQModEx::reset() {
     totalTime_ = 0;
     for (ZQModExTimedEffect& timed : timedEffects_)
         if (timed.startTime > 0) timed.effect->setEnabled(false, false);
-    if (paused_)
-        for (Mesh* mesh : meshesOf(sprite(), {})) mesh->setUVAnimationTime(0, true);
+    Sprite3D* target = sprite();
+    if (paused_ && target) target->setMeshesUVAnimationTime(0, true);
 }
 
 std::vector<Eff3D::Effect3D*> ZQModEx::getEffect3DList() const {

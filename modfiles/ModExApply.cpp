@@ -89,6 +89,7 @@ void ZQModEx::apply(Sprite3D* target) {
     addEffects(*target, rootEffects_, version);
     addEffects(*target, boneEffects_, version);
     addLayers(*target);
+    target->setMeshesModExtraUVEnabled(true);
     if (paused_) {
         if (scheduler_) scheduler_->pauseTarget(this);
         for (ZQModExTimedEffect& timed : timedEffects_) timed.effect->setPause(true, true);

@@ -75,6 +75,14 @@ void Sprite3D::setModExtension(Ref* extension) {
     modExtension_ = extension;
 }
 
+void Sprite3D::setMeshesUVAnimationTime(float time, bool reset) {
+    for (Mesh* mesh : selectMeshes("")) mesh->setUVAnimationTime(time, reset);
+}
+
+void Sprite3D::setMeshesModExtraUVEnabled(bool enabled) {
+    for (Mesh* mesh : selectMeshes("")) mesh->setModExtraUVEnabled(enabled);
+}
+
 void Sprite3D::pauseAnim() {
     if (actionManager_) actionManager_->pauseTarget(this);
     unscheduleUpdate();

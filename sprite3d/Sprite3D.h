@@ -203,6 +203,11 @@ public:
     // The extension of the last mod applied with extension data (retained; null clears it).
     void setModExtension(Ref* extension);
     Ref* getModExtension() const { return modExtension_; }
+    // Every mesh of the owned tree: with reset both UV clock targets become time, without it the
+    // target only rises to it.
+    void setMeshesUVAnimationTime(float time, bool reset);
+    // Every mesh of the owned tree carries the mod extension's second UV layer, or not.
+    void setMeshesModExtraUVEnabled(bool enabled);
 
     // --- per-mesh switches: the meshes of that name (every one for the empty name) of the
     // sprite and its owned child sprites, never those under attach nodes ---
@@ -245,6 +250,11 @@ public:
     // On: the meshes receive the first shadow map whose light shares a bit with lightFlag. Off:
     // they stop; the sprite stays marked while another of its meshes still receives.
     void setReceiveShadow(bool receive, const std::string& meshName, std::uint32_t lightFlag);
+    // The receiving half of setReceiveShadow.
+    void addShadowReceiverMeshes(const std::string& meshName, std::uint32_t lightFlag);
+    // The meshes of that name cast into the shadow maps and the sprite registers as a caster,
+    // while a shadow map's light lives; nothing otherwise.
+    void addShadowCasterMeshes(const std::string& meshName);
     // True when a mesh outside the name still receives a shadow map.
     bool removeShadowReceiverMeshes(const std::string& meshName);
 

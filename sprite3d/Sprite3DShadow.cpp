@@ -83,12 +83,28 @@ void Sprite3D::setReceiveShadow(bool receive, const std::string& meshName, std::
         if (!removeShadowReceiverMeshes(meshName)) receiveShadow_ = false;
         return;
     }
+    addShadowReceiverMeshes(meshName, lightFlag);
+}
+
+void Sprite3D::addShadowReceiverMeshes(const std::string& meshName, std::uint32_t lightFlag) {
+    ShadowRegistry* registry = shadowRegistry();
+    if (!registry) return;
     ShadowTexture* map = registry->findShadowMapFor(lightFlag);
     for (Mesh* mesh : selectMeshes(meshName)) {
         registry->addShadowReceiver(mesh, lightFlag);
         if (map) mesh->setShadowLightIfUnset(map);
     }
     receiveShadow_ = true;
+}
+
+void Sprite3D::addShadowCasterMeshes(const std::string& meshName) {
+    ShadowRegistry* registry = shadowRegistry();
+    if (!registry || !registry->firstLiveShadowMap()) return;
+    for (Mesh* mesh : selectMeshes(meshName)) mesh->setCastShadow(true);
+    if (castShadow_) return;
+    castShadow_ = true;
+    registry->addShadowCaster(this);
+    setCameraMask(getCameraMask(), true);  // the override follows castShadow_
 }
 
 bool Sprite3D::removeShadowReceiverMeshes(const std::string& meshName) {

@@ -93,9 +93,18 @@ public:
         if (GlobalEffectManager* manager = g_instance) manager->removeShadowReceiver(receiver);
     }
     ShadowTexture* findShadowMapFor(std::uint32_t lightFlag) const override {
+        return firstLiveMap([lightFlag](const BaseLight& light) { return (light.getLightFlag() & lightFlag) != 0; });
+    }
+    ShadowTexture* firstLiveShadowMap() const override {
+        return firstLiveMap([](const BaseLight&) { return true; });
+    }
+
+private:
+    template <class Test>
+    static ShadowTexture* firstLiveMap(Test test) {
         for (ShadowTexture* map : GlobalEffectManager::getInstance()->getShadowTextures()) {
             const BaseLight* light = map->getLight();
-            if (light && !light->isPendingDelete() && (light->getLightFlag() & lightFlag)) return map;
+            if (light && !light->isPendingDelete() && test(*light)) return map;
         }
         return nullptr;
     }

@@ -136,8 +136,11 @@ public:
                            const Vec2& repeat);
     void enableMaskUVAnimation(bool on, const Vec2& speed, Texture2D* colour, Texture2D* mask, int uvSpace,
                                float uvBlend, const Vec2& loopLimits, const Vec2& offset, const Vec2& repeat);
+    // The UV clock is made when missing.
     void setUVAnimationTime(float time, bool reset);
     void setUVAnimationManual(bool on);
+    // The mesh draws the mod extension's second UV layer (its shader code is installed apart).
+    void setModExtraUVEnabled(bool on);
     void setHSL(bool on, int hue, int saturation, int lightness, bool variant2D);
     // An intensity or power below 0 takes the mesh's default.
     void enableSpecular(bool on, float intensity, float power, Texture2D* texture);

@@ -94,6 +94,10 @@ void Mesh::setUVAnimationManual(bool on) {
     post([twin = proxy_, on] { twin->setUVAnimationManual(on); });
 }
 
+void Mesh::setModExtraUVEnabled(bool on) {
+    post([twin = proxy_, on] { twin->setModExtraUVEnabled(on); });
+}
+
 void Mesh::setHSL(bool on, int hue, int saturation, int lightness, bool variant2D) {
     post([twin = proxy_, on, hue, saturation, lightness, variant2D] {
         twin->setHSL(on, hue, saturation, lightness, variant2D);

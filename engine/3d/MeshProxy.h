@@ -121,6 +121,7 @@ public:
     // With reset both targets become the time; else the target only rises.
     void setUVAnimationTime(float time, bool reset);
     void setUVAnimationManual(bool on);
+    void setModExtraUVEnabled(bool on);
     void setHSL(bool on, int hue, int saturation, int lightness, bool variant2D);
     void enableSpecular(bool on, float intensity, float power, Texture2DProxy* texture);
     void enableEnvTex(bool on, Texture2DProxy* reflection);

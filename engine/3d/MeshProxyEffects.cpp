@@ -205,13 +205,14 @@ void MeshProxy::enableMaskUVAnimation(bool on, const Vec2& speed, Texture2DProxy
 }
 
 void MeshProxy::setUVAnimationTime(float time, bool reset) {
-    ZqEffect* zq = effectSettings_ ? effectSettings_->zq.get() : nullptr;
-    if (!zq) return;
+    ZqEffect* zq = ensureEffectSettings()->ensureZqEffect();
     if (reset) zq->timeTarget = zq->lastTarget = time;
     else if (time > zq->timeTarget) zq->timeTarget = time;
 }
 
 void MeshProxy::setUVAnimationManual(bool on) { ensureEffectSettings()->ensureZqEffect()->manualTime = on; }
+
+void MeshProxy::setModExtraUVEnabled(bool on) { ensureEffectSettings()->ensureZqEffect()->modExtraUV = on; }
 
 void MeshProxy::setHSL(bool on, int hue, int saturation, int lightness, bool variant2D) {
     if (!on) {

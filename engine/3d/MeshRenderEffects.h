@@ -75,6 +75,7 @@ struct ZqEffect : MeshEffectPassSettings {
     Pass* pass;  // owned
     bool ownBlend = false;
     bool manualTime = false;
+    bool modExtraUV = false;  // the mod extension's second layer is on
     GLenum blendSrc = GL_ONE;
     GLenum blendDst = GL_ZERO;
     Vec2 uvSpeed{0, 0};

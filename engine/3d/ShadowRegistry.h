@@ -37,6 +37,8 @@ public:
     virtual void removeShadowReceiver(ShadowReceiver* receiver) = 0;
     // The first shadow map, in registration order, whose light lives and shares a flag bit.
     virtual ShadowTexture* findShadowMapFor(std::uint32_t lightFlag) const = 0;
+    // The first shadow map, in registration order, whose light lives.
+    virtual ShadowTexture* firstLiveShadowMap() const = 0;
 };
 
 // Null uninstalls. The caller keeps the registry alive.

@@ -1,12 +1,16 @@
 // The mod extension on a 3D sprite: its section read from mod files, the timed effects' schedule
 // while paused and stepped, and the second UV layers as the frame shows them.
 #include <fstream>
+#include <optional>
+#include <tuple>
 
 #include "effects/Effect3D.h"
 #include "effects/EffectShaderCache.h"
 #include "engine/2d/DefaultExtTexture.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/Mesh.h"
+#include "engine/3d/MeshProxy.h"
+#include "engine/3d/MeshRenderEffects.h"
 #include "engine/base/HashResName.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/ShaderCodeContainer.h"
@@ -58,6 +62,17 @@ protected:
         Sprite3DTest::TearDown();
     }
     ZQModEx* extension() { return extensions_.emplace_back(new ZQModEx()); }
+    // The mesh twin's UV clock after the next frame: manual, time target, time, second layer on;
+    // none without a UV record.
+    std::optional<std::tuple<bool, float, float, bool>> uvClockOf(Mesh* mesh) {
+        runFrameAndWait();
+        return onTwin(mesh, [](MeshProxy& twin) -> std::optional<std::tuple<bool, float, float, bool>> {
+            const MeshRenderEffects* effects = twin.getEffectSettings();
+            const ZqEffect* zq = effects ? effects->zq.get() : nullptr;
+            if (!zq) return std::nullopt;
+            return std::tuple{zq->manualTime, zq->timeTarget, zq->time, zq->modExtraUV};
+        });
+    }
     std::string writeMod(const std::string& name, const std::string& text) {
         const std::string path = test3d::tempFolder() + "/" + name;
         std::ofstream(path) << text;
@@ -198,6 +213,9 @@ TEST_F(ModExTest, TimedEffectsFollowTheExtensionClockWhenStepped) {
         return on;
     };
     EXPECT_EQ(states(), (std::vector<bool>{false, true, false}));
+    Mesh* mesh = sprite->getMeshByName("m");
+    using Clock = std::tuple<bool, float, float, bool>;
+    EXPECT_EQ(uvClockOf(mesh), Clock(true, 0, 0, true)) << "paused: manual time; applied: the second layer";
     for (int frame = 0; frame < 3; ++frame) runFrameAndWait();
     EXPECT_FLOAT_EQ(ex->getTotalTime(), 0) << "the paused entry does not run";
     struct Step {
@@ -212,8 +230,10 @@ TEST_F(ModExTest, TimedEffectsFollowTheExtensionClockWhenStepped) {
         EXPECT_FLOAT_EQ(ex->getTotalTime(), total);
         EXPECT_EQ(states(), step.on) << total;
         EXPECT_TRUE(unlisted->isEnabled()) << total;
+        EXPECT_EQ(uvClockOf(mesh), Clock(true, total, total, true)) << "the clock follows the total time";
     }
     ex->reset();
+    EXPECT_EQ(uvClockOf(mesh), Clock(true, 0, total, true)) << "reset while paused: the targets, not the time";
     EXPECT_FLOAT_EQ(ex->getTotalTime(), 0);
     EXPECT_EQ(states(), (std::vector<bool>{false, true, false})) << "reset turns off what starts later";
     EXPECT_TRUE(unlisted->isEnabled());

@@ -1,5 +1,9 @@
 // Pee materials put on the meshes of 3D sprites: the edge effect in pixels, materials shared
 // along the meshes of one name, UV animation speeds, diffuse wraps and the animation textures.
+#include <map>
+
+#include "effects/RenderStyle.h"
+#include "engine/3d/Light3D.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshProxy.h"
@@ -12,7 +16,7 @@
 #include "modfiles/PeeReader.h"
 #include "tests/modfiles/ModFixtures.h"
 #include "tests/modfiles/SquareSprite.h"
-#include "tests/sprite3d/Sprite3DFixtures.h"
+#include "tests/sprite3d/HeroShadowFixtures.h"
 #include "tests/support/CapturedErrors.h"
 #include "utils/TextTokenReader.h"
 
@@ -21,6 +25,12 @@ namespace {
 
 using mod_fixtures::k;
 namespace pee = pee_keys;
+
+struct Road {
+    const char* name;
+    bool (*apply)(Sprite3D&, const CPeeReader&, const std::string&, bool);
+};
+constexpr Road kSpriteRoad{"sprite", applyPeeInternal}, kReaderRoad{"reader", applyPeeCastingShadows};
 
 // A keyed block of mesh name with the attributes (their count is counted here).
 CPeeReader* peeOf(const std::string& name, const std::vector<std::string>& attributes) {
@@ -32,15 +42,23 @@ CPeeReader* peeOf(const std::string& name, const std::vector<std::string>& attri
     return reader;
 }
 
-class PeeApply : public Sprite3DTest {
+// A fixture whose pee blocks are released after its test.
+template <class Base>
+class WithPees : public Base {
 protected:
     void TearDown() override {
         for (CPeeReader* reader : pees_) reader->release();
-        Sprite3DTest::TearDown();
+        Base::TearDown();
     }
     CPeeReader& make(const std::string& name, const std::vector<std::string>& attributes) {
         return *pees_.emplace_back(peeOf(name, attributes));
     }
+
+    std::vector<CPeeReader*> pees_;
+};
+
+class PeeApply : public WithPees<Sprite3DTest> {
+protected:
     Sprite3D* square(const std::string& name, const std::vector<float>& normal, Texture2D* texture) {
         return show(keep(squareSprite(name, normal, texture)));
     }
@@ -53,8 +71,6 @@ protected:
         });
         return speed;
     }
-
-    std::vector<CPeeReader*> pees_;
 };
 
 // Base colour red, rim colour green, power 2: facing the eye shows the base, turned away the rim,
@@ -94,34 +110,40 @@ TEST_F(PeeApply, EdgeEffectNeedsNormals) {
     EXPECT_TRUE(near(frameAt(), 0, 0, 1)) << "drawn with its texture";
 }
 
-// Meshes of one name in turn: [none, none] share one new material; [own, none, own] — the first
-// own material is set up and lent to the next mesh, the last keeps its own untouched.
-TEST_F(PeeApply, OnlyTheFirstMaterialMetIsSetUp) {
+// Three meshes of one name, each with material A, B or none (-). The first material met is set
+// up (a new one, N, when the first mesh has none); meshes without one borrow the first configured
+// material on the sprite's road and the last met on the reader's; own materials stay.
+TEST_F(PeeApply, OnlyTheFirstMaterialMetIsSetUpAndEachRoadLendsItsOwn) {
     Sprite3D* sprite = load(writeModel("three.c3t", {nodeJsonList({nodeJson("a", {"a", "b", "c"})}), materialJson(""),
                                                      {"a", "b", "c"}}));
     ASSERT_NE(sprite, nullptr);
     std::vector<Mesh*> meshes;
     Sprite3D::getMeshArrayByName(sprite, "a", meshes, false);
     ASSERT_EQ(meshes.size(), 3u);
-    for (Mesh* mesh : meshes) mesh->setMaterialObj(nullptr);
-    auto* first = keep(new MaterialObj());
-    auto* last = keep(new MaterialObj());
-    first->release(), last->release();
-    meshes[0]->setMaterialObj(first);
-    meshes[2]->setMaterialObj(last);
-    applyPeeToMeshes(make("a", {}), meshes, false);
-    EXPECT_EQ(meshes[0]->getMaterialObj(), first);
-    EXPECT_EQ(meshes[1]->getMaterialObj(), first);
-    EXPECT_EQ(meshes[2]->getMaterialObj(), last);
-    EXPECT_EQ(first->getParams().forceDepthWrite, 1);
-    EXPECT_EQ(last->getParams().forceDepthWrite, 0);
-
-    std::vector<Mesh*> bare{meshes[1], meshes[2]};
-    for (Mesh* mesh : bare) mesh->setMaterialObj(nullptr);
-    applyPeeToMeshes(make("a", {}), bare, false);
-    ASSERT_NE(bare[0]->getMaterialObj(), nullptr);
-    EXPECT_EQ(bare[1]->getMaterialObj(), bare[0]->getMaterialObj());
-    EXPECT_EQ(bare[0]->getMaterialObj()->getParams().forceDepthWrite, 1);
+    struct Case {
+        Road road;
+        const char* given;
+        const char* wanted;
+    } cases[] = {
+        {kSpriteRoad, "A-B", "AAB"}, {kSpriteRoad, "AB-", "ABA"}, {kSpriteRoad, "-B-", "NBN"},
+        {kSpriteRoad, "---", "NNN"}, {kReaderRoad, "A-B", "AAB"}, {kReaderRoad, "AB-", "ABB"},
+        {kReaderRoad, "-B-", "NBB"}, {kReaderRoad, "---", "NNN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road.name) + " " + c.given);
+        std::map<char, MaterialObj*> materials{{'-', nullptr}};
+        for (char name : {'A', 'B'}) {
+            materials[name] = keep(new MaterialObj());
+            materials[name]->release();
+        }
+        for (int i = 0; i < 3; ++i) meshes[i]->setMaterialObj(materials[c.given[i]]);
+        ASSERT_TRUE(c.road.apply(*sprite, make("a", {}), "a.pee", false));
+        materials['N'] = c.given[0] == '-' ? meshes[0]->getMaterialObj() : nullptr;
+        ASSERT_NE(meshes[0]->getMaterialObj(), nullptr);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(meshes[i]->getMaterialObj(), materials[c.wanted[i]]) << "mesh " << i;
+        EXPECT_EQ(meshes[0]->getMaterialObj()->getParams().forceDepthWrite, 1) << "the first is set up";
+        if (std::string(c.given).find('B') != std::string::npos) EXPECT_EQ(materials['B']->getParams().forceDepthWrite, 0) << "B stays as it was";
+    }
 }
 
 TEST_F(PeeApply, UVSpeedFollowsTheScaleAndTheReverseFlag) {
@@ -214,6 +236,119 @@ TEST_F(PeeApply, AnimationTexturesRepeatWithStraightAlpha) {
     EXPECT_EQ(material.GetUVAniColorTex(), nullptr);
     material.uvAniMaskTexture.clear();
     EXPECT_EQ(material.GetUVAniMaskTex(), nullptr);
+}
+
+// The roads on the hero: owned meshes hero, arm and cape, and the weapon's arm on an attach node.
+class PeeRoadOnHero : public WithPees<HeroShadowTest> {
+protected:
+    // Per mesh (hero, arm, cape, the weapon's arm): whether its twin draws into the shadow maps.
+    std::vector<bool> castingTwins() {
+        runFrameAndWait();
+        std::vector<bool> out;
+        for (Mesh* mesh : all()) out.push_back(onTwin(mesh, [](MeshProxy& twin) { return twin.getShadowMeshCommand() != nullptr; }));
+        return out;
+    }
+    std::vector<bool> receiving() {
+        std::vector<bool> out;
+        for (const Mesh* mesh : all()) out.push_back(mesh->getShadowLight() != nullptr);
+        return out;
+    }
+};
+
+// The pee's shadow switch: the sprite's meshes of its name receive the first live map (of two),
+// with that light's flag; on the reader's road they cast and the sprite registers with the caster bit. No
+// live map: neither road does anything.
+TEST_F(PeeRoadOnHero, TheShadowSwitchReceivesOnTheSpritesRoadAndCastsOnTheReaders) {
+    const std::vector<bool> none(4, false), armOnly{false, true, false, false};
+    struct Case {
+        Road road;
+        bool liveMap;
+        std::vector<bool> receives, casts;
+        bool caster;
+    } cases[] = {
+        {kSpriteRoad, true, armOnly, none, false},
+        {kReaderRoad, true, none, armOnly, true},
+        {kSpriteRoad, false, none, none, false},
+        {kReaderRoad, false, none, none, false},
+    };
+    auto* light = keep(DirectionLight::create({0, -1, -1}, Color3B(255, 255, 255)));
+    light->setLightFlag(4);
+    auto* later = keep(DirectionLight::create({0, -1, 0}, Color3B(255, 255, 255)));
+    later->setLightFlag(8);
+    scene_->addChild(light);
+    scene_->addChild(later);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road.name) + (c.liveMap ? " with live maps" : " without"));
+        if (c.liveMap) {
+            ASSERT_NE(manager_->addShadowLight(light), nullptr);
+            ASSERT_NE(manager_->addShadowLight(later), nullptr);
+        }
+        ASSERT_TRUE(c.road.apply(*hero_, make("arm", {k(pee::kCastShadow)}), "arm.pee", false));
+        EXPECT_EQ(receiving(), c.receives);
+        EXPECT_EQ(hero_->isReceiveShadow(), c.receives[1]);
+        if (c.receives[1]) {
+            EXPECT_EQ(owned()[1]->getShadowLight(), manager_->findShadowTexture(light));
+            ASSERT_EQ(manager_->getReceivers().size(), 1u);
+            EXPECT_EQ(manager_->getReceivers()[0].second, 4u);
+        }
+        EXPECT_EQ(castingTwins(), c.casts);
+        EXPECT_EQ(hero_->isCastShadowMap(), c.caster);
+        EXPECT_EQ((hero_->getCameraMask() & Sprite3D::kShadowCasterCameraBit) != 0, c.caster);
+        EXPECT_EQ(manager_->getCasters().size(), c.caster ? 1u : 0u);
+        hero_->setReceiveShadow(false, "", 0);
+        hero_->setCastShadow(false);
+        manager_->reset();
+    }
+}
+
+// A transparent style that culls front faces and asks for alpha test, and a plain one that culls
+// nothing. Only the sprite's road alpha-tests, over the whole owned tree, and gives the named
+// meshes' effect pass the style's blend.
+TEST_F(PeeRoadOnHero, RenderStylesOnEachRoad) {
+    auto style = [](int transparent, int cullMode, int alphaTest) {
+        auto made = std::make_unique<Eff3D::CRenderStyleRes>();
+        made->m_Transparent = transparent, made->m_SrcBlend = 5, made->m_DestBlend = 6;
+        made->m_CullMode = cullMode, made->m_AlphaTest = alphaTest;
+        return made;
+    };
+    Eff3D::CRenderStyleMgr::getInstance()->AddRenderStyle("pee_alpha_front", style(1, 2, 1));
+    Eff3D::CRenderStyleMgr::getInstance()->AddRenderStyle("pee_plain", style(0, 1, 0));
+    struct Case {
+        Road road;
+        const char* style;
+        std::vector<bool> alphaTested;
+        bool transparent, culled, ownBlend;
+    } cases[] = {
+        {kReaderRoad, "pee_alpha_front", {false, false, false, false}, true, true, false},
+        {kSpriteRoad, "pee_plain", {false, false, false, false}, false, false, false},
+        {kReaderRoad, "pee_plain", {false, false, false, false}, false, false, false},
+        // Last: the twin keeps an effect blend once given.
+        {kSpriteRoad, "pee_alpha_front", {true, true, true, false}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road.name) + " " + c.style);
+        for (Mesh* mesh : all()) mesh->setMaterialObj(nullptr);
+        ASSERT_TRUE(c.road.apply(*hero_, make("arm", {k(pee::kRenderStyle) + c.style}), "arm.pee", false));
+        std::vector<bool> alphaTested;
+        for (const Mesh* mesh : all()) alphaTested.push_back(params(mesh).alphaTest != 0);
+        EXPECT_EQ(alphaTested, c.alphaTested);
+        Mesh* arm = owned()[1];
+        EXPECT_EQ(arm->isTransparent(), c.transparent);
+        EXPECT_FALSE(owned()[0]->isTransparent()) << "only the named meshes take the style";
+        EXPECT_EQ(params(arm).cullFaceEnabled != 0, c.culled);
+        if (c.culled) EXPECT_EQ(params(arm).cullFaceMode, MaterialParamData::kGlFront);
+        runFrameAndWait();
+        using Blend = std::pair<GLenum, GLenum>;
+        const Blend blend = onTwin(arm, [](MeshProxy& twin) {
+            const MeshRenderEffects* effects = twin.getEffectSettings();
+            const ZqEffect* zq = effects ? effects->zq.get() : nullptr;
+            return zq && zq->ownBlend ? Blend(zq->blendSrc, zq->blendDst) : Blend();
+        });
+        const Blend wanted = c.ownBlend ? Blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) : Blend();
+        EXPECT_EQ(blend, wanted);
+        for (Mesh* mesh : all()) mesh->setMaterialObj(nullptr);
+        runFrameAndWait();
+    }
 }
 
 }  // namespace

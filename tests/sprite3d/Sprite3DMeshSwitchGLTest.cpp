@@ -2,6 +2,8 @@
 // sprites on attach nodes, except for the overlay) and what each switch leaves in the meshes'
 // materials and twins.
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/MeshRenderEffects.h"
@@ -136,6 +138,36 @@ TEST_F(Sprite3DMeshSwitchTest, TheOverlayReachesAttachedSpritesAndItsParametersO
     hero_->enableOverlayTechnique(nullptr);
     frameAt();
     for (Mesh* mesh : all()) EXPECT_FALSE(overlaid(mesh).first) << mesh->getName();
+}
+
+// The mod extension's UV clock targets and second-layer switch reach every owned twin, which makes
+// its UV record when missing; the attached weapon gets none.
+TEST_F(Sprite3DMeshSwitchTest, UVClockTargetsAndTheSecondLayerReachTheOwnedTwins) {
+    using Clock = std::tuple<float, float, bool>;  // time target, last target, second layer
+    auto clockOf = [this](Mesh* mesh) {
+        return onTwin(mesh, [](MeshProxy& twin) -> std::optional<Clock> {
+            const MeshRenderEffects* effects = twin.getEffectSettings();
+            const ZqEffect* zq = effects ? effects->zq.get() : nullptr;
+            if (!zq) return std::nullopt;
+            return Clock{zq->timeTarget, zq->lastTarget, zq->modExtraUV};
+        });
+    };
+    hero_->setMeshesModExtraUVEnabled(true);
+    struct Step {
+        float time;
+        bool reset;
+        float target, last;
+    } steps[] = {{2, true, 2, 2}, {1, false, 2, 2}, {5, false, 5, 2}, {0, true, 0, 0}};
+    for (const Step& step : steps) {
+        hero_->setMeshesUVAnimationTime(step.time, step.reset);
+        runFrameAndWait();
+        for (Mesh* mesh : owned())
+            EXPECT_EQ(clockOf(mesh), Clock(step.target, step.last, true)) << mesh->getName() << " after " << step.time;
+        EXPECT_EQ(clockOf(weapon_->getMeshes()[0]), std::nullopt);
+    }
+    hero_->setMeshesModExtraUVEnabled(false);
+    runFrameAndWait();
+    for (Mesh* mesh : owned()) EXPECT_EQ(clockOf(mesh), Clock(0, 0, false)) << mesh->getName();
 }
 
 }  // namespace

@@ -12,24 +12,13 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/MaterialProgramAssembly.h"
 #include "engine/renderer/UniformValue.h"
-#include "spritex/GlobalEffectManager.h"
-#include "tests/sprite3d/Sprite3DMeshSwitchFixtures.h"
+#include "tests/sprite3d/HeroShadowFixtures.h"
 
 namespace engine::testing {
 namespace {
 
-class Sprite3DShadowTest : public HeroSpriteTest {
+class Sprite3DShadowTest : public HeroShadowTest {
 protected:
-    void SetUp() override {
-        HeroSpriteTest::SetUp();
-        installGlobalEffects();
-        manager_ = GlobalEffectManager::getInstance();
-        manager_->setShadowTextureSize(32, 32);
-    }
-    void TearDown() override {
-        manager_->reset();
-        HeroSpriteTest::TearDown();
-    }
     std::vector<Sprite3D*> casters() const {
         std::vector<Sprite3D*> out;
         for (ShadowCaster* caster : manager_->getCasters()) out.push_back(dynamic_cast<Sprite3D*>(caster));
@@ -71,8 +60,6 @@ protected:
         return mesh->getMaterialObj() ? dynamic_cast<const MaterialObjGroundShadow*>(mesh->getMaterialObj()->getNext())
                                       : nullptr;
     }
-
-    GlobalEffectManager* manager_ = nullptr;
 };
 
 TEST_F(Sprite3DShadowTest, ShadowMapCastingRegistersTheWholeTreeWithTheWeaponOnceAndClearsIt) {
