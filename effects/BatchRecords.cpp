@@ -151,6 +151,7 @@ void InstallBatchRecordHandlers() {
     engine::installCommandHandler(BatchDrawRecord::kQuadId, &RCMD_QuadEmitterBatchDraw_impl);
     engine::installCommandHandler(RibbonDrawRecord::kId, &RCMD_RibbonEmitterBatchDraw_impl);
     engine::installCommandHandler(BatchMaterialRecord::kId, &RCMD_EffectBatchApplyMaterial_impl);
+    engine::installCommandHandler(RemnantDrawRecord::kId, &RCMD_RemnantMeshCommandItemDraw_impl);
 }
 
 }  // namespace Eff3D

@@ -1,7 +1,8 @@
 #pragma once
 // The batches' own records: 68 (line) and 69 (quad) draw a twin's quads, 70 carries a ribbon
-// strip and draws it from the renderer's shared vertex pool, 112 rebuilds a twin's programs for
-// the effect material. Written on the game thread, run on the render thread.
+// strip and draws it from the renderer's shared vertex pool, 99 draws one mesh of an after-image
+// (with its palette when that changed), 112 rebuilds a twin's programs for the effect material.
+// Written on the game thread, run on the render thread.
 #include "engine/kit/Math.h"
 
 #include <cstdint>
@@ -53,6 +54,28 @@ static_assert(RibbonDrawRecord::kModel == RibbonDrawRecord::kProxy + sizeof(void
 static_assert(RibbonDrawRecord::kOrder == RibbonDrawRecord::kViewProj + 64);
 static_assert(RibbonDrawRecord::kVertices == RibbonDrawRecord::kColor + 16);
 
+// Record 99: the header, then the palette rows when the palette byte is set.
+struct RemnantDrawRecord {
+    static constexpr std::uint16_t kId = 99;
+    static constexpr std::uint32_t kProxy = 4;  // RemnantMeshCommandItemProxy*
+    static constexpr std::uint32_t kModel = 12;
+    static constexpr std::uint32_t kColor = 76;        // 4 floats
+    static constexpr std::uint32_t kBlendSrc = 92;     // uint32_t GL enums
+    static constexpr std::uint32_t kBlendDst = 96;
+    static constexpr std::uint32_t kCullSide = 100;    // 0: no culling
+    static constexpr std::uint32_t kPaletteRows = 104; // int32_t
+    static constexpr std::uint32_t kTransparent = 108; // bytes
+    static constexpr std::uint32_t kUseColor = 109;
+    static constexpr std::uint32_t kHasPalette = 110;
+    static constexpr std::uint32_t kPalette = 112;     // rows of 4 floats
+    static constexpr std::uint64_t sizeFor(std::uint64_t rows, bool withPalette) {
+        return kPalette + (withPalette ? 16 * rows : 0);
+    }
+};
+static_assert(RemnantDrawRecord::kModel == RemnantDrawRecord::kProxy + sizeof(void*));
+static_assert(RemnantDrawRecord::kColor == RemnantDrawRecord::kModel + 64);
+static_assert(RemnantDrawRecord::kPalette == RemnantDrawRecord::kHasPalette + 2);
+
 // Record 112.
 struct BatchMaterialRecord {
     static constexpr std::uint16_t kId = 112;
@@ -92,8 +115,9 @@ std::uint32_t RCMD_LineEmitterBatchDraw_impl(const std::uint8_t* record);
 std::uint32_t RCMD_QuadEmitterBatchDraw_impl(const std::uint8_t* record);
 std::uint32_t RCMD_RibbonEmitterBatchDraw_impl(const std::uint8_t* record);
 std::uint32_t RCMD_EffectBatchApplyMaterial_impl(const std::uint8_t* record);
+std::uint32_t RCMD_RemnantMeshCommandItemDraw_impl(const std::uint8_t* record);  // with the remnants
 
-// Installs the four handlers above.
+// Installs the five handlers above.
 void InstallBatchRecordHandlers();
 
 }  // namespace Eff3D

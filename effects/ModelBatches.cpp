@@ -14,8 +14,10 @@ void ModelEmitterBatch::draw(const engine::Mat4& model, const engine::Mat4&, con
             engine::logError("ERROR: ModelEmitterBatch::draw invalid emt!");
             continue;
         }
-        // After-images are drawn by the remnant batch, which is not built yet.
-        if (emitter->m_RemnantMode) continue;
+        if (emitter->m_RemnantMode) {
+            if (emitter->m_RemnantBatch) emitter->m_RemnantBatch->draw(*emitter, model);
+            continue;
+        }
         const bool bloom = emitter->m_RenderFlagsDirty && (batchFlags & 1);
         for (engine::Sprite3D* unitModel : emitter->m_Models) {
             if (unitModel->getGlobalZOrder() != order) unitModel->setGlobalZOrderRecursive(order);

@@ -1,6 +1,7 @@
 #pragma once
 // The model emitters' batch: no twin of its own, it visits each emitter's models inside the
-// effect's render group at the batch's order. Game thread only.
+// effect's render group at the batch's order, or hands remnant emitters to their remnant batch.
+// Game thread only.
 #include "effects/EffectRenderer.h"
 
 namespace Eff3D {

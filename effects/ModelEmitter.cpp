@@ -133,14 +133,16 @@ CModelEmitter::CModelEmitter(CEffect* effect, CModelEmitterRes* res, std::uint32
     : CEmitter(effect, res, capacity, emitLimit, kModel) {
     AllocNodeUnitArrays(Store(), *res);
     if (res->m_Remnant && res->m_OverlayGfx.empty()) {
-        // After-images of the carrying sprite: units hold no models.
-        Store().m_Unit.reset();
+        // After-images of the carrying sprite: units hold remnant items instead of models.
         m_RemnantMode = true;
         m_RemnantType = RemnantTypeOf(*res);
+        m_RemnantBatch = ModelRemnantBatch::create(m_RemnantType);
+        m_RemnantBatch->retain();
     }
 }
 
 CModelEmitter::~CModelEmitter() {
+    if (m_RemnantBatch) m_RemnantBatch->release();
     for (Sprite3D* model : m_SparePool) model->release();
     for (Sprite3D* model : m_Models) model->release();
 }
@@ -187,8 +189,54 @@ Sprite3D* CModelEmitter::LoadModel(CModReader& mod) {
     return model;
 }
 
+void CModelEmitter::InitRemnants(CEffect* effect, const std::uint16_t* indices, std::size_t count) {
+    Sprite3D* sprite = parentSprite(effect);
+    if (!sprite) return;
+    if (!m_AnchorSet) {
+        m_Anchor = Mat4();
+        m_AnchorSet = true;
+    }
+    const engine::Sprite3DClipState* clip = sprite->getClipState();
+    for (std::size_t k = 0; k < count; ++k) {
+        auto* remnant = new ModelRemnantItem();
+        Store().m_Unit[indices[k]] = remnant;
+        if (m_RemnantType == 1) remnant->timeBase = clip ? clip->getCurAnimTime() : 0;
+        remnant->init(*sprite, ModelRes());
+        remnant->capturePalettes(*sprite, 0, true);
+    }
+}
+
+void CModelEmitter::CaptureRemnant(ModelRemnantItem& remnant, Sprite3D& sprite, std::uint16_t age) {
+    const CModelEmitterRes& res = ModelRes();
+    const float seconds = age / 1000.0f;
+    const float delay = res.m_RemnantSpanMs / 1000.0f;
+    switch (m_RemnantType) {
+        case 1:
+            if (age > res.m_RemnantSpanMs) remnant.capturePalettes(sprite, seconds + remnant.timeBase - delay, false);
+            break;
+        case 2:
+        case 3: {
+            const float start = res.m_RemnantTime * engine::Director::getInstance()->getAnimationInterval();
+            if (m_RemnantType == 3 && age >= res.m_RemnantSpanMs) {
+                remnant.capturePalettes(sprite, seconds - delay + start, false);
+            } else if (!m_PoseCaptured) {
+                remnant.capturePalettes(sprite, start, false);
+                m_Pose = remnant.copyPalettes();
+                m_PoseCaptured = true;
+            } else if (remnant.refresh) {
+                remnant.setPalettes(m_Pose);
+                remnant.refresh = false;
+            }
+            break;
+        }
+        case 4:
+        case 5: remnant.capturePalettes(sprite, -1, true); break;
+        default: break;
+    }
+}
+
 void CModelEmitter::InitEffectUnit(CEffect* effect, const std::uint16_t* indices, std::size_t count) {
-    if (m_RemnantMode) return;  // remnant items come with the model batches
+    if (m_RemnantMode) return InitRemnants(effect, indices, count);
     const CModelEmitterRes& res = ModelRes();
     CEffectUnitStore& s = Store();
     const bool copies = res.m_Remnant;
@@ -317,8 +365,14 @@ void CModelEmitter::ApplyEffectMaterial(EffectMaterial* material, Sprite3D* mode
 }
 
 void CModelEmitter::ReleaseUnits(CEffect*, const std::uint16_t* indices, std::size_t count) {
-    if (m_RemnantMode) return;
     CEffectUnitStore& s = Store();
+    if (m_RemnantMode) {
+        for (std::size_t k = 0; k < count; ++k) {
+            if (auto* remnant = static_cast<ModelRemnantItem*>(s.m_Unit[indices[k]])) remnant->release();
+            s.m_Unit[indices[k]] = nullptr;
+        }
+        return;
+    }
     const std::size_t spares = ModelRes().m_Remnant ? kSpareSpriteCopies : kSpareModels;
     for (std::size_t k = 0; k < count; ++k) {
         auto* model = static_cast<Sprite3D*>(s.m_Unit[indices[k]]);
@@ -352,11 +406,33 @@ void CModelEmitter::Update(CEffect* effect, engine::Camera* camera) {
         independent ? CalcUnitsBirthAligned(s, camera, kModel, *effect)
                     : CalcUnitsWorldAligned(s, camera, kModel, identity, *effect);
     }
-    if (m_RemnantMode) return;
     const Mat4 inverseWorld = independent ? effect->m_World.inverse() : identity;
+    // The unit's placement: its world matrix, mirrored with the effect, on the anchor; birth
+    // space for independent units, which also grow the effect's box.
+    auto placement = [&](std::uint16_t i) {
+        Mat4 w = (reversed ? MirrorZ(s.m_WorldMatrix[i]) : s.m_WorldMatrix[i]) * m_Anchor;
+        if (independent) {
+            w = inverseWorld * w;
+            effect->m_AABB.updateMinMax(w.transformPoint({}));
+        }
+        return w;
+    };
+    const bool running = ownerRunning(effect);
+    if (m_RemnantMode) {
+        Sprite3D* sprite = parentSprite(effect);
+        for (std::uint16_t i : s.Live()) {
+            auto* remnant = static_cast<ModelRemnantItem*>(s.m_Unit[i]);
+            if (!remnant) continue;
+            if (sprite) {
+                CaptureRemnant(*remnant, *sprite, s.m_Age[i]);
+                if (running) sprite->setPendingAnimTime(m_TimeDelta);
+            }
+            remnant->worldMatrix = placement(i);
+        }
+        return;
+    }
     const engine::Vec4 tint = effect->GetColor();
     const bool tinted = s.m_Color || tint != engine::Vec4(1, 1, 1, 1);
-    const bool running = ownerRunning(effect);
     Sprite3D* parent = res.m_Remnant ? parentSprite(effect) : nullptr;
     const bool delayed = res.m_RemnantSpanOn && res.m_RemnantSpan > 0;
     const bool still = res.m_RemnantB && !res.m_RemnantA;
@@ -369,11 +445,7 @@ void CModelEmitter::Update(CEffect* effect, engine::Camera* camera) {
                 clip->setAnimSpeed(1.0f);
             if (still && parent) copyAnimation(*model, *parent, -1.0f, 1.0f);
         }
-        Mat4 w = (reversed ? MirrorZ(s.m_WorldMatrix[i]) : s.m_WorldMatrix[i]) * m_Anchor;
-        if (independent) {
-            w = inverseWorld * w;
-            effect->m_AABB.updateMinMax(w.transformPoint({}));
-        }
+        Mat4 w = placement(i);
         model->setPosition3D({});
         model->setRotation3D({});
         model->setScale(1.0f);

@@ -4,6 +4,7 @@
 // tinted, animated and dressed by the mod. Models of dead units wait in a small spare pool.
 // Models are no scene-graph children: the effect's model batch draws them. Game thread only.
 #include "effects/Emitter.h"
+#include "effects/ModelRemnants.h"
 #include "engine/kit/Math.h"
 
 #include <string>
@@ -49,10 +50,17 @@ public:
     bool m_AnchorSet = false;
     engine::Mat4 m_Anchor;
     std::vector<engine::Sprite3D*> m_SparePool;
+    ModelRemnantBatch* m_RemnantBatch = nullptr;  // remnant mode only, retained
     int m_RemnantType = 0;
     bool m_RemnantMode = false;
+    // Types 2 and 3: the reference pose every remnant is refreshed from, captured once.
+    bool m_PoseCaptured = false;
+    PoseSnapshot m_Pose;
 
 private:
+    void InitRemnants(CEffect* effect, const std::uint16_t* indices, std::size_t count);
+    // The remnant's palettes of this frame, by the remnant type.
+    void CaptureRemnant(ModelRemnantItem& remnant, engine::Sprite3D& sprite, std::uint16_t age);
     // A new model of the mod's model file, or null (reported).
     engine::Sprite3D* LoadModel(CModReader& mod);
     // The spare pool's last model, retained for the unit with its nested effects gone; or null.

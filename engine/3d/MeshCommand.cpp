@@ -114,9 +114,14 @@ void MeshCommand::setInstancing(GLuint matrixBuffer, int instanceCount, bool ins
 }
 
 void MeshCommand::copyTo(MeshCommand& out, bool copyPalette, Pass* pass) const {
+    copyForRenderThread(out, copyPalette, pass);
+    out.is3D_ = true, out.overlay_ = true;
+}
+
+void MeshCommand::copyForRenderThread(MeshCommand& out, bool copyPalette, Pass* pass) const {
     out.globalZ_ = globalZ_, out.depth_ = depth_, out.stencilFlag_ = stencilFlag_;
     out.transparent_ = transparent_, out.skipBatching_ = skipBatching_;
-    out.is3D_ = true, out.overlay_ = true;
+    out.is3D_ = is3D_, out.overlay_ = overlay_;
     out.displayColor_ = displayColor_;
     out.setMatrixPalette(nullptr);
     out.paletteSize_ = 0;

@@ -57,6 +57,10 @@ public:
     void setWireframe(bool on) { wireframe_ = on; }
     // out becomes a 3D overlay copy drawing with the pass (this one's when null), no program state.
     void copyTo(MeshCommand& out, bool copyPalette, Pass* pass) const;
+    // As copyTo, but out keeps this command's 3D and overlay flags: a copy another twin draws as
+    // its own (after-images of a mesh).
+    void copyForRenderThread(MeshCommand& out, bool copyPalette, Pass* pass) const;
+    void setModelView(const dmath::Mat4& transform) { modelView_ = transform; }
 
     void preBatchDraw() override;
     void batchDraw() override;
