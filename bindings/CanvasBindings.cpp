@@ -15,6 +15,8 @@ int initCanvas(PyObject* self, PyObject*, PyObject*) {
 
 }  // namespace
 
+PyObject* wrapCanvas(Canvas* canvas) { return toPython(found(canvas, &g_canvas)); }
+
 void defineCanvasType() { defineType(g_canvas, "CCanvas", const_cast<PyMethodDef*>(nodeSet()), initCanvas, false); }
 
 }  // namespace engine::bindings

@@ -6,6 +6,7 @@
 #include "bindings/ActionBindings.h"
 #include "bindings/BindingFrame.h"
 #include "bindings/BindingValues.h"
+#include "bindings/ExtendFunctions.h"
 #include "bindings/HeldTarget.h"
 #include "bindings/ScriptCallFunc.h"
 #include "engine/2d/ActionInstant.h"
@@ -97,15 +98,36 @@ PyObject* removeSprite3DFrameAnimCache(PyObject*, PyObject* args, PyObject* kwar
     Py_RETURN_NONE;
 }
 
+PyMethodDef function(const char* name, PyObject* (*f)(PyObject*, PyObject*, PyObject*)) {
+    return {name, asMethod(f), METH_VARARGS | METH_KEYWORDS, ""};
+}
+
+// The module's table order.
 PyMethodDef kMethods[] = {
-    {"AddExecJob", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(addExecJob)), METH_VARARGS | METH_KEYWORDS,
-     ""},
-    {"LoadAnimation3DAsync",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(loadAnimation3DAsync)), METH_VARARGS | METH_KEYWORDS,
-     ""},
-    {"RemoveSprite3DFrameAnimCache",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(removeSprite3DFrameAnimCache)),
-     METH_VARARGS | METH_KEYWORDS, ""},
+    function("SetNodeForce2DRender", extend::setNodeForce2DRender),
+    function("SetNodePosRoundUpInteger", extend::setNodePosRoundUpInteger),
+    function("Remove3DCacheData", extend::remove3DCacheData),
+    function("LoadAnimation3DAsync", loadAnimation3DAsync),
+    function("RemoveEffect3DCacheData", extend::removeEffect3DCacheData),
+    function("SetEffect3DResPath", extend::setEffect3DResPath),
+    function("GetEffect3DResPath", extend::getEffect3DResPath),
+    function("AddShaderCodesToCache", extend::addShaderCodesToCache),
+    function("RemoveShaderCodesFromCache", extend::removeShaderCodesFromCache),
+    function("Remove3DCacheShader", extend::remove3DCacheShader),
+    function("Remove2DCacheDataForEditor", extend::remove2DCacheDataForEditor),
+    function("Get3DTrianglesAndBonesNum", extend::get3DTrianglesAndBonesNum),
+    function("GetSprite3DNum", extend::getSprite3DNum),
+    function("GetSprite3DTriangleList", extend::getSprite3DTriangleList),
+    function("GetSprite3DMeshDatas", extend::getSprite3DMeshDatas),
+    function("IsOwnBySprite3D", extend::isOwnBySprite3D),
+    function("Get3DFileType", extend::get3DFileType),
+    function("ConnectNodeToCanvas", extend::connectNodeToCanvas),
+    function("GetNodeConnectedCanvas", extend::getNodeConnectedCanvas),
+    function("GetRootBoneList", extend::getRootBoneList),
+    function("GetChildBonesListByName", extend::getChildBonesListByName),
+    function("RemoveSprite3DFrameAnimCache", removeSprite3DFrameAnimCache),
+    function("BindGlobalBlendFuncSeparateType", extend::bindGlobalBlendFuncSeparateType),
+    function("AddExecJob", addExecJob),
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -114,4 +136,7 @@ PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "C_extend", nullptr, -1, kMethods,
 }  // namespace
 }  // namespace engine::bindings
 
-PyObject* PyInit_C_extend() { return PyModule_Create(&engine::bindings::kModule); }
+PyObject* PyInit_C_extend() {
+    engine::bindings::extend::addExtendPurgeStep();
+    return PyModule_Create(&engine::bindings::kModule);
+}

@@ -1,0 +1,54 @@
+#include "bindings/ExtendFunctions.h"
+
+#include <vector>
+
+#include "bindings/BindingFrame.h"
+#include "bindings/MeshDataDict.h"
+#include "engine/3d/Bundle3D.h"
+#include "sprite3d/Sprite3D.h"
+
+namespace engine::bindings::extend {
+
+// GetSprite3DTriangleList(path, getNormal=0): one tuple per triangle vertex, (x, y, z, u, v),
+// or with normals asked for and present (x, y, z, nx, ny, nz, u, v). Bad arguments give None.
+PyObject* getSprite3DTriangleList(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    unsigned char withNormals = 0;
+    if (!parseArgs(args, kwargs, "s|B:GetSprite3DTriangleList", {"", "getNormal"}, &path, &withNormals)) {
+        PyErr_Clear();
+        Py_RETURN_NONE;
+    }
+    bool hasNormals = false;
+    const std::vector<float> floats = Bundle3D::getTrianglesList(path, withNormals != 0, &hasNormals);
+    const std::size_t stride = withNormals && hasNormals ? 8 : 5;
+    PyObject* list = PyList_New(Py_ssize_t(floats.size() / stride));
+    for (std::size_t v = 0; v < floats.size() / stride; ++v) {
+        PyObject* tuple = PyTuple_New(Py_ssize_t(stride));
+        for (std::size_t i = 0; i < stride; ++i)
+            PyTuple_SET_ITEM(tuple, Py_ssize_t(i), PyFloat_FromDouble(floats[v * stride + i]));
+        PyList_SET_ITEM(list, Py_ssize_t(v), tuple);
+    }
+    return list;
+}
+
+// GetSprite3DMeshDatas(path, isExtraSkin=0): the model file's records as the mesh-data
+// dictionary, or None when it does not load.
+PyObject* getSprite3DMeshDatas(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    unsigned char extraSkin = 0;
+    if (!parseArgs(args, kwargs, "s|B:GetSprite3DMeshDatas", {"", "isExtraSkin"}, &path, &extraSkin)) return nullptr;
+    NodeDatas nodes;
+    nodes.isExtraSkin = extraSkin != 0;
+    MeshDatas meshes;
+    MaterialDatas materials;
+    if (!Sprite3D::getMeshDatas(path, nodes, meshes, materials)) Py_RETURN_NONE;
+    return makeMeshDataDict(&nodes, &meshes, &materials);
+}
+
+PyObject* get3DFileType(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    if (!parseArgs(args, kwargs, "s:Get3DFileType", {""}, &path)) return nullptr;
+    return PyUnicode_FromString(Bundle3D::getFileType(path));
+}
+
+}  // namespace engine::bindings::extend
