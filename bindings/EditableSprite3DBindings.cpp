@@ -116,6 +116,14 @@ PyObject* getMeshData(EditableSprite3D& sprite) {
     return makeMeshDataDict(entry->nodeDatas.get(), records.get(), entry->materialDatas.get());
 }
 
+PyObject* saveToFile(EditableSprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    const char* path = nullptr;
+    const char* format = nullptr;
+    unsigned char compress = 0;
+    if (!parseArgs(args, kwargs, "ss|B", {"", "", "compress"}, &path, &format, &compress)) return nullptr;
+    return PyLong_FromLong(sprite.saveToFile(path, format, compress != 0) ? 1 : 0);
+}
+
 }  // namespace
 
 void defineEditableSprite3DType() {
@@ -124,6 +132,7 @@ void defineEditableSprite3DType() {
             S::raw<"InitWithPath", initWithPath>(),
             S::raw<"EditMeshData", editMeshData>(),
             S::def<"GetMeshData", getMeshData>(),
+            S::raw<"SaveToFile", saveToFile>(),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CEditableSprite3DType, "CEditableSprite3D", methods, initWith<createSprite>, false, false);

@@ -23,10 +23,14 @@ bool commitReplacement(const std::string& workingPath, const std::string& path) 
 void discardReplacement(const std::string& workingPath) { ::unlink(workingPath.c_str()); }
 
 bool writeReplacement(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return writeReplacement(path, bytes.data(), bytes.size());
+}
+
+bool writeReplacement(const std::string& path, const void* data, size_t size) {
     const std::string working = replacementPathFor(path);
     std::FILE* f = std::fopen(working.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = std::fwrite(data, 1, size, f) == size;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         discardReplacement(working);

@@ -14,5 +14,6 @@ bool commitReplacement(const std::string& workingPath, const std::string& path);
 void discardReplacement(const std::string& workingPath);
 // Writes `bytes` to a working file and commits it over `path`.
 bool writeReplacement(const std::string& path, const std::vector<uint8_t>& bytes);
+bool writeReplacement(const std::string& path, const void* data, size_t size);
 
 }  // namespace engine

@@ -36,6 +36,12 @@ public:
     // positions and normals in the skinned node's space. A fresh copy each call; null before a load.
     std::unique_ptr<MeshDatas> prepareMeshData(const NodeDatas* nodes) const;
 
+    // Writes the model as a .c3t or .c3b file (path gains the extension): nodes from the cache
+    // entry, one material per material id with the first mesh's textures, the current records
+    // with the sprite's fixed box. False for a format other than "c3t"/"C3T"/"c3b"/"C3B" or when
+    // the export fails; an existing file is then left as it was.
+    bool saveToFile(const std::string& path, const std::string& format, bool compress);
+
     const std::string& getSourcePath() const { return sourcePath_; }
     const std::unordered_map<const MeshVertexData*, IndexLists>& getEditIndices() const { return editIndices_; }
     const std::unordered_map<const MeshVertexData*, std::vector<float>>& getEditVertices() const {

@@ -65,10 +65,16 @@ void CompactGrid::compute(const Vec3& boundsSize, const Vec3& boundsCenter, cons
     scale = gridScale;
     const float size[3] = {boundsSize.x, boundsSize.y, boundsSize.z};
     const float centre[3] = {boundsCenter.x, boundsCenter.y, boundsCenter.z};
-    uFloor = static_cast<int>(std::floor(uvMin.x));
-    vFloor = static_cast<int>(std::floor(uvMin.y));
-    const float uvSpan =
-        std::max({0.0f, std::fabs(uvMax.x - static_cast<float>(uFloor)), std::fabs(uvMax.y - static_cast<float>(vFloor))});
+    // A model without texture coordinates keeps its starting extremes: it has no UV range.
+    const bool noUVs = !(uvMin.x <= uvMax.x && uvMin.y <= uvMax.y);
+    auto floorOf = [noUVs](float value) {
+        return noUVs ? 0 : static_cast<int>(std::clamp(std::floor(value), -1e9f, 1e9f));
+    };
+    uFloor = floorOf(uvMin.x);
+    vFloor = floorOf(uvMin.y);
+    const float uvSpan = noUVs ? 0.0f
+                               : std::max({0.0f, std::fabs(uvMax.x - static_cast<float>(uFloor)),
+                                           std::fabs(uvMax.y - static_cast<float>(vFloor))});
     // The reader rebuilds the corner and span from the written size and centre by this same step.
     header.init(size, centre, gridScale, uvSpan, 1);
     layout = TinyVertex::chooseLayout(header);

@@ -71,5 +71,28 @@ TEST_F(EditableSprite3DBinding, GetMeshDataAndInitWithPath) {
     EXPECT_EQ(logCount("Warning: EditableSprite3D GetMeshData failed!"), 1);
 }
 
+TEST_F(EditableSprite3DBinding, SaveToFileWritesWhatTheSpriteHolds) {
+    run("e.EditMeshData([0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0], 'q', editPosition=True)\n"
+        "out = os.path.join(folder, 'saved')\n"
+        "import json\n");
+    // Text: the document parses as JSON and a new sprite reads back the edited records.
+    EXPECT_EQ(evalText("e.SaveToFile(out, 'c3t')"), "1");
+    EXPECT_EQ(evalText("json.load(open(out + '.c3t'))['meshes'][0]['vertices'] == mesh0(e)['vertices']"), "True");
+    EXPECT_EQ(evalText("(mesh0(CEditableSprite3D(out + '.c3t'))['vertices'] == mesh0(e)['vertices'], "
+                       "json.load(open(out + '.c3t'))['version'])"),
+              "(True, '0.20')");
+    // Binary, plain and compact (keyword), by their first bytes.
+    EXPECT_EQ(evalText("(e.SaveToFile(out, 'C3B'), open(out + '.c3b', 'rb').read(6))"), "(1, b'C3B\\x00\\x00\\x14')");
+    EXPECT_EQ(evalText("(e.SaveToFile(out, 'c3b', compress=True), open(out + '.c3b', 'rb').read(6))"),
+              "(1, b'C3B\\x00\\x03\\x14')");
+    EXPECT_EQ(evalText("[round(v * 16) / 16 for v in mesh0(CEditableSprite3D(out + '.c3b'))['vertices'][:5]]"),
+              "[0.0, 0.0, 0.0, 0.0, 0.0]");
+    // Unknown formats answer 0 and write nothing; a missing argument raises.
+    EXPECT_EQ(evalText("(e.SaveToFile(out + '_x', 'xyz'), e.SaveToFile(out + '_x', 'c3b '), "
+                       "[f for f in os.listdir(folder) if f.startswith('saved_x')])"),
+              "(0, 0, [])");
+    EXPECT_EQ(raised("e.SaveToFile(out)"), "TypeError");
+}
+
 }  // namespace
 }  // namespace engine::testing

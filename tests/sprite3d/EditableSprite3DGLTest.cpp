@@ -1,7 +1,9 @@
+#include <filesystem>
 #include <functional>
 
 #include "engine/3d/Mesh.h"
 #include "sprite3d/EditableSprite3D.h"
+#include "tests/engine/3d/ExportFixtures.h"
 #include "tests/sprite3d/Sprite3DFixtures.h"
 
 namespace engine::testing {
@@ -210,6 +212,71 @@ TEST_F(EditableSprite3DTest, LoadFailureAndReloadClearEdits) {
     EXPECT_EQ(sprite->getMeshDatas()->meshDatas[1]->vertex,
               fileVertices(2, 6, pairFloat, [](int, int, float f) { return f; }));
     EXPECT_NE(Sprite3DCache::getInstance()->getSpriteData(path), nullptr);
+}
+
+TEST_F(EditableSprite3DTest, SavesTheEditedModelInEveryForm) {
+    const std::string png = writeSolidPng("saved.png", 4, 4, 200, 100, 50);
+    ModelText model;
+    model.nodes = nodeJsonList({nodeJson("box", {"a"})});
+    model.materials = materialJson(textureJson(png, "DIFFUSE", "REPEAT"), 0.75f);
+    const std::string path = writeModel("tosave.c3t", model);
+    auto* cube = static_cast<EditableSprite3D*>(show(EditableSprite3D::create(path)));
+    ASSERT_NE(cube, nullptr);
+    std::vector<float> positions = cubeArrays().positions;
+    for (std::size_t i = 0; i < positions.size(); i += 3) positions[i] += 0.6f;
+    ASSERT_TRUE(cube->editMeshData(positions, positions, {}, {}, {}, {}, "box"));
+    const std::vector<float>& edited = cube->getMeshDatas()->meshDatas[0]->vertex;
+
+    struct Case { const char* format; bool compress; const char* extension; } cases[] = {
+        {"c3t", false, ".c3t"}, {"C3B", false, ".c3b"}, {"c3b", true, ".c3b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + std::string(c.compress ? " compact" : ""));
+        const std::string out = test3d::tempFolder() + "saved_" + c.format + (c.compress ? "z" : "");
+        ASSERT_TRUE(cube->saveToFile(out, c.format, c.compress));
+        const auto back = test3d::readModelFile(out + c.extension);
+        ASSERT_TRUE(back->loaded);
+        const std::vector<float>& vertex = back->meshes.meshDatas.at(0)->vertex;
+        ASSERT_EQ(vertex.size(), edited.size());
+        for (std::size_t i = 0; i < vertex.size(); ++i) {
+            // Compact: positions to a sixteenth, normals within a ring step, UVs to 1/2000.
+            const float step = !c.compress ? 1e-6f : i % 8 < 3 ? 1.0f / 16 : i % 8 < 6 ? 0.06f : 1.0f / 2000;
+            ASSERT_NEAR(vertex[i], edited[i], step) << i;
+        }
+        const MaterialData& material = back->materials.materials.at(0);
+        EXPECT_EQ(material.id, "m");
+        EXPECT_EQ(material.specularFactor, 0.75f);
+        ASSERT_EQ(material.textures.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(material.textures[0].filename).filename(), "saved.png");
+        EXPECT_EQ(material.textures[0].type, kTextureDiffuse);
+        EXPECT_EQ(material.textures[0].wrapS, kGLRepeat);  // read from the texture's render twin
+        ASSERT_EQ(back->nodes.nodes.size(), 1u);
+        EXPECT_EQ(back->nodes.nodes[0]->id, "box");
+        EXPECT_EQ(back->nodes.nodes[0]->modelNodeDatas.at(0)->materialId, "m");
+    }
+    // The saved file draws the edited cube: the centre empty, the right side textured.
+    cube->setVisible(false);
+    auto* saved = show(EditableSprite3D::create(test3d::tempFolder() + "saved_c3t.c3t"));
+    ASSERT_NE(saved, nullptr);
+    saved->enableCheckAABBVisible(false, false);
+    EXPECT_TRUE(near(frameAt(), 0, 0, 0));
+    EXPECT_TRUE(near(frameAt(0.75f, 0), 200 / 255.0f, 100 / 255.0f, 50 / 255.0f));
+
+    // A transparent mesh's diffuse texture is exported a second time as its transparency map.
+    cube->getMeshes()[0]->setTransparent(true);
+    const std::string transparent = test3d::tempFolder() + "saved_transparent";
+    ASSERT_TRUE(cube->saveToFile(transparent, "c3t", false));
+    const auto back = test3d::readModelFile(transparent + ".c3t");
+    const MaterialData& material = back->materials.materials.at(0);
+    ASSERT_EQ(material.textures.size(), 2u);
+    EXPECT_EQ(material.textures[1].type, kTextureTransparency);
+    EXPECT_EQ(material.textures[1].filename, material.textures[0].filename);
+
+    // Refused formats write nothing and leave the path as it was.
+    for (const char* format : {"c3b ", "xyz", "C3t"}) {
+        const std::string refused = test3d::tempFolder() + "refused_" + std::to_string(format[1]);
+        EXPECT_FALSE(cube->saveToFile(refused, format, false)) << format;
+        for (const char* extension : {".c3t", ".c3b", ""}) EXPECT_FALSE(std::filesystem::exists(refused + extension));
+    }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/3d/CompactVertex.h"
 #include "engine/3d/JSONWriter.h"
+#include "engine/3d/Sprite3DExport.h"
 #include "engine/3d/TinyVertex.h"
 
 namespace engine {
@@ -104,6 +106,30 @@ void BM_SnprintfFloats(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(floats.size()));
 }
 BENCHMARK(BM_SnprintfFloats)->Unit(benchmark::kMillisecond);
+
+// A whole .c3t export of the same 100,000 vertices (records to export model, document, file);
+// its anchor is BM_SnprintfFloats above.
+void BM_ExportC3T(benchmark::State& state) {
+    MeshDatas meshes;
+    auto mesh = std::make_unique<MeshData>();
+    mesh->attribs = {{3, kGLFloat, kAttribPosition, 12}, {3, kGLFloat, kAttribNormal, 12}, {2, kGLFloat, kAttribTexCoord, 8}};
+    mesh->attribCount = 3;
+    mesh->vertex = vertexFloats();
+    mesh->subMeshIndices = {std::vector<uint16_t>(3000, 7)};
+    mesh->subMeshIds = {"part"};
+    mesh->subMeshAABB = {AABB({-50, -40, -40}, {50, 40, 40})};
+    mesh->numIndex = 1;
+    meshes.meshDatas.push_back(std::move(mesh));
+    const std::string base = std::filesystem::temp_directory_path().string() + "/zq_bench_export";
+    for (auto _ : state) {
+        std::string path = base;
+        if (!Sprite3DExport::saveToFile(nullptr, nullptr, &meshes, nullptr, path, "c3t", false))
+            state.SkipWithError("export failed");
+    }
+    std::filesystem::remove(base + ".c3t");
+    state.SetItemsProcessed(state.iterations() * int64_t(meshes.meshDatas[0]->vertex.size()));
+}
+BENCHMARK(BM_ExportC3T)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine

@@ -73,7 +73,7 @@ std::unique_ptr<ReadBack> readModelFile(const std::string& path) {
     out->version = bundle.getVersion();
     bundle.loadMeshDatas(out->meshes);
     bundle.loadMaterials(out->materials);
-    bundle.loadNodes(out->nodes);
+    bundle.loadNodes(out->nodes, true);
     return out;
 }
 

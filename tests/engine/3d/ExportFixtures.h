@@ -18,7 +18,7 @@ std::unique_ptr<md::Model> smallExportModel();
 // named bones.
 std::unique_ptr<md::Model> skinnedExportModel(const std::vector<std::string>& bones);
 
-// Everything a reader gives back of a model file.
+// Everything a reader gives back of a model file (root transforms kept).
 struct ReadBack {
     bool loaded = false;
     std::string version;
