@@ -169,6 +169,21 @@ TEST_F(CaptureFrameTest, SpritesShareAKeyAndAnotherMeshCountCapturesAnew) {
     EXPECT_FALSE(first->loadCachedFrameData("walk")) << "the one-mesh sprites no longer fit";
 }
 
+TEST_F(CaptureFrameTest, RemovalKeepsACaptureASpriteShowsAndDropsItOnBothSidesOnceLetGo) {
+    CaptureFrameSprite3D* sprite = capturer(path_);
+    sprite->captureAnimFrameData(path_, 2, {}, "walk", true);
+    sprite->ensureClipState().setAnimations({Animation3D::create(path_, "")}, false, 0);
+    sprite->captureCurAnimFrameData(1, {}, "idle", true);
+    ASSERT_EQ(sprite->getLastCacheKey(), "idle");
+    cache()->removeFrameData("idle");
+    EXPECT_NE(cache()->getFrameData("idle"), nullptr);
+    EXPECT_EQ(twinFrameCount("idle"), 1) << "held by the sprite";
+    cache()->removeFrameData("");
+    EXPECT_EQ(cache()->getFrameData("walk"), nullptr) << "the sprite let go of it with its second capture";
+    EXPECT_EQ(twinFrameCount("walk"), -1);
+    EXPECT_EQ(twinFrameCount("idle"), 1);
+}
+
 TEST_F(CaptureFrameTest, LongKeysAreReportedAndFittedAndSkeletonlessSpritesCaptureNothing) {
     CaptureFrameSprite3D* sprite = capturer(path_);
     const std::string longKey(300, 'k');
