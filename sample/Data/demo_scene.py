@@ -23,6 +23,7 @@ import effect_demo
 import particles3d_demo
 import math_demo
 import chat_demo
+import capture_demo
 
 
 class Demo:
@@ -95,6 +96,7 @@ class Demo:
         particles_demo.add(self.scene)
         draw3d_demo.add(self.scene)
         sprite3d_demo.add(self.scene)
+        capture_demo.add(self.scene)
         effect_demo.add(self.scene)
         particles3d_demo.add(self.scene)
         math_demo.add(self.scene, self.still)

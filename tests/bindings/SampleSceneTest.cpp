@@ -86,6 +86,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
                              "sprite3d_demo: colour table added 1", "sprite3d_demo: wire crate specular power 2.0", "sprite3d_demo: meshes ['crate'], box 91 wide",
                              "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
+                             "capture_demo: flag captured 1, shown 1",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
@@ -148,6 +149,11 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_TRUE(bobber == red || bobber == yellow) << bobber[0] << " " << bobber[1] << " " << bobber[2];
     EXPECT_EQ(frame.at(520, 605), background);
     EXPECT_EQ(frame.at(470, 560), background);
+    // The captured flag at (430, 440), rising and turning through its frames: 12 pixels right of
+    // its centre always lies on its red, never on the yellow centre.
+    EXPECT_EQ(frame.at(442, 440), red);
+    EXPECT_EQ(frame.at(430, 490), background);
+    EXPECT_EQ(frame.at(380, 440), background);
     // The third crate, turned as the first, its red and green swapped by the colour table.
     EXPECT_EQ(frame.at(640, 560), (std::array<int, 3>{40, 220, 40}));
     EXPECT_EQ(frame.at(618, 560), (std::array<int, 3>{220, 250, 60}));
