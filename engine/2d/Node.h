@@ -380,15 +380,15 @@ protected:
     void markLiveInAncestors();
     // Exactly a Node or a Sprite: a subclass may write what its own state decides.
     bool isPlainForRetain() const;
-    // Children live apart on the heap: loading a few ahead what their visit reads first (the
-    // node's own visit fields and the first fields of its class) hides most cache misses.
-    void prefetchChildAhead(std::size_t i) const {
-        constexpr std::size_t kAhead = 6;
+    // Children live apart on the heap, and a moved child's visit reads most lines of its node
+    // fields and the first line of its class. Loading them a few children ahead lets the misses
+    // overlap instead of stalling one by one. Always inlined: GCC takes a function that only
+    // prefetches for one without effects and drops the call.
+    [[gnu::always_inline]] void prefetchChildAhead(std::size_t i) const {
+        constexpr std::size_t kAhead = 8, kLine = 64, kBytes = sizeof(Node) + kLine;
         if (i + kAhead >= children_.size()) return;
-        const Node* next = children_[i + kAhead];
-        __builtin_prefetch(next);
-        __builtin_prefetch(&next->modelViewTransform_);
-        __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(Node));
+        const char* next = reinterpret_cast<const char*>(children_[i + kAhead]);
+        for (std::size_t at = 0; at < kBytes; at += kLine) __builtin_prefetch(next + at);
     }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
