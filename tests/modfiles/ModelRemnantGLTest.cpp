@@ -14,6 +14,7 @@
 #include "engine/image/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "sprite3d/Animation3D.h"
+#include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3DClipState.h"
 #include "tests/modfiles/ModelEmitterFixtures.h"
 
@@ -157,6 +158,45 @@ TEST_F(ModelRemnant, TypeTwoCapturesAtTheStartFrameOnceAndRefreshesFromThatPose)
     emitter.m_Pose[0][0].w = 8;
     emitter.Update(&node->effect(), nullptr);
     EXPECT_FLOAT_EQ(rootX(*remnant->items()[0]), 7) << "refreshed no more than asked";
+}
+
+TEST_F(ModelRemnant, EachTypeCapturesAtItsOwnTime) {
+    Director::getInstance()->setAnimationInterval(1 / 30.0f);
+    Sprite3D* sprite = carrier(true);
+    ASSERT_NE(sprite, nullptr);
+    Sprite3DClipState& clip = *sprite->getClipState();
+    // Seconds of the clip each remnant shows at an age of 500 ms, the carrier standing at
+    // 0.2 s when the unit starts; a delay of 3 frames is 100 ms, a start frame of 10 is 0.333 s.
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        float shown;
+    };
+    const Case cases[] = {
+        {"1: from the recorded time once the delay passed", {entry(kRemnantA), entry(kRemnantSpan, "3")}, 0.5f + 0.2f - 0.1f},
+        {"3: from the start frame once the delay passed",
+         {entry(kRemnantA), entry(kRemnantTime, "10"), entry(kRemnantSpan, "3")}, 0.5f - 0.1f + 10 / 30.0f},
+        {"0: the pose of its start", {entry(kRemnantA)}, 0.2f},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clip.goToAnimTime(0.2f);
+        sprite->getSkeleton()->updateBoneMatrix();  // as the carrier's own update does
+        std::vector<std::string> keys = c.keys;
+        keys.insert(keys.end(), {entry(kEmitLimit, "1 1"), entry(kLife, "5000 5000")});
+        Eff3D::Effect3D* node = remnantEffect(sprite, keys, "capture" + std::to_string(n++) + ".gfx");
+        ASSERT_NE(node, nullptr);
+        Eff3D::CModelEmitter& emitter = emitterOf(node);
+        node->updateEffect(1 / 60.0f);
+        const std::vector<std::uint16_t> live = emitter.Store().Live();
+        ASSERT_EQ(live.size(), 1u);
+        emitter.Store().m_Age[live[0]] = 500;
+        emitter.Update(&node->effect(), nullptr);
+        EXPECT_NEAR(rootX(*remnantOf(emitter, live[0])->items()[0]), c.shown / clipDuration_, 1e-3);
+        EXPECT_NEAR(clip.getCurAnimTime(), 0.2f, 1e-5) << "the carrier keeps its time";
+        node->removeFromParent();
+    }
 }
 
 TEST_F(ModelRemnant, ThePaletteWalkStopsAtTheShorterOfTheItemsAndTheMeshes) {
