@@ -16,8 +16,8 @@ namespace md = fbxconv::modeldata;
 
 namespace {
 
+// Texture usage codes a mesh may hold.
 constexpr int kUsages = 12;
-constexpr int kUsageDiffuse = 2, kUsageTransparency = 9;
 
 // The wrap modes of the textures' render twins, read on the render thread in one flush.
 std::vector<TexParams> readTexParameters(const std::vector<Texture2D*>& textures) {
@@ -83,11 +83,11 @@ bool EditableSprite3D::saveToFile(const std::string& path, const std::string& fo
         texture->wrapModeU = Sprite3DExport::wrapMode(params[t].wrapS);
         texture->wrapModeV = Sprite3DExport::wrapMode(params[t].wrapT);
         // A transparent mesh's diffuse texture is its transparency map too.
-        const bool alsoTransparency = w.usage == kUsageDiffuse && meshes[w.mesh]->isTransparent();
+        const bool alsoTransparency = w.usage == kTextureDiffuse && meshes[w.mesh]->isTransparent();
         std::unique_ptr<md::Material::Texture> copy;
         if (alsoTransparency) {
             copy = std::make_unique<md::Material::Texture>(*texture);
-            copy->usage = kUsageTransparency;
+            copy->usage = kTextureTransparency;
         }
         w.material->textures.push_back(std::move(texture));
         if (copy) w.material->textures.push_back(std::move(copy));
