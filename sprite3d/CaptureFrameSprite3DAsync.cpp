@@ -33,6 +33,7 @@ struct CaptureFrameSprite3D::AsyncJob {
     std::uint32_t dataSize = 0;
     std::string key;
     int frameCount = 0;
+    std::int16_t meshCount = 0;  // the block's layout, even if scripts reload the model meanwhile
     std::vector<float> times;
     float duration = 0;
     bool savedVisible = true;
@@ -75,6 +76,7 @@ void CaptureFrameSprite3D::captureCurAnimFrameDataAsync(int frameCount, CaptureD
     job->dataSize = static_cast<std::uint32_t>(dataSize);
     job->key = key;
     job->frameCount = frameCount;
+    job->meshCount = static_cast<std::int16_t>(getMeshes().size());
     job->times = animTimeList;
     job->useCache = useCache;
     job->done = std::move(done);
@@ -111,12 +113,11 @@ void CaptureFrameSprite3D::onCaptureAsyncDone(AsyncJob& job) {
     bool mismatched = false;
     if (!(job.useCache && fittingCapture(job.key, mismatched))) {
         Sprite3DFrameAnimCache& cache = *Sprite3DFrameAnimCache::getInstance();
-        const auto meshCount = static_cast<std::int16_t>(getMeshes().size());
-        if (std::uint8_t* payload =
-                writeStoreCapturedFramesRecord(*Director::getInstance()->getCommandBuffer(), job.key, cache.getProxy(),
-                                               job.frameCount, static_cast<std::uint16_t>(meshCount), job.dataSize)) {
+        if (std::uint8_t* payload = writeStoreCapturedFramesRecord(
+                *Director::getInstance()->getCommandBuffer(), job.key, cache.getProxy(), job.frameCount,
+                static_cast<std::uint16_t>(job.meshCount), job.dataSize)) {
             if (job.dataSize) std::memcpy(payload, job.data.get(), job.dataSize);
-            adopt(cache.getOrCreateFrameData(job.key, meshCount), job.key);
+            adopt(cache.getOrCreateFrameData(job.key, job.meshCount), job.key);
         } else {
             logResError(kSource, kOperation, "ERROR", "", kResOther, "cbq space alloc failed!");
         }

@@ -313,6 +313,16 @@ TEST_F(CaptureFrameAsyncTest, TheWorkerSamplesACopySoTheSpriteMayChangeMeanwhile
     EXPECT_EQ(calls_.size(), 1u) << "called once";
 }
 
+TEST_F(CaptureFrameAsyncTest, AModelReloadedMeanwhileLeavesTheCaptureInTheLayoutItWasSampledIn) {
+    CaptureFrameSprite3D* sprite = capturer(path_);
+    sprite->ensureClipState().playAnim(Animation3D::create(path_, ""), true, 0);
+    sprite->captureCurAnimFrameDataAsync(2, heard(), {}, "reloaded", true);
+    ASSERT_TRUE(sprite->initWithFile(clipModel("capture_reloaded", 2)));
+    waitForCalls(1);
+    EXPECT_EQ(cache()->getFrameData("reloaded")->meshCount, 1);
+    EXPECT_NEAR(capturedX("reloaded", 1), 0.4f, 1e-5f) << "frame 1 read in the one-mesh layout";
+}
+
 TEST_F(CaptureFrameAsyncTest, ACachedKeyCallsBackLaterAndASecondCaptureOfOneKeyStoresNothing) {
     CaptureFrameSprite3D* first = capturer(path_);
     CaptureFrameSprite3D* second = capturer(path_);
