@@ -45,6 +45,7 @@
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
 #include "bindings/SortSprite3DBindings.h"
+#include "bindings/Sprite3DBatchNodeBindings.h"
 #include "bindings/EditableSprite3DBindings.h"
 #include "bindings/Sprite3DBindings.h"
 #include "bindings/SpriteFrameBindings.h"
@@ -105,6 +106,7 @@ void registerBindingTypes() {
     defineSprite3DType();
     defineSortSprite3DType();
     defineCaptureFrameSprite3DType();
+    defineSprite3DBatchNodeType();
     defineEditableSprite3DType();
     defineSkyboxTypes();
     defineLightTypes();

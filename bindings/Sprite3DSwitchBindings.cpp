@@ -125,13 +125,9 @@ PyObject* setMeshMaterialObj(Sprite3D& sprite, PyObject* args, PyObject* kwargs)
 }
 
 PyObject* setCastShadow(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
-    unsigned char cast = 0;
-    float groundHeight = FLT_MIN;  // the shadow settings' ground height
-    short offsetX = 0, offsetZ = 0;
-    if (!parseArgs(args, kwargs, "B|fhh", {"", "groundHeight", "offsetX", "offsetZ"}, &cast, &groundHeight, &offsetX,
-                   &offsetZ))
-        return nullptr;
-    sprite.setCastShadow(cast != 0, groundHeight, offsetX, offsetZ);
+    CastShadowArgs a;
+    if (!parseCastShadowArgs(args, kwargs, a)) return nullptr;
+    sprite.setCastShadow(a.on != 0, a.groundHeight, a.offsetX, a.offsetZ);
     Py_RETURN_NONE;
 }
 
@@ -185,6 +181,12 @@ PyObject* getShaderStateByMeshName(Sprite3D& sprite, const std::string& meshName
 }
 
 }  // namespace
+
+bool parseCastShadowArgs(PyObject* args, PyObject* kwargs, CastShadowArgs& out) {
+    out.groundHeight = FLT_MIN;
+    return parseArgs(args, kwargs, "B|fhh", {"", "groundHeight", "offsetX", "offsetZ"}, &out.on, &out.groundHeight,
+                     &out.offsetX, &out.offsetZ);
+}
 
 const PyMethodDef* sprite3DSwitchSet() {
     static const PyMethodDef* table = buildTable({

@@ -33,6 +33,8 @@ constexpr const char* kSource = "engine/3d/ZQSprite3DBatchNode";
 constexpr std::uint32_t kFlagOwnKey = 0x20, kFlagKeyed = 0x10;
 constexpr unsigned kStaticDraw = 35044, kDynamicDraw = 35048;
 
+bool hasBones(const Skeleton3D* skeleton) { return skeleton && !skeleton->getBoneMap().bones().empty(); }
+
 ZQCommandBuffer& commands() { return *Director::getInstance()->getCommandBuffer(); }
 
 template <class T>
@@ -131,12 +133,10 @@ bool Sprite3DBatchNode::initWithFile(const std::string& path) {
     auto materials = std::make_unique<MaterialDatas>();
     if (!Sprite3D::loadFromFile(fullPath, *nodes, *meshes, *materials)) return false;
     // The node keeps the records itself: a cache purge or reload cannot free them under it.
-    templateSprite_ = Sprite3D::create();
-    if (!templateSprite_ || !templateSprite_->initFrom(*nodes, *meshes, *materials)) {
-        templateSprite_ = nullptr;
-        return false;
-    }
-    templateSprite_->retain();
+    // Constructed, not initialised: an initialised empty sprite waits for a model and would
+    // hand that wait to its clones.
+    templateSprite_ = new Sprite3D();
+    templateSprite_->initFrom(*nodes, *meshes, *materials);
     batchNodeDatas_ = std::move(nodes);
     batchMeshDatas_ = std::move(meshes);
     batchMaterialDatas_ = std::move(materials);
@@ -189,7 +189,7 @@ bool Sprite3DBatchNode::addChildAndAnimation(Sprite3D* sprite, Animation3D* clip
     if (!sprite || !clip) refusal = "no sprite or clip";
     else if (!(frameRate > 0)) refusal = "the frame rate must be above 0";
     else if (!templateSprite_) refusal = "no model";
-    else if (instancingSupported_ && !templateSprite_->getSkeleton()) refusal = "the model has no skeleton";
+    else if (instancingSupported_ && !hasBones(templateSprite_->getSkeleton())) refusal = "the model has no skeleton";
     else if (instancingSupported_ && animations_.size() != instances_.size())
         refusal = "the batch has static instances";
     else if (instancingSupported_ && (instances_.size() + 1) * paletteMatricesPerInstance() > kMaxPaletteMatrices)

@@ -2,6 +2,8 @@
 // scene, the records an animated batch sends per frame, the palette limit on both threads,
 // refused instances, settings posted once per change, and the node's own model records.
 #include <atomic>
+#include <functional>
+#include <tuple>
 #include <cfloat>
 #include <cstdlib>
 
@@ -172,6 +174,121 @@ TEST_F(Sprite3DBatchNodeTest, AHundredAnimatedInstancesSendOnePaletteAndOneDrawA
     instances[0]->setVisible(false);
     EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{0, 1, 1})) << "hiding an instance is no move";
     EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "and it still draws";
+}
+
+TEST_F(Sprite3DBatchNodeTest, ThePaletteHoldsAtMost340MatricesOnBothThreads) {
+    // The twin: 340 matrices are 1,020 rows; 341 are refused with the line and the rows kept.
+    makeBatch(skinnedModel());
+    const auto paletteRecord = [](std::uint32_t count, float mark) {
+        std::vector<std::uint8_t> record(BatchMatrixPaletteRecord::sizeFor(count));
+        writeCommandField(record.data(), BatchMatrixPaletteRecord::kCount, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Mat4 m;
+            m.m[12] = mark + float(i);
+            std::memcpy(record.data() + BatchMatrixPaletteRecord::kData + 64 * i, m.m, 64);
+        }
+        return record;
+    };
+    Sprite3DBatchNodeProxy* twin = batch_->getProxy();
+    CapturedErrors errors;
+    for (const auto& [count, mark, rows, firstX] :
+         {std::tuple{340u, 1.0f, 340 * 3, 1.0f}, std::tuple{341u, 1000.0f, 340 * 3, 1.0f}}) {
+        std::vector<std::uint8_t> record = paletteRecord(count, mark);
+        writeCommandField(record.data(), BatchMatrixPaletteRecord::kProxy, twin);
+        std::uint32_t size = 0;
+        onRenderThread([&] { size = RCMD_Sprite3DBatchMatrixPalette_impl(record.data()); });
+        EXPECT_EQ(size, 20 + 64 * count);
+        EXPECT_EQ(onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getPaletteRowCount(); }), rows);
+        EXPECT_FLOAT_EQ(onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getPaletteRows()[0].w; }), firstX)
+            << "row 0 is (m0, m4, m8, m12)";
+    }
+    runFrameAndWait();  // lines of the render thread reach the log through the game thread
+    EXPECT_EQ(errors.count("ERROR: vertex uniform array size over UNIFORM_MAX_ARRAY"), 1) << errors.joined();
+
+    // The node: the 341st one-bone instance would pass the limit and is refused.
+    Animation3D* slide = Animation3D::create(skinnedModel(), "");
+    for (int i = 0; i < 340; ++i)
+        ASSERT_TRUE(batch_->addChildAndAnimation(instanceAt({}, 1), slide, 0, -1, 30.0f, false, 0, 0));
+    EXPECT_FALSE(batch_->addChildAndAnimation(instanceAt({}, 1), slide, 0, -1, 30.0f, false, 0, 0));
+    EXPECT_EQ(batch_->getInstances().size(), 340u);
+    EXPECT_EQ(batch_->getMatrixPalette().size(), 340u);
+    EXPECT_TRUE(errors.contains("340 matrices")) << errors.joined();
+}
+
+TEST_F(Sprite3DBatchNodeTest, InstancesTheBatchCannotDriveAreRefusedWithALine) {
+    const std::string skinned = skinnedModel(), still = staticModel();
+    Animation3D* slide = Animation3D::create(skinned, "");
+    ASSERT_NE(slide, nullptr);
+    struct Case {
+        const char* what;
+        std::string model;
+        bool staticFirst;  // one static instance before the refused call
+        bool animatedFirst;
+        std::function<bool(Sprite3DBatchNode&, Sprite3D*)> call;
+        const char* line;
+    };
+    const auto animate = [slide](float rate) {
+        return [slide, rate](Sprite3DBatchNode& b, Sprite3D* s) { return b.addChildAndAnimation(s, slide, 0, -1, rate, false, 0, 0); };
+    };
+    const Case cases[] = {
+        {"no sprite", skinned, false, false, [](Sprite3DBatchNode& b, Sprite3D*) { return b.addBatchChild(nullptr); }, "no sprite"},
+        {"frame rate 0", skinned, false, false, animate(0), "frame rate"},
+        {"negative frame rate", skinned, false, false, animate(-30), "frame rate"},
+        {"no skeleton", still, false, false, animate(30), "no skeleton"},
+        {"static after animated", skinned, false, true, [](Sprite3DBatchNode& b, Sprite3D* s) { return b.addBatchChild(s); }, "animated instances"},
+        {"animated after static", skinned, true, false, animate(30), "static instances"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeBatch(c.model);
+        if (c.staticFirst) ASSERT_TRUE(batch_->addBatchChild(instanceAt({}, 1)));
+        if (c.animatedFirst) ASSERT_TRUE(animate(30)(*batch_, instanceAt({}, 1)));
+        const std::size_t before = batch_->getInstances().size();
+        CapturedErrors errors;
+        EXPECT_FALSE(c.call(*batch_, instanceAt({}, 1)));
+        EXPECT_EQ(batch_->getInstances().size(), before) << "nothing added";
+        EXPECT_TRUE(errors.contains(c.line)) << errors.joined();
+        batch_->removeFromParent();
+    }
+}
+
+TEST_F(Sprite3DBatchNodeTest, ASettingPostsOncePerChangeAndReachesTheNextDrawsProgram) {
+    makeBatch(staticModel());
+    ASSERT_TRUE(batch_->addBatchChild(instanceAt({}, 0.5f)));
+    const auto builds = [this] { return onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getMainProgramBuilds(); }); };
+    runFrameAndWait();
+    EXPECT_EQ(builds(), 1);
+    batch_->enableFog(true);
+    batch_->enableFog(true);
+    runFrameAndWait();
+    EXPECT_EQ(builds(), 2) << "rebuilt once, at the next draw, with no change of lights";
+    runFrameAndWait();
+    EXPECT_EQ(builds(), 2);
+    EXPECT_TRUE(near(frameAt(), 1, 0, 0)) << "drawn with the fog program";
+    batch_->enableFog(false);
+    batch_->enableAlphaTest(true);
+    EXPECT_TRUE(near(frameAt(), 1, 0, 0)) << "opaque texels pass the alpha test";
+    EXPECT_EQ(builds(), 3) << "two settings changed within one frame: one rebuild";
+}
+
+TEST_F(Sprite3DBatchNodeTest, WithoutInstancingAnimatedInstancesBecomeClonesPlayingTheirClip) {
+    forceFallback();
+    const std::string path = skinnedModel();
+    makeBatch(path);
+    Animation3D* slide = Animation3D::create(path, "");
+    Sprite3D* given = instanceAt({0, 0, 0}, 1.0f);
+    ASSERT_TRUE(batch_->addChildAndAnimation(given, slide, 30, 30, 30.0f, true, 0, 0));
+    EXPECT_TRUE(batch_->getInstances().empty()) << "the given sprite is not kept";
+    ASSERT_EQ(batch_->getChildrenCount(), 1u);
+    auto* clone = dynamic_cast<Sprite3D*>(batch_->getChildren()[0]);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone->getClipState(), nullptr);
+    EXPECT_EQ(clone->getClipState()->getState(), Sprite3DClipState::kPlaying);
+    clone->enableCheckAABBVisible(false, false);
+    batch_->setLightMask(4);
+    runFrameAndWait();
+    EXPECT_EQ(clone->getLightMask(), 4u) << "the batch's settings reach its clones";
+    EXPECT_TRUE(near(frameAt(0.6f, 0), 0, 1, 0)) << "the clone posed by its own clip";
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "bindings/Sprite3DBatchNodeBindings.h"
+
+#include "bindings/BindingTypes.h"
+#include "bindings/NodeBindings.h"
+#include "bindings/Sprite3DSwitchBindings.h"
+#include "engine/renderer/Texture2D.h"
+#include "script/ExtendObjectTypes.h"
+#include "script/RefObject.h"
+#include "sprite3d/Animation3D.h"
+#include "sprite3d/Sprite3D.h"
+#include "sprite3d/Sprite3DBatchNode.h"
+
+namespace engine::bindings {
+
+namespace {
+
+PyTypeObject g_batchNode = blankTypeObject("CSprite3DBatchNode", 0);
+
+using B = Methods<Sprite3DBatchNode, "Sprite3DBatchNode">;
+
+Sprite3DBatchNode* createBatch(PyObject*, PyObject*) { return Sprite3DBatchNode::create(); }
+
+// The dead-object warning of AddBatchChild names the node class.
+void addBatchChild(Sprite3DBatchNode& batch, Sprite3D* sprite) { batch.addBatchChild(sprite); }
+
+PyObject* addChildAndAnimation(Sprite3DBatchNode& batch, PyObject* args, PyObject* kwargs) {
+    PyObject* sprite = nullptr;
+    const char* animPath = nullptr;
+    int startFrame = 0, endFrame = -1, firstStartFrame = 0;
+    float frameRate = 30.0f, transTime = 0.0f;
+    unsigned char loop = 0;
+    if (!parseArgs(args, kwargs, "Os|iifBfi",
+                   {"", "", "startFrame", "endFrame", "frameRate", "loop", "transTime", "firstStartFrame"}, &sprite,
+                   &animPath, &startFrame, &endFrame, &frameRate, &loop, &transTime, &firstStartFrame))
+        return nullptr;
+    auto* instance = engineObject<Sprite3D>(sprite);
+    if (!instance) {
+        PyErr_Format(PyExc_TypeError, "AddChildAndAnimation: an argument is not a usable engine object");
+        return nullptr;
+    }
+    if (Animation3D* clip = Animation3D::create(animPath, ""))
+        batch.addChildAndAnimation(instance, clip, startFrame, endFrame, frameRate, loop != 0, transTime,
+                                   firstStartFrame);
+    Py_RETURN_NONE;
+}
+
+PyObject* setCastShadow(Sprite3DBatchNode& batch, PyObject* args, PyObject* kwargs) {
+    CastShadowArgs a;
+    if (!parseCastShadowArgs(args, kwargs, a)) return nullptr;
+    batch.setCastShadow(a.on != 0, a.groundHeight, a.offsetX, a.offsetZ);
+    Py_RETURN_NONE;
+}
+
+PyObject* enableSpecular(Sprite3DBatchNode& batch, PyObject* args, PyObject* kwargs) {
+    unsigned char on = 0;
+    float intensity = -1.0f, power = -1.0f;
+    PyObject* texture = nullptr;
+    if (!parseArgs(args, kwargs, "B|ffO", {"", "intensity", "power", "texture"}, &on, &intensity, &power, &texture))
+        return nullptr;
+    batch.enableSpecular(on != 0, intensity, power, engineObject<Texture2D>(texture));
+    Py_RETURN_NONE;
+}
+
+void enableFog(Sprite3DBatchNode& batch, bool on) { batch.enableFog(on); }
+void enableAlphaTest(Sprite3DBatchNode& batch, bool on) { batch.enableAlphaTest(on); }
+void setLightMask(Sprite3DBatchNode& batch, unsigned mask) { batch.setLightMask(mask); }
+
+}  // namespace
+
+void defineSprite3DBatchNodeType() {
+    PyMethodDef* methods = buildTable(
+        {
+            B::def<"InitWithFile", &Sprite3DBatchNode::initWithFile>(),
+            Methods<Sprite3DBatchNode, "Node">::def<"AddBatchChild", addBatchChild>(),
+            B::def<"SetLightMask", setLightMask>(),
+            B::def<"EnableAlphaTest", enableAlphaTest>(),
+            B::raw<"AddChildAndAnimation", addChildAndAnimation>(),
+            B::raw<"SetCastShadow", setCastShadow>(),
+            B::def<"EnableFog", enableFog>(),
+            B::raw<"EnableSpecular", enableSpecular>(),
+        },
+        {nodeSet()});
+    defineType(g_batchNode, "CSprite3DBatchNode", methods, initWith<createBatch>, false, false);
+    Python::registerExtendObjectType(&g_batchNode);
+}
+
+}  // namespace engine::bindings
