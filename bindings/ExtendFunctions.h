@@ -33,5 +33,6 @@ PyObject* bindGlobalBlendFuncSeparateType(PyObject*, PyObject* args, PyObject* k
 PyObject* getSprite3DTriangleList(PyObject*, PyObject* args, PyObject* kwargs);
 PyObject* getSprite3DMeshDatas(PyObject*, PyObject* args, PyObject* kwargs);
 PyObject* get3DFileType(PyObject*, PyObject* args, PyObject* kwargs);
+PyObject* save3DToFile(PyObject*, PyObject* args, PyObject* kwargs);
 
 }  // namespace engine::bindings::extend

@@ -1,10 +1,16 @@
 #include "bindings/ExtendFunctions.h"
 
+#include <string>
 #include <vector>
 
 #include "bindings/BindingFrame.h"
+#include "bindings/BindingValues.h"
 #include "bindings/MeshDataDict.h"
+#include "bindings/MeshDataImport.h"
 #include "engine/3d/Bundle3D.h"
+#include "engine/3d/Sprite3DExport.h"
+#include "engine/base/Log.h"
+#include "files/FileUtils.h"
 #include "sprite3d/Sprite3D.h"
 
 namespace engine::bindings::extend {
@@ -49,6 +55,35 @@ PyObject* get3DFileType(PyObject*, PyObject* args, PyObject* kwargs) {
     const char* path = nullptr;
     if (!parseArgs(args, kwargs, "s:Get3DFileType", {""}, &path)) return nullptr;
     return PyUnicode_FromString(Bundle3D::getFileType(path));
+}
+
+// Save3DToFile(path, fileType, params, compress=0): the mesh-data dictionary written as a model
+// file at path + ".c3t" or ".c3b"; 1 or 0. A dictionary that cannot be written logs the entry
+// at fault and writes nothing.
+PyObject* save3DToFile(PyObject*, PyObject* args, PyObject* kwargs) {
+    const char *path = nullptr, *fileType = nullptr;
+    PyObject* params = nullptr;
+    unsigned char compress = 0;
+    if (!parseArgs(args, kwargs, "ssO|B:Save3DToFile", {"", "", "", "compress"}, &path, &fileType, &params, &compress))
+        return nullptr;
+    if (!PyDict_Check(params)) {
+        PyErr_SetString(PyExc_TypeError, "Save3DToFile: params must be a dict");
+        return nullptr;
+    }
+    // A new file does not resolve; its path is then taken as given.
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) fullPath = path;
+    MaterialDatas materials;
+    MeshDatas meshes;
+    NodeDatas nodes;
+    std::string error;
+    if (!Sprite3DExport::importModelDictionary(materials, meshes, nodes, Sprite3DExport::dictionaryMap(params), fullPath,
+                                               error)) {
+        logError("ERROR: Save3DToFile: %s", error.c_str());
+        return toPython(false);
+    }
+    return toPython(::engine::Sprite3DExport::saveToFile(nullptr, &materials, &meshes, &nodes, fullPath, fileType,
+                                                         compress != 0));
 }
 
 }  // namespace engine::bindings::extend

@@ -121,6 +121,7 @@ PyMethodDef kMethods[] = {
     function("GetSprite3DMeshDatas", extend::getSprite3DMeshDatas),
     function("IsOwnBySprite3D", extend::isOwnBySprite3D),
     function("Get3DFileType", extend::get3DFileType),
+    function("Save3DToFile", extend::save3DToFile),
     function("ConnectNodeToCanvas", extend::connectNodeToCanvas),
     function("GetNodeConnectedCanvas", extend::getNodeConnectedCanvas),
     function("GetRootBoneList", extend::getRootBoneList),

@@ -11,6 +11,7 @@
 #include "script/ExtendObjectTypes.h"
 #include "engine/base/DirectorPurgeSteps.h"
 #include "sprite3d/Animation3D.h"
+#include "tests/support/CapturedErrors.h"
 #include "tests/support/StepUntil.h"
 
 namespace engine::testing {
@@ -57,7 +58,7 @@ TEST_F(ExtendFunctions, TheModuleHoldsItsFunctionsInTableOrder) {
               "'RemoveEffect3DCacheData', 'SetEffect3DResPath', 'GetEffect3DResPath', 'AddShaderCodesToCache', "
               "'RemoveShaderCodesFromCache', 'Remove3DCacheShader', 'Remove2DCacheDataForEditor', "
               "'Get3DTrianglesAndBonesNum', 'GetSprite3DNum', 'GetSprite3DTriangleList', 'GetSprite3DMeshDatas', "
-              "'IsOwnBySprite3D', 'Get3DFileType', 'ConnectNodeToCanvas', 'GetNodeConnectedCanvas', 'GetRootBoneList', "
+              "'IsOwnBySprite3D', 'Get3DFileType', 'Save3DToFile', 'ConnectNodeToCanvas', 'GetNodeConnectedCanvas', 'GetRootBoneList', "
               "'GetChildBonesListByName', 'RemoveSprite3DFrameAnimCache', 'BindGlobalBlendFuncSeparateType', "
               "'AddExecJob']");
 }
@@ -268,6 +269,48 @@ TEST_F(ExtendFunctions, TheDirectorsPurgeStepEmptiesTheModelCacheAndShaderCodes)
     EXPECT_FALSE(spriteCached("plain_path"));
     EXPECT_EQ(ShaderCodeContainer::getShaderCodeFromCache("purged"), nullptr);
     frames(1);
+}
+
+TEST_F(ExtendFunctions, Save3DToFileWritesAModelDictionaryBack) {
+    run("from C_object import CEditableSprite3D\n"
+        "import copy\n"
+        "md = CEditableSprite3D(skin_path).GetMeshData()\n"
+        "out = lambda name: os.path.join(folder, name)\n"
+        "def written(prefix): return sorted(n for n in os.listdir(folder) if n.startswith(prefix))\n"
+        "def diff(a, b, path=''):\n"
+        "    if isinstance(a, dict) and isinstance(b, dict):\n"
+        "        return [d for k in sorted(set(a) | set(b)) for d in diff(a.get(k), b.get(k), path + '.' + k)]\n"
+        "    if isinstance(a, list) and isinstance(b, list) and len(a) == len(b):\n"
+        "        return [d for i in range(len(a)) for d in diff(a[i], b[i], path + '[%d]' % i)]\n"
+        "    return [] if a == b else ['%s: %r != %r' % (path, a, b)]\n");
+    // A path that does not exist yet is written as given, plain text and binary alike.
+    EXPECT_EQ(evalText("(C_extend.Save3DToFile(out('saved'), 'c3t', md), C_extend.Save3DToFile(out('saved'), 'C3B', md))"),
+              "(1, 1)");
+    EXPECT_EQ(evalText("written('saved')"), "['saved.c3b', 'saved.c3t']");
+    // The dictionary has no bones, so the writers see no skeleton; the export's materials keep
+    // their own shininess.
+    EXPECT_EQ(evalText("[diff(C_extend.GetSprite3DMeshDatas(out(n)), md) for n in written('saved')]"),
+              "[['.materials[0].shininess: 2.0 != 0.0', '.nodes[1].skeleton: False != True'], "
+              "['.materials[0].shininess: 2.0 != 0.0', '.nodes[1].skeleton: False != True']]");
+    run("boned = copy.deepcopy(md); boned['materials'][0]['shininess'] = 2.0\n"
+        "boned['nodes'][0]['bones'] = [{'node': 'root', 'transform': [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]\n"
+        "expected = copy.deepcopy(boned); del expected['nodes'][0]['bones']\n"
+        "C_extend.Save3DToFile(out('boned'), 'c3t', boned); C_extend.Save3DToFile(out('boned'), 'c3b', boned)");
+    EXPECT_EQ(evalText("[diff(C_extend.GetSprite3DMeshDatas(out(n)), expected) for n in written('boned')]"), "[[], []]");
+    // The compact form reads back with the same structure.
+    EXPECT_EQ(evalText("C_extend.Save3DToFile(out('small'), 'c3b', md, compress=1)"), "1");
+    EXPECT_EQ(evalText("[(m['parts'][0]['indices'], len(m['vertices'])) for m in C_extend.GetSprite3DMeshDatas(out('small.c3b'))['meshes']]"),
+              "[([0, 1, 2, 0, 2, 3], 52)]");
+
+    CapturedErrors errors;
+    run("with open(out('keep.c3t'), 'w') as f: f.write('old')\n"
+        "broken = copy.deepcopy(md); broken['meshes'][0]['attributes'][1]['attribute'] = None");
+    EXPECT_EQ(evalText("[C_extend.Save3DToFile(out('bad'), t, md) for t in ('c3b ', 'xyz', '')]"), "[0, 0, 0]");
+    EXPECT_EQ(evalText("(C_extend.Save3DToFile(out('keep'), 'c3t', broken), open(out('keep.c3t')).read())"), "(0, 'old')");
+    EXPECT_EQ(errors.count("Save3DToFile: meshes[0].attributes[1].attribute is not an attribute name"), 1) << errors.joined();
+    EXPECT_EQ(evalText("(written('bad'), written('keep'))"), "([], ['keep.c3t'])");
+    EXPECT_EQ(raised("C_extend.Save3DToFile(out('list'), 'c3t', [md])"), "TypeError");
+    EXPECT_EQ(evalText("written('list')"), "[]");
 }
 
 }  // namespace
