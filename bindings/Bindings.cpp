@@ -44,6 +44,7 @@
 #include "bindings/ShaderSpriteBindings.h"
 #include "bindings/TextureCacheBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "bindings/ReskinnedSprite3DBindings.h"
 #include "bindings/SortSprite3DBindings.h"
 #include "bindings/Sprite3DBatchNodeBindings.h"
 #include "bindings/EditableSprite3DBindings.h"
@@ -104,6 +105,7 @@ void registerBindingTypes() {
     // Placed in C_object by the C_extend types step.
     defineMaterialObjType();
     defineSprite3DType();
+    defineReskinnedSprite3DType();
     defineSortSprite3DType();
     defineCaptureFrameSprite3DType();
     defineSprite3DBatchNodeType();

@@ -22,16 +22,7 @@ namespace {
 using S = Methods<EditableSprite3D, "EditableSprite3D">;
 
 EditableSprite3D* createSprite(PyObject* args, PyObject* kwargs) {
-    const char* file = "";
-    int pixelFormat = -1;
-    if (!parseArgs(args, kwargs, "|si", {"filename", "pixelFormat"}, &file, &pixelFormat)) {
-        reportParseFailure("CEditableSprite3D");
-        return nullptr;
-    }
-    if (!*file) return EditableSprite3D::create();
-    EditableSprite3D* sprite = withPixelFormat(pixelFormat, [&] { return EditableSprite3D::create(file); });
-    if (!sprite) logError("CEditableSprite3D init failed!: %s", file);
-    return sprite;
+    return createSprite3DOfType<EditableSprite3D>(args, kwargs, "CEditableSprite3D", logFailedInit);
 }
 
 PyObject* initWithPath(EditableSprite3D& sprite, PyObject* args, PyObject* kwargs) {

@@ -25,6 +25,10 @@ namespace engine::bindings {
 
 PyTypeObject CSprite3DType = blankTypeObject("CSprite3D", 0);
 
+void reportFailedCreation(const char* label, const char*) { reportParseFailure(label); }
+
+void logFailedInit(const char* label, const char* file) { logError("%s init failed!: %s", label, file); }
+
 std::function<void(int)> codeCallback(PyObject* callback, PyObject* param) {
     auto held = std::make_shared<HeldTarget>(callback);
     return [held, param = Python::PyRef::borrow(param ? param : Py_None)](int code) {
@@ -38,16 +42,7 @@ namespace {
 using S = Methods<Sprite3D, "Sprite3D">;
 
 Sprite3D* createSprite(PyObject* args, PyObject* kwargs) {
-    const char* file = "";
-    int pixelFormat = -1;
-    if (!parseArgs(args, kwargs, "|si", {"filename", "pixelFormat"}, &file, &pixelFormat)) {
-        reportParseFailure("CSprite3D");
-        return nullptr;
-    }
-    if (!*file) return Sprite3D::create();
-    Sprite3D* sprite = withPixelFormat(pixelFormat, [&] { return Sprite3D::create(file); });
-    if (!sprite) logError("CSprite3D init failed!: %s", file);
-    return sprite;
+    return createSprite3DOfType<Sprite3D>(args, kwargs, "CSprite3D", logFailedInit);
 }
 
 // A file method of the form "s|i": path, pixelFormat.

@@ -127,10 +127,11 @@ void containerSeeds() {
 }  // namespace
 
 // Model files: one binary file per section kind, the text samples, and an OBJ whose library
-// follows it after the harness's length prefix.
+// follows it after the harness's length prefix; a face model's measure file.
 void modelSeeds() {
     for (const auto& [name, file] : engine::test3d::binarySamples()) seed("model_c3b", name, file);
     for (const auto& [name, text] : engine::test3d::textSamples()) seed("model_c3t", name, bytesOf(text));
+    seed("measure_file", "face", bytesOf("face\r\n0.5 0.25 10 20 30 40 \r\n1 0 12.9 0 67 66 \r\n"));
     const std::string obj = engine::test3d::objSample();
     const uint32_t length = uint32_t(obj.size());
     Bytes input = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};

@@ -138,6 +138,19 @@ void Sprite3D::addVertexData(MeshVertexData* data, std::uint8_t skinId) {
     vertexDataSkins_.push_back(skinId);
 }
 
+void Sprite3D::replaceVertexData(MeshVertexData* old, MeshVertexData* fresh) {
+    std::uint8_t skinId = 0;
+    const auto at = std::find(meshVertexDatas_.begin(), meshVertexDatas_.end(), old);
+    if (old && at != meshVertexDatas_.end()) {
+        const auto index = at - meshVertexDatas_.begin();
+        skinId = vertexDataSkins_[std::size_t(index)];
+        meshVertexDatas_.erase(at);
+        vertexDataSkins_.erase(vertexDataSkins_.begin() + index);
+        old->release();
+    }
+    addVertexData(fresh, skinId);
+}
+
 std::uint8_t Sprite3D::getVertexDataSkin(const MeshVertexData* data) const {
     for (std::size_t i = 0; i < meshVertexDatas_.size(); ++i)
         if (meshVertexDatas_[i] == data) return vertexDataSkins_[i];

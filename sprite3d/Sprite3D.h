@@ -314,6 +314,11 @@ protected:
     static T* createLoaded(T* sprite, const std::string* path);
     void resetBeforeLoad();
     void releaseContents();
+    // Built from the cache, or started on the worker when asynchronous loading is on; false
+    // when the file is to be read here.
+    bool buildFromCacheOrWorker(const std::string& path);
+    // old (when listed) leaves the vertex datas and is released; fresh joins with old's skin id.
+    void replaceVertexData(MeshVertexData* old, MeshVertexData* fresh);
     void setModelPath(const std::string& path) { modelPath_ = path; }
     // The bones stay as they are at the next visit and draw.
     void clearSkeletonDirty() { skeletonDirty_ = false; }

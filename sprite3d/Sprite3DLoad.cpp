@@ -75,14 +75,16 @@ void setTransformFrom(Node* node, const Mat4& transform) {
 bool Sprite3D::initWithFile(const std::string& path) {
     modelPath_ = path;
     resetBeforeLoad();
+    return buildFromCacheOrWorker(path) || initDataFromFile(path);
+}
+
+bool Sprite3D::buildFromCacheOrWorker(const std::string& path) {
     if (loadFromCache(path)) return true;
     // EnableAsync asked for the worker: the sprite fills in on a later frame and tells the
     // script through OnAsyncDone.
-    if (isAsyncEnabled()) {
-        initWithFileAsync(path, {}, {}, nullptr, false);
-        return true;
-    }
-    return initDataFromFile(path);
+    if (!isAsyncEnabled()) return false;
+    initWithFileAsync(path, {}, {}, nullptr, false);
+    return true;
 }
 
 bool Sprite3D::reloadWithFile(const std::string& path) {
