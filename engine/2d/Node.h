@@ -380,15 +380,24 @@ protected:
     void markLiveInAncestors();
     // Exactly a Node or a Sprite: a subclass may write what its own state decides.
     bool isPlainForRetain() const;
-    // Children live apart on the heap, and a moved child's visit reads most lines of its node
-    // fields and the first line of its class. Loading them a few children ahead lets the misses
-    // overlap instead of stalling one by one. Always inlined: GCC takes a function that only
-    // prefetches for one without effects and drops the call.
+    // Children live apart on the heap. Loading the lines a moved child's visit reads (its fields
+    // up to the parent link, its clip and the first fields of its class) a few children ahead
+    // lets the misses overlap instead of stalling one by one. Always inlined: GCC takes a
+    // function that only prefetches for one without effects and drops the call.
+    [[gnu::always_inline]] static void prefetchLines(const void* from, const void* to) {
+        constexpr std::uintptr_t kLine = 64;
+        for (std::uintptr_t at = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1);
+             at < reinterpret_cast<std::uintptr_t>(to); at += kLine)
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
+    }
     [[gnu::always_inline]] void prefetchChildAhead(std::size_t i) const {
-        constexpr std::size_t kAhead = 8, kLine = 64, kBytes = sizeof(Node) + kLine;
+        constexpr std::size_t kAhead = 8, kClassFields = 32;
         if (i + kAhead >= children_.size()) return;
-        const char* next = reinterpret_cast<const char*>(children_[i + kAhead]);
-        for (std::size_t at = 0; at < kBytes; at += kLine) __builtin_prefetch(next + at);
+        const Node* next = children_[i + kAhead];
+        const char* classFields = reinterpret_cast<const char*>(next) + sizeof(Node);
+        prefetchLines(next, &next->parent_ + 1);
+        prefetchLines(&next->clipRect_, &next->hasClipRect_ + 1);
+        prefetchLines(classFields, classFields + kClassFields);
     }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
