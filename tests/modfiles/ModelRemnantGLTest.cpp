@@ -26,8 +26,37 @@ using Eff3D::ModelRemnantItem;
 using Eff3D::RemnantDrawRecord;
 using Eff3D::RemnantMeshCommandItem;
 
+// The remnant records of one frame of the effect, decoded.
+struct RemnantRecord {
+    Vec4 colour;
+    std::uint32_t blendSrc;
+    std::int32_t rows;
+    bool useColour, hasPalette;
+    float firstRowW;
+};
+
 class ModelRemnant : public ModelEmitter {
 protected:
+    // The records the node's model batch writes for a frame with the node's displayed colour.
+    static std::vector<RemnantRecord> remnantRecords(Eff3D::Effect3D& node, const Vec4& displayed) {
+        ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
+        const std::uint32_t start = buffer->getUsedSize();
+        node.renderer().setDisplayColor(displayed);
+        node.renderer().batches().at(0)->draw(Mat4(), Mat4(), Mat4(), 0, 0);
+        std::vector<RemnantRecord> records;
+        for (std::uint32_t at = start; at < buffer->getUsedSize();) {
+            const std::uint8_t* r = buffer->writtenAt(at);
+            EXPECT_EQ(readCommandHeader(r).id, RemnantDrawRecord::kId);
+            RemnantRecord rec{readCommandField<Vec4>(r, RemnantDrawRecord::kColor),
+                              readCommandField<std::uint32_t>(r, RemnantDrawRecord::kBlendSrc),
+                              readCommandField<std::int32_t>(r, RemnantDrawRecord::kPaletteRows),
+                              r[RemnantDrawRecord::kUseColor] != 0, r[RemnantDrawRecord::kHasPalette] != 0, NAN};
+            if (rec.hasPalette) rec.firstRowW = readCommandField<Vec4>(r, RemnantDrawRecord::kPalette).w;
+            at += std::uint32_t(RemnantDrawRecord::sizeFor(std::uint32_t(rec.rows), rec.hasPalette));
+            records.push_back(rec);
+        }
+        return records;
+    }
     void TearDown() override {
         Director::getInstance()->setAnimationInterval(interval_);
         ModelEmitter::TearDown();
@@ -234,14 +263,6 @@ TEST_F(ModelRemnant, ThePaletteWalkStopsAtTheShorterOfTheItemsAndTheMeshes) {
     fromSingle->release();
 }
 
-// The remnant records of one frame of the effect, decoded.
-struct RemnantRecord {
-    Vec4 colour;
-    std::uint32_t blendSrc;
-    std::int32_t rows;
-    bool useColour, hasPalette;
-    float firstRowW;
-};
 
 TEST_F(ModelRemnant, RecordsCarryTheColourRuleAndThePaletteOnlyWhenItChanged) {
     Sprite3D* sprite = carrier(false);
@@ -252,25 +273,7 @@ TEST_F(ModelRemnant, RecordsCarryTheColourRuleAndThePaletteOnlyWhenItChanged) {
     node->updateEffect(1 / 60.0f);
     Eff3D::CModelEmitter& emitter = emitterOf(node);
     ASSERT_NE(liveRemnant(emitter), nullptr);
-    ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
-    auto frame = [&](const Vec4& displayed) {
-        const std::uint32_t start = buffer->getUsedSize();
-        node->renderer().setDisplayColor(displayed);
-        node->renderer().batches().at(0)->draw(Mat4(), Mat4(), Mat4(), 0, 0);
-        std::vector<RemnantRecord> records;
-        for (std::uint32_t at = start; at < buffer->getUsedSize();) {
-            const std::uint8_t* r = buffer->writtenAt(at);
-            EXPECT_EQ(readCommandHeader(r).id, RemnantDrawRecord::kId);
-            RemnantRecord rec{readCommandField<Vec4>(r, RemnantDrawRecord::kColor),
-                              readCommandField<std::uint32_t>(r, RemnantDrawRecord::kBlendSrc),
-                              readCommandField<std::int32_t>(r, RemnantDrawRecord::kPaletteRows),
-                              r[RemnantDrawRecord::kUseColor] != 0, r[RemnantDrawRecord::kHasPalette] != 0, NAN};
-            if (rec.hasPalette) rec.firstRowW = readCommandField<Vec4>(r, RemnantDrawRecord::kPalette).w;
-            at += std::uint32_t(RemnantDrawRecord::sizeFor(std::uint32_t(rec.rows), rec.hasPalette));
-            records.push_back(rec);
-        }
-        return records;
-    };
+    auto frame = [&](const Vec4& displayed) { return remnantRecords(*node, displayed); };
     // The node's own colour is white: the meshes keep theirs.
     node->setColor({255, 255, 255});
     std::vector<RemnantRecord> records = frame({1, 1, 1, 1});
@@ -290,6 +293,40 @@ TEST_F(ModelRemnant, RecordsCarryTheColourRuleAndThePaletteOnlyWhenItChanged) {
     EXPECT_EQ(records[0].colour, Vec4(0, 1, 0, 128 / 255.0f)) << "the item's white times the node's colour";
     node->setColor({255, 255, 255});
     node->setOpacity(255);
+}
+
+TEST_F(ModelRemnant, UnitColoursTakeTheirBytesAndScaleTheItemsAlphaBeforeTheNodeTint) {
+    Sprite3D* sprite = carrier(false);
+    ASSERT_NE(sprite, nullptr);
+    Eff3D::Effect3D* node = remnantEffect(sprite,
+                                          {entry(kRemnantA), entry(kEmitLimit, "1 1"), entry(kLife, "5000 5000"),
+                                           entry(kStartColor, "255 255 255 255 255 255 255 255")},
+                                          "coloured.gfx");
+    ASSERT_NE(node, nullptr);
+    node->updateEffect(1 / 60.0f);
+    Eff3D::CModelEmitter& emitter = emitterOf(node);
+    Eff3D::CEffectUnitStore& s = emitter.Store();
+    ASSERT_TRUE(s.m_Color) << "a colour key gives the units colours";
+    ASSERT_EQ(s.Live().size(), 1u);
+    const std::uint16_t unit = s.Live()[0];
+    s.m_Color[unit] = {51, 102, 255, 128};
+    liveRemnant(emitter)->colour = {1, 1, 1, 0.5f};
+    struct Case {
+        Color3B node;
+        Vec4 expected;
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, {0.2f, 0.4f, 1, 0.5f * 128 / 255}},
+        {{255, 0, 255}, {0.2f, 0, 1, 0.5f * 128 / 255}},
+    };
+    for (const Case& c : cases) {
+        node->setColor(c.node);
+        const std::vector<RemnantRecord> records = remnantRecords(*node, {1, 1, 1, 1});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_TRUE(records[0].useColour) << "units with colours";
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR((&records[0].colour.x)[k], (&c.expected.x)[k], 1e-6) << k;
+    }
+    node->setColor({255, 255, 255});
 }
 
 TEST_F(ModelRemnant, APaletteByteOfZeroLeavesTheTwinsPaletteAndSizesFollowIt) {
