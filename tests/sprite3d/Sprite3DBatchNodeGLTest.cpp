@@ -1,6 +1,7 @@
 // The 3D batch node on the real renderer: instanced, merged and plain-sprite drawings of one
 // scene, the records an animated batch sends per frame, the palette limit on both threads,
 // refused instances, settings posted once per change, and the node's own model records.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "engine/3d/Mesh.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/renderer/Renderer.h"
+#include "spritex/GlobalEffectManager.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/Sprite3DBatchNode.h"
 #include "sprite3d/Sprite3DBatchNodeProxy.h"
@@ -289,6 +291,35 @@ TEST_F(Sprite3DBatchNodeTest, WithoutInstancingAnimatedInstancesBecomeClonesPlay
     runFrameAndWait();
     EXPECT_EQ(clone->getLightMask(), 4u) << "the batch's settings reach its clones";
     EXPECT_TRUE(near(frameAt(0.6f, 0), 0, 1, 0)) << "the clone posed by its own clip";
+}
+
+TEST_F(Sprite3DBatchNodeTest, GroundShadowCastingTakesOverAShadowMapRegistrationAndItsCameraBit) {
+    installGlobalEffects();
+    GlobalEffectManager* manager = GlobalEffectManager::getInstance();
+    manager->setShadowTextureSize(32, 32);
+    manager->setShadowType(0);
+    makeBatch(skinnedModel());
+    Sprite3D* caster = batch_->getTemplateSprite();
+    const auto registrations = [&] {
+        const std::vector<ShadowCaster*>& all = manager->getCasters();
+        return std::count(all.begin(), all.end(), static_cast<ShadowCaster*>(caster));
+    };
+    batch_->setCastShadow(true);
+    EXPECT_TRUE(batch_->isCastShadowMap());
+    EXPECT_EQ(registrations(), 1);
+    EXPECT_TRUE(batch_->getCameraMask() & Sprite3D::kShadowCasterCameraBit);
+
+    manager->setShadowType(2);
+    batch_->setCastShadow(false);
+    EXPECT_TRUE(batch_->isCastShadowMap()) << "nothing to switch off in the ground mode";
+    batch_->setCastShadow(true, 5.0f);
+    EXPECT_FALSE(batch_->isCastShadowMap());
+    EXPECT_TRUE(batch_->isCastGroundShadow());
+    EXPECT_EQ(registrations(), 1) << "the shadow-map registration gave way to the ground one";
+    EXPECT_FALSE(batch_->getCameraMask() & Sprite3D::kShadowCasterCameraBit);
+    batch_->setCastShadow(false);
+    EXPECT_EQ(registrations(), 0);
+    manager->reset();
 }
 
 }  // namespace
