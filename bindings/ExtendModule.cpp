@@ -90,10 +90,13 @@ PyObject* loadAnimation3DAsync(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 // RemoveSprite3DFrameAnimCache(cacheKey=""): drops the capture under the key, or with no key
-// every capture, unless a sprite still shows it.
+// every capture, unless a sprite still shows it. A bad argument is reported and removes nothing.
 PyObject* removeSprite3DFrameAnimCache(PyObject*, PyObject* args, PyObject* kwargs) {
     const char* key = "";
-    if (!parseArgs(args, kwargs, "|s:RemoveSprite3DFrameAnimCache", {"cacheKey"}, &key)) return nullptr;
+    if (!parseArgs(args, kwargs, "|s:RemoveSprite3DFrameAnimCache", {"cacheKey"}, &key)) {
+        reportParseFailure("RemoveSprite3DFrameAnimCache");
+        Py_RETURN_NONE;
+    }
     Sprite3DFrameAnimCache::getInstance()->removeFrameData(fitFrameAnimCacheKey(key));
     Py_RETURN_NONE;
 }

@@ -729,7 +729,8 @@ TEST_F(FrameAnimCacheScript, RemoveSprite3DFrameAnimCacheSparesHeldCapturesAndFi
         "C_extend.RemoveSprite3DFrameAnimCache('k' * 255 + 'tail')");
     EXPECT_EQ(keys(), (std::vector<std::string>{"held", "run", "k"})) << "the long key's fitted entry went, not its head";
     EXPECT_EQ(cache->getBonesCache()->size(), 1u) << "a key leaves the bones alone";
-    EXPECT_EQ(raised("C_extend.RemoveSprite3DFrameAnimCache(3)"), "TypeError");
+    EXPECT_EQ(evalText("C_extend.RemoveSprite3DFrameAnimCache(3)"), "None") << "reported, not raised";
+    EXPECT_EQ(keys(), (std::vector<std::string>{"held", "run", "k"})) << "a bad argument removes nothing";
 
     run("C_extend.RemoveSprite3DFrameAnimCache()");
     EXPECT_EQ(keys(), (std::vector<std::string>{"held"}));
