@@ -2,7 +2,9 @@
 show, and a second crate of the same file, built from the model cache, that spins. A third
 crate loads on worker 0; once it is there its clip (bob.c3t, which moves the node named like
 the crate's) is preloaded too and played as an action: the crate bobs and turns. A fourth crate
-shows its triangles' edges as lines over its faces."""
+shows its triangles' edges as lines over its faces. A fifth cube wears a photograph: its measure
+file places every vertex between landmarks of frames.png, and each second the landmarks move to
+the sheet's other frame."""
 import C_extend
 import C_object as C
 
@@ -52,8 +54,21 @@ class Sprite3DDemo:
         scene.AddChild(self.wire, 1)
         init.say("sprite3d_demo: wire crate specular power %.1f" % self.wire.GetParam("specularPower"))
         init.say("sprite3d_demo: colour table added %d" % tinted)
+        self.face_frame = 0
+        self.face = C.CReskinnedSprite3D()
+        dressed = self.face.InitWithFile("face.c3t", "frames.png", face_landmarks(0))
+        self.face.SetScale(40)
+        self.face.SetPos(890, 560)
+        self.face.SetIsNoDepthTest(1)
+        self.face.RunAction(C.CRepeatForever(C.CSequence([C.CDelayTime(1.0), C.CCallFunc(self.turn_face, None)])))
+        scene.AddChild(self.face, 1)
+        init.say("sprite3d_demo: face dressed %d with %s" % (dressed, self.face.GetMeshList()))
         box = self.crate.GetAABB()
         init.say("sprite3d_demo: meshes %s, box %d wide" % (self.crate.GetMeshList(), round(box[3] - box[0])))
+
+    def turn_face(self, _):
+        self.face_frame = 1 - self.face_frame
+        self.face.UpdateFaceMesh("frames.png", face_landmarks(self.face_frame))
 
     def model_loaded(self, loaded, name):
         init.say("sprite3d_demo: %s loaded %d with %s" % (name, loaded, self.bobber.GetMeshList()))
@@ -63,6 +78,15 @@ class Sprite3DDemo:
         clip = C.CAnimate3D("bob.c3t")
         init.say("sprite3d_demo: clip %s loaded %d, %.1f s" % (name, loaded, clip.GetOriginalInterval()))
         self.bobber.RunAction(C.CRepeatForever(clip))
+
+
+def face_landmarks(frame):
+    """The measure file takes u between the jaw's ends (landmarks 0 and 16) and v from the brow
+    (19) to the chin (8): here the left or right half of the sheet, top to bottom."""
+    coords = [[0.5, 0.5] for _ in range(68)]
+    coords[0], coords[16] = [frame * 0.5, 0.5], [frame * 0.5 + 0.5, 0.5]
+    coords[19], coords[8] = [0.5, 0], [0.5, 1]
+    return coords
 
 
 _demo = None

@@ -85,7 +85,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "demo: effect loop 1", "demo: particles3d repeat 0",
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
                              "sprite3d_demo: colour table added 1", "sprite3d_demo: wire crate specular power 2.0", "sprite3d_demo: meshes ['crate'], box 91 wide",
-                             "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
+                             "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: face dressed 1 with ['face']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
                              "capture_demo: flag captured 1, shown 1",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
@@ -166,6 +166,9 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     }
     EXPECT_GT(wire, 1);
     EXPECT_GT(faces, 10);
+    // The dressed cube shows the sheet's sun or leaf, never the file's own block.
+    const std::array<int, 3> face = frame.at(890, 560);
+    EXPECT_TRUE(face == sun || face == leaf) << face[0] << " " << face[1] << " " << face[2];
     // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
     EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
     EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey

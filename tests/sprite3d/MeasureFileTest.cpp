@@ -75,12 +75,14 @@ TEST(MeasureFile, PathReplacesTheLastExtension) {
 
 MeshVertexAttrib floats(int kind, int size) { return {size, 0x1406, kind, size * 4}; }
 
-// Two vertices of position, colour and texture coordinate; float c of vertex v is 10v + c.
+// Two vertices of position, colour, blend weights and texture coordinate; float c of vertex v
+// is 20v + c. The weights' four floats count as four, not three.
 MeshData colouredRecord() {
     MeshData record;
-    record.attribs = {floats(kAttribPosition, 3), floats(kAttribColor, 4), floats(kAttribTexCoord, 2)};
+    record.attribs = {floats(kAttribPosition, 3), floats(kAttribColor, 4), floats(kAttribBlendWeight, 4),
+                      floats(kAttribTexCoord, 2)};
     for (int v = 0; v < 2; ++v)
-        for (int c = 0; c < 9; ++c) record.vertex.push_back(float(10 * v + c));
+        for (int c = 0; c < 13; ++c) record.vertex.push_back(float(20 * v + c));
     return record;
 }
 
@@ -91,17 +93,17 @@ FaceLandmarks testLandmarks() {
     return landmarks;
 }
 
-TEST(MeasureFile, MapsEachVertexBetweenItsLandmarksPastTheColour) {
+TEST(MeasureFile, MapsEachVertexBetweenItsLandmarksPastTheAttributesBefore) {
     MeshData record = colouredRecord();
     const std::vector<MeasureRecord> records = {{0.5f, 0.25f, {10, 20, 30, 40}}, {1, 0, {0, 67, 2, 3}}};
-    ASSERT_EQ(texCoordOffset(record), 7);
+    ASSERT_EQ(texCoordOffset(record), 11);
     ASSERT_TRUE(applyMeasureTexCoords(record, records, testLandmarks()));
     std::vector<float> expected = colouredRecord().vertex;
     // u halfway from landmark 30 to 40, v a quarter of the way from landmark 10 to 20.
-    expected[7] = 0.30f + (0.40f - 0.30f) * 0.5f;
-    expected[8] = 1.20f + (1.40f - 1.20f) * 0.25f;
-    expected[16] = 0.02f + (0.03f - 0.02f) * 1;
-    expected[17] = 1.0f;
+    expected[11] = 0.30f + (0.40f - 0.30f) * 0.5f;
+    expected[12] = 1.20f + (1.40f - 1.20f) * 0.25f;
+    expected[24] = 0.02f + (0.03f - 0.02f) * 1;
+    expected[25] = 1.0f;
     ASSERT_EQ(record.vertex.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(record.vertex[i], expected[i]) << i;
 }

@@ -4,6 +4,7 @@
 #include "sprite3d/ReskinnedSprite3D.h"
 #include "tests/sprite3d/Sprite3DFixtures.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -152,6 +153,17 @@ TEST_F(ReskinnedSprite3DTest, ACachedModelIsBuiltWithoutTheFace) {
     // Without the file's face record there is nothing to map.
     sprite->updateFaceMesh(photo_, kUpright);
     EXPECT_TRUE(corners(kSkin, kSkin, kSkin, kSkin));
+}
+
+TEST_F(ReskinnedSprite3DTest, AnAsynchronousLoadIsBuiltOnTheWorkerWithoutTheFace) {
+    auto* sprite = static_cast<ReskinnedSprite3D*>(show(ReskinnedSprite3D::create()));
+    sprite->setAsyncCallback(true, nullptr);
+    ASSERT_TRUE(sprite->initWithFileReskinByFacephoto(model_, photo_, kUpright));
+    ASSERT_TRUE(stepUntil([&] { runFrame(); }, [&] { return !sprite->getMeshes().empty(); }));
+    sprite->enableCheckAABBVisible(false, false);
+    EXPECT_TRUE(corners(kSkin, kSkin, kSkin, kSkin));
+    EXPECT_EQ(sprite->getFaceMeshData(), nullptr);
+    EXPECT_EQ(sprite->getMeasureRecords().size(), 4u);
 }
 
 TEST_F(ReskinnedSprite3DTest, AModelLoadedWithoutCoordinatesKeepsItsTextureAndIsCached) {
