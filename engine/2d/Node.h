@@ -384,20 +384,21 @@ protected:
     // up to the parent link, its clip and the first fields of its class) a few children ahead
     // lets the misses overlap instead of stalling one by one. Always inlined: GCC takes a
     // function that only prefetches for one without effects and drops the call.
-    [[gnu::always_inline]] static void prefetchLines(const void* from, const void* to) {
-        constexpr std::uintptr_t kLine = 64;
-        for (std::uintptr_t at = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1);
-             at < reinterpret_cast<std::uintptr_t>(to); at += kLine)
-            __builtin_prefetch(reinterpret_cast<const void*>(at));
-    }
     [[gnu::always_inline]] void prefetchChildAhead(std::size_t i) const {
-        constexpr std::size_t kAhead = 8, kClassFields = 32;
+        constexpr std::ptrdiff_t kAhead = 8, kLine = 64, kClassFields = 32;
         if (i + kAhead >= children_.size()) return;
         const Node* next = children_[i + kAhead];
-        const char* classFields = reinterpret_cast<const char*>(next) + sizeof(Node);
-        prefetchLines(next, &next->parent_ + 1);
-        prefetchLines(&next->clipRect_, &next->hasClipRect_ + 1);
-        prefetchLines(classFields, classFields + kClassFields);
+        const char* at = reinterpret_cast<const char*>(next);
+        // Offsets fixed by the layout: one per 64 bytes up to the parent link, the link itself
+        // (its line differs when the node starts mid-line), and both ends of the clip and of the
+        // class's first fields.
+        const std::ptrdiff_t visitBytes = reinterpret_cast<const char*>(&next->parent_) - at;
+        for (std::ptrdiff_t offset = 0; offset < visitBytes; offset += kLine) __builtin_prefetch(at + offset);
+        __builtin_prefetch(&next->parent_);
+        __builtin_prefetch(&next->clipRect_);
+        __builtin_prefetch(&next->hasClipRect_);
+        __builtin_prefetch(at + sizeof(Node));
+        __builtin_prefetch(at + sizeof(Node) + kClassFields - 1);
     }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
