@@ -330,6 +330,8 @@ protected:
 
 private:
     void releaseModel();
+    // The model and the child nodes its records made, before another file fills the sprite.
+    void releaseModelAndItsChildren();
     // Leaves the shadow lists before the meshes go.
     void releaseShadowRegistration();
     void castShadowMap(ShadowRegistry& registry, bool cast);

@@ -121,7 +121,7 @@ void Sprite3D::initWithFileAsync(const std::string& path, const std::vector<std:
         if (reload || !Animation3DCache::getInstance()->getAnimation(clip + "#")) clips.push_back(clip);
 
     if (!needLoadModel && images.empty() && clips.empty()) {
-        releaseModel();
+        releaseModelAndItsChildren();
         if (loadFromCache(path)) {
             retain();
             Director::getInstance()->getScheduler()->performFunctionInGameThread(
@@ -243,7 +243,7 @@ void Sprite3D::afterAsyncLoadImages(AsyncLoadJob& job) {
                     kResLoading, "file load failed");
         return;
     }
-    if (!job.isSkin) releaseModel();
+    if (!job.isSkin) releaseModelAndItsChildren();
     LoadRecord record("");
     async3d::makeTextures(job.images, job.pixelFormat, job.reload, "async Spr3D::afterAsyncLoadImagesPy:", record);
     Director::getInstance()->setCrashInfo("lastAsyncLoadC3b", job.modelPath);

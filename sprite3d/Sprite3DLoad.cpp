@@ -96,7 +96,15 @@ bool Sprite3D::reloadWithFile(const std::string& path) {
 void Sprite3D::resetBeforeLoad() {
     notReady_ = false;
     aabbDirty_ = true;
+    releaseModelAndItsChildren();
+}
+
+void Sprite3D::releaseModelAndItsChildren() {
     releaseModel();
+    // The previous file's node records made these; the game's own children stay.
+    const std::vector<Node*> children = getChildren();
+    for (Node* child : children)
+        if (child->isOwnBySprite3D()) removeChild(child, true);
 }
 
 bool Sprite3D::loadFromFile(const std::string& fullPath, NodeDatas& nodes, MeshDatas& meshes,

@@ -99,9 +99,13 @@ TEST_F(Sprite3DTest, ASecondSpriteOfAPathComesFromTheCacheAndAReloadReadsTheFile
     EXPECT_EQ(again->getMeshVertexDatas(), original->getMeshVertexDatas());
     EXPECT_EQ(ownedChildren(again).size(), 2u);
 
+    Node* gameChild = Node::create();
+    again->addChild(gameChild);
     writeModel("cached.c3t", {nodeJsonList({nodeJson("only", {"a"})}), materialJson("")});
     ASSERT_TRUE(again->reloadWithFile(path));
     EXPECT_EQ(again->getName(), "only") << "the new file's single node record";
+    EXPECT_TRUE(ownedChildren(again).empty()) << "the old file's child sprites went with it";
+    EXPECT_EQ(gameChild->getParent(), again) << "a child the game added stays";
     EXPECT_NE(again->getMeshVertexDatas(), original->getMeshVertexDatas());
     EXPECT_EQ(Sprite3DCache::getInstance()->getSpriteData(path)->meshVertexDatas, again->getMeshVertexDatas())
         << "the reload replaced the cache entry";
