@@ -638,6 +638,7 @@ TEST_F(Sprite3DBinding, ColourShaderCodeAndTextureRowsReachTheNamedMeshes) {
     EXPECT_NE(left->getMaterialObj()->getCustomShaderCode(), nullptr);
     run("s.RemoveCustomShaderCode(meshName='left')");
     EXPECT_EQ(left->getMaterialObj()->getCustomShaderCode(), nullptr);
+    ShaderCodeContainer::clearCache();
     run("u = CShaderState()\ns.TransferShaderStateUniforms(u, meshName='right')\ns.TransferShaderStateUniforms(None)\n"
         "s.SetCustomEffect('left', None)\ns.SetCustomEffect('left', u)");
     EXPECT_EQ(right->getMaterialObj()->getUniformSource(), bindings::engineObject<ShaderState>(eval("u").get()));

@@ -149,6 +149,7 @@ TEST_F(Sprite3DColorEffectsTest, CustomEffectsAndCachedCodeReachTheNamedMeshesOn
     EXPECT_EQ(mesh("body")->getMaterialObj()->getUniformSource(), uniforms);
     sprite_->removeCustomShaderCode("body");
     EXPECT_TRUE(near(body(), kSkin[0], kSkin[1], kSkin[2]));
+    ShaderCodeContainer::clearCache();
 }
 
 TEST_F(Sprite3DColorEffectsTest, ALightMapThatIsNoPowerOfTwoIsReportedAndStillRepeatsAndItsCodeIsCachedByHash) {
