@@ -190,15 +190,20 @@ TEST_F(PUModelRenderTest, TheRenderersAndTheSystemsSettingsReachEverySprite) {
         }
     }
     // Bloom alone switches the meshes' bloom; any other bits leave it.
-    const std::pair<void (PURender::*)(std::uint16_t), std::uint16_t> flagSteps[] = {
-        {&PURender::enableRenderFlag, particle_render_flag::kBloom | particle_render_flag::kRefraction},
-        {&PURender::enableRenderFlag, particle_render_flag::kBloom},
-        {&PURender::disableRenderFlag, particle_render_flag::kRefraction},
-        {&PURender::disableRenderFlag, particle_render_flag::kBloom},
+    struct FlagStep {
+        void (PURender::*change)(std::uint16_t);
+        std::uint16_t bits;
+        bool bloomAfter;
     };
-    const bool bloomAfter[] = {false, true, true, false};
-    for (std::size_t step = 0; step < 4; ++step) {
-        (render->*flagSteps[step].first)(flagSteps[step].second);
+    const FlagStep flagSteps[] = {
+        {&PURender::enableRenderFlag, particle_render_flag::kBloom | particle_render_flag::kRefraction, false},
+        {&PURender::enableRenderFlag, particle_render_flag::kBloom, true},
+        {&PURender::disableRenderFlag, particle_render_flag::kRefraction, true},
+        {&PURender::disableRenderFlag, particle_render_flag::kBloom, false},
+    };
+    int step = 0;
+    for (const FlagStep& flagStep : flagSteps) {
+        (render->*flagStep.change)(flagStep.bits);
         std::vector<bool> blooms;
         onRenderThread([&] {
             for (const Sprite3D* sprite : render->getSprites())
@@ -207,7 +212,7 @@ TEST_F(PUModelRenderTest, TheRenderersAndTheSystemsSettingsReachEverySprite) {
                     blooms.push_back(effects && effects->bloom && (effects->bloom->flags & MeshBloomSettings::kOn));
                 }
         });
-        EXPECT_EQ(blooms, std::vector<bool>(2, bloomAfter[step])) << "step " << step;
+        EXPECT_EQ(blooms, std::vector<bool>(2, flagStep.bloomAfter)) << "step " << step++;
     }
 
     render->setGlobalZOrder(5);
