@@ -214,6 +214,20 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(510, 440), background);
     EXPECT_EQ(frame.at(470, 470), background);
     EXPECT_EQ(frame.at(550, 470), background);
+    // The model emitter's crates rising from (660, 80): whole crate faces, red with the yellow
+    // square of their texture, at 24 times the model's size, nothing beside the column.
+    int crateRed = 0, crateYellow = 0;
+    for (int y = 70; y < 180; ++y)
+        for (int x = 640; x < 680; ++x) {
+            crateRed += frame.at(x, y) == red;
+            crateYellow += frame.at(x, y) == yellow;
+        }
+    EXPECT_GT(crateRed, 400);
+    EXPECT_GT(crateYellow, 20);
+    for (const int y : {90, 120, 150}) {
+        EXPECT_EQ(frame.at(635, y), background) << y;
+        EXPECT_EQ(frame.at(685, y), background) << y;
+    }
     // The frame statistics' glyphs, white, in the top-left corner.
     int white = 0;
     for (int y = 560; y < 636; ++y)

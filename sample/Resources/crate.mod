@@ -1,0 +1,1 @@
+7 1 c3b crate.c3t
