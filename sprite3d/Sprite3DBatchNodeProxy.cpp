@@ -1,13 +1,18 @@
 #include "sprite3d/Sprite3DBatchNodeProxy.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "engine/3d/MeshCommand.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GlobalEffectParams.h"
+#include "engine/renderer/MaterialShaderSources.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Texture2DProxy.h"
@@ -124,20 +129,50 @@ void Sprite3DBatchNodeProxy::setCastShadow(bool shadowMap, bool groundShadow, fl
     shadowProgramsDirty_ = true;
 }
 
-void Sprite3DBatchNodeProxy::buildMainProgram(MeshProxy& mesh, std::uint32_t, bool) {
+namespace {
+
+// The program sources before the defines: the material's lit sources for a lit static batch
+// whose meshes have normals, the batch's own otherwise (an animated batch always draws unlit).
+std::pair<std::string, std::string> mainSources(bool lit, std::uint32_t lightCounts, bool insertLights) {
+    if (!lit) return {kBatchVertexSource, kBatchFragmentSource};
+    char counts[256];
+    std::snprintf(counts, sizeof counts,
+                  "\n#define MAX_DIRECTIONAL_LIGHT_NUM %u \n\n#define MAX_POINT_LIGHT_NUM %u \n\n#define "
+                  "MAX_SPOT_LIGHT_NUM %u \n",
+                  lightCounts & 0xFF, (lightCounts >> 8) & 0xFF, (lightCounts >> 16) & 0xFF);
+    std::string vertex = shaders::Shader3DPositionNormalTexture_vert();
+    std::string fragment = shaders::Shader3DPositionNormalTexture_frag();
+    if (insertLights) GLProgramCache::insertLightCode(lightCounts, vertex, fragment);
+    return {counts + vertex, counts + fragment};
+}
+
+}  // namespace
+
+void Sprite3DBatchNodeProxy::buildMainProgram(MeshProxy& mesh, std::uint32_t lightCounts, bool hasNormal) {
+    // The old program goes only after the new one exists: a new state at the old one's address
+    // would pass for the program the mesh commands already set up.
+    GLProgramState* old = nullptr;
     if (mainDirty_) {
-        releaseHeld(mainProgramState_);
+        old = std::exchange(mainProgramState_, nullptr);
         for (GLProgramState*& state : meshStates_) releaseHeld(state);
         mainDirty_ = false;
     }
     if (mainProgramState_) return;
+    struct ReleaseLater {
+        GLProgramState* state;
+        ~ReleaseLater() { releaseHeld(state); }
+    } releaseOld{old};
     std::string defines;
     if (useInstancing) defines += "\n#define USE_DRAW_INSTANCE 1 \n";
     if (animatedProxy) defines += "\n#define USE_ANIMATION 1 \n";
     if (settings_.alphaTest) defines += "\n#define USE_ALPHA_TEST 1 \n";
     if (settings_.fog) defines += "\n#define USE_FOG 1 \n";
-    const std::string vertex = defines + kBatchVertexSource;
-    const std::string fragment = defines + kBatchFragmentSource;
+    if (settings_.specular) defines += "\n#define USE_SPECULAR 1 \n";
+    if (settings_.specularTexture) defines += "\n#define USE_SPECULAR_TEX 1 \n";
+    const bool lit = proxyLit && !animatedProxy && hasNormal;
+    const auto [vertexSource, fragmentSource] = mainSources(lit, lightCounts, settings_.lightMask != 0);
+    const std::string vertex = defines + vertexSource;
+    const std::string fragment = defines + fragmentSource;
     GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
     if (!program) return;
     mainProgramState_ = GLProgramState::create(program);
@@ -146,6 +181,10 @@ void Sprite3DBatchNodeProxy::buildMainProgram(MeshProxy& mesh, std::uint32_t, bo
     ++mainProgramBuilds_;
     mesh.bindVertexAttribs(mainProgramState_);
     if (settings_.fog) setFogUniforms(*mainProgramState_);
+    if (settings_.specular) {
+        mainProgramState_->setUniformFloat("u_specIntensity", settings_.specularIntensity);
+        mainProgramState_->setUniformFloat("u_specPower", settings_.specularPower);
+    }
 }
 
 GLProgramState* Sprite3DBatchNodeProxy::programFor(std::size_t mesh) {
@@ -162,18 +201,24 @@ GLProgramState* Sprite3DBatchNodeProxy::programFor(std::size_t mesh) {
 }
 
 void Sprite3DBatchNodeProxy::draw(const dmath::Mat4& modelView, std::uint32_t flags, int instanceCount,
-                                  const dmath::Vec4& colour, bool lightSetChanged, bool, std::uint32_t lightCounts) {
+                                  const dmath::Vec4& colour, bool lightSetChanged, bool lightDataChanged,
+                                  std::uint32_t lightCounts) {
     if (useInstancing && !instanceMatrixBuffer_) return;
+    // Records carry the counts only when the lights were gathered; a rebuild for a changed
+    // setting needs the last ones.
+    if (lightSetChanged || lightDataChanged) lightCounts_ = lightCounts;
     for (std::size_t i = 0; i < meshProxies_.size(); ++i) {
         MeshProxy& mesh = *meshProxies_[i];
         // A mesh without its texture is left out; the others still draw.
         Texture2DProxy* diffuse = mesh.getTextureProxy(MeshProxy::kUsageDiffuse);
         if (!diffuse || !mesh.getMeshIndexDataProxy()) continue;
         const bool skinned = mesh.hasVertexAttrib(kAttribBlendIndex);
-        if (!mainProgramState_ || lightSetChanged || mainDirty_)
-            buildMainProgram(mesh, lightCounts, mesh.hasVertexAttrib(kAttribNormal));
+        const bool hasNormal = mesh.hasVertexAttrib(kAttribNormal);
+        if (!mainProgramState_ || lightSetChanged || mainDirty_) buildMainProgram(mesh, lightCounts_, hasNormal);
         GLProgramState* state = programFor(i);
         if (!state) continue;
+        // The uniforms point at the mesh twin's light arrays, which a lights record may move.
+        if (settings_.lightMask && hasNormal) mesh.applyLightUniforms(state, lightCounts_);
         MeshCommand& command = *commands_[i];
         // The vertex array object holds the program's locations and the buffers' names.
         if (lightSetChanged || buffersChanged_ || command.getGLProgramState() != state) command.releaseVAO();

@@ -92,6 +92,7 @@ private:
     bool shadowProgramsDirty_ = false;
     bool buffersChanged_ = false;
     int mainProgramBuilds_ = 0;
+    std::uint32_t lightCounts_ = 0;  // of the last record that gathered the lights
 };
 
 }  // namespace engine

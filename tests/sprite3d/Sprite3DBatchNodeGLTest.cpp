@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdlib>
 
+#include "engine/3d/Light3D.h"
 #include "engine/3d/Mesh.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/renderer/Renderer.h"
@@ -19,6 +20,7 @@
 #include "tests/sprite3d/Sprite3DFixtures.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/ConfigurationOverride.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -320,6 +322,53 @@ TEST_F(Sprite3DBatchNodeTest, GroundShadowCastingTakesOverAShadowMapRegistration
     batch_->setCastShadow(false);
     EXPECT_EQ(registrations(), 0);
     manager->reset();
+}
+
+// A dim ambient light and a half-bright light straight into the screen, both of flag 1: the
+// red cube's front face shows 0.2 + 0.5 of its red, lit or not by the same rule as a plain sprite.
+TEST_F(Sprite3DBatchNodeTest, ALitBatchMatchesAPlainLitSpriteAndALightOfAnotherMaskLeavesItUnlit) {
+    for (BaseLight* light : {static_cast<BaseLight*>(AmbientLight::create(Color3B(51, 51, 51))),
+                             static_cast<BaseLight*>(DirectionLight::create({0, 0, -1}, Color3B(128, 128, 128)))}) {
+        keep(light)->setLightFlag(1);
+        scene_->addChild(light);
+    }
+    const std::string path = staticModel();
+    Sprite3D* plain = show(load(path));
+    plain->setPosition3D({0.5f, 0, 0});
+    plain->setScale(0.4f);
+    plain->enableCheckAABBVisible(false, false);
+    plain->setLightMask(1);
+    makeBatch(path);
+    ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.5f, 0, 0}, 0.4f)));
+    const auto red = [this](float x) { return int(pixelAt(x, 0).r); };
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        bool specular;
+        int low, high;  // the batch's red
+        bool likePlain;  // the same red as the plain lit sprite
+    };
+    const Case cases[] = {
+        {"a mask no light has", 2, false, 250, 255, true},
+        {"lit by both lights", 1, false, 165, 195, true},
+        {"unlit again", 4, false, 250, 255, false},
+        {"lit again", 1, false, 165, 195, true},
+        {"specular on", 1, true, 165, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        batch_->setLightMask(c.mask);
+        batch_->enableSpecular(c.specular, 1.0f, 32.0f, nullptr);
+        plain->setLightMask(c.mask);
+        // Settings reach the twin through the task queue, lights through the records.
+        const bool settled = stepUntil([this] { runFrameAndWait(); }, [&] {
+            const int r = red(-0.5f);
+            return r >= c.low && r <= c.high && (!c.likePlain || std::abs(r - red(0.5f)) <= 3);
+        }, std::chrono::seconds(10));
+        EXPECT_TRUE(settled) << "batch red " << red(-0.5f) << ", plain sprite red " << red(0.5f);
+        EXPECT_EQ(pixelAt(-0.5f, 0).g, 0);
+        EXPECT_NE(onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getMainProgramState(); }), nullptr);
+    }
 }
 
 }  // namespace
