@@ -105,6 +105,40 @@ TEST_F(ModelEmitter, PlacedUnitsTakeTheEffectColourOnlyWhenItIsNotWhite) {
     }
 }
 
+TEST_F(ModelEmitter, AUnitsStartScaleInHundredthsSizesItsModelAndTheEffectPlacesItOnce) {
+    writeMod("unit.mod", "unit.c3t");
+    struct Case {
+        std::vector<std::string> keys;
+        Vec3 scale;
+    };
+    // The quad size key does not reach models: only the unit's scale does.
+    const Case cases[] = {{{}, {1, 1, 1}},
+                          {{entry(kSize, "24 24")}, {1, 1, 1}},
+                          {{entry(kStartScale, "2400 2400 2400 2400 2400 2400")}, {24, 24, 24}},
+                          {{entry(kStartScale, "50 50 200 200 100 100")}, {0.5f, 2, 1}}};
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        std::vector<std::string> keys = c.keys;
+        keys.push_back(entry(kEmitLimit, "1 1"));
+        keys.push_back(entry(kLife, "5000 5000"));
+        // A file per case: effects are cached by path.
+        Eff3D::Effect3D* node = loadEffect("unit.mod", keys, "scaled" + std::to_string(n) + ".gfx");
+        ASSERT_NE(node, nullptr);
+        node->setPosition3D({0.25f, -0.5f, 0});
+        scene_->addChild(node);
+        node->updateEffect(1 / 60.0f);
+        runFrameAndWait();
+        Eff3D::CModelEmitter& emitter = emitterOf(node);
+        ASSERT_EQ(emitter.Store().Live().size(), 1u);
+        const Sprite3D* model = unitModel(emitter, emitter.Store().Live()[0]);
+        ASSERT_NE(model, nullptr);
+        const Mat4& drawn = model->getModelViewTransform();
+        EXPECT_EQ(Vec3(drawn.m[0], drawn.m[5], drawn.m[10]), c.scale) << n;
+        EXPECT_EQ(Vec3(drawn.m[12], drawn.m[13], drawn.m[14]), Vec3(0.25f, -0.5f, 0)) << "the effect's place, once";
+        node->removeFromParent();
+    }
+}
+
 TEST_F(ModelEmitter, TheModsClipLoopsAsTheModelsOneActionAndTheTColourCodeComesWithTheMaterial) {
     writeMod("clip.mod", "unit.c3t", "clip.c3t");
     Eff3D::Effect3D* node = loadEffect("clip.mod");
