@@ -158,6 +158,7 @@ void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool 
     std::uint32_t counts = 0;
     bool lightsChanged = false, lightsWritten = false;
     if (lit && !noLighting_) gatherLights(hasNormal(), spriteLightMask, counts, lightsChanged, lightsWritten);
+    else lastLightMask_ = lastLightCounts_ = 0;  // the twin drops its lights: lit again, they are sent anew
     if (shadowLight_) writeShadowRecords(transform, flags);
     if (skin_ && paletteRequest_) {
         using P = MeshSetMatrixPaletteRecord;

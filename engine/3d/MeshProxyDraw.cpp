@@ -195,6 +195,11 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
                                                   (zq && zq->overlayAlphaCulling && zq->overlayAlphaCullingValue > 0.01f));
     dmath::Vec4 display = colour;
     bool rebuilt = false;
+    // Programs built for the last lights given would draw an unlit mesh with no light at all.
+    if (!lit && effectSettings_ && effectSettings_->lightMask) {
+        effectSettings_->lightMask = 0;
+        dirty_ = true;
+    }
     if (dirty_ || lightsChanged || materialApplied_) {
         if (lightsChanged) dirty_ = true;
         rebuilt = true;

@@ -2,10 +2,12 @@
 // pose, culling by box and sphere, and the bounds scripts ask for.
 #include "engine/2d/Camera.h"
 #include "engine/3d/Bone3D.h"
+#include "engine/3d/Light3D.h"
 #include "engine/3d/Mesh.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/Skeleton3D.h"
 #include "tests/sprite3d/Sprite3DFixtures.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -186,6 +188,46 @@ TEST_F(Sprite3DDrawTest, BoxesOfTheTreeByMeshNameAndTheCustomLocalBox) {
     const Rect bounds = sprite->getBoundingBox();
     EXPECT_EQ((std::vector<float>{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height}),
               (std::vector<float>{1, -0.5f, 10.5f, 2.5f}));
+}
+
+// A dim ambient light and a half-bright light into the screen, both of flag 1: the red cube shows
+// 0.2 + 0.5 of its red while its mask reaches them, and exactly the never-lit cube beside it
+// once its mask reaches no light, however often it goes back and forth.
+TEST_F(Sprite3DDrawTest, ASpriteWhoseMaskStopsReachingTheLightsDrawsUnlitAndLitAgainAfterwards) {
+    for (BaseLight* light : {static_cast<BaseLight*>(AmbientLight::create(Color3B(51, 51, 51))),
+                             static_cast<BaseLight*>(DirectionLight::create({0, 0, -1}, Color3B(128, 128, 128)))}) {
+        keep(light)->setLightFlag(1);
+        scene_->addChild(light);
+    }
+    const std::string png = writeSolidPng("lit_red.png", 4, 4, 255, 0, 0);
+    const std::string path = writeModel("lit_red.c3t", {nodeJsonList({nodeJson("box", {"a"})}),
+                                                        materialJson(textureJson(png, "DIFFUSE"))});
+    Sprite3D* switched = show(load(path));
+    Sprite3D* neverLit = show(load(path));
+    for (auto [sprite, x] : {std::pair{switched, -0.5f}, std::pair{neverLit, 0.5f}}) {
+        sprite->setPosition3D({x, 0, 0});
+        sprite->setScale(0.4f);
+        sprite->enableCheckAABBVisible(false, false);
+    }
+    neverLit->setLightMask(2);
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        bool lit;
+    };
+    const Case cases[] = {{"lit", 1, true}, {"no light reaches it", 2, false}, {"lit again", 1, true},
+                          {"another mask no light has", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        switched->setLightMask(c.mask);
+        const auto shows = [&] {
+            const Pixel seen = pixelAt(-0.5f, 0), plain = pixelAt(0.5f, 0);
+            if (seen.g != 0 || seen.b != 0 || plain.r < 250) return false;
+            return c.lit ? seen.r >= 165 && seen.r <= 195 : seen == plain;
+        };
+        EXPECT_TRUE(stepUntil([this] { runFrameAndWait(); }, shows, std::chrono::seconds(10)))
+            << "switched red " << int(pixelAt(-0.5f, 0).r) << ", never-lit red " << int(pixelAt(0.5f, 0).r);
+    }
 }
 
 }  // namespace
