@@ -351,7 +351,7 @@ TEST_F(Sprite3DBatchNodeTest, ALitBatchMatchesAPlainLitSpriteAndALightOfAnotherM
     const Case cases[] = {
         {"a mask no light has", 2, false, 250, 255, true},
         {"lit by both lights", 1, false, 165, 195, true},
-        {"unlit again", 4, false, 250, 255, false},
+        {"unlit again", 4, false, 250, 255, true},
         {"lit again", 1, false, 165, 195, true},
         {"specular on", 1, true, 165, 255, false},
     };
