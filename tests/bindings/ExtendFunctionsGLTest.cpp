@@ -196,7 +196,7 @@ TEST_F(ExtendFunctions, BoneListsOfASkeleton) {
     EXPECT_EQ(evalText("(C_extend.GetRootBoneList(None), C_extend.GetRootBoneList(CNode()), "
                        "C_extend.GetChildBonesListByName(None, 'root'))"),
               "(None, None, None)");
-    EXPECT_EQ(evalText("C_extend.GetRootBoneList(plain) in (None, [])"), "True");
+    EXPECT_EQ(evalText("C_extend.GetRootBoneList(plain)"), "[]") << "a loaded model always has a skeleton, here without bones";
 }
 
 TEST_F(ExtendFunctions, ModelFilesReadAsTrianglesTypesAndMeshData) {
