@@ -143,7 +143,9 @@ std::uint32_t RibbonBatch::fill(const Mat4& view) {
 
 // --- a ribbon per unit ---
 
-std::uint32_t RibbonEmitterBatch::twinFlags() const { return reversed() ? EffectShaderCache::kZReversed : 0; }
+std::uint32_t RibbonEmitterBatch::twinFlags() const {
+    return reversed() ? std::uint32_t(EffectShaderCache::kZReversed) : 0u;
+}
 
 void RibbonEmitterBatch::addCapacity(const CEmitter& e, std::uint64_t& a, std::uint64_t& b) const {
     const std::uint64_t c = e.m_UnitCapacity;

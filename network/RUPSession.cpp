@@ -30,11 +30,6 @@ uint32_t processValue() {
     return value;
 }
 
-bool isRingType(uint8_t type) {
-    return type == RUP_HELLO || type == RUP_HELLO_ACK || type == RUP_DATA || type == RUP_PING || type == RUP_PING_REPLY ||
-           type == RUP_PING_REPLY_ACK;
-}
-
 bool resendable(uint8_t type) {
     return type == RUP_DATA || type == RUP_PING || type == RUP_PING_REPLY || type == RUP_PING_REPLY_ACK;
 }
