@@ -3,6 +3,7 @@
 // recorded data, extended-interface news and conversion completions delivered from a thread
 // of its own. The tests set the answers, read what was called (with the records' fields) and
 // fire events through the stub's own functions.
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -260,7 +261,8 @@ public:
 private:
     StubAudioEngine audio_;
     StubSongEngine song_;
-    VoiceEngineCallBack* callback_ = nullptr;
+    // The asynchronous Init forms each run on a thread of their own, possibly at once.
+    std::atomic<VoiceEngineCallBack*> callback_ = nullptr;
 };
 
 // What each parameter the program asks for answers.
