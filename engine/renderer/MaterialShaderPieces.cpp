@@ -15,6 +15,14 @@ std::string precision(bool fragment, bool lit) {
     return text + "#endif\n";
 }
 
+std::string instanceDeclarations() {
+    return "#ifdef USE_DRAW_INSTANCE\nattribute mat4 a_instanceMatrix;\n"
+           "vec3 instanceVector(vec3 v) { return (a_instanceMatrix * vec4(v, 0.0)).xyz; }\n"
+           "#else\nvec3 instanceVector(vec3 v) { return v; }\n#endif\n";
+}
+
+std::string instancePosition() { return "#ifdef USE_DRAW_INSTANCE\n    position = a_instanceMatrix * position;\n#endif\n"; }
+
 std::string skinning() {
     // A joint owns three palette rows; the first zero weight ends the sum.
     return "attribute vec3 a_position;\n"

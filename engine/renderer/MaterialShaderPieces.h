@@ -9,6 +9,10 @@ std::string precision(bool fragment, bool lit);
 // The skinning attributes, palette and functions: skinnedPosition() and, with normals,
 // skinnedNormal(v) for a direction.
 std::string skinning();
+// Instanced batches carry each instance's model matrix as an attribute: its declaration with
+// instanceVector(v) for a direction, and the statement that moves the vertex stage's position.
+std::string instanceDeclarations();
+std::string instancePosition();
 // HAS_LIGHTS, HAS_NORMAL_VARYING, HAS_WORLD_POS and HAS_TANGENT_VARYING from the feature defines,
 // the same in both stages so their varyings match.
 std::string litSwitches();

@@ -12,10 +12,7 @@ std::string meshVertex(bool lit, bool skinned) {
     std::string text = precision(false, lit);
     if (lit) text += litSwitches();
     text += skinned ? skinning() : "attribute vec4 a_position;\n";
-    // Instanced batches carry each instance's model matrix as an attribute.
-    text += "#ifdef USE_DRAW_INSTANCE\nattribute mat4 a_instanceMatrix;\n"
-            "vec3 instanceVector(vec3 v) { return (a_instanceMatrix * vec4(v, 0.0)).xyz; }\n"
-            "#else\nvec3 instanceVector(vec3 v) { return v; }\n#endif\n";
+    text += instanceDeclarations();
     text += "attribute vec2 a_texCoord;\n"
             "varying MEDIUMP vec2 TextureCoordOut;\n"
             "#ifdef USE_MULTI_UV\nattribute vec2 a_texCoord1;\nvarying MEDIUMP vec2 v_SecUVTexCoord;\n#endif\n"
@@ -44,7 +41,7 @@ std::string meshVertex(bool lit, bool skinned) {
     text += marker("CUSTOM_VARIANT_END");
     text += "void main() {\n";
     text += skinned ? "    vec4 position = skinnedPosition();\n" : "    vec4 position = a_position;\n";
-    text += "#ifdef USE_DRAW_INSTANCE\n    position = a_instanceMatrix * position;\n#endif\n";
+    text += instancePosition();
     text += "    gl_Position = CC_MVPMatrix * position;\n";
     if (lit) {
         const char* normal = skinned ? "instanceVector(skinnedVector(a_normal))" : "instanceVector(a_normal)";

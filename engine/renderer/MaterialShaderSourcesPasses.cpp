@@ -48,10 +48,11 @@ std::string outlineVertex(bool skinned) {
 }
 
 std::string shadowCastVertex(bool skinned) {
-    std::string text = passVertexHead(skinned, "SKIN_POS_END", false);
+    std::string text = passVertexHead(skinned, "SKIN_POS_END", false) + instanceDeclarations();
     text += "varying vec4 v_pos;\nvarying vec2 v_texCoord;\nvoid main() {\n";
     text += skinned ? "    vec4 position = skinnedPosition();\n" : "    vec4 position = a_position;\n";
-    return text + "    v_pos = CC_MVPMatrix * position;\n    gl_Position = v_pos;\n    v_texCoord = a_texCoord;\n}\n";
+    return text + instancePosition() +
+           "    v_pos = CC_MVPMatrix * position;\n    gl_Position = v_pos;\n    v_texCoord = a_texCoord;\n}\n";
 }
 
 std::string groundShadowVertex(bool skinned) {
