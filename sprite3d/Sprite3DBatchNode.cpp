@@ -7,6 +7,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/3d/Mesh.h"
+#include "engine/3d/MeshEffectServices.h"
 #include "engine/3d/MeshSkin.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlersCore.h"
@@ -516,8 +517,17 @@ void Sprite3DBatchNode::setCastShadow(bool on, float groundHeight, std::int16_t 
                           true);
         }
     }
-    postToTwin([map = castShadowMap_, ground = castGroundShadow_, groundHeight, offsetX,
-                offsetZ](Sprite3DBatchNodeProxy& twin) { twin.setCastShadow(map, ground, groundHeight, offsetX, offsetZ); });
+    // The render side does not read the game thread's shadow settings: their values go along.
+    const MeshEffectServices& services = meshEffectServices();
+    Sprite3DBatchNodeProxy::GroundShadowScene scene;
+    const Vec4 colour = services.shadowColor();
+    scene.colour = {colour.x, colour.y, colour.z, colour.w};
+    scene.lightDir = services.globalLightDirection().value_or(Vec3{-1, -1, -1}).normalized();
+    scene.height = services.groundShadowHeight();
+    postToTwin([map = castShadowMap_, ground = castGroundShadow_, groundHeight, offsetX, offsetZ,
+                scene](Sprite3DBatchNodeProxy& twin) {
+        twin.setCastShadow(map, ground, groundHeight, offsetX, offsetZ, scene);
+    });
 }
 
 void Sprite3DBatchNode::applySettingsToChildren() {

@@ -1,17 +1,21 @@
 #include "sprite3d/Sprite3DBatchNodeProxy.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "engine/3d/MeshCommand.h"
+#include "engine/3d/MeshEffectServices.h"
 #include "engine/3d/MeshProxy.h"
+#include "engine/3d/Pass.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GlobalEffectParams.h"
+#include "engine/renderer/MaterialParamData.h"
 #include "engine/renderer/MaterialShaderSources.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
@@ -44,6 +48,7 @@ Sprite3DBatchNodeProxy::Sprite3DBatchNodeProxy(Sprite3DBatchNode* owner) : owner
 
 Sprite3DBatchNodeProxy::~Sprite3DBatchNodeProxy() {
     releaseHeld(mainProgramState_);
+    releaseHeld(groundShadowProgramState_);
     releaseHeld(instanceMatrixBuffer_);
     releaseHeld(boneOffsetBuffer_);
     releaseHeld(settings_.specularTexture);
@@ -92,6 +97,8 @@ void Sprite3DBatchNodeProxy::setMeshProxies(std::vector<MeshProxy*> meshes) {
     meshProxies_ = std::move(meshes);
     meshStates_.assign(meshProxies_.size(), nullptr);
     for (std::size_t i = 0; i < meshProxies_.size(); ++i) commands_.push_back(std::make_unique<MeshCommand>());
+    // The new meshes have no ground-shadow entries yet.
+    if (settings_.castGroundShadow) shadowProgramsDirty_ = true;
 }
 
 void Sprite3DBatchNodeProxy::setLightMask(std::uint32_t mask) {
@@ -107,6 +114,7 @@ void Sprite3DBatchNodeProxy::enableFog(bool on) {
 void Sprite3DBatchNodeProxy::enableAlphaTest(bool on) {
     settings_.alphaTest = on;
     markMainDirty();
+    shadowProgramsDirty_ = true;  // their fragments test alpha too
 }
 
 void Sprite3DBatchNodeProxy::enableSpecular(bool on, float intensity, float power, Texture2DProxy* texture) {
@@ -120,7 +128,9 @@ void Sprite3DBatchNodeProxy::enableSpecular(bool on, float intensity, float powe
 }
 
 void Sprite3DBatchNodeProxy::setCastShadow(bool shadowMap, bool groundShadow, float height, std::int16_t offsetX,
-                                           std::int16_t offsetZ) {
+                                           std::int16_t offsetZ, const GroundShadowScene& scene) {
+    if (!groundShadow && settings_.castGroundShadow) removeGroundShadows();
+    groundScene_ = scene;
     settings_.castShadowMap = shadowMap;
     settings_.castGroundShadow = groundShadow;
     settings_.groundHeight = height;
@@ -134,7 +144,7 @@ namespace {
 // The program sources before the defines: the material's lit sources for a lit static batch
 // whose meshes have normals, the batch's own otherwise (an animated batch always draws unlit).
 std::pair<std::string, std::string> mainSources(bool lit, std::uint32_t lightCounts, bool insertLights) {
-    if (!lit) return {kBatchVertexSource, kBatchFragmentSource};
+    if (!lit) return {batchVertexSource(), kBatchFragmentSource};
     char counts[256];
     std::snprintf(counts, sizeof counts,
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %u \n\n#define MAX_POINT_LIGHT_NUM %u \n\n#define "
@@ -187,6 +197,59 @@ void Sprite3DBatchNodeProxy::buildMainProgram(MeshProxy& mesh, std::uint32_t lig
     }
 }
 
+void Sprite3DBatchNodeProxy::removeGroundShadows() {
+    releaseHeld(groundShadowProgramState_);
+    for (MeshProxy* mesh : meshProxies_) mesh->enableGroundShadowPass(false, nullptr, {}, {}, false, 0, 0, 0);
+}
+
+void Sprite3DBatchNodeProxy::buildGroundShadowProgram() {
+    if (groundShadowProgramState_) return;
+    std::string defines;
+    if (useInstancing) defines += "\n#define USE_DRAW_INSTANCE 1 \n";
+    if (animatedProxy) defines += "\n#define USE_ANIMATION 1 \n";
+    if (settings_.alphaTest) defines += "\n#define USE_ALPHA_TEST 1 \n";
+    // An animated batch skins by its own palette, in place of the material's skinning.
+    std::string vertex = animatedProxy ? shaders::Shader3DSkinGndShadow_vert() : shaders::Shader3DGndShadow_vert();
+    if (animatedProxy) InsertShaderCode(vertex, kBatchSkinningSource, "\n#ifdef SKIN_POS_END");
+    vertex = defines + vertex;
+    const std::string fragment = defines + shaders::Shader3DGndShadow_frag();
+    GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
+    groundShadowProgramState_ = program ? GLProgramState::create(program) : nullptr;
+    if (!groundShadowProgramState_) return;
+    groundShadowProgramState_->retain();
+    // Lifted off the ground plane by one unit.
+    const float height =
+        (settings_.groundHeight == FLT_MIN ? groundScene_.height : settings_.groundHeight) + 1.0f;
+    for (MeshProxy* mesh : meshProxies_)
+        mesh->enableGroundShadowPass(settings_.castGroundShadow, groundShadowProgramState_->clone(), groundScene_.colour,
+                                     groundScene_.lightDir, true, height, settings_.shadowOffsetX,
+                                     settings_.shadowOffsetZ);
+}
+
+void Sprite3DBatchNodeProxy::setBatchData(MeshCommand& command, int instanceCount, bool skinned) const {
+    if (useInstancing) command.setInstancing(instanceMatrixBuffer_->getVBO(), instanceCount, true, true);
+    if (boneOffsetBuffer_) command.setBoneOffsetBuffer(boneOffsetBuffer_->getVBO());
+    if (animatedProxy && skinned && !paletteRows_.empty()) {
+        command.setMatrixPaletteSize(getPaletteRowCount());
+        command.setMatrixPalette(paletteRows_.data());
+    }
+}
+
+void Sprite3DBatchNodeProxy::queueGroundShadow(MeshProxy& mesh, Texture2DProxy* diffuse, const dmath::Mat4& modelView,
+                                               std::uint32_t flags, int instanceCount, bool skinned, bool releaseVAO) {
+    MeshRenderEffects* effects = mesh.getEffectSettings();
+    MeshEffectPass* entry = effects ? effects->findByFlag(MeshEffectPass::kGroundShadow) : nullptr;
+    if (!entry) return;
+    Pass* pass = entry->material->getTechnique()->getPassByIndex(0);
+    MeshCommand& command = entry->command;
+    if (releaseVAO) command.releaseVAO();
+    setBatchData(command, instanceCount, skinned);
+    command.init(globalZ, diffuse->getName(), pass->getGLProgramState(), pass->getStateBlock(), mesh.getDrawRange(),
+                 modelView, flags);
+    command.setDisplayColor({1, 1, 1, 1});
+    meshEffectServices().addCommandToStencilCmdsHolder(&command, MaterialParamData::kStencilGroundShadow);
+}
+
 GLProgramState* Sprite3DBatchNodeProxy::programFor(std::size_t mesh) {
     if (useInstancing) return mainProgramState_;
     GLProgramState*& own = meshStates_[mesh];
@@ -207,6 +270,15 @@ void Sprite3DBatchNodeProxy::draw(const dmath::Mat4& modelView, std::uint32_t fl
     // Records carry the counts only when the lights were gathered; a rebuild for a changed
     // setting needs the last ones.
     if (lightSetChanged || lightDataChanged) lightCounts_ = lightCounts;
+    if (settings_.castGroundShadow && shadowProgramsDirty_) {
+        shadowProgramsDirty_ = false;
+        releaseHeld(groundShadowProgramState_);
+        buildGroundShadowProgram();
+    }
+    // Like a plain mesh's, the ground shadow draws while the render side is in the ground mode.
+    const ShadowSettingsSource* shadowSettings = getShadowSettingsSource();
+    const bool groundShadows = settings_.castGroundShadow && groundShadowProgramState_ && shadowSettings &&
+                               shadowSettings->shadowType() == 2;
     for (std::size_t i = 0; i < meshProxies_.size(); ++i) {
         MeshProxy& mesh = *meshProxies_[i];
         // A mesh without its texture is left out; the others still draw.
@@ -222,9 +294,9 @@ void Sprite3DBatchNodeProxy::draw(const dmath::Mat4& modelView, std::uint32_t fl
         MeshCommand& command = *commands_[i];
         // The vertex array object holds the program's locations and the buffers' names.
         if (lightSetChanged || buffersChanged_ || command.getGLProgramState() != state) command.releaseVAO();
-        if (useInstancing)
-            command.setInstancing(instanceMatrixBuffer_->getVBO(), instanceCount, true, true);
-        if (boneOffsetBuffer_) command.setBoneOffsetBuffer(boneOffsetBuffer_->getVBO());
+        if (groundShadows)
+            queueGroundShadow(mesh, diffuse, modelView, flags, instanceCount, skinned, lightSetChanged || buffersChanged_);
+        setBatchData(command, instanceCount, skinned);
         StateBlock* block = mesh.getStateBlock();
         block->setDepthTest(true);
         block->setDepthWrite(true);
@@ -235,10 +307,6 @@ void Sprite3DBatchNodeProxy::draw(const dmath::Mat4& modelView, std::uint32_t fl
         command.init(globalZ, diffuse->getName(), state, block, range, modelView, flags);
         command.setDisplayColor(colour);
         command.setDepth(drawOrderKey);
-        if (animatedProxy && skinned && !paletteRows_.empty()) {
-            command.setMatrixPaletteSize(getPaletteRowCount());
-            command.setMatrixPalette(paletteRows_.data());
-        }
         RenderQueues::getInstance()->addCommand(&command);
     }
     buffersChanged_ = false;

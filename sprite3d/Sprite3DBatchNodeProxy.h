@@ -9,6 +9,7 @@
 
 #include "engine/base/DirectorMath.h"
 #include "engine/base/Ref.h"
+#include "engine/kit/Math.h"
 
 namespace engine {
 
@@ -34,6 +35,12 @@ public:
         float groundHeight = 0;
         std::int16_t shadowOffsetX = 0, shadowOffsetZ = 0;
     };
+    // The scene's ground-shadow values, read on the game thread when the cast switch is posted.
+    struct GroundShadowScene {
+        dmath::Vec4 colour{0.5f, 0.5f, 0.5f, 1.0f};
+        Vec3 lightDir{-0.57735027f, -0.57735027f, -0.57735027f};  // normalised
+        float height = 0;  // the shadow settings' ground height
+    };
 
     explicit Sprite3DBatchNodeProxy(Sprite3DBatchNode* owner);
     ~Sprite3DBatchNodeProxy() override;
@@ -51,7 +58,9 @@ public:
     void enableFog(bool on);
     void enableAlphaTest(bool on);
     void enableSpecular(bool on, float intensity, float power, Texture2DProxy* texture);
-    void setCastShadow(bool shadowMap, bool groundShadow, float height, std::int16_t offsetX, std::int16_t offsetZ);
+    // FLT_MIN as height stands for the scene's ground height.
+    void setCastShadow(bool shadowMap, bool groundShadow, float height, std::int16_t offsetX, std::int16_t offsetZ,
+                       const GroundShadowScene& scene);
 
     // What a draw record copies in.
     bool useInstancing = false;
@@ -63,6 +72,7 @@ public:
 
     const Settings& settings() const { return settings_; }
     GLProgramState* getMainProgramState() const { return mainProgramState_; }
+    GLProgramState* getGroundShadowProgramState() const { return groundShadowProgramState_; }
     // How many times the main program was built (rebuilds after setting changes included).
     int getMainProgramBuilds() const { return mainProgramBuilds_; }
     int getPaletteRowCount() const { return static_cast<int>(paletteRows_.size()); }
@@ -73,6 +83,13 @@ public:
 
 private:
     void buildMainProgram(MeshProxy& mesh, std::uint32_t lightCounts, bool hasNormal);
+    // Every mesh gets a ground-shadow entry with its own copy of the program.
+    void buildGroundShadowProgram();
+    void removeGroundShadows();
+    // The batch's own part of a mesh command: instances, bone offsets and the palette.
+    void setBatchData(MeshCommand& command, int instanceCount, bool skinned) const;
+    void queueGroundShadow(MeshProxy& mesh, Texture2DProxy* diffuse, const dmath::Mat4& modelView, std::uint32_t flags,
+                           int instanceCount, bool skinned, bool releaseVAO);
     void releaseMeshProxies();
     // Any changed setting: the main program is rebuilt at the next draw.
     void markMainDirty() { mainDirty_ = true; }
@@ -81,6 +98,8 @@ private:
     GLProgramState* programFor(std::size_t mesh);
 
     GLProgramState* mainProgramState_ = nullptr;
+    GLProgramState* groundShadowProgramState_ = nullptr;
+    GroundShadowScene groundScene_;
     std::vector<GLProgramState*> meshStates_;  // beside meshProxies_, each held
     std::vector<std::unique_ptr<MeshCommand>> commands_;  // one per mesh
     VertexBuffer* instanceMatrixBuffer_ = nullptr;

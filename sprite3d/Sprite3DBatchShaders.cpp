@@ -1,18 +1,26 @@
 #include "sprite3d/Sprite3DBatchShaders.h"
 
+#include "engine/renderer/MaterialShaderPieces.h"
+
 namespace engine {
 
-const char* const kBatchVertexSource = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-#ifdef USE_DRAW_INSTANCE
-attribute mat4 a_instanceMatrix;
-#endif
-#ifdef USE_ANIMATION
+const char* const kBatchSkinningSource = R"(
+attribute vec3 a_position;
 attribute vec4 a_blendIndex;
 attribute float a_BoneOffset;
 uniform vec4 u_matrixPalette[1020];
-#endif
+vec4 skinnedPosition() {
+    vec4 position = vec4(a_position, 1.0);
+    int r = 3 * (int(a_blendIndex[0]) + int(a_BoneOffset));
+    return vec4(dot(position, u_matrixPalette[r]), dot(position, u_matrixPalette[r + 1]),
+                dot(position, u_matrixPalette[r + 2]), 1.0);
+}
+)";
+
+namespace {
+
+const char* const kBatchVertexDeclarations = R"(
+attribute vec2 a_texCoord;
 #ifdef USE_FOG
 uniform int u_fogEquation;
 uniform float u_fogStart;
@@ -21,16 +29,9 @@ uniform float u_fogDensity;
 varying float v_fogFactor;
 #endif
 varying vec2 TextureCoordOut;
-void main() {
-    vec4 position = vec4(a_position.xyz, 1.0);
-#ifdef USE_ANIMATION
-    int r = 3 * (int(a_blendIndex[0]) + int(a_BoneOffset));
-    position = vec4(dot(position, u_matrixPalette[r]), dot(position, u_matrixPalette[r + 1]),
-                    dot(position, u_matrixPalette[r + 2]), position.w);
-#endif
-#ifdef USE_DRAW_INSTANCE
-    position = a_instanceMatrix * position;
-#endif
+)";
+
+const char* const kBatchVertexEnd = R"(
     gl_Position = CC_MVPMatrix * position;
 #ifdef USE_FOG
     float z = gl_Position.z;
@@ -41,6 +42,18 @@ void main() {
     TextureCoordOut = vec2(a_texCoord.x, 1.0 - a_texCoord.y);
 }
 )";
+
+}  // namespace
+
+const std::string& batchVertexSource() {
+    static const std::string text = std::string("#ifdef USE_ANIMATION\n") + kBatchSkinningSource +
+                                    "#else\nattribute vec4 a_position;\n"
+                                    "vec4 skinnedPosition() { return vec4(a_position.xyz, 1.0); }\n#endif\n" +
+                                    kBatchVertexDeclarations + shaders::pieces::instanceDeclarations() +
+                                    "void main() {\n    vec4 position = skinnedPosition();\n" +
+                                    shaders::pieces::instancePosition() + kBatchVertexEnd;
+    return text;
+}
 
 const char* const kBatchFragmentSource = R"(
 varying vec2 TextureCoordOut;

@@ -1,10 +1,15 @@
 #pragma once
-// The GLSL of the 3D batch's main program: instancing (the instance matrix attribute), skinning
-// by the first blend index plus the instance's bone offset into a 1,020-row palette, alpha
-// test and fog, chosen by the defines the program is built with.
+// The GLSL of the 3D batch's programs: instancing (the instance matrix attribute), skinning by
+// the first blend index plus the instance's bone offset into a 1,020-row palette, alpha test
+// and fog, chosen by the defines the program is built with.
+#include <string>
+
 namespace engine {
 
-extern const char* const kBatchVertexSource;
+// The main program's unlit sources.
+const std::string& batchVertexSource();
 extern const char* const kBatchFragmentSource;
+// skinnedPosition() over the batch palette, for a skinned material pass source's skin marker.
+extern const char* const kBatchSkinningSource;
 
 }  // namespace engine

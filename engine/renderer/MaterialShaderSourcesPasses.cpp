@@ -57,9 +57,10 @@ std::string shadowCastVertex(bool skinned) {
 
 std::string groundShadowVertex(bool skinned) {
     std::string text = "uniform vec3 u_heightAndOffset;\nuniform vec3 u_lightDir;\nvarying vec2 v_texCoord;\n";
-    text += passVertexHead(skinned, "SKIN_POS_END", false);
+    text += passVertexHead(skinned, "SKIN_POS_END", false) + instanceDeclarations();
     text += "void main() {\n";
     text += skinned ? "    vec4 position = skinnedPosition();\n" : "    vec4 position = a_position;\n";
+    text += instancePosition();
     // Along the light onto the plane y = height.
     return text +
            "    vec4 world = CC_MVMatrix * position;\n"

@@ -13,6 +13,7 @@
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/renderer/Renderer.h"
 #include "spritex/GlobalEffectManager.h"
+#include "spritex/PostProcessManager.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/Sprite3DBatchNode.h"
 #include "sprite3d/Sprite3DBatchNodeProxy.h"
@@ -369,6 +370,78 @@ TEST_F(Sprite3DBatchNodeTest, ALitBatchMatchesAPlainLitSpriteAndALightOfAnotherM
         EXPECT_EQ(pixelAt(-0.5f, 0).g, 0);
         EXPECT_NE(onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getMainProgramState(); }), nullptr);
     }
+}
+
+// Seen from above and in front: a point (x, y, z) shows at screen (x, y - z), nearer the higher
+// it is; the stencil layer's full-screen quad in the plane z = 0 still covers the screen. A white
+// ground's top lies at y = -0.1, red cubes of side 0.2 are centred 0.3 above it, and the light
+// falls along (1, -1, 0): a cube's ground shadow on the plane y = 0 spans x -0.2 to 0.2, beside
+// the cube (x -0.4 to -0.2). A plain sprite casts at z = 0.45 (its shadow at screen y -0.45), a
+// batch instance at z = -0.45 (screen y 0.45); the batch's shadow plane lies one unit above its
+// own height.
+TEST_F(Sprite3DBatchNodeTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) {
+    projectionMatrix().m = {1, 0, 0, 0, 0, 1, -0.5f, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    // The scene's render renews the stencil layer of the ground shadows every frame.
+    installPostProcessing();
+    GlobalEffectManager* manager = GlobalEffectManager::getInstance();
+    manager->setShadowType(2);
+    manager->setShadowColor(0.2f, 0.4f, 0.6f, 1);
+    manager->addShadowLight(keep(DirectionLight::create({1, -1, 0}, Color3B(255, 255, 255))));
+    const std::string png = writeSolidPng("ground_white.png", 4, 4, 255, 255, 255);
+    Sprite3D* ground =
+        show(load(writeModel("ground.c3t", {nodeJsonList({nodeJson("box", {"a"})}), materialJson(textureJson(png, "DIFFUSE"))})));
+    ground->setPosition3D({0, -0.15f, 0});
+    ground->setScaleX(2.5f), ground->setScaleY(0.1f), ground->setScaleZ(2.5f);
+    const std::string path = staticModel();
+    Sprite3D* plain = show(load(path));
+    plain->setPosition3D({-0.3f, 0.3f, 0.45f});
+    plain->setScale(0.2f);
+    plain->setCastShadow(true, 0.0f);
+    for (Sprite3D* sprite : {ground, plain}) sprite->enableCheckAABBVisible(false, false);
+    makeBatch(path);
+    ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f)));
+
+    // Screen x of the samples along both rows, and whether the plain sprite's row is shadowed there.
+    const std::vector<std::pair<float, bool>> samples = {{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true},
+                                                         {0.15f, true},  {0.3f, false},  {0.7f, false}};
+    const auto row = [&](float y) {
+        std::vector<Pixel> pixels;
+        for (const auto& [x, seen] : samples) pixels.push_back(pixelAt(x, y));
+        return pixels;
+    };
+    // Where the row differs from the lit ground and the shadow colour, or -1.
+    const auto firstWrong = [&](const std::vector<Pixel>& pixels, bool cast) {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            if (!(cast && samples[i].second ? near(pixels[i], 0.2f, 0.4f, 0.6f) : near(pixels[i], 1, 1, 1))) return int(i);
+        return -1;
+    };
+    struct Case {
+        const char* what;
+        float batchHeight;  // FLT_MIN: the shadow settings' height
+        float settingsHeight;
+        bool cast;
+    };
+    const Case cases[] = {
+        {"its own height", -1.0f, 5.0f, true},
+        {"not cast: the ground is lit again", -1.0f, 5.0f, false},
+        {"the shadow settings' height", FLT_MIN, -1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->setShadowGroundHeight(c.settingsHeight);
+        batch_->setCastShadow(c.cast, c.batchHeight);
+        std::vector<Pixel> plainRow, batchRow;
+        const bool settled = stepUntil([this] { runFrameAndWait(); }, [&] {
+            plainRow = row(-0.45f), batchRow = row(0.45f);
+            return firstWrong(plainRow, true) < 0 && firstWrong(batchRow, c.cast) < 0;
+        }, std::chrono::seconds(10));
+        EXPECT_TRUE(settled) << "plain row wrong at sample " << firstWrong(plainRow, true) << ", batch row at sample "
+                             << firstWrong(batchRow, c.cast);
+        if (c.cast) expectSameFrame(batchRow, plainRow, "the plain sprite's shadow");
+        EXPECT_EQ(onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getGroundShadowProgramState() != nullptr; }), c.cast);
+    }
+    plain->setCastShadow(false);
+    manager->reset();
 }
 
 }  // namespace
