@@ -84,17 +84,22 @@ void SpriteProxy::setGradientCorners(const SpriteQuad& quad) {
 namespace {
 
 // Twins live apart on the heap and draws come in runs: loading the twin a few draws ahead hides
-// the miss its first read costs.
+// the miss its first read costs. The records come from the game thread's core, so the ones
+// whose twin pointers are read next load further ahead still.
 void prefetchTwinAhead(const std::uint8_t* record) {
+    constexpr std::uint32_t kRecordsAhead = 16 * SpriteDrawRecord::kSize;
+    if (const std::uint8_t* later = ZQCommandBuffer::bytesAhead(record, kRecordsAhead, SpriteDrawRecord::kSize)) {
+        __builtin_prefetch(later);
+        __builtin_prefetch(later + SpriteDrawRecord::kSize - 1);
+    }
     constexpr std::uint32_t kAhead = 6 * SpriteDrawRecord::kSize;
     const std::uint8_t* ahead = ZQCommandBuffer::bytesAhead(record, kAhead, SpriteDrawRecord::kSize);
     if (!ahead || readCommandHeader(ahead).id != sprite_command::kDraw) return;
     auto* twin = readCommandField<SpriteProxy*>(ahead, SpriteDrawRecord::kProxy);
     __builtin_prefetch(twin);
-    __builtin_prefetch(&twin->polygon());
     __builtin_prefetch(&twin->triangles());
-    const char* command = reinterpret_cast<const char*>(&twin->command());
-    for (std::size_t line = 0; line < sizeof(TrianglesCommand); line += 64) __builtin_prefetch(command + line);
+    __builtin_prefetch(&twin->polygon().vertCount);
+    twin->command().prefetchFrameFields();
 }
 
 std::uint32_t spriteDraw(const std::uint8_t* record) {

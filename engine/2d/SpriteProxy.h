@@ -44,20 +44,24 @@ public:
     void selectTriangles();
     Triangles& triangles() { return triangles_; }
     TrianglesCommand& command() { return command_; }
-    // Back link to the sprite, cleared by the render thread when the twin is released. Only
-    // compared against null here, never followed.
-    Sprite* sprite = nullptr;
 
 private:
     void pointTrianglesAtQuad();
 
+    // A frame's draw of an unchanged twin reads the first line, the polygon's count and the
+    // command's frame fields; the quad and the path only when they change or fail.
     Texture2DProxy* textureProxy_ = nullptr;
-    std::string texturePath_;
-    SpriteQuad quad_{};
-    PolygonInfo polygon_;
-    std::unique_ptr<GradualChangeColor> gradient_;
     Triangles triangles_;
+    std::unique_ptr<GradualChangeColor> gradient_;
+    PolygonInfo polygon_;
     TrianglesCommand command_;
+    SpriteQuad quad_{};
+    std::string texturePath_;
+
+public:
+    // Back link to the sprite, cleared by the render thread when the twin is released. Only
+    // compared against null here, never followed.
+    Sprite* sprite = nullptr;
 };
 
 // Render thread: installs the handlers of ids 17 and 97 (added by addSceneGraphCommandHandlers).

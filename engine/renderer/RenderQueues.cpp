@@ -66,6 +66,19 @@ void restoreBlendEquation(const MaterialRenderState& state) {
             s.apply(StateBlock::_defaultState->*s.field);
 }
 
+// Commands live in their owners (twins, mostly), apart on the heap: their first lines load
+// eight commands ahead, and four ahead, a triangles command's vertices, which queueing copies.
+// Always inlined: GCC drops a call that only prefetches.
+[[gnu::always_inline]] inline void prefetchCommandsAhead(const std::vector<RenderCommand*>& list, std::size_t i) {
+    if (i + 8 < list.size()) {
+        const char* command = reinterpret_cast<const char*>(list[i + 8]);
+        __builtin_prefetch(command);
+        __builtin_prefetch(command + kCacheLineBytes);
+    }
+    if (i + 4 < list.size() && list[i + 4]->getType() == RenderCommand::Type::Triangles)
+        static_cast<const TrianglesCommand*>(list[i + 4])->prefetchVertices();
+}
+
 }  // namespace
 
 RenderQueues* RenderQueues::getInstance() {
@@ -226,7 +239,7 @@ void RenderQueues::visitRenderQueue(RenderQueue& queue) {
         setState();
         // A command may add to this list while it runs (a custom command queuing more).
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
+            prefetchCommandsAhead(list, i);
             processRenderCommand(list[i]);
         }
         endBatch();

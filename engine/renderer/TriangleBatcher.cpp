@@ -61,18 +61,44 @@ bool TriangleBatcher::queue(const TrianglesCommand* command) {
                       vertexCount, indexCount);
         return false;
     }
-    if (queuedVertices_ + vertexCount > kVboSize || queuedIndices_ + indexCount > kIndexVboSize)
+    if (filledVertices_ + vertexCount > kVboSize || filledIndices_ + indexCount > kIndexVboSize)
         drawBatchedTriangles();
+    // Copied now, while the command's lines are loaded: nothing runs between queueing and the
+    // draw that could change a queued command (every other kind of command draws the queue
+    // first), so the arrays hold what a copy at draw time would.
+    if (!fillVerticesAndIndices(*command)) return true;
+    addToBatches(*command);
     queued_.push_back(command);
-    queuedVertices_ += vertexCount;
-    queuedIndices_ += indexCount;
     return true;
+}
+
+void TriangleBatcher::addToBatches(const TrianglesCommand& command) {
+    std::uint32_t id = command.getMaterialID();
+    const bool batchable = !command.isSkipBatching();
+    const auto count = static_cast<std::uint16_t>(command.getIndexCount());
+    if (batchable && batchCount_ > 0 && id == previousId_) {
+        TriBatchToDraw& batch = batches_[static_cast<std::size_t>(batchCount_ - 1)];
+        batch.indicesToDraw = static_cast<std::uint16_t>(batch.indicesToDraw + count);
+        batch.cmd = &command;
+    } else {
+        std::uint16_t offset = 0;
+        if (batchCount_ > 0) {
+            const TriBatchToDraw& last = batches_[static_cast<std::size_t>(batchCount_ - 1)];
+            offset = static_cast<std::uint16_t>(last.offset + last.indicesToDraw);
+        }
+        batches_[static_cast<std::size_t>(batchCount_++)] = {&command, count, offset};
+        if (!batchable) id = 0;
+    }
+    if (batchCount_ >= static_cast<int>(batches_.size()))
+        batches_.resize(static_cast<std::size_t>(static_cast<double>(batches_.size()) * 1.4));
+    previousId_ = id;
 }
 
 void TriangleBatcher::reset() {
     queued_.clear();
-    queuedVertices_ = queuedIndices_ = 0;
     filledVertices_ = filledIndices_ = 0;
+    batchCount_ = 0;
+    previousId_ = 0;
 }
 
 bool TriangleBatcher::fillVerticesAndIndices(const TrianglesCommand& command) {
@@ -144,43 +170,6 @@ void TriangleBatcher::upload() {
 
 void TriangleBatcher::drawBatchedTriangles() {
     if (queued_.empty()) return;
-    filledVertices_ = filledIndices_ = 0;
-    batches_[0] = {};
-    int b = 0;
-    std::uint32_t previousId = 0;
-    bool first = true;
-    for (std::size_t q = 0; q < queued_.size(); ++q) {
-        // Commands live in their owners' twins: load a few ahead, then their vertices.
-        if (q + 8 < queued_.size()) __builtin_prefetch(queued_[q + 8]);
-        if (q + 4 < queued_.size()) __builtin_prefetch(queued_[q + 4]->getDrawTriangles().verts);
-        const TrianglesCommand* command = queued_[q];
-        std::uint32_t currentId = command->getMaterialID();
-        const bool batchable = !command->isSkipBatching();
-        if (!fillVerticesAndIndices(*command)) continue;
-        const int count = command->getIndexCount();
-        if (batchable && (currentId == previousId || first)) {
-            batches_[b].indicesToDraw = static_cast<std::uint16_t>(batches_[b].indicesToDraw + count);
-            batches_[b].cmd = command;
-        } else {
-            if (!first) {
-                ++b;
-                batches_[b].offset = static_cast<std::uint16_t>(batches_[b - 1].offset + batches_[b - 1].indicesToDraw);
-            }
-            batches_[b].cmd = command;
-            batches_[b].indicesToDraw = static_cast<std::uint16_t>(count);
-            if (first) batches_[b].offset = 0;
-            if (!batchable) currentId = 0;
-        }
-        if (b + 1 >= static_cast<int>(batches_.size())) batches_.resize(static_cast<std::size_t>(batches_.size() * 1.4));
-        previousId = currentId;
-        first = false;
-    }
-    if (first) {
-        // Every queued command was refused: nothing to upload or draw.
-        reset();
-        return;
-    }
-    batchCount_ = b + 1;
     drawingBatches_ = true;
     currentDrawBatch_ = 0;
     // A crash while the batches draw reports the batching state.
@@ -202,9 +191,7 @@ void TriangleBatcher::drawBatchedTriangles() {
     else
         glApi().bindBuffer(GL_ARRAY_BUFFER, 0);
     glApi().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    queued_.clear();
-    queuedVertices_ = queuedIndices_ = 0;
-    filledVertices_ = filledIndices_ = 0;
+    reset();
     if (isDebugCheckEnabled())
         if (GLenum error = glApi().getError())
             logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/renderer/TriangleBatcher",

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's shared triangle arrays: queued triangles commands are copied in (in world
-// space) when the batch is drawn, consecutive commands of one material id become one
+// space) as they are queued, consecutive commands of one material id become one
 // glDrawElements, and each flush uploads each array once. A command that cannot fit the
 // arrays, or whose indices reach past its own vertices, is refused with an error line: the
 // arrays are never overrun and GL never reads outside the uploaded vertices.
@@ -48,6 +48,8 @@ public:
 private:
     // Copies one command into the arrays; false (nothing kept) when its data is unusable.
     bool fillVerticesAndIndices(const TrianglesCommand& command);
+    // Joins the last batch when the command is batchable with the last one's material id.
+    void addToBatches(const TrianglesCommand& command);
     void upload();
     void createBuffers();
     template <class Out>
@@ -58,11 +60,10 @@ private:
     std::vector<std::uint16_t> indices_;
     std::vector<const TrianglesCommand*> queued_;
     std::vector<TriBatchToDraw> batches_;
-    int queuedVertices_ = 0;
-    int queuedIndices_ = 0;
     int filledVertices_ = 0;
     int filledIndices_ = 0;
     int batchCount_ = 0;
+    std::uint32_t previousId_ = 0;
     int currentDrawBatch_ = 0;
     bool drawingBatches_ = false;
     GLuint vao_ = 0;

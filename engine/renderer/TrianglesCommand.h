@@ -58,7 +58,11 @@ struct MaterialRenderState {
 // xyz of each vertex times the matrix (w = 1).
 void transformPositions(V3F_C4B_T2F* vertices, const V3F_C4B_T2F* source, int count, const dmath::Mat4& m);
 
-class TrianglesCommand : public RenderCommand {
+inline constexpr int kCacheLineBytes = 64;
+
+// Cache-line aligned, so that the fields a frame reads span the fewest lines wherever the
+// command lives (most live inside render-thread twins).
+class alignas(kCacheLineBytes) TrianglesCommand : public RenderCommand {
 public:
     TrianglesCommand() : RenderCommand(Type::Triangles) {}
     ~TrianglesCommand() override;
@@ -97,6 +101,20 @@ public:
     GLuint getTextureName() const { return textureName_; }
     GLProgramState* getGLProgramState() const { return programState_; }
     BlendFunc getBlendType() const { return blend_; }
+    // Loads the lines of what an unchanged frame reads (init, queueing, batching), for callers
+    // that walk many commands. Always inlined: GCC drops a call that only prefetches.
+    [[gnu::always_inline]] void prefetchFrameFields() const {
+        const char* at = reinterpret_cast<const char*>(this);
+        const char* end = reinterpret_cast<const char*>(&modelView_);
+        for (; at < end; at += kCacheLineBytes) __builtin_prefetch(at);
+    }
+    // Loads the first lines of the vertices the batcher copies; needs the frame fields loaded.
+    [[gnu::always_inline]] void prefetchVertices() const {
+        const char* vertices = reinterpret_cast<const char*>(getDrawTriangles().verts);
+        if (!vertices) return;
+        __builtin_prefetch(vertices);
+        __builtin_prefetch(vertices + kCacheLineBytes);
+    }
 
 private:
     struct PrivateCopy {
@@ -108,20 +126,21 @@ private:
     void freeOwnedVertices();
     V3F_C4B_T2F* colourTarget(int& count);
 
+    // What a frame reads of an unchanged command comes first, ahead of the model-view.
+    Triangles triangles_;
+    std::unique_ptr<PrivateCopy> copy_;
     Texture2DProxy* texture_ = nullptr;
+    GLProgramState* programState_ = nullptr;
     std::uint32_t materialId_ = 0;
     GLuint textureName_ = 0;
-    GLProgramState* programState_ = nullptr;
-    std::uint32_t materialKey2D_ = 0;
     BlendFunc blend_{GL_ONE, GL_ZERO};
-    Triangles triangles_;
-    dmath::Mat4 modelView_;
-    std::unique_ptr<PrivateCopy> copy_;
-    std::unique_ptr<std::array<CustomCommand, 2>> blendEquationCommands_;
+    std::uint32_t materialKey2D_ = 0;
     bool worldSpace_ = true;
     bool ownsVertices_ = false;
     bool skipCopy_ = false;
     bool modelViewChanged_ = true;
+    dmath::Mat4 modelView_;
+    std::unique_ptr<std::array<CustomCommand, 2>> blendEquationCommands_;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // Drawing on the real render thread into the default frame buffer: commands queued by a render
 // task are drawn by the frame's render record in the fixed list order, batched by material id,
 // and the pixels read back show the colours that order gives.
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Director.h"
 #include "engine/renderer/BuiltinMatrices.h"
@@ -38,7 +40,35 @@ struct ColouredQuad {
     }
 };
 
-class RenderPixelsTest : public testing::RenderThreadTest {};
+// Quads in normalised device coordinates (identity projection) with a white texture, over a
+// black clear colour.
+class RenderPixelsTest : public testing::RenderThreadTest {
+protected:
+    void SetUp() override {
+        RenderThreadTest::SetUp();
+        director()->setClearColor(0, 0, 0, 1);
+        onRenderThread([this] {
+            builtinMatrices().projection = &identity;
+            white_ = createWhiteTextureProxy();
+        });
+        ASSERT_NE(white_, nullptr);
+    }
+    void TearDown() override {
+        if (white_) onRenderThread([this] { white_->release(); });
+        RenderThreadTest::TearDown();
+    }
+    // Queues on the render thread with the position-texture-colour program, then draws a frame.
+    void drawFrame(std::function<void(Texture2DProxy* white, GLProgramState* state)> queue) {
+        ThreadTaskManager::getInstance()->postRenderTask([this, &queue] {
+            GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(program_key::kPositionTextureColor_noMVP);
+            ASSERT_NE(state, nullptr);
+            queue(white_, state);
+        });
+        runFrameAndWait();
+    }
+
+    Texture2DProxy* white_ = nullptr;
+};
 
 TEST_F(RenderPixelsTest, ListOrderAndMaterialBatchesShowInThePixels) {
     constexpr BlendFunc kOpaque{GL_ONE, GL_ZERO};
@@ -48,18 +78,8 @@ TEST_F(RenderPixelsTest, ListOrderAndMaterialBatchesShowInThePixels) {
     ColouredQuad redUnderBR(0, -1, 1, 0, 255, 0, 0), greenBR(0, -1, 1, 0, 0, 255, 0);
     ColouredQuad blue3DTL(-1, 0, 0, 1, 0, 0, 255), greenTL(-1, 0, 0, 1, 0, 255, 0);
     ColouredQuad blueOverlayTR(0, 0, 1, 1, 0, 0, 255), greenTR(0, 0, 1, 1, 0, 255, 0);
-    Texture2DProxy* white = nullptr;
-
-    director()->setClearColor(0, 0, 0, 1);
-    onRenderThread([&] {
-        builtinMatrices().projection = &identity;
-        white = createWhiteTextureProxy();
-    });
-    ASSERT_NE(white, nullptr);
     testing::CountingGL counting(true);
-    ThreadTaskManager::getInstance()->postRenderTask([&] {
-        GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(program_key::kPositionTextureColor_noMVP);
-        ASSERT_NE(state, nullptr);
+    drawFrame([&](Texture2DProxy* white, GLProgramState* state) {
         // Added out of drawing order: the queues sort them.
         redOverBL.queue(2, 0, kOpaque, white, state);
         blueOverlayTR.queue(0, 0x20, kOpaque, white, state);
@@ -70,7 +90,6 @@ TEST_F(RenderPixelsTest, ListOrderAndMaterialBatchesShowInThePixels) {
         blue3DTL.queue(0, 0x10, kOpaque, white, state);
         redUnderBR.queue(-1, 0, kOpaque, white, state);
     });
-    runFrameAndWait();
 
     const int left = kWidth / 4, right = 3 * kWidth / 4, bottom = kHeight / 4, top = 3 * kHeight / 4;
     EXPECT_EQ(readPixel(left, bottom), (Pixel{255, 0, 0, 255})) << "positive Z over zero Z";
@@ -80,7 +99,38 @@ TEST_F(RenderPixelsTest, ListOrderAndMaterialBatchesShowInThePixels) {
     // Lists of one command each (Z -1, 3D, overlay, Z 2) and the zero-Z list, whose materials run
     // opaque, premultiplied, opaque, opaque: three batches there, not two.
     EXPECT_EQ(glCalls().count("drawElements"), 7);
-    onRenderThread([&] { white->release(); });
+}
+
+TEST_F(RenderPixelsTest, QuadsOnBothSidesOfAFullVertexArrayDraw) {
+    // 10,000 quads of one material: the vertex array holds 8192 of them, so quad 8192 starts a
+    // second flush whose indices count from zero again. The quads at the ends of each flush cover
+    // a quadrant each; every other quad has no area.
+    constexpr int kQuads = 10000, kPerFlush = TriangleBatcher::kVboSize / 4;
+    constexpr BlendFunc kOpaque{GL_ONE, GL_ZERO};
+    std::vector<std::unique_ptr<ColouredQuad>> quads;
+    for (int i = 0; i < kQuads; ++i) {
+        if (i == 0)
+            quads.push_back(std::make_unique<ColouredQuad>(-1, 0, 0, 1, 255, 255, 0));
+        else if (i == kPerFlush - 1)
+            quads.push_back(std::make_unique<ColouredQuad>(-1, -1, 0, 0, 255, 0, 0));
+        else if (i == kPerFlush)
+            quads.push_back(std::make_unique<ColouredQuad>(0, -1, 1, 0, 0, 255, 0));
+        else if (i == kQuads - 1)
+            quads.push_back(std::make_unique<ColouredQuad>(0, 0, 1, 1, 0, 0, 255));
+        else
+            quads.push_back(std::make_unique<ColouredQuad>(0.5f, 0.5f, 0.5f, 0.5f, 255, 255, 255));
+    }
+    testing::CountingGL counting(true);
+    drawFrame([&](Texture2DProxy* white, GLProgramState* state) {
+        for (auto& quad : quads) quad->queue(0, 0, kOpaque, white, state);
+    });
+
+    const int left = kWidth / 4, right = 3 * kWidth / 4, bottom = kHeight / 4, top = 3 * kHeight / 4;
+    EXPECT_EQ(readPixel(left, top), (Pixel{255, 255, 0, 255})) << "the first quad";
+    EXPECT_EQ(readPixel(left, bottom), (Pixel{255, 0, 0, 255})) << "the last quad of the full array";
+    EXPECT_EQ(readPixel(right, bottom), (Pixel{0, 255, 0, 255})) << "the first quad of the second flush";
+    EXPECT_EQ(readPixel(right, top), (Pixel{0, 0, 255, 255})) << "the last quad";
+    EXPECT_EQ(glCalls().count("drawElements"), 2);
 }
 
 }  // namespace
