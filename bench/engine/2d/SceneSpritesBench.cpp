@@ -1,6 +1,7 @@
 // 10,000 sprites sharing one texture in a running scene: the game thread's visit and record
 // writing per frame (unchanged and all moving), and the render thread's execution of the same
 // frame with its draw calls. Needs a display (xvfb-run -a).
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TriangleBatcher.h"
 
 namespace engine {
 namespace {
@@ -244,8 +246,8 @@ void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); })"));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_STATIC_DRAW);
     }
-    // Render thread, each frame.
-    void draw(const float* projectionMatrix) {
+    // Render thread, each frame: uploads and draws at most `quadsPerFlush` quads at a time.
+    void draw(const float* projectionMatrix, std::size_t quadsPerFlush) {
         glUseProgram(program);
         glUniformMatrix4fv(projection, 1, GL_FALSE, projectionMatrix);
         glActiveTexture(GL_TEXTURE0);
@@ -256,7 +258,6 @@ void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); })"));
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V3F_C4B_T2F)), vertices.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         const auto stride = GLsizei(sizeof(V3F_C4B_T2F));
         glEnableVertexAttribArray(0);
@@ -265,12 +266,18 @@ void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); })"));
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, x)));
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, r)));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, u)));
-        glDrawElements(GL_TRIANGLES, GLsizei(vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+        const std::size_t quads = vertices.size() / 4;
+        for (std::size_t first = 0; first < quads; first += quadsPerFlush) {
+            const std::size_t count = std::min(quadsPerFlush, quads - first);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * 4 * sizeof(V3F_C4B_T2F)), vertices.data() + first * 4,
+                         GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT, nullptr);
+        }
         glFinish();
     }
 };
 
-void BM_BareGLSameQuads(benchmark::State& state) {
+void timeBareQuads(benchmark::State& state, std::size_t quadsPerFlush) {
     SpriteWorld& w = world();
     if (!w.scene) return state.SkipWithError("no GL window");
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
@@ -280,7 +287,7 @@ void BM_BareGLSameQuads(benchmark::State& state) {
     // Window coordinates of the 640 x 480 view to clip space.
     const float projection[16] = {2.0f / 640, 0, 0, 0, 0, 2.0f / 480, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     for (auto _ : state) {
-        manager->postRenderFlushTask([&] { bare.draw(projection); });
+        manager->postRenderFlushTask([&] { bare.draw(projection, quadsPerFlush); });
         const auto start = std::chrono::steady_clock::now();
         manager->flushRenderThread();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -292,7 +299,16 @@ void BM_BareGLSameQuads(benchmark::State& state) {
     });
     manager->flushRenderThread();
 }
+
+void BM_BareGLSameQuads(benchmark::State& state) { timeBareQuads(state, kSprites); }
 BENCHMARK(BM_BareGLSameQuads)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The anchor split as the renderer's fixed vertex array splits the frame: an upload and a draw
+// for each full array of quads, so the two can be told apart from the renderer's own cost.
+void BM_BareGLSameQuadsTwoFlushes(benchmark::State& state) {
+    timeBareQuads(state, TriangleBatcher::kVboSize / 4);
+}
+BENCHMARK(BM_BareGLSameQuadsTwoFlushes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace engine
