@@ -374,47 +374,76 @@ TEST_F(Sprite3DBatchNodeTest, ALitBatchMatchesAPlainLitSpriteAndALightOfAnotherM
 
 // Seen from above and in front: a point (x, y, z) shows at screen (x, y - z), nearer the higher
 // it is; the stencil layer's full-screen quad in the plane z = 0 still covers the screen. A white
-// ground's top lies at y = -0.1, red cubes of side 0.2 are centred 0.3 above it, and the light
-// falls along (1, -1, 0): a cube's ground shadow on the plane y = 0 spans x -0.2 to 0.2, beside
-// the cube (x -0.4 to -0.2). A plain sprite casts at z = 0.45 (its shadow at screen y -0.45), a
-// batch instance at z = -0.45 (screen y 0.45); the batch's shadow plane lies one unit above its
-// own height.
-TEST_F(Sprite3DBatchNodeTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) {
-    projectionMatrix().m = {1, 0, 0, 0, 0, 1, -0.5f, 0, 0, -1, 0, 0, 0, 0, 0, 1};
-    // The scene's render renews the stencil layer of the ground shadows every frame.
-    installPostProcessing();
-    GlobalEffectManager* manager = GlobalEffectManager::getInstance();
-    manager->setShadowType(2);
-    manager->setShadowColor(0.2f, 0.4f, 0.6f, 1);
-    manager->addShadowLight(keep(DirectionLight::create({1, -1, 0}, Color3B(255, 255, 255))));
-    const std::string png = writeSolidPng("ground_white.png", 4, 4, 255, 255, 255);
-    Sprite3D* ground =
-        show(load(writeModel("ground.c3t", {nodeJsonList({nodeJson("box", {"a"})}), materialJson(textureJson(png, "DIFFUSE"))})));
-    ground->setPosition3D({0, -0.15f, 0});
-    ground->setScaleX(2.5f), ground->setScaleY(0.1f), ground->setScaleZ(2.5f);
-    const std::string path = staticModel();
-    Sprite3D* plain = show(load(path));
-    plain->setPosition3D({-0.3f, 0.3f, 0.45f});
-    plain->setScale(0.2f);
-    plain->setCastShadow(true, 0.0f);
-    for (Sprite3D* sprite : {ground, plain}) sprite->enableCheckAABBVisible(false, false);
-    makeBatch(path);
-    ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f)));
+// ground's top lies at y = -0.1, cubes of side 0.2 are centred 0.3 above it, and the light falls
+// along (1, -1, 0): the ground shadow on the plane y = 0 of a cube at x spans x + 0.1 to x + 0.5,
+// beside the cube. Plain sprites cast at z = 0.45 (their shadows at screen y -0.45), batch
+// instances at z = -0.45 (screen y 0.45); a batch's shadow plane lies one unit above its height.
+class BatchGroundShadowTest : public Sprite3DBatchNodeTest {
+protected:
+    using Samples = std::vector<std::pair<float, bool>>;  // screen x, and whether it lies in the shadow
 
-    // Screen x of the samples along both rows, and whether the plain sprite's row is shadowed there.
-    const std::vector<std::pair<float, bool>> samples = {{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true},
-                                                         {0.15f, true},  {0.3f, false},  {0.7f, false}};
-    const auto row = [&](float y) {
-        std::vector<Pixel> pixels;
-        for (const auto& [x, seen] : samples) pixels.push_back(pixelAt(x, y));
-        return pixels;
-    };
-    // Where the row differs from the lit ground and the shadow colour, or -1.
-    const auto firstWrong = [&](const std::vector<Pixel>& pixels, bool cast) {
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            if (!(cast && samples[i].second ? near(pixels[i], 0.2f, 0.4f, 0.6f) : near(pixels[i], 1, 1, 1))) return int(i);
-        return -1;
-    };
+    void SetUp() override {
+        Sprite3DBatchNodeTest::SetUp();
+        projectionMatrix().m = {1, 0, 0, 0, 0, 1, -0.5f, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+        // The scene's render renews the stencil layer of the ground shadows every frame.
+        installPostProcessing();
+        manager_ = GlobalEffectManager::getInstance();
+        manager_->setShadowType(2);
+        manager_->setShadowColor(0.2f, 0.4f, 0.6f, 1);
+        manager_->addShadowLight(keep(DirectionLight::create({1, -1, 0}, Color3B(255, 255, 255))));
+        const std::string png = writeSolidPng("ground_white.png", 4, 4, 255, 255, 255);
+        Sprite3D* ground = show(
+            load(writeModel("ground.c3t", {nodeJsonList({nodeJson("box", {"a"})}), materialJson(textureJson(png, "DIFFUSE"))})));
+        ground->setPosition3D({0, -0.15f, 0});
+        ground->setScaleX(2.5f), ground->setScaleY(0.1f), ground->setScaleZ(2.5f);
+        ground->enableCheckAABBVisible(false, false);
+    }
+    void TearDown() override {
+        for (Sprite3D* sprite : sprites_) sprite->setCastShadow(false);
+        manager_->reset();
+        Sprite3DBatchNodeTest::TearDown();
+    }
+    // A static cube casting onto the plane y = 0.
+    void plainCasterAt(float x) {
+        Sprite3D* plain = show(load(staticModel()));
+        plain->setPosition3D({x, 0.3f, 0.45f});
+        plain->setScale(0.2f);
+        plain->enableCheckAABBVisible(false, false);
+        plain->setCastShadow(true, 0.0f);
+    }
+    // Steps until the plain row shows its shadow and the batch row its own (none when not cast):
+    // the shadow colour inside, the lit ground elsewhere. Then both rows match.
+    void expectShadows(const Samples& samples, bool batchCasts) {
+        const auto row = [&](float y) {
+            std::vector<Pixel> pixels;
+            for (const auto& sample : samples) pixels.push_back(pixelAt(sample.first, y));
+            return pixels;
+        };
+        const auto firstWrong = [&](const std::vector<Pixel>& pixels, bool cast) {
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                if (!(cast && samples[i].second ? near(pixels[i], 0.2f, 0.4f, 0.6f) : near(pixels[i], 1, 1, 1)))
+                    return int(i);
+            return -1;
+        };
+        std::vector<Pixel> plainRow, batchRow;
+        const bool settled = stepUntil([this] { runFrameAndWait(); }, [&] {
+            plainRow = row(-0.45f), batchRow = row(0.45f);
+            return firstWrong(plainRow, true) < 0 && firstWrong(batchRow, batchCasts) < 0;
+        }, std::chrono::seconds(10));
+        EXPECT_TRUE(settled) << "plain row wrong at sample " << firstWrong(plainRow, true) << ", batch row at sample "
+                             << firstWrong(batchRow, batchCasts);
+        if (batchCasts) expectSameFrame(batchRow, plainRow, "the plain sprite's shadow");
+    }
+
+    GlobalEffectManager* manager_ = nullptr;
+};
+
+TEST_F(BatchGroundShadowTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) {
+    plainCasterAt(-0.3f);
+    makeBatch(staticModel());
+    ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f)));
+    const Samples samples = {{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true},
+                             {0.15f, true},  {0.3f, false},  {0.7f, false}};
     struct Case {
         const char* what;
         float batchHeight;  // FLT_MIN: the shadow settings' height
@@ -428,20 +457,25 @@ TEST_F(Sprite3DBatchNodeTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        manager->setShadowGroundHeight(c.settingsHeight);
+        manager_->setShadowGroundHeight(c.settingsHeight);
         batch_->setCastShadow(c.cast, c.batchHeight);
-        std::vector<Pixel> plainRow, batchRow;
-        const bool settled = stepUntil([this] { runFrameAndWait(); }, [&] {
-            plainRow = row(-0.45f), batchRow = row(0.45f);
-            return firstWrong(plainRow, true) < 0 && firstWrong(batchRow, c.cast) < 0;
-        }, std::chrono::seconds(10));
-        EXPECT_TRUE(settled) << "plain row wrong at sample " << firstWrong(plainRow, true) << ", batch row at sample "
-                             << firstWrong(batchRow, c.cast);
-        if (c.cast) expectSameFrame(batchRow, plainRow, "the plain sprite's shadow");
+        expectShadows(samples, c.cast);
         EXPECT_EQ(onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getGroundShadowProgramState() != nullptr; }), c.cast);
     }
-    plain->setCastShadow(false);
-    manager->reset();
+}
+
+// The instance's bone, held at the clip's end, carries the cube 0.6 x 0.2 to the right: its shadow
+// is the one of a plain cube at x -0.18, not of the bind pose at -0.3.
+TEST_F(BatchGroundShadowTest, AnAnimatedBatchCastsTheShadowOfItsPosedInstances) {
+    plainCasterAt(-0.18f);
+    const std::string path = skinnedModel();
+    makeBatch(path);
+    Animation3D* slide = Animation3D::create(path, "");
+    ASSERT_NE(slide, nullptr);
+    ASSERT_TRUE(batch_->addChildAndAnimation(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f), slide, 30, 30, 30.0f, true, 0, 0));
+    batch_->setCastShadow(true, -1.0f);
+    expectShadows({{-0.3f, false}, {-0.15f, false}, {0.0f, true}, {0.15f, true}, {0.27f, true}, {0.4f, false}, {0.7f, false}},
+                  true);
 }
 
 }  // namespace
