@@ -2,6 +2,11 @@
 // render-target pass.
 #include "SceneGraphTestSupport.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+
 #include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
@@ -132,6 +137,95 @@ TEST_F(SpriteRecords, TextureCoordinatesShrinkByHalfATexelAndFollowTheFlips) {
     s->setFlippedY(true);
     EXPECT_EQ(s->getQuad().tl.v, 1);  // v counts from the image's top row
     EXPECT_EQ(s->getQuad().bl.v, 0);
+}
+
+// The world matrix, culling and record of each kind of placement, fixed bit for bit: the visit's
+// matrix and culling shortcuts must give what the general products give. Each sprite is 2 x 2
+// points, anchored at its centre unless the case says otherwise.
+TEST_F(SpriteRecords, EachPlacementDrawsWithItsExactMatrixAndCulling) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> place;
+        bool drawn;
+        float matrix[16];
+    };
+    const float w = 640, h = 480;
+    Node* turned = Node::create();
+    turned->setPosition(300, 200);
+    turned->setRotation(45);
+    turned->setScale(1.5f);
+    scene->addChild(turned);
+    const Case cases[] = {
+        {"translated", [](Sprite* s) { s->setPosition(100.25f, 37.5f); }, true,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.8dp+6f, 0x1.24p+5f, 0, 0x1p+0f}},
+        {"scaled", [](Sprite* s) { s->setPosition(200, 150), s->setScale(3, 0.5f); }, true,
+         {0x1.8p+1f, 0, 0, 0, 0, 0x1p-1f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.8ap+7f, 0x1.2bp+7f, 0, 0x1p+0f}},
+        {"rotated", [](Sprite* s) { s->setPosition(320, 240), s->setRotation(30); }, true,
+         {0x1.bb67aep-1f, -0x1p-1f, 0, 0, 0x1p-1f, 0x1.bb67aep-1f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.3ea24cp+8f, 0x1.df4498p+7f, 0, 0x1p+0f}},
+        {"rotational skew", [](Sprite* s) { s->setPosition(320, 240), s->setRotationSkewX(15), s->setRotationSkewY(40); }, true,
+         {0x1.8836fap-1f, -0x1.491b76p-1f, 0, 0, 0x1.0907dcp-2f, 0x1.ee8dd4p-1f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.3ef9a2p+8f, 0x1.df5a8ep+7f, 0, 0x1p+0f}},
+        {"skewed", [](Sprite* s) { s->setPosition(50, 400), s->setSkewX(20), s->setSkewY(-10); }, true,
+         {0x1p+0f, -0x1.691e2p-3f, 0, 0, 0x1.74b49ep-2f, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.851696p+5f, 0x1.8f2d24p+8f, 0, 0x1p+0f}},
+        {"anchored at the top left", [](Sprite* s) { s->setPosition(50, 60), s->setAnchorPoint({0, 1}), s->setScale(4); }, true,
+         {0x1p+2f, 0, 0, 0, 0, 0x1p+2f, 0, 0, 0, 0, 0x1p+2f, 0, 0x1.9p+5f, 0x1.ap+5f, 0, 0x1p+0f}},
+        {"anchor ignored", [](Sprite* s) { s->setPosition(70, 80), s->setIgnoreAnchorPointForPosition(true); }, true,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.18p+6f, 0x1.4p+6f, 0, 0x1p+0f}},
+        {"flipped by scale", [](Sprite* s) { s->setPosition(400, 300), s->setScale(-2, -3); }, true,
+         {-0x1p+1f, -0.0f, -0.0f, -0.0f, -0.0f, -0x1.8p+1f, -0.0f, -0.0f, 0, 0, 0x1p+0f, 0, 0x1.92p+8f, 0x1.2fp+8f, 0, 0x1p+0f}},
+        {"flipped texture", [](Sprite* s) { s->setPosition(410, 310), s->setFlippedX(true), s->setFlippedY(true); }, true,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.99p+8f, 0x1.35p+8f, 0, 0x1p+0f}},
+        {"raised", [](Sprite* s) { s->setPosition(420, 320), s->setPositionZ(5); }, true,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.a3p+8f, 0x1.3fp+8f, 0x1.4p+2f, 0x1p+0f}},
+        {"touching the left edge", [](Sprite* s) { s->setAnchorPoint({0, 0}), s->setPosition(-2, 100); }, true,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, -0x1p+1f, 0x1.9p+6f, 0, 0x1p+0f}},
+        {"touching the right edge", [w](Sprite* s) { s->setAnchorPoint({0, 0}), s->setPosition(w, 100); }, true,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.4p+9f, 0x1.9p+6f, 0, 0x1p+0f}},
+        {"touching the bottom edge", [](Sprite* s) { s->setAnchorPoint({0, 0}), s->setPosition(100, -2); }, true,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.9p+6f, -0x1p+1f, 0, 0x1p+0f}},
+        {"touching the top edge", [h](Sprite* s) { s->setAnchorPoint({0, 0}), s->setPosition(100, h); }, false,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.9p+6f, 0x1.ep+8f, 0, 0x1p+0f}},
+        {"beyond the right edge", [w](Sprite* s) { s->setAnchorPoint({0, 0}), s->setPosition(w + 0.01f, 100); }, false,
+         {0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0, 0, 0, 0x1p+0f, 0, 0x1.400148p+9f, 0x1.9p+6f, 0, 0x1p+0f}},
+        {"turned corner across the left edge", [](Sprite* s) { s->setPosition(0.5f, 100), s->setRotation(45); }, true,
+         {0x1.6a09e4p-1f, -0x1.6a09e8p-1f, 0, 0, 0x1.6a09e8p-1f, 0x1.6a09e4p-1f, 0, 0, 0, 0, 0x1p+0f, 0, -0x1.d413ccp-1f, 0x1.9p+6f, 0, 0x1p+0f}},
+        {"under a turned parent", [turned](Sprite* s) { turned->addChild(s), s->setPosition(10, 5), s->setScale(2); }, true,
+         {0x1.0f876cp+1f, -0x1.0f876ep+1f, 0, 0, 0x1.0f876ep+1f, 0x1.0f876cp+1f, 0, 0, 0, 0, 0x1.8p+1f, 0, 0x1.37aad2p+8f, 0x1.8564b6p+7f, 0, 0x1p+0f}},
+        {"turned under a turned parent", [turned](Sprite* s) { turned->addChild(s), s->setPosition(-20, 8), s->setRotation(-30); }, true,
+         {0x1.72ea6p+0f, -0x1.8d8bdp-2f, 0, 0, 0x1.8d8bdp-2f, 0x1.72ea6p+0f, 0, 0, 0, 0, 0x1.8p+0f, 0, 0x1.1d6f5ap+8f, 0x1.c94692p+7f, 0, 0x1p+0f}},
+    };
+    sprite->setVisible(false);
+    std::vector<Sprite*> sprites;
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        c.place(s);
+        if (!s->getParent()) scene->addChild(s);
+        sprites.push_back(s);
+    }
+    // The first frame moves every sprite; the second writes them unchanged.
+    for (int frame = 0; frame < 2; ++frame) {
+        std::map<const void*, const std::uint8_t*> byProxy;
+        for (const std::uint8_t* r : drawRecords()) byProxy[readCommandField<const void*>(r, SpriteDrawRecord::kProxy)] = r;
+        EXPECT_EQ(byProxy.size(), std::size_t(std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.drawn; })));
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            const Case& c = cases[i];
+            const Mat4 world = sprites[i]->getNodeToWorldTransform();
+            EXPECT_EQ(std::memcmp(world.m, c.matrix, sizeof c.matrix), 0) << c.name << " in frame " << frame;
+            const auto found = byProxy.find(sprites[i]->getProxy());
+            ASSERT_EQ(found != byProxy.end(), c.drawn) << c.name << " in frame " << frame;
+            if (!c.drawn) continue;
+            const std::uint8_t* r = found->second;
+            EXPECT_EQ(std::memcmp(r + SpriteDrawRecord::kTransform, c.matrix, sizeof c.matrix), 0) << c.name;
+            EXPECT_EQ(readCommandField<const void*>(r, SpriteDrawRecord::kCanvas), nullptr) << c.name;
+            EXPECT_EQ(readCommandField<float>(r, SpriteDrawRecord::kGlobalZ), 0) << c.name;
+            EXPECT_EQ(readCommandField<std::uint32_t>(r, SpriteDrawRecord::kDrawOrderKey), 0u) << c.name;
+            EXPECT_EQ(readCommandField<std::uint32_t>(r, SpriteDrawRecord::kBlendSrc), 770u) << c.name;  // not premultiplied
+            EXPECT_EQ(readCommandField<std::uint32_t>(r, SpriteDrawRecord::kBlendDst), 771u) << c.name;
+            EXPECT_EQ(readCommandField<std::uint32_t>(r, SpriteDrawRecord::kBlendEquation), 0u) << c.name;
+            EXPECT_EQ(readCommandField<std::uint32_t>(r, SpriteDrawRecord::kColor), 0u) << c.name;
+            EXPECT_EQ(r[SpriteDrawRecord::kTransformChanged], frame == 0 ? 1 : 0) << c.name;
+            EXPECT_EQ(r[SpriteDrawRecord::kColorPresent], 0) << c.name;
+        }
+    }
 }
 
 }  // namespace
