@@ -14,10 +14,6 @@
 
 namespace engine {
 
-namespace {
-Camera* s_visitingCamera = nullptr;
-}  // namespace
-
 std::uint32_t cameraDepthValue(float depth) { return depth > 0.002f ? static_cast<std::uint32_t>(depth * 100) : 2; }
 
 Camera* Camera::create() {
@@ -42,7 +38,7 @@ Camera::Camera() {
 
 Camera::~Camera() {
     leaveScene();
-    if (s_visitingCamera == this) s_visitingCamera = nullptr;
+    if (visiting_ == this) visiting_ = nullptr;
     releaseTwin(proxy_, &CameraProxy::camera);
     if (frameBuffer_) frameBuffer_->release();
     if (brush_) brush_->release();
@@ -181,19 +177,6 @@ bool Camera::isVisibleInFrustum(Vec3 boxMin, Vec3 boxMax) { return !getFrustum()
 
 bool Camera::isSphereInFrustum(Vec3 centre, float radius) { return !getFrustum().isSphereOutOfFrustum(centre, radius); }
 
-bool Camera::isRectVisible(const Mat4& transform, Size size) {
-    // The rectangle (0, 0, size) spans the scaled first two columns from the origin: its box is
-    // centred half-way along both, reaching half their absolute values on each axis.
-    const float* m = transform.m;
-    const Vec3 across{m[0] * size.width, m[1] * size.width, m[2] * size.width};
-    const Vec3 up{m[4] * size.height, m[5] * size.height, m[6] * size.height};
-    const Vec3 centre{m[12] + (across.x + up.x) * 0.5f, m[13] + (across.y + up.y) * 0.5f,
-                      m[14] + (across.z + up.z) * 0.5f};
-    const Vec3 half{(std::fabs(across.x) + std::fabs(up.x)) * 0.5f, (std::fabs(across.y) + std::fabs(up.y)) * 0.5f,
-                    (std::fabs(across.z) + std::fabs(up.z)) * 0.5f};
-    return !getFrustum().isCentredBoxOut(centre, half);
-}
-
 float Camera::getPointDepthInView(Vec3 p) const {
     const float* v = view_.m;
     return -(v[2] * p.x + v[6] * p.y + v[10] * p.z + v[14]);
@@ -312,8 +295,6 @@ void Camera::destroy() {
     Node::destroy();
 }
 
-Camera* Camera::getVisitingCamera() { return s_visitingCamera; }
-void Camera::setVisitingCamera(Camera* camera) { s_visitingCamera = camera; }
 
 Viewport Camera::getDefaultViewport() {
     const DefaultViewport v = engine::getDefaultViewport();

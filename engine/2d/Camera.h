@@ -65,7 +65,10 @@ public:
     bool isVisibleInFrustum(Vec3 boxMin, Vec3 boxMax);
     bool isSphereInFrustum(Vec3 centre, float radius);
     // True when the rectangle (0, 0, size) under the transform may be seen by this camera.
-    bool isRectVisible(const Mat4& transform, Size size);
+    // Inline: sprites test their bounds in every visit that moves them.
+    bool isRectVisible(const Mat4& transform, Size size) {
+        return !(frustumDirty_ ? getFrustum() : frustum_).isRectOut(transform, size);
+    }
     float getPointDepthInView(Vec3 point) const;
     std::uint32_t getDepthInView(const Mat4& transform) const;
     Vec3 project(Vec3 point, Size viewportSize, bool skipViewRefresh = false);
@@ -121,13 +124,15 @@ public:
     void onExitAndCleanup() override;
     void destroy() override;
 
-    static Camera* getVisitingCamera();
-    static void setVisitingCamera(Camera* camera);
+    static Camera* getVisitingCamera() { return visiting_; }
+    static void setVisitingCamera(Camera* camera) { visiting_ = camera; }
     static Viewport getDefaultViewport();
     // The running scene's default camera, or null.
     static Camera* getDefaultCamera();
 
 private:
+    // The camera of the pass being visited.
+    static inline Camera* visiting_ = nullptr;
     void markProjectionChanged();
     void leaveScene();
 

@@ -52,12 +52,35 @@ public:
         }
         return false;
     }
+    // The rectangle (0, 0, size) under the transform spans its scaled first two columns from its
+    // origin: the box is centred half-way along both, reaching half their absolute values on
+    // each axis. The three axes at once, each lane as the scalar sums would be.
+    bool isRectOut(const Mat4& transform, Size size) const {
+        if (!initialized_) return false;
+        Lanes across, up, origin;
+        std::memcpy(&across, transform.m, sizeof across);
+        std::memcpy(&up, transform.m + 4, sizeof up);
+        std::memcpy(&origin, transform.m + 12, sizeof origin);
+        across *= size.width;
+        up *= size.height;
+        const Lanes centre = origin + (across + up) * 0.5f;
+        const Lanes half = (absolute(across) + absolute(up)) * 0.5f;
+        return isCentredBoxOut(Vec3{centre[0], centre[1], centre[2]}, Vec3{half[0], half[1], half[2]});
+    }
     bool isSphereOutOfFrustum(Vec3 centre, float radius) const;
 
 private:
     int planeCount() const { return clipZ_ ? 6 : 4; }
 
     typedef float Lanes __attribute__((vector_size(16)));
+    typedef std::uint32_t Bits __attribute__((vector_size(16)));
+    static Lanes absolute(Lanes v) {
+        Bits bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits &= 0x7FFFFFFFu;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     // The planes across lanes: left to top, then near, far and two that nothing is in front of.
     struct PlaneLanes {
         Lanes x, y, z, distance, absX, absY, absZ;

@@ -232,6 +232,8 @@ public:
     bool updateVisitFlags(bool visibleByCamera, std::uint32_t& flags);
     // True when what the children and the node wrote can be kept for the next pass.
     bool visitChildrenAndDraw(bool drawSelf, std::uint32_t flags);
+    // Draws at the visit's transform, its translation floored when the flags snap.
+    void drawAt(std::uint32_t flags);
     // Steps 2 to 5 of the visit; ready = false keeps the node from drawing this pass.
     void visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready);
     // Runs in a visit whose flags carry a transform or size change.
@@ -242,7 +244,13 @@ public:
     // that can alter what a visit writes calls it.
     void invalidateRetainedRecords() {
         ++retainEpoch_;
-        if (parent_ && !liveInParent_) markLiveInAncestors();
+        if (!parent_ || liveInParent_) return;
+        // Inside its parent's loop the mark alone is enough: the parent reads it when the visit
+        // returns, and its own visit's answer carries it up the tree.
+        if (parent_->visitingChild_ == this)
+            liveInParent_ = true;
+        else
+            markLiveInAncestors();
     }
 
     // --- cameras and draw order ---
@@ -421,6 +429,8 @@ protected:
     bool liveInParent_ = false;
     std::uint16_t cameraMask_ = 1;
     float globalZOrder_ = 0;
+    // The child this node's children loop is visiting in a camera pass, else null.
+    Node* visitingChild_ = nullptr;
     std::uint32_t drawOrderKey_ = 0;
     WeakRef* canvasRef_ = nullptr;
     std::vector<Node*> children_;

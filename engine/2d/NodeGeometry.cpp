@@ -194,8 +194,8 @@ void Node::setNodeToParentTransform(const Mat4& m) {
 
 const Mat4& Node::getNodeToParentTransform() const {
     if (!transformDirty_) return transform_;
-    transform_ = computeNodeToParentTransform(transformState_);
-    if (useAdditionalTransform_ && additionalTransform_) transform_ = transform_ * *additionalTransform_;
+    computeNodeToParentTransform(transformState_, transform_);
+    if (useAdditionalTransform_ && additionalTransform_) Mat4::multiply(transform_, *additionalTransform_, transform_);
     transformDirty_ = false;
     return transform_;
 }

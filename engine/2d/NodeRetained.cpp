@@ -140,9 +140,13 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
     const std::uint32_t start = buffer ? buffer->getUsedSize() : 0;
     const std::int32_t recordsBefore = buffer ? buffer->getRecordCount() : 0;
     bool noneLive = true;
+    // Render-target and shadow passes visit past kept ranges: a change there must mark them.
+    const bool cameraPass = !isRenderTargetActive() && !isShadowPassActive();
+    Node* const outerChild = visitingChild_;
     for (std::size_t i = begin; i < end && i < children_.size(); ++i) {
         prefetchChildAhead(i);
         Node* child = children_[i];
+        visitingChild_ = cameraPass ? child : nullptr;
         if (offsets) {
             offsets->byteOffsets[i - begin] = buffer->getUsedSize() - start;
             offsets->recordOffsets[i - begin] = buffer->getRecordCount() - recordsBefore;
@@ -158,6 +162,7 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
             if (offsets) offsets->setLive(i - begin);
         }
     }
+    visitingChild_ = outerChild;
     if (offsets) {
         offsets->byteOffsets[end - begin] = buffer->getUsedSize() - start;
         offsets->recordOffsets[end - begin] = buffer->getRecordCount() - recordsBefore;

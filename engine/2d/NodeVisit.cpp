@@ -67,7 +67,7 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     std::uint32_t flags = parentFlags;
     if (transformUpdated_) flags |= visit_flag::kTransformDirty;
     if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty;
-    if (flags & visit_flag::kDirtyMask) modelViewTransform_ = parentTransform * getNodeToParentTransform();
+    if (flags & visit_flag::kDirtyMask) Mat4::multiply(parentTransform, getNodeToParentTransform(), modelViewTransform_);
     // Written only when set: an unchanged node's line stays clean.
     if (transformUpdated_) transformUpdated_ = false;
     if (contentSizeDirty_) contentSizeDirty_ = false;
@@ -120,26 +120,28 @@ bool Node::updateVisitFlags(bool visibleByCamera, std::uint32_t& flags) {
     return !(stopVisitTreeOnDiffCam_ && !isShadowPassActive());
 }
 
+void Node::drawAt(std::uint32_t flags) {
+    if (flags & visit_flag::kSnap) {
+        Mat4 snapped = modelViewTransform_;
+        snapped.m[12] = std::floor(snapped.m[12]);
+        snapped.m[13] = std::floor(snapped.m[13]);
+        draw(snapped, flags);
+    } else {
+        draw(modelViewTransform_, flags);
+    }
+}
+
 bool Node::visitChildrenAndDraw(bool drawSelf, std::uint32_t flags) {
     if (posRoundUpInteger_) flags |= visit_flag::kSnap;
+    if (children_.empty()) {
+        if (drawSelf) drawAt(flags);
+        return true;
+    }
+    sortAllChildren();
     std::size_t firstNonNegative = 0;
-    bool retainable = true;
-    if (!children_.empty()) {
-        sortAllChildren();
-        while (firstNonNegative < children_.size() && children_[firstNonNegative]->localZOrder_ < 0)
-            ++firstNonNegative;
-        retainable = visitChildrenRange(0, firstNonNegative, flags);
-    }
-    if (drawSelf) {
-        if (flags & visit_flag::kSnap) {
-            Mat4 snapped = modelViewTransform_;
-            snapped.m[12] = std::floor(snapped.m[12]);
-            snapped.m[13] = std::floor(snapped.m[13]);
-            draw(snapped, flags);
-        } else {
-            draw(modelViewTransform_, flags);
-        }
-    }
+    while (firstNonNegative < children_.size() && children_[firstNonNegative]->localZOrder_ < 0) ++firstNonNegative;
+    const bool retainable = visitChildrenRange(0, firstNonNegative, flags);
+    if (drawSelf) drawAt(flags);
     return visitChildrenRange(firstNonNegative, children_.size(), flags) && retainable;
 }
 

@@ -604,7 +604,7 @@ void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
     std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), SpriteDrawRecord::kSize, sprite_command::kDraw, 0);
     if (!record) return;
     writeCommandField(record, SpriteDrawRecord::kProxy, proxy_);
-    writeCommandField(record, SpriteDrawRecord::kCanvas, connectedCanvasSink(this));
+    writeCommandField(record, SpriteDrawRecord::kCanvas, canvasRef_ ? connectedCanvasSink(this) : nullptr);
     writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZOrder_);
     writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, drawOrderKey_);
     writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_.src);

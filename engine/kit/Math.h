@@ -3,6 +3,7 @@
 // 12..14 is the translation, element (row r, column c) is m[c * 4 + r]. Angles passed in are
 // radians unless a name says degrees.
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -109,11 +110,24 @@ struct Mat4 {
     // Inline: every visit of every node multiplies and transforms.
     Mat4 operator*(const Mat4& o) const {
         Mat4 r;
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row)
-                r.m[c * 4 + row] = m[row] * o.m[c * 4] + m[4 + row] * o.m[c * 4 + 1] + m[8 + row] * o.m[c * 4 + 2] +
-                                   m[12 + row] * o.m[c * 4 + 3];
+        multiply(*this, o, r);
         return r;
+    }
+    // out = a * b, written in place; out may be a or b. Each column of out is a's columns
+    // weighted by b's, four lanes at once, summed in the order a scalar product sums them.
+    static void multiply(const Mat4& a, const Mat4& b, Mat4& out) {
+        typedef float Column __attribute__((vector_size(16)));
+        Column a0, a1, a2, a3;
+        std::memcpy(&a0, a.m, sizeof a0);
+        std::memcpy(&a1, a.m + 4, sizeof a1);
+        std::memcpy(&a2, a.m + 8, sizeof a2);
+        std::memcpy(&a3, a.m + 12, sizeof a3);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const float* w = b.m + c * 4;
+            const Column r = a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3];
+            std::memcpy(out.m + c * 4, &r, sizeof r);
+        }
     }
     Vec4 operator*(const Vec4& v) const {
         return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,

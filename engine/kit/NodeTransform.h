@@ -23,6 +23,8 @@ struct NodeTransformState {
 
 // The node-to-parent matrix (without any additional transform).
 Mat4 computeNodeToParentTransform(const NodeTransformState& state);
+// The same written in place (the visit's road: no copy of the matrix).
+void computeNodeToParentTransform(const NodeTransformState& state, Mat4& out);
 
 // The quaternion of the node's Euler angles (degrees). A rotational skew (Z angles that
 // differ, or are not numbers) leaves Z out; the matrix applies it separately.
