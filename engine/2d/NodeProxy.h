@@ -1,6 +1,7 @@
 #pragma once
 // The render-thread twin every drawable node's twin extends: the program state it draws with.
 // Render thread only.
+#include "engine/base/HugePageHeap.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -8,7 +9,8 @@ namespace engine {
 class GLProgram;
 class GLProgramState;
 
-class NodeProxy : public RefProxy {
+// Twins live on the huge-page heap: a frame's draw walks thousands of them.
+class NodeProxy : public RefProxy, public HugePageObject {
 public:
     ~NodeProxy() override;
     // Retains the new state and releases the old; nothing for the current one.

@@ -1,9 +1,10 @@
 #include "engine/renderer/TrianglesCommand.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "engine/base/HugePageHeap.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
@@ -37,9 +38,10 @@ void transformPositions(V3F_C4B_T2F* vertices, const V3F_C4B_T2F* source, int co
 TrianglesCommand::~TrianglesCommand() { freeOwnedVertices(); }
 
 void TrianglesCommand::freeOwnedVertices() {
-    if (ownsVertices_) std::free(triangles_.verts);
+    if (ownsVertices_) hugePageFree(triangles_.verts, ownedBytes_);
     if (ownsVertices_) triangles_.verts = nullptr;
     ownsVertices_ = false;
+    ownedBytes_ = 0;
 }
 
 void TrianglesCommand::init(float globalZ, Texture2DProxy* texture, GLProgramState* state, GLenum blendSrc,
@@ -108,16 +110,19 @@ void TrianglesCommand::updateTriangles(const Triangles& triangles, const dmath::
     triangles_.verticesChanged = triangles.verticesChanged;
     std::memcpy(triangles_.reserved, triangles.reserved, sizeof triangles_.reserved);
     if (resized) {
-        void* block = std::realloc(triangles_.verts, static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(V3F_C4B_T2F));
+        // The world-space copies are read by every frame's fill: they live on the huge-page heap.
+        const std::size_t bytes = static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(V3F_C4B_T2F);
+        void* block = hugePageAllocate(bytes);
+        if (block && triangles_.verts) std::memcpy(block, triangles_.verts, std::min(bytes, ownedBytes_));
+        hugePageFree(triangles_.verts, ownedBytes_);
+        triangles_.verts = static_cast<V3F_C4B_T2F*>(block);
+        ownedBytes_ = block ? bytes : 0;
         if (!block) {
-            std::free(triangles_.verts);
-            triangles_.verts = nullptr;
             triangles_.vertCount = 0;
             triangles_.indexCount = 0;
             logError("TrianglesCommand: no memory for %d vertices", count);
             return;
         }
-        triangles_.verts = static_cast<V3F_C4B_T2F*>(block);
         triangles_.verticesChanged = true;
     }
     bool modelViewTaken = false;

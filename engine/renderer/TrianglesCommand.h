@@ -141,6 +141,7 @@ private:
     bool modelViewChanged_ = true;
     dmath::Mat4 modelView_;
     std::unique_ptr<std::array<CustomCommand, 2>> blendEquationCommands_;
+    std::size_t ownedBytes_ = 0;
 };
 
 }  // namespace engine
