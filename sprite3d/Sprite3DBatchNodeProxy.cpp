@@ -217,13 +217,15 @@ void Sprite3DBatchNodeProxy::buildGroundShadowProgram() {
     groundShadowProgramState_ = program ? GLProgramState::create(program) : nullptr;
     if (!groundShadowProgramState_) return;
     groundShadowProgramState_->retain();
-    // Lifted off the ground plane by one unit.
-    const float height =
-        (settings_.groundHeight == FLT_MIN ? groundScene_.height : settings_.groundHeight) + 1.0f;
     for (MeshProxy* mesh : meshProxies_)
         mesh->enableGroundShadowPass(settings_.castGroundShadow, groundShadowProgramState_->clone(), groundScene_.colour,
-                                     groundScene_.lightDir, true, height, settings_.shadowOffsetX,
+                                     groundScene_.lightDir, true, groundShadowHeight(), settings_.shadowOffsetX,
                                      settings_.shadowOffsetZ);
+}
+
+float Sprite3DBatchNodeProxy::groundShadowHeight() const {
+    // Lifted off the ground plane by one unit.
+    return (settings_.groundHeight == FLT_MIN ? groundScene_.height : settings_.groundHeight) + 1.0f;
 }
 
 void Sprite3DBatchNodeProxy::setBatchData(MeshCommand& command, int instanceCount, bool skinned) const {
@@ -247,6 +249,9 @@ void Sprite3DBatchNodeProxy::queueGroundShadow(MeshProxy& mesh, Texture2DProxy* 
     command.init(globalZ, diffuse->getName(), pass->getGLProgramState(), pass->getStateBlock(), mesh.getDrawRange(),
                  modelView, flags);
     command.setDisplayColor({1, 1, 1, 1});
+    // A new shadow colour or light reaches the entries with the scene's height: the batch keeps its own.
+    pass->getGLProgramState()->setUniformVec3("u_heightAndOffset", groundShadowHeight(), float(settings_.shadowOffsetX),
+                                              float(settings_.shadowOffsetZ));
     meshEffectServices().addCommandToStencilCmdsHolder(&command, MaterialParamData::kStencilGroundShadow);
 }
 

@@ -86,6 +86,7 @@ private:
     // Every mesh gets a ground-shadow entry with its own copy of the program.
     void buildGroundShadowProgram();
     void removeGroundShadows();
+    float groundShadowHeight() const;
     // The batch's own part of a mesh command: instances, bone offsets and the palette.
     void setBatchData(MeshCommand& command, int instanceCount, bool skinned) const;
     void queueGroundShadow(MeshProxy& mesh, Texture2DProxy* diffuse, const dmath::Mat4& modelView, std::uint32_t flags,

@@ -462,6 +462,22 @@ TEST_F(BatchGroundShadowTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) 
         expectShadows(samples, c.cast);
         EXPECT_EQ(onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getGroundShadowProgramState() != nullptr; }), c.cast);
     }
+    // A new shadow colour reaches the batch's shadows through the casters' refresh, which hands
+    // them the settings' height: they stay on their own plane all the same.
+    manager_->setShadowColor(0.6f, 0.2f, 0.4f, 1);
+    EXPECT_TRUE(stepUntil([this] { runFrameAndWait(); }, [this] {
+        return near(pixelAt(0.05f, 0.45f), 0.6f, 0.2f, 0.4f) && near(pixelAt(0.3f, 0.45f), 1, 1, 1);
+    }, std::chrono::seconds(10)));
+}
+
+TEST_F(BatchGroundShadowTest, WithoutInstancingTheMergedMeshesCastTheSameShadow) {
+    forceFallback();
+    plainCasterAt(-0.3f);
+    makeBatch(staticModel());
+    ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f)));
+    batch_->setCastShadow(true, -1.0f);
+    expectShadows({{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true}, {0.15f, true}, {0.3f, false}}, true);
+    for (Mesh* mesh : batch_->getBatchMeshes()) EXPECT_EQ(mesh->getName(), "cmbDraw");
 }
 
 // The instance's bone, held at the clip's end, carries the cube 0.6 x 0.2 to the right: its shadow
