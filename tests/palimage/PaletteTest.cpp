@@ -146,8 +146,6 @@ TEST(Palette, SetDirFallsBackToDirectionZero) {
     empty->release();
 }
 
-CTextTokenReader readerOf(const std::string& text) { return CTextTokenReader(text); }
-
 TEST(PalProject, RegionsMatricesAndApply) {
     std::string text = "2 16 240 1";
     for (int i = 0; i < 9; ++i) text += i % 4 == 0 ? " 256" : " 0";
