@@ -17,6 +17,9 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
+        // As in the program, the director exists before any script runs: workers look it up
+        // to hand their results to the game thread.
+        Director::getInstance();
         ASSERT_NE(Python::installModule("C_sys", PyInit_C_sys), nullptr);
         run("import C_sys as sys_\n"
             "def error_of(expression):\n"
