@@ -19,7 +19,10 @@ cmake --build "$build" -j "$jobs"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+# Lock-order checking is off: the X connection's lock is taken in libxcb and released inside
+# the Mesa driver that tsan.supp leaves out, so the render thread's table of held locks fills
+# up (a TSan CHECK at 64) once the second window's context is switched each frame.
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:print_suppressions=0"
 
 xvfb=()
 [ -z "${DISPLAY:-}" ] && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
