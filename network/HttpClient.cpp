@@ -68,21 +68,29 @@ HttpClient* g_client = nullptr;
 
 // Responses finished after their client's end: released, never delivered, by the game thread
 // at the next getInstance or destroyInstance (reference counts are the game thread's).
-std::mutex g_orphanLock;
-std::vector<HttpResponse*> g_orphans;
+struct Orphans {
+    std::mutex lock;
+    std::vector<HttpResponse*> responses;
+};
+
+// Never destroyed: a worker may finish its transfer while the process exits.
+Orphans& orphans() {
+    static Orphans* const kept = new Orphans();
+    return *kept;
+}
 
 void keepOrphan(HttpResponse* response) {
-    std::lock_guard guard(g_orphanLock);
-    g_orphans.push_back(response);
+    std::lock_guard guard(orphans().lock);
+    orphans().responses.push_back(response);
 }
 
 void releaseOrphans() {
-    std::vector<HttpResponse*> orphans;
+    std::vector<HttpResponse*> taken;
     {
-        std::lock_guard guard(g_orphanLock);
-        orphans.swap(g_orphans);
+        std::lock_guard guard(orphans().lock);
+        taken.swap(orphans().responses);
     }
-    for (HttpResponse* response : orphans) releaseResponse(response);
+    for (HttpResponse* response : taken) releaseResponse(response);
 }
 
 void lowerPriority(const char* worker) {

@@ -4,6 +4,8 @@
 // director's purge letting go of the engines the scripts hold.
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ class SpeechRecordingBindingTest : public engine::testing::ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
+        // The program sets libcurl up on the main thread at start-up; here the token request's
+        // worker would otherwise set up TLS on its own thread, which the exit then tears down.
+        curl_global_init(CURL_GLOBAL_ALL);
         ASSERT_NE(engine::Python::installModule("C_speech", &initC_speech), nullptr);
         audiotest::LocalRecording::useFakeCapture();
         engine::setUseVoiceEx(false);
