@@ -480,6 +480,19 @@ TEST_F(BatchGroundShadowTest, WithoutInstancingTheMergedMeshesCastTheSameShadow)
     for (Mesh* mesh : batch_->getBatchMeshes()) EXPECT_EQ(mesh->getName(), "cmbDraw");
 }
 
+// Clear texels cast no shadow once alpha test is on: the switch reaches the ground-shadow program.
+TEST_F(BatchGroundShadowTest, AlphaTestLeavesTheShadowOfClearTexelsOut) {
+    plainCasterAt(-0.3f);
+    const std::string clear = writeSolidPng("batch_clear.png", 4, 4, 255, 0, 0, 0);
+    makeBatch(writeModel("batch_clear.c3t", {nodeJsonList({nodeJson("box", {"a"})}), materialJson(textureJson(clear, "DIFFUSE"))}));
+    ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f)));
+    batch_->setCastShadow(true, -1.0f);
+    const Samples samples = {{-0.3f, false}, {-0.12f, true}, {0.05f, true}, {0.15f, true}, {0.3f, false}};
+    expectShadows(samples, true);
+    batch_->enableAlphaTest(true);
+    expectShadows(samples, false);
+}
+
 // The instance's bone, held at the clip's end, carries the cube 0.6 x 0.2 to the right: its shadow
 // is the one of a plain cube at x -0.18, not of the bind pose at -0.3.
 TEST_F(BatchGroundShadowTest, AnAnimatedBatchCastsTheShadowOfItsPosedInstances) {

@@ -80,9 +80,9 @@ inline std::string nodeJsonList(const std::vector<std::string>& nodes) {
 
 // A width x height PNG of one colour beside the models in the run's temporary folder; its name.
 inline std::string writeSolidPng(const std::string& name, int width, int height, std::uint8_t r, std::uint8_t g,
-                                 std::uint8_t b) {
+                                 std::uint8_t b, std::uint8_t a = 255) {
     std::vector<std::uint8_t> pixels;
-    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+    for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {r, g, b, a});
     Image image;
     EXPECT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), width, height, 32, false));
     const std::string path = test3d::tempFolder() + "/" + name;
