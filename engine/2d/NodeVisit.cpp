@@ -35,7 +35,8 @@ void Node::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     visitAndDraw(parentTransform, parentFlags, true);
 }
 
-void Node::visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready) {
+// Flattened: the steps are small and run for every visited node, their calls cost as much.
+[[gnu::flatten]] void Node::visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready) {
     retainable_ = false;
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     // A pass that moves or re-culls the subtree changes state that kept records stand for.

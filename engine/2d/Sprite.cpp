@@ -562,7 +562,8 @@ void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     retainable_ = retainable_ && ready && !canvasRef_;
 }
 
-void Sprite::draw(const Mat4& transform, std::uint32_t flags) {
+// Flattened: the culling and the record are written inline for every drawn sprite.
+[[gnu::flatten]] void Sprite::draw(const Mat4& transform, std::uint32_t flags) {
     if (!texture_ || texture_->getResState() != Texture2D::kResLoaded) return;
     flushPolygonToProxy();
     updateInsideBounds(transform, flags);

@@ -74,6 +74,11 @@ bool isUnskewedAndFlat(const NodeTransformState& s) {
             magnitudeBits(q.z)) == 0;
 }
 
+// Out of line, so that the flat road keeps no frame for these matrices.
+[[gnu::noinline]] void writeTurnedTransform(const NodeTransformState& s, Vec3 at, Mat4& t) {
+    t = (s.skewX != 0 || s.skewY != 0) ? skewedTransform(s, at) : rotatedTransform(s, at);
+}
+
 }  // namespace
 
 void computeNodeToParentTransform(const NodeTransformState& s, Mat4& t) {
@@ -81,10 +86,8 @@ void computeNodeToParentTransform(const NodeTransformState& s, Mat4& t) {
     if (s.ignoreAnchorPointForPosition) at.x += s.anchorPointInPoints.x, at.y += s.anchorPointInPoints.y;
     if (isUnskewedAndFlat(s) && s.rotationZ_X == s.rotationZ_Y)
         writeScaledTransform(s, at, t);
-    else if (s.skewX != 0 || s.skewY != 0)
-        t = skewedTransform(s, at);
     else
-        t = rotatedTransform(s, at);
+        writeTurnedTransform(s, at, t);
     const Vec2 a = s.anchorPointInPoints;
     if (!a.isZero()) {
         t.m[12] -= t.m[0] * a.x + t.m[4] * a.y;
