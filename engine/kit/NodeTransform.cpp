@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace engine {
 
@@ -50,50 +48,10 @@ Mat4 rotatedTransform(const NodeTransformState& s, Vec3 at) {
     return t;
 }
 
-// What rotatedTransform gives a node without rotation, without its branches and loops.
-void writeScaledTransform(const NodeTransformState& s, Vec3 at, Mat4& t) {
-    // Products with 0 as the general road forms them, keeping the signs of its zeros.
-    t.m[0] = s.scaleX, t.m[1] = 0.0f * s.scaleX, t.m[2] = 0.0f * s.scaleX, t.m[3] = 0.0f * s.scaleX;
-    t.m[4] = 0.0f * s.scaleY, t.m[5] = s.scaleY, t.m[6] = 0.0f * s.scaleY, t.m[7] = 0.0f * s.scaleY;
-    t.m[8] = 0.0f * s.scaleZ, t.m[9] = 0.0f * s.scaleZ, t.m[10] = s.scaleZ, t.m[11] = 0.0f * s.scaleZ;
-    t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z, t.m[15] = 1;
-}
-
-// The bits of a float without its sign: 0 for both zeros.
-std::uint32_t magnitudeBits(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits << 1;
-}
-
-// No skew and no rotation about X, Y or as a quaternion: one test of the five values' bits
-// instead of a compare and branch for each (a NaN has bits, as it compares unequal to 0).
-bool isUnskewedAndFlat(const NodeTransformState& s) {
-    const Quaternion& q = s.rotationQuat;
-    return (magnitudeBits(s.skewX) | magnitudeBits(s.skewY) | magnitudeBits(q.x) | magnitudeBits(q.y) |
-            magnitudeBits(q.z)) == 0;
-}
-
-// Out of line, so that the flat road keeps no frame for these matrices.
-[[gnu::noinline]] void writeTurnedTransform(const NodeTransformState& s, Vec3 at, Mat4& t) {
-    t = (s.skewX != 0 || s.skewY != 0) ? skewedTransform(s, at) : rotatedTransform(s, at);
-}
-
 }  // namespace
 
-void computeNodeToParentTransform(const NodeTransformState& s, Mat4& t) {
-    Vec3 at = s.position;
-    if (s.ignoreAnchorPointForPosition) at.x += s.anchorPointInPoints.x, at.y += s.anchorPointInPoints.y;
-    if (isUnskewedAndFlat(s) && s.rotationZ_X == s.rotationZ_Y)
-        writeScaledTransform(s, at, t);
-    else
-        writeTurnedTransform(s, at, t);
-    const Vec2 a = s.anchorPointInPoints;
-    if (!a.isZero()) {
-        t.m[12] -= t.m[0] * a.x + t.m[4] * a.y;
-        t.m[13] -= t.m[1] * a.x + t.m[5] * a.y;
-        t.m[14] -= t.m[2] * a.x + t.m[6] * a.y;
-    }
+void writeTurnedTransform(const NodeTransformState& s, Vec3 at, Mat4& t) {
+    t = (s.skewX != 0 || s.skewY != 0) ? skewedTransform(s, at) : rotatedTransform(s, at);
 }
 
 Mat4 computeNodeToParentTransform(const NodeTransformState& s) {

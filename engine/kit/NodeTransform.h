@@ -7,6 +7,9 @@
 //  - Rotations are in degrees, clockwise for positive Z angles (the y axis grows upwards).
 //    rotationZ_X and rotationZ_Y are the rotational skew pair: equal values rotate.
 //  - Skew angles are in degrees along x and y.
+#include <cstdint>
+#include <cstring>
+
 #include "engine/kit/Math.h"
 
 namespace engine {
@@ -23,8 +26,53 @@ struct NodeTransformState {
 
 // The node-to-parent matrix (without any additional transform).
 Mat4 computeNodeToParentTransform(const NodeTransformState& state);
-// The same written in place (the visit's road: no copy of the matrix).
-void computeNodeToParentTransform(const NodeTransformState& state, Mat4& out);
+
+// A rotated or skewed node's matrix placed at `at`, before the anchor's shift.
+void writeTurnedTransform(const NodeTransformState& state, Vec3 at, Mat4& out);
+
+namespace node_transform_detail {
+// The bits of a float without its sign: 0 for both zeros.
+inline std::uint32_t magnitudeBits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits << 1;
+}
+
+// No skew and no rotation but an equal Z pair: one test of the five values' bits instead of a
+// compare and branch for each (a NaN has bits, as it compares unequal to 0).
+inline bool isFlat(const NodeTransformState& s) {
+    const Quaternion& q = s.rotationQuat;
+    return (magnitudeBits(s.skewX) | magnitudeBits(s.skewY) | magnitudeBits(q.x) | magnitudeBits(q.y) |
+            magnitudeBits(q.z)) == 0 &&
+           s.rotationZ_X == s.rotationZ_Y;
+}
+
+// What the rotated road gives a flat node, without its branches and loops.
+inline void writeScaledTransform(const NodeTransformState& s, Vec3 at, Mat4& t) {
+    // Products with 0 as the general road forms them, keeping the signs of its zeros.
+    t.m[0] = s.scaleX, t.m[1] = 0.0f * s.scaleX, t.m[2] = 0.0f * s.scaleX, t.m[3] = 0.0f * s.scaleX;
+    t.m[4] = 0.0f * s.scaleY, t.m[5] = s.scaleY, t.m[6] = 0.0f * s.scaleY, t.m[7] = 0.0f * s.scaleY;
+    t.m[8] = 0.0f * s.scaleZ, t.m[9] = 0.0f * s.scaleZ, t.m[10] = s.scaleZ, t.m[11] = 0.0f * s.scaleZ;
+    t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z, t.m[15] = 1;
+}
+}  // namespace node_transform_detail
+
+// The same written in place. Inline: every visit of a moved node takes it, most of them on
+// the flat road.
+inline void computeNodeToParentTransform(const NodeTransformState& s, Mat4& t) {
+    Vec3 at = s.position;
+    if (s.ignoreAnchorPointForPosition) at.x += s.anchorPointInPoints.x, at.y += s.anchorPointInPoints.y;
+    if (node_transform_detail::isFlat(s))
+        node_transform_detail::writeScaledTransform(s, at, t);
+    else
+        writeTurnedTransform(s, at, t);
+    const Vec2 a = s.anchorPointInPoints;
+    if (!a.isZero()) {
+        t.m[12] -= t.m[0] * a.x + t.m[4] * a.y;
+        t.m[13] -= t.m[1] * a.x + t.m[5] * a.y;
+        t.m[14] -= t.m[2] * a.x + t.m[6] * a.y;
+    }
+}
 
 // The quaternion of the node's Euler angles (degrees). A rotational skew (Z angles that
 // differ, or are not numbers) leaves Z out; the matrix applies it separately.
