@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "engine/2d/CameraRecords.h"
 #include "engine/3d/MeshCommand.h"
 #include "engine/3d/MeshEffectServices.h"
 #include "engine/3d/MeshProxy.h"
 #include "engine/3d/Pass.h"
+#include "engine/base/Configuration.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -49,6 +51,7 @@ Sprite3DBatchNodeProxy::Sprite3DBatchNodeProxy(Sprite3DBatchNode* owner) : owner
 Sprite3DBatchNodeProxy::~Sprite3DBatchNodeProxy() {
     releaseHeld(mainProgramState_);
     releaseHeld(groundShadowProgramState_);
+    releaseHeld(depthProgramState_);
     releaseHeld(instanceMatrixBuffer_);
     releaseHeld(boneOffsetBuffer_);
     releaseHeld(settings_.specularTexture);
@@ -64,13 +67,14 @@ void Sprite3DBatchNodeProxy::releaseMeshProxies() {
     meshProxies_.clear();
     meshStates_.clear();
     commands_.clear();
+    buffersSeen_.clear();
 }
 
 void Sprite3DBatchNodeProxy::replaceBuffer(std::uint32_t kind, VertexBuffer* buffer) {
     VertexBuffer*& slot = kind == 1 ? instanceMatrixBuffer_ : boneOffsetBuffer_;
     releaseHeld(slot);
     slot = buffer;
-    buffersChanged_ = true;
+    ++bufferGeneration_;
 }
 
 bool Sprite3DBatchNodeProxy::setPaletteRows(const std::uint8_t* matrices, std::uint32_t count) {
@@ -97,8 +101,9 @@ void Sprite3DBatchNodeProxy::setMeshProxies(std::vector<MeshProxy*> meshes) {
     meshProxies_ = std::move(meshes);
     meshStates_.assign(meshProxies_.size(), nullptr);
     for (std::size_t i = 0; i < meshProxies_.size(); ++i) commands_.push_back(std::make_unique<MeshCommand>());
-    // The new meshes have no ground-shadow entries yet.
-    if (settings_.castGroundShadow) shadowProgramsDirty_ = true;
+    buffersSeen_.assign(kCommandKinds * meshProxies_.size(), bufferGeneration_);
+    // The new meshes have no cast commands or ground-shadow entries yet.
+    if (settings_.castShadowMap || settings_.castGroundShadow) shadowProgramsDirty_ = true;
 }
 
 void Sprite3DBatchNodeProxy::setLightMask(std::uint32_t mask) {
@@ -209,9 +214,8 @@ void Sprite3DBatchNodeProxy::buildGroundShadowProgram() {
     if (animatedProxy) defines += "\n#define USE_ANIMATION 1 \n";
     if (settings_.alphaTest) defines += "\n#define USE_ALPHA_TEST 1 \n";
     // An animated batch skins by its own palette, in place of the material's skinning.
-    std::string vertex = animatedProxy ? shaders::Shader3DSkinGndShadow_vert() : shaders::Shader3DGndShadow_vert();
-    if (animatedProxy) InsertShaderCode(vertex, kBatchSkinningSource, "\n#ifdef SKIN_POS_END");
-    vertex = defines + vertex;
+    const std::string vertex = defines + batchPassVertexSource(animatedProxy, shaders::Shader3DGndShadow_vert(),
+                                                               shaders::Shader3DSkinGndShadow_vert());
     const std::string fragment = defines + shaders::Shader3DGndShadow_frag();
     GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
     groundShadowProgramState_ = program ? GLProgramState::create(program) : nullptr;
@@ -226,6 +230,45 @@ void Sprite3DBatchNodeProxy::buildGroundShadowProgram() {
 float Sprite3DBatchNodeProxy::groundShadowHeight() const {
     // Lifted off the ground plane by one unit.
     return (settings_.groundHeight == FLT_MIN ? groundScene_.height : settings_.groundHeight) + 1.0f;
+}
+
+std::uint32_t Sprite3DBatchNodeProxy::depthProgramKey() const {
+    return (useInstancing ? kDepthInstanced : 0u) |
+           (Configuration::getInstance()->supportsDepthTexture() ? kDepthTexture : 0u) |
+           (animatedProxy ? kDepthAnimated : 0u) | (settings_.alphaTest ? kDepthAlphaTest : 0u);
+}
+
+void Sprite3DBatchNodeProxy::buildDepthProgram() {
+    // As with the main program, the old one goes only after the meshes hold clones of the new.
+    struct ReleaseLater {
+        GLProgramState* state;
+        ~ReleaseLater() { releaseHeld(state); }
+    } releaseOld{std::exchange(depthProgramState_, nullptr)};
+    depthProgramKey_ = depthProgramKey();
+    std::string defines;
+    if (depthProgramKey_ & kDepthInstanced) defines += "\n#define USE_DRAW_INSTANCE 1 \n";
+    if (depthProgramKey_ & kDepthTexture) defines += "#define USE_DEPTH_TEXTURE 1 \n";
+    if (depthProgramKey_ & kDepthAnimated) defines += "\n#define USE_ANIMATION 1 \n";
+    if (depthProgramKey_ & kDepthAlphaTest) defines += "\n#define USE_ALPHA_TEST 1 \n";
+    const std::string vertex = defines + batchPassVertexSource(animatedProxy, shaders::Shader3DShadowCast_vert(),
+                                                               shaders::Shader3DSkinShadowCast_vert());
+    const std::string fragment = defines + shaders::Shader3DShadowCast_frag();
+    GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
+    depthProgramState_ = program ? GLProgramState::create(program) : nullptr;
+    if (!depthProgramState_) return;
+    depthProgramState_->retain();
+    for (MeshProxy* mesh : meshProxies_) {
+        mesh->enableShadowMeshCommand(true, depthProgramState_);
+        // The clone may sit where the last one did; its vertex array would pass for this one's.
+        if (MeshCommand* cast = mesh->getShadowMeshCommand()) cast->releaseVAO();
+    }
+}
+
+bool Sprite3DBatchNodeProxy::buffersChangedFor(std::size_t mesh, CommandKind kind) {
+    std::uint32_t& seen = buffersSeen_[kCommandKinds * mesh + kind];
+    const bool changed = seen != bufferGeneration_;
+    seen = bufferGeneration_;
+    return changed;
 }
 
 void Sprite3DBatchNodeProxy::setBatchData(MeshCommand& command, int instanceCount, bool skinned) const {
@@ -272,9 +315,17 @@ void Sprite3DBatchNodeProxy::draw(const dmath::Mat4& modelView, std::uint32_t fl
                                   const dmath::Vec4& colour, bool lightSetChanged, bool lightDataChanged,
                                   std::uint32_t lightCounts) {
     if (useInstancing && !instanceMatrixBuffer_) return;
+    // The light camera's pass draws each mesh's cast command into the shadow map.
+    if (settings_.castShadowMap && renderCameraState().depthOnlyPass) flags |= MeshProxy::kFlagShadowMapPass;
+    const bool shadowPass = (flags & MeshProxy::kFlagShadowMapPass) != 0;
     // Records carry the counts only when the lights were gathered; a rebuild for a changed
     // setting needs the last ones.
     if (lightSetChanged || lightDataChanged) lightCounts_ = lightCounts;
+    // A failed build waits for the next change.
+    if (settings_.castShadowMap && (shadowProgramsDirty_ || depthProgramKey() != depthProgramKey_)) {
+        shadowProgramsDirty_ = false;
+        buildDepthProgram();
+    }
     if (settings_.castGroundShadow && shadowProgramsDirty_) {
         shadowProgramsDirty_ = false;
         releaseHeld(groundShadowProgramState_);
@@ -293,28 +344,36 @@ void Sprite3DBatchNodeProxy::draw(const dmath::Mat4& modelView, std::uint32_t fl
         const bool hasNormal = mesh.hasVertexAttrib(kAttribNormal);
         if (!mainProgramState_ || lightSetChanged || mainDirty_) buildMainProgram(mesh, lightCounts_, hasNormal);
         GLProgramState* state = programFor(i);
-        if (!state) continue;
         // The uniforms point at the mesh twin's light arrays, which a lights record may move.
-        if (settings_.lightMask && hasNormal) mesh.applyLightUniforms(state, lightCounts_);
-        MeshCommand& command = *commands_[i];
+        if (state && settings_.lightMask && hasNormal) mesh.applyLightUniforms(state, lightCounts_);
+        MeshCommand* cast = shadowPass ? mesh.getShadowMeshCommand() : nullptr;
+        if (shadowPass) {
+            // A mesh without its cast pass ends the batch's cast for this draw.
+            state = mesh.getShadowGLProgramState();
+            if (!state || !cast) break;
+        }
+        if (!state) continue;
+        MeshCommand& command = cast ? *cast : *commands_[i];
         // The vertex array object holds the program's locations and the buffers' names.
-        if (lightSetChanged || buffersChanged_ || command.getGLProgramState() != state) command.releaseVAO();
-        if (groundShadows)
-            queueGroundShadow(mesh, diffuse, modelView, flags, instanceCount, skinned, lightSetChanged || buffersChanged_);
+        const bool buffersChanged = buffersChangedFor(i, cast ? kCastCommand : kMainCommand);
+        if (lightSetChanged || buffersChanged || command.getGLProgramState() != state) command.releaseVAO();
+        if (groundShadows && !shadowPass)
+            queueGroundShadow(mesh, diffuse, modelView, flags, instanceCount, skinned,
+                              lightSetChanged || buffersChangedFor(i, kGroundShadowCommand));
         setBatchData(command, instanceCount, skinned);
-        StateBlock* block = mesh.getStateBlock();
+        // The cast pass blends nothing: the packed depth of a colour map must stand as written.
+        StateBlock* block = cast ? mesh.getShadowStateBlock() : mesh.getStateBlock();
         block->setDepthTest(true);
         block->setDepthWrite(true);
         block->setCullFace(true);
         const MeshDrawRange range = mesh.getDrawRange();
         command.genMaterialID(diffuse->getName(), state, range.vertexBuffer, range.indexBuffer, GL_ONE,
-                              GL_ONE_MINUS_SRC_ALPHA);
+                              cast ? GL_ZERO : GL_ONE_MINUS_SRC_ALPHA);
         command.init(globalZ, diffuse->getName(), state, block, range, modelView, flags);
         command.setDisplayColor(colour);
         command.setDepth(drawOrderKey);
         RenderQueues::getInstance()->addCommand(&command);
     }
-    buffersChanged_ = false;
 }
 
 }  // namespace engine

@@ -85,6 +85,15 @@ private:
     void buildMainProgram(MeshProxy& mesh, std::uint32_t lightCounts, bool hasNormal);
     // Every mesh gets a ground-shadow entry with its own copy of the program.
     void buildGroundShadowProgram();
+    // The shadow-map program and each mesh's cast command with its own clone of it.
+    void buildDepthProgram();
+    // What the depth program is built for; a change rebuilds it.
+    static constexpr std::uint32_t kDepthInstanced = 1, kDepthTexture = 2, kDepthAnimated = 4, kDepthAlphaTest = 8;
+    std::uint32_t depthProgramKey() const;
+    // The commands of a mesh; each one's vertex array holds the buffers it last drew with.
+    enum CommandKind { kMainCommand, kCastCommand, kGroundShadowCommand, kCommandKinds };
+    // Whether the buffers were replaced since the command last asked.
+    bool buffersChangedFor(std::size_t mesh, CommandKind kind);
     void removeGroundShadows();
     float groundShadowHeight() const;
     // The batch's own part of a mesh command: instances, bone offsets and the palette.
@@ -100,6 +109,8 @@ private:
 
     GLProgramState* mainProgramState_ = nullptr;
     GLProgramState* groundShadowProgramState_ = nullptr;
+    GLProgramState* depthProgramState_ = nullptr;
+    std::uint32_t depthProgramKey_ = 0;  // of the last build
     GroundShadowScene groundScene_;
     std::vector<GLProgramState*> meshStates_;  // beside meshProxies_, each held
     std::vector<std::unique_ptr<MeshCommand>> commands_;  // one per mesh
@@ -110,7 +121,9 @@ private:
     Settings settings_;
     bool mainDirty_ = false;
     bool shadowProgramsDirty_ = false;
-    bool buffersChanged_ = false;
+    // Counts buffer replacements; a caster draws twice a frame, so each command keeps its own count.
+    std::uint32_t bufferGeneration_ = 0;
+    std::vector<std::uint32_t> buffersSeen_;  // kCommandKinds per mesh
     int mainProgramBuilds_ = 0;
     std::uint32_t lightCounts_ = 0;  // of the last record that gathered the lights
 };

@@ -1,5 +1,6 @@
 #include "sprite3d/Sprite3DBatchShaders.h"
 
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/MaterialShaderPieces.h"
 
 namespace engine {
@@ -52,6 +53,13 @@ const std::string& batchVertexSource() {
                                     kBatchVertexDeclarations + shaders::pieces::instanceDeclarations() +
                                     "void main() {\n    vec4 position = skinnedPosition();\n" +
                                     shaders::pieces::instancePosition() + kBatchVertexEnd;
+    return text;
+}
+
+std::string batchPassVertexSource(bool animated, const std::string& plain, const std::string& skinned) {
+    if (!animated) return plain;
+    std::string text = skinned;
+    InsertShaderCode(text, kBatchSkinningSource, "\n#ifdef SKIN_POS_END");
     return text;
 }
 

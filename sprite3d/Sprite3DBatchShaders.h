@@ -11,5 +11,8 @@ const std::string& batchVertexSource();
 extern const char* const kBatchFragmentSource;
 // skinnedPosition() over the batch palette, for a skinned material pass source's skin marker.
 extern const char* const kBatchSkinningSource;
+// A material pass's vertex source for the batch: its skinned form over the batch palette when
+// the batch is animated, else its plain form.
+std::string batchPassVertexSource(bool animated, const std::string& plain, const std::string& skinned);
 
 }  // namespace engine

@@ -154,6 +154,7 @@ public:
     Texture2DProxy* getDiffuseTextureProxy() const;
     MeshCommand* getShadowMeshCommand() const { return castCommand_.get(); }
     GLProgramState* getShadowGLProgramState() const;
+    StateBlock* getShadowStateBlock() const;
 
     // MaterialHolderChain
     MaterialHolderRT* restartHolders(std::uint8_t pbrUsed, bool rebuild) override;

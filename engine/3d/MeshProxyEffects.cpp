@@ -81,6 +81,8 @@ Texture2DProxy* MeshProxy::getDiffuseTextureProxy() const {
 
 GLProgramState* MeshProxy::getShadowGLProgramState() const { return castPass_ ? castPass_->getGLProgramState() : nullptr; }
 
+StateBlock* MeshProxy::getShadowStateBlock() const { return castPass_ ? castPass_->getStateBlock() : nullptr; }
+
 void MeshProxy::turnOffDynamicEffect() {
     ZqEffect* zq = effectSettings_ ? effectSettings_->zq.get() : nullptr;
     if (!zq) return;

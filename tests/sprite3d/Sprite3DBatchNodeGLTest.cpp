@@ -18,7 +18,7 @@
 #include "sprite3d/Sprite3DBatchNode.h"
 #include "sprite3d/Sprite3DBatchNodeProxy.h"
 #include "sprite3d/Sprite3DBatchRecords.h"
-#include "tests/sprite3d/Sprite3DFixtures.h"
+#include "tests/sprite3d/BatchModelFixtures.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/ConfigurationOverride.h"
 #include "tests/support/StepUntil.h"
@@ -33,13 +33,6 @@ std::uint32_t counted(const std::uint8_t* record) {
     ++g_seen[Slot];
     return Handler(record);
 }
-
-const std::string kBoundPart =
-    R"({"meshpartid": "a", "materialid": "m", "bones": [{"node": "root", "transform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]})";
-// The root bone slides 0.6 along x over 30 frames.
-const std::string kSlide = R"([{"id": "slide", "maxFrame": 30, "bones": [{"boneId": "root", "keyframes": [
-    {"keyframe": 0, "translation": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]},
-    {"keyframe": 30, "translation": [0.6, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]}]}]}])";
 
 class Sprite3DBatchNodeTest : public Sprite3DTest {
 protected:
@@ -58,16 +51,6 @@ protected:
         ProbeAnswers answers = driver_;
         answers.instancing = false;
         probeConfigurationWith(answers);
-    }
-    std::string staticModel() {
-        const std::string png = writeSolidPng("batch_red.png", 4, 4, 255, 0, 0);
-        return writeModel("batch_static.c3t", {nodeJsonList({nodeJson("box", {"a"})}), materialJson(textureJson(png, "DIFFUSE"))});
-    }
-    std::string skinnedModel() {
-        const std::string png = writeSolidPng("batch_green.png", 4, 4, 0, 255, 0);
-        const std::string nodes =
-            nodeJsonList({R"({"id": "body", "parts": [)" + kBoundPart + "]}", R"({"id": "root", "skeleton": true})"});
-        return writeModel("batch_skinned.c3t", {nodes, materialJson(textureJson(png, "DIFFUSE")), {"a"}, true, kSlide});
     }
     Sprite3DBatchNode* makeBatch(const std::string& path) {
         batch_ = keep(Sprite3DBatchNode::create());
@@ -120,7 +103,7 @@ protected:
 };
 
 TEST_F(Sprite3DBatchNodeTest, InstancedMergedAndPlainSpritesDrawTheSameScene) {
-    const std::string path = staticModel();
+    const std::string path = batchStaticModel();
     const std::vector<std::pair<Vec3, float>> placed = {{{-0.6f, 0, 0}, 0.3f}, {{0, 0.5f, 0}, 0.3f}, {{0.6f, 0, 0}, 0.25f}};
 
     makeBatch(path);
@@ -153,7 +136,7 @@ TEST_F(Sprite3DBatchNodeTest, InstancedMergedAndPlainSpritesDrawTheSameScene) {
 }
 
 TEST_F(Sprite3DBatchNodeTest, AHundredAnimatedInstancesSendOnePaletteAndOneDrawAFrameAndMatricesOnlyAfterAMove) {
-    const std::string path = skinnedModel();
+    const std::string path = batchSkinnedModel();
     makeBatch(path);
     Animation3D* slide = Animation3D::create(path, "");
     ASSERT_NE(slide, nullptr);
@@ -183,7 +166,7 @@ TEST_F(Sprite3DBatchNodeTest, AHundredAnimatedInstancesSendOnePaletteAndOneDrawA
 
 TEST_F(Sprite3DBatchNodeTest, ThePaletteHoldsAtMost340MatricesOnBothThreads) {
     // The twin: 340 matrices are 1,020 rows; 341 are refused with the line and the rows kept.
-    makeBatch(skinnedModel());
+    makeBatch(batchSkinnedModel());
     const auto paletteRecord = [](std::uint32_t count, float mark) {
         std::vector<std::uint8_t> record(BatchMatrixPaletteRecord::sizeFor(count));
         writeCommandField(record.data(), BatchMatrixPaletteRecord::kCount, count);
@@ -211,7 +194,7 @@ TEST_F(Sprite3DBatchNodeTest, ThePaletteHoldsAtMost340MatricesOnBothThreads) {
     EXPECT_EQ(errors.count("ERROR: vertex uniform array size over UNIFORM_MAX_ARRAY"), 1) << errors.joined();
 
     // The node: the 341st one-bone instance would pass the limit and is refused.
-    Animation3D* slide = Animation3D::create(skinnedModel(), "");
+    Animation3D* slide = Animation3D::create(batchSkinnedModel(), "");
     for (int i = 0; i < 340; ++i)
         ASSERT_TRUE(batch_->addChildAndAnimation(instanceAt({}, 1), slide, 0, -1, 30.0f, false, 0, 0));
     EXPECT_FALSE(batch_->addChildAndAnimation(instanceAt({}, 1), slide, 0, -1, 30.0f, false, 0, 0));
@@ -221,7 +204,7 @@ TEST_F(Sprite3DBatchNodeTest, ThePaletteHoldsAtMost340MatricesOnBothThreads) {
 }
 
 TEST_F(Sprite3DBatchNodeTest, InstancesTheBatchCannotDriveAreRefusedWithALine) {
-    const std::string skinned = skinnedModel(), still = staticModel();
+    const std::string skinned = batchSkinnedModel(), still = batchStaticModel();
     Animation3D* slide = Animation3D::create(skinned, "");
     ASSERT_NE(slide, nullptr);
     struct Case {
@@ -258,7 +241,7 @@ TEST_F(Sprite3DBatchNodeTest, InstancesTheBatchCannotDriveAreRefusedWithALine) {
 }
 
 TEST_F(Sprite3DBatchNodeTest, ASettingPostsOncePerChangeAndReachesTheNextDrawsProgram) {
-    makeBatch(staticModel());
+    makeBatch(batchStaticModel());
     ASSERT_TRUE(batch_->addBatchChild(instanceAt({}, 0.5f)));
     const auto builds = [this] { return onBatchTwin([](Sprite3DBatchNodeProxy& t) { return t.getMainProgramBuilds(); }); };
     runFrameAndWait();
@@ -278,7 +261,7 @@ TEST_F(Sprite3DBatchNodeTest, ASettingPostsOncePerChangeAndReachesTheNextDrawsPr
 
 TEST_F(Sprite3DBatchNodeTest, WithoutInstancingAnimatedInstancesBecomeClonesPlayingTheirClip) {
     forceFallback();
-    const std::string path = skinnedModel();
+    const std::string path = batchSkinnedModel();
     makeBatch(path);
     Animation3D* slide = Animation3D::create(path, "");
     Sprite3D* given = instanceAt({0, 0, 0}, 1.0f);
@@ -301,7 +284,7 @@ TEST_F(Sprite3DBatchNodeTest, GroundShadowCastingTakesOverAShadowMapRegistration
     GlobalEffectManager* manager = GlobalEffectManager::getInstance();
     manager->setShadowTextureSize(32, 32);
     manager->setShadowType(0);
-    makeBatch(skinnedModel());
+    makeBatch(batchSkinnedModel());
     Sprite3D* caster = batch_->getTemplateSprite();
     const auto registrations = [&] {
         const std::vector<ShadowCaster*>& all = manager->getCasters();
@@ -333,7 +316,7 @@ TEST_F(Sprite3DBatchNodeTest, ALitBatchMatchesAPlainLitSpriteAndALightOfAnotherM
         keep(light)->setLightFlag(1);
         scene_->addChild(light);
     }
-    const std::string path = staticModel();
+    const std::string path = batchStaticModel();
     Sprite3D* plain = show(load(path));
     plain->setPosition3D({0.5f, 0, 0});
     plain->setScale(0.4f);
@@ -405,7 +388,7 @@ protected:
     }
     // A static cube casting onto the plane y = 0.
     void plainCasterAt(float x) {
-        Sprite3D* plain = show(load(staticModel()));
+        Sprite3D* plain = show(load(batchStaticModel()));
         plain->setPosition3D({x, 0.3f, 0.45f});
         plain->setScale(0.2f);
         plain->enableCheckAABBVisible(false, false);
@@ -440,7 +423,7 @@ protected:
 
 TEST_F(BatchGroundShadowTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) {
     plainCasterAt(-0.3f);
-    makeBatch(staticModel());
+    makeBatch(batchStaticModel());
     ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f)));
     const Samples samples = {{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true},
                              {0.15f, true},  {0.3f, false},  {0.7f, false}};
@@ -473,7 +456,7 @@ TEST_F(BatchGroundShadowTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) 
 TEST_F(BatchGroundShadowTest, WithoutInstancingTheMergedMeshesCastTheSameShadow) {
     forceFallback();
     plainCasterAt(-0.3f);
-    makeBatch(staticModel());
+    makeBatch(batchStaticModel());
     ASSERT_TRUE(batch_->addBatchChild(instanceAt({-0.3f, 0.3f, -0.45f}, 0.2f)));
     batch_->setCastShadow(true, -1.0f);
     expectShadows({{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true}, {0.15f, true}, {0.3f, false}}, true);
@@ -497,7 +480,7 @@ TEST_F(BatchGroundShadowTest, AlphaTestLeavesTheShadowOfClearTexelsOut) {
 // is the one of a plain cube at x -0.18, not of the bind pose at -0.3.
 TEST_F(BatchGroundShadowTest, AnAnimatedBatchCastsTheShadowOfItsPosedInstances) {
     plainCasterAt(-0.18f);
-    const std::string path = skinnedModel();
+    const std::string path = batchSkinnedModel();
     makeBatch(path);
     Animation3D* slide = Animation3D::create(path, "");
     ASSERT_NE(slide, nullptr);

@@ -3,108 +3,18 @@
 // program when depth textures are missing), only while shadows are active; shadows rise and fall
 // with maps, casters and receivers, and falling clears the maps; a mesh caster's shadow shows on
 // a mesh receiver in the frame, beside a glowing mesh and a glowing one its bloom mask hides.
-#include <algorithm>
-#include <vector>
-
-#include "engine/2d/Camera.h"
-#include "engine/3d/Light3D.h"
-#include "engine/3d/ShadowTexture.h"
 #include "engine/3d/ShadowTextureRecords.h"
-#include "engine/base/Configuration.h"
-#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/ShadowTextureProxy.h"
-#include "spritex/GlobalEffectManager.h"
 #include "spritex/PostProcessManager.h"
-#include "tests/engine/2d/RenderGroupPixelSupport.h"
-#include "tests/engine/3d/MeshDrawSupport.h"
+#include "tests/spritex/ShadowSceneSupport.h"
 
 namespace engine::testing {
 namespace {
 
-struct Caster : ShadowCaster {
-    void refreshGroundShadows() override {}
-};
-
-struct Receiver : ShadowReceiver {
-    ShadowTexture* map = nullptr;
-    ShadowTexture* getShadowTexture() const override { return map; }
-    void setShadowTexture(ShadowTexture* texture) override { map = texture; }
-};
-
-constexpr int kMapSize = 32;
-
-class ShadowPasses : public RenderGroupPixels {
-protected:
-    void SetUp() override {
-        RenderGroupPixels::SetUp();
-        installGlobalEffects();
-        manager_ = GlobalEffectManager::getInstance();
-        manager_->setShadowTextureSize(kMapSize, kMapSize);
-        manager_->setShadowTargetCameraFlag(1);  // flag 2
-        main_ = Camera::createPerspective(60, 64.0f / 48.0f, 1, 1000);
-        main_->setCameraFlag(2);
-        main_->setPosition3D({0, 100, 200});
-        main_->lookAt({0, 0, 0}, {0, 1, 0});
-        scene_->addChild(main_);
-        light_ = BaseLight::create(LightType::Directional);
-        light_->retain();
-        light_->setDirection({0, -1, -1});
-        // Switched on (so shadow-type changes bring it back) but without its map, which each test
-        // asks for when it needs one.
-        light_->enableShadow(true);
-        manager_->removeShadowLight(light_);
-        // An upright red wall at the origin, drawn by the light camera only.
-        wall_ = layer(kRed, -40, 0, 80, 40);
-        wall_->setCameraMask(ShadowTexture::kLightCameraFlag);
-        scene_->addChild(wall_);
-    }
-    void TearDown() override {
-        manager_->reset();
-        light_->release();
-        RenderGroupPixels::TearDown();
-    }
-    // The map's colour texels, or its depths x 255 in the red channel.
-    std::vector<Pixel> readMap(ShadowTexture* map, bool depth) {
-        std::vector<Pixel> texels(kMapSize * kMapSize);
-        FrameBufferProxy* frameBuffer = map->getFrameBuffer()->getProxy();
-        onRenderThread([&] {
-            frameBuffer->applyFBO();
-            if (depth) {
-                std::vector<float> values(texels.size());
-                glReadPixels(0, 0, kMapSize, kMapSize, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
-                for (std::size_t i = 0; i < values.size(); ++i)
-                    texels[i] = {static_cast<std::uint8_t>(values[i] * 255.0f + 0.5f), 0, 0, 255};
-            } else {
-                glReadPixels(0, 0, kMapSize, kMapSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-            }
-            frameBuffer->restoreFBO();
-        });
-        return texels;
-    }
-    static long countOf(const std::vector<Pixel>& texels, Pixel value) {
-        return std::count(texels.begin(), texels.end(), value);
-    }
-    ShadowTexture* activate(Caster& caster, Receiver& receiver) {
-        manager_->addShadowCaster(&caster);
-        manager_->addShadowReceiver(&receiver, light_->getLightFlag());
-        scene_->addLight(light_);
-        manager_->setShadowType(0);  // registers the scene's shadow-casting lights
-        ShadowTexture* map = manager_->findShadowTexture(light_);
-        // Mesh casters test and write depth themselves; the 2D wall does under the camera's switch.
-        if (map) map->getLightCamera()->setDepthTest(true);
-        return map;
-    }
-
-    GlobalEffectManager* manager_ = nullptr;
-    Camera* main_ = nullptr;
-    BaseLight* light_ = nullptr;
-    LayerColor* wall_ = nullptr;
-};
-
 TEST_F(ShadowPasses, TheLightCameraDrawsCastersIntoTheMapWhileShadowsAreActive) {
     const bool depthTextures = Configuration::getInstance()->supportsDepthTexture();
-    Caster caster;
-    Receiver receiver;
+    ShadowTestCaster caster;
+    ShadowTestReceiver receiver;
     ShadowTexture* map = activate(caster, receiver);
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(manager_->isShadowsActive());
@@ -127,8 +37,8 @@ TEST_F(ShadowPasses, TheLightCameraDrawsCastersIntoTheMapWhileShadowsAreActive) 
 
 TEST_F(ShadowPasses, WithoutDepthTexturesTheMapIsAColourTarget) {
     Configuration::getInstance()->setSupportsDepthTexture(false);
-    Caster caster;
-    Receiver receiver;
+    ShadowTestCaster caster;
+    ShadowTestReceiver receiver;
     ShadowTexture* map = activate(caster, receiver);
     ASSERT_NE(map, nullptr);
     drawFrames(3);
@@ -139,8 +49,8 @@ TEST_F(ShadowPasses, WithoutDepthTexturesTheMapIsAColourTarget) {
 }
 
 TEST_F(ShadowPasses, ShadowsRiseAndFallWithMapsCastersAndReceivers) {
-    Caster caster;
-    auto* receiver = new Receiver();
+    ShadowTestCaster caster;
+    auto* receiver = new ShadowTestReceiver();
     manager_->addShadowCaster(&caster);
     manager_->addShadowReceiver(receiver, 1);
     EXPECT_FALSE(manager_->isShadowsActive()) << "no map yet";
@@ -152,7 +62,7 @@ TEST_F(ShadowPasses, ShadowsRiseAndFallWithMapsCastersAndReceivers) {
     EXPECT_FALSE(manager_->isShadowsActive());
 
     // Removing the light unlinks and drops its receivers.
-    Receiver linked;
+    ShadowTestReceiver linked;
     manager_->addShadowReceiver(&linked, 1);
     linked.map = map;
     EXPECT_TRUE(manager_->isShadowsActive());
@@ -172,8 +82,8 @@ TEST_F(ShadowPasses, ShadowsRiseAndFallWithMapsCastersAndReceivers) {
 }
 
 TEST_F(ShadowPasses, AMeshSendsItsTwinWhatChangedInTheFrame) {
-    Caster caster;
-    Receiver receiver;
+    ShadowTestCaster caster;
+    ShadowTestReceiver receiver;
     ShadowTexture* map = activate(caster, receiver);
     ASSERT_NE(map, nullptr);
     manager_->setShadowColor(0.25f, 0.5f, 0.75f, 1.0f);
@@ -209,23 +119,6 @@ TEST_F(ShadowPasses, AMeshSendsItsTwinWhatChangedInTheFrame) {
     });
 }
 
-// A mesh drawn unlit, in the 3D queues, by a node of the cameras in mask.
-MeshTestNode* meshNode(Mesh* mesh, std::uint16_t mask) {
-    auto* node = createNode<MeshTestNode>();
-    node->lit = false;
-    node->in3DQueues = true;
-    node->addMesh(mesh);
-    node->setCameraMask(mask);
-    return node;
-}
-
-// A flat square facing up at height 0, side 2 x half.
-Mesh* groundSquare(float half) {
-    return Mesh::createWithArrays({-half, 0, half, half, 0, half, half, 0, -half, -half, 0, -half},
-                                  {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 0, 2, 3},
-                                  AABB{{-half, 0, -half}, {half, 0, half}});
-}
-
 // The unit cube scaled by side and centred at height y; closed, so that it casts whichever faces
 // the culling state leaves.
 Mesh* cubeAt(float side, float y) {
@@ -236,37 +129,16 @@ Mesh* cubeAt(float side, float y) {
     return Mesh::createWithArrays(cube.positions, cube.normals, cube.uvs, cube.indices, AABB{{-h, y - h, -h}, {h, y + h, h}});
 }
 
-// A ground square the main camera sees, receiving the light's map, and a 60-unit cube at
-// height 40 that only the light camera draws, casting. Light along (0, -1, -1): the cube's
-// shadow on the ground lies 40 units towards -z.
-class MeshShadows : public ShadowPasses {
+// A 60-unit cube at height 40 over the ground that only the light camera draws, casting.
+class MeshShadows : public ShadowGround {
 protected:
     void SetUp() override {
-        ShadowPasses::SetUp();
-        // The map spans the main camera's view out to the draw distance: texels of a few units.
-        manager_->setShadowTextureSize(256, 256);
-        map_ = activate(caster_, receiver_);
-        ASSERT_NE(map_, nullptr);
-        wall_->setVisible(false);
-        manager_->setShadowColor(0.25f, 0.25f, 0.25f, 1.0f);
-        ground_ = meshNode(groundSquare(150), 2);
+        ShadowGround::SetUp();
         MeshTestNode* block = meshNode(cubeAt(60, 40), ShadowTexture::kLightCameraFlag);
         block->castsShadow = true;
-        scene_->addChild(ground_);
         scene_->addChild(block);
-        ground_->meshes().front()->setShadowLight(map_);
         block->meshes().front()->setCastShadow(true);
     }
-    // The window's pixel where the main camera shows the point.
-    Pixel seen(Vec3 point) {
-        const Vec3 at = main_->project(point, {float(kWidth), float(kHeight)});
-        return readPixel(int(at.x), int(at.y));
-    }
-
-    Caster caster_;
-    Receiver receiver_;
-    ShadowTexture* map_ = nullptr;
-    MeshTestNode* ground_ = nullptr;
 };
 
 TEST_F(MeshShadows, AMeshCasterDarkensAMeshReceiverWhereTheLightFallsOnIt) {
