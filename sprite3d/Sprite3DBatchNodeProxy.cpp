@@ -44,6 +44,15 @@ void setFogUniforms(GLProgramState& state) {
     state.setUniformFloat("u_fogDensity", fog.density);
 }
 
+// A program of the sources behind the defines and its state, held; null when either fails.
+GLProgramState* heldProgramState(const std::string& defines, const std::string& vertex, const std::string& fragment) {
+    const std::string vertexText = defines + vertex, fragmentText = defines + fragment;
+    GLProgram* program = GLProgram::createWithByteArrays(vertexText.c_str(), fragmentText.c_str());
+    GLProgramState* state = program ? GLProgramState::create(program) : nullptr;
+    if (state) state->retain();
+    return state;
+}
+
 }  // namespace
 
 Sprite3DBatchNodeProxy::Sprite3DBatchNodeProxy(Sprite3DBatchNode* owner) : ownerNode(owner) {}
@@ -186,13 +195,8 @@ void Sprite3DBatchNodeProxy::buildMainProgram(MeshProxy& mesh, std::uint32_t lig
     if (settings_.specularTexture) defines += "\n#define USE_SPECULAR_TEX 1 \n";
     const bool lit = proxyLit && !animatedProxy && hasNormal;
     const auto [vertexSource, fragmentSource] = mainSources(lit, lightCounts, settings_.lightMask != 0);
-    const std::string vertex = defines + vertexSource;
-    const std::string fragment = defines + fragmentSource;
-    GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
-    if (!program) return;
-    mainProgramState_ = GLProgramState::create(program);
+    mainProgramState_ = heldProgramState(defines, vertexSource, fragmentSource);
     if (!mainProgramState_) return;
-    mainProgramState_->retain();
     ++mainProgramBuilds_;
     mesh.bindVertexAttribs(mainProgramState_);
     if (settings_.fog) setFogUniforms(*mainProgramState_);
@@ -214,13 +218,11 @@ void Sprite3DBatchNodeProxy::buildGroundShadowProgram() {
     if (animatedProxy) defines += "\n#define USE_ANIMATION 1 \n";
     if (settings_.alphaTest) defines += "\n#define USE_ALPHA_TEST 1 \n";
     // An animated batch skins by its own palette, in place of the material's skinning.
-    const std::string vertex = defines + batchPassVertexSource(animatedProxy, shaders::Shader3DGndShadow_vert(),
-                                                               shaders::Shader3DSkinGndShadow_vert());
-    const std::string fragment = defines + shaders::Shader3DGndShadow_frag();
-    GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
-    groundShadowProgramState_ = program ? GLProgramState::create(program) : nullptr;
+    groundShadowProgramState_ = heldProgramState(
+        defines, batchPassVertexSource(animatedProxy, shaders::Shader3DGndShadow_vert(),
+                                       shaders::Shader3DSkinGndShadow_vert()),
+        shaders::Shader3DGndShadow_frag());
     if (!groundShadowProgramState_) return;
-    groundShadowProgramState_->retain();
     for (MeshProxy* mesh : meshProxies_)
         mesh->enableGroundShadowPass(settings_.castGroundShadow, groundShadowProgramState_->clone(), groundScene_.colour,
                                      groundScene_.lightDir, true, groundShadowHeight(), settings_.shadowOffsetX,
@@ -250,13 +252,11 @@ void Sprite3DBatchNodeProxy::buildDepthProgram() {
     if (depthProgramKey_ & kDepthTexture) defines += "#define USE_DEPTH_TEXTURE 1 \n";
     if (depthProgramKey_ & kDepthAnimated) defines += "\n#define USE_ANIMATION 1 \n";
     if (depthProgramKey_ & kDepthAlphaTest) defines += "\n#define USE_ALPHA_TEST 1 \n";
-    const std::string vertex = defines + batchPassVertexSource(animatedProxy, shaders::Shader3DShadowCast_vert(),
-                                                               shaders::Shader3DSkinShadowCast_vert());
-    const std::string fragment = defines + shaders::Shader3DShadowCast_frag();
-    GLProgram* program = GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
-    depthProgramState_ = program ? GLProgramState::create(program) : nullptr;
+    depthProgramState_ = heldProgramState(
+        defines, batchPassVertexSource(animatedProxy, shaders::Shader3DShadowCast_vert(),
+                                       shaders::Shader3DSkinShadowCast_vert()),
+        shaders::Shader3DShadowCast_frag());
     if (!depthProgramState_) return;
-    depthProgramState_->retain();
     for (MeshProxy* mesh : meshProxies_) {
         mesh->enableShadowMeshCommand(true, depthProgramState_);
         // The clone may sit where the last one did; its vertex array would pass for this one's.

@@ -74,7 +74,8 @@ TEST_P(BatchShadows, ABatchShadesTheGroundAsAPlainSpriteOfItsModelDoes) {
         bool animated;
         Pixel colour;  // of the model's texture
     };
-    for (const Case& c : {Case{"static instances", false, kRed}, Case{"instances skinned by their clip", true, kGreen}}) {
+    const Case cases[] = {{"static instances", false, kRed}, {"instances skinned by their clip", true, kGreen}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = c.animated ? batchSkinnedModel() : batchStaticModel();
         Sprite3D* plain = hold(Sprite3D::create(path));
@@ -90,7 +91,8 @@ TEST_P(BatchShadows, ABatchShadesTheGroundAsAPlainSpriteOfItsModelDoes) {
         if (c.animated) {
             // Held at the clip's end, which moves the cube 0.6 model units (36 here) along x.
             instance->setPosition3D({70 - 36, 40, 0});
-            ASSERT_TRUE(batch->addChildAndAnimation(instance, Animation3D::create(path, ""), 30, 30, 30.0f, true, 0, 0));
+            Animation3D* slide = Animation3D::create(path, "");
+            ASSERT_TRUE(batch->addChildAndAnimation(instance, slide, 30, 30, 30.0f, true, 0, 0));
         } else {
             instance->setPosition3D({70, 40, 0});
             ASSERT_TRUE(batch->addBatchChild(instance));
@@ -125,7 +127,8 @@ TEST_P(BatchShadows, ABatchShadesTheGroundAsAPlainSpriteOfItsModelDoes) {
         EXPECT_TRUE(stepUntil([this] { runFrameAndWait(); }, [&] { return top(80); }, std::chrono::seconds(30)))
             << "the cube's top " << ::testing::PrintToString(seen({80, 70, 40}));
         instance->setPosition3D(instance->getPosition3D() + Vec3{-70, 0, 0});
-        EXPECT_TRUE(stepUntil([this] { runFrameAndWait(); }, [&] { return top(10) && !top(80); }, std::chrono::seconds(30)))
+        const auto moved = [&] { return top(10) && !top(80); };
+        EXPECT_TRUE(stepUntil([this] { runFrameAndWait(); }, moved, std::chrono::seconds(30)))
             << "moved to x 0: " << ::testing::PrintToString(seen({10, 70, 40})) << ", left x 70: "
             << ::testing::PrintToString(seen({80, 70, 40}));
 
