@@ -552,7 +552,8 @@ bool Sprite::checkTextureReady() {
 }
 
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
-    const bool ready = checkTextureReady();
+    // A loaded sprite's answer without the call.
+    const bool ready = resState_ == 2 || checkTextureReady();
     if (!visible_) {
         retainable_ = ready && isPlainForRetain();
         return;
