@@ -1,7 +1,8 @@
 // 3D batches casting into shadow maps on the real renderer: an instanced batch, static or
-// skinned by its clip, darkens a receiving ground as a plain 3D sprite of its model does, with
-// the map a depth texture or colour with the depth packed in; a moved instance moves its shadow,
-// and a batch the main camera sees too draws there at its new place.
+// skinned by its clip, or merged into meshes of its own without instancing, darkens a receiving
+// ground as a plain 3D sprite of its model does, with the map a depth texture or colour with the
+// depth packed in; a moved instance moves its shadow, and a batch the main camera sees too draws
+// there at its new place.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "sprite3d/Sprite3DBatchNode.h"
 #include "tests/sprite3d/BatchModelFixtures.h"
 #include "tests/spritex/ShadowSceneSupport.h"
+#include "tests/support/ConfigurationOverride.h"
 #include "tests/support/StepUntil.h"
 
 namespace engine::testing {
@@ -24,9 +26,11 @@ protected:
     void SetUp() override {
         depthTextureMap_ = GetParam();
         ShadowGround::SetUp();
+        driver_ = readDriverAnswers();
         if (GetParam() && !Configuration::getInstance()->supportsDepthTexture()) GTEST_SKIP() << "no depth textures";
     }
     void TearDown() override {
+        if (!driver_.version.empty()) probeConfigurationWith(driver_);
         for (Node* node : held_) {
             node->removeFromParent();
             node->release();
@@ -46,6 +50,13 @@ protected:
         for (const Vec3& point : points) out.push_back(seen(point).r);
         return out;
     }
+    // Without instancing the batch merges its instances into meshes of its own.
+    void useInstancing(bool on) {
+        ProbeAnswers answers = driver_;
+        answers.instancing = on;
+        probeConfigurationWith(answers);
+        if (!depthTextureMap_) Configuration::getInstance()->setSupportsDepthTexture(false);
+    }
     // Frames until the ground points are in shadow (or lit).
     bool settle(const std::vector<Vec3>& shaded, const std::vector<Vec3>& lit) {
         return stepUntil([this] { runFrameAndWait(); }, [&] {
@@ -57,6 +68,7 @@ protected:
         }, std::chrono::seconds(30));
     }
 
+    ProbeAnswers driver_;
     std::vector<Node*> held_;
 };
 
@@ -72,11 +84,15 @@ TEST_P(BatchShadows, ABatchShadesTheGroundAsAPlainSpriteOfItsModelDoes) {
     struct Case {
         const char* what;
         bool animated;
+        bool merged;  // without instancing
         Pixel colour;  // of the model's texture
     };
-    const Case cases[] = {{"static instances", false, kRed}, {"instances skinned by their clip", true, kGreen}};
+    const Case cases[] = {{"static instances", false, false, kRed},
+                          {"instances skinned by their clip", true, false, kGreen},
+                          {"merged meshes", false, true, kRed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        useInstancing(!c.merged);
         const std::string path = c.animated ? batchSkinnedModel() : batchStaticModel();
         Sprite3D* plain = hold(Sprite3D::create(path));
         ASSERT_NE(plain, nullptr);
@@ -85,6 +101,7 @@ TEST_P(BatchShadows, ABatchShadesTheGroundAsAPlainSpriteOfItsModelDoes) {
         scene_->addChild(plain);
         Sprite3DBatchNode* batch = hold(Sprite3DBatchNode::create());
         ASSERT_TRUE(batch->initWithFile(path));
+        ASSERT_EQ(batch->isInstancingSupported(), !c.merged);
         scene_->addChild(batch);
         Sprite3D* instance = hold(Sprite3D::create());
         instance->setScale(60);
