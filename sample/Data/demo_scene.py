@@ -24,6 +24,7 @@ import particles3d_demo
 import math_demo
 import chat_demo
 import capture_demo
+import batch3d_demo
 
 
 class Demo:
@@ -97,6 +98,7 @@ class Demo:
         draw3d_demo.add(self.scene)
         sprite3d_demo.add(self.scene)
         capture_demo.add(self.scene)
+        batch3d_demo.add(self.scene)
         effect_demo.add(self.scene)
         particles3d_demo.add(self.scene)
         math_demo.add(self.scene, self.still)

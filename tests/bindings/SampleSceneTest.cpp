@@ -86,7 +86,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "draw3d_demo: streak blend (1, 771), billboard mode 1",
                              "sprite3d_demo: colour table added 1", "sprite3d_demo: wire crate specular power 2.0", "sprite3d_demo: meshes ['crate'], box 91 wide",
                              "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: face dressed 1 with ['face']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
-                             "capture_demo: flag captured 1, shown 1",
+                             "capture_demo: flag captured 1, shown 1", "batch3d_demo: batch loaded 1 with 3 crates",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
@@ -228,6 +228,21 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
         EXPECT_EQ(frame.at(635, y), background) << y;
         EXPECT_EQ(frame.at(685, y), background) << y;
     }
+    // The batch node's three crates in a row at (855, 895, 935) by 490: each one's red faces with
+    // the yellow squares of their texture; background between, around and beside the row.
+    for (const int x0 : {855, 895, 935}) {
+        int batchRed = 0, batchYellow = 0;
+        for (int y = 465; y < 515; ++y)
+            for (int x = x0 - 17; x < x0 + 17; ++x) {
+                batchRed += frame.at(x, y) == red;
+                batchYellow += frame.at(x, y) == yellow;
+            }
+        EXPECT_GT(batchRed, 300) << x0;
+        EXPECT_GT(batchYellow, 10) << x0;
+    }
+    for (const auto& [x, y] : {std::pair{870, 490}, std::pair{917, 490}, std::pair{835, 490}, std::pair{955, 490},
+                               std::pair{895, 525}, std::pair{895, 460}})
+        EXPECT_EQ(frame.at(x, y), background) << x << " " << y;
     // The frame statistics' glyphs, white, in the top-left corner.
     int white = 0;
     for (int y = 560; y < 636; ++y)

@@ -1,0 +1,36 @@
+"""Instanced 3D models in the sample: one batch node draws three crates of crate.c3b, each an
+ordinary 3D sprite of which only its place, turn and size count, with one command for the model's
+mesh; the crates stand in a row at different sizes and turns."""
+import C_object as C
+
+import init
+
+# Each crate's offset along the row, scale and turn about the vertical axis.
+CRATES = [(-40, 20, 0), (0, 26, 30), (40, 20, 60)]
+
+
+class Batch3DDemo:
+    def __init__(self, scene):
+        self.batch = C.CSprite3DBatchNode()
+        loaded = self.batch.InitWithFile("crate.c3b")
+        self.crates = []
+        for offset, scale, turn in CRATES:
+            crate = C.CSprite3D()
+            crate.SetPos(offset, 0)
+            crate.SetScale(scale)
+            crate.SetRotation3D(25, turn, 0)
+            self.batch.AddBatchChild(crate)
+            self.crates.append(crate)
+        self.batch.SetPos(895, 490)
+        # 3D lists draw before the scene's 2D layers: the batch draws in the list after them.
+        self.batch.SetIsNoDepthTest(1)
+        scene.AddChild(self.batch, 1)
+        init.say("batch3d_demo: batch loaded %d with %d crates" % (loaded, len(self.crates)))
+
+
+_demo = None
+
+
+def add(scene):
+    global _demo
+    _demo = Batch3DDemo(scene)
