@@ -87,6 +87,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
                              "sprite3d_demo: colour table added 1", "sprite3d_demo: wire crate specular power 2.0", "sprite3d_demo: meshes ['crate'], box 91 wide",
                              "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: face dressed 1 with ['face']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
                              "capture_demo: flag captured 1, shown 1", "batch3d_demo: batch loaded 1 with 3 crates",
+                             "batch3d_demo: flag batch loaded 1 with 4 flags",
                              "math_demo: ray hits the still sprite at (240, 320, 1)",
                              "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
@@ -242,6 +243,17 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     }
     for (const auto& [x, y] : {std::pair{870, 490}, std::pair{917, 490}, std::pair{835, 490}, std::pair{955, 490},
                                std::pair{895, 525}, std::pair{895, 460}})
+        EXPECT_EQ(frame.at(x, y), background) << x << " " << y;
+    // The animated batch's four flags at (40, 90, 140, 190) by 410: whatever pose of their wave
+    // each shows, its red square lies within 23 pixels of its place; background between them.
+    for (const int x0 : {40, 90, 140, 190}) {
+        int flagRed = 0;
+        for (int y = 385; y < 436; ++y)
+            for (int x = x0 - 22; x < x0 + 22; ++x) flagRed += frame.at(x, y) == red;
+        EXPECT_GT(flagRed, 300) << x0;
+    }
+    for (const auto& [x, y] : {std::pair{65, 410}, std::pair{115, 410}, std::pair{165, 410}, std::pair{10, 410},
+                               std::pair{215, 410}, std::pair{90, 380}, std::pair{40, 440}})
         EXPECT_EQ(frame.at(x, y), background) << x << " " << y;
     // The frame statistics' glyphs, white, in the top-left corner.
     int white = 0;
