@@ -285,11 +285,20 @@ void MaterialObj::setGroundShadow(bool enable, const float color[4], const float
         shadow->params_.blendFuncOmitPremultipliedAlpha = 1;
         attachAutoPass(shadow);
     }
-    std::memcpy(shadow->shadowColor, color, sizeof(shadow->shadowColor));
-    std::memcpy(shadow->lightDir, lightDir, sizeof(shadow->lightDir));
+    shadow->setLight(color, lightDir);
     shadow->groundHeight = groundHeight;
     shadow->offsetX = offsetX;
     shadow->offsetZ = offsetZ;
+}
+
+void MaterialObj::updateGroundShadowLight(const float color[4], const float lightDir[3]) {
+    auto* shadow = static_cast<MaterialObjGroundShadow*>(findAutoPass(kTypeGroundShadow));
+    if (shadow) shadow->setLight(color, lightDir);
+}
+
+void MaterialObjGroundShadow::setLight(const float color[4], const float direction[3]) {
+    std::memcpy(shadowColor, color, sizeof(shadowColor));
+    std::memcpy(lightDir, direction, sizeof(lightDir));
 }
 
 void MaterialObj::setNextMaterialObj(MaterialObj* material) {

@@ -77,6 +77,10 @@ public:
                           std::uint8_t type);
     void setGroundShadow(bool enable, const float color[4], const float lightDir[3], float groundHeight,
                          std::int16_t offsetX, std::int16_t offsetZ);
+    // A new shadow colour or ground light for an existing ground-shadow pass, which keeps its own
+    // height and offsets. No dirty mark: the mesh hands the values to its drawn pass itself, and
+    // later sends of the chain carry them.
+    void updateGroundShadowLight(const float color[4], const float lightDir[3]);
 
     void setNextMaterialObj(MaterialObj* material);
     MaterialObj* getNext() const { return next_; }
@@ -172,6 +176,7 @@ class MaterialObjGroundShadow : public MaterialObj {
 public:
     MaterialObjGroundShadow() : MaterialObj(kTypeGroundShadow) {}
     void transferMaterialObjParamToRT(bool passFlag, const MaterialReceiver& mesh, bool counterChanged) override;
+    void setLight(const float color[4], const float direction[3]);
 
     float shadowColor[4] = {0, 0, 0, 0};
     float lightDir[3] = {0, 0, 0};

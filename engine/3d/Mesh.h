@@ -157,7 +157,8 @@ public:
     ShadowTexture* getShadowLight() const { return shadowLight_; }
     ShadowTexture* getShadowTexture() const override { return shadowLight_; }
     void setShadowTexture(ShadowTexture* light) override { setShadowLight(light); }
-    // A ground-shadow caster's pass takes the shadow settings again.
+    // A ground-shadow caster's passes take a new shadow colour and light: the material's own
+    // ground-shadow pass keeps its height and offsets, the extra ground-shadow entry takes height.
     void updateGroundShadowParams(const Vec4& colour, const Vec3& lightDir, float height);
     void setCastShadow(bool on);
     void setOutlineEffect(bool on, float width, const Rgba8& colour, bool depthTest, bool keepDisplayWidth,

@@ -246,6 +246,10 @@ void Mesh::setGroundShadow(bool on, float height, std::int16_t offsetX, std::int
 }
 
 void Mesh::updateGroundShadowParams(const Vec4& colour, const Vec3& lightDir, float height) {
+    if (material_) {
+        const float shadow[4] = {colour.x, colour.y, colour.z, colour.w}, dir[3] = {lightDir.x, lightDir.y, lightDir.z};
+        material_->updateGroundShadowLight(shadow, dir);
+    }
     post([twin = proxy_, colour = toDmath(colour), lightDir, height] {
         twin->updateGroundShadowUniforms(colour, lightDir, height);
     });

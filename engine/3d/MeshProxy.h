@@ -41,6 +41,9 @@ struct MeshHolder {
     Pass* pass;  // owned
 };
 
+// The ground-shadow holder's colour, light direction, height and offsets on its pass's state.
+void applyGroundShadowUniforms(const MaterialHolderGroundShadow& holder, GLProgramState* state);
+
 // Turns the holder's parameter block into the pass's state block for a draw colour.
 void applyHolderRenderState(const MaterialHolderRT& holder, Pass* pass, const dmath::Vec4& colour);
 
@@ -136,6 +139,7 @@ public:
     void enableGroundShadowPass(bool on, GLProgramState* state, const dmath::Vec4& shadowColor,
                                 const Vec3& lightDir, bool bindAttributes, float height, std::int16_t offsetX,
                                 std::int16_t offsetZ);
+    // Reaches the extra ground-shadow entry and every ground-shadow holder of the material chain.
     void updateGroundShadowUniforms(const dmath::Vec4& shadowColor, const Vec3& lightDir, float height);
     void enableShadowMeshCommand(bool on, GLProgramState* state);
     void setNoOutline(bool on);

@@ -154,13 +154,8 @@ void MeshProxy::rebuildMaterialStates(const dmath::Vec4& colour) {
             h.command.setSkipBatching(true);
             applyHolderRenderState(*holder, h.pass, colour);
         } else if (kind == kHolderGroundShadow) {
-            if (auto* ground = dynamic_cast<MaterialHolderGroundShadow*>(holder); ground && state) {
-                state->setUniformVec4("u_shadowColor", ground->shadowColor[0], ground->shadowColor[1],
-                                      ground->shadowColor[2], ground->shadowColor[3]);
-                state->setUniformVec3("u_lightDir", ground->lightDir[0], ground->lightDir[1], ground->lightDir[2]);
-                state->setUniformVec3("u_heightAndOffset", ground->groundHeight, float(ground->offsetX),
-                                      float(ground->offsetZ));
-            }
+            if (auto* ground = dynamic_cast<MaterialHolderGroundShadow*>(holder); ground && state)
+                applyGroundShadowUniforms(*ground, state);
             applyHolderRenderState(*holder, h.pass, colour);
             updateMaterialId(h.pass, h.command);
         } else {

@@ -405,7 +405,22 @@ void MeshProxy::enableGroundShadowPass(bool on, GLProgramState* state, const dma
     added->command.genMaterialID(0, state, getVertexBuffer(), getIndexBuffer(), GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+void applyGroundShadowUniforms(const MaterialHolderGroundShadow& holder, GLProgramState* state) {
+    const float* c = holder.shadowColor;
+    setGroundShadowUniforms(state, {c[0], c[1], c[2], c[3]}, {holder.lightDir[0], holder.lightDir[1], holder.lightDir[2]},
+                            holder.groundHeight, holder.offsetX, holder.offsetZ);
+}
+
 void MeshProxy::updateGroundShadowUniforms(const dmath::Vec4& shadowColor, const Vec3& lightDir, float height) {
+    // A plain caster draws its ground shadow from its material chain, with its own height and offsets.
+    for (const auto& h : holders_) {
+        auto* ground = dynamic_cast<MaterialHolderGroundShadow*>(h->material.get());
+        if (!ground) continue;
+        float* c = ground->shadowColor;
+        c[0] = shadowColor.x, c[1] = shadowColor.y, c[2] = shadowColor.z, c[3] = shadowColor.w;
+        ground->lightDir[0] = lightDir.x, ground->lightDir[1] = lightDir.y, ground->lightDir[2] = lightDir.z;
+        if (GLProgramState* state = h->pass->getGLProgramState()) applyGroundShadowUniforms(*ground, state);
+    }
     const MeshEffectPass* pass = effectSettings_ ? effectSettings_->findByFlag(MeshEffectPass::kGroundShadow) : nullptr;
     if (!pass) return;
     GLProgramState* state = pass->material->getTechnique()->getPassByIndex(0)->getGLProgramState();

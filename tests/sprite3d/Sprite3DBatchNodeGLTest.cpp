@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "engine/3d/Light3D.h"
+#include "engine/3d/MaterialObj.h"
+#include "engine/3d/MeshProxy.h"
 #include "engine/3d/Mesh.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/renderer/Renderer.h"
@@ -387,12 +389,13 @@ protected:
         Sprite3DBatchNodeTest::TearDown();
     }
     // A static cube casting onto the plane y = 0.
-    void plainCasterAt(float x) {
+    Sprite3D* plainCasterAt(float x) {
         Sprite3D* plain = show(load(batchStaticModel()));
         plain->setPosition3D({x, 0.3f, 0.45f});
         plain->setScale(0.2f);
         plain->enableCheckAABBVisible(false, false);
         plain->setCastShadow(true, 0.0f);
+        return plain;
     }
     // Steps until the plain row shows its shadow and the batch row its own (none when not cast):
     // the shadow colour inside, the lit ground elsewhere. Then both rows match.
@@ -404,7 +407,7 @@ protected:
         };
         const auto firstWrong = [&](const std::vector<Pixel>& pixels, bool cast) {
             for (std::size_t i = 0; i < samples.size(); ++i)
-                if (!(cast && samples[i].second ? near(pixels[i], 0.2f, 0.4f, 0.6f) : near(pixels[i], 1, 1, 1)))
+                if (!(cast && samples[i].second ? near(pixels[i], shadow_.x, shadow_.y, shadow_.z) : near(pixels[i], 1, 1, 1)))
                     return int(i);
             return -1;
         };
@@ -419,6 +422,7 @@ protected:
     }
 
     GlobalEffectManager* manager_ = nullptr;
+    Vec3 shadow_{0.2f, 0.4f, 0.6f};  // the colour the shadows should show
 };
 
 TEST_F(BatchGroundShadowTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) {
@@ -451,6 +455,46 @@ TEST_F(BatchGroundShadowTest, ABatchInstanceCastsTheGroundShadowOfAPlainSprite) 
     EXPECT_TRUE(stepUntil([this] { runFrameAndWait(); }, [this] {
         return near(pixelAt(0.05f, 0.45f), 0.6f, 0.2f, 0.4f) && near(pixelAt(0.3f, 0.45f), 1, 1, 1);
     }, std::chrono::seconds(10)));
+}
+
+// A game changing the shadow colour or the ground light reaches a plain caster's shadow too, which
+// stays on the caster's own plane though the settings' height lies far above it.
+TEST_F(BatchGroundShadowTest, APlainCastersShadowTakesANewColourAndGroundLightOnItsOwnPlane) {
+    Sprite3D* plain = plainCasterAt(-0.3f);
+    manager_->setShadowGroundHeight(5.0f);
+    const Samples alongX = {{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true}, {0.15f, true}, {0.3f, false}};
+    expectShadows(alongX, false);
+    const Samples alongMinusX = {{-0.7f, true}, {-0.5f, true}, {-0.3f, false}, {-0.12f, false}, {0.05f, false}, {0.3f, false}};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vec3 shadow;
+        Samples samples;
+    };
+    const Case cases[] = {
+        {"a new shadow colour", [this] { manager_->setShadowColor(0.6f, 0.2f, 0.4f, 1); }, {0.6f, 0.2f, 0.4f}, alongX},
+        {"a new ground light falling along -x",
+         [this] { manager_->addShadowLight(keep(DirectionLight::create({-1, -1, 0}, Color3B(255, 255, 255)))); },
+         {0.6f, 0.2f, 0.4f}, alongMinusX},
+        // The material chain goes to the render thread again and must still carry both.
+        {"a later send of the material",
+         [this, plain] {
+             Mesh* mesh = plain->getMeshes().front();
+             mesh->getMaterialObj()->setCullFaceEnabled(false);
+             ASSERT_TRUE(stepUntil([this] { runFrameAndWait(); }, [this, mesh] {
+                 std::uint8_t cull = 1;
+                 onRenderThread([&] { cull = mesh->getProxy()->getMainHolder().material->params.cullFaceEnabled; });
+                 return cull == 0;
+             }, std::chrono::seconds(10)));
+         },
+         {0.6f, 0.2f, 0.4f}, alongMinusX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        shadow_ = c.shadow;
+        expectShadows(c.samples, false);
+    }
 }
 
 TEST_F(BatchGroundShadowTest, WithoutInstancingTheMergedMeshesCastTheSameShadow) {
