@@ -207,11 +207,16 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     }
     EXPECT_EQ(frame.at(150, 300), background);
     EXPECT_EQ(frame.at(175, 330), background);
-    // Its crates: one model of the crate per particle rising from (510, 470), turned with the system.
-    for (const auto& [x, y] : {std::pair{510, 470}, std::pair{505, 478}}) {
-        const std::array<int, 3> crate = frame.at(x, y);
-        EXPECT_TRUE(crate == red || crate == yellow) << x << " " << y << ": " << crate[0] << " " << crate[1] << " " << crate[2];
-    }
+    // Its crates: one model of the crate per particle rising from (510, 470), turned with the system:
+    // red faces with their texture's yellow squares, counted over the column since the squares move.
+    int particleRed = 0, particleYellow = 0;
+    for (int y = 450; y < 515; ++y)
+        for (int x = 475; x < 546; ++x) {
+            particleRed += frame.at(x, y) == red;
+            particleYellow += frame.at(x, y) == yellow;
+        }
+    EXPECT_GT(particleRed, 1000);
+    EXPECT_GT(particleYellow, 25);
     EXPECT_EQ(frame.at(510, 440), background);
     EXPECT_EQ(frame.at(470, 470), background);
     EXPECT_EQ(frame.at(550, 470), background);
