@@ -1,12 +1,17 @@
 # One library per folder: every .cpp/.c under it is a source.
-#   zq_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+#   zq_library(<name> [INLINE_WITHIN] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+# INLINE_WITHIN: the library is linked statically and never interposed, so calls within its
+# files may inline (position-independent code otherwise keeps every one of them as a call).
 function(zq_library name)
-  cmake_parse_arguments(Z "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(Z "INLINE_WITHIN" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${Z_DEPS} PRIVATE ${Z_PRIVATE_DEPS})
+  if(Z_INLINE_WITHIN)
+    target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  endif()
 endfunction()
 
 # One GoogleTest program per tests/ folder: every .cpp under it is a source.
