@@ -142,6 +142,9 @@ void installGlobalEffects() {
         else if (GlobalEffectManager* manager = g_instance)
             manager->removeShadowLight(light);
     });
+    BaseLight::setMovedHook([](BaseLight* light) {
+        if (GlobalEffectManager* manager = g_instance) manager->refreshShadows(light);
+    });
     setShadowSettingsSource(&shadowSettingsRT());
     static MeshEffectsOfManager meshEffects;
     setMeshEffectServices(&meshEffects);

@@ -163,6 +163,9 @@ void BaseLight::destroy() {
     Node::destroy();
 }
 
-void BaseLight::onVisitTransformDirty() { changed_ = true; }
+void BaseLight::onVisitTransformDirty() {
+    if (shadowEnabled_ && s_movedHook) s_movedHook(this);
+    changed_ = true;
+}
 
 }  // namespace engine

@@ -21,6 +21,8 @@ public:
     static void setDestroyedHook(void (*hook)(BaseLight*)) { s_destroyedHook = hook; }
     // Told when a light's shadow registration starts or ends.
     static void setShadowHook(void (*hook)(BaseLight*, bool on)) { s_shadowHook = hook; }
+    // Told when a shadow-casting light's transform changed in a visit (its shadows follow it).
+    static void setMovedHook(void (*hook)(BaseLight*)) { s_movedHook = hook; }
 
     LightType getLightType() const { return type_; }
     bool isLightEnabled() const override { return enabled_; }
@@ -82,6 +84,7 @@ private:
 
     static inline void (*s_destroyedHook)(BaseLight*) = nullptr;
     static inline void (*s_shadowHook)(BaseLight*, bool) = nullptr;
+    static inline void (*s_movedHook)(BaseLight*) = nullptr;
 };
 
 class AmbientLight : public BaseLight {

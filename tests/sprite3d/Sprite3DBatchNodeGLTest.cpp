@@ -497,6 +497,64 @@ TEST_F(BatchGroundShadowTest, APlainCastersShadowTakesANewColourAndGroundLightOn
     }
 }
 
+// A game turning its shadow light moves the ground shadow to the new side at once; the old side
+// is lit again.
+TEST_F(BatchGroundShadowTest, TurningTheShadowLightMovesTheGroundShadow) {
+    plainCasterAt(-0.3f);
+    DirectionLight* light = DirectionLight::create({1, -1, 0}, Color3B(255, 255, 255));
+    scene_->addChild(light);
+    light->enableShadow(true);
+    const Samples alongX = {{-0.7f, false}, {-0.3f, false}, {-0.12f, true}, {0.05f, true}, {0.15f, true}, {0.3f, false}};
+    const Samples alongMinusX = {{-0.7f, true}, {-0.5f, true}, {-0.3f, false}, {-0.12f, false}, {0.05f, false}, {0.3f, false}};
+    expectShadows(alongX, false);
+    const struct {
+        const char* what;
+        Vec3 rotation;
+        Vec3 position;
+        Samples samples;
+    } turns[] = {
+        {"turned to fall along -x", {-45, 90, 0}, {0, 0, 0}, alongMinusX},
+        {"turned back and moved", {-45, -90, 0}, {0.5f, 2, 1}, alongX},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.what);
+        light->setRotation3D(turn.rotation);
+        light->setPosition3D(turn.position);
+        expectShadows(turn.samples, false);
+    }
+    light->enableShadow(false);
+    light->removeFromParent();
+}
+
+// Only a shadow-casting light's change of transform refreshes the casters, once per visit that
+// sees it.
+TEST_F(BatchGroundShadowTest, OnlyAMovedShadowLightRefreshesTheCasters) {
+    struct Counting : ShadowCaster {
+        void refreshGroundShadows() override { ++refreshes; }
+        int refreshes = 0;
+    } caster;
+    manager_->addShadowCaster(&caster);
+    DirectionLight* plainLight = DirectionLight::create({1, -1, 0}, Color3B(255, 255, 255));
+    DirectionLight* shadowLight = DirectionLight::create({1, -1, 0}, Color3B(255, 255, 255));
+    scene_->addChild(plainLight);
+    scene_->addChild(shadowLight);
+    shadowLight->enableShadow(true);
+    runFrameAndWait();
+    caster.refreshes = 0;
+    plainLight->setRotation3D({-45, 90, 0});
+    runFrameAndWait();
+    EXPECT_EQ(caster.refreshes, 0) << "a light without shadows moved";
+    runFrameAndWait();
+    EXPECT_EQ(caster.refreshes, 0) << "nothing moved";
+    shadowLight->setPosition3D({1, 2, 3});
+    runFrameAndWait();
+    EXPECT_EQ(caster.refreshes, 1) << "the shadow light moved";
+    shadowLight->enableShadow(false);
+    manager_->removeShadowCaster(&caster);
+    plainLight->removeFromParent();
+    shadowLight->removeFromParent();
+}
+
 TEST_F(BatchGroundShadowTest, WithoutInstancingTheMergedMeshesCastTheSameShadow) {
     forceFallback();
     plainCasterAt(-0.3f);
