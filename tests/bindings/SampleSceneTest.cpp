@@ -23,7 +23,16 @@ struct Frame {
         const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
         return {bgra[i + 2], bgra[i + 1], bgra[i]};
     }
+    // How many pixels of the window x in [x0, x1), y in [y0, y1) the predicate accepts.
+    template <class Accept>
+    int count(int x0, int x1, int y0, int y1, Accept accept) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += accept(at(x, y));
+        return n;
+    }
 };
+using Rgb = std::array<int, 3>;
 
 class SampleScene : public ::testing::Test {
 protected:
@@ -133,10 +142,7 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(910, 260), (std::array<int, 3>{200, 60, 220}));
     EXPECT_EQ(frame.at(110, 210), yellow);
     EXPECT_EQ(frame.at(122, 210), red);
-    int swept = 0;
-    for (int y = 200; y <= 280; ++y)
-        for (int x = 420; x <= 500; ++x) swept += frame.at(x, y) != background;
-    EXPECT_GT(swept, 1000);
+    EXPECT_GT(frame.count(420, 501, 200, 281, [&](const Rgb& p) { return p != background; }), 1000);
     EXPECT_EQ(frame.at(460, 240), background);  // inside the hilt's circle
     // The turned crate from its model file: the block's red and the yellow square of the face
     // turned left, nothing beside it; the spinning crate's face centre.
@@ -193,13 +199,8 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(132, 206), background);
     // The effect's sparks rising from (360, 170), added onto the background (gold or, with its
     // HSL on, blue-green).
-    int sparks = 0;
-    for (int y = 150; y < 380; ++y)
-        for (int x = 300; x < 420; ++x) {
-            const std::array<int, 3> p = frame.at(x, y);
-            sparks += p[0] + p[1] + p[2] > background[0] + background[1] + background[2] + 90;
-        }
-    EXPECT_GT(sparks, 1000);
+    const int backgroundSum = background[0] + background[1] + background[2];
+    EXPECT_GT(frame.count(300, 420, 150, 380, [&](const Rgb& p) { return p[0] + p[1] + p[2] > backgroundSum + 90; }), 1000);
     // The 3D particle flare: warm sparks added from (150, 320) upwards, nothing below or beside.
     for (const int y : {322, 330}) {
         const std::array<int, 3> spark = frame.at(150, y);
@@ -209,27 +210,17 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(175, 330), background);
     // Its crates: one model of the crate per particle rising from (510, 470), turned with the system:
     // red faces with their texture's yellow squares, counted over the column since the squares move.
-    int particleRed = 0, particleYellow = 0;
-    for (int y = 450; y < 515; ++y)
-        for (int x = 475; x < 546; ++x) {
-            particleRed += frame.at(x, y) == red;
-            particleYellow += frame.at(x, y) == yellow;
-        }
-    EXPECT_GT(particleRed, 1000);
-    EXPECT_GT(particleYellow, 25);
+    const auto isRed = [&](const Rgb& p) { return p == red; };
+    const auto isYellow = [&](const Rgb& p) { return p == yellow; };
+    EXPECT_GT(frame.count(475, 546, 450, 515, isRed), 1000);
+    EXPECT_GT(frame.count(475, 546, 450, 515, isYellow), 25);
     EXPECT_EQ(frame.at(510, 440), background);
     EXPECT_EQ(frame.at(470, 470), background);
     EXPECT_EQ(frame.at(550, 470), background);
     // The model emitter's crates rising from (660, 80): whole crate faces, red with the yellow
     // square of their texture, at 24 times the model's size, nothing beside the column.
-    int crateRed = 0, crateYellow = 0;
-    for (int y = 70; y < 180; ++y)
-        for (int x = 640; x < 680; ++x) {
-            crateRed += frame.at(x, y) == red;
-            crateYellow += frame.at(x, y) == yellow;
-        }
-    EXPECT_GT(crateRed, 400);
-    EXPECT_GT(crateYellow, 20);
+    EXPECT_GT(frame.count(640, 680, 70, 180, isRed), 400);
+    EXPECT_GT(frame.count(640, 680, 70, 180, isYellow), 20);
     for (const int y : {90, 120, 150}) {
         EXPECT_EQ(frame.at(635, y), background) << y;
         EXPECT_EQ(frame.at(685, y), background) << y;
@@ -237,47 +228,25 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     // The batch node's three crates in a row at (855, 895, 935) by 490: each one's red faces with
     // the yellow squares of their texture; background between, around and beside the row.
     for (const int x0 : {855, 895, 935}) {
-        int batchRed = 0, batchYellow = 0;
-        for (int y = 465; y < 515; ++y)
-            for (int x = x0 - 17; x < x0 + 17; ++x) {
-                batchRed += frame.at(x, y) == red;
-                batchYellow += frame.at(x, y) == yellow;
-            }
-        EXPECT_GT(batchRed, 300) << x0;
-        EXPECT_GT(batchYellow, 10) << x0;
+        EXPECT_GT(frame.count(x0 - 17, x0 + 17, 465, 515, isRed), 300) << x0;
+        EXPECT_GT(frame.count(x0 - 17, x0 + 17, 465, 515, isYellow), 10) << x0;
     }
     for (const auto& [x, y] : {std::pair{870, 490}, std::pair{917, 490}, std::pair{835, 490}, std::pair{955, 490},
                                std::pair{895, 525}, std::pair{895, 460}})
         EXPECT_EQ(frame.at(x, y), background) << x << " " << y;
     // The animated batch's four flags at (40, 90, 140, 190) by 410: whatever pose of their wave
     // each shows, its red square lies within 23 pixels of its place; background between them.
-    for (const int x0 : {40, 90, 140, 190}) {
-        int flagRed = 0;
-        for (int y = 385; y < 436; ++y)
-            for (int x = x0 - 22; x < x0 + 22; ++x) flagRed += frame.at(x, y) == red;
-        EXPECT_GT(flagRed, 300) << x0;
-    }
+    for (const int x0 : {40, 90, 140, 190}) EXPECT_GT(frame.count(x0 - 22, x0 + 22, 385, 436, isRed), 300) << x0;
     for (const auto& [x, y] : {std::pair{65, 410}, std::pair{115, 410}, std::pair{165, 410}, std::pair{10, 410},
                                std::pair{215, 410}, std::pair{90, 380}, std::pair{40, 440}})
         EXPECT_EQ(frame.at(x, y), background) << x << " " << y;
     // The frame statistics' glyphs, white, in the top-left corner.
-    int white = 0;
-    for (int y = 560; y < 636; ++y)
-        for (int x = 8; x < 200; ++x) white += frame.at(x, y) == std::array<int, 3>{255, 255, 255};
-    EXPECT_GT(white, 50);
+    EXPECT_GT(frame.count(8, 200, 560, 636, [](const Rgb& p) { return p == Rgb{255, 255, 255}; }), 50);
     // The title's letters cover part of their box.
-    int lit = 0;
-    for (int y = 540; y < 600; ++y)
-        for (int x = 600; x < 800; ++x) lit += frame.at(x, y)[0] > 200;
-    EXPECT_GT(lit, 300);
+    EXPECT_GT(frame.count(600, 800, 540, 600, [](const Rgb& p) { return p[0] > 200; }), 300);
     // The caption's red outline along the bottom and the batch's white letters above it.
-    int ring = 0, batched = 0;
-    for (int y = 20; y < 60; ++y)
-        for (int x = 40; x < 280; ++x) ring += frame.at(x, y)[0] > 180 && frame.at(x, y)[1] < 90;
-    for (int y = 70; y < 95; ++y)
-        for (int x = 40; x < 300; ++x) batched += frame.at(x, y)[1] > 200;
-    EXPECT_GT(ring, 100);
-    EXPECT_GT(batched, 100);
+    EXPECT_GT(frame.count(40, 280, 20, 60, [](const Rgb& p) { return p[0] > 180 && p[1] < 90; }), 100);
+    EXPECT_GT(frame.count(40, 300, 70, 95, [](const Rgb& p) { return p[1] > 200; }), 100);
 }
 
 }  // namespace
