@@ -126,9 +126,13 @@ Action* parseContainer(Container kind, const Words& words, const std::string& te
     switch (kind) {
     case Container::Sequence: result = Sequence::create(children); break;
     case Container::Spawn: result = Spawn::create(children); break;
-    case Container::Repeat:
-        if (!children.empty()) result = Repeat::create(children[0], static_cast<std::uint32_t>(words.integer(1)));
+    case Container::Repeat: {
+        // A negative or out-of-range count would wrap to billions of repetitions: no action.
+        const long long times = std::strtoll(words.text(1).c_str(), nullptr, 10);
+        if (!children.empty() && times >= 0 && times <= INT32_MAX)
+            result = Repeat::create(children[0], static_cast<std::uint32_t>(times));
         break;
+    }
     case Container::RepeatForever:
         if (!children.empty()) result = RepeatForeverEx::create(dynamic_cast<ActionInterval*>(children[0]));
         break;

@@ -180,11 +180,14 @@ TEST_F(ActionLines, EmptyContainersAndUnknownKeywordsGiveNothingButConsumeTheirL
         "\tSpawn\n"
         "\tRepeat 2\n"
         "\tRepeatForever\n"
+        "\tRepeat -10\n\t\tMoveBy 1 100 0\n"
+        "\tRepeat 4294967286\n\t\tMoveBy 1 100 0\n"
         "\tBogus 1 2\n"
         "\tmoveBy 1 1 1\n"
         "\tMoveBy 1 3 0\n";
     std::size_t position = 0;
-    for (int i = 0; i < 6; ++i) {
+    // Counts that would wrap to billions of repetitions give nothing either.
+    for (int i = 0; i < 8; ++i) {
         const std::size_t start = position;
         EXPECT_EQ(parse(text, position), nullptr) << i;
         EXPECT_EQ(text[position - 1], '\n') << i;
