@@ -295,7 +295,6 @@ void Camera::destroy() {
     Node::destroy();
 }
 
-
 Viewport Camera::getDefaultViewport() {
     const DefaultViewport v = engine::getDefaultViewport();
     return {float(v.x), float(v.y), float(v.width), float(v.height)};

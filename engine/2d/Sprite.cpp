@@ -531,8 +531,7 @@ void Sprite::setGradualChangeColor(const Color4B& c0, const Color4B& c1, const C
 
 // ---- drawing ----
 
-bool Sprite::checkTextureReady() {
-    if (resState_ == 2) return true;
+bool Sprite::settleTextureLoad() {
     if (resState_ == 3 || !texture_) return false;
     if (texture_->getResState() == Texture2D::kResFailed) {
         // A failed asynchronous load ends in the failed state and still calls back once.
@@ -552,8 +551,7 @@ bool Sprite::checkTextureReady() {
 }
 
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
-    // A loaded sprite's answer without the call.
-    const bool ready = resState_ == 2 || checkTextureReady();
+    const bool ready = checkTextureReady();
     if (!visible_) {
         retainable_ = ready && isPlainForRetain();
         return;

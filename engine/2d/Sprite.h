@@ -130,7 +130,8 @@ public:
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(const Mat4& transform, std::uint32_t flags) override;
     // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.
-    bool checkTextureReady();
+    // Inline: every visit asks, and a loaded sprite answers at once.
+    bool checkTextureReady() { return resState_ == 2 || settleTextureLoad(); }
     void updateInsideBounds(const Mat4& transform, std::uint32_t flags);
     void addDrawCommand(const Mat4& transform, std::uint32_t flags);
     void flushPolygonToProxy();
@@ -164,6 +165,8 @@ public:
 
 protected:
     void onVisitTransformDirty() override { transformChanged_ = true; }
+    // The rest of checkTextureReady for a sprite not loaded yet.
+    bool settleTextureLoad();
     void sendQuadToProxy();
     // Replaces the twin (the old one released on the render thread) and sets the new one up.
     void installProxy(SpriteProxy* twin);
