@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -144,6 +145,109 @@ TEST_F(FrustumTest, PlanesPointOutwardsAndTheirEdgeCasesHold) {
     EXPECT_EQ(plane.normal, Vec3(0, 0, 1));
     EXPECT_EQ(plane.distance, 2);
     EXPECT_EQ(plane.getSide({5, 5, 2}), Plane::kOnPlane);
+}
+
+// The rectangle test plane by plane in scalars, each sum in the order the lanes sum it, so the
+// answers must agree for every input, ties and non-finite values included.
+bool scalarRectOut(const Frustum& frustum, const Mat4& t, Size size) {
+    if (!frustum.isInitialized()) return false;
+    float centre[3], half[3];
+    for (int a = 0; a < 3; ++a) {
+        const float across = t.m[a] * size.width, up = t.m[4 + a] * size.height;
+        centre[a] = t.m[12 + a] + (across + up) * 0.5f;
+        half[a] = (std::fabs(across) + std::fabs(up)) * 0.5f;
+    }
+    for (int k = 0; k < (frustum.isClipZ() ? 6 : 4); ++k) {
+        const Plane& plane = frustum.getPlane(Frustum::PlaneIndex(k));
+        const Vec3 n = plane.normal;
+        const float dist = n.x * centre[0] + n.y * centre[1] + n.z * centre[2] - plane.distance;
+        const float reach = std::fabs(n.x) * half[0] + std::fabs(n.y) * half[1] + std::fabs(n.z) * half[2];
+        if (dist > reach) return true;
+    }
+    return false;
+}
+
+TEST_F(FrustumTest, RectTestsMatchThePlaneByPlaneSumsOnEdgesAndNonFiniteValues) {
+    // Under an identity view-projection the frustum is the cube [-1, 1]^3, every plane exact, so
+    // a rectangle can touch a plane to the bit. Columns: across, up, origin; the last row is NaN
+    // where asked (it must not count).
+    constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vec3 across, up, origin;
+        Size size;
+        bool outWithClipZ, outWithoutClipZ;
+        bool nanLastRow = false;
+    };
+    const Case cases[] = {
+        {"inside", {1, 0, 0}, {0, 1, 0}, {-0.5f, -0.5f, 0}, {1, 1}, false, false},
+        {"touching the left plane from outside", {1, 0, 0}, {0, 1, 0}, {-3, 0, 0}, {2, 1}, false, false},
+        {"just beyond the left plane", {1, 0, 0}, {0, 1, 0}, {-3, 0, 0}, {1.9990234f, 1}, true, true},
+        {"touching the top plane from outside", {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 4}, false, false},
+        {"beyond the top plane", {1, 0, 0}, {0, 1, 0}, {0, 1.0009766f, 0}, {1, 4}, true, true},
+        {"straddling a corner", {1, 0, 0}, {0, 1, 0}, {-2, -2, 0}, {1.5f, 1.5f}, false, false},
+        {"on the far plane", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1}, false, false},
+        {"beyond the far plane", {1, 0, 0}, {0, 1, 0}, {0, 0, 1.5f}, {1, 1}, true, false},
+        {"on the near plane", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 1}, false, false},
+        {"behind the near plane", {1, 0, 0}, {0, 1, 0}, {0, 0, -1.25f}, {1, 1}, true, false},
+        {"turned into depth, touching the far plane", {0, 0, 1}, {0, 1, 0}, {0, 0, 1}, {4, 1}, false, false},
+        {"turned into depth, beyond the far plane", {0, 0, 1}, {0, 1, 0}, {0, 0, 1.25f}, {4, 1}, true, false},
+        {"flipped on both axes, touching the right plane", {-2, 0, 0}, {0, -1, 0}, {3, 0.5f, 0}, {1, 1}, false, false},
+        {"flipped, beyond the right plane", {-2, 0, 0}, {0, -1, 0}, {3.25f, 0.5f, 0}, {1, 1}, true, true},
+        {"zero size on the right plane", {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0}, false, false},
+        {"zero size, flipped, beyond the bottom plane", {-1, 0, 0}, {0, -1, 0}, {0, -1.5f, 0}, {0, 0}, true, true},
+        {"zero scale beyond the left plane", {0, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {5, 5}, true, true},
+        {"NaN origin", {1, 0, 0}, {0, 1, 0}, {nan, 5, 0}, {1, 1}, false, false},
+        {"NaN size beyond the left plane", {1, 0, 0}, {0, 1, 0}, {-5, 0, 0}, {nan, 1}, false, false},
+        {"NaN last row beyond the left plane", {1, 0, 0}, {0, 1, 0}, {-5, 0, 0}, {1, 1}, true, true, true},
+        {"NaN last row inside", {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 1}, false, false, true},
+        {"origin at minus infinity", {1, 0, 0}, {0, 1, 0}, {-inf, 0, 0}, {1, 1}, true, true},
+        {"origin at infinity in depth", {1, 0, 0}, {0, 1, 0}, {0, 0, inf}, {1, 1}, true, false},
+        {"infinite scale", {inf, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 1}, false, false},
+        {"infinite size", {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {inf, 1}, false, false},
+        {"infinite height beyond the left plane", {1, 0, 0}, {0, 1, 0}, {-5, 0, 0}, {1, inf}, false, false},
+    };
+    Frustum cube;
+    cube.initFrustum(Mat4{});
+    const Frustum fresh;
+    auto transformOf = [](const Case& c) {
+        Mat4 t;
+        const Vec3 columns[3] = {c.across, c.up, c.origin};
+        for (int k = 0; k < 3; ++k) {
+            const int column = k == 2 ? 12 : k * 4;
+            t.m[column] = columns[k].x, t.m[column + 1] = columns[k].y, t.m[column + 2] = columns[k].z;
+        }
+        if (c.nanLastRow) t.m[3] = t.m[7] = t.m[11] = t.m[15] = nan;
+        return t;
+    };
+    for (const Case& c : cases) {
+        const Mat4 t = transformOf(c);
+        for (bool clipZ : {true, false}) {
+            cube.setClipZ(clipZ), frustum_.setClipZ(clipZ);
+            const bool expected = clipZ ? c.outWithClipZ : c.outWithoutClipZ;
+            EXPECT_EQ(cube.isRectOut(t, c.size), expected) << c.name << " clip-Z " << clipZ;
+            EXPECT_EQ(cube.isRectOut(t, c.size), scalarRectOut(cube, t, c.size)) << c.name << " clip-Z " << clipZ;
+            EXPECT_EQ(frustum_.isRectOut(t, c.size), scalarRectOut(frustum_, t, c.size)) << c.name << " clip-Z " << clipZ;
+            EXPECT_FALSE(fresh.isRectOut(t, c.size)) << c.name << ": nothing is out before initFrustum";
+        }
+    }
+    // Turned, scaled and flipped rectangles about the perspective frustum's edges.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> position(-80, 80), depth(-120, 5), scale(-6, 6), angle(0, 2 * kPi);
+    int outside = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const float a = angle(random), b = angle(random), sx = scale(random), sy = scale(random);
+        Mat4 t;
+        t.m[0] = std::cos(a) * sx, t.m[1] = std::sin(a) * sx, t.m[2] = std::sin(b) * sx;
+        t.m[4] = -std::sin(a) * sy, t.m[5] = std::cos(a) * sy, t.m[6] = std::cos(b) * sy;
+        t.m[12] = position(random), t.m[13] = position(random), t.m[14] = depth(random);
+        const Size size{std::fabs(scale(random)) * 4, i % 7 == 0 ? 0 : std::fabs(scale(random)) * 4};
+        frustum_.setClipZ(i % 2 == 0);
+        const bool out = frustum_.isRectOut(t, size);
+        ASSERT_EQ(out, scalarRectOut(frustum_, t, size)) << "rectangle " << i;
+        outside += out;
+    }
+    EXPECT_GT(std::min(outside, 4000 - outside), 500);
 }
 
 }  // namespace
