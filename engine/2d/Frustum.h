@@ -2,9 +2,11 @@
 // Six planes taken from a view-projection matrix, normals pointing out of the frustum. A box or
 // sphere is outside when it lies wholly in front of one plane; near and far count only with
 // clip-Z. Before initFrustum nothing is outside.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "engine/kit/Math.h"
 
@@ -33,39 +35,20 @@ public:
     // A box is out when even its corner deepest inside a plane is in front of it: the centre's
     // distance less the half-extents along the normal's absolute value.
     bool isOutOfFrustum(Vec3 boxMin, Vec3 boxMax) const {
-        const Vec3 centre{(boxMin.x + boxMax.x) * 0.5f, (boxMin.y + boxMax.y) * 0.5f, (boxMin.z + boxMax.z) * 0.5f};
-        const Vec3 half{(boxMax.x - boxMin.x) * 0.5f, (boxMax.y - boxMin.y) * 0.5f, (boxMax.z - boxMin.z) * 0.5f};
-        return isCentredBoxOut(centre, half);
-    }
-    // Inline: sprites test their bounds against it in every visit. Four planes per step, each
-    // lane computed as one plane alone would be.
-    bool isCentredBoxOut(Vec3 centre, Vec3 half) const {
-        if (!initialized_) return false;
-        for (int group = 0; group < (clipZ_ ? 2 : 1); ++group) {
-            const PlaneLanes& p = lanes_[group];
-            const Lanes dist = p.x * centre.x + p.y * centre.y + p.z * centre.z - p.distance;
-            const Lanes reach = p.absX * half.x + p.absY * half.y + p.absZ * half.z;
-            const auto out = dist > reach;
-            std::uint64_t words[2];
-            std::memcpy(words, &out, sizeof words);
-            if (words[0] | words[1]) return true;
-        }
-        return false;
+        const Lanes lo{boxMin.x, boxMin.y, boxMin.z, 0}, hi{boxMax.x, boxMax.y, boxMax.z, 0};
+        return isBoxOut((lo + hi) * kHalf, (hi - lo) * kHalf);
     }
     // The rectangle (0, 0, size) under the transform spans its scaled first two columns from its
     // origin: the box is centred half-way along both, reaching half their absolute values on
     // each axis. The three axes at once, each lane as the scalar sums would be.
     bool isRectOut(const Mat4& transform, Size size) const {
-        if (!initialized_) return false;
         Lanes across, up, origin;
         std::memcpy(&across, transform.m, sizeof across);
         std::memcpy(&up, transform.m + 4, sizeof up);
         std::memcpy(&origin, transform.m + 12, sizeof origin);
         across *= size.width;
         up *= size.height;
-        const Lanes centre = origin + (across + up) * 0.5f;
-        const Lanes half = (absolute(across) + absolute(up)) * 0.5f;
-        return isCentredBoxOut(Vec3{centre[0], centre[1], centre[2]}, Vec3{half[0], half[1], half[2]});
+        return isBoxOut(origin + (across + up) * kHalf, (absolute(across) + absolute(up)) * kHalf);
     }
     bool isSphereOutOfFrustum(Vec3 centre, float radius) const;
 
@@ -73,18 +56,42 @@ private:
     int planeCount() const { return clipZ_ ? 6 : 4; }
 
     typedef float Lanes __attribute__((vector_size(16)));
-    typedef std::uint32_t Bits __attribute__((vector_size(16)));
+    typedef std::int32_t Bits __attribute__((vector_size(16)));
+    // Lane 3 (w) is never read, so these constants leave it zero: a vector constant loads in
+    // one instruction where a uniform one is built from a scalar.
+    static constexpr Lanes kHalf = {0.5f, 0.5f, 0.5f, 0};
+    static constexpr Bits kMagnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0};
     static Lanes absolute(Lanes v) {
         Bits bits;
         std::memcpy(&bits, &v, sizeof bits);
-        bits &= 0x7FFFFFFFu;
+        bits &= kMagnitude;
         std::memcpy(&v, &bits, sizeof v);
         return v;
+    }
+    template <int lane>
+    static Lanes spread(Lanes v) {
+        return __builtin_shuffle(v, Bits{lane, lane, lane, lane});
     }
     // The planes across lanes: left to top, then near, far and two that nothing is in front of.
     struct PlaneLanes {
         Lanes x, y, z, distance, absX, absY, absZ;
+        // Lanes set (all bits) where the box lies in front of the plane.
+        Bits outside(const Lanes (&centre)[3], const Lanes (&half)[3]) const {
+            const Lanes dist = x * centre[0] + y * centre[1] + z * centre[2] - distance;
+            const Lanes reach = absX * half[0] + absY * half[1] + absZ * half[2];
+            return dist > reach;
+        }
     };
+    // Lanes 0 to 2 of centre and half are x, y, z; both plane groups' masks meet in one test.
+    // All planes are zero before initFrustum and a zero plane has nothing in front of it (its
+    // sums are zeros or NaN, and neither compares greater), so no flag is asked.
+    bool isBoxOut(Lanes centre, Lanes half) const {
+        const Lanes c[3] = {spread<0>(centre), spread<1>(centre), spread<2>(centre)};
+        const Lanes h[3] = {spread<0>(half), spread<1>(half), spread<2>(half)};
+        Bits out = lanes_[0].outside(c, h);
+        if (clipZ_) out |= lanes_[1].outside(c, h);
+        return _mm_movemask_ps(std::bit_cast<__m128>(out)) != 0;
+    }
 
     Plane planes_[6];
     PlaneLanes lanes_[2] = {};
