@@ -386,8 +386,18 @@ protected:
     // Copies what was kept and visits the children marked live.
     bool replayChildren(RetainedRange& range, ZQCommandBuffer& buffer);
     void markLiveInAncestors();
+    // The dynamic type as the visit needs it, found once: it never changes after construction.
+    enum class VisitKind : std::uint8_t { kUnknown, kNode, kSprite, kOther };
+    VisitKind visitKind() const {
+        if (visitKind_ == VisitKind::kUnknown) visitKind_ = findVisitKind();
+        return visitKind_;
+    }
+    VisitKind findVisitKind() const;
     // Exactly a Node or a Sprite: a subclass may write what its own state decides.
-    bool isPlainForRetain() const;
+    bool isPlainForRetain() const {
+        const VisitKind kind = visitKind();
+        return kind == VisitKind::kNode || kind == VisitKind::kSprite;
+    }
     // Children live apart on the heap. Loading the lines a moved child's visit reads (its fields
     // up to the parent link, its clip and the first fields of its class) a few children ahead
     // lets the misses overlap instead of stalling one by one. Always inlined: GCC takes a
@@ -427,6 +437,7 @@ protected:
     bool retainable_ = false;
     // The parent visits this node in every pass instead of copying its kept records.
     bool liveInParent_ = false;
+    mutable VisitKind visitKind_ = VisitKind::kUnknown;
     std::uint16_t cameraMask_ = 1;
     float globalZOrder_ = 0;
     // The child this node's children loop is visiting in a camera pass, else null.

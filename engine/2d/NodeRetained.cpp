@@ -2,10 +2,12 @@
 #include "engine/2d/NodeRetained.h"
 
 #include <cstring>
+#include <optional>
 
 #include "engine/2d/Camera.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/SceneServices.h"
+#include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteRecords.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
@@ -143,6 +145,8 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
     // Render-target and shadow passes visit past kept ranges: a change there must mark them.
     const bool cameraPass = !isRenderTargetActive() && !isShadowPassActive();
     Node* const outerChild = visitingChild_;
+    // Made at the first sprite: its flat children's matrices come from it.
+    std::optional<FlatChildProduct> product;
     for (std::size_t i = begin; i < end && i < children_.size(); ++i) {
         prefetchChildAhead(i);
         Node* child = children_[i];
@@ -154,7 +158,12 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
         // A change during its own visit marks it live again. A live child's later changes stop
         // at it: this node must then not be kept by its own parent, which noneLive tells.
         child->liveInParent_ = false;
-        child->visit(modelViewTransform_, flags);
+        bool visited = false;
+        if (child->visitKind() == VisitKind::kSprite) {
+            if (!product) product.emplace(modelViewTransform_);
+            visited = static_cast<Sprite*>(child)->visitLeaf(modelViewTransform_, flags, &*product);
+        }
+        if (!visited) child->visit(modelViewTransform_, flags);
         const bool live = !child->retainable_ || child->liveInParent_;
         child->liveInParent_ = live;
         if (live) {

@@ -21,9 +21,10 @@ void Node::visit(const dmath::Mat4& parentTransform, std::uint32_t flags) {
     visit(fromDirectorMatrix(parentTransform), flags);
 }
 
-bool Node::isPlainForRetain() const {
+Node::VisitKind Node::findVisitKind() const {
     const std::type_info& type = typeid(*this);
-    return type == typeid(Sprite) || type == typeid(Node);
+    if (type == typeid(Node)) return VisitKind::kNode;
+    return type == typeid(Sprite) ? VisitKind::kSprite : VisitKind::kOther;
 }
 
 void Node::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {

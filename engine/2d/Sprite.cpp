@@ -551,6 +551,7 @@ bool Sprite::settleTextureLoad() {
 }
 
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (visitLeaf(parentTransform, parentFlags, nullptr)) return;
     const bool ready = checkTextureReady();
     if (!visible_) {
         retainable_ = ready && isPlainForRetain();
@@ -559,6 +560,37 @@ void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     visitAndDraw(parentTransform, parentFlags, ready);
     // A canvas link may lapse unseen. (Batched sprites are never visited: their batch draws.)
     retainable_ = retainable_ && ready && !canvasRef_;
+}
+
+// Flattened: the steps of visitAndDraw that such a sprite takes, the culling and the record
+// written inline. The conditions are combined into one test.
+[[gnu::flatten]] bool Sprite::visitLeaf(const Mat4& parentTransform, std::uint32_t parentFlags,
+                                        const FlatChildProduct* product) {
+    constexpr std::uint32_t kGeneralFlags = visit_flag::kSnap | visit_flag::kDepthSorted | visit_flag::kSharedKey;
+    const Camera* camera = Camera::getVisitingCamera();
+    // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
+    const bool general = (visitKind() != VisitKind::kSprite) | !visible_ | (resState_ != 2) | !children_.empty() |
+                         usingNormalizedPosition_ | missedTransformChange_ | posRoundUpInteger_ | multiCamera_ |
+                         hasClipRect_ | (canvasRef_ != nullptr) | (useAdditionalTransform_ & (additionalTransform_ != nullptr)) |
+                         ((parentFlags & kGeneralFlags) != 0) | (camera && !(camera->getCameraFlag() & cameraMask_));
+    if (general || (parent_ && parent_->hasClipRect())) return false;
+    std::uint32_t flags = parentFlags;
+    // Written only when set: an unchanged sprite's line stays clean.
+    if (transformUpdated_) flags |= visit_flag::kTransformDirty, transformUpdated_ = false;
+    if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty, contentSizeDirty_ = false;
+    if (flags & visit_flag::kDirtyMask) {
+        // The node's own matrix stays to be made on demand when the product does without it.
+        if (!(transformDirty_ && product && product->multiply(transformState_, modelViewTransform_)))
+            Mat4::multiply(parentTransform, Node::getNodeToParentTransform(), modelViewTransform_);
+        invalidateRetainedRecords();
+        clipVisible_ = true;
+        transformChanged_ = true;
+    } else if (flags & visit_flag::kCameraChanged) {
+        invalidateRetainedRecords();
+    }
+    if (clipVisible_) Sprite::draw(modelViewTransform_, flags);
+    retainable_ = true;
+    return true;
 }
 
 // Flattened: the culling and the record are written inline for every drawn sprite.

@@ -95,6 +95,11 @@ struct Quaternion {
 // rotations are interpolated linearly and normalised.
 Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
 
+namespace math_detail {
+// Four floats in one register: a matrix column.
+typedef float Column __attribute__((vector_size(16)));
+}  // namespace math_detail
+
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -116,19 +121,19 @@ struct Mat4 {
     // out = a * b, written in place; out may be a or b. Each column of out is a's columns
     // weighted by b's, four lanes at once, summed in the order a scalar product sums them.
     static void multiply(const Mat4& a, const Mat4& b, Mat4& out) {
-        typedef float Column __attribute__((vector_size(16)));
-        Column a0, a1, a2, a3;
-        std::memcpy(&a0, a.m, sizeof a0);
-        std::memcpy(&a1, a.m + 4, sizeof a1);
-        std::memcpy(&a2, a.m + 8, sizeof a2);
-        std::memcpy(&a3, a.m + 12, sizeof a3);
+        const math_detail::Column a0 = a.column(0), a1 = a.column(1), a2 = a.column(2), a3 = a.column(3);
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
             const float* w = b.m + c * 4;
-            const Column r = a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3];
-            std::memcpy(out.m + c * 4, &r, sizeof r);
+            out.setColumn(c, a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3]);
         }
     }
+    math_detail::Column column(int c) const {
+        math_detail::Column r;
+        std::memcpy(&r, m + c * 4, sizeof r);
+        return r;
+    }
+    void setColumn(int c, math_detail::Column r) { std::memcpy(m + c * 4, &r, sizeof r); }
     Vec4 operator*(const Vec4& v) const {
         return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
                 m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};

@@ -7,6 +7,7 @@
 //  - Rotations are in degrees, clockwise for positive Z angles (the y axis grows upwards).
 //    rotationZ_X and rotationZ_Y are the rotational skew pair: equal values rotate.
 //  - Skew angles are in degrees along x and y.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -55,24 +56,71 @@ inline void writeScaledTransform(const NodeTransformState& s, Vec3 at, Mat4& t) 
     t.m[8] = 0.0f * s.scaleZ, t.m[9] = 0.0f * s.scaleZ, t.m[10] = s.scaleZ, t.m[11] = 0.0f * s.scaleZ;
     t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z, t.m[15] = 1;
 }
+
+// Where the local origin goes before the anchor's shift.
+inline Vec3 placement(const NodeTransformState& s) {
+    Vec3 at = s.position;
+    if (s.ignoreAnchorPointForPosition) at.x += s.anchorPointInPoints.x, at.y += s.anchorPointInPoints.y;
+    return at;
+}
+
+// Moves the translation back by the anchor point as the matrix's first two columns (m[0..6])
+// turn and scale it.
+inline void shiftByAnchor(Vec2 a, const float* m, float& x, float& y, float& z) {
+    x -= m[0] * a.x + m[4] * a.y;
+    y -= m[1] * a.x + m[5] * a.y;
+    z -= m[2] * a.x + m[6] * a.y;
+}
 }  // namespace node_transform_detail
 
 // The same written in place. Inline: every visit of a moved node takes it, most of them on
 // the flat road.
 inline void computeNodeToParentTransform(const NodeTransformState& s, Mat4& t) {
-    Vec3 at = s.position;
-    if (s.ignoreAnchorPointForPosition) at.x += s.anchorPointInPoints.x, at.y += s.anchorPointInPoints.y;
+    const Vec3 at = node_transform_detail::placement(s);
     if (node_transform_detail::isFlat(s))
         node_transform_detail::writeScaledTransform(s, at, t);
     else
         writeTurnedTransform(s, at, t);
     const Vec2 a = s.anchorPointInPoints;
-    if (!a.isZero()) {
-        t.m[12] -= t.m[0] * a.x + t.m[4] * a.y;
-        t.m[13] -= t.m[1] * a.x + t.m[5] * a.y;
-        t.m[14] -= t.m[2] * a.x + t.m[6] * a.y;
-    }
+    if (!a.isZero()) node_transform_detail::shiftByAnchor(a, t.m, t.m[12], t.m[13], t.m[14]);
 }
+
+// parent x the matrix of a flat node (computeNodeToParentTransform), bit for bit what
+// Mat4::multiply gives, without forming the node's matrix. For a parent of finite numbers and
+// a node of finite scales and translation, each product with a zero of the node's matrix is a
+// signed zero, so a column's three zero terms sum to a zero that depends only on the sign of
+// the column's scale (a sum of zeros is -0 only when all are): kept per parent, once for all
+// its children.
+class FlatChildProduct {
+public:
+    explicit FlatChildProduct(const Mat4& parent);
+    // False, out untouched, for a node that is not flat or a number that is not finite.
+    bool multiply(const NodeTransformState& s, Mat4& out) const {
+        if (!finite_ || !node_transform_detail::isFlat(s)) return false;
+        const float sx = s.scaleX, sy = s.scaleY, sz = s.scaleZ;
+        const float zx = 0.0f * sx, zy = 0.0f * sy, zz = 0.0f * sz;
+        Vec3 at = node_transform_detail::placement(s);
+        const Vec2 a = s.anchorPointInPoints;
+        if (!a.isZero()) {
+            const float m[7] = {sx, zx, zx, zx, zy, sy, zy};
+            node_transform_detail::shiftByAnchor(a, m, at.x, at.y, at.z);
+        }
+        // NaN when a scale or the translation is infinite or not a number.
+        if (zx + zy + zz + 0.0f * at.x + 0.0f * at.y + 0.0f * at.z != 0) return false;
+        out.setColumn(0, a_[0] * sx + zeros_[0][std::signbit(sx)]);
+        out.setColumn(1, a_[1] * sy + zeros_[1][std::signbit(sy)]);
+        out.setColumn(2, a_[2] * sz + zeros_[2][std::signbit(sz)]);
+        // The general product's sum, its last weight 1 (exact for a finite parent).
+        out.setColumn(3, a_[0] * at.x + a_[1] * at.y + a_[2] * at.z + a_[3]);
+        return true;
+    }
+
+private:
+    math_detail::Column a_[4];
+    // Per column, the other three columns' products with +0 summed, then with -0.
+    math_detail::Column zeros_[3][2];
+    bool finite_;
+};
 
 // The quaternion of the node's Euler angles (degrees). A rotational skew (Z angles that
 // differ, or are not numbers) leaves Z out; the matrix applies it separately.

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/kit/Math.h"
@@ -119,6 +124,75 @@ TEST(KitNodeModel, SkewShearsAlongXAndRotationalSkewMatchesPlainRotation) {
     EXPECT_EQ(b.rotationQuat, Quaternion());
     expectNear(computeNodeToParentTransform(a).transformPoint({1, 2, 0}),
                computeNodeToParentTransform(b).transformPoint({1, 2, 0}), 1e-3f);
+}
+
+// Every parent with every node: the shortcut either declines, leaving its output alone, or
+// gives the general product's bits, signed zeros, infinities and NaNs included.
+TEST(KitNodeModel, FlatChildProductGivesTheGeneralProductsBitsOrDeclines) {
+    constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Parent {
+        const char* name;
+        Mat4 m;
+        bool finite;
+    };
+    auto matrix = [](std::initializer_list<float> values) {
+        Mat4 m;
+        std::copy(values.begin(), values.end(), m.m);
+        return m;
+    };
+    const Parent parents[] = {
+        {"identity", Mat4(), true},
+        {"window", matrix({0.003125f, 0, 0, 0, 0, 0.0041667f, 0, 0, 0, 0, -0.001f, 0, -1, -1, -0.0f, 1}), true},
+        {"negative and zero signs", matrix({-2, 0, -0.0f, 0, -0.0f, -3, 0, -0.0f, -0.0f, -0.0f, -1, -0.0f, -0.0f, 5, -0.0f, 1}), true},
+        {"all negative zeros", matrix({-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f,
+                                       -0.0f, -0.0f, -0.0f, -0.0f, -0.0f}), true},
+        {"turned", matrix({0.70710677f, -0.70710677f, 0, 0, 0.70710677f, 0.70710677f, 0, 0, 0, 0, 1, 0, 300, 200, 0, 1}), true},
+        {"overflowing", matrix({3e38f, -3e38f, 0, 0, -3e38f, 3e38f, 0, 0, 0, 0, 1, 0, 1e38f, 0, 0, 1}), true},
+        {"tiny", matrix({1e-30f, 0, 0, 0, 0, -1e-30f, 0, 0, 0, 0, 1e-30f, 0, -0.0f, 0, 0, 1}), true},
+        {"infinite", matrix({inf, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), false},
+        {"not a number", matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nan, 0, 0, 1}), false},
+    };
+    struct Local {
+        const char* name;
+        std::function<void(NodeTransformState&)> set;
+        bool flat;
+    };
+    const Local locals[] = {
+        {"moved", [](NodeTransformState& s) { s.position = {100.25f, 37.5f, 0}; }, true},
+        {"anchored", [](NodeTransformState& s) { s.position = {50, 60, 2}, s.anchorPointInPoints = {8, 8}; }, true},
+        {"anchor ignored", [](NodeTransformState& s) {
+             s.position = {-0.0f, -0.0f, -0.0f}, s.anchorPointInPoints = {8, 3}, s.ignoreAnchorPointForPosition = true;
+         }, true},
+        {"anchor of negative zeros", [](NodeTransformState& s) { s.anchorPointInPoints = {-0.0f, -0.0f}; }, true},
+        {"mirrored", [](NodeTransformState& s) { s.scaleX = -2, s.scaleY = -3, s.anchorPointInPoints = {1, 1}; }, true},
+        {"zero scales", [](NodeTransformState& s) { s.scaleX = 0, s.scaleY = -0.0f, s.scaleZ = -0.0f; }, true},
+        {"tiny scales", [](NodeTransformState& s) { s.scaleX = 1e-40f, s.scaleY = -1e-40f, s.position = {1e-40f, 0, 0}; }, true},
+        {"huge", [](NodeTransformState& s) { s.scaleX = 3e38f, s.position = {3e38f, 3e38f, 0}, s.anchorPointInPoints = {1, 0}; }, true},
+        {"infinite scale", [](NodeTransformState& s) { s.scaleY = inf; }, false},
+        {"scale not a number", [](NodeTransformState& s) { s.scaleZ = nan; }, false},
+        {"infinite x", [](NodeTransformState& s) { s.position = {inf, 0, 0}; }, false},
+        {"infinite y", [](NodeTransformState& s) { s.position = {0, -inf, 0}; }, false},
+        {"z not a number", [](NodeTransformState& s) { s.position = {0, 0, nan}; }, false},
+        {"anchor not a number", [](NodeTransformState& s) { s.anchorPointInPoints = {nan, 0}; }, false},
+        {"rotated", [](NodeTransformState& s) {
+             s.rotationZ_X = s.rotationZ_Y = 30, s.rotationQuat = quaternionFromNodeAngles(0, 0, 30, 30);
+         }, false},
+        {"skewed", [](NodeTransformState& s) { s.skewX = 10; }, false},
+    };
+    Mat4 untouched;
+    std::fill(std::begin(untouched.m), std::end(untouched.m), 7.0f);
+    for (const Parent& parent : parents) {
+        const FlatChildProduct product(parent.m);
+        for (const Local& local : locals) {
+            SCOPED_TRACE(std::string(parent.name) + " x " + local.name);
+            NodeTransformState s;
+            local.set(s);
+            Mat4 out = untouched;
+            const bool taken = product.multiply(s, out);
+            EXPECT_EQ(taken, parent.finite && local.flat);
+            EXPECT_EQ(out, taken ? parent.m * computeNodeToParentTransform(s) : untouched);
+        }
+    }
 }
 
 TEST(KitNodeModel, EulerAnglesSurviveTheQuaternionRoundTrip) {
