@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Director.h"
 #include "engine/base/DirectorScene.h"
 #include "engine/kit/Colors.h"
 #include "engine/kit/Math.h"
@@ -238,7 +239,8 @@ public:
     void visitAndDraw(const Mat4& parentTransform, std::uint32_t parentFlags, bool ready);
     // Runs in a visit whose flags carry a transform or size change.
     virtual void onVisitTransformDirty() {}
-    ZQCommandBuffer* getCommandBuffer() const;
+    // Inline: every drawn node writes its records through it.
+    ZQCommandBuffer* getCommandBuffer() const { return Director::getInstance()->getCommandBuffer(); }
     // Marks what this node writes changed: the parent stops copying the records it kept of the
     // node's previous pass and visits it in every pass (and so on up the tree). Every change
     // that can alter what a visit writes calls it.

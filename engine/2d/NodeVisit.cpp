@@ -11,8 +11,6 @@
 
 namespace engine {
 
-ZQCommandBuffer* Node::getCommandBuffer() const { return Director::getInstance()->getCommandBuffer(); }
-
 void Node::visit() {
     visit(fromDirectorMatrix(Director::getInstance()->getMatrix(MatrixStack::ModelView)), visit_flag::kTransformDirty);
 }

@@ -11,7 +11,6 @@ namespace engine {
 
 namespace {
 ActionManager* g_actionManager = nullptr;
-bool g_renderTargetActive = false;
 bool g_shadowPassActive = false;
 std::function<std::string()> g_stackProvider;
 
@@ -36,8 +35,7 @@ ActionManager* sceneActionManager() {
     return manager;
 }
 
-bool isRenderTargetActive() { return g_renderTargetActive; }
-void setRenderTargetActive(bool active) { g_renderTargetActive = active; }
+void setRenderTargetActive(bool active) { scene_services::renderTargetActive = active; }
 
 bool isShadowPassActive() { return g_shadowPassActive; }
 void setShadowPassActive(bool active) {

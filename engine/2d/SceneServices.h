@@ -20,7 +20,11 @@ class Scheduler;
 Scheduler* sceneScheduler();
 ActionManager* sceneActionManager();
 
-bool isRenderTargetActive();
+// Read by every drawn node: inline, a load.
+namespace scene_services {
+inline constinit bool renderTargetActive = false;
+}
+inline bool isRenderTargetActive() { return scene_services::renderTargetActive; }
 void setRenderTargetActive(bool active);
 
 // The shadow-map passes of a scene render (mirrored into the director's record-1 flag).

@@ -1,5 +1,6 @@
 #include "engine/2d/Sprite.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/2d/Camera.h"
@@ -630,6 +631,10 @@ void Sprite::sendQuadToProxy() {
     writeCommandField(record, SpriteSetQuadRecord::kQuad, quad_);
 }
 
+static_assert(sizeof(SpriteBlendFunc) == 8 && offsetof(SpriteBlendFunc, dst) == 4);
+static_assert(SpriteDrawRecord::kBlendDst == SpriteDrawRecord::kBlendSrc + 4);
+static_assert(SpriteDrawRecord::kColorPresent == SpriteDrawRecord::kTransformChanged + 1);
+
 void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
     const bool rtPass = isRenderTargetActive();
     if (!rtPass && !insideBounds_) return;
@@ -639,8 +644,7 @@ void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
     writeCommandField(record, SpriteDrawRecord::kCanvas, canvasRef_ ? connectedCanvasSink(this) : nullptr);
     writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZOrder_);
     writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, drawOrderKey_);
-    writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_.src);
-    writeCommandField(record, SpriteDrawRecord::kBlendDst, blendFunc_.dst);
+    writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_);  // src and dst in one copy
     writeCommandField(record, SpriteDrawRecord::kBlendEquation, std::uint32_t(blendEquation_));
     writeCommandField(record, SpriteDrawRecord::kTransform, transform.m);
     writeCommandField(record, SpriteDrawRecord::kFlags, flags);
@@ -652,10 +656,10 @@ void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
             for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(colour[i] * a / 255);
     }
     writeCommandField(record, SpriteDrawRecord::kColor, colour);
-    const bool changed = rtPass || transformChanged_;
+    // The changed and colour-present bytes with their padding in one store: a render-target
+    // pass always draws as moved, with its colour.
+    writeCommandField(record, SpriteDrawRecord::kTransformChanged, rtPass ? 0x0101u : std::uint32_t(transformChanged_));
     if (!rtPass) transformChanged_ = false;
-    writeCommandField(record, SpriteDrawRecord::kTransformChanged, std::uint32_t(changed ? 1 : 0));
-    record[SpriteDrawRecord::kColorPresent] = rtPass ? 1 : 0;
 }
 
 }  // namespace engine

@@ -29,6 +29,9 @@ public:
     uint8_t* alloc(uint32_t size) {
         if (uint64_t(used_) + size < capacity_) {  // the usual case: bump in place
             uint8_t* record = storage_ + used_;
+            // Room means storage (a failed allocation leaves no capacity): the writers' null
+            // checks fold away on this path.
+            if (!record) __builtin_unreachable();
             used_ += size;
             ++recordCount_;
             return record;

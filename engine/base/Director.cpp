@@ -28,11 +28,6 @@ std::int64_t wallClock100ns() {
 }
 }  // namespace
 
-Director*& directorInstanceSlot() {
-    static Director* director = nullptr;
-    return director;
-}
-
 void terminateProcess(int exitCode) {
     if (!ThreadTaskManager::isDestroyed())
         ThreadTaskManager::getInstance()->waitForEmpty(ThreadTaskManager::kLogWorker);
@@ -40,12 +35,10 @@ void terminateProcess(int exitCode) {
     std::_Exit(exitCode);
 }
 
-Director* Director::getInstance() {
+Director* Director::createInstance() {
     Director*& director = directorInstanceSlot();
-    if (!director) {
-        director = new Director();
-        director->init();
-    }
+    director = new Director();
+    director->init();
     return director;
 }
 

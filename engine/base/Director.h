@@ -32,6 +32,14 @@ class DirectorScriptHost;
 class DirectorView;
 class Scheduler;
 class ZQCommandBuffer;
+class Director;
+
+// The singleton's slot (null before the first getInstance and after the destructor). Inline
+// and constant-initialised: every drawn node reaches the director, a load is all it costs.
+inline Director*& directorInstanceSlot() {
+    static constinit Director* director = nullptr;
+    return director;
+}
 
 enum class DirectorHookKind {
     EnterBackground,
@@ -62,7 +70,10 @@ public:
     static constexpr int kProjection2D = 0;
     static constexpr int kProjection3D = 1;
 
-    static Director* getInstance();
+    static Director* getInstance() {
+        Director* director = directorInstanceSlot();
+        return director ? director : createInstance();
+    }
     static bool hasInstance();
     // Drops the process's reference: the destructor joins the render thread.
     static void destroyInstance();
@@ -291,6 +302,8 @@ protected:
 
 private:
     friend class DirectorLockScope;
+    // The first getInstance: creates and initialises the director.
+    [[gnu::noinline, gnu::cold]] static Director* createInstance();
     void renderThreadMain();
     void initMatrixStacks();
     void setDefaultValues();
@@ -423,9 +436,6 @@ namespace engine {
 // Ends the process from the game thread: lets the log worker write what it holds, then exits
 // with the code without running static destructors (other threads may still run).
 [[noreturn]] void terminateProcess(int exitCode);
-
-// The singleton's slot (null before the first getInstance and after the destructor).
-Director*& directorInstanceSlot();
 
 // Exit code of a failure that ends the process (graphics failure without an error loop, a
 // purge after a fatal GL error).

@@ -89,6 +89,72 @@ TEST_F(SpriteRecords, OffScreenSpritesWriteOnlyInRenderTargetPasses) {
     EXPECT_EQ(readCommandField<std::uint32_t>(records[0], SpriteDrawRecord::kColor), 0xFFFFFFFFu);
 }
 
+// Every byte of the draw record, its padding included, for each kind of pass: written field by
+// field here, compared as a whole.
+TEST_F(SpriteRecords, TheDrawRecordHoldsItsFieldsAndZeroedPaddingByteForByte) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> set;  // before the last frame, whose record is compared
+        bool renderTarget;
+        int frames;
+        std::uint32_t flags;
+        float globalZ;
+        std::uint32_t key, src, dst;
+        std::uint8_t equation;
+        std::uint8_t colour[4];
+        std::uint8_t changed;
+    };
+    const Case cases[] = {
+        {"first frame", [](Sprite*) {}, false, 1, 7, 0, 0, 770, 771, 0, {0, 0, 0, 0}, 1},
+        {"unchanged", [](Sprite*) {}, false, 2, 0, 0, 0, 770, 771, 0, {0, 0, 0, 0}, 0},
+        {"moved", [](Sprite* s) { s->setPosition(31.5f, 40); }, false, 2, 1, 0, 0, 770, 771, 0, {0, 0, 0, 0}, 1},
+        {"own order, blend and equation",
+         [](Sprite* s) {
+             s->setGlobalZOrder(-2.5f);
+             s->setDrawOrderKey(0xA1B2C3D4u, false);
+             s->setBlendFunc({0x0306, 0x0305});
+             s->setBlendEquation(0xC7);
+         },
+         false, 2, 0, -2.5f, 0xA1B2C3D4u, 0x0306, 0x0305, 0xC7, {0, 0, 0, 0}, 0},
+        {"render target, colour times opacity",
+         [](Sprite* s) { s->setColor({200, 100, 51}), s->setOpacity(128), s->setOpacityModifyRGB(true); },
+         true, 2, 0, 0, 0, 770, 771, 0, {100, 50, 25, 128}, 1},
+        {"render target, colour kept",
+         [](Sprite* s) { s->setColor({200, 100, 51}), s->setOpacity(128), s->setOpacityModifyRGB(false); },
+         true, 2, 0, 0, 0, 770, 771, 0, {200, 100, 51, 128}, 1},
+    };
+    sprite->setVisible(false);
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setPosition(30, 40);
+        scene->addChild(s);
+        const std::uint8_t* drawn = nullptr;
+        for (int frame = 1; frame <= c.frames; ++frame) {
+            if (frame == c.frames) c.set(s);
+            setRenderTargetActive(c.renderTarget && frame == c.frames);
+            for (const std::uint8_t* r : drawRecords())
+                if (readCommandField<const void*>(r, SpriteDrawRecord::kProxy) == s->getProxy()) drawn = r;
+        }
+        setRenderTargetActive(false);
+        ASSERT_NE(drawn, nullptr) << c.name;
+        std::uint8_t expected[SpriteDrawRecord::kSize] = {sprite_command::kDraw};
+        writeCommandField(expected, SpriteDrawRecord::kProxy, s->getProxy());
+        writeCommandField(expected, SpriteDrawRecord::kGlobalZ, c.globalZ);
+        writeCommandField(expected, SpriteDrawRecord::kDrawOrderKey, c.key);
+        writeCommandField(expected, SpriteDrawRecord::kBlendSrc, c.src);
+        writeCommandField(expected, SpriteDrawRecord::kBlendDst, c.dst);
+        expected[SpriteDrawRecord::kBlendEquation] = c.equation;
+        writeCommandField(expected, SpriteDrawRecord::kTransform, s->getNodeToWorldTransform().m);
+        writeCommandField(expected, SpriteDrawRecord::kFlags, c.flags);
+        std::memcpy(expected + SpriteDrawRecord::kColor, c.colour, 4);
+        expected[SpriteDrawRecord::kTransformChanged] = c.changed;
+        expected[SpriteDrawRecord::kColorPresent] = c.renderTarget;
+        for (std::uint32_t i = 0; i < SpriteDrawRecord::kSize; ++i)
+            EXPECT_EQ(int(drawn[i]), int(expected[i])) << c.name << ", byte " << i;
+        scene->removeChild(s);
+    }
+}
+
 // The culling box must follow flips and rotations: each sprite below (2 x 2 points scaled by 10,
 // anchored at its centre) lies across or just beyond an edge of the view.
 TEST_F(SpriteRecords, SpritesAcrossAnEdgeDrawAndThoseJustBeyondItDoNotWhateverTheirFlipOrRotation) {
