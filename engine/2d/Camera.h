@@ -67,7 +67,8 @@ public:
     // True when the rectangle (0, 0, size) under the transform may be seen by this camera.
     // Inline: sprites test their bounds in every visit that moves them.
     bool isRectVisible(const Mat4& transform, Size size) {
-        return !(frustumDirty_ ? getFrustum() : frustum_).isRectOut(transform, size);
+        if (frustumDirty_) getFrustum();  // refreshes frustum_
+        return !frustum_.isRectOut(transform, size);
     }
     float getPointDepthInView(Vec3 point) const;
     std::uint32_t getDepthInView(const Mat4& transform) const;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "engine/kit/Math.h"
 
@@ -68,9 +68,11 @@ private:
         std::memcpy(&v, &bits, sizeof v);
         return v;
     }
+    // The integer shuffle spreads a lane into a new register in one instruction, where the
+    // float one first needs a copy.
     template <int lane>
     static Lanes spread(Lanes v) {
-        return __builtin_shuffle(v, Bits{lane, lane, lane, lane});
+        return std::bit_cast<Lanes>(_mm_shuffle_epi32(std::bit_cast<__m128i>(v), lane * 0x55));
     }
     // The planes across lanes: left to top, then near, far and two that nothing is in front of.
     struct PlaneLanes {
