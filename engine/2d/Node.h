@@ -400,32 +400,31 @@ protected:
         const VisitKind kind = visitKind();
         return kind == VisitKind::kNode || kind == VisitKind::kSprite;
     }
-    // Children live apart on the heap. Loading the lines a moved child's visit reads (its fields
-    // up to the parent link, its clip and the first fields of its class) a few children ahead
-    // lets the misses overlap instead of stalling one by one. Always inlined: GCC takes a
-    // function that only prefetches for one without effects and drops the call.
+    // Children live apart on the heap. Loading the lines a moved child's visit reads (the
+    // node's visit fields and the first fields of its class) a few children ahead lets the
+    // misses overlap instead of stalling one by one. Always inlined: GCC takes a function that
+    // only prefetches for one without effects and drops the call.
     [[gnu::always_inline]] void prefetchChildAhead(std::size_t i) const {
         constexpr std::ptrdiff_t kAhead = 8, kLine = 64, kClassFields = 32;
         if (i + kAhead >= children_.size()) return;
         const Node* next = children_[i + kAhead];
-        const char* at = reinterpret_cast<const char*>(next);
-        // Offsets fixed by the layout: one per 64 bytes up to the parent link, the link itself
-        // (its line differs when the node starts mid-line), and both ends of the clip and of the
-        // class's first fields.
-        const std::ptrdiff_t visitBytes = reinterpret_cast<const char*>(&next->parent_) - at;
-        for (std::ptrdiff_t offset = 0; offset < visitBytes; offset += kLine) __builtin_prefetch(at + offset);
-        __builtin_prefetch(&next->parent_);
-        __builtin_prefetch(&next->clipRect_);
-        __builtin_prefetch(&next->hasClipRect_);
-        __builtin_prefetch(at + sizeof(Node));
-        __builtin_prefetch(at + sizeof(Node) + kClassFields - 1);
+        // Offsets fixed by the layout: one per 64 bytes of the visit fields and their last byte
+        // (its line differs when the node starts mid-line), and both ends of the class's fields.
+        const char* first = reinterpret_cast<const char*>(&next->visible_);
+        const char* last = reinterpret_cast<const char*>(&next->contentSize_ + 1) - 1;
+        for (const char* line = first; line < last; line += kLine) __builtin_prefetch(line);
+        __builtin_prefetch(last);
+        const char* fields = reinterpret_cast<const char*>(next) + sizeof(Node);
+        __builtin_prefetch(fields);
+        __builtin_prefetch(fields + kClassFields - 1);
     }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
     // Error line with the script stack appended.
     static void logTreeError(const char* format);
 
-    // Read by every visit of every frame, kept together so that a visit touches few lines.
+    // Read by every visit of every frame, kept together so that a visit touches few lines: a
+    // moved sprite's visit reads nothing of the node outside visible_ ... contentSize_.
     bool visible_ = true;
     bool transformUpdated_ = true;
     bool contentSizeDirty_ = true;
@@ -440,30 +439,32 @@ protected:
     // The parent visits this node in every pass instead of copying its kept records.
     bool liveInParent_ = false;
     mutable VisitKind visitKind_ = VisitKind::kUnknown;
+    bool hasClipRect_ = false;
     std::uint16_t cameraMask_ = 1;
-    float globalZOrder_ = 0;
-    // The child this node's children loop is visiting in a camera pass, else null.
-    Node* visitingChild_ = nullptr;
-    std::uint32_t drawOrderKey_ = 0;
-    WeakRef* canvasRef_ = nullptr;
-    std::vector<Node*> children_;
-    Mat4 modelViewTransform_;
-
-    // Transform state.
-    NodeTransformState transformState_;
-    Vec2 normalizedPosition_;
-    bool normalizedPositionDirty_ = false;
-    Vec2 anchorPoint_;
-    Size contentSize_;
-    mutable Mat4 transform_;
     // Written together by every transform setter.
     mutable bool transformDirty_ = true;
     mutable bool inverseDirty_ = true;
+    bool useAdditionalTransform_ = false;
+    float globalZOrder_ = 0;
+    std::uint32_t drawOrderKey_ = 0;
     // Counts this node's own changes (invalidateRetainedRecords).
     std::uint32_t retainEpoch_ = 0;
-    mutable Mat4* inverse_ = nullptr;
+    Node* parent_ = nullptr;
+    WeakRef* canvasRef_ = nullptr;
     Mat4* additionalTransform_ = nullptr;
-    bool useAdditionalTransform_ = false;
+    std::vector<Node*> children_;
+    Mat4 modelViewTransform_;
+    NodeTransformState transformState_;
+    Size contentSize_;
+
+    // The child this node's children loop is visiting in a camera pass, else null.
+    Node* visitingChild_ = nullptr;
+    // Transform state.
+    Vec2 normalizedPosition_;
+    bool normalizedPositionDirty_ = false;
+    Vec2 anchorPoint_;
+    mutable Mat4 transform_;
+    mutable Mat4* inverse_ = nullptr;
     bool forwardsDrawOrderKey_ = false;
 
     // Tree and order.
@@ -471,7 +472,6 @@ protected:
     int localZOrder_ = 0;
     // This node's index in the parent's children when the parent kept their records.
     std::uint32_t retainIndex_ = 0;
-    Node* parent_ = nullptr;
     int tag_ = -1;
     std::string name_;
     std::uint32_t hashOfName_ = 0;
@@ -495,7 +495,6 @@ protected:
     std::uint8_t secondDrawOrder_ = 3;
     bool noDepthTest_ = false, force2DRender_ = false, stopVisitTreeOnDiffCam_ = false, ownBySprite3D_ = false;
     bool autoChildCameraMask_ = false;
-    bool hasClipRect_ = false;
     ComponentContainer* componentContainer_ = nullptr;
     EventListener* touchListener_ = nullptr;
     int touchMode_ = kTouchModeOneByOne;
