@@ -91,7 +91,8 @@ private:
         const Lanes c[3] = {spread<0>(centre), spread<1>(centre), spread<2>(centre)};
         const Lanes h[3] = {spread<0>(half), spread<1>(half), spread<2>(half)};
         Bits out = lanes_[0].outside(c, h);
-        if (clipZ_) out |= lanes_[1].outside(c, h);
+        if (clipZ_) [[likely]]  // every camera clips Z
+            out |= lanes_[1].outside(c, h);
         return _mm_movemask_ps(std::bit_cast<__m128>(out)) != 0;
     }
 
