@@ -408,54 +408,18 @@ protected:
         constexpr std::ptrdiff_t kAhead = 8, kLine = 64, kClassFields = 32;
         if (i + kAhead >= children_.size()) return;
         const Node* next = children_[i + kAhead];
-        // Offsets fixed by the layout: one per 64 bytes of the visit fields and their last byte
-        // (its line differs when the node starts mid-line), and both ends of the class's fields.
+        // Offsets fixed by the layout: one per 64 bytes from the visit fields to the end of the
+        // class's first fields, and that last byte (its line differs when the node starts
+        // mid-line).
         const char* first = reinterpret_cast<const char*>(&next->visible_);
-        const char* last = reinterpret_cast<const char*>(&next->contentSize_ + 1) - 1;
+        const char* last = reinterpret_cast<const char*>(next) + sizeof(Node) + kClassFields - 1;
         for (const char* line = first; line < last; line += kLine) __builtin_prefetch(line);
         __builtin_prefetch(last);
-        const char* fields = reinterpret_cast<const char*>(next) + sizeof(Node);
-        __builtin_prefetch(fields);
-        __builtin_prefetch(fields + kClassFields - 1);
     }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
     // Error line with the script stack appended.
     static void logTreeError(const char* format);
-
-    // Read by every visit of every frame, kept together so that a visit touches few lines: a
-    // moved sprite's visit reads nothing of the node outside visible_ ... contentSize_.
-    bool visible_ = true;
-    bool transformUpdated_ = true;
-    bool contentSizeDirty_ = true;
-    bool usingNormalizedPosition_ = false;
-    bool missedTransformChange_ = false;
-    bool posRoundUpInteger_ = false;
-    bool multiCamera_ = false;
-    bool clipVisible_ = true;
-    // Set by this pass's visit: what it wrote depends on nothing but the node's state, the
-    // flags, the parent's transform and the camera (a plain node or sprite, all the way down).
-    bool retainable_ = false;
-    // The parent visits this node in every pass instead of copying its kept records.
-    bool liveInParent_ = false;
-    mutable VisitKind visitKind_ = VisitKind::kUnknown;
-    bool hasClipRect_ = false;
-    std::uint16_t cameraMask_ = 1;
-    // Written together by every transform setter.
-    mutable bool transformDirty_ = true;
-    mutable bool inverseDirty_ = true;
-    bool useAdditionalTransform_ = false;
-    float globalZOrder_ = 0;
-    std::uint32_t drawOrderKey_ = 0;
-    // Counts this node's own changes (invalidateRetainedRecords).
-    std::uint32_t retainEpoch_ = 0;
-    Node* parent_ = nullptr;
-    WeakRef* canvasRef_ = nullptr;
-    Mat4* additionalTransform_ = nullptr;
-    std::vector<Node*> children_;
-    Mat4 modelViewTransform_;
-    NodeTransformState transformState_;
-    Size contentSize_;
 
     // The child this node's children loop is visiting in a camera pass, else null.
     Node* visitingChild_ = nullptr;
@@ -504,6 +468,41 @@ protected:
     int scriptType_ = 0;  // 1 when a script handler was installed at construction
     // The records the children wrote in the previous pass, while nothing changed (NodeRetained.cpp).
     RetainedChildRecords* retainedRecords_ = nullptr;
+
+    // Read by every visit of every frame, kept together so that a visit touches few lines: a
+    // moved sprite's visit reads nothing of the node outside visible_ ... contentSize_, and
+    // last, so that its own class's first fields follow at once.
+    bool visible_ = true;
+    bool transformUpdated_ = true;
+    bool contentSizeDirty_ = true;
+    bool usingNormalizedPosition_ = false;
+    bool missedTransformChange_ = false;
+    bool posRoundUpInteger_ = false;
+    bool multiCamera_ = false;
+    bool clipVisible_ = true;
+    // Set by this pass's visit: what it wrote depends on nothing but the node's state, the
+    // flags, the parent's transform and the camera (a plain node or sprite, all the way down).
+    bool retainable_ = false;
+    // The parent visits this node in every pass instead of copying its kept records.
+    bool liveInParent_ = false;
+    mutable VisitKind visitKind_ = VisitKind::kUnknown;
+    bool hasClipRect_ = false;
+    std::uint16_t cameraMask_ = 1;
+    // Written together by every transform setter.
+    mutable bool transformDirty_ = true;
+    mutable bool inverseDirty_ = true;
+    bool useAdditionalTransform_ = false;
+    float globalZOrder_ = 0;
+    std::uint32_t drawOrderKey_ = 0;
+    // Counts this node's own changes (invalidateRetainedRecords).
+    std::uint32_t retainEpoch_ = 0;
+    Node* parent_ = nullptr;
+    WeakRef* canvasRef_ = nullptr;
+    Mat4* additionalTransform_ = nullptr;
+    std::vector<Node*> children_;
+    Mat4 modelViewTransform_;
+    NodeTransformState transformState_;
+    Size contentSize_;
 };
 
 // new T, the init, autorelease; null (the half-made node deleted) when the init fails.

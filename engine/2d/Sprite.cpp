@@ -552,7 +552,7 @@ bool Sprite::settleTextureLoad() {
 }
 
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (visitLeaf(parentTransform, parentFlags, nullptr)) return;
+    if (visitKind() == VisitKind::kSprite && visitLeaf(parentTransform, parentFlags, nullptr)) return;
     const bool ready = checkTextureReady();
     if (!visible_) {
         retainable_ = ready && isPlainForRetain();
@@ -570,10 +570,10 @@ void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     constexpr std::uint32_t kGeneralFlags = visit_flag::kSnap | visit_flag::kDepthSorted | visit_flag::kSharedKey;
     const Camera* camera = Camera::getVisitingCamera();
     // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
-    const bool general = (visitKind() != VisitKind::kSprite) | !visible_ | (resState_ != 2) | !children_.empty() |
-                         usingNormalizedPosition_ | missedTransformChange_ | posRoundUpInteger_ | multiCamera_ |
-                         hasClipRect_ | (canvasRef_ != nullptr) | (useAdditionalTransform_ & (additionalTransform_ != nullptr)) |
-                         ((parentFlags & kGeneralFlags) != 0) | (camera && !(camera->getCameraFlag() & cameraMask_));
+    const bool general = !visible_ | (resState_ != 2) | !children_.empty() | usingNormalizedPosition_ |
+                         missedTransformChange_ | posRoundUpInteger_ | multiCamera_ | hasClipRect_ |
+                         (canvasRef_ != nullptr) | useAdditionalTransform_ | ((parentFlags & kGeneralFlags) != 0) |
+                         (camera && !(camera->getCameraFlag() & cameraMask_));
     if (general || (parent_ && parent_->hasClipRect())) return false;
     std::uint32_t flags = parentFlags;
     // Written only when set: an unchanged sprite's line stays clean.

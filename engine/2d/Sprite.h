@@ -128,11 +128,11 @@ public:
 
     // --- drawing ---
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
-    // The visit of a loaded leaf that is exactly a Sprite and needs none of the general road's
-    // other steps (clip, snap, normalized position, depth keys, canvas link, additional
-    // transform, several cameras, a missed move): the same state changes and records without
-    // its calls. False, with nothing done, in every other case. product: the parent
-    // transform's for flat children, or null.
+    // The visit of a loaded leaf that is exactly a Sprite (the caller has asked visitKind) and
+    // needs none of the general road's other steps (clip, snap, normalized position, depth
+    // keys, canvas link, additional transform, several cameras, a missed move): the same state
+    // changes and records without its calls. False, with nothing done, in every other case.
+    // product: the parent transform's for flat children, or null.
     bool visitLeaf(const Mat4& parentTransform, std::uint32_t parentFlags, const FlatChildProduct* product);
     void draw(const Mat4& transform, std::uint32_t flags) override;
     // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.

@@ -94,7 +94,8 @@ inline void computeNodeToParentTransform(const NodeTransformState& s, Mat4& t) {
 class FlatChildProduct {
 public:
     explicit FlatChildProduct(const Mat4& parent);
-    // False, out untouched, for a node that is not flat or a number that is not finite.
+    // False, out untouched, for a node that is not flat, a number that is not finite or a
+    // translation whose sum is not.
     bool multiply(const NodeTransformState& s, Mat4& out) const {
         if (!finite_ || !node_transform_detail::isFlat(s)) return false;
         const float sx = s.scaleX, sy = s.scaleY, sz = s.scaleZ;
@@ -105,8 +106,8 @@ public:
             const float m[7] = {sx, zx, zx, zx, zy, sy, zy};
             node_transform_detail::shiftByAnchor(a, m, at.x, at.y, at.z);
         }
-        // NaN when a scale or the translation is infinite or not a number.
-        if (zx + zy + zz + 0.0f * at.x + 0.0f * at.y + 0.0f * at.z != 0) return false;
+        // NaN when a scale or the translation's sum is infinite or not a number.
+        if (zx + zy + zz + 0.0f * (at.x + at.y + at.z) != 0) return false;
         out.setColumn(0, a_[0] * sx + zeros_[0][std::signbit(sx)]);
         out.setColumn(1, a_[1] * sy + zeros_[1][std::signbit(sy)]);
         out.setColumn(2, a_[2] * sz + zeros_[2][std::signbit(sz)]);

@@ -173,6 +173,7 @@ TEST(KitNodeModel, FlatChildProductGivesTheGeneralProductsBitsOrDeclines) {
         {"infinite x", [](NodeTransformState& s) { s.position = {inf, 0, 0}; }, false},
         {"infinite y", [](NodeTransformState& s) { s.position = {0, -inf, 0}; }, false},
         {"z not a number", [](NodeTransformState& s) { s.position = {0, 0, nan}; }, false},
+        {"translation beyond summing", [](NodeTransformState& s) { s.position = {3e38f, 3e38f, 0}; }, false},
         {"anchor not a number", [](NodeTransformState& s) { s.anchorPointInPoints = {nan, 0}; }, false},
         {"rotated", [](NodeTransformState& s) {
              s.rotationZ_X = s.rotationZ_Y = 30, s.rotationQuat = quaternionFromNodeAngles(0, 0, 30, 30);
