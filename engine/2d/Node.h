@@ -413,6 +413,8 @@ protected:
         // mid-line).
         const char* first = reinterpret_cast<const char*>(&next->visible_);
         const char* last = reinterpret_cast<const char*>(next) + sizeof(Node) + kClassFields - 1;
+        // Unrolled: the span is fixed, so the loop is a few prefetches with constant offsets.
+#pragma GCC unroll 8
         for (const char* line = first; line < last; line += kLine) __builtin_prefetch(line);
         __builtin_prefetch(last);
     }
