@@ -144,7 +144,9 @@ TEST_F(SpriteRecords, TheDrawRecordHoldsItsFieldsAndZeroedPaddingByteForByte) {
         writeCommandField(expected, SpriteDrawRecord::kBlendSrc, c.src);
         writeCommandField(expected, SpriteDrawRecord::kBlendDst, c.dst);
         expected[SpriteDrawRecord::kBlendEquation] = c.equation;
-        writeCommandField(expected, SpriteDrawRecord::kTransform, s->getNodeToWorldTransform().m);
+        // From the parent's matrix and the sprite's own, not from what the visit stored.
+        const Mat4 world = scene->getNodeToWorldTransform() * s->getNodeToParentTransform();
+        writeCommandField(expected, SpriteDrawRecord::kTransform, world.m);
         writeCommandField(expected, SpriteDrawRecord::kFlags, c.flags);
         std::memcpy(expected + SpriteDrawRecord::kColor, c.colour, 4);
         expected[SpriteDrawRecord::kTransformChanged] = c.changed;
