@@ -13,6 +13,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/DirectorScene.h"
+#include "engine/base/HugePageHeap.h"
 #include "engine/kit/Colors.h"
 #include "engine/kit/Math.h"
 #include "engine/kit/NodeTransform.h"
@@ -52,7 +53,9 @@ constexpr std::uint32_t kInsideView = 64;
 constexpr std::uint32_t kOutsideView = 128;
 }  // namespace visit_flag
 
-class Node : public DirectorNode {
+// On the huge-page heap: every frame's visit walks the nodes, ten thousand of them on 4 KiB
+// pages cost a TLB miss every few nodes.
+class Node : public DirectorNode, public HugePageObject {
 public:
     static Node* create();
     Node();

@@ -1,6 +1,6 @@
 #pragma once
-// Blocks for objects that every frame walks by the thousand (the render-thread twins and their
-// vertex copies), carved from 2 MiB regions that the kernel is asked to back with huge pages.
+// Blocks for objects that every frame walks by the thousand (the scene's nodes, their
+// render-thread twins and the twins' vertex copies), carved from 2 MiB regions that the kernel is asked to back with huge pages.
 // Spread over ordinary 4 KiB pages among other objects, ten thousand twins cost a TLB miss or
 // two each per walk, which was most of the render thread's own time in a frame of sprites.
 // Blocks are 64-byte aligned and rounded up to 64 bytes; a freed block is kept for the next one

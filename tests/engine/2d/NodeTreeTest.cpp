@@ -3,6 +3,7 @@
 
 #include "engine/2d/Action.h"
 #include "engine/2d/Component.h"
+#include "engine/2d/Sprite.h"
 
 namespace engine::testing {
 namespace {
@@ -20,6 +21,19 @@ T* made() {
     T* object = new T();
     object->autorelease();
     return object;
+}
+
+// Nodes come from the huge-page heap, whose blocks start on a cache line (so does the ordinary
+// heap's fallback for larger nodes): a visit then reads the same lines of every node.
+TEST_F(NodeTree, EveryKindOfNodeStartsOnACacheLine) {
+    struct LargeNode : Node {
+        char payload[8192] = {};
+    };
+    for (int i = 0; i < 8; ++i) {
+        for (const void* node : {static_cast<const void*>(made<Node>()), static_cast<const void*>(made<Sprite>()),
+                                 static_cast<const void*>(made<LargeNode>())})
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % 64, 0u) << i;
+    }
 }
 
 TEST_F(NodeTree, AddingTwiceOrToItselfOrAnAncestorIsRefusedWithOneLine) {
