@@ -55,7 +55,7 @@ public:
 private:
     int planeCount() const { return clipZ_ ? 6 : 4; }
 
-    typedef float Lanes __attribute__((vector_size(16)));
+    typedef math_detail::Column Lanes;
     typedef std::int32_t Bits __attribute__((vector_size(16)));
     // Lane 3 (w) is never read, so these constants leave it zero: a vector constant loads in
     // one instruction where a uniform one is built from a scalar.
@@ -67,12 +67,6 @@ private:
         bits &= kMagnitude;
         std::memcpy(&v, &bits, sizeof v);
         return v;
-    }
-    // The integer shuffle spreads a lane into a new register in one instruction, where the
-    // float one first needs a copy.
-    template <int lane>
-    static Lanes spread(Lanes v) {
-        return std::bit_cast<Lanes>(_mm_shuffle_epi32(std::bit_cast<__m128i>(v), lane * 0x55));
     }
     // The planes across lanes: left to top, then near, far and two that nothing is in front of.
     struct PlaneLanes {
@@ -88,6 +82,7 @@ private:
     // All planes are zero before initFrustum and a zero plane has nothing in front of it (its
     // sums are zeros or NaN, and neither compares greater), so no flag is asked.
     bool isBoxOut(Lanes centre, Lanes half) const {
+        using math_detail::spread;
         const Lanes c[3] = {spread<0>(centre), spread<1>(centre), spread<2>(centre)};
         const Lanes h[3] = {spread<0>(half), spread<1>(half), spread<2>(half)};
         Bits out = lanes_[0].outside(c, h);

@@ -2,8 +2,10 @@
 // The kit's geometry values. Matrices are column-major 4x4 floats as GL takes them: element
 // 12..14 is the translation, element (row r, column c) is m[c * 4 + r]. Angles passed in are
 // radians unless a name says degrees.
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace engine {
 
@@ -98,6 +100,18 @@ Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
 namespace math_detail {
 // Four floats in one register: a matrix column.
 typedef float Column __attribute__((vector_size(16)));
+// One lane in all four. The integer shuffle does it in one instruction, where the float one
+// first needs a copy.
+template <int lane>
+inline Column spread(Column v) {
+    return std::bit_cast<Column>(_mm_shuffle_epi32(std::bit_cast<__m128i>(v), lane * 0x55));
+}
+// The sign bits of the four lanes, lane 0 lowest.
+inline int signBits(Column v) { return _mm_movemask_ps(std::bit_cast<__m128>(v)); }
+inline bool hasNaN(Column v) {
+    const __m128 f = std::bit_cast<__m128>(v);
+    return _mm_movemask_ps(_mm_cmpunord_ps(f, f)) != 0;
+}
 }  // namespace math_detail
 
 struct Mat4 {

@@ -57,18 +57,19 @@ void writeTurnedTransform(const NodeTransformState& s, Vec3 at, Mat4& t) {
 FlatChildProduct::FlatChildProduct(const Mat4& parent) {
     bool finite = true;
     for (float v : parent.m) finite = finite && std::isfinite(v);
-    finite_ = finite;
-    math_detail::Column positive[4], negative[4];
+    notFinite_ = !finite;
+    math_detail::Column products[2][4];
     for (int c = 0; c < 4; ++c) {
         a_[c] = parent.column(c);
-        positive[c] = a_[c] * 0.0f;
-        negative[c] = a_[c] * -0.0f;
+        products[0][c] = a_[c] * 0.0f;
+        products[1][c] = a_[c] * -0.0f;
     }
-    for (int c = 0; c < 3; ++c) {
-        const int k0 = c == 0 ? 1 : 0, k1 = c == 2 ? 1 : 2;
-        zeros_[c][0] = positive[k0] + positive[k1] + positive[3];
-        zeros_[c][1] = negative[k0] + negative[k1] + negative[3];
-    }
+    for (int signs = 0; signs < 8; ++signs)
+        for (int c = 0; c < 3; ++c) {
+            const int k0 = c == 0 ? 1 : 0, k1 = c == 2 ? 1 : 2;
+            const auto& p = products[(signs >> c) & 1];
+            zeros_[signs][c] = p[k0] + p[k1] + p[3];
+        }
 }
 
 Mat4 computeNodeToParentTransform(const NodeTransformState& s) {

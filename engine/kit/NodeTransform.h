@@ -8,6 +8,7 @@
 //    rotationZ_X and rotationZ_Y are the rotational skew pair: equal values rotate.
 //  - Skew angles are in degrees along x and y.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +25,9 @@ struct NodeTransformState {
     Vec2 anchorPointInPoints;
     bool ignoreAnchorPointForPosition = false;
 };
+// The flat product reads the scales and the position four floats at a time.
+static_assert(offsetof(NodeTransformState, skewX) == offsetof(NodeTransformState, scaleX) + 12 &&
+              offsetof(NodeTransformState, rotationX) == offsetof(NodeTransformState, position) + 12);
 
 // The node-to-parent matrix (without any additional transform).
 Mat4 computeNodeToParentTransform(const NodeTransformState& state);
@@ -32,20 +36,35 @@ Mat4 computeNodeToParentTransform(const NodeTransformState& state);
 void writeTurnedTransform(const NodeTransformState& state, Vec3 at, Mat4& out);
 
 namespace node_transform_detail {
-// The bits of a float without its sign: 0 for both zeros.
-inline std::uint32_t magnitudeBits(float f) {
+inline std::uint32_t bitsOf(float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    return bits << 1;
+    return bits;
 }
 
-// No skew and no rotation but an equal Z pair: one test of the five values' bits instead of a
-// compare and branch for each (a NaN has bits, as it compares unequal to 0).
-inline bool isFlat(const NodeTransformState& s) {
+// Zero when there is no skew and no rotation but about Z: one test of the five values' bits
+// without their signs instead of a compare and branch for each (a NaN has bits, as it compares
+// unequal to 0).
+inline std::uint32_t turnBits(const NodeTransformState& s) {
     const Quaternion& q = s.rotationQuat;
-    return (magnitudeBits(s.skewX) | magnitudeBits(s.skewY) | magnitudeBits(q.x) | magnitudeBits(q.y) |
-            magnitudeBits(q.z)) == 0 &&
-           s.rotationZ_X == s.rotationZ_Y;
+    return (bitsOf(s.skewX) | bitsOf(s.skewY) | bitsOf(q.x) | bitsOf(q.y) | bitsOf(q.z)) << 1;
+}
+
+// No skew and no rotation but an equal Z pair.
+inline bool isFlat(const NodeTransformState& s) { return turnBits(s) == 0 && s.rotationZ_X == s.rotationZ_Y; }
+
+// Vec2::isZero from the bits of both at once, without a compare and branch for each.
+inline bool isZeroPoint(const Vec2& v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7FFFFFFF7FFFFFFF) == 0;
+}
+
+// The four floats of the state from the one at `offset` on, as a column.
+inline math_detail::Column lanesAt(const NodeTransformState& s, std::size_t offset) {
+    math_detail::Column r;
+    std::memcpy(&r, reinterpret_cast<const char*>(&s) + offset, sizeof r);
+    return r;
 }
 
 // What the rotated road gives a flat node, without its branches and loops.
@@ -90,37 +109,49 @@ inline void computeNodeToParentTransform(const NodeTransformState& s, Mat4& t) {
 // a node of finite scales and translation, each product with a zero of the node's matrix is a
 // signed zero, so a column's three zero terms sum to a zero that depends only on the sign of
 // the column's scale (a sum of zeros is -0 only when all are): kept per parent, once for all
-// its children.
+// its children, for each of the eight sign patterns of the three scales.
 class FlatChildProduct {
 public:
     explicit FlatChildProduct(const Mat4& parent);
     // False, out untouched, for a node that is not flat, a number that is not finite or a
     // translation whose sum is not.
     bool multiply(const NodeTransformState& s, Mat4& out) const {
-        if (!finite_ || !node_transform_detail::isFlat(s)) return false;
-        const float sx = s.scaleX, sy = s.scaleY, sz = s.scaleZ;
-        const float zx = 0.0f * sx, zy = 0.0f * sy, zz = 0.0f * sz;
-        Vec3 at = node_transform_detail::placement(s);
-        const Vec2 a = s.anchorPointInPoints;
-        if (!a.isZero()) {
-            const float m[7] = {sx, zx, zx, zx, zy, sy, zy};
-            node_transform_detail::shiftByAnchor(a, m, at.x, at.y, at.z);
+        using math_detail::Column, math_detail::spread;
+        if ((node_transform_detail::turnBits(s) | notFinite_) != 0 || s.rotationZ_X != s.rotationZ_Y) return false;
+        // Lane 3 of both is the next field (skewX, rotationX), never stored.
+        const Column scales = node_transform_detail::lanesAt(s, offsetof(NodeTransformState, scaleX));
+        Column at = node_transform_detail::lanesAt(s, offsetof(NodeTransformState, position));
+        const Column sx = spread<0>(scales), sy = spread<1>(scales), sz = spread<2>(scales);
+        const Vec2& a = s.anchorPointInPoints;
+        // -0 leaves z as it is, where +0 would turn a -0 into +0.
+        if (s.ignoreAnchorPointForPosition) [[unlikely]]
+            at += Column{a.x, a.y, -0.0f, -0.0f};
+        // The anchor's shift by the node's first two columns, lane by lane: a zero of the
+        // matrix times the anchor is the anchor times zero times the scale, for finite numbers.
+        if (!node_transform_detail::isZeroPoint(a)) {
+            const Column pair = std::bit_cast<Column>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&a)));
+            at -= sx * (Column{1, 0, 0, 0} * spread<0>(pair)) + sy * (Column{0, 1, 0, 0} * spread<1>(pair));
         }
-        // NaN when a scale or the translation's sum is infinite or not a number.
-        if (zx + zy + zz + 0.0f * (at.x + at.y + at.z) != 0) return false;
-        out.setColumn(0, a_[0] * sx + zeros_[0][std::signbit(sx)]);
-        out.setColumn(1, a_[1] * sy + zeros_[1][std::signbit(sy)]);
-        out.setColumn(2, a_[2] * sz + zeros_[2][std::signbit(sz)]);
+        const Column x = spread<0>(at), y = spread<1>(at), z = spread<2>(at);
+        // NaN where a scale is not finite (lane 3's, skewX, is a zero here) and in all lanes
+        // when the translation's sum is not.
+        if (math_detail::hasNaN(scales * ((x + y + z) * 0.0f))) return false;
+        const Column* zeros = zeros_[math_detail::signBits(scales) & 7];
+        out.setColumn(0, a_[0] * sx + zeros[0]);
+        out.setColumn(1, a_[1] * sy + zeros[1]);
+        out.setColumn(2, a_[2] * sz + zeros[2]);
         // The general product's sum, its last weight 1 (exact for a finite parent).
-        out.setColumn(3, a_[0] * at.x + a_[1] * at.y + a_[2] * at.z + a_[3]);
+        out.setColumn(3, a_[0] * x + a_[1] * y + a_[2] * z + a_[3]);
         return true;
     }
 
 private:
+    // By the scales' sign bits (bit c for column c), per column the other three columns'
+    // products with that zero, summed. Four per row, the last unused: a row is then found with
+    // one shift.
+    math_detail::Column zeros_[8][4];
     math_detail::Column a_[4];
-    // Per column, the other three columns' products with +0 summed, then with -0.
-    math_detail::Column zeros_[3][2];
-    bool finite_;
+    std::uint32_t notFinite_;
 };
 
 // The quaternion of the node's Euler angles (degrees). A rotational skew (Z angles that
