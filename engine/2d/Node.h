@@ -6,7 +6,10 @@
 // render-thread twin reached only through records and posted tasks), and the visit carries
 // clip rectangles, camera masks, a 32-bit draw-order key and pixel snapping.
 // Game thread only.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -398,6 +401,19 @@ protected:
         return visitKind_;
     }
     VisitKind findVisitKind() const;
+    // A visible exact Sprite (as visitKind found it) without normalized position, missed move,
+    // pixel snapping, several cameras, clip rectangle or additional transform: the eight bytes
+    // from visible_ compared as one word.
+    bool isLeanSpriteCandidate() const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(Node, visitKind_) == offsetof(Node, visible_) + 7, "the word's bytes are adjacent");
+#pragma GCC diagnostic pop
+        constexpr std::uint8_t kLean[8] = {1, 0, 0, 0, 0, 0, 0, std::uint8_t(VisitKind::kSprite)};
+        std::uint64_t word;
+        std::memcpy(&word, &visible_, sizeof word);
+        return word == std::bit_cast<std::uint64_t>(kLean);
+    }
     // Exactly a Node or a Sprite: a subclass may write what its own state decides.
     bool isPlainForRetain() const {
         const VisitKind kind = visitKind();
@@ -407,10 +423,11 @@ protected:
     // node's visit fields and the first fields of its class) a few children ahead lets the
     // misses overlap instead of stalling one by one. Always inlined: GCC takes a function that
     // only prefetches for one without effects and drops the call.
-    [[gnu::always_inline]] void prefetchChildAhead(std::size_t i) const {
+    // The children and their count come from the caller, which reads them once per loop.
+    [[gnu::always_inline]] static void prefetchChildAhead(Node* const* children, std::size_t count, std::size_t i) {
         constexpr std::ptrdiff_t kAhead = 8, kLine = 64, kClassFields = 32;
-        if (i + kAhead >= children_.size()) return;
-        const Node* next = children_[i + kAhead];
+        if (i + kAhead >= count) return;
+        const Node* next = children[i + kAhead];
         // Offsets fixed by the layout: one per 64 bytes from the visit fields to the end of the
         // class's first fields, and that last byte (its line differs when the node starts
         // mid-line).
@@ -477,26 +494,28 @@ protected:
     // Read by every visit of every frame, kept together so that a visit touches few lines: a
     // moved sprite's visit reads nothing of the node outside visible_ ... contentSize_, and
     // last, so that its own class's first fields follow at once.
+    // A leaf's visit may take the lean road only when these eight bytes read as a visible
+    // exact Sprite with none of the others set: one word (isLeanSpriteCandidate).
     bool visible_ = true;
-    bool transformUpdated_ = true;
-    bool contentSizeDirty_ = true;
     bool usingNormalizedPosition_ = false;
     bool missedTransformChange_ = false;
     bool posRoundUpInteger_ = false;
     bool multiCamera_ = false;
+    bool hasClipRect_ = false;
+    bool useAdditionalTransform_ = false;
+    mutable VisitKind visitKind_ = VisitKind::kUnknown;
+    bool transformUpdated_ = true;
+    bool contentSizeDirty_ = true;
+    std::uint16_t cameraMask_ = 1;
     bool clipVisible_ = true;
     // Set by this pass's visit: what it wrote depends on nothing but the node's state, the
     // flags, the parent's transform and the camera (a plain node or sprite, all the way down).
     bool retainable_ = false;
     // The parent visits this node in every pass instead of copying its kept records.
     bool liveInParent_ = false;
-    mutable VisitKind visitKind_ = VisitKind::kUnknown;
-    bool hasClipRect_ = false;
-    std::uint16_t cameraMask_ = 1;
     // Written together by every transform setter.
     mutable bool transformDirty_ = true;
     mutable bool inverseDirty_ = true;
-    bool useAdditionalTransform_ = false;
     float globalZOrder_ = 0;
     std::uint32_t drawOrderKey_ = 0;
     // Counts this node's own changes (invalidateRetainedRecords).

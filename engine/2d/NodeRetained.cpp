@@ -8,6 +8,7 @@
 #include "engine/2d/Node.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteLeafVisit.h"
 #include "engine/2d/SpriteRecords.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
@@ -145,11 +146,17 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
     // Render-target and shadow passes visit past kept ranges: a change there must mark them.
     const bool cameraPass = !isRenderTargetActive() && !isShadowPassActive();
     Node* const outerChild = visitingChild_;
-    // Made at the first sprite: its flat children's matrices come from it.
+    const bool leanChildren = SpriteVisitRun::allows(flags, hasClipRect_);
+    // Made at the first lean sprite: its flat children's matrices come from it.
     std::optional<FlatChildProduct> product;
-    for (std::size_t i = begin; i < end && i < children_.size(); ++i) {
-        prefetchChildAhead(i);
-        Node* child = children_[i];
+    // Read again after any other visit, which may change what it holds.
+    std::optional<SpriteVisitRun> run;
+    // Lean visits leave the children as they are; any other visit may change them.
+    Node* const* children = children_.data();
+    std::size_t count = children_.size();
+    for (std::size_t i = begin; i < std::min(end, count); ++i) {
+        prefetchChildAhead(children, count, i);
+        Node* child = children[i];
         visitingChild_ = cameraPass ? child : nullptr;
         if (offsets) {
             offsets->byteOffsets[i - begin] = buffer->getUsedSize() - start;
@@ -159,11 +166,19 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
         // at it: this node must then not be kept by its own parent, which noneLive tells.
         child->liveInParent_ = false;
         bool visited = false;
-        if (child->visitKind() == VisitKind::kSprite) {
-            if (!product) product.emplace(modelViewTransform_);
-            visited = static_cast<Sprite*>(child)->visitLeaf(modelViewTransform_, flags, &*product);
+        if (leanChildren && child->isLeanSpriteCandidate()) {
+            if (!run) {
+                if (!product) product.emplace(modelViewTransform_);
+                run.emplace(modelViewTransform_, flags, &*product);
+            }
+            visited = static_cast<Sprite*>(child)->visitInRun(*run);
         }
-        if (!visited) child->visit(modelViewTransform_, flags);
+        if (!visited) {
+            child->visit(modelViewTransform_, flags);
+            run.reset();
+            children = children_.data();
+            count = children_.size();
+        }
         const bool live = !child->retainable_ || child->liveInParent_;
         child->liveInParent_ = live;
         if (live) {

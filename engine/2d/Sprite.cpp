@@ -6,6 +6,7 @@
 #include "engine/2d/Camera.h"
 #include "engine/2d/Canvas.h"
 #include "engine/2d/SceneServices.h"
+#include "engine/2d/SpriteLeafVisit.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/2d/SpriteProxy.h"
@@ -552,7 +553,11 @@ bool Sprite::settleTextureLoad() {
 }
 
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (visitKind() == VisitKind::kSprite && visitLeaf(parentTransform, parentFlags, nullptr)) return;
+    if (visitKind() == VisitKind::kSprite && isLeanSpriteCandidate() &&
+        SpriteVisitRun::allows(parentFlags, parent_ && parent_->hasClipRect())) {
+        SpriteVisitRun run(parentTransform, parentFlags, nullptr);
+        if (visitInRun(run)) return;
+    }
     const bool ready = checkTextureReady();
     if (!visible_) {
         retainable_ = ready && isPlainForRetain();
@@ -563,56 +568,20 @@ void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     retainable_ = retainable_ && ready && !canvasRef_;
 }
 
-// Flattened: the steps of visitAndDraw that such a sprite takes, the culling and the record
-// written inline. The conditions are combined into one test.
-[[gnu::flatten]] bool Sprite::visitLeaf(const Mat4& parentTransform, std::uint32_t parentFlags,
-                                        const FlatChildProduct* product) {
-    constexpr std::uint32_t kGeneralFlags = visit_flag::kSnap | visit_flag::kDepthSorted | visit_flag::kSharedKey;
-    const Camera* camera = Camera::getVisitingCamera();
-    // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
-    const bool general = !visible_ | (resState_ != 2) | !children_.empty() | usingNormalizedPosition_ |
-                         missedTransformChange_ | posRoundUpInteger_ | multiCamera_ | hasClipRect_ |
-                         (canvasRef_ != nullptr) | useAdditionalTransform_ | ((parentFlags & kGeneralFlags) != 0) |
-                         (camera && !(camera->getCameraFlag() & cameraMask_));
-    if (general || (parent_ && parent_->hasClipRect())) return false;
-    std::uint32_t flags = parentFlags;
-    // Written only when set: an unchanged sprite's line stays clean.
-    if (transformUpdated_) flags |= visit_flag::kTransformDirty, transformUpdated_ = false;
-    if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty, contentSizeDirty_ = false;
-    if (flags & visit_flag::kDirtyMask) {
-        // The node's own matrix stays to be made on demand when the product does without it.
-        if (!(transformDirty_ && product && product->multiply(transformState_, modelViewTransform_)))
-            Mat4::multiply(parentTransform, Node::getNodeToParentTransform(), modelViewTransform_);
-        invalidateRetainedRecords();
-        clipVisible_ = true;
-        transformChanged_ = true;
-    } else if (flags & visit_flag::kCameraChanged) {
-        invalidateRetainedRecords();
-    }
-    if (clipVisible_) Sprite::draw(modelViewTransform_, flags);
-    retainable_ = true;
-    return true;
-}
-
-// Flattened: the culling and the record are written inline for every drawn sprite.
-[[gnu::flatten]] void Sprite::draw(const Mat4& transform, std::uint32_t flags) {
+void Sprite::draw(const Mat4& transform, std::uint32_t flags) {
     if (!texture_ || texture_->getResState() != Texture2D::kResLoaded) return;
-    flushPolygonToProxy();
-    updateInsideBounds(transform, flags);
-    addDrawCommand(transform, flags);
+    drawLoaded(transform, flags, Camera::getVisitingCamera(), *getCommandBuffer(), isRenderTargetActive());
 }
 
 void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags) {
-    if (flags & (visit_flag::kInsideView | visit_flag::kOutsideView)) {
-        insideBounds_ = (flags & visit_flag::kInsideView) != 0;
-    } else if ((flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || multiCamera_) {
-        Camera* camera = Camera::getVisitingCamera();
-        insideBounds_ = !camera || camera->isRectVisible(transform, contentSize_);
-    }
+    updateInsideBounds(transform, flags, Camera::getVisitingCamera());
 }
 
-void Sprite::flushPolygonToProxy() {
-    if (!polygonDirty_) return;
+void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
+    addDrawCommand(transform, flags, *getCommandBuffer(), isRenderTargetActive());
+}
+
+void Sprite::sendPolygonToProxy() {
     if (polygon_.vertCount > 0 || twinHasPolygon_) {
         // An empty polygon empties the twin's, which then draws the quad again.
         const PolygonInfo& drawn = polygonPlaced_ ? *placedPolygon_ : polygon_;
@@ -629,37 +598,6 @@ void Sprite::sendQuadToProxy() {
     if (!record) return;
     writeCommandField(record, SpriteSetQuadRecord::kProxy, proxy_);
     writeCommandField(record, SpriteSetQuadRecord::kQuad, quad_);
-}
-
-static_assert(sizeof(SpriteBlendFunc) == 8 && offsetof(SpriteBlendFunc, dst) == 4);
-static_assert(SpriteDrawRecord::kBlendDst == SpriteDrawRecord::kBlendSrc + 4);
-static_assert(SpriteDrawRecord::kColorPresent == SpriteDrawRecord::kTransformChanged + 1);
-
-void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
-    const bool rtPass = isRenderTargetActive();
-    if (!rtPass && !insideBounds_) return;
-    std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), SpriteDrawRecord::kSize, sprite_command::kDraw, 0);
-    if (!record) return;
-    writeCommandField(record, SpriteDrawRecord::kProxy, proxy_);
-    writeCommandField(record, SpriteDrawRecord::kCanvas, canvasRef_ ? connectedCanvasSink(this) : nullptr);
-    writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZOrder_);
-    writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, drawOrderKey_);
-    writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_);  // src and dst in one copy
-    writeCommandField(record, SpriteDrawRecord::kBlendEquation, std::uint32_t(blendEquation_));
-    writeCommandField(record, SpriteDrawRecord::kTransform, transform.m);
-    writeCommandField(record, SpriteDrawRecord::kFlags, flags);
-    std::uint8_t colour[4] = {};
-    if (rtPass) {
-        const std::uint8_t a = displayedOpacity_;
-        colour[0] = displayedColor_.r, colour[1] = displayedColor_.g, colour[2] = displayedColor_.b, colour[3] = a;
-        if (opacityModifyRGB_)
-            for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(colour[i] * a / 255);
-    }
-    writeCommandField(record, SpriteDrawRecord::kColor, colour);
-    // The changed and colour-present bytes with their padding in one store: a render-target
-    // pass always draws as moved, with its colour.
-    writeCommandField(record, SpriteDrawRecord::kTransformChanged, rtPass ? 0x0101u : std::uint32_t(transformChanged_));
-    if (!rtPass) transformChanged_ = false;
 }
 
 }  // namespace engine

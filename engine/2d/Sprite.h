@@ -19,6 +19,7 @@ class SpriteBatchNode;
 class SpriteFrame;
 class SpriteProxy;
 class Texture2D;
+struct SpriteVisitRun;
 
 struct SpriteBlendFunc {
     std::uint32_t src = 1;    // GL_ONE
@@ -128,19 +129,19 @@ public:
 
     // --- drawing ---
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
-    // The visit of a loaded leaf that is exactly a Sprite (the caller has asked visitKind) and
-    // needs none of the general road's other steps (clip, snap, normalized position, depth
-    // keys, canvas link, additional transform, several cameras, a missed move): the same state
+    // The visit of a loaded leaf that is exactly a Sprite (the caller has asked
+    // isLeanSpriteCandidate, and SpriteVisitRun::allows of its parent) and needs none of the
+    // general road's other steps (canvas link, a camera it is hidden from): the same state
     // changes and records without its calls. False, with nothing done, in every other case.
-    // product: the parent transform's for flat children, or null.
-    bool visitLeaf(const Mat4& parentTransform, std::uint32_t parentFlags, const FlatChildProduct* product);
+    // Inline in the children loop (SpriteLeafVisit.h).
+    inline bool visitInRun(SpriteVisitRun& run);
     void draw(const Mat4& transform, std::uint32_t flags) override;
     // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.
     // Inline: every visit asks, and a loaded sprite answers at once.
     bool checkTextureReady() { return resState_ == 2 || settleTextureLoad(); }
-    void updateInsideBounds(const Mat4& transform, std::uint32_t flags);
-    void addDrawCommand(const Mat4& transform, std::uint32_t flags);
-    void flushPolygonToProxy();
+    void flushPolygonToProxy() {
+        if (polygonDirty_) sendPolygonToProxy();
+    }
     void setTransformChanged(bool changed) {
         transformChanged_ = changed;
         invalidateRetainedRecords();
@@ -173,6 +174,17 @@ protected:
     void onVisitTransformDirty() override { transformChanged_ = true; }
     // The rest of checkTextureReady for a sprite not loaded yet.
     bool settleTextureLoad();
+    // The draw of a sprite whose texture is loaded, with what the pass holds for all sprites:
+    // its camera (or null), the game-thread buffer and whether a render target records. These
+    // three are inline (SpriteLeafVisit.h): the children loop draws without calls.
+    inline void drawLoaded(const Mat4& transform, std::uint32_t flags, Camera* camera, ZQCommandBuffer& buffer,
+                           bool rtPass);
+    inline void updateInsideBounds(const Mat4& transform, std::uint32_t flags, Camera* camera);
+    inline void addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass);
+    // The same two steps with the pass's current camera, buffer and render-target state.
+    void updateInsideBounds(const Mat4& transform, std::uint32_t flags);
+    void addDrawCommand(const Mat4& transform, std::uint32_t flags);
+    void sendPolygonToProxy();
     void sendQuadToProxy();
     // Replaces the twin (the old one released on the render thread) and sets the new one up.
     void installProxy(SpriteProxy* twin);

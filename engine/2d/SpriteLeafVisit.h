@@ -1,0 +1,117 @@
+#pragma once
+// The lean visit of plain leaf sprites, inline so that a parent's children loop runs it without
+// calls (NodeRetained.cpp); a sprite visited on its own takes it too (Sprite.cpp). What is the
+// same for every child of one parent is read once, into SpriteVisitRun.
+#include <cstdint>
+
+#include "engine/2d/Camera.h"
+#include "engine/2d/Canvas.h"
+#include "engine/2d/SceneServices.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteRecords.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Director.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace engine {
+
+struct SpriteVisitRun {
+    // Above every camera flag: without a camera, any mask passes the test.
+    static constexpr std::uint32_t kNoCamera = 0x10000;
+
+    SpriteVisitRun(const Mat4& parentTransform, std::uint32_t flags, const FlatChildProduct* product)
+        : parentTransform(parentTransform), product(product), camera(Camera::getVisitingCamera()),
+          buffer(Director::getInstance()->getCommandBuffer()), flags(flags),
+          cameraTest(camera ? camera->getCameraFlag() : kNoCamera), rtPass(isRenderTargetActive()) {}
+    // With these flags from the parent, or a clipping parent, every child takes the general road.
+    static bool allows(std::uint32_t flags, bool parentClips) {
+        constexpr std::uint32_t kGeneral = visit_flag::kSnap | visit_flag::kDepthSorted | visit_flag::kSharedKey;
+        return !(flags & kGeneral) && !parentClips;
+    }
+
+    const Mat4& parentTransform;
+    // The parent transform's product for flat children, or null.
+    const FlatChildProduct* product;
+    Camera* camera;
+    ZQCommandBuffer* buffer;
+    // The last texture found loaded: nothing in a run of lean visits changes its state.
+    const Texture2D* loadedTexture = nullptr;
+    std::uint32_t flags;
+    std::uint32_t cameraTest;
+    bool rtPass;
+};
+
+[[gnu::always_inline]] inline bool Sprite::visitInRun(SpriteVisitRun& run) {
+    // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
+    const bool general = (resState_ != 2) | !children_.empty() | (canvasRef_ != nullptr) |
+                         !((cameraMask_ | SpriteVisitRun::kNoCamera) & run.cameraTest);
+    if (general) return false;
+    std::uint32_t flags = run.flags;
+    // Written only when set: an unchanged sprite's line stays clean.
+    if (transformUpdated_) flags |= visit_flag::kTransformDirty, transformUpdated_ = false;
+    if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty, contentSizeDirty_ = false;
+    if (flags & visit_flag::kDirtyMask) {
+        // The node's own matrix stays to be made on demand when the product does without it.
+        if (!(transformDirty_ && run.product && run.product->multiply(transformState_, modelViewTransform_)))
+            Mat4::multiply(run.parentTransform, Node::getNodeToParentTransform(), modelViewTransform_);
+        invalidateRetainedRecords();
+        clipVisible_ = true;
+        transformChanged_ = true;
+    } else if (flags & visit_flag::kCameraChanged) {
+        invalidateRetainedRecords();
+    }
+    if (clipVisible_ && texture_ &&
+        (texture_ == run.loadedTexture || (texture_->getResState() == Texture2D::kResLoaded &&
+                                           (run.loadedTexture = texture_))))
+        drawLoaded(modelViewTransform_, flags, run.camera, *run.buffer, run.rtPass);
+    retainable_ = true;
+    return true;
+}
+
+[[gnu::always_inline]] inline void Sprite::drawLoaded(const Mat4& transform, std::uint32_t flags, Camera* camera,
+                                                      ZQCommandBuffer& buffer, bool rtPass) {
+    flushPolygonToProxy();
+    updateInsideBounds(transform, flags, camera);
+    addDrawCommand(transform, flags, buffer, rtPass);
+}
+
+inline void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags, Camera* camera) {
+    if (flags & (visit_flag::kInsideView | visit_flag::kOutsideView)) {
+        insideBounds_ = (flags & visit_flag::kInsideView) != 0;
+    } else if ((flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || multiCamera_) {
+        insideBounds_ = !camera || camera->isRectVisible(transform, contentSize_);
+    }
+}
+
+static_assert(sizeof(SpriteBlendFunc) == 8 && offsetof(SpriteBlendFunc, dst) == 4);
+static_assert(SpriteDrawRecord::kBlendDst == SpriteDrawRecord::kBlendSrc + 4);
+static_assert(SpriteDrawRecord::kColorPresent == SpriteDrawRecord::kTransformChanged + 1);
+
+inline void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass) {
+    if (!rtPass && !insideBounds_) return;
+    std::uint8_t* record = beginCommandRecord(buffer, SpriteDrawRecord::kSize, sprite_command::kDraw, 0);
+    if (!record) return;
+    writeCommandField(record, SpriteDrawRecord::kProxy, proxy_);
+    writeCommandField(record, SpriteDrawRecord::kCanvas, canvasRef_ ? connectedCanvasSink(this) : nullptr);
+    writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZOrder_);
+    writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, drawOrderKey_);
+    writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_);  // src and dst in one copy
+    writeCommandField(record, SpriteDrawRecord::kBlendEquation, std::uint32_t(blendEquation_));
+    writeCommandField(record, SpriteDrawRecord::kTransform, transform.m);
+    writeCommandField(record, SpriteDrawRecord::kFlags, flags);
+    std::uint8_t colour[4] = {};
+    if (rtPass) {
+        const std::uint8_t a = displayedOpacity_;
+        colour[0] = displayedColor_.r, colour[1] = displayedColor_.g, colour[2] = displayedColor_.b, colour[3] = a;
+        if (opacityModifyRGB_)
+            for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(colour[i] * a / 255);
+    }
+    writeCommandField(record, SpriteDrawRecord::kColor, colour);
+    // The changed and colour-present bytes with their padding in one store: a render-target
+    // pass always draws as moved, with its colour.
+    writeCommandField(record, SpriteDrawRecord::kTransformChanged, rtPass ? 0x0101u : std::uint32_t(transformChanged_));
+    if (!rtPass) transformChanged_ = false;
+}
+
+}  // namespace engine
