@@ -132,8 +132,9 @@ public:
     static Camera* getDefaultCamera();
 
 private:
-    // The camera of the pass being visited.
-    static inline Camera* visiting_ = nullptr;
+    // The camera of the pass being visited. Hidden: every visit reads it, and a hidden variable
+    // is read straight rather than through the symbol table (the engine links statically).
+    __attribute__((visibility("hidden"))) static inline Camera* visiting_ = nullptr;
     void markProjectionChanged();
     void leaveScene();
 

@@ -28,14 +28,25 @@ void Frustum::initFrustum(const Mat4& vp) {
         const float sign = i % 2 == 0 ? 1.0f : -1.0f;
         const Vec3 n{m[3] + sign * m[row], m[7] + sign * m[4 + row], m[11] + sign * m[8 + row]};
         planes_[i].initPlane(n * -1.0f, m[15] + sign * m[12 + row]);
-        PlaneLanes& lanes = lanes_[i / 4];
-        const Plane& plane = planes_[i];
-        const int lane = i % 4;
-        lanes.x[lane] = plane.normal.x, lanes.y[lane] = plane.normal.y, lanes.z[lane] = plane.normal.z;
-        lanes.distance[lane] = plane.distance;
-        lanes.absX[lane] = std::fabs(plane.normal.x), lanes.absY[lane] = std::fabs(plane.normal.y);
-        lanes.absZ[lane] = std::fabs(plane.normal.z);
+        writeLanes(i);
     }
+}
+
+void Frustum::setClipZ(bool on) {
+    clipZ_ = on;
+    writeLanes(kNear);
+    writeLanes(kFar);
+}
+
+void Frustum::writeLanes(int i) {
+    // Without clip-Z the near and far lanes hold zero planes, which nothing is in front of.
+    const Plane plane = i < kNear || clipZ_ ? planes_[i] : Plane{};
+    PlaneLanes& lanes = lanes_[i / 4];
+    const int lane = i % 4;
+    lanes.x[lane] = plane.normal.x, lanes.y[lane] = plane.normal.y, lanes.z[lane] = plane.normal.z;
+    lanes.distance[lane] = plane.distance;
+    lanes.absX[lane] = std::fabs(plane.normal.x), lanes.absY[lane] = std::fabs(plane.normal.y);
+    lanes.absZ[lane] = std::fabs(plane.normal.z);
 }
 
 bool Frustum::isSphereOutOfFrustum(Vec3 centre, float radius) const {

@@ -29,7 +29,7 @@ public:
 
     void initFrustum(const Mat4& viewProjection);
     bool isInitialized() const { return initialized_; }
-    void setClipZ(bool on) { clipZ_ = on; }
+    void setClipZ(bool on);
     bool isClipZ() const { return clipZ_; }
     const Plane& getPlane(PlaneIndex index) const { return planes_[index]; }
     // A box is out when even its corner deepest inside a plane is in front of it: the centre's
@@ -46,8 +46,10 @@ public:
         std::memcpy(&across, transform.m, sizeof across);
         std::memcpy(&up, transform.m + 4, sizeof up);
         std::memcpy(&origin, transform.m + 12, sizeof origin);
-        across *= size.width;
-        up *= size.height;
+        // Both extents in one load.
+        const Lanes extents = std::bit_cast<Lanes>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&size)));
+        across *= math_detail::spread<0>(extents);
+        up *= math_detail::spread<1>(extents);
         return isBoxOut(origin + (across + up) * kHalf, (absolute(across) + absolute(up)) * kHalf);
     }
     bool isSphereOutOfFrustum(Vec3 centre, float radius) const;
@@ -85,11 +87,13 @@ private:
         using math_detail::spread;
         const Lanes c[3] = {spread<0>(centre), spread<1>(centre), spread<2>(centre)};
         const Lanes h[3] = {spread<0>(half), spread<1>(half), spread<2>(half)};
-        Bits out = lanes_[0].outside(c, h);
-        if (clipZ_) [[likely]]  // every camera clips Z
-            out |= lanes_[1].outside(c, h);
+        // Without clip-Z the near and far lanes are zero planes too (writeLanes): no flag asked.
+        const Bits out = lanes_[0].outside(c, h) | lanes_[1].outside(c, h);
         return _mm_movemask_ps(std::bit_cast<__m128>(out)) != 0;
     }
+
+    // Plane i into its group's lane.
+    void writeLanes(int i);
 
     Plane planes_[6];
     PlaneLanes lanes_[2] = {};
