@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -57,7 +58,8 @@ void writeTurnedTransform(const NodeTransformState& s, Vec3 at, Mat4& t) {
 FlatChildProduct::FlatChildProduct(const Mat4& parent) {
     bool finite = true;
     for (float v : parent.m) finite = finite && std::isfinite(v);
-    notFinite_ = !finite;
+    const float guard = finite ? 0.0f : std::numeric_limits<float>::quiet_NaN();
+    guard_ = math_detail::Column{guard, guard, guard, guard};
     math_detail::Column products[2][4];
     for (int c = 0; c < 4; ++c) {
         a_[c] = parent.column(c);

@@ -117,7 +117,7 @@ public:
     // translation whose sum is not.
     bool multiply(const NodeTransformState& s, Mat4& out) const {
         using math_detail::Column, math_detail::spread;
-        if ((node_transform_detail::turnBits(s) | notFinite_) != 0 || s.rotationZ_X != s.rotationZ_Y) return false;
+        if (node_transform_detail::turnBits(s) != 0 || s.rotationZ_X != s.rotationZ_Y) return false;
         // Lane 3 of both is the next field (skewX, rotationX), never stored.
         const Column scales = node_transform_detail::lanesAt(s, offsetof(NodeTransformState, scaleX));
         Column at = node_transform_detail::lanesAt(s, offsetof(NodeTransformState, position));
@@ -134,8 +134,8 @@ public:
         }
         const Column x = spread<0>(at), y = spread<1>(at), z = spread<2>(at);
         // NaN where a scale is not finite (lane 3's, skewX, is a zero here) and in all lanes
-        // when the translation's sum is not.
-        if (math_detail::hasNaN(scales * ((x + y + z) * 0.0f))) return false;
+        // when the translation's sum or a number of the parent is not.
+        if (math_detail::hasNaN(scales * ((x + y + z) * guard_))) return false;
         const Column* zeros = zeros_[math_detail::signBits(scales) & 7];
         out.setColumn(0, a_[0] * sx + zeros[0]);
         out.setColumn(1, a_[1] * sy + zeros[1]);
@@ -151,7 +151,8 @@ private:
     // one shift.
     math_detail::Column zeros_[8][4];
     math_detail::Column a_[4];
-    std::uint32_t notFinite_;
+    // Zeros for a parent of finite numbers, NaN for one that is not.
+    math_detail::Column guard_;
 };
 
 // The quaternion of the node's Euler angles (degrees). A rotational skew (Z angles that
