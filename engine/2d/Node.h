@@ -260,6 +260,12 @@ public:
         else
             markLiveInAncestors();
     }
+    // The same for a child that its parent's camera-pass loop is visiting, its mark cleared:
+    // the mark alone (see above).
+    void invalidateRetainedRecordsInLoop() {
+        ++retainEpoch_;
+        liveInParent_ = true;
+    }
 
     // --- cameras and draw order ---
     virtual void setCameraMask(std::uint16_t mask, bool applyChildren = true);

@@ -169,7 +169,7 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
         if (leanChildren && child->isLeanSpriteCandidate()) {
             if (!run) {
                 if (!product) product.emplace(modelViewTransform_);
-                run.emplace(modelViewTransform_, flags, &*product);
+                run.emplace(modelViewTransform_, flags, &*product, cameraPass);
             }
             visited = static_cast<Sprite*>(child)->visitInRun(*run);
         }

@@ -555,7 +555,7 @@ bool Sprite::settleTextureLoad() {
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     if (visitKind() == VisitKind::kSprite && isLeanSpriteCandidate() &&
         SpriteVisitRun::allows(parentFlags, parent_ && parent_->hasClipRect())) {
-        SpriteVisitRun run(parentTransform, parentFlags, nullptr);
+        SpriteVisitRun run(parentTransform, parentFlags, nullptr, false);
         if (visitInRun(run)) return;
     }
     const bool ready = checkTextureReady();

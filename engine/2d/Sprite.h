@@ -179,6 +179,8 @@ protected:
     // three are inline (SpriteLeafVisit.h): the children loop draws without calls.
     inline void drawLoaded(const Mat4& transform, std::uint32_t flags, Camera* camera, ZQCommandBuffer& buffer,
                            bool rtPass);
+    // invalidateRetainedRecords, the shorter way in a camera-pass children loop.
+    inline void markChangedInRun(const SpriteVisitRun& run);
     inline void updateInsideBounds(const Mat4& transform, std::uint32_t flags, Camera* camera);
     inline void addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass);
     // The same two steps with the pass's current camera, buffer and render-target state.

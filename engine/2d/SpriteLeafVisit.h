@@ -20,10 +20,13 @@ struct SpriteVisitRun {
     // Above every camera flag: without a camera, any mask passes the test.
     static constexpr std::uint32_t kNoCamera = 0x10000;
 
-    SpriteVisitRun(const Mat4& parentTransform, std::uint32_t flags, const FlatChildProduct* product)
+    // inCameraLoop: the visits come from the parent's camera-pass children loop.
+    SpriteVisitRun(const Mat4& parentTransform, std::uint32_t flags, const FlatChildProduct* product,
+                   bool inCameraLoop)
         : parentTransform(parentTransform), product(product), camera(Camera::getVisitingCamera()),
           buffer(Director::getInstance()->getCommandBuffer()), flags(flags),
-          cameraTest(camera ? camera->getCameraFlag() : kNoCamera), rtPass(isRenderTargetActive()) {}
+          cameraTest(camera ? camera->getCameraFlag() : kNoCamera), rtPass(isRenderTargetActive()),
+          inCameraLoop(inCameraLoop) {}
     // With these flags from the parent, or a clipping parent, every child takes the general road.
     static bool allows(std::uint32_t flags, bool parentClips) {
         constexpr std::uint32_t kGeneral = visit_flag::kSnap | visit_flag::kDepthSorted | visit_flag::kSharedKey;
@@ -40,6 +43,7 @@ struct SpriteVisitRun {
     std::uint32_t flags;
     std::uint32_t cameraTest;
     bool rtPass;
+    bool inCameraLoop;
 };
 
 [[gnu::always_inline]] inline bool Sprite::visitInRun(SpriteVisitRun& run) {
@@ -55,11 +59,11 @@ struct SpriteVisitRun {
         // The node's own matrix stays to be made on demand when the product does without it.
         if (!(transformDirty_ && run.product && run.product->multiply(transformState_, modelViewTransform_)))
             Mat4::multiply(run.parentTransform, Node::getNodeToParentTransform(), modelViewTransform_);
-        invalidateRetainedRecords();
+        markChangedInRun(run);
         clipVisible_ = true;
         transformChanged_ = true;
     } else if (flags & visit_flag::kCameraChanged) {
-        invalidateRetainedRecords();
+        markChangedInRun(run);
     }
     if (clipVisible_ && texture_ &&
         (texture_ == run.loadedTexture || (texture_->getResState() == Texture2D::kResLoaded &&
@@ -67,6 +71,13 @@ struct SpriteVisitRun {
         drawLoaded(modelViewTransform_, flags, run.camera, *run.buffer, run.rtPass);
     retainable_ = true;
     return true;
+}
+
+[[gnu::always_inline]] inline void Sprite::markChangedInRun(const SpriteVisitRun& run) {
+    if (run.inCameraLoop)
+        invalidateRetainedRecordsInLoop();
+    else
+        invalidateRetainedRecords();
 }
 
 [[gnu::always_inline]] inline void Sprite::drawLoaded(const Mat4& transform, std::uint32_t flags, Camera* camera,
