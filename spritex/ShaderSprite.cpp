@@ -397,14 +397,7 @@ void ShaderSprite::writeDrawRecord(const Mat4& transform, std::uint32_t flags) {
     writeCommandField(record, R::kDrawOrderKey, drawOrderKey_);
     writeCommandField(record, R::kTransform, transform.m);
     writeCommandField(record, R::kFlags, flags);
-    std::uint8_t colour[4] = {};
-    if (colourSync) {
-        const std::uint8_t a = displayedOpacity_;
-        colour[0] = displayedColor_.r, colour[1] = displayedColor_.g, colour[2] = displayedColor_.b, colour[3] = a;
-        if (opacityModifyRGB_)
-            for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(colour[i] * a / 255);
-    }
-    writeCommandField(record, R::kColor, colour);
+    writeCommandField(record, R::kColor, colourSync ? renderTargetColour() : std::array<std::uint8_t, 4>{});
     const bool changed = colourSync || transformChanged_;
     if (!colourSync) transformChanged_ = false;
     writeCommandField(record, R::kTransformChanged, std::uint32_t(changed ? 1 : 0));

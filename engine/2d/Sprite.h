@@ -4,6 +4,7 @@
 // function) with asynchronous loading, a render-thread twin and draw records: record 17 per
 // pass in which the sprite draws, record 97 when the quad changed, and posted tasks for
 // one-off changes (twin set-up, texture, program). Game thread.
+#include <array>
 #include <memory>
 #include <string>
 
@@ -183,6 +184,15 @@ protected:
     inline void markChangedInRun(const SpriteVisitRun& run);
     inline void updateInsideBounds(const Mat4& transform, std::uint32_t flags, Camera* camera);
     inline void addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass);
+    // The colour a render-target pass draws with: the displayed colour and opacity, the colour
+    // scaled by the opacity when opacity modifies it.
+    std::array<std::uint8_t, 4> renderTargetColour() const {
+        const std::uint8_t a = displayedOpacity_;
+        std::array<std::uint8_t, 4> colour = {displayedColor_.r, displayedColor_.g, displayedColor_.b, a};
+        if (opacityModifyRGB_)
+            for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(colour[i] * a / 255);
+        return colour;
+    }
     // The same two steps with the pass's current camera, buffer and render-target state.
     void updateInsideBounds(const Mat4& transform, std::uint32_t flags);
     void addDrawCommand(const Mat4& transform, std::uint32_t flags);

@@ -111,14 +111,7 @@ inline void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags, Z
     writeCommandField(record, SpriteDrawRecord::kBlendEquation, std::uint32_t(blendEquation_));
     writeCommandField(record, SpriteDrawRecord::kTransform, transform.m);
     writeCommandField(record, SpriteDrawRecord::kFlags, flags);
-    std::uint8_t colour[4] = {};
-    if (rtPass) {
-        const std::uint8_t a = displayedOpacity_;
-        colour[0] = displayedColor_.r, colour[1] = displayedColor_.g, colour[2] = displayedColor_.b, colour[3] = a;
-        if (opacityModifyRGB_)
-            for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>(colour[i] * a / 255);
-    }
-    writeCommandField(record, SpriteDrawRecord::kColor, colour);
+    writeCommandField(record, SpriteDrawRecord::kColor, rtPass ? renderTargetColour() : std::array<std::uint8_t, 4>{});
     // The changed and colour-present bytes with their padding in one store: a render-target
     // pass always draws as moved, with its colour.
     writeCommandField(record, SpriteDrawRecord::kTransformChanged, rtPass ? 0x0101u : std::uint32_t(transformChanged_));
