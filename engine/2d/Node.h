@@ -435,8 +435,8 @@ protected:
         if (i + kAhead >= count) return;
         const Node* next = children[i + kAhead];
         // Offsets fixed by the layout: one per 64 bytes from the visit fields to the end of the
-        // class's first fields, and that last byte (its line differs when the node starts
-        // mid-line).
+        // class's first fields, and that last byte (the steps miss its line when it sits
+        // earlier in its line than the first byte does in its own).
         const char* first = reinterpret_cast<const char*>(&next->visible_);
         const char* last = reinterpret_cast<const char*>(next) + sizeof(Node) + kClassFields - 1;
         // Unrolled: the span is fixed, so the loop is a few prefetches with constant offsets.
