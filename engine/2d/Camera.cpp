@@ -165,12 +165,9 @@ void Camera::setRotationQuat(Quaternion q) {
     projectionChanged_ = true;
 }
 
-const Frustum& Camera::getFrustum() {
-    if (frustumDirty_) {
-        frustum_.initFrustum(getViewProjectionMatrix());
-        frustumDirty_ = false;
-    }
-    return frustum_;
+void Camera::refreshFrustum() {
+    frustum_.initFrustum(getViewProjectionMatrix());
+    frustumDirty_ = false;
 }
 
 bool Camera::isVisibleInFrustum(Vec3 boxMin, Vec3 boxMax) { return !getFrustum().isOutOfFrustum(boxMin, boxMax); }

@@ -65,10 +65,12 @@ public:
     bool isVisibleInFrustum(Vec3 boxMin, Vec3 boxMax);
     bool isSphereInFrustum(Vec3 centre, float radius);
     // True when the rectangle (0, 0, size) under the transform may be seen by this camera.
-    // Inline: sprites test their bounds in every visit that moves them.
-    bool isRectVisible(const Mat4& transform, Size size) {
-        if (frustumDirty_) getFrustum();  // refreshes frustum_
-        return !frustum_.isRectOut(transform, size);
+    bool isRectVisible(const Mat4& transform, Size size) { return !getFrustum().isRectOut(transform, size); }
+    // Taken afresh from the view-projection when it changed. Inline: sprites test their bounds
+    // against it in every visit that moves them.
+    const Frustum& getFrustum() {
+        if (frustumDirty_) refreshFrustum();
+        return frustum_;
     }
     float getPointDepthInView(Vec3 point) const;
     std::uint32_t getDepthInView(const Mat4& transform) const;
@@ -154,8 +156,7 @@ private:
     float farPlane_ = 0;
     bool viewProjectionDirty_ = true;
     std::uint16_t cameraFlag_ = 1;
-    // Taken afresh from the view-projection when it changed.
-    const Frustum& getFrustum();
+    void refreshFrustum();
     Frustum frustum_;
     bool frustumDirty_ = true;
     std::int8_t depth_ = -1;

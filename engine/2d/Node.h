@@ -39,6 +39,8 @@ class ZQCommandBuffer;
 struct RetainedChildRecords;
 struct RetainedRange;
 struct RetainedRangeKey;
+struct RetainedChildOffsets;
+struct SpriteVisitRun;
 
 // Visit flags handed from parent to child.
 // The axis-aligned x-y bounds of a rectangle's four corners under the matrix.
@@ -260,12 +262,6 @@ public:
         else
             markLiveInAncestors();
     }
-    // The same for a child that its parent's camera-pass loop is visiting, its mark cleared:
-    // the mark alone (see above).
-    void invalidateRetainedRecordsInLoop() {
-        ++retainEpoch_;
-        liveInParent_ = true;
-    }
 
     // --- cameras and draw order ---
     virtual void setCameraMask(std::uint16_t mask, bool applyChildren = true);
@@ -395,6 +391,15 @@ protected:
     // Visits the children, noting where each one's records start when `offsets` is given;
     // true when none of them is live (NodeRetained.cpp).
     bool visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags, RetainedRange* offsets = nullptr);
+    // The children as the loop last read them, and where it stops.
+    struct LeanRunChildren {
+        Node* const* children;
+        std::size_t count;
+        std::size_t stop;
+    };
+    template <bool kOffsets>
+    std::size_t visitLeanRun(const LeanRunChildren& at, std::size_t i, SpriteVisitRun& run,
+                             const RetainedChildOffsets& offsets, bool& noneLive);
     // Visits the range and keeps what its steady children wrote.
     bool visitAndKeepChildren(RetainedRange& range, const RetainedRangeKey& key, ZQCommandBuffer& buffer);
     // Copies what was kept and visits the children marked live.
@@ -432,24 +437,27 @@ protected:
     // The children and their count come from the caller, which reads them once per loop.
     [[gnu::always_inline]] static void prefetchChildAhead(Node* const* children, std::size_t count, std::size_t i) {
         constexpr std::ptrdiff_t kAhead = 8, kLine = 64, kClassFields = 32;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        constexpr std::ptrdiff_t kFirst = offsetof(Node, visible_), kLast = sizeof(Node) + kClassFields - 1;
+#pragma GCC diagnostic pop
         if (i + kAhead >= count) return;
-        const Node* next = children[i + kAhead];
+        const char* next = reinterpret_cast<const char*>(children[i + kAhead]);
         // Offsets fixed by the layout: one per 64 bytes from the visit fields to the end of the
-        // class's first fields, and that last byte (the steps miss its line when it sits
-        // earlier in its line than the first byte does in its own).
-        const char* first = reinterpret_cast<const char*>(&next->visible_);
-        const char* last = reinterpret_cast<const char*>(next) + sizeof(Node) + kClassFields - 1;
+        // class's first fields. Nodes start on a line (the huge-page heap), so the steps reach
+        // the last byte's line unless it sits earlier in its line than the first byte does.
         // Unrolled: the span is fixed, so the loop is a few prefetches with constant offsets.
 #pragma GCC unroll 8
-        for (const char* line = first; line < last; line += kLine) __builtin_prefetch(line);
-        __builtin_prefetch(last);
+        for (std::ptrdiff_t line = kFirst; line < kLast; line += kLine) __builtin_prefetch(next + line);
+        if constexpr (kLast % kLine < kFirst % kLine) __builtin_prefetch(next + kLast);
     }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
     // Error line with the script stack appended.
     static void logTreeError(const char* format);
 
-    // The child this node's children loop is visiting in a camera pass, else null.
+    // The child this node's children loop is visiting in a camera pass, else null. Lean sprite
+    // visits never read it, so the loop sets it only for the others.
     Node* visitingChild_ = nullptr;
     // Transform state.
     Vec2 normalizedPosition_;

@@ -138,59 +138,96 @@ bool Node::visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t 
     return visitAndKeepChildren(range, key, buffer);
 }
 
-bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags, RetainedRange* offsets) {
-    ZQCommandBuffer* buffer = offsets ? getCommandBuffer() : nullptr;
-    const std::uint32_t start = buffer ? buffer->getUsedSize() : 0;
-    const std::int32_t recordsBefore = buffer ? buffer->getRecordCount() : 0;
+// Where each child's records start in the buffer, relative to the range's first, when a range
+// is being kept.
+struct RetainedChildOffsets {
+    RetainedRange* range;
+    ZQCommandBuffer* buffer;
+    std::uint32_t start;
+    std::int32_t recordsBefore;
+    std::size_t begin;
+
+    RetainedChildOffsets(RetainedRange* range, ZQCommandBuffer* buffer, std::size_t begin)
+        : range(range), buffer(buffer), start(range ? buffer->getUsedSize() : 0),
+          recordsBefore(range ? buffer->getRecordCount() : 0), begin(begin) {}
+    void noteStart(std::size_t i) const {
+        range->byteOffsets[i - begin] = buffer->getUsedSize() - start;
+        range->recordOffsets[i - begin] = buffer->getRecordCount() - recordsBefore;
+    }
+    void setLive(std::size_t i) const { range->setLive(i - begin); }
+};
+
+// The lean visits of children[i] on, while they are lean sprites: answers the first child it
+// did not visit. Inline in the children loop, each case without the other's tests.
+template <bool kOffsets>
+[[gnu::always_inline]] inline std::size_t Node::visitLeanRun(const LeanRunChildren& at, std::size_t i,
+                                                             SpriteVisitRun& run, const RetainedChildOffsets& offsets,
+                                                             bool& noneLive) {
+    for (; i < at.stop; ++i) {
+        prefetchChildAhead(at.children, at.count, i);
+        Node* child = at.children[i];
+        if (!child->isLeanSpriteCandidate()) break;
+        if constexpr (kOffsets) offsets.noteStart(i);
+        // Cleared first: outside a camera pass the visit's mark reads it.
+        child->liveInParent_ = false;
+        const LeanVisit done = static_cast<Sprite*>(child)->visitInRun(run);
+        if (done == LeanVisit::kDeclined) break;
+        const bool live = done == LeanVisit::kChanged;
+        child->liveInParent_ = live;
+        if (live) {
+            noneLive = false;
+            if constexpr (kOffsets) offsets.setLive(i);
+        }
+    }
+    return i;
+}
+
+bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags, RetainedRange* range) {
+    const RetainedChildOffsets offsets(range, range ? getCommandBuffer() : nullptr, begin);
     bool noneLive = true;
     // Render-target and shadow passes visit past kept ranges: a change there must mark them.
     const bool cameraPass = !isRenderTargetActive() && !isShadowPassActive();
     Node* const outerChild = visitingChild_;
+    // Only other visits read it: set for each of them, and once for a pass that names none.
+    if (!cameraPass) visitingChild_ = nullptr;
     const bool leanChildren = SpriteVisitRun::allows(flags, hasClipRect_);
     // Made at the first lean sprite: its flat children's matrices come from it.
     std::optional<FlatChildProduct> product;
     // Read again after any other visit, which may change what it holds.
     std::optional<SpriteVisitRun> run;
     // Lean visits leave the children as they are; any other visit may change them.
-    Node* const* children = children_.data();
-    std::size_t count = children_.size();
-    for (std::size_t i = begin; i < std::min(end, count); ++i) {
-        prefetchChildAhead(children, count, i);
-        Node* child = children[i];
-        visitingChild_ = cameraPass ? child : nullptr;
-        if (offsets) {
-            offsets->byteOffsets[i - begin] = buffer->getUsedSize() - start;
-            offsets->recordOffsets[i - begin] = buffer->getRecordCount() - recordsBefore;
-        }
-        // A change during its own visit marks it live again. A live child's later changes stop
-        // at it: this node must then not be kept by its own parent, which noneLive tells.
-        child->liveInParent_ = false;
-        bool visited = false;
+    LeanRunChildren at{children_.data(), children_.size(), std::min(end, children_.size())};
+    for (std::size_t i = begin; i < at.stop; ++i) {
+        Node* child = at.children[i];
         if (leanChildren && child->isLeanSpriteCandidate()) {
             if (!run) {
                 if (!product) product.emplace(modelViewTransform_);
                 run.emplace(modelViewTransform_, flags, &*product, cameraPass);
             }
-            visited = static_cast<Sprite*>(child)->visitInRun(*run);
+            i = range ? visitLeanRun<true>(at, i, *run, offsets, noneLive)
+                      : visitLeanRun<false>(at, i, *run, offsets, noneLive);
+            if (i >= at.stop) break;
+            // A child that is no lean sprite, or one that declined: the general visit.
+            child = at.children[i];
         }
-        if (!visited) {
-            child->visit(modelViewTransform_, flags);
-            run.reset();
-            children = children_.data();
-            count = children_.size();
-        }
+        prefetchChildAhead(at.children, at.count, i);
+        if (range) offsets.noteStart(i);
+        // A change during its own visit marks it live again. A live child's later changes stop
+        // at it: this node must then not be kept by its own parent, which noneLive tells.
+        child->liveInParent_ = false;
+        if (cameraPass) visitingChild_ = child;
+        child->visit(modelViewTransform_, flags);
+        run.reset();
+        at = {children_.data(), children_.size(), std::min(end, children_.size())};
         const bool live = !child->retainable_ || child->liveInParent_;
         child->liveInParent_ = live;
         if (live) {
             noneLive = false;
-            if (offsets) offsets->setLive(i - begin);
+            if (range) offsets.setLive(i);
         }
     }
     visitingChild_ = outerChild;
-    if (offsets) {
-        offsets->byteOffsets[end - begin] = buffer->getUsedSize() - start;
-        offsets->recordOffsets[end - begin] = buffer->getRecordCount() - recordsBefore;
-    }
+    if (range) offsets.noteStart(end);
     return noneLive;
 }
 

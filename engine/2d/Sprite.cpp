@@ -556,7 +556,7 @@ void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     if (visitKind() == VisitKind::kSprite && isLeanSpriteCandidate() &&
         SpriteVisitRun::allows(parentFlags, parent_ && parent_->hasClipRect())) {
         SpriteVisitRun run(parentTransform, parentFlags, nullptr, false);
-        if (visitInRun(run)) return;
+        if (visitInRun(run) != LeanVisit::kDeclined) return;
     }
     const bool ready = checkTextureReady();
     if (!visible_) {
@@ -570,15 +570,17 @@ void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
 
 void Sprite::draw(const Mat4& transform, std::uint32_t flags) {
     if (!texture_ || texture_->getResState() != Texture2D::kResLoaded) return;
-    drawLoaded(transform, flags, Camera::getVisitingCamera(), *getCommandBuffer(), isRenderTargetActive());
+    drawLoaded(transform, flags, SpriteDrawPass::current(), canvasSink());
 }
 
+const void* Sprite::canvasSink() const { return canvasRef_ ? connectedCanvasSink(this) : nullptr; }
+
 void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags) {
-    updateInsideBounds(transform, flags, Camera::getVisitingCamera());
+    updateInsideBounds(transform, flags, SpriteDrawPass::current().frustum);
 }
 
 void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {
-    addDrawCommand(transform, flags, *getCommandBuffer(), isRenderTargetActive());
+    addDrawCommand(transform, flags, *getCommandBuffer(), isRenderTargetActive(), canvasSink());
 }
 
 void Sprite::sendPolygonToProxy() {

@@ -20,7 +20,17 @@ class SpriteBatchNode;
 class SpriteFrame;
 class SpriteProxy;
 class Texture2D;
-struct SpriteVisitRun;
+class Frustum;
+// What a lean sprite visit did (Sprite::visitInRun).
+enum class LeanVisit : std::uint8_t { kDeclined, kSteady, kChanged };
+// What a pass gives every sprite it draws: the visiting camera's frustum (null without a
+// camera), the game-thread buffer and whether a render target records (SpriteLeafVisit.h).
+struct SpriteDrawPass {
+    static inline SpriteDrawPass current();
+    const Frustum* frustum;
+    ZQCommandBuffer* buffer;
+    bool rtPass;
+};
 
 struct SpriteBlendFunc {
     std::uint32_t src = 1;    // GL_ONE
@@ -133,9 +143,9 @@ public:
     // The visit of a loaded leaf that is exactly a Sprite (the caller has asked
     // isLeanSpriteCandidate, and SpriteVisitRun::allows of its parent) and needs none of the
     // general road's other steps (canvas link, a camera it is hidden from): the same state
-    // changes and records without its calls. False, with nothing done, in every other case.
-    // Inline in the children loop (SpriteLeafVisit.h).
-    inline bool visitInRun(SpriteVisitRun& run);
+    // changes and records without its calls, and whether it changed. Declined, with nothing
+    // done, in every other case. Inline in the children loop (SpriteLeafVisit.h).
+    inline LeanVisit visitInRun(SpriteVisitRun& run);
     void draw(const Mat4& transform, std::uint32_t flags) override;
     // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.
     // Inline: every visit asks, and a loaded sprite answers at once.
@@ -175,15 +185,17 @@ protected:
     void onVisitTransformDirty() override { transformChanged_ = true; }
     // The rest of checkTextureReady for a sprite not loaded yet.
     bool settleTextureLoad();
-    // The draw of a sprite whose texture is loaded, with what the pass holds for all sprites:
-    // its camera (or null), the game-thread buffer and whether a render target records. These
-    // three are inline (SpriteLeafVisit.h): the children loop draws without calls.
-    inline void drawLoaded(const Mat4& transform, std::uint32_t flags, Camera* camera, ZQCommandBuffer& buffer,
-                           bool rtPass);
+    // The draw of a sprite whose texture is loaded, with what the pass holds for all sprites and
+    // the sink of the canvas it is linked to (or null). These are inline (SpriteLeafVisit.h):
+    // the children loop draws without calls.
+    inline void drawLoaded(const Mat4& transform, std::uint32_t flags, const SpriteDrawPass& pass,
+                           const void* canvas);
     // invalidateRetainedRecords, the shorter way in a camera-pass children loop.
     inline void markChangedInRun(const SpriteVisitRun& run);
-    inline void updateInsideBounds(const Mat4& transform, std::uint32_t flags, Camera* camera);
-    inline void addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass);
+    inline void updateInsideBounds(const Mat4& transform, std::uint32_t flags, const Frustum* frustum);
+    inline void addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass,
+                               const void* canvas);
+    const void* canvasSink() const;
     // The colour a render-target pass draws with: the displayed colour and opacity, the colour
     // scaled by the opacity when opacity modifies it.
     std::array<std::uint8_t, 4> renderTargetColour() const {

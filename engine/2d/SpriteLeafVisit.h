@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/2d/Camera.h"
-#include "engine/2d/Canvas.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteRecords.h"
@@ -16,6 +15,12 @@
 
 namespace engine {
 
+inline SpriteDrawPass SpriteDrawPass::current() {
+    Camera* camera = Camera::getVisitingCamera();
+    return {camera ? &camera->getFrustum() : nullptr, Director::getInstance()->getCommandBuffer(),
+            isRenderTargetActive()};
+}
+
 struct SpriteVisitRun {
     // Above every camera flag: without a camera, any mask passes the test.
     static constexpr std::uint32_t kNoCamera = 0x10000;
@@ -23,9 +28,8 @@ struct SpriteVisitRun {
     // inCameraLoop: the visits come from the parent's camera-pass children loop.
     SpriteVisitRun(const Mat4& parentTransform, std::uint32_t flags, const FlatChildProduct* product,
                    bool inCameraLoop)
-        : parentTransform(parentTransform), product(product), camera(Camera::getVisitingCamera()),
-          buffer(Director::getInstance()->getCommandBuffer()), flags(flags),
-          cameraTest(camera ? camera->getCameraFlag() : kNoCamera), rtPass(isRenderTargetActive()),
+        : parentTransform(parentTransform), product(product), pass(SpriteDrawPass::current()), flags(flags),
+          cameraTest(Camera::getVisitingCamera() ? Camera::getVisitingCamera()->getCameraFlag() : kNoCamera),
           inCameraLoop(inCameraLoop) {}
     // With these flags from the parent, or a clipping parent, every child takes the general road.
     static bool allows(std::uint32_t flags, bool parentClips) {
@@ -36,25 +40,24 @@ struct SpriteVisitRun {
     const Mat4& parentTransform;
     // The parent transform's product for flat children, or null.
     const FlatChildProduct* product;
-    Camera* camera;
-    ZQCommandBuffer* buffer;
+    SpriteDrawPass pass;
     // The last texture found loaded: nothing in a run of lean visits changes its state.
     const Texture2D* loadedTexture = nullptr;
     std::uint32_t flags;
     std::uint32_t cameraTest;
-    bool rtPass;
     bool inCameraLoop;
 };
 
-[[gnu::always_inline]] inline bool Sprite::visitInRun(SpriteVisitRun& run) {
+[[gnu::always_inline]] inline LeanVisit Sprite::visitInRun(SpriteVisitRun& run) {
     // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
     const bool general = (resState_ != 2) | !children_.empty() | (canvasRef_ != nullptr) |
                          !((cameraMask_ | SpriteVisitRun::kNoCamera) & run.cameraTest);
-    if (general) return false;
+    if (general) return LeanVisit::kDeclined;
     std::uint32_t flags = run.flags;
     // Written only when set: an unchanged sprite's line stays clean.
     if (transformUpdated_) flags |= visit_flag::kTransformDirty, transformUpdated_ = false;
     if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty, contentSizeDirty_ = false;
+    LeanVisit done = LeanVisit::kSteady;
     if (flags & visit_flag::kDirtyMask) {
         // The node's own matrix stays to be made on demand when the product does without it.
         if (!(transformDirty_ && run.product && run.product->multiply(transformState_, modelViewTransform_)))
@@ -62,36 +65,41 @@ struct SpriteVisitRun {
         markChangedInRun(run);
         clipVisible_ = true;
         transformChanged_ = true;
+        done = LeanVisit::kChanged;
     } else if (flags & visit_flag::kCameraChanged) {
         markChangedInRun(run);
+        done = LeanVisit::kChanged;
     }
+    // Linked to no canvas (above): no sink to record.
     if (clipVisible_ && texture_ &&
         (texture_ == run.loadedTexture || (texture_->getResState() == Texture2D::kResLoaded &&
                                            (run.loadedTexture = texture_))))
-        drawLoaded(modelViewTransform_, flags, run.camera, *run.buffer, run.rtPass);
+        drawLoaded(modelViewTransform_, flags, run.pass, nullptr);
     retainable_ = true;
-    return true;
+    return done;
 }
 
 [[gnu::always_inline]] inline void Sprite::markChangedInRun(const SpriteVisitRun& run) {
+    // In the loop, the mark comes from the visit's answer.
     if (run.inCameraLoop)
-        invalidateRetainedRecordsInLoop();
+        ++retainEpoch_;
     else
         invalidateRetainedRecords();
 }
 
-[[gnu::always_inline]] inline void Sprite::drawLoaded(const Mat4& transform, std::uint32_t flags, Camera* camera,
-                                                      ZQCommandBuffer& buffer, bool rtPass) {
+[[gnu::always_inline]] inline void Sprite::drawLoaded(const Mat4& transform, std::uint32_t flags,
+                                                      const SpriteDrawPass& pass, const void* canvas) {
     flushPolygonToProxy();
-    updateInsideBounds(transform, flags, camera);
-    addDrawCommand(transform, flags, buffer, rtPass);
+    updateInsideBounds(transform, flags, pass.frustum);
+    addDrawCommand(transform, flags, *pass.buffer, pass.rtPass, canvas);
 }
 
-inline void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags, Camera* camera) {
+[[gnu::always_inline]] inline void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags,
+                                                              const Frustum* frustum) {
     if (flags & (visit_flag::kInsideView | visit_flag::kOutsideView)) {
         insideBounds_ = (flags & visit_flag::kInsideView) != 0;
     } else if ((flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || multiCamera_) {
-        insideBounds_ = !camera || camera->isRectVisible(transform, contentSize_);
+        insideBounds_ = !frustum || !frustum->isRectOut(transform, contentSize_);
     }
 }
 
@@ -99,12 +107,13 @@ static_assert(sizeof(SpriteBlendFunc) == 8 && offsetof(SpriteBlendFunc, dst) == 
 static_assert(SpriteDrawRecord::kBlendDst == SpriteDrawRecord::kBlendSrc + 4);
 static_assert(SpriteDrawRecord::kColorPresent == SpriteDrawRecord::kTransformChanged + 1);
 
-inline void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass) {
+[[gnu::always_inline]] inline void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags,
+                                                          ZQCommandBuffer& buffer, bool rtPass, const void* canvas) {
     if (!rtPass && !insideBounds_) return;
     std::uint8_t* record = beginCommandRecord(buffer, SpriteDrawRecord::kSize, sprite_command::kDraw, 0);
     if (!record) return;
     writeCommandField(record, SpriteDrawRecord::kProxy, proxy_);
-    writeCommandField(record, SpriteDrawRecord::kCanvas, canvasRef_ ? connectedCanvasSink(this) : nullptr);
+    writeCommandField(record, SpriteDrawRecord::kCanvas, canvas);
     writeCommandField(record, SpriteDrawRecord::kGlobalZ, globalZOrder_);
     writeCommandField(record, SpriteDrawRecord::kDrawOrderKey, drawOrderKey_);
     writeCommandField(record, SpriteDrawRecord::kBlendSrc, blendFunc_);  // src and dst in one copy
