@@ -41,7 +41,7 @@ public:
     // The rectangle (0, 0, size) under the transform spans its scaled first two columns from its
     // origin: the box is centred half-way along both, reaching half their absolute values on
     // each axis. The three axes at once, each lane as the scalar sums would be.
-    bool isRectOut(const Mat4& transform, Size size) const {
+    [[gnu::always_inline]] bool isRectOut(const Mat4& transform, Size size) const {
         Lanes across, up, origin;
         std::memcpy(&across, transform.m, sizeof across);
         std::memcpy(&up, transform.m + 4, sizeof up);
@@ -83,7 +83,7 @@ private:
     // Lanes 0 to 2 of centre and half are x, y, z; both plane groups' masks meet in one test.
     // All planes are zero before initFrustum and a zero plane has nothing in front of it (its
     // sums are zeros or NaN, and neither compares greater), so no flag is asked.
-    bool isBoxOut(Lanes centre, Lanes half) const {
+    [[gnu::always_inline]] bool isBoxOut(Lanes centre, Lanes half) const {
         using math_detail::spread;
         const Lanes c[3] = {spread<0>(centre), spread<1>(centre), spread<2>(centre)};
         const Lanes h[3] = {spread<0>(half), spread<1>(half), spread<2>(half)};

@@ -397,7 +397,7 @@ protected:
         std::size_t count;
         std::size_t stop;
     };
-    template <bool kOffsets>
+    template <bool kOffsets, bool kCameraPass>
     std::size_t visitLeanRun(const LeanRunChildren& at, std::size_t i, SpriteVisitRun& run,
                              const RetainedChildOffsets& offsets, bool& noneLive);
     // Visits the range and keeps what its steady children wrote.
@@ -418,9 +418,11 @@ protected:
     bool isLeanSpriteCandidate() const {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-        static_assert(offsetof(Node, visitKind_) == offsetof(Node, visible_) + 7, "the word's bytes are adjacent");
+        static_assert(offsetof(Node, useAdditionalTransform_) == offsetof(Node, visible_) + 7,
+                      "the word's bytes are adjacent");
 #pragma GCC diagnostic pop
-        constexpr std::uint8_t kLean[8] = {1, 0, 0, 0, 0, 0, 0, std::uint8_t(VisitKind::kSprite)};
+        // The set bytes first: the word's constant fits an instruction's immediate.
+        constexpr std::uint8_t kLean[8] = {1, std::uint8_t(VisitKind::kSprite), 0, 0, 0, 0, 0, 0};
         std::uint64_t word;
         std::memcpy(&word, &visible_, sizeof word);
         return word == std::bit_cast<std::uint64_t>(kLean);
@@ -441,83 +443,85 @@ protected:
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         constexpr std::ptrdiff_t kFirst = offsetof(Node, visible_), kLast = sizeof(Node) + kClassFields - 1;
 #pragma GCC diagnostic pop
+        // Nodes start on a line (the huge-page heap), and the visit fields start a line of their
+        // own: one prefetch per line of the span.
+        static_assert(kFirst % kLine == 0 && kLast - kFirst < 4 * kLine, "the visit fields fill four lines");
         if (i + kAhead >= count) return;
         const char* next = reinterpret_cast<const char*>(children[i + kAhead]);
-        // Offsets fixed by the layout: one per 64 bytes from the visit fields to the end of the
-        // class's first fields. Nodes start on a line (the huge-page heap), so the steps reach
-        // the last byte's line unless it sits earlier in its line than the first byte does.
         // Unrolled: the span is fixed, so the loop is a few prefetches with constant offsets.
-#pragma GCC unroll 8
+#pragma GCC unroll 4
         for (std::ptrdiff_t line = kFirst; line < kLast; line += kLine) __builtin_prefetch(next + line);
-        if constexpr (kLast % kLine < kFirst % kLine) __builtin_prefetch(next + kLast);
     }
     // Shared by removeChildAndDestroy and detachChild: parent link, clip and cascade resets.
     void unlinkChild(Node* child);
     // Error line with the script stack appended.
     static void logTreeError(const char* format);
 
+    // Read outside the visit of a frame, packed before the visit fields so that those start on
+    // a cache line (checked below the class): eight-byte fields first, then four, then bytes.
     // The child this node's children loop is visiting in a camera pass, else null. Lean sprite
     // visits never read it, so the loop sets it only for the others.
     Node* visitingChild_ = nullptr;
+    mutable Mat4* inverse_ = nullptr;
+    std::string name_;
+    void* userData_ = nullptr;
+    Ref* userObject_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    ComponentContainer* componentContainer_ = nullptr;
+    EventListener* touchListener_ = nullptr;
+    // The records the children wrote in the previous pass, while nothing changed (NodeRetained.cpp).
+    RetainedChildRecords* retainedRecords_ = nullptr;
+    Node* parent_ = nullptr;
+    Mat4* additionalTransform_ = nullptr;
     // Transform state.
     Vec2 normalizedPosition_;
-    bool normalizedPositionDirty_ = false;
     Vec2 anchorPoint_;
     mutable Mat4 transform_;
-    mutable Mat4* inverse_ = nullptr;
-    bool forwardsDrawOrderKey_ = false;
-
     // Tree and order.
     std::uint32_t orderOfArrival_ = 0;
     int localZOrder_ = 0;
     // This node's index in the parent's children when the parent kept their records.
     std::uint32_t retainIndex_ = 0;
     int tag_ = -1;
-    std::string name_;
     std::uint32_t hashOfName_ = 0;
-    void* userData_ = nullptr;
-    Ref* userObject_ = nullptr;
-    Scheduler* scheduler_ = nullptr;
-    ActionManager* actionManager_ = nullptr;
+    Rect clipRect_;
+    int touchMode_ = kTouchModeOneByOne;
+    int scriptType_ = 0;  // 1 when a script handler was installed at construction
+    bool normalizedPositionDirty_ = false;
+    bool forwardsDrawOrderKey_ = false;
     bool running_ = false;
     bool reorderChildDirty_ = false;
     bool isTransitionFinished_ = false;
     bool destroyed_ = false;
-
     // Colour.
     std::uint8_t displayedOpacity_ = 255, realOpacity_ = 255;
     Color3B displayedColor_, realColor_;
     bool cascadeColorEnabled_ = false, cascadeOpacityEnabled_ = false;
     bool disableParentCascadeColor_ = false, disableParentCascadeOpacity_ = false;
-
-    // Visit state.
-    Rect clipRect_;
+    // Visit choices.
     std::uint8_t secondDrawOrder_ = 3;
     bool noDepthTest_ = false, force2DRender_ = false, stopVisitTreeOnDiffCam_ = false, ownBySprite3D_ = false;
     bool autoChildCameraMask_ = false;
-    ComponentContainer* componentContainer_ = nullptr;
-    EventListener* touchListener_ = nullptr;
-    int touchMode_ = kTouchModeOneByOne;
     bool swallowsTouches_ = true;
     bool touchEnabled_ = false;
     bool chatWndNode_ = false;
-    int scriptType_ = 0;  // 1 when a script handler was installed at construction
-    // The records the children wrote in the previous pass, while nothing changed (NodeRetained.cpp).
-    RetainedChildRecords* retainedRecords_ = nullptr;
+    // Written with transformDirty_ by every transform setter.
+    mutable bool inverseDirty_ = true;
 
     // Read by every visit of every frame, kept together so that a visit touches few lines: a
     // moved sprite's visit reads nothing of the node outside visible_ ... contentSize_, and
-    // last, so that its own class's first fields follow at once.
+    // last, so that its own class's first fields follow at once. With those, four lines.
     // A leaf's visit may take the lean road only when these eight bytes read as a visible
     // exact Sprite with none of the others set: one word (isLeanSpriteCandidate).
     bool visible_ = true;
+    mutable VisitKind visitKind_ = VisitKind::kUnknown;
     bool usingNormalizedPosition_ = false;
     bool missedTransformChange_ = false;
     bool posRoundUpInteger_ = false;
     bool multiCamera_ = false;
     bool hasClipRect_ = false;
     bool useAdditionalTransform_ = false;
-    mutable VisitKind visitKind_ = VisitKind::kUnknown;
     bool transformUpdated_ = true;
     bool contentSizeDirty_ = true;
     std::uint16_t cameraMask_ = 1;
@@ -527,16 +531,13 @@ protected:
     bool retainable_ = false;
     // The parent visits this node in every pass instead of copying its kept records.
     bool liveInParent_ = false;
-    // Written together by every transform setter.
+    // Written with inverseDirty_ by every transform setter.
     mutable bool transformDirty_ = true;
-    mutable bool inverseDirty_ = true;
     float globalZOrder_ = 0;
     std::uint32_t drawOrderKey_ = 0;
     // Counts this node's own changes (invalidateRetainedRecords).
     std::uint32_t retainEpoch_ = 0;
-    Node* parent_ = nullptr;
     WeakRef* canvasRef_ = nullptr;
-    Mat4* additionalTransform_ = nullptr;
     std::vector<Node*> children_;
     Mat4 modelViewTransform_;
     NodeTransformState transformState_;

@@ -158,11 +158,15 @@ struct RetainedChildOffsets {
 };
 
 // The lean visits of children[i] on, while they are lean sprites: answers the first child it
-// did not visit. Inline in the children loop, each case without the other's tests.
-template <bool kOffsets>
+// did not visit. Inline in the children loop, each case without the others' tests.
+template <bool kOffsets, bool kCameraPass>
 [[gnu::always_inline]] inline std::size_t Node::visitLeanRun(const LeanRunChildren& at, std::size_t i,
-                                                             SpriteVisitRun& run, const RetainedChildOffsets& offsets,
-                                                             bool& noneLive) {
+                                                             SpriteVisitRun& outerRun,
+                                                             const RetainedChildOffsets& offsets, bool& noneLive) {
+    // A copy whose address stays here: the record stores, which may alias any memory, then
+    // leave its values in registers.
+    SpriteVisitRun run = outerRun;
+    bool anyLive = false;
     for (; i < at.stop; ++i) {
         prefetchChildAhead(at.children, at.count, i);
         Node* child = at.children[i];
@@ -170,15 +174,16 @@ template <bool kOffsets>
         if constexpr (kOffsets) offsets.noteStart(i);
         // Cleared first: outside a camera pass the visit's mark reads it.
         child->liveInParent_ = false;
-        const LeanVisit done = static_cast<Sprite*>(child)->visitInRun(run);
+        const LeanVisit done = static_cast<Sprite*>(child)->visitInRun<kCameraPass>(run);
         if (done == LeanVisit::kDeclined) break;
         const bool live = done == LeanVisit::kChanged;
         child->liveInParent_ = live;
-        if (live) {
-            noneLive = false;
-            if constexpr (kOffsets) offsets.setLive(i);
-        }
+        anyLive |= live;
+        if constexpr (kOffsets)
+            if (live) offsets.setLive(i);
     }
+    outerRun.loadedTexture = run.loadedTexture;
+    if (anyLive) noneLive = false;
     return i;
 }
 
@@ -204,8 +209,10 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
                 if (!product) product.emplace(modelViewTransform_);
                 run.emplace(modelViewTransform_, flags, &*product, cameraPass);
             }
-            i = range ? visitLeanRun<true>(at, i, *run, offsets, noneLive)
-                      : visitLeanRun<false>(at, i, *run, offsets, noneLive);
+            // Kept ranges come seldom: one road serves them.
+            i = range                 ? visitLeanRun<true, false>(at, i, *run, offsets, noneLive)
+                : run->isCameraPass() ? visitLeanRun<false, true>(at, i, *run, offsets, noneLive)
+                                      : visitLeanRun<false, false>(at, i, *run, offsets, noneLive);
             if (i >= at.stop) break;
             // A child that is no lean sprite, or one that declined: the general visit.
             child = at.children[i];

@@ -556,7 +556,7 @@ void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
     if (visitKind() == VisitKind::kSprite && isLeanSpriteCandidate() &&
         SpriteVisitRun::allows(parentFlags, parent_ && parent_->hasClipRect())) {
         SpriteVisitRun run(parentTransform, parentFlags, nullptr, false);
-        if (visitInRun(run) != LeanVisit::kDeclined) return;
+        if (visitInRun<false>(run) != LeanVisit::kDeclined) return;
     }
     const bool ready = checkTextureReady();
     if (!visible_) {

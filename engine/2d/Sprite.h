@@ -144,7 +144,9 @@ public:
     // isLeanSpriteCandidate, and SpriteVisitRun::allows of its parent) and needs none of the
     // general road's other steps (canvas link, a camera it is hidden from): the same state
     // changes and records without its calls, and whether it changed. Declined, with nothing
-    // done, in every other case. Inline in the children loop (SpriteLeafVisit.h).
+    // done, in every other case. Inline in the children loop (SpriteLeafVisit.h). kCameraPass:
+    // the run is known to be one (SpriteVisitRun::isCameraPass).
+    template <bool kCameraPass>
     inline LeanVisit visitInRun(SpriteVisitRun& run);
     void draw(const Mat4& transform, std::uint32_t flags) override;
     // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.
@@ -191,7 +193,7 @@ protected:
     inline void drawLoaded(const Mat4& transform, std::uint32_t flags, const SpriteDrawPass& pass,
                            const void* canvas);
     // invalidateRetainedRecords, the shorter way in a camera-pass children loop.
-    inline void markChangedInRun(const SpriteVisitRun& run);
+    inline void markChangedInRun(bool inCameraLoop);
     inline void updateInsideBounds(const Mat4& transform, std::uint32_t flags, const Frustum* frustum);
     inline void addDrawCommand(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass,
                                const void* canvas);

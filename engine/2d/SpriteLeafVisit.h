@@ -22,8 +22,8 @@ inline SpriteDrawPass SpriteDrawPass::current() {
 }
 
 struct SpriteVisitRun {
-    // Above every camera flag: without a camera, any mask passes the test.
-    static constexpr std::uint32_t kNoCamera = 0x10000;
+    // Without a camera, any mask but none passes the test (and none takes the general road).
+    static constexpr std::uint16_t kNoCamera = 0xFFFF;
 
     // inCameraLoop: the visits come from the parent's camera-pass children loop.
     SpriteVisitRun(const Mat4& parentTransform, std::uint32_t flags, const FlatChildProduct* product,
@@ -31,6 +31,9 @@ struct SpriteVisitRun {
         : parentTransform(parentTransform), product(product), pass(SpriteDrawPass::current()), flags(flags),
           cameraTest(Camera::getVisitingCamera() ? Camera::getVisitingCamera()->getCameraFlag() : kNoCamera),
           inCameraLoop(inCameraLoop) {}
+    // A camera pass's run, with a camera, a flat product and no render target: its visits
+    // take the road without those tests (Sprite::visitInRun<true>).
+    bool isCameraPass() const { return inCameraLoop && product && pass.frustum && !pass.rtPass; }
     // With these flags from the parent, or a clipping parent, every child takes the general road.
     static bool allows(std::uint32_t flags, bool parentClips) {
         constexpr std::uint32_t kGeneral = visit_flag::kSnap | visit_flag::kDepthSorted | visit_flag::kSharedKey;
@@ -44,44 +47,48 @@ struct SpriteVisitRun {
     // The last texture found loaded: nothing in a run of lean visits changes its state.
     const Texture2D* loadedTexture = nullptr;
     std::uint32_t flags;
-    std::uint32_t cameraTest;
+    std::uint16_t cameraTest;
     bool inCameraLoop;
 };
 
+template <bool kCameraPass>
 [[gnu::always_inline]] inline LeanVisit Sprite::visitInRun(SpriteVisitRun& run) {
     // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
-    const bool general = (resState_ != 2) | !children_.empty() | (canvasRef_ != nullptr) |
-                         !((cameraMask_ | SpriteVisitRun::kNoCamera) & run.cameraTest);
-    if (general) return LeanVisit::kDeclined;
+    if (resState_ != 2 || !children_.empty() || canvasRef_ || !(cameraMask_ & run.cameraTest))
+        return LeanVisit::kDeclined;
+    const FlatChildProduct* product = run.product;
+    SpriteDrawPass pass = run.pass;
+    const bool inCameraLoop = kCameraPass || run.inCameraLoop;
+    if constexpr (kCameraPass) {
+        if (!product || !pass.frustum) __builtin_unreachable();
+        pass.rtPass = false;
+    }
     std::uint32_t flags = run.flags;
     // Written only when set: an unchanged sprite's line stays clean.
     if (transformUpdated_) flags |= visit_flag::kTransformDirty, transformUpdated_ = false;
     if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty, contentSizeDirty_ = false;
-    LeanVisit done = LeanVisit::kSteady;
     if (flags & visit_flag::kDirtyMask) {
         // The node's own matrix stays to be made on demand when the product does without it.
-        if (!(transformDirty_ && run.product && run.product->multiply(transformState_, modelViewTransform_)))
+        if (!(transformDirty_ && product && product->multiply(transformState_, modelViewTransform_)))
             Mat4::multiply(run.parentTransform, Node::getNodeToParentTransform(), modelViewTransform_);
-        markChangedInRun(run);
+        markChangedInRun(inCameraLoop);
         clipVisible_ = true;
         transformChanged_ = true;
-        done = LeanVisit::kChanged;
     } else if (flags & visit_flag::kCameraChanged) {
-        markChangedInRun(run);
-        done = LeanVisit::kChanged;
+        markChangedInRun(inCameraLoop);
     }
     // Linked to no canvas (above): no sink to record.
     if (clipVisible_ && texture_ &&
         (texture_ == run.loadedTexture || (texture_->getResState() == Texture2D::kResLoaded &&
                                            (run.loadedTexture = texture_))))
-        drawLoaded(modelViewTransform_, flags, run.pass, nullptr);
+        drawLoaded(modelViewTransform_, flags, pass, nullptr);
     retainable_ = true;
-    return done;
+    return flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged) ? LeanVisit::kChanged : LeanVisit::kSteady;
 }
 
-[[gnu::always_inline]] inline void Sprite::markChangedInRun(const SpriteVisitRun& run) {
+[[gnu::always_inline]] inline void Sprite::markChangedInRun(bool inCameraLoop) {
     // In the loop, the mark comes from the visit's answer.
-    if (run.inCameraLoop)
+    if (inCameraLoop)
         ++retainEpoch_;
     else
         invalidateRetainedRecords();
