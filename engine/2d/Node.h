@@ -384,6 +384,8 @@ protected:
     bool sendTouchToScript(int kind, int phase, const void* touches, Event* event);
     // Stores a changed transform value and marks the transform dirty; nothing for an equal one.
     void assignTransformValue(float& field, float value);
+    // After a rotation or skew setter: whether the node now turns or skews (turned_).
+    void noteTurn() { turned_ = !node_transform_detail::isFlat(transformState_); }
     void _setLocalZOrder(int z) { localZOrder_ = z; }
     // Children with local Z below 0, sorted first; the rest follow. True when all of them
     // are retainable (see retainable_).
@@ -537,6 +539,9 @@ protected:
     std::uint32_t drawOrderKey_ = 0;
     // Counts this node's own changes (invalidateRetainedRecords).
     std::uint32_t retainEpoch_ = 0;
+    // Skewed, or turned other than about Z: kept by the setters (noteTurn), so that a moved
+    // sprite's visit need not read those values to choose the flat product.
+    bool turned_ = false;
     WeakRef* canvasRef_ = nullptr;
     std::vector<Node*> children_;
     Mat4 modelViewTransform_;

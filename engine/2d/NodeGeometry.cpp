@@ -69,9 +69,15 @@ void Node::setNormalizedPosition(Vec2 p) {
     markTransformDirty();
 }
 
-void Node::setSkewX(float degrees) { assignTransformValue(transformState_.skewX, degrees); }
+void Node::setSkewX(float degrees) {
+    assignTransformValue(transformState_.skewX, degrees);
+    noteTurn();
+}
 
-void Node::setSkewY(float degrees) { assignTransformValue(transformState_.skewY, degrees); }
+void Node::setSkewY(float degrees) {
+    assignTransformValue(transformState_.skewY, degrees);
+    noteTurn();
+}
 
 void Node::setAnchorPoint(Vec2 anchor) {
     if (anchor == anchorPoint_) return;
@@ -106,6 +112,7 @@ void Node::setRotation(float degrees) {
     transformState_.rotationZ_X = transformState_.rotationZ_Y = degrees;
     transformState_.rotationQuat = quaternionFromNodeAngles(transformState_.rotationX, transformState_.rotationY,
                                                             degrees, degrees);
+    noteTurn();
     markTransformDirty();
 }
 
@@ -114,6 +121,7 @@ void Node::setRotationSkewX(float degrees) {
     transformState_.rotationZ_X = degrees;
     transformState_.rotationQuat = quaternionFromNodeAngles(transformState_.rotationX, transformState_.rotationY,
                                                             degrees, transformState_.rotationZ_Y);
+    noteTurn();
     markTransformDirty();
 }
 
@@ -122,6 +130,7 @@ void Node::setRotationSkewY(float degrees) {
     transformState_.rotationZ_Y = degrees;
     transformState_.rotationQuat = quaternionFromNodeAngles(transformState_.rotationX, transformState_.rotationY,
                                                             transformState_.rotationZ_X, degrees);
+    noteTurn();
     markTransformDirty();
 }
 
@@ -133,6 +142,7 @@ void Node::setRotation3D(Vec3 degrees) {
     s.rotationX = degrees.x, s.rotationY = degrees.y;
     s.rotationZ_X = s.rotationZ_Y = -degrees.z;
     s.rotationQuat = quaternionFromNodeAngles(s.rotationX, s.rotationY, s.rotationZ_X, s.rotationZ_Y);
+    noteTurn();
     markTransformDirty();
 }
 
@@ -141,6 +151,7 @@ void Node::setRotation3DOld(Vec3 degrees) {
     s.rotationX = degrees.x, s.rotationY = degrees.y;
     s.rotationZ_X = s.rotationZ_Y = -degrees.z;
     s.rotationQuat = quaternionFromNodeAngles(s.rotationX, s.rotationY, s.rotationZ_X, s.rotationZ_Y, true);
+    noteTurn();
     markTransformDirty();
 }
 
@@ -154,6 +165,7 @@ void Node::setRotationQuat(Quaternion q) {
     const Vec3 angles = nodeAnglesFromQuaternion(q);
     transformState_.rotationX = angles.x, transformState_.rotationY = angles.y;
     transformState_.rotationZ_X = transformState_.rotationZ_Y = -angles.z;
+    noteTurn();
     markTransformDirty();
 }
 

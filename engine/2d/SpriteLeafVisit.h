@@ -69,7 +69,7 @@ template <bool kCameraPass>
     if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty, contentSizeDirty_ = false;
     if (flags & visit_flag::kDirtyMask) {
         // The node's own matrix stays to be made on demand when the product does without it.
-        if (!(transformDirty_ && product && product->multiply(transformState_, modelViewTransform_)))
+        if (!(transformDirty_ && !turned_ && product && product->multiplyFlat(transformState_, modelViewTransform_)))
             Mat4::multiply(run.parentTransform, Node::getNodeToParentTransform(), modelViewTransform_);
         markChangedInRun(inCameraLoop);
         clipVisible_ = true;

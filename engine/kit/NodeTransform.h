@@ -116,8 +116,11 @@ public:
     // False, out untouched, for a node that is not flat, a number that is not finite or a
     // translation whose sum is not.
     bool multiply(const NodeTransformState& s, Mat4& out) const {
+        return node_transform_detail::isFlat(s) && multiplyFlat(s, out);
+    }
+    // The same for a node known to be flat.
+    bool multiplyFlat(const NodeTransformState& s, Mat4& out) const {
         using math_detail::Column, math_detail::spread;
-        if (node_transform_detail::turnBits(s) != 0 || s.rotationZ_X != s.rotationZ_Y) return false;
         // Lane 3 of both is the next field (skewX, rotationX), never stored.
         const Column scales = node_transform_detail::lanesAt(s, offsetof(NodeTransformState, scaleX));
         Column at = node_transform_detail::lanesAt(s, offsetof(NodeTransformState, position));

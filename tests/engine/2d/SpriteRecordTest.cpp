@@ -296,5 +296,44 @@ TEST_F(SpriteRecords, EachPlacementDrawsWithItsExactMatrixAndCulling) {
     }
 }
 
+// Every setter that turns or skews a sprite, and the one that turns it back: each frame draws
+// it with the general product's matrix, whichever product the visit chose.
+TEST_F(SpriteRecords, EveryTurnAndItsUndoDrawWithTheGeneralMatrix) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> turn, undo;
+    };
+    const Case cases[] = {
+        {"rotation", [](Sprite* s) { s->setRotation(30); }, [](Sprite* s) { s->setRotation(0); }},
+        {"rotational skew x", [](Sprite* s) { s->setRotationSkewX(15); }, [](Sprite* s) { s->setRotationSkewX(0); }},
+        {"rotational skew y", [](Sprite* s) { s->setRotationSkewY(40); }, [](Sprite* s) { s->setRotationSkewY(0); }},
+        {"skew x", [](Sprite* s) { s->setSkewX(20); }, [](Sprite* s) { s->setSkewX(0); }},
+        {"skew y", [](Sprite* s) { s->setSkewY(-10); }, [](Sprite* s) { s->setSkewY(0); }},
+        {"rotation 3D about x", [](Sprite* s) { s->setRotation3D({20, 0, 0}); }, [](Sprite* s) { s->setRotation3D({}); }},
+        {"rotation 3D about z", [](Sprite* s) { s->setRotation3D({0, 0, 35}); }, [](Sprite* s) { s->setRotation3D({}); }},
+        {"earlier 3D rotation", [](Sprite* s) { s->setRotation3DOld({0, 30, 0}); }, [](Sprite* s) { s->setRotation3DOld({}); }},
+        {"quaternion", [](Sprite* s) { s->setRotationQuat(quaternionFromNodeAngles(10, 0, 25, 25)); },
+         [](Sprite* s) { s->setRotationQuat(quaternionFromNodeAngles(0, 0, 0, 0)); }},
+    };
+    sprite->setPosition(320, 240);
+    auto expectGeneralMatrix = [&](const char* name, const char* when) {
+        const std::vector<const std::uint8_t*> records = drawRecords();
+        ASSERT_EQ(records.size(), 1u) << name << ' ' << when;
+        // Made afresh from the node's values, not from what the visit kept.
+        const Mat4 general = scene->getNodeToWorldTransform() * sprite->getNodeToParentTransform();
+        EXPECT_EQ(std::memcmp(records[0] + SpriteDrawRecord::kTransform, general.m, sizeof general.m), 0)
+            << name << ' ' << when;
+    };
+    for (const Case& c : cases) {
+        expectGeneralMatrix(c.name, "before");
+        c.turn(sprite);
+        sprite->setPosition(321, 240);  // both roads see a move in each frame
+        expectGeneralMatrix(c.name, "turned");
+        c.undo(sprite);
+        sprite->setPosition(320, 240);
+        expectGeneralMatrix(c.name, "turned back");
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
