@@ -399,7 +399,7 @@ protected:
         std::size_t count;
         std::size_t stop;
     };
-    template <bool kOffsets, bool kCameraPass>
+    template <bool kOffsets, bool kPlainPass>
     std::size_t visitLeanRun(const LeanRunChildren& at, std::size_t i, SpriteVisitRun& run,
                              const RetainedChildOffsets& offsets, bool& noneLive);
     // Visits the range and keeps what its steady children wrote.

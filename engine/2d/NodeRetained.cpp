@@ -159,7 +159,7 @@ struct RetainedChildOffsets {
 
 // The lean visits of children[i] on, while they are lean sprites: answers the first child it
 // did not visit. Inline in the children loop, each case without the others' tests.
-template <bool kOffsets, bool kCameraPass>
+template <bool kOffsets, bool kPlainPass>
 [[gnu::always_inline]] inline std::size_t Node::visitLeanRun(const LeanRunChildren& at, std::size_t i,
                                                              SpriteVisitRun& outerRun,
                                                              const RetainedChildOffsets& offsets, bool& noneLive) {
@@ -174,7 +174,7 @@ template <bool kOffsets, bool kCameraPass>
         if constexpr (kOffsets) offsets.noteStart(i);
         // Cleared first: outside a camera pass the visit's mark reads it.
         child->liveInParent_ = false;
-        const LeanVisit done = static_cast<Sprite*>(child)->visitInRun<kCameraPass>(run);
+        const LeanVisit done = static_cast<Sprite*>(child)->visitInRun<kPlainPass>(run);
         if (done == LeanVisit::kDeclined) break;
         const bool live = done == LeanVisit::kChanged;
         child->liveInParent_ = live;
@@ -211,7 +211,7 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
             }
             // Kept ranges come seldom: one road serves them.
             i = range                 ? visitLeanRun<true, false>(at, i, *run, offsets, noneLive)
-                : run->isCameraPass() ? visitLeanRun<false, true>(at, i, *run, offsets, noneLive)
+                : run->isPlainPass() ? visitLeanRun<false, true>(at, i, *run, offsets, noneLive)
                                       : visitLeanRun<false, false>(at, i, *run, offsets, noneLive);
             if (i >= at.stop) break;
             // A child that is no lean sprite, or one that declined: the general visit.

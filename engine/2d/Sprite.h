@@ -144,9 +144,9 @@ public:
     // isLeanSpriteCandidate, and SpriteVisitRun::allows of its parent) and needs none of the
     // general road's other steps (canvas link, a camera it is hidden from): the same state
     // changes and records without its calls, and whether it changed. Declined, with nothing
-    // done, in every other case. Inline in the children loop (SpriteLeafVisit.h). kCameraPass:
-    // the run is known to be one (SpriteVisitRun::isCameraPass).
-    template <bool kCameraPass>
+    // done, in every other case. Inline in the children loop (SpriteLeafVisit.h). kPlainPass:
+    // the run is known to be a plain camera pass (SpriteVisitRun::isPlainPass).
+    template <bool kPlainPass>
     inline LeanVisit visitInRun(SpriteVisitRun& run);
     void draw(const Mat4& transform, std::uint32_t flags) override;
     // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.

@@ -31,9 +31,9 @@ struct SpriteVisitRun {
         : parentTransform(parentTransform), product(product), pass(SpriteDrawPass::current()), flags(flags),
           cameraTest(Camera::getVisitingCamera() ? Camera::getVisitingCamera()->getCameraFlag() : kNoCamera),
           inCameraLoop(inCameraLoop) {}
-    // A camera pass's run, with a camera, a flat product and no render target: its visits
-    // take the road without those tests (Sprite::visitInRun<true>).
-    bool isCameraPass() const { return inCameraLoop && product && pass.frustum && !pass.rtPass; }
+    // A camera pass's run, with a camera, a flat product, no render target and no flags from
+    // the parent: its visits take the road without those tests (Sprite::visitInRun<true>).
+    bool isPlainPass() const { return inCameraLoop && product && pass.frustum && !pass.rtPass && !flags; }
     // With these flags from the parent, or a clipping parent, every child takes the general road.
     static bool allows(std::uint32_t flags, bool parentClips) {
         constexpr std::uint32_t kGeneral = visit_flag::kSnap | visit_flag::kDepthSorted | visit_flag::kSharedKey;
@@ -51,19 +51,19 @@ struct SpriteVisitRun {
     bool inCameraLoop;
 };
 
-template <bool kCameraPass>
+template <bool kPlainPass>
 [[gnu::always_inline]] inline LeanVisit Sprite::visitInRun(SpriteVisitRun& run) {
     // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
     if (resState_ != 2 || !children_.empty() || canvasRef_ || !(cameraMask_ & run.cameraTest))
         return LeanVisit::kDeclined;
     const FlatChildProduct* product = run.product;
     SpriteDrawPass pass = run.pass;
-    const bool inCameraLoop = kCameraPass || run.inCameraLoop;
-    if constexpr (kCameraPass) {
+    const bool inCameraLoop = kPlainPass || run.inCameraLoop;
+    if constexpr (kPlainPass) {
         if (!product || !pass.frustum) __builtin_unreachable();
         pass.rtPass = false;
     }
-    std::uint32_t flags = run.flags;
+    std::uint32_t flags = kPlainPass ? 0 : run.flags;
     // Written only when set: an unchanged sprite's line stays clean.
     if (transformUpdated_) flags |= visit_flag::kTransformDirty, transformUpdated_ = false;
     if (contentSizeDirty_) flags |= visit_flag::kContentSizeDirty, contentSizeDirty_ = false;
