@@ -390,9 +390,9 @@ protected:
     // Children with local Z below 0, sorted first; the rest follow. True when all of them
     // are retainable (see retainable_).
     bool visitChildrenRange(std::size_t begin, std::size_t end, std::uint32_t flags);
-    // Visits the children, noting where each one's records start when `offsets` is given;
-    // true when none of them is live (NodeRetained.cpp).
-    bool visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags, RetainedRange* offsets = nullptr);
+    // Visits the children, noting where each one's records start when `range` is given (it is
+    // being kept); true when none of them is live (NodeRetained.cpp).
+    bool visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags, RetainedRange* range = nullptr);
     // The children as the loop last read them, and where it stops.
     struct LeanRunChildren {
         Node* const* children;
@@ -460,7 +460,8 @@ protected:
     static void logTreeError(const char* format);
 
     // Read outside the visit of a frame, packed before the visit fields so that those start on
-    // a cache line (checked below the class): eight-byte fields first, then four, then bytes.
+    // a cache line (checked in prefetchChildAhead): eight-byte fields first, then four, then
+    // bytes.
     // The child this node's children loop is visiting in a camera pass, else null. Lean sprite
     // visits never read it, so the loop sets it only for the others.
     Node* visitingChild_ = nullptr;
