@@ -1,10 +1,31 @@
 #include "files/PlistValue.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 namespace engine {
+
+namespace {
+
+// The int a number truncates to, held at the int's bounds beyond them and 0 for NaN: a
+// malformed file's number must not reach an undefined conversion.
+int saturatedInt(std::int64_t v) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int saturatedInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483649.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+}  // namespace
 
 Value& ValueMap::set(const std::string& key, Value value) {
     auto [it, inserted] = index_.try_emplace(key, entries_.size());
@@ -33,9 +54,11 @@ bool Value::asBool() const {
 int Value::asInt() const {
     switch (getType()) {
         case Type::Bool: return std::get<bool>(data_) ? 1 : 0;
-        case Type::Integer: return static_cast<int>(std::get<std::int64_t>(data_));
-        case Type::Real: return static_cast<int>(std::get<double>(data_));
-        case Type::String: return std::atoi(std::get<std::string>(data_).c_str());
+        case Type::Integer: return saturatedInt(std::get<std::int64_t>(data_));
+        case Type::Real: return saturatedInt(std::get<double>(data_));
+        // As atoi reads it, without its undefined overflow (strtoll holds at its bounds).
+        case Type::String:
+            return saturatedInt(static_cast<std::int64_t>(std::strtoll(std::get<std::string>(data_).c_str(), nullptr, 10)));
         default: return 0;
     }
 }

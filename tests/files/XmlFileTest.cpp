@@ -1,11 +1,13 @@
 // The shared XML loader and the plist dictionary reader over it.
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "files/FileUtils.h"
 #include "files/PlistReader.h"
+#include "files/PlistValue.h"
 #include "files/XmlFile.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/CapturedErrors.h"
@@ -77,6 +79,31 @@ TEST_F(XmlFileTest, PlistsReadAsTypedValuesInDocumentOrder) {
     EXPECT_EQ(map.find("d")->asValueMap().find("k")->asString(), "v");
     EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile(write("bad.plist", "<plist><dict>")).empty());
     EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFileThreadSafe("").empty());
+}
+
+// A number beyond an int, from any kind of value, stops at the int's bounds; NaN and text
+// that is no number read as 0.
+TEST(PlistValueTest, NumbersBeyondAnIntHoldAtItsBounds) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const struct {
+        Value value;
+        int expected;
+    } cases[] = {
+        {Value(1e38), kMax},
+        {Value(-1e38), kMin},
+        {Value(std::numeric_limits<double>::quiet_NaN()), 0},
+        {Value(2147483647.9), kMax},
+        {Value(-2147483648.9), kMin},
+        {Value(-3.9), -3},
+        {Value(std::int64_t(4294967297)), kMax},
+        {Value(std::int64_t(-4294967297)), kMin},
+        {Value(std::int64_t(-7)), -7},
+        {Value(std::string("99999999999999999999")), kMax},
+        {Value(std::string(" -12abc")), -12},
+        {Value(std::string("-99999999999")), kMin},
+        {Value(std::string("none")), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value.asInt(), c.expected) << c.value.asString();
 }
 
 }  // namespace
