@@ -57,8 +57,10 @@ int Value::asInt() const {
         case Type::Integer: return saturatedInt(std::get<std::int64_t>(data_));
         case Type::Real: return saturatedInt(std::get<double>(data_));
         // As atoi reads it, without its undefined overflow (strtoll holds at its bounds).
-        case Type::String:
-            return saturatedInt(static_cast<std::int64_t>(std::strtoll(std::get<std::string>(data_).c_str(), nullptr, 10)));
+        case Type::String: {
+            const std::int64_t read = std::strtoll(std::get<std::string>(data_).c_str(), nullptr, 10);
+            return saturatedInt(read);
+        }
         default: return 0;
     }
 }

@@ -576,7 +576,7 @@ void Sprite::draw(const Mat4& transform, std::uint32_t flags) {
 const void* Sprite::canvasSink() const { return canvasRef_ ? connectedCanvasSink(this) : nullptr; }
 
 void Sprite::updateInsideBounds(const Mat4& transform, std::uint32_t flags) {
-    updateInsideBounds(transform, flags, SpriteDrawPass::current().frustum);
+    updateInsideBounds(transform, flags, SpriteDrawPass::visitingFrustum());
 }
 
 void Sprite::addDrawCommand(const Mat4& transform, std::uint32_t flags) {

@@ -27,6 +27,7 @@ enum class LeanVisit : std::uint8_t { kDeclined, kSteady, kChanged };
 // camera), the game-thread buffer and whether a render target records (SpriteLeafVisit.h).
 struct SpriteDrawPass {
     static inline SpriteDrawPass current();
+    static inline const Frustum* visitingFrustum();
     const Frustum* frustum;
     ZQCommandBuffer* buffer;
     bool rtPass;

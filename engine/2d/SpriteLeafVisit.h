@@ -15,10 +15,13 @@
 
 namespace engine {
 
-inline SpriteDrawPass SpriteDrawPass::current() {
+inline const Frustum* SpriteDrawPass::visitingFrustum() {
     Camera* camera = Camera::getVisitingCamera();
-    return {camera ? &camera->getFrustum() : nullptr, Director::getInstance()->getCommandBuffer(),
-            isRenderTargetActive()};
+    return camera ? &camera->getFrustum() : nullptr;
+}
+
+inline SpriteDrawPass SpriteDrawPass::current() {
+    return {visitingFrustum(), Director::getInstance()->getCommandBuffer(), isRenderTargetActive()};
 }
 
 struct SpriteVisitRun {
