@@ -2,6 +2,7 @@
 // server's encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,28 @@ TEST(NetCipher, StreamRunsOnAcrossCallSizes)
     NetCipher_Xor(skipped, nullptr, 4096);
     NetCipher_Xor(skipped, tail.data(), tail.size());
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), a.begin() + 4096));
+}
+
+// The block as the register makes it, one bit per step: the definition the fast generator keeps.
+std::vector<uint32_t> blockStepByStep(uint32_t reg) {
+    std::vector<uint32_t> words;
+    for (int word = 0; word < 1024; ++word) {
+        for (int step = 0; step < 32; ++step) reg = reg << 1 | static_cast<uint32_t>(__builtin_parity(reg & 0x80200003u));
+        words.push_back(reg);
+    }
+    return words;
+}
+
+TEST(NetCipher, BlocksAreTheRegisterSteppedBitByBit)
+{
+    for (const uint32_t reg : {0x00000001u, 0x80000000u, 0xFFFFFFFFu, 0x6D2B79F5u, 0x2468ACE1u, 0x00000000u}) {
+        NetKeystream state;
+        state.reg = reg;
+        const std::vector<uint32_t> expected = blockStepByStep(reg);
+        EXPECT_EQ(NetCipher_Generate(state), expected.back()) << std::hex << reg;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), state.block)) << std::hex << reg;
+        EXPECT_EQ(state.reg, expected.back());
+    }
 }
 
 TEST(NetCipher, Seed2SwapsTheMiddleBytesAfterTheMask)
