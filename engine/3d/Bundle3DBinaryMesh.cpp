@@ -130,21 +130,9 @@ bool Bundle3D::readBinaryMesh(MeshData& mesh, const CompactMeshHeader* compact) 
             return logMesh("vertex element"), false;
         const size_t perVertex = 3 + 3 * hasNormal + 6 * hasTangent + 2 * uvSets + 8 * (vertexType == 2);
         mesh.vertex.resize(size_t(count) * perVertex);
-        float* out = mesh.vertex.data();
-        TinyVertexData v;
-        for (uint32_t i = 0; i < count; ++i, out += perVertex) {
-            if (!TinyVertex::decode(v, header, m_reader, 0.0625f, fourCC('M', 'B', '0', '1'), hasNormal, hasTangent,
-                                    uvSets))
-                return logMesh("vertex element"), false;
-            float* f = out;
-            *f++ = v.position.x, *f++ = v.position.y, *f++ = v.position.z;
-            if (hasNormal) *f++ = v.normal.x, *f++ = v.normal.y, *f++ = v.normal.z;
-            if (hasTangent) {
-                *f++ = v.tangent.x, *f++ = v.tangent.y, *f++ = v.tangent.z;
-                *f++ = v.binormal.x, *f++ = v.binormal.y, *f++ = v.binormal.z;
-            }
-            for (int s = 0; s < uvSets; ++s) *f++ = v.u[s], *f++ = v.v[s];
-        }
+        if (!TinyVertex::decodeRecords(header, m_reader, count, 0.0625f, fourCC('M', 'B', '0', '1'), hasNormal,
+                                       hasTangent, uvSets, mesh.vertex.data(), perVertex))
+            return logMesh("vertex element"), false;
         // Skin records follow all vertex records; their weights and bones end each vertex.
         ZQExtends::CSkeletalVertexOp skin;
         if (vertexType == 2) {

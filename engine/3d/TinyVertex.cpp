@@ -1,5 +1,6 @@
 #include "engine/3d/TinyVertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,11 +60,6 @@ struct Tables {
 // Built by static initialisation, before main; never written afterwards.
 const Tables g_tables;
 
-Vec3 smallEntry(uint32_t index) {
-    const float* e = g_tables.small.data() + (index & 4095) * 3;
-    return {e[0], e[1], e[2]};
-}
-
 // Fields are at most 18 bits wide: one unaligned 64-bit load holds any of them.
 uint32_t bits(const uint8_t* record, int start, int width) {
     uint64_t word;
@@ -117,8 +113,18 @@ int recordBytes(const TinyVertexHeader& header, bool hasNormal, bool hasTangent,
     return (total + 7) / 8;
 }
 
-bool decode(TinyVertexData& out, const TinyVertexHeader& header, BundleReader& reader, float scale, uint32_t tag,
-            bool hasNormal, bool hasTangent, int uvSets) {
+namespace {
+
+// One mesh's record shape, worked out once for all its records.
+struct RecordShape {
+    int positionBits = 0, uvBits = 0, bytes = 0, uvSets = 0, uvBase = 0;
+    bool normal = false, tangent = false, flipV = false;
+    int minimum[3] = {0, 0, 0};
+    float scale = 1;
+};
+
+bool makeShape(RecordShape& shape, const TinyVertexHeader& header, float scale, uint32_t tag, bool hasNormal,
+               bool hasTangent, int uvSets) {
     if (tag == fourCC('M', 'H', '0', '2')) {
         logError("ERROR:Not support 'MH02' file!");
         return false;
@@ -128,31 +134,98 @@ bool decode(TinyVertexData& out, const TinyVertexHeader& header, BundleReader& r
     if ((hasTangent && !hasNormal) || uvSets < 0 || uvSets > kMaxUVSets) return false;
     const TinyVertexLayout layout = chooseLayout(header);
     if (!layout.number) return false;
-    const int bytes = recordBytes(header, hasNormal, hasTangent, uvSets);
-    if (!reader.fits(1, bytes)) return false;
-    uint8_t record[40] = {};  // the longest record (25 bytes) and room for the last 8-byte load
-    reader.read(record, 1, bytes);
+    shape.positionBits = layout.positionBits;
+    shape.uvBits = layout.uvBits;
+    shape.bytes = recordBytes(header, hasNormal, hasTangent, uvSets);
+    shape.uvSets = uvSets;
+    shape.uvBase = 3 * layout.positionBits + 12 * hasNormal + 24 * hasTangent;
+    shape.normal = hasNormal;
+    shape.tangent = hasTangent;
+    shape.flipV = tag == fourCC('M', 'H', '0', '1');
+    std::memcpy(shape.minimum, header.minimum, sizeof shape.minimum);
+    shape.scale = scale;
+    return true;
+}
 
-    const int p = layout.positionBits, w = layout.uvBits;
-    out.position = {static_cast<float>(header.minimum[0] + int(bits(record, 0, p))) * scale,
-                    static_cast<float>(header.minimum[1] + int(bits(record, p, p))) * scale,
-                    static_cast<float>(header.minimum[2] + int(bits(record, 2 * p, p))) * scale};
-    int base = 3 * p;
-    if (hasNormal) {
-        out.normal = smallEntry(bits(record, 3 * p, 12));
-        base += 12;
+void putEntry(float*& out, uint32_t index) {
+    const float* e = g_tables.small.data() + (index & 4095) * 3;
+    *out++ = e[0], *out++ = e[1], *out++ = e[2];
+}
+
+// The record's floats in mesh order: position, normal, tangent and binormal, then each UV
+// pair. The record must be followed by 7 readable bytes.
+template <bool kNormal, bool kTangent>
+[[gnu::always_inline]] inline float* decodeFloats(const RecordShape& shape, const uint8_t* record, float* out) {
+    const int p = shape.positionBits, w = shape.uvBits;
+    for (int a = 0; a < 3; ++a) *out++ = static_cast<float>(shape.minimum[a] + int(bits(record, a * p, p))) * shape.scale;
+    if (kNormal) putEntry(out, bits(record, 3 * p, 12));
+    if (kTangent) putEntry(out, bits(record, 3 * p + 12, 12)), putEntry(out, bits(record, 3 * p + 24, 12));
+    for (int i = 0; i < shape.uvSets; ++i) {
+        *out++ = static_cast<float>(bits(record, shape.uvBase + 2 * w * i, w)) * 0.0005f;
+        const float v = static_cast<float>(bits(record, shape.uvBase + 2 * w * i + w, w)) * 0.0005f;
+        *out++ = shape.flipV ? 1 - v : v;
     }
-    if (hasTangent) {
-        out.tangent = smallEntry(bits(record, 3 * p + 12, 12));
-        out.binormal = smallEntry(bits(record, 3 * p + 24, 12));
-        base += 24;
+    return out;
+}
+
+using DecodeFloats = float* (*)(const RecordShape&, const uint8_t*, float*);
+
+DecodeFloats decoderFor(const RecordShape& shape) {
+    if (shape.tangent) return &decodeFloats<true, true>;
+    return shape.normal ? &decodeFloats<true, false> : &decodeFloats<false, false>;
+}
+
+// Decodes count records from record on; the first direct ones are read in place.
+template <bool kNormal, bool kTangent>
+void decodeRun(const RecordShape& shape, const uint8_t* record, uint32_t count, uint32_t direct, float* out,
+               size_t stride) {
+    uint32_t i = 0;
+    for (; i < direct; ++i, record += shape.bytes, out += stride) decodeFloats<kNormal, kTangent>(shape, record, out);
+    for (; i < count; ++i, record += shape.bytes, out += stride) {
+        uint8_t padded[40] = {};  // as decode's record
+        std::memcpy(padded, record, size_t(shape.bytes));
+        decodeFloats<kNormal, kTangent>(shape, padded, out);
     }
-    const bool flipV = tag == fourCC('M', 'H', '0', '1');
-    for (int i = 0; i < uvSets; ++i) {
-        out.u[i] = static_cast<float>(bits(record, base + 2 * w * i, w)) * 0.0005f;
-        const float v = static_cast<float>(bits(record, base + 2 * w * i + w, w)) * 0.0005f;
-        out.v[i] = flipV ? 1 - v : v;
-    }
+}
+
+
+}  // namespace
+
+bool decode(TinyVertexData& out, const TinyVertexHeader& header, BundleReader& reader, float scale, uint32_t tag,
+            bool hasNormal, bool hasTangent, int uvSets) {
+    RecordShape shape;
+    if (!makeShape(shape, header, scale, tag, hasNormal, hasTangent, uvSets) || !reader.fits(1, shape.bytes)) return false;
+    uint8_t record[40] = {};  // the longest record (25 bytes) and room for the last 8-byte load
+    reader.read(record, 1, shape.bytes);
+    float floats[3 + 3 + 6 + 2 * kMaxUVSets];
+    decoderFor(shape)(shape, record, floats);
+    const float* f = floats;
+    auto next = [&f] { const Vec3 v{f[0], f[1], f[2]}; f += 3; return v; };
+    out.position = next();
+    if (hasNormal) out.normal = next();
+    if (hasTangent) out.tangent = next(), out.binormal = next();
+    for (int i = 0; i < uvSets; ++i) out.u[i] = *f++, out.v[i] = *f++;
+    return true;
+}
+
+bool decodeRecords(const TinyVertexHeader& header, BundleReader& reader, uint32_t count, float scale, uint32_t tag,
+                   bool hasNormal, bool hasTangent, int uvSets, float* out, size_t stride) {
+    RecordShape shape;
+    if (!makeShape(shape, header, scale, tag, hasNormal, hasTangent, uvSets) || !reader.fits(count, shape.bytes))
+        return false;
+    const uint8_t* record = reader.current();
+    // Records whose last field's 8-byte load would pass the data's end go through a padded copy.
+    const uint64_t available = reader.remaining();
+    const uint64_t bytes = uint64_t(shape.bytes);
+    uint32_t direct = 0;
+    if (available >= bytes + 7) direct = uint32_t(std::min<uint64_t>(count, (available - bytes - 7) / bytes + 1));
+    if (shape.tangent)
+        decodeRun<true, true>(shape, record, count, direct, out, stride);
+    else if (shape.normal)
+        decodeRun<true, false>(shape, record, count, direct, out, stride);
+    else
+        decodeRun<false, false>(shape, record, count, direct, out, stride);
+    reader.skip(size_t(count) * size_t(shape.bytes));
     return true;
 }
 

@@ -49,6 +49,11 @@ int recordBytes(const TinyVertexHeader& header, bool hasNormal, bool hasTangent,
 // layout, a tangent without a normal, more than four UV sets or a short record.
 bool decode(TinyVertexData& out, const TinyVertexHeader& header, BundleReader& reader, float scale, uint32_t tag,
             bool hasNormal, bool hasTangent, int uvSets);
+// Reads count records one after another into out, stride floats apart, each as position, normal,
+// tangent and binormal, then its UV pairs (what the record holds). Refuses as decode does, or
+// when fewer than count records remain, with nothing read.
+bool decodeRecords(const TinyVertexHeader& header, BundleReader& reader, uint32_t count, float scale, uint32_t tag,
+                   bool hasNormal, bool hasTangent, int uvSets, float* out, size_t stride);
 const float* largeTable();  // 3 floats per entry
 const float* smallTable();
 }  // namespace TinyVertex

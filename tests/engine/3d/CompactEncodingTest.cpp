@@ -103,6 +103,52 @@ TEST(CompactEncoding, DecodeReadsEveryFieldAtItsPosition) {
     EXPECT_FALSE(TinyVertex::decode(v, h, reader, 0.0625f, fourCC('M', 'B', '0', '1'), true, true, 2));
 }
 
+// A run of records read at once gives each record's decode, also where the data ends right
+// after the last record, and is refused whole when the data holds fewer records.
+TEST(CompactEncoding, RecordRunsDecodeAsSingleRecords) {
+    TinyVertexHeader h = header(1000, 1.0f);
+    h.minimum[0] = -10, h.minimum[1] = 3, h.minimum[2] = 5;
+    struct Shape { bool normal, tangent; int uvSets; uint32_t tag; } shapes[] = {
+        {false, false, 1, fourCC('M', 'B', '0', '1')}, {true, false, 1, fourCC('M', 'B', '0', '1')},
+        {true, true, 2, fourCC('M', 'H', '0', '1')}, {true, false, 0, fourCC('M', 'B', '0', '1')}};
+    for (const Shape& shape : shapes) {
+        const int bytes = TinyVertex::recordBytes(h, shape.normal, shape.tangent, shape.uvSets);
+        const uint32_t count = 9;
+        Bytes data;
+        for (uint32_t i = 0; i < count; ++i) {
+            BitPacker bits;
+            bits.put(i * 101 % 1024, 10), bits.put(i * 37 % 1024, 10), bits.put(1023 - i, 10);
+            if (shape.normal) bits.put(i * 455 % 4096, 12);
+            if (shape.tangent) bits.put(i * 911 % 4096, 12), bits.put(4095 - i, 12);
+            for (int s = 0; s < shape.uvSets; ++s) bits.put(i * 227 % 2048, 11), bits.put(2047 - i * 3, 11);
+            bits.bytes.resize(size_t(bytes));
+            data.insert(data.end(), bits.bytes.begin(), bits.bytes.end());
+        }
+        const size_t perVertex = 3 + 3 * shape.normal + 6 * shape.tangent + 2 * size_t(shape.uvSets);
+        std::vector<float> run(count * perVertex, -1);
+        BundleReader reader;
+        reader.init(data.data(), data.size());
+        ASSERT_TRUE(TinyVertex::decodeRecords(h, reader, count, 0.0625f, shape.tag, shape.normal, shape.tangent,
+                                              shape.uvSets, run.data(), perVertex));
+        EXPECT_EQ(reader.tell(), long(data.size()));
+        reader.init(data.data(), data.size());
+        for (uint32_t i = 0; i < count; ++i) {
+            TinyVertexData v;
+            ASSERT_TRUE(TinyVertex::decode(v, h, reader, 0.0625f, shape.tag, shape.normal, shape.tangent, shape.uvSets));
+            std::vector<float> one = {v.position.x, v.position.y, v.position.z};
+            if (shape.normal) one.insert(one.end(), {v.normal.x, v.normal.y, v.normal.z});
+            if (shape.tangent)
+                one.insert(one.end(), {v.tangent.x, v.tangent.y, v.tangent.z, v.binormal.x, v.binormal.y, v.binormal.z});
+            for (int s = 0; s < shape.uvSets; ++s) one.insert(one.end(), {v.u[s], v.v[s]});
+            EXPECT_EQ(one, std::vector<float>(run.begin() + i * perVertex, run.begin() + (i + 1) * perVertex)) << i;
+        }
+        reader.init(data.data(), data.size() - 1);
+        EXPECT_FALSE(TinyVertex::decodeRecords(h, reader, count, 0.0625f, shape.tag, shape.normal, shape.tangent,
+                                               shape.uvSets, run.data(), perVertex));
+        EXPECT_EQ(reader.tell(), 0);
+    }
+}
+
 TEST(CompactEncoding, PackedVectorsQuaternionsAndSkinRecords) {
     EXPECT_EQ(decodePackedVector(1, 2.0f), Vec3(0, 2, 0));
     EXPECT_EQ(decodePackedVector(1 | 1u << 12, 2.0f), Vec3(0, -2, 0));
