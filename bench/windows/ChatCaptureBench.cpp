@@ -1,6 +1,6 @@
 // The chat window's capture read-back: each frame the 400 x 1080 chat render texture is read
 // (capture mode 0) into the next of the chat window's two alternating capture buffers, against
-// a bare glReadPixels of the same size (the anchor). Timed on the render thread. Needs a
+// a bare glReadPixels of the same BGRA bytes (the anchor). Timed on the render thread. Needs a
 // display (xvfb-run -a).
 #include <cstdint>
 #include <vector>
@@ -59,7 +59,7 @@ void BM_BareReadPixels400x1080(benchmark::State& state) {
         const GLuint previous = GL::getBoundFramebuffer();
         GL::bindFramebuffer(proxy.getFBO());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         GL::bindFramebuffer(previous);
         benchmark::DoNotOptimize(pixels.data());
     });

@@ -7,6 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "engine/image/PixelSwizzle.h"
 #include "engine/renderer/DepthStencilRenderbuffers.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
@@ -288,17 +289,17 @@ bool RenderTextureProxy::newImageDataQuick(int& width, int& height, bool flip, s
         // does not stall.
         glBindBuffer(GL_PIXEL_PACK_BUFFER, pbos_[created ? pboIndex_ : 1 - pboIndex_]);
         if (const void* mapped = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY)) {
-            std::memcpy(destination, mapped, bytes);
+            copySwappingRedBlue(destination, static_cast<const std::uint8_t*>(mapped), bytes);
             glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     } else {
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+        copySwappingRedBlue(destination, destination, bytes);
     }
     GL::bindFramebuffer(previous);
     if (isDebugCheckEnabled())
         if (const GLenum error = glGetError()) logGLError("RenderTextureProxy::newImageDataQuick error:0x%04X", error);
-    for (std::size_t i = 0; i < bytes; i += 4) std::swap(destination[i], destination[i + 2]);
     width = w;
     height = h;
     return true;

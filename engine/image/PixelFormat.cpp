@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/image/ImageDevice.h"
+#include "engine/image/PixelSwizzle.h"
 
 namespace engine {
 
@@ -162,8 +163,7 @@ PixelFormat convertDataToFormat(const uint8_t* data, size_t dataLen, PixelFormat
         !imageDeviceCaps().supportsBGRA8888) {
         auto* out = static_cast<uint8_t*>(std::malloc(dataLen ? dataLen : 1));
         if (!out) return noConversion(data, dataLen, source, outData, outDataLen);
-        std::memcpy(out, data, dataLen);
-        for (size_t i = 0; i + 4 <= dataLen; i += 4) std::swap(out[i], out[i + 2]);
+        copySwappingRedBlue(out, data, dataLen);
         *outData = out;
         *outDataLen = dataLen;
         return PixelFormat::RGBA8888;

@@ -1,6 +1,7 @@
 // Read-back of a 960 x 640 render texture on the render thread: newImage (rows turned top-down)
 // and the screenshot's read-back with its row flip, against a bare glReadPixels of the same size
-// (the anchor); the quick read-back through the two pixel-pack buffers against the direct one.
+// (the anchor); the quick read-back through the two pixel-pack buffers and the direct one
+// against a bare glReadPixels of the same BGRA bytes.
 // Each iteration's GL work runs on the render thread and is timed there. Needs a display
 // (xvfb-run -a).
 #include <cstdint>
@@ -59,22 +60,25 @@ void onRenderThread(benchmark::State& state, Work work) {
 }
 
 // The anchor: one glReadPixels of the whole texture, nothing else.
-void readAll(RenderTextureProxy& proxy, std::vector<std::uint8_t>& pixels) {
+void readAll(RenderTextureProxy& proxy, std::vector<std::uint8_t>& pixels, GLenum format = GL_RGBA) {
     const GLuint previous = GL::getBoundFramebuffer();
     GL::bindFramebuffer(proxy.getFBO());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, kWidth, kHeight, format, GL_UNSIGNED_BYTE, pixels.data());
     GL::bindFramebuffer(previous);
 }
 
+template <GLenum Format>
 void BM_BareReadPixels(benchmark::State& state) {
     std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
     onRenderThread(state, [&](RenderTextureProxy& proxy) {
-        readAll(proxy, pixels);
+        readAll(proxy, pixels, Format);
         benchmark::DoNotOptimize(pixels.data());
     });
 }
-BENCHMARK(BM_BareReadPixels)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadPixels<GL_RGBA>)->Name("BM_BareReadPixels")->UseManualTime()->Unit(benchmark::kMillisecond);
+// The quick read-back's bytes: the anchor of both quick read-backs.
+BENCHMARK(BM_BareReadPixels<GL_BGRA>)->Name("BM_BareReadPixelsBGRA")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_NewImageFlipped(benchmark::State& state) {
     onRenderThread(state, [](RenderTextureProxy& proxy) {
