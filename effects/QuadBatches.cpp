@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLHeaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -33,6 +34,68 @@ constexpr float kCornerUV[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
 template <class T>
 void put(std::uint8_t* vertex, std::int32_t offset, const T& value) {
     std::memcpy(vertex + offset, &value, sizeof(T));
+}
+
+// One value into the four vertices of a quad.
+template <class T>
+void putEach(std::uint8_t* quad, std::size_t stride, std::int32_t offset, const T& value) {
+    for (std::size_t k = 0; k < 4; ++k) std::memcpy(quad + k * stride + offset, &value, sizeof(T));
+}
+
+// An emitter's per-unit attributes besides the corners: which arrays go where, settled once
+// per emitter so the unit loop neither branches on the layout nor rereads it.
+struct UnitAttributes {
+    UnitAttributes(const EffectVertexLayout& l, const CEffectUnitStore& s, bool alphaCull, bool rotation) {
+        if (l.color >= 0) color = s.m_Color.get(), colorAt = l.color;
+        if (l.uvAni >= 0) {
+            grid = s.m_TexGrid.get(), uvAt = l.uvAni;
+            if (!grid) uvOffset = s.m_UVOffset.get();
+        }
+        if (alphaCull && l.alphaCulling >= 0) alphaCulling = s.m_AlphaCull.get(), alphaCullingAt = l.alphaCulling;
+        if (rotation) angle = s.m_Angle.get(), rotationAt = l.rotation;
+    }
+
+    void write(std::uint8_t* quad, std::size_t stride, std::uint16_t unit) const {
+        if (color) putEach(quad, stride, colorAt, color[unit]);
+        if (grid)
+            putEach(quad, stride, uvAt, float(grid[unit].m_Frame));
+        else if (uvOffset)
+            putEach(quad, stride, uvAt, uvOffset[unit]);
+        if (alphaCulling) putEach(quad, stride, alphaCullingAt, alphaCulling[unit]);
+        if (rotationAt >= 0) putEach(quad, stride, rotationAt, angle ? angle[unit] : 0.0f);
+    }
+
+    const engine::Color4B* color = nullptr;
+    const TexGridState* grid = nullptr;
+    const engine::Vec2* uvOffset = nullptr;
+    const float* alphaCulling = nullptr;
+    const float* angle = nullptr;
+    std::int32_t colorAt = 0, uvAt = 0, alphaCullingAt = 0, rotationAt = -1;
+};
+
+// Units per run copied on while the run's quads are in cache.
+constexpr std::size_t kCopyRun = 32;
+
+// Each live unit's quad: its corners by `corners`, then its attributes; with `copy`, each run
+// of quads copied there. Everything the loop reads is a local, so the byte stores cannot make
+// it reload them.
+template <class Corners>
+void fillUnits(const CEffectUnitStore& s, std::uint8_t* quad, std::uint8_t* copy, std::size_t stride,
+               const UnitAttributes attributes, Corners corners) {
+    const std::uint16_t* live = s.Live().data();
+    const std::size_t count = s.LiveCount();
+    for (std::size_t at = 0; at < count;) {
+        std::uint8_t* const run = quad;
+        for (const std::size_t end = std::min(count, at + kCopyRun); at < end; ++at) {
+            corners(quad, live[at]);
+            attributes.write(quad, stride, live[at]);
+            quad += 4 * stride;
+        }
+        if (copy) {
+            std::memcpy(copy, run, std::size_t(quad - run));
+            copy += quad - run;
+        }
+    }
 }
 
 // Colour and UV animation, shared by both layouts; the next free offset goes on from 28.
@@ -130,19 +193,34 @@ void QuadVertexBatch::makeTwin() {
 void QuadVertexBatch::draw(const Mat4& model, const Mat4& view, const Mat4& viewProjection, std::uint16_t batchFlags,
                            std::uint32_t drawFlags) {
     if (!vertices || !proxy) return;
-    const std::uint32_t quads = updateVertices(view);
     engine::ZQCommandBuffer* buffer = engine::Director::getInstance()->getCommandBuffer();
+    const std::uint32_t quads = buffer ? recordVertices(*buffer, view) : updateVertices(view);
     auto* twin = static_cast<LineEmitterBatchProxy*>(proxy);
     if (quads == 0 || !buffer || !twin->vertexBuffer) return;
-    const std::uint32_t count = 4 * quads;
-    if (std::uint8_t* payload = engine::writeVertexBufferUpdate(*buffer, twin->vertexBuffer, int(count), 0,
-                                                                GL_DYNAMIC_DRAW, 0))
-        std::memcpy(payload, vertices.get(), std::size_t(count) * std::size_t(layout.stride));
     WriteBatchDraw(*buffer, drawRecordId(), twin, std::int32_t(quads), drawValues(model, view, viewProjection, batchFlags, drawFlags));
 }
 
+std::uint32_t QuadVertexBatch::recordVertices(engine::ZQCommandBuffer& buffer, const Mat4& view) {
+    auto* twin = static_cast<LineEmitterBatchProxy*>(proxy);
+    const std::uint32_t quads = twin && twin->vertexBuffer ? fittingQuads() : 0;
+    std::uint8_t* payload = nullptr;
+    if (quads)
+        payload = engine::writeVertexBufferUpdate(buffer, twin->vertexBuffer, int(4 * quads), 0, GL_DYNAMIC_DRAW, 0);
+    return fill(view, payload);
+}
+
+std::uint32_t QuadVertexBatch::fittingQuads() const {
+    std::uint64_t written = 0;
+    for (const CEmitter* e : emitters) {
+        const std::uint64_t n = e->LiveCount();
+        if (written + n > capacity) break;
+        written += n;
+    }
+    return std::uint32_t(written);
+}
+
 template <class Fill>
-std::uint32_t QuadVertexBatch::fillEmitters(Fill fill) {
+std::uint32_t QuadVertexBatch::fillEmitters(std::uint8_t* copy, Fill fill) {
     std::uint32_t written = 0;
     for (CEmitter* e : emitters) {
         const std::uint64_t n = e->LiveCount();
@@ -152,22 +230,10 @@ std::uint32_t QuadVertexBatch::fillEmitters(Fill fill) {
                              int(4 * capacity));
             break;
         }
-        fill(*e, written);
+        fill(*e, written, copy ? copy + std::size_t(written) * 4 * std::size_t(layout.stride) : nullptr);
         written += std::uint32_t(n);
     }
     return written;
-}
-
-void QuadVertexBatch::writeUnitAttributes(const CEffectUnitStore& s, std::uint16_t unit, std::uint32_t quad,
-                                          bool alphaCull) {
-    if (s.m_Color && layout.color >= 0) writeEach(quad, layout.color, s.m_Color[unit]);
-    if (layout.uvAni >= 0) {
-        if (s.m_TexGrid)
-            writeEach(quad, layout.uvAni, float(s.m_TexGrid[unit].m_Frame));
-        else if (s.m_UVOffset)
-            writeEach(quad, layout.uvAni, s.m_UVOffset[unit]);
-    }
-    if (alphaCull && layout.alphaCulling >= 0 && s.m_AlphaCull) writeEach(quad, layout.alphaCulling, s.m_AlphaCull[unit]);
 }
 
 LineEmitterBatchProxy* LineEmitterBatch::newTwin() const { return new LineEmitterBatchProxy(); }
@@ -175,11 +241,13 @@ std::uint16_t LineEmitterBatch::drawRecordId() const { return BatchDrawRecord::k
 LineEmitterBatchProxy* QuadEmitterBatch::newTwin() const { return new QuadEmitterBatchProxy(); }
 std::uint16_t QuadEmitterBatch::drawRecordId() const { return BatchDrawRecord::kQuadId; }
 
-std::uint32_t LineEmitterBatch::updateVertices(const Mat4& view) {
+std::uint32_t LineEmitterBatch::fill(const Mat4& view, std::uint8_t* copy) {
     if (capacity == 0) return 0;
     const float* cornerX = uvFlip ? kCornerXFlipped : kCornerX;
     const Mat4 inverseView = view.inverse();
-    return fillEmitters([&](CEmitter& e, std::uint32_t first) {
+    const std::size_t stride = std::size_t(layout.stride);
+    const std::int32_t offset = layout.offset;
+    return fillEmitters(copy, [&](CEmitter& e, std::uint32_t first, std::uint8_t* copyAt) {
         const auto& line = static_cast<const CLineEmitter&>(e);
         const Vec3 a = line.m_LineStart, b = line.m_LineEnd;
         const Vec3 d = b - a;
@@ -189,50 +257,54 @@ std::uint32_t LineEmitterBatch::updateVertices(const Mat4& view) {
         const Vec3 side{across.x, across.y, across.z};
         const Vec3 half = (a - b) * 0.5f, mid = (a + b) * 0.5f;
         const CEffectUnitStore& s = e.Store();
-        std::uint32_t quad = first;
-        for (std::uint16_t i : s.Live()) {
-            const float w = s.m_WorldScale[i].x;
+        const Vec3* scale = s.m_WorldScale.get();
+        const UnitAttributes attributes(layout, s, false, false);
+        fillUnits(s, vertex(4 * first), copyAt, stride, attributes, [&](std::uint8_t* quad, std::uint16_t i) {
+            const float w = scale[i].x;
             for (int k = 0; k < 4; ++k)
-                put(vertex(4 * quad + k), layout.offset, mid + half * kCornerY[k] + side * (w * cornerX[k]));
-            writeUnitAttributes(s, i, quad, false);
-            ++quad;
-        }
+                put(quad + k * stride, offset, mid + half * kCornerY[k] + side * (w * cornerX[k]));
+        });
     });
 }
 
-std::uint32_t QuadEmitterBatch::updateVertices(const Mat4&) {
+std::uint32_t QuadEmitterBatch::fill(const Mat4&, std::uint8_t* copy) {
     if (capacity == 0) return 0;
     const float* cornerX = uvFlip ? kCornerXFlipped : kCornerX;
+    // A flipped billboard turns by half a turn.
+    const float sign = uvFlip ? -1.0f : 1.0f;
     const bool alphaCull = res && res->m_UseAlphaCull;
     const bool writesRotation = layout.rotation >= 0;
-    return fillEmitters([&](CEmitter& e, std::uint32_t first) {
+    const std::size_t stride = std::size_t(layout.stride);
+    const std::int32_t offset = layout.offset;
+    return fillEmitters(copy, [&](CEmitter& e, std::uint32_t first, std::uint8_t* copyAt) {
         const CEffectUnitStore& s = e.Store();
-        std::uint32_t quad = first;
-        for (std::uint16_t i : s.Live()) {
-            if (s.m_WorldMatrix) {
+        std::uint8_t* quads = vertex(4 * first);
+        const UnitAttributes attributes(layout, s, alphaCull, writesRotation);
+        if (const Mat4* world = s.m_WorldMatrix.get()) {
+            fillUnits(s, quads, copyAt, stride, attributes, [&](std::uint8_t* quad, std::uint16_t i) {
                 // M × (x, 0, y, 1): the first and third columns and the translation.
-                const float* m = s.m_WorldMatrix[i].m;
+                const float* m = world[i].m;
                 const Vec3 ax{m[0], m[1], m[2]}, ay{m[8], m[9], m[10]}, t{m[12], m[13], m[14]};
-                for (int k = 0; k < 4; ++k)
-                    put(vertex(4 * quad + k), layout.offset, t + ax * cornerX[k] + ay * kCornerY[k]);
-            } else if (s.m_WorldPos) {
-                const float x = s.m_WorldScale[i].x, z = s.m_WorldScale[i].z;
-                // A flipped billboard turns by half a turn.
-                const float sign = uvFlip ? -1.0f : 1.0f;
+                for (int k = 0; k < 4; ++k) put(quad + k * stride, offset, t + ax * cornerX[k] + ay * kCornerY[k]);
+            });
+        } else if (const Vec3* position = s.m_WorldPos.get()) {
+            const Vec3* scale = s.m_WorldScale.get();
+            const float* angle = s.m_Angle.get();
+            fillUnits(s, quads, copyAt, stride, attributes, [&](std::uint8_t* quad, std::uint16_t i) {
+                const float x = scale[i].x, z = scale[i].z;
                 const float cx[4] = {x * sign, -x * sign, -x * sign, x * sign};
                 const float cz[4] = {z * sign, z * sign, -z * sign, -z * sign};
                 double sine = 0, cosine = 1;
-                if (s.m_Angle) sine = std::sin(double(s.m_Angle[i])), cosine = std::cos(double(s.m_Angle[i]));
+                if (angle) sine = std::sin(double(angle[i])), cosine = std::cos(double(angle[i]));
                 for (int k = 0; k < 4; ++k) {
-                    std::uint8_t* v = vertex(4 * quad + k);
+                    std::uint8_t* v = quad + k * stride;
                     put(v, 0, float(cx[k] * cosine - cz[k] * sine));
                     put(v, 4, float(cx[k] * sine + cz[k] * cosine));
-                    put(v, layout.offset, s.m_WorldPos[i]);
+                    put(v, offset, position[i]);
                 }
-            }
-            writeUnitAttributes(s, i, quad, alphaCull);
-            if (writesRotation) writeEach(quad, layout.rotation, s.m_Angle ? s.m_Angle[i] : 0.0f);
-            ++quad;
+            });
+        } else {
+            fillUnits(s, quads, copyAt, stride, attributes, [](std::uint8_t*, std::uint16_t) {});
         }
     });
 }

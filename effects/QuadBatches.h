@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+namespace engine {
+class ZQCommandBuffer;
+}
+
 namespace Eff3D {
 
 class CEffectUnitStore;
@@ -39,7 +43,10 @@ public:
     void draw(const engine::Mat4& model, const engine::Mat4& view, const engine::Mat4& viewProjection,
               std::uint16_t batchFlags, std::uint32_t drawFlags) override;
     // Quads written into the vertex array this frame.
-    virtual std::uint32_t updateVertices(const engine::Mat4& view) = 0;
+    std::uint32_t updateVertices(const engine::Mat4& view) { return fill(view, nullptr); }
+    // The same, followed by the vertex-buffer update record that ships them (none without
+    // quads or vertex buffer), whose payload is copied from the array as it is filled.
+    std::uint32_t recordVertices(engine::ZQCommandBuffer& buffer, const engine::Mat4& view);
 
     std::uint8_t* vertex(std::uint32_t index) { return vertices.get() + std::size_t(index) * layout.stride; }
 
@@ -53,23 +60,19 @@ protected:
     virtual std::uint16_t drawRecordId() const = 0;
     void makeTwin();
     virtual const char* kindName() const = 0;
-    // The emitters that fit, each given its first quad; false stops at the first that does not.
+    // Fills the vertex array; with `copy`, the quads are also copied there while still in cache.
+    virtual std::uint32_t fill(const engine::Mat4& view, std::uint8_t* copy) = 0;
+    // The emitters that fit, each given its first quad and where in `copy` it goes (null
+    // without); stops at the first that does not fit.
     template <class Fill>
-    std::uint32_t fillEmitters(Fill fill);
-    // One value into the four vertices of a quad.
-    template <class T>
-    void writeEach(std::uint32_t quad, std::int32_t offset, const T& value) {
-        for (std::uint32_t k = 0; k < 4; ++k) std::memcpy(vertex(4 * quad + k) + offset, &value, sizeof(T));
-    }
-    // Colour, UV animation and (quads) alpha culling of one unit into its four vertices.
-    void writeUnitAttributes(const CEffectUnitStore& s, std::uint16_t unit, std::uint32_t quad, bool alphaCull);
+    std::uint32_t fillEmitters(std::uint8_t* copy, Fill fill);
+    // The quads fillEmitters writes.
+    std::uint32_t fittingQuads() const;
 };
 
 class LineEmitterBatch : public QuadVertexBatch {
-public:
-    std::uint32_t updateVertices(const engine::Mat4& view) override;
-
 protected:
+    std::uint32_t fill(const engine::Mat4& view, std::uint8_t* copy) override;
     EffectVertexLayout computeLayout(const CEmitter& first) const override { return LineVertexLayout(first); }
     LineEmitterBatchProxy* newTwin() const override;
     std::uint16_t drawRecordId() const override;
@@ -77,10 +80,8 @@ protected:
 };
 
 class QuadEmitterBatch : public QuadVertexBatch {
-public:
-    std::uint32_t updateVertices(const engine::Mat4& view) override;
-
 protected:
+    std::uint32_t fill(const engine::Mat4& view, std::uint8_t* copy) override;
     EffectVertexLayout computeLayout(const CEmitter& first) const override { return QuadVertexLayout(first); }
     LineEmitterBatchProxy* newTwin() const override;
     std::uint16_t drawRecordId() const override;

@@ -3,6 +3,9 @@
 #include "effects/EffectShaderCache.h"
 #include "effects/QuadBatches.h"
 #include "effects/UnitMath.h"
+#include "engine/3d/MeshRecords.h"
+#include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandBufferRecord.h"
 #include "tests/effects/EmitterFixtures.h"
 #include "tests/support/CapturedErrors.h"
 
@@ -208,6 +211,44 @@ TEST_F(QuadFillTest, EmittersPastTheCapacityAreSkippedWithTheMessageAndEarlierOn
     alone.capacity = 8;
     EXPECT_EQ(alone.updateVertices({}), 0u);
     EXPECT_TRUE(errors.contains("quad: updateVertices invalid num of vertices 40 > 32")) << errors.joined();
+}
+
+// The record shipping the quads carries the array's bytes of every emitter that fits, over
+// emitters whose units span several of the fill's copy runs.
+TEST_F(QuadFillTest, TheVertexRecordCarriesTheFilledArrayOfTheEmittersThatFit) {
+    res.m_OrientMode = 0;
+    res.m_UseColor = true;
+    auto first = quads(res, 70);
+    CQuadEmitterRes other(nullptr, 1);
+    other.m_OrientMode = 0;
+    other.m_UseColor = true;
+    auto second = quads(other, 33);
+    auto third = quads(other, 5);
+    float at = 0;
+    for (CQuadEmitter* e : {first.get(), second.get(), third.get()})
+        for (std::uint16_t i : e->Store().Live()) {
+            e->Store().m_WorldMatrix[i] = engine::Mat4::translation(at, 2 * at, 1);
+            e->Store().m_Color[i] = {std::uint8_t(at), 1, 2, 3};
+            at += 1;
+        }
+    QuadEmitterBatch b;
+    add(b, *first);
+    b.emitters.push_back(second.get());
+    b.emitters.push_back(third.get());
+    b.createProxy();
+    b.capacity = 105;  // the third emitter no longer fits
+    engine::ZQCommandBuffer buffer("quad-fill-test");
+    engine::testing::CapturedErrors errors;
+    ASSERT_EQ(b.recordVertices(buffer, {}), 103u);
+    EXPECT_TRUE(errors.contains("quad: updateVertices invalid num of vertices 432 > 420")) << errors.joined();
+    ASSERT_EQ(buffer.getRecordCount(), 1);
+    using U = engine::MeshBufferUpdateRecord;
+    const std::uint8_t* record = buffer.writtenAt(0);
+    EXPECT_EQ(engine::readCommandField<std::int32_t>(record, U::kCount), 4 * 103);
+    EXPECT_EQ(std::memcmp(record + U::kPayload, b.vertex(0), 4 * 103 * std::size_t(b.layout.stride)), 0);
+    // The second emitter's last unit (number 102): its translation plus the first corner.
+    EXPECT_EQ(read<Vec3>(b, 4 * 102, 16), Vec3(103, 204, 2));
+    EXPECT_EQ(read<engine::Color4B>(b, 4 * 102 + 3, 28), engine::Color4B(102, 1, 2, 3));
 }
 
 TEST_F(QuadFillTest, CapacitiesPastSixteenBitIndicesAreCutWithAReport) {
