@@ -44,6 +44,8 @@ int64_t CCAloneFile::Seek(int64_t offset, int origin) {
 
 int64_t CCAloneFile::Tell() { return m_stream ? ftello(m_stream) : -1; }
 
+bool CCAloneFile::Flush() { return m_stream && std::fflush(m_stream) == 0 && !std::ferror(m_stream); }
+
 void CCAloneFile::Close() {
     std::free(m_buffer);
     m_buffer = nullptr;

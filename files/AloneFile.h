@@ -18,6 +18,8 @@ public:
     int64_t Seek(int64_t offset, int origin) override;
     int64_t Tell() override;
     void Close() override;
+    // Writes what the stream buffers; false when any write so far failed.
+    bool Flush();
     int64_t GetSize() override;
     uint8_t* GetBuffer(bool addNul) override;
     const uint8_t* GetSubBuffer(int64_t offset, int64_t length, int64_t& count) override;

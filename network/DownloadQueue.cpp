@@ -2,13 +2,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "engine/base/Log.h"
 #include "network/FileDownload.h"
 #include "network/WorkerThread.h"
+#include "platform/ReplaceFile.h"
 #include "script/sys/HostHelpers.h"
 #include "script/sys/SysSupport.h"
 #include "utils/DownloadNames.h"
@@ -49,7 +49,9 @@ bool downloadOne(const std::shared_ptr<Queue>& queue, size_t index) {
                        : GlobalFunc::UrlWithFallbackHost(request.urls[index], request.fallbackHost);
     settings.headers = request.headers;
     settings.maxSpeed = request.maxSpeed;
-    FileDownload download(folder + name, "wb");
+    // The body goes to a working file that takes its name only once the transfer is whole.
+    const std::string workingPath = platform::replacementPathFor(folder + name);
+    FileDownload download(workingPath, "wb");
 
     const size_t total = request.urls.size();
     Clock::time_point lastReport = Clock::now();
@@ -86,18 +88,21 @@ bool downloadOne(const std::shared_ptr<Queue>& queue, size_t index) {
             if (!succeeded) engine::log("Curl curl_easy_getinfo failed: %s", curl_easy_strerror(result));
         }
     }
-    download.closeFile();
+    if (!download.closeFile() && succeeded) {
+        engine::logError("ERROR: writing %s%s failed", folder.c_str(), name.c_str());
+        succeeded = false;
+    }
     if (succeeded && !named) {
         const std::string replyName = GlobalFunc::ContentDispositionName(download.headerText());
-        if (!replyName.empty() && replyName != name) {
-            std::error_code error;
-            std::filesystem::rename(folder + name, folder + replyName, error);
-            if (error)
-                engine::logError("ERROR: rename %s%s to %s failed: %s", folder.c_str(), name.c_str(),
-                                 replyName.c_str(), error.message().c_str());
-            else
-                name = replyName;
-        }
+        if (!replyName.empty()) name = replyName;
+    }
+    if (!succeeded) {
+        platform::discardReplacement(workingPath);
+    } else {
+        // An empty body makes no working file: the file it names is empty.
+        succeeded = download.fileMade() ? platform::commitReplacement(workingPath, folder + name)
+                                        : platform::writeReplacement(folder + name, nullptr, 0);
+        if (!succeeded) engine::logError("ERROR: writing %s%s failed", folder.c_str(), name.c_str());
     }
     const std::string errorText = download.errorText();
     if (succeeded) {

@@ -8,6 +8,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "files/FileUtils.h"
 #include "network/FileDownload.h"
+#include "platform/ReplaceFile.h"
 #include "script/PyRef.h"
 #include "script/sys/GlobalFunc.h"
 #include "script/sys/HostHelpers.h"
@@ -68,12 +69,11 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
+// The finished file reaches the disk before it takes its name; a failure removes it.
 bool renameWithin(const std::string& folder, const std::string& from, const std::string& to) {
-    std::error_code error;
-    std::filesystem::rename(folder + from, folder + to, error);
-    if (error) engine::logError("ERROR: rename %s%s to %s failed: %s", folder.c_str(), from.c_str(), to.c_str(),
-                                error.message().c_str());
-    return !error;
+    if (platform::commitReplacement(folder + from, folder + to)) return true;
+    engine::logError("ERROR: rename %s%s to %s failed", folder.c_str(), from.c_str(), to.c_str());
+    return false;
 }
 
 }  // namespace
@@ -174,7 +174,10 @@ void Downloader::run(const Task& task, bool reportProgress) {
             if (!succeeded) engine::logDebug("Curl curl_easy_getinfo failed: %s", curl_easy_strerror(result));
         }
     }
-    download.closeFile();
+    if (!download.closeFile() && succeeded) {
+        engine::logError("ERROR: writing %s failed", tempPath.c_str());
+        succeeded = false;
+    }
 
     std::string finalName = tempName;
     if (succeeded) {

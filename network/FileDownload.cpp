@@ -16,16 +16,21 @@ FileDownload::FileDownload(std::string path, const char* fileMode) : path_(std::
 
 FileDownload::~FileDownload() { closeFile(); }
 
-void FileDownload::closeFile() {
-    if (file_) std::fclose(file_);
+bool FileDownload::closeFile() {
+    if (file_ && std::fclose(file_) != 0) writeFailed_ = true;
     file_ = nullptr;
+    return !writeFailed_;
 }
 
 size_t FileDownload::write(char* data, size_t size, size_t count, void* self) {
     auto* download = static_cast<FileDownload*>(self);
-    if (!download->file_ && !(download->file_ = std::fopen(download->path_.c_str(), download->mode_)))
-        return CURL_WRITEFUNC_ERROR;
-    return std::fwrite(data, size, count, download->file_) * size;
+    if (!download->file_) {
+        if (!(download->file_ = std::fopen(download->path_.c_str(), download->mode_))) return CURL_WRITEFUNC_ERROR;
+        download->made_ = true;
+    }
+    const size_t written = std::fwrite(data, size, count, download->file_) * size;
+    if (written != size * count) download->writeFailed_ = true;
+    return written;
 }
 
 int FileDownload::progress(void* self, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {

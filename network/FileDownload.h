@@ -40,7 +40,10 @@ public:
     CURLcode perform();
     // The last response code, or -1 when none can be read.
     long responseCode() const;
-    void closeFile();
+    // False when a body byte did not reach the file (a full disk).
+    bool closeFile();
+    // Whether any body byte came, so the file was made.
+    bool fileMade() const { return made_; }
     CURL* handle() const { return curl_.get(); }
     const char* errorText() const { return error_; }
     std::string headerText() const { return std::string(headers_.begin(), headers_.end()); }
@@ -58,6 +61,8 @@ private:
     std::string path_;
     const char* mode_;
     FILE* file_ = nullptr;
+    bool made_ = false;
+    bool writeFailed_ = false;
     ProgressHook hook_;
     bool lowSpeedArmed_ = false;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "platform/ReplaceFile.h"
 #include "utils/LocalTime.h"
 
 namespace Engine {
@@ -138,9 +139,8 @@ CUnzipper::EntryResult CUnzipper::extractCurrent(std::string_view targetFolder, 
 
 CUnzipper::EntryResult CUnzipper::writeCurrentFile(const std::string& path, uint32_t dosDateTime) {
     unzFile archive = zip(archive_);
-    const std::string partial = path + ".unzip-part";
-    std::unique_ptr<FILE, FileCloser> out(std::fopen(partial.c_str(), "wb"));
-    if (!out) {
+    engine::platform::ReplacementFile out(path);
+    if (!out.stream()) {
         unzCloseCurrentFile(archive);
         report("Error occurs open file:" + path);
         return EntryResult::Stop;
@@ -155,7 +155,7 @@ CUnzipper::EntryResult CUnzipper::writeCurrentFile(const std::string& path, uint
             break;
         }
         if (read == 0) break;
-        if (std::fwrite(block, 1, static_cast<size_t>(read), out.get()) != static_cast<size_t>(read)) {
+        if (std::fwrite(block, 1, static_cast<size_t>(read), out.stream()) != static_cast<size_t>(read)) {
             report("Failed to write file!:" + path);
             copied = false;
             break;
@@ -167,13 +167,8 @@ CUnzipper::EntryResult CUnzipper::writeCurrentFile(const std::string& path, uint
         report("Failed to read file to unzip!:" + path);
         copied = false;
     }
-    if (std::fclose(out.release()) != 0 && copied) {
-        report("Failed to write file!:" + path);
-        copied = false;
-    }
-    if (!copied || std::rename(partial.c_str(), path.c_str()) != 0) {
-        if (copied) report("Error occurs open file:" + path);
-        std::remove(partial.c_str());
+    if (!out.finish(copied)) {
+        if (copied) report("Failed to write file!:" + path);
         return EntryResult::Stop;
     }
     SetFileTimeFromZip(path, dosDateTime);

@@ -122,10 +122,11 @@ void ScreenShotProxy::onCapture(Texture2D* texture, FrameBufferProxy* frameBuffe
         scheduler->performFunctionInGameThread(completion);
         return;
     }
-    ThreadTaskManager::getInstance()->getThreadTasks(0)->enqueue([image, path, quality, completion, scheduler] {
-        image->saveToFile(path, true, quality);
+    ThreadTaskManager::getInstance()->getThreadTasks(0)->enqueue([shot, texture, ok, image, path, quality, scheduler] {
+        const bool saved = image->saveToFile(path, true, quality);
+        if (!saved) logError("ERROR: ScreenShot: writing %s failed", path.c_str());
         image->release();
-        scheduler->performFunctionInGameThread(completion);
+        scheduler->performFunctionInGameThread([shot, texture, ok, saved] { shot->complete(texture, ok, saved); });
     });
 }
 
@@ -238,7 +239,7 @@ void ScreenShot::writeCaptureRecord(Texture2D* texture, FrameBufferProxy* frameB
     director->postRenderQueueFlush(false, false);
 }
 
-void ScreenShot::complete(Texture2D* texture, bool loaded) {
+void ScreenShot::complete(Texture2D* texture, bool loaded, bool saved) {
     if (loaded)
         texture->takeTwinResult(*texture->getProxy(), false, false);
     else
@@ -250,7 +251,7 @@ void ScreenShot::complete(Texture2D* texture, bool loaded) {
         pending_.erase(it);
         break;
     }
-    if (callback) callback(texture);
+    if (callback) callback(saved ? texture : nullptr);
     texture->release();
     release();
 }

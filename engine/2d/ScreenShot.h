@@ -56,8 +56,9 @@ public:
     Texture2D* getTexture(float scale, const std::string& outputPath, int quality, Callback callback = {});
 
     // The request of the texture is over: the texture's state is 2 (loaded) or 3, its callback
-    // runs, and the references of the request are given back.
-    void complete(Texture2D* texture, bool loaded);
+    // runs, and the references of the request are given back. A picture that was to be saved
+    // but could not be written (saved false) gives the callback no texture: the failure form.
+    void complete(Texture2D* texture, bool loaded, bool saved = true);
 
 private:
     struct Request {

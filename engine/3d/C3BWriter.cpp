@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/3d/Bundle3DData.h"
-#include "files/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine::fbxconv {
 
@@ -336,7 +336,7 @@ bool C3BWriter::encode(bool compact, std::string& bytes, std::string* reason) {
 bool C3BWriter::write(const std::string& path, bool compact, std::string* reason) {
     std::string bytes;
     if (!encode(compact, bytes, reason)) return false;
-    if (writeReplacement(path, bytes.data(), bytes.size())) return true;
+    if (platform::writeReplacement(path, bytes.data(), bytes.size())) return true;
     if (reason) *reason = "cannot write " + path;
     return false;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/3d/C3BWriter.h"
-#include "files/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine {
 
@@ -274,7 +274,7 @@ bool Sprite3DExport::saveToFile(std::unique_ptr<Model> model, const MaterialData
     std::string text;
     json::JSONWriter writer(text);
     model->serialize(writer);
-    return writeReplacement(outPath, text.data(), text.size());
+    return platform::writeReplacement(outPath, text.data(), text.size());
 }
 
 }  // namespace engine

@@ -44,18 +44,19 @@ void CLog::closeFiles() {
 
 void CLog::open() {
     opened_.store(true);
-    if (!useMappedFile_) {
-        file_ = std::fopen(path_.c_str(), append_ ? "a" : "w");
-        // A crash report is copied into the engine log with plain writes.
-        if (file_) engine::platform::addCrashEchoFd(fileno(file_));
-        return;
+    if (useMappedFile_) {
+        mapped_.close();
+        mapped_.open(path_, mappedSize_ ? mappedSize_ : engine::MappedLogFile::kDefaultSize);
+        if (mapped_.isOpen()) {
+            std::printf("ready for mapfile");
+            std::fflush(stdout);
+            return;
+        }
+        // No mapping (a disk without room for it): the log goes on with plain writes.
     }
-    mapped_.close();
-    mapped_.open(path_, mappedSize_ ? mappedSize_ : engine::MappedLogFile::kDefaultSize);
-    if (mapped_.isOpen()) {
-        std::printf("ready for mapfile");
-        std::fflush(stdout);
-    }
+    file_ = std::fopen(path_.c_str(), append_ ? "a" : "w");
+    // A crash report is copied into the engine log with plain writes.
+    if (file_) engine::platform::addCrashEchoFd(fileno(file_));
 }
 
 void CLog::openOnLogThread() {
@@ -84,7 +85,7 @@ void CLog::configure(const std::string& path, bool append, bool useMappedFile, u
 }
 
 void CLog::rotateIfFull() {
-    if (!useMappedFile_ || !mapped_.isFull()) return;
+    if (!useMappedFile_ || !mapped_.isOpen() || !mapped_.isFull()) return;
     std::string next = mapped_.nextRotationName().substr(0, kMaxPath);
     if (next == path_) return;
     path_ = std::move(next);
@@ -97,8 +98,7 @@ int CLog::write(std::string_view line) {
     std::string record = engine::logTimeStampsEnabled() ? engine::timeStampPrefix() : std::string();
     record += line;
     record += "\n";
-    if (useMappedFile_) {
-        if (!mapped_.isOpen()) return -1;
+    if (mapped_.isOpen()) {
         mapped_.writeLine(record);
         return 0;
     }

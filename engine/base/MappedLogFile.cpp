@@ -28,6 +28,13 @@ bool MappedLogFile::open(const std::string& path, uint32_t size) {
     if (::fstat(fd_, &info) != 0) return fail("failed querying file size");
     mappedSize_ = uint64_t(info.st_size);
     if (mappedSize_ == 0) return fail("failed create mapping");
+    // Pages of a mapping that the disk has no room for fault (SIGBUS) when first written: the
+    // space is reserved now, while the failure can still be answered.
+    if (const int error = ::posix_fallocate(fd_, 0, off_t(mappedSize_)); error != 0) {
+        if (size != 0) static_cast<void>(::ftruncate(fd_, 0));
+        errno = error;
+        return fail("failed reserving file space");
+    }
     void* view = ::mmap(nullptr, size_t(mappedSize_), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (view == MAP_FAILED) return fail("failed mapping view");
     view_ = static_cast<uint8_t*>(view);

@@ -18,8 +18,9 @@ public:
     MappedLogFile(const MappedLogFile&) = delete;
     MappedLogFile& operator=(const MappedLogFile&) = delete;
 
-    // Creates (truncating) a file of size bytes and maps it; size 0 maps an existing file
-    // whole. A failure prints its reason to standard output and leaves the file closed.
+    // Creates (truncating) a file of size bytes, reserves its space on the disk and maps it;
+    // size 0 maps an existing file whole. A failure (no room on the disk among others) prints
+    // its reason to standard output and leaves the file closed (and empty when it was created).
     bool open(const std::string& path, uint32_t size);
     void close();
     bool isOpen() const { return view_ != nullptr && !error_; }

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/image/ByteView.h"
 #include "engine/image/Image.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine {
 
@@ -99,12 +100,12 @@ bool Image::saveImageToBmp(const std::string& path) {
     put32(headers + 34, static_cast<uint32_t>(pixelBytes));
     put32(headers + 38, 72);
     put32(headers + 42, 72);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(headers, 14, 1, file) == 1;
-    ok = std::fwrite(headers + 14, 40, 1, file) == 1 && ok;
-    ok = std::fwrite(pixels.data(), pixelBytes, 1, file) == 1 && ok;
-    return std::fclose(file) == 0 && ok;
+    platform::ReplacementFile out(path);
+    if (!out.stream()) return false;
+    bool ok = std::fwrite(headers, 14, 1, out.stream()) == 1;
+    ok = std::fwrite(headers + 14, 40, 1, out.stream()) == 1 && ok;
+    ok = std::fwrite(pixels.data(), pixelBytes, 1, out.stream()) == 1 && ok;
+    return out.finish(ok);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine {
 
@@ -124,15 +125,15 @@ bool Image::saveImageToJPG(const std::string& path, int quality) {
         for (size_t i = 0; i < pixelCount; ++i) std::memcpy(&rgb[i * 3], rows + i * 4, 3);
         rows = rgb.data();
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    platform::ReplacementFile out(path);
+    if (!out.stream()) return false;
     jpeg_compress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
-    bool ok = writeJpeg(info, error, file, _width, _height, quality, rows);
+    bool ok = writeJpeg(info, error, out.stream(), _width, _height, quality, rows);
     jpeg_destroy_compress(&info);
-    ok = std::fclose(file) == 0 && ok;
+    ok = out.finish(ok);
     if (!ok) logError("Image::saveImageToJPG failed: %s %s", path.c_str(), error.message);
     return ok;
 }

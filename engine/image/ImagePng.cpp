@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "platform/ReplaceFile.h"
 #include "engine/image/ImagePremultiply.h"
 
 namespace engine {
@@ -193,14 +194,14 @@ bool Image::saveImageToPNG(const std::string& path, bool isToRGB) {
     std::vector<png_bytep> rows(_height);
     for (int y = 0; y < _height; ++y) rows[y] = const_cast<png_bytep>(pixels + y * rowBytes);
 
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    PngWriteContext context{file, ""};
+    platform::ReplacementFile out(path);
+    if (!out.stream()) return false;
+    PngWriteContext context{out.stream(), ""};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = info && writePng(png, info, context, _width, _height, rgb, rows);
     png_destroy_write_struct(&png, &info);
-    ok = std::fclose(file) == 0 && ok;
+    ok = out.finish(ok);
     if (!ok) logError("Image::saveImageToPNG failed: %s %s", path.c_str(), context.error);
     return ok;
 }

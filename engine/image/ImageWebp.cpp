@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine {
 
@@ -62,15 +63,15 @@ bool Image::saveImageToWebp(const std::string& path, int quality) {
         return false;
     WebPPicture picture;
     if (!WebPPictureInit(&picture)) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    platform::ReplacementFile out(path);
+    if (!out.stream()) {
         logError("WebP:Error! Cannot open output file '%s'", path.c_str());
         return false;
     }
     picture.width = _width;
     picture.height = _height;
     picture.writer = writeToFile;
-    picture.custom_ptr = file;
+    picture.custom_ptr = out.stream();
     const bool imported = _renderFormat == PixelFormat::RGBA8888
                               ? WebPPictureImportRGBA(&picture, _data.get(), _width * 4)
                               : WebPPictureImportRGB(&picture, _data.get(), _width * 3);
@@ -79,8 +80,7 @@ bool Image::saveImageToWebp(const std::string& path, int quality) {
         logError("Error! Cannot encode picture as WebP, Error code: %d",
                  static_cast<int>(picture.error_code));
     WebPPictureFree(&picture);
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return out.finish(ok);
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "files/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 #include "files/pack/PackFormat.h"
 
 namespace engine {
@@ -24,24 +24,15 @@ bool writeAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-FlsWriter::~FlsWriter() {
-    if (m_file) {
-        std::fclose(m_file);
-        discardReplacement(m_workingPath);
-    }
-}
-
 bool FlsWriter::begin(const std::string& path) {
-    m_path = path;
-    m_workingPath = replacementPathFor(path);
-    m_file = std::fopen(m_workingPath.c_str(), "w+b");
-    if (!m_file) return false;
+    m_file = std::make_unique<platform::ReplacementFile>(path);
+    if (!m_file->stream()) return false;
     m_offset = kFlsHeaderSize;
-    return std::fwrite(kFlsHeader, 1, kFlsHeaderSize, m_file) == kFlsHeaderSize;
+    return std::fwrite(kFlsHeader, 1, kFlsHeaderSize, m_file->stream()) == kFlsHeaderSize;
 }
 
 bool FlsWriter::add(FlsEntry entry, const std::vector<uint8_t>& stored) {
-    if (!m_file || stored.size() != entry.dataSize || entry.name.size() > kFlsMaxName ||
+    if (!m_file || !m_file->stream() || stored.size() != entry.dataSize || entry.name.size() > kFlsMaxName ||
         m_offset + kFlsLocalHeaderSize + stored.size() > UINT32_MAX)
         return false;
     std::vector<uint8_t> header;
@@ -50,7 +41,7 @@ bool FlsWriter::add(FlsEntry entry, const std::vector<uint8_t>& stored) {
     putU32(header, entry.crc);
     putU32(header, entry.dataSize);
     putU32(header, entry.fileSize);
-    if (!writeAll(m_file, header) || !writeAll(m_file, stored)) return false;
+    if (!writeAll(m_file->stream(), header) || !writeAll(m_file->stream(), stored)) return false;
     entry.localHeaderOffset = static_cast<uint32_t>(m_offset);
     m_offset += kFlsLocalHeaderSize + stored.size();
     m_entries.push_back(std::move(entry));
@@ -58,7 +49,7 @@ bool FlsWriter::add(FlsEntry entry, const std::vector<uint8_t>& stored) {
 }
 
 bool FlsWriter::finish() {
-    if (!m_file) return false;
+    if (!m_file || !m_file->stream()) return false;
     std::vector<uint8_t> directory;
     for (const FlsEntry& e : m_entries) {
         putU32(directory, kFlsDirectoryTag);
@@ -76,14 +67,7 @@ bool FlsWriter::finish() {
     if (m_offset + directory.size() > UINT32_MAX) return false;
     putU32(directory, static_cast<uint32_t>(m_offset));
     putU32(directory, kFlsEndMagic);
-    bool ok = writeAll(m_file, directory);
-    ok = std::fclose(m_file) == 0 && ok;
-    m_file = nullptr;
-    if (!ok) {
-        discardReplacement(m_workingPath);
-        return false;
-    }
-    return commitReplacement(m_workingPath, m_path);
+    return m_file->finish(writeAll(m_file->stream(), directory));
 }
 
 }  // namespace engine

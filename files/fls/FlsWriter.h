@@ -1,17 +1,17 @@
 #pragma once
 // Writes an FLS archive into a working file beside the target, renamed over it by finish().
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/fls/FlsFormat.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine {
 
 class FlsWriter {
 public:
-    ~FlsWriter();
     // Creates the working file and writes the header.
     bool begin(const std::string& path);
     // Appends a local header and the stored bytes; the entry's offset is set here.
@@ -20,9 +20,7 @@ public:
     bool finish();
 
 private:
-    std::FILE* m_file = nullptr;
-    std::string m_path;
-    std::string m_workingPath;
+    std::unique_ptr<platform::ReplacementFile> m_file;
     std::vector<FlsEntry> m_entries;
     uint64_t m_offset = 0;
 };

@@ -109,7 +109,7 @@ int CCf_CombinePak(const char* dest, const char* add) {
         logError("ERROR : combin [%s] to [%s] has been interrupt!", add, dest);
     }
     source.reset();
-    // Entries taken before an interruption stay; the pack is replaced only once wholly written.
+    // Entries taken before a stop in the source stay; after a failed write the pack stays as it was.
     const bool written = g_destWriter->ClosePack(destSlot);
     return complete && written ? 1 : 0;
 }

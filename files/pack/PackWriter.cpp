@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "files/AloneFile.h"
 #include "files/FileLayer.h"
-#include "files/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine {
 
@@ -25,7 +25,7 @@ CXPackWriter::~CXPackWriter() {
 
 void CXPackWriter::releaseSlot(PackSlot& slot) {
     if (slot.file) slot.file->Release();
-    if (!slot.workingPath.empty()) discardReplacement(slot.workingPath);
+    if (!slot.workingPath.empty()) platform::discardReplacement(slot.workingPath);
     const int number = static_cast<int>(&slot - m_slots);
     m_PackPartnerList[number].Clear();
     slot = PackSlot{};
@@ -74,13 +74,13 @@ int CXPackWriter::OpenPack(const std::string& path) {
 
 bool CXPackWriter::ensureWorkingCopy(PackSlot& slot) {
     if (!slot.workingPath.empty()) return true;
-    std::string working = replacementPathFor(slot.path);
+    std::string working = platform::replacementPathFor(slot.path);
     std::error_code error;
     std::filesystem::copy_file(slot.path, working, std::filesystem::copy_options::overwrite_existing, error);
     auto* file = new CCAloneFile;
     if (error || !file->Open(working, "r+b")) {
         file->Release();
-        discardReplacement(working);
+        platform::discardReplacement(working);
         return false;
     }
     slot.file->Release();
@@ -93,6 +93,7 @@ bool CXPackWriter::writeFileFragment(PackSlot& slot, uint64_t offset, const uint
     if (!ensureWorkingCopy(slot) || slot.file->Seek(static_cast<int64_t>(offset), 0) != static_cast<int64_t>(offset) ||
         slot.file->Write(bytes, size) != size) {
         logError("Error: Cannot write XPackFileFragment");
+        slot.writeFailed = true;
         return false;
     }
     return true;
@@ -145,7 +146,9 @@ bool CXPackWriter::ClosePack(int number) {
     }
     PackSlot& slot = m_slots[number];
     bool written = false;
-    if (slot.open() && slot.dirty && !slot.index.empty()) {
+    if (slot.open() && slot.writeFailed) {
+        logError("ERROR: pak %s is left as it was: a write to it failed", slot.path.c_str());
+    } else if (slot.open() && slot.dirty && !slot.index.empty()) {
         std::vector<uint8_t> bytes(slot.index.size() * kPackIndexEntrySize);
         for (size_t i = 0; i < slot.index.size(); ++i)
             encodePackIndexEntry(slot.index[i], bytes.data() + i * kPackIndexEntrySize);
@@ -158,12 +161,12 @@ bool CXPackWriter::ClosePack(int number) {
             slot.header.time = static_cast<uint32_t>(std::time(nullptr));
             uint8_t raw[kPackHeaderSize];
             encodePackHeader(slot.header, raw);
-            if (!writeFileFragment(slot, 0, raw, kPackHeaderSize)) {
+            if (!writeFileFragment(slot, 0, raw, kPackHeaderSize) || !slot.file->Flush()) {
                 logError("ERROR: pak can not write header!");
             } else {
                 slot.file->Release();
                 slot.file = nullptr;
-                written = commitReplacement(slot.workingPath, slot.path);
+                written = platform::commitReplacement(slot.workingPath, slot.path);
                 if (written) slot.workingPath.clear();
             }
         }
@@ -283,7 +286,7 @@ bool CXPackWriter::WriteSimpleIndex(uint32_t tag) {
     std::vector<uint8_t> bytes(kCpakHeaderSize);
     encodeCpakHeader(m_cpak.header, bytes.data());
     bytes.insert(bytes.end(), stored.begin(), stored.end());
-    return writeReplacement(m_cpak.path, bytes);
+    return platform::writeReplacement(m_cpak.path, bytes);
 }
 
 }  // namespace engine

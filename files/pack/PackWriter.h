@@ -1,7 +1,7 @@
 #pragma once
 // Opens existing packs for update, appends or replaces entries, and rewrites a pack's index and
 // header on close. Changes go to a working copy beside the pack that replaces it only once the
-// new index and header are written, so a combine that stops midway leaves the pack as it was.
+// new index and header are written; a write that fails (a full disk) leaves the pack as it was.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +38,7 @@ struct PackSlot {
     std::vector<PackIndexEntry> index;
     uint32_t dataEnd = 0;
     bool dirty = false;
+    bool writeFailed = false;  // the working copy is not to be trusted: it never replaces the pack
     std::string path;          // as given: the pack that is read and finally replaced
     std::string workingPath;   // the copy being written, empty until the first change
     bool open() const { return file != nullptr; }

@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine::Python::sys {
 namespace {
@@ -61,16 +62,8 @@ bool UserDataStore::writeFile() const
     std::ostringstream text;
     for (const auto& [key, value] : m_values)
         text << escaped(key) << '\t' << escaped(value) << '\n';
-    std::string temporary = m_path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        if (!out.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    return std::rename(temporary.c_str(), m_path.c_str()) == 0;
+    const std::string bytes = text.str();
+    return engine::platform::writeReplacement(m_path, bytes.data(), bytes.size());
 }
 
 bool UserDataStore::save(const std::string& key, const std::string& value)

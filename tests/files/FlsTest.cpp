@@ -8,6 +8,7 @@
 #include "FilesTestSupport.h"
 #include "files/fls/FlsArchive.h"
 #include "files/fls/FlsExports.h"
+#include "tests/support/CutWrites.h"
 
 namespace engine {
 namespace {
@@ -188,6 +189,40 @@ TEST_F(Fls, CorruptArchives) {
     FlsEntry deflated = *archive.find("main.py");
     deflated.fileSize += 1;  // inflates to fewer bytes than promised
     EXPECT_FALSE(archive.read(deflated, out, error));
+}
+
+TEST_F(Fls, ConversionsAndMergesOnAFullDiskOrKilledKeepTheOldArchiveOrTheWholeNewOne) {
+    const std::string base = flsOf("scripts.zip");
+    makeZip("patch.zip", {{"main.py", test::bytesOf(std::string(3000, '$') + "\ndef Start():\n    return 2\n")},
+                          {"ui/new.bin", Bytes(files["data/noise.bin"].rbegin(), files["data/noise.bin"].rend())}});
+    const std::string add = flsOf("patch.zip");
+    const Bytes older = test::readFile(add);  // an archive of the same name, written before
+    auto copyInto = [](const std::string& from, const std::string& folder, const std::string& name) {
+        std::filesystem::copy_file(from, folder + "/" + name);
+    };
+    zqtest::KeptFileCase zip2fls;
+    zip2fls.name = "Zip2Fls";
+    zip2fls.prepare = [&](const std::string& folder) {
+        copyInto(dir / "scripts.zip", folder, "scripts.zip");
+        test::writeFile(folder + "/scripts.fls", older);
+        return folder + "/scripts.fls";
+    };
+    zip2fls.write = [](const std::string& folder) {
+        return FlsZip2FlsExport((folder + "/scripts.zip").c_str(), (folder + "/scripts.fls").c_str()) == 1;
+    };
+    zqtest::KeptFileCase merge;
+    merge.name = "MergeFlsFile";
+    merge.prepare = [&](const std::string& folder) {
+        copyInto(base, folder, "base.fls");
+        copyInto(add, folder, "add.fls");
+        test::writeFile(folder + "/merged.fls", older);
+        return folder + "/merged.fls";
+    };
+    merge.write = [](const std::string& folder) {
+        return FlsMergeExport((folder + "/base.fls").c_str(), (folder + "/add.fls").c_str(),
+                              (folder + "/merged.fls").c_str()) == 2;
+    };
+    for (const zqtest::KeptFileCase& c : {zip2fls, merge}) zqtest::expectCutWritesKeepFiles(c);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "FilesTestSupport.h"
+#include "tests/support/CutWrites.h"
 #include "tests/support/PeakResident.h"
 #include "files/FileLayer.h"
 #include "files/PathHash.h"
@@ -261,6 +262,55 @@ TEST(CombineCpak, UnwritableDestinationsStayAsTheyWere) {
     EXPECT_EQ(test::readFile(dir / "xor.cpak"), before);
     EXPECT_EQ(CCf_CombineCpak((dir / "none.cpak").c_str(), (dir / "src.cpak").c_str()), 0);
     EXPECT_EQ(CCf_CombineCpak((dir / "xor.cpak").c_str(), (dir / "none.cpak").c_str()), 0);
+}
+
+// Text that compresses badly, so the files are large enough to be cut in many places.
+std::string noiseText(size_t size, uint32_t seed) {
+    std::string text(size, ' ');
+    for (char& c : text) {
+        seed = seed * 214013 + 2531011;
+        c = static_cast<char>('!' + (seed >> 16) % 90);
+    }
+    return text;
+}
+
+TEST(CombineCut, PacksAndCpaksOnAFullDiskOrKilledKeepTheOldFileOrTheWholeNewOne) {
+    std::vector<zqtest::KeptFileCase> cases;
+    zqtest::KeptFileCase pack;
+    pack.name = "CombinePak";
+    pack.prepare = [](const std::string& folder) {
+        std::vector<test::PackItem> old, added;
+        for (int i = 0; i < 50; ++i) old.push_back(test::plainItem("old" + std::to_string(i), noiseText(1500, i)));
+        // Kept sizes are replaced in place, grown ones appended, new ones added.
+        for (int i = 0; i < 5; ++i) added.push_back(test::plainItem("old" + std::to_string(i), noiseText(1500, 100 + i)));
+        for (int i = 5; i < 10; ++i) added.push_back(test::plainItem("old" + std::to_string(i), noiseText(2500, 100 + i)));
+        for (int i = 0; i < 3; ++i) added.push_back(test::plainItem("new" + std::to_string(i), noiseText(8000, 200 + i)));
+        test::writeFile(folder + "/add.pak", test::packFile(added));
+        test::writeFile(folder + "/dest.pak", test::packFile(old));
+        return folder + "/dest.pak";
+    };
+    pack.write = [](const std::string& folder) { return combine(folder + "/dest.pak", folder + "/add.pak") == 1; };
+    pack.normalise = [](std::string& bytes) {
+        if (bytes.size() >= 24) bytes.replace(20, 4, 4, '\0');  // the header's time
+    };
+    cases.push_back(pack);
+
+    zqtest::KeptFileCase cpak;
+    cpak.name = "CombineCpak";
+    cpak.prepare = [](const std::string& folder) {
+        std::vector<CpakRecord> old, added;
+        for (uint32_t i = 0; i < 60; ++i) old.push_back({i * 2, i, noiseText(200, i)});
+        for (uint32_t i = 0; i < 60; ++i) added.push_back({i * 2 + 1, i, noiseText(200, 500 + i)});
+        writeCpak(folder + "/src.cpak", added, kCpakTagXorBrotli);
+        writeCpak(folder + "/dest.cpak", old, kCpakTagXorBrotli);
+        return folder + "/dest.cpak";
+    };
+    cpak.write = [](const std::string& folder) {
+        return CCf_CombineCpak((folder + "/dest.cpak").c_str(), (folder + "/src.cpak").c_str()) == 1;
+    };
+    cases.push_back(cpak);
+
+    for (const zqtest::KeptFileCase& c : cases) zqtest::expectCutWritesKeepFiles(c);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "tests/support/CutWrites.h"
 #include "utils/LocalTime.h"
 #include "utils/ZipExtract.h"
 
@@ -102,7 +103,7 @@ TEST_F(ZipExtract, RestoresFilesFoldersAndTimesOfTheZipTool) {
     EXPECT_EQ(modified(out / "a/b.txt"), localTimeToStamp(2020, 5, 17, 10, 20, 30));
     EXPECT_EQ(modified(out / "a/c/d.bin"), localTimeToStamp(2011, 1, 2, 3, 4, 6));
     EXPECT_EQ(modified(out / "top.txt"), localTimeToStamp(1999, 12, 31, 23, 59, 58));
-    EXPECT_FALSE(fs::exists(out / "top.txt.unzip-part"));
+    EXPECT_TRUE(zqtest::workingFilesIn(out).empty());
 }
 
 TEST_F(ZipExtract, OverwriteDecidesWhetherExistingFilesAreReplaced) {
@@ -161,7 +162,7 @@ TEST_F(ZipExtract, CorruptDataFailsAndKeepsTheInstalledFile) {
     EXPECT_FALSE(extract(corrupt, out.string(), true, &error));
     EXPECT_EQ(error, "Failed to read file to unzip!:" + (out / "f.txt").string());
     EXPECT_EQ(readFile(out / "f.txt"), "installed");
-    EXPECT_FALSE(fs::exists(out / "f.txt.unzip-part"));
+    EXPECT_TRUE(zqtest::workingFilesIn(out).empty());
 }
 
 TEST_F(ZipExtract, UnreadableArchivesAndLongPaths) {
@@ -179,6 +180,27 @@ TEST_F(ZipExtract, UnreadableArchivesAndLongPaths) {
     std::string error;
     EXPECT_FALSE(extract(archive, (root_ / "out").string(), false, &error));
     EXPECT_EQ(readFile(root_ / "out/short.txt"), "short");
+}
+
+TEST(ZipExtractCut, AnOverwriteOnAFullDiskOrKilledKeepsTheInstalledFileOrWritesTheWholeNewOne) {
+    std::string noise(30000, ' ');
+    uint32_t state = 7;
+    for (char& c : noise) {
+        state = state * 214013 + 2531011;
+        c = static_cast<char>(state >> 16);
+    }
+    zqtest::KeptFileCase c;
+    c.name = "UnZipFile";
+    c.prepare = [&noise](const std::string& folder) {
+        writeArchive(fs::path(folder) / "patch.zip", {{"data/f.bin", noise}});
+        writeFile(fs::path(folder) / "out/data/f.bin", "the installed file");
+        return folder + "/out/data/f.bin";
+    };
+    c.write = [](const std::string& folder) {
+        CUnzipper unzipper;
+        return unzipper.Open(folder + "/patch.zip") && unzipper.Unzip(folder + "/out", true) && unzipper.Close();
+    };
+    zqtest::expectCutWritesKeepFiles(c);
 }
 
 }  // namespace

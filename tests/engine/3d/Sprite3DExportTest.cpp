@@ -8,6 +8,7 @@
 #include "engine/3d/Sprite3DExport.h"
 #include "tests/engine/3d/ExportFixtures.h"
 #include "tests/engine/3d/ModelFixtures.h"
+#include "tests/support/CutWrites.h"
 
 namespace engine {
 namespace {
@@ -244,6 +245,27 @@ TEST(Sprite3DExport, GivenNodesAndFixedBox) {
     EXPECT_EQ(back->nodes.nodes[0]->id, "kept");
     EXPECT_TRUE(back->meshes.useAABBMesh);
     EXPECT_EQ(back->meshes.aabb, AABB({-4, -5, -6}, {4, 5, 6}));
+}
+
+TEST(Sprite3DExport, ExportsOnAFullDiskOrKilledKeepTheOldModelOrWriteTheWholeNewOne) {
+    for (const char* format : {"c3t", "c3b"})
+        for (bool compress : {false, true}) {
+            zqtest::KeptFileCase c;
+            c.name = std::string(format) + (compress ? " compressed" : "");
+            const std::string name = std::string("/model.") + format;
+            c.prepare = [name](const std::string& folder) {
+                std::ofstream(folder + name, std::ios::binary) << std::string(300, 'M') << "the model exported before";
+                return folder + name;
+            };
+            c.write = [name, format, compress](const std::string& folder) {
+                const MaterialDatas materials = materialRecords();
+                const auto meshes = triangleRecords();
+                const auto nodes = nodeRecords();
+                std::string path = folder + "/model";  // the format's extension is added
+                return Sprite3DExport::saveToFile(nullptr, &materials, meshes.get(), nodes.get(), path, format, compress);
+            };
+            zqtest::expectCutWritesKeepFiles(c);
+        }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "files/pack/PackManager.h"
 #include "script/sys/SearchPath.h"
 #include "script/sys/UserDataStore.h"
+#include "tests/support/CutWrites.h"
 
 namespace engine::testing {
 namespace {
@@ -185,6 +186,21 @@ TEST_F(SysFilesTest, UserDataSurvivesARestart)
     EXPECT_EQ(restarted.load("account"), "player one\tline\n2");
     EXPECT_EQ(restarted.load("server"), "中文");
     EXPECT_FALSE(std::filesystem::exists(root_ + "UserData.txt.tmp"));
+}
+
+TEST(UserDataCut, ASaveOnAFullDiskOrKilledKeepsTheOldFileOrWritesTheWholeNewOne) {
+    zqtest::KeptFileCase c;
+    c.name = "SaveUserData";
+    c.prepare = [](const std::string& folder) {
+        Python::sys::UserDataStore store(folder + "/UserData.txt");
+        EXPECT_TRUE(store.save("account", std::string(6000, 'a')));
+        EXPECT_TRUE(store.save("server", std::string(6000, 's')));
+        return store.path();
+    };
+    c.write = [](const std::string& folder) {
+        return Python::sys::UserDataStore(folder + "/UserData.txt").save("account", std::string(9000, 'b'));
+    };
+    zqtest::expectCutWritesKeepFiles(c);
 }
 
 }  // namespace
