@@ -10,6 +10,7 @@
 #include "engine/2d/SceneServices.h"
 #include "script/PyRef.h"
 #include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "files/FileUtils.h"
 #include "script/Call.h"
 #include "script/StackTrace.h"
@@ -63,6 +64,14 @@ bool Effect3D::initWithFile(const std::string& file, bool reversed, bool disable
             m_Effect.CreateEmitters();
             m_Renderer.init(&m_Effect);
         });
+        // A script waiting for the load hears of it on a later frame, as from a real load.
+        if (isAsyncEnabled()) {
+            retain();
+            engine::Director::getInstance()->getScheduler()->performFunctionInGameThread([this] {
+                notifyAsyncDone();
+                release();
+            });
+        }
     }
     return true;
 }
