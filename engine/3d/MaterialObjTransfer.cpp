@@ -25,6 +25,7 @@ struct PassPayload {
     bool passFlag = false;
     MaterialParamData params;
     std::array<Texture2DProxy*, kSlotCount> textures{};
+    bool albedoIsModelTexture = false;
     ShaderCodeContainerProxy* customCode = nullptr;
     ShaderCodeContainerProxy* secUVCode = nullptr;
     std::uint8_t pbrUsed = 0;
@@ -64,6 +65,7 @@ void writePass(const PassPayload& pass) {
                                           &target->normal, &target->paraboloid, &target->envCube,
                                           &target->secUV};
     for (int i = 0; i < kSlotCount; ++i) MaterialHolderRT::replace(*slots[i], pass.textures[i]);
+    target->albedoIsModelTexture = pass.albedoIsModelTexture;
     MaterialHolderRT::replace(target->customCode, holderCode(pass.customCode));
     MaterialHolderRT::replace(target->secUVCode, holderCode(pass.secUVCode));
     const bool envMap = pass.textures[kParaboloid] || pass.textures[kCube];
@@ -93,7 +95,10 @@ void MaterialObj::transferMaterialObjParamToRT(bool passFlag, const MaterialRece
     pass.passFlag = passFlag;
     pass.params = params_;
     Texture2D* albedo = albedoTexture_;
-    if (!albedo && params_.albedoUseModelTex) albedo = mesh.getTexture(MaterialReceiver::kUsageDiffuse);
+    if (!albedo && params_.albedoUseModelTex) {
+        albedo = mesh.getTexture(MaterialReceiver::kUsageDiffuse);
+        pass.albedoIsModelTexture = albedo != nullptr;
+    }
     Texture2D* normal = normalTexture_;
     if (!normal && params_.normalUseModelTex) normal = mesh.getTexture(MaterialReceiver::kUsageNormal);
     pass.textures = {proxyOf(albedo),           proxyOf(metallicTexture_), proxyOf(roughnessTexture_),

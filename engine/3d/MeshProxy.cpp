@@ -53,6 +53,8 @@ void MeshProxy::setTextureProxy(Texture2DProxy* texture, int usage, bool refresh
         return;
     }
     main.pass->setTexture(texture);
+    // A main pass showing the model's texture shows the new one, also after the next rebuild.
+    if (main.material->albedoIsModelTexture) MaterialHolderRT::replace(main.material->albedo, texture);
     const MaterialParamData& params = main.material->params;
     if (!params.blendFuncOmitPremultipliedAlpha && params.blendSrc == GL_SRC_ALPHA)
         main.pass->getStateBlock()->setBlendFunc({meshBlendSource(params, texture), params.blendDst});

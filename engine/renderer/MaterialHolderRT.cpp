@@ -25,6 +25,7 @@ void MaterialHolderRT::reset() {
     replace(secUVCode, nullptr);
     replace(customCode, nullptr);
     setProgramState(nullptr);
+    albedoIsModelTexture = false;
     pinned = false;
 }
 

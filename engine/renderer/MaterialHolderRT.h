@@ -40,6 +40,9 @@ struct MaterialHolderRT {
     ShaderCodeContainerProxy* secUVCode = nullptr;
     ShaderCodeContainerProxy* customCode = nullptr;
     std::uint32_t typeFlags = 0;
+    // The albedo is the mesh's diffuse texture as it was when the pass was sent: a diffuse
+    // texture set on the twin later replaces it.
+    bool albedoIsModelTexture = false;
     std::uint8_t keepDisplayWidth = 0;
     // Set while the custom code's uniforms still have to be copied into the program state.
     std::uint8_t customUniforms = 0;
