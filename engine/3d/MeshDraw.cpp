@@ -166,7 +166,8 @@ void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool 
         if (std::uint8_t* record = beginCommandRecord(commands(), P::sizeFor(rows), mesh_command::kMeshSetMatrixPalette, 0)) {
             writeCommandField(record, P::kProxy, proxy_);
             writeCommandField(record, P::kRows, rows);
-            std::memcpy(record + P::kPalette, skin_->getMatrixPalette(), 16 * std::size_t(rows));
+            // A skin without bones has no palette to copy.
+            if (rows) std::memcpy(record + P::kPalette, skin_->getMatrixPalette(), 16 * std::size_t(rows));
         }
         paletteRequest_ = false;
     }

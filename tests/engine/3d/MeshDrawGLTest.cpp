@@ -82,6 +82,23 @@ TEST_F(MeshDrawTest, OneMeshsRecordsComeAsLightsPaletteDrawAndNoneWhileHidden) {
     EXPECT_TRUE(drawRecords(cube).empty()) << "a hidden mesh writes nothing";
 }
 
+// A skin without bones still sends its (empty) palette and draws; the copy of no rows reads no
+// source (the sanitized suite stops at a copy from null).
+TEST_F(MeshDrawTest, ASkinWithoutBonesSendsAnEmptyPaletteAndTheFrameStillDraws) {
+    Mesh* cube = loadCube(writeCubeC3b("boneless.c3b", true));
+    cube->setDiffuseTexture(solidTexture(200, 100, 50));
+    cube->setSkin(MeshSkin::create({}, {}), false);
+    node_->lit = false;
+    cube->setPaletteRequest(true);
+    const std::vector<SeenMeshRecord> records = drawRecords(cube);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].id, mesh_command::kMeshSetMatrixPalette);
+    EXPECT_EQ(records[0].rows, 0u);
+    EXPECT_EQ(records[1].id, mesh_command::kMeshDraw);
+    cube->setPaletteRequest(true);
+    EXPECT_TRUE(near(frameAt(), 200 / 255.0f, 100 / 255.0f, 50 / 255.0f)) << "an unskinned cube keeps its place";
+}
+
 TEST_F(MeshDrawTest, TheMaterialIsPostedAgainOnlyWhenItsCountersMove) {
     Mesh* cube = loadCube(writeCubeC3b("material.c3b", true));
     cube->setCullFaceEnabled(true);
