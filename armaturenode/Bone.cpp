@@ -175,19 +175,13 @@ void Bone::updateColor() {
     if (!node) return;
     const NodeTransform& t = tweenData_.transform;
     const engine::Color3B c = getDisplayedColor();
-    node->setColor(engine::Color3B(static_cast<std::uint8_t>(c.r * t.r / 255), static_cast<std::uint8_t>(c.g * t.g / 255),
-                                   static_cast<std::uint8_t>(c.b * t.b / 255)));
-    node->setOpacity(static_cast<std::uint8_t>(getDisplayedOpacity() * t.a / 255));
-}
-
-void Bone::updateDisplayedColor(const engine::Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
-    updateColor();
-}
-
-void Bone::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    updateColor();
+    const engine::Color3B colour(static_cast<std::uint8_t>(c.r * t.r / 255), static_cast<std::uint8_t>(c.g * t.g / 255),
+                                 static_cast<std::uint8_t>(c.b * t.b / 255));
+    const auto opacity = static_cast<std::uint8_t>(getDisplayedOpacity() * t.a / 255);
+    // Each set restarts a cascade over a nested armature: only a changed value is set, so one
+    // change makes one cascade however deep the nesting.
+    if (node->getColor() != colour) node->setColor(colour);
+    if (node->getOpacity() != opacity) node->setOpacity(opacity);
 }
 
 }  // namespace armature

@@ -70,9 +70,8 @@ public:
 
     void update(float dt) override;
     // The display node's colour and opacity: the bone's displayed ones times the tween's.
+    // The node's cascades call it once per change.
     void updateColor() override;
-    void updateDisplayedColor(const engine::Color3B& parentColor) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
     // Refreshes the display with the transform marked dirty, as a display change needs.
     void refreshDisplayNow();
 

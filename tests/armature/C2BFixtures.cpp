@@ -88,4 +88,24 @@ Bytes trackFile(float dataVersion, const std::vector<std::pair<float, int>>& fra
     return w.bytes;
 }
 
+Bytes nestingFile(const std::vector<std::pair<std::string, std::string>>& armatures) {
+    Writer w = header(1);
+    w.u16(uint16_t(armatures.size()));
+    for (const auto& [name, display] : armatures) {
+        w.str(name).f32(1.5f).u16(1);
+        pose(w, {});
+        w.str("b").str("").u8(1);
+        w.u8(1).str(display);
+    }
+    w.u16(uint16_t(armatures.size()));
+    for (const auto& [name, display] : armatures) {
+        w.str(name).u16(1);
+        w.u8(1).u16(10).u8(0).u8(0).f32(1).u8(0).str("m").u16(1);
+        w.f32(0).str("b").u8(1);
+        frame(w, {}, 0, 0, 1, 771, true, "", 0, false, {});
+    }
+    w.u16(0).u16(0);
+    return w.bytes;
+}
+
 }  // namespace armature::test

@@ -19,6 +19,10 @@ Bytes sampleFile();
 // one key frame per (skew x, duration) pair.
 Bytes trackFile(float dataVersion, const std::vector<std::pair<float, int>>& frames);
 
+// Armatures of data version 1.5, each (name, display) with one bone "b" whose one display is
+// the armature named display, shown by the first key frame of the armature's one movement.
+Bytes nestingFile(const std::vector<std::pair<std::string, std::string>>& armatures);
+
 // The magic, a content scale and zero counts.
 Bytes emptyFile();
 

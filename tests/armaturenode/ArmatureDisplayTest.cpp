@@ -1,5 +1,6 @@
 // A bone's displays: slot types by node class, changes by index and name with their limits,
-// forced displays against key frames, colour kept across a swap, and the nesting limit.
+// forced displays against key frames, colour kept across a swap, the nesting limit and one
+// colour cascade per change through nested armatures.
 #include <string>
 
 #include "armaturenode/Skin.h"
@@ -116,6 +117,53 @@ TEST_F(ArmatureDisplayTest, NestedArmaturesStopAtSixteenLevels) {
     EXPECT_EQ(levels, kMaxArmatureNesting);
     ASSERT_EQ(errors_.lines().size(), 1u) << errors_.joined();
     EXPECT_NE(errors_.lines()[0].find("\"loop\""), std::string::npos);
+}
+
+// Counts the colour refreshes that reach it.
+class ColourProbe : public engine::Node {
+public:
+    void updateColor() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST_F(ArmatureDisplayTest, OneColourOrOpacityChangeMakesOneCascadeThroughNestedArmatures) {
+    constexpr int kLevels = 8;
+    for (int i = 0; i < kLevels; ++i) {
+        auto data = makeData<ArmatureData>();
+        data->name = "level" + std::to_string(i);
+        auto bone = makeData<BoneData>();
+        bone->name = "inner";
+        if (i + 1 < kLevels) bone->displayDataList.push_back(makeData<ArmatureDisplayData>("level" + std::to_string(i + 1)));
+        data->boneDataDic["inner"] = bone;
+        ArmatureDataManager::getInstance()->addArmatureData(data->name, data.get(), "chain.c2b");
+    }
+    Armature* outer = Armature::create("level0");
+    ASSERT_NE(outer, nullptr);
+    kept_.push_back(DataPtr<Armature>((outer->retain(), outer)));
+    Bone* bone = outer->getBone("inner");
+    for (int level = 1; level < kLevels; ++level) {
+        bone->changeDisplayWithIndex(0, false);
+        auto* nested = dynamic_cast<Armature*>(bone->getDisplayRenderNode());
+        ASSERT_NE(nested, nullptr) << "level " << level;
+        bone = nested->getBone("inner");
+    }
+    ColourProbe* probe = engine::createNode<ColourProbe>();
+    ASSERT_NE(probe, nullptr);
+    bone->addDisplay(probe, 0);
+    bone->changeDisplayWithIndex(0, false);
+    ASSERT_EQ(bone->getDisplayRenderNode(), probe);
+
+    probe->refreshes = 0;
+    outer->setColor(engine::Color3B(10, 20, 30));
+    EXPECT_EQ(probe->refreshes, 1);
+    EXPECT_EQ(probe->getColor(), engine::Color3B(10, 20, 30));
+    probe->refreshes = 0;
+    outer->setOpacity(100);
+    EXPECT_EQ(probe->refreshes, 1);
+    EXPECT_EQ(probe->getOpacity(), 100);
+    probe->refreshes = 0;
+    outer->setColor(engine::Color3B(10, 20, 30));
+    EXPECT_EQ(probe->refreshes, 0) << "an unchanged colour stops at the first nested armature";
 }
 
 TEST_F(ArmatureDisplayTest, AParticleDisplayEmitsWhereItsBoneIs) {
