@@ -1,5 +1,6 @@
 #include "animset/AnimActionLines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
@@ -149,10 +150,9 @@ Action* parseActionLine(const std::string& text, std::size_t& position, int dept
     const std::size_t tabs = leadingTabs(text, position);
     if (tabs <= static_cast<std::size_t>(depth)) return nullptr;
 
-    std::size_t end = text.find('\n', position);
-    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) end = text.size();
-    if (end > position + tabs && text[end - 1] == '\r') --end;
+    const std::size_t feed = text.find('\n', position);
+    const std::size_t next = feed == std::string::npos ? text.size() : feed + 1;
+    const std::size_t end = std::max(lineContentEnd(text, position), position + tabs);
     std::vector<std::string> parts;
     splitString(text.substr(position + tabs, end - position - tabs), ' ', parts);
     position = next;

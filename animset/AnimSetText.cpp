@@ -31,6 +31,13 @@ bool readLine(const std::string& text, std::size_t& position, std::string& line,
     return true;
 }
 
+std::size_t lineContentEnd(const std::string& text, std::size_t position) {
+    std::size_t end = text.find('\n', position);
+    if (end == std::string::npos) end = text.size();
+    if (end > position && text[end - 1] == '\r') --end;
+    return end;
+}
+
 void splitString(const std::string& text, char separator, std::vector<std::string>& parts) {
     parts.clear();
     std::size_t start = 0;

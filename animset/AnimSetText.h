@@ -12,6 +12,9 @@ namespace engine::extension {
 // changes) and for an empty line (the position moves past it, key and value stay).
 bool readLine(const std::string& text, std::size_t& position, std::string& line, std::string& key,
               std::string& value);
+// Where the content of the line at position ends: before its line feed (or the text's end) and
+// a carriage return in front of it, so CR LF text reads as LF text.
+std::size_t lineContentEnd(const std::string& text, std::size_t position);
 // Every piece between separators, empty ones included; the last only when not empty.
 void splitString(const std::string& text, char separator, std::vector<std::string>& parts);
 // The TABs at the start of the line at position, counted inside the text.

@@ -90,7 +90,7 @@ Action* makeEndless(Action* action) {
 void parseAttributes(Node* node, const std::string& text, std::size_t& position, int type, BlendData& blend) {
     const std::size_t strip = leadingTabs(text, position);
     while (position < text.size()) {
-        const std::size_t end = lineEnd(text, position);
+        const std::size_t end = lineContentEnd(text, position);
         const std::size_t from = position + std::min(strip, leadingTabs(text, position));
         const std::string content = text.substr(from, end - from);
         if (content.compare(0, 10, "AnimAction") == 0) return;
@@ -222,7 +222,7 @@ COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int d
         }
         const std::size_t at = position + leadingTabs(text, position);
         if (startsWith(text, at, "State ")) {
-            const std::size_t end = lineEnd(text, position);
+            const std::size_t end = lineContentEnd(text, position);
             const std::size_t blank = text.find(' ', at + 6);
             const std::string name = text.substr(at + 6, std::min(blank, end) - at - 6);
             skipLine(text, position);
