@@ -135,10 +135,7 @@ PyObject* setScale(Node& node, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* getScale(Node& node, PyObject* args, PyObject* kwargs) {
-    unsigned char withZ = 0;
-    if (!parseArgs(args, kwargs, "|B", {"withZ"}, &withZ)) return nullptr;
-    if (withZ) return Py_BuildValue("(fff)", node.getScaleX(), node.getScaleY(), node.getScaleZ());
-    return Py_BuildValue("(ff)", node.getScaleX(), node.getScaleY());
+    return scaleResult({node.getScaleX(), node.getScaleY(), node.getScaleZ()}, args, kwargs);
 }
 
 void setRotationAxisAngle(Node& node, float x, float y, float z, float degrees) {
@@ -408,6 +405,13 @@ Node* requiredNode(PyObject* object, const char* method) {
     Node* node = engineObject<Node>(object);
     if (!node) PyErr_Format(PyExc_TypeError, "%s: the argument is not a live node", method);
     return node;
+}
+
+PyObject* scaleResult(Vec3 scale, PyObject* args, PyObject* kwargs) {
+    unsigned char withZ = 0;
+    if (!parseArgs(args, kwargs, "|B", {"withZ"}, &withZ)) return nullptr;
+    if (withZ) return Py_BuildValue("(fff)", scale.x, scale.y, scale.z);
+    return Py_BuildValue("(ff)", scale.x, scale.y);
 }
 
 const PyMethodDef* nodeSet() {

@@ -20,6 +20,9 @@ void addChildByRule(Node* parent, Node* child, int z, int tag);
 // leaving out one node (or none) and null entries.
 PyObject* childrenTuple(const std::vector<Node*>& children, const Node* leaveOut);
 
+// GetScale's answer: (x, y), or (x, y, z) with the withZ argument.
+PyObject* scaleResult(Vec3 scale, PyObject* args, PyObject* kwargs);
+
 // A node argument that must be a live node; null (with TypeError set) otherwise.
 Node* requiredNode(PyObject* object, const char* method);
 

@@ -637,12 +637,14 @@ PyMethodDef* boneTable() {
             B::def<"IsEnableCoverParam", [](SpineBone& b) { return b.isCoverParamEnabled(); }>(),
             B::def<"GetAttachedSlotsTuple", attachedSlots>(),
             B::def<"GetBoneLength", [](SpineBone& b) { return b.getBoneLength(); }>(),
-            // The bone's own transform answers these, not the node's fields.
-            B::def<"GetPosition", [](SpineBone& b) { return b.getBonePosition(); }>(),
-            B::def<"GetRotation", [](SpineBone& b) { return b.getBoneRotation(); }>(),
-            B::def<"GetRotation3D", [](SpineBone& b) { return b.getBoneRotation3D(); }>(),
-            B::def<"GetScaleX", [](SpineBone& b) { return b.getBoneScale().x; }>(),
-            B::def<"GetScaleY", [](SpineBone& b) { return b.getBoneScale().y; }>(),
+            // The Node set's transform queries answer the bone's world transform, not the
+            // node's fields: these come first, so they take the names.
+            B::def<"GetPos", [](SpineBone& b) { return b.getBonePosition(); }, "getPosition">(),
+            B::raw<"GetScale", [](SpineBone& b, PyObject* args, PyObject* kwargs) {
+                return scaleResult(b.getBoneScale(), args, kwargs);
+            }>(),
+            B::def<"GetRotation", [](SpineBone& b) { return b.getBoneRotation(); }, "getRotation">(),
+            B::def<"GetRotation3D", [](SpineBone& b) { return b.getBoneRotation3D(); }, "getRotation3D">(),
         },
         {nodeSet()});
 }

@@ -321,6 +321,9 @@ float SpineAnimation::currentTimeOf(const spTrackEntry* entry) const {
 
 void SpineAnimation::onAnimationStateEvent(spTrackEntry* entry, spEventType type, spEvent* event) {
     SkeletonAnimation::onAnimationStateEvent(entry, type, event);
+    // Every start ends the held first-frame pose: an entry started by SetAnimation has no
+    // wrapper, and so no entry listener, until the call returns.
+    if (type == SP_ANIMATION_START) setupToFirstFramePose_ = false;
     // An entry nobody wrapped is freed with a wrapper of its own once its notifications ran.
     if (type == SP_ANIMATION_DISPOSE && !SpineTrackEntry::of(entry)) SpineTrackEntry::create(entry, nullptr);
 }
@@ -333,10 +336,7 @@ void SpineAnimation::onTrackEntryEvent(spTrackEntry* entry, spEventType type, sp
         if (f) f(entry);
     };
     switch (type) {
-        case SP_ANIMATION_START:
-            call(listeners->start);
-            setupToFirstFramePose_ = false;
-            break;
+        case SP_ANIMATION_START: call(listeners->start); break;
         case SP_ANIMATION_INTERRUPT: call(listeners->interrupt); break;
         case SP_ANIMATION_END: call(listeners->end); break;
         case SP_ANIMATION_COMPLETE: call(listeners->complete); break;

@@ -54,9 +54,13 @@ void SpineAnimationExtend::forgetSkeletonReferences() {
         node->release();
     }
     boneNodes_.clear();
+    // Removed under its constraint's name, then emptied: a script may still hold it.
     while (auto* component = dynamic_cast<SpineIKConstraint*>(getComponentByKind(SpineIKConstraint::kKind))) {
+        component->retain();
+        const bool removed = removeComponent(component);
         component->forgetConstraint();
-        removeComponent(component);
+        component->release();
+        if (!removed) break;
     }
 }
 

@@ -242,5 +242,95 @@ TEST(SpineEndToEnd, BoneNodesOfAScriptFollowTheirWrappersAndTheSkeleton) {
     EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
 }
 
+const char* const kSpineBoneTransformGame = R"(
+import C_object as C
+
+def Start():
+    e = C.CSpineAnimation.CreateFromSpriteFrame('red.json', 'red.atlas')
+    tip = e.GetBoneByName('tip')
+    event('tip pos (%.3f, %.3f) scale (%.3f, %.3f) with z (%.3f, %.3f, %.3f) rotation %.4f' %
+          (tip.GetPos() + tip.GetScale() + tip.GetScale(True) + (tip.GetRotation(),)))
+    event('names %s' % [n for n in ('GetPosition', 'GetScaleX', 'GetScaleY') if hasattr(tip, n)])
+    ik = e.GetIKConstraintByName('aim')
+    event('ik %s' % ((ik.GetName(), ik.GetBonesCount(), ik.GetIKFKMix()),))
+    event('reload %s' % e.InitWithFile('red.json', 'red.atlas'))
+    event('ik after %s tip after %r' % ((ik.GetName(), ik.GetBonesCount(), ik.GetIKFKMix()), tip.GetBoneName()))
+
+def Loop(time):
+    return 1
+)";
+
+// A bone node answers the Node set's transform queries from its bone's world matrix; reloading
+// the node after an IK wrapper was handed out returns and empties that wrapper too.
+TEST(SpineEndToEnd, BoneNodesAnswerTheirBonesTransformAndAReloadEmptiesEveryWrapper) {
+    GameRoot root;
+    spinetest::SkeletonShape shape;
+    shape.boneRotation = 90;
+    shape.bones = R"(,{"name":"tip","parent":"arm","x":10,"scaleX":2,"scaleY":0.5},{"name":"goal","parent":"root","x":40})";
+    shape.ik = R"({"name":"aim","bones":["arm"],"target":"goal","mix":0})";
+    spinetest::writeSpineTexts(root.path() + "/Resources", shape);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kSpineBoneTransformGame);
+    const RunResult result = root.run({}, {}, 20);
+    ASSERT_FALSE(result.timedOut) << "the reload never returned\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "tip pos (16.000, 26.000) scale (2.000, 0.500) with z (2.000, 0.500, 1.000) rotation 1.5708",
+                                 "names []",
+                                 "ik ('aim', 1, 0.0)",
+                                 "reload None",
+                                 "ik after ('', 0, 0.0) tip after ''",
+                             }))
+        << result.output << result.engineLog;
+    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+}
+
+const char* const kFirstFramePoseGame = R"(
+import C_object as C
+
+def Start():
+    a = C.CSpineAnimation.CreateWithFile('red.json', 'red.atlas')
+    a.EnableForceUpdate(True)
+    a.EnableSetupToFirstFramePose(True)
+    first = a.SetAnimation(0, 'walk')
+    a.GotoPause(0.5)
+    event('set before the first track %.2f' % first.GetTime())
+
+    b = C.CSpineAnimation.CreateWithFile('red.json', 'red.atlas')
+    b.EnableForceUpdate(True)
+    walk = b.SetAnimation(0, 'walk')
+    b.GotoPause(0.25)
+    b.EnableSetupToFirstFramePose(True)
+    b.GotoPause(0.5)
+    event('held %.2f' % walk.GetTime())
+    again = b.SetAnimation(0, 'walk')
+    b.GotoPause(0.5)
+    b.GotoPause(0.25)
+    event('after the next start %.2f' % again.GetTime())
+
+def Loop(time):
+    return 1
+)";
+
+// The first-frame pose holds the skeleton until the next track starts; then the track runs.
+TEST(SpineEndToEnd, TheFirstFramePoseHoldsOnlyUntilTheNextTrackStarts) {
+    GameRoot root;
+    spinetest::SkeletonShape shape;
+    shape.animations = R"("walk":{"bones":{"arm":{"rotate":[{"time":0,"angle":0},{"time":2,"angle":90}]}}})";
+    spinetest::writeSpineTexts(root.path() + "/Resources", shape);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kFirstFramePoseGame);
+    const RunResult result = root.run({}, {}, 20);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "set before the first track 0.50",
+                                 "held 0.25",
+                                 "after the next start 0.75",
+                             }))
+        << result.output << result.engineLog;
+    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+}
+
 }  // namespace
 }  // namespace apptest

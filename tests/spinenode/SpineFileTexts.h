@@ -18,6 +18,8 @@ struct SkeletonShape {
     std::string version = "3.6.53";
     std::string animations = R"("idle":{})";
     std::string events;  // the members of the JSON "events" table, or empty
+    std::string bones;   // more bones after "arm" (JSON objects, each with a leading comma)
+    std::string ik;      // the members of the JSON "ik" list, or empty
 };
 
 inline void writeText(const std::string& path, const std::string& text) {
@@ -46,9 +48,10 @@ inline std::string spineJson(const SkeletonShape& shape) {
     std::snprintf(bone, sizeof bone, R"({"name":"arm","parent":"root","x":%g,"y":%g,"rotation":%g})", shape.boneX,
                   shape.boneY, shape.boneRotation);
     return R"({"skeleton":{"hash":"hash36","spine":")" + shape.version +
-           R"(","width":32,"height":32},"bones":[{"name":"root"},)" + bone + R"(],"slots":[)" + slots +
+           R"(","width":32,"height":32},"bones":[{"name":"root"},)" + bone + shape.bones + R"(],"slots":[)" + slots +
            R"(],"skins":{"default":{)" + skin + R"(}},"animations":{)" + shape.animations + "}" +
-           (shape.events.empty() ? "" : R"(,"events":{)" + shape.events + "}") + "}";
+           (shape.events.empty() ? "" : R"(,"events":{)" + shape.events + "}") +
+           (shape.ik.empty() ? "" : R"(,"ik":[)" + shape.ik + "]") + "}";
 }
 
 // The same one-slot skeleton in the 3.6 binary layout (nonessential data included).
