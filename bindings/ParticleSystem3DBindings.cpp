@@ -6,7 +6,7 @@
 #include "bindings/ModExBindings.h"
 #include "bindings/NodeBindings.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/2d/Scene.h"
 #include "engine/base/Log.h"
 #include "particles3d/PUCommands.h"
 #include "particles3d/Particle3DRender.h"
@@ -111,7 +111,7 @@ void setRenderFlag(PUParticleSystem3D& s, std::uint16_t bit, bool on) {
 }
 
 PyObject* enabledTotal(PyObject*, PyObject*) {
-    auto* scene = dynamic_cast<Node*>(Director::getInstance()->getRunningScene());
+    Scene* scene = Scene::getRunningScene();
     if (!scene) Py_RETURN_NONE;
     return PyLong_FromUnsignedLong(enabledParticle3DTotal(*scene));
 }
