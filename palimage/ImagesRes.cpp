@@ -35,6 +35,8 @@ struct ByteCursor {
 
 namespace {
 
+constexpr const char* kSource = "palimage/ImagesRes";
+
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -93,7 +95,7 @@ bool CImagesRes::loadAt(const uint8_t* bytes, size_t size, const std::string& pa
 
     // Redirects may name each other in a ring; a chain this deep is one.
     if (depth >= kMaxRedirectDepth) {
-        logResError(__FILE__, __func__, "ERROR_RES", GetName().c_str(), 0, "redirects nested deeper than %d",
+        logResError(kSource, __func__, "ERROR_RES", GetName().c_str(), 0, "redirects nested deeper than %d",
                     kMaxRedirectDepth);
         return false;
     }
@@ -238,7 +240,7 @@ bool CImagesRes::buildLines(const uint8_t* pixels, size_t pixelBytes, const uint
     uint64_t lines = 0;
     for (const CImageFrame& frame : frames_) lines += uint64_t(frame.height);
     if (lines > count) {
-        logResError(__FILE__, __func__, "ERROR_RES", GetName().c_str(), 1, "%u line sizes for %llu lines", count,
+        logResError(kSource, __func__, "ERROR_RES", GetName().c_str(), 1, "%u line sizes for %llu lines", count,
                     static_cast<unsigned long long>(lines));
         return false;
     }
@@ -255,7 +257,7 @@ bool CImagesRes::buildLines(const uint8_t* pixels, size_t pixelBytes, const uint
         for (int j = 0; j < frame.height; ++j) {
             const uint32_t s = nextSize();
             if (s > pixelBytes - p) {
-                logResError(__FILE__, __func__, "ERROR_RES", GetName().c_str(), 1,
+                logResError(kSource, __func__, "ERROR_RES", GetName().c_str(), 1,
                             "line sizes run past the pixel data");
                 return false;
             }

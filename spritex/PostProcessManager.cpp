@@ -26,6 +26,8 @@ PostProcessManager* PostProcessManager::s_instance = nullptr;
 
 namespace {
 
+constexpr const char* kSource = "spritex/PostProcessManager";
+
 template <class T>
 void releaseSlot(T*& slot) {
     if (slot) slot->release();
@@ -196,7 +198,7 @@ void PostProcessManager::checkShouldRemoveAllRtv() {
             if (effect) releaseSlot(effect->depthRtv);
         dropDepthRtvIfUnshared();
         if (depthRtv_) {
-            logResError(__FILE__, __func__, "ERROR_RES", "checkShouldRemoveAllRtv", kResOther,
+            logResError(kSource, __func__, "ERROR_RES", "checkShouldRemoveAllRtv", kResOther,
                         "PostProcessError: DepthTexRtv can not delete, please check engine code");
             releaseSlot(depthRtv_);
         }

@@ -24,6 +24,8 @@ bool CCSwMapBlock::init() {
 }
 
 namespace {
+
+constexpr const char* kSource = "tilemap/CCSwMapBlock";
 std::uint16_t readU16(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
@@ -34,7 +36,7 @@ bool CCSwMapBlock::loadFile(const std::string& path, int cellWidth, int cellHeig
     if (bytes.size() < 4) return false;
     if (readU16(bytes, 0) == 0) {
         // The scrambled form's mask is not known here: refuse it rather than show noise.
-        logResError(__FILE__, __func__, "ERROR_RES", path.c_str(), kResParsing, "scrambled grid form not supported");
+        logResError(kSource, __func__, "ERROR_RES", path.c_str(), kResParsing, "scrambled grid form not supported");
         return false;
     }
     const int width = readU16(bytes, 0);

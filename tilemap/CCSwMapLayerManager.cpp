@@ -11,6 +11,8 @@
 namespace engine {
 namespace {
 
+constexpr const char* kSource = "tilemap/CCSwMapLayerManager";
+
 constexpr int kTileAsyncPriority = 10;
 
 bool endsWith(const std::string& text, const char* suffix) {
@@ -129,7 +131,7 @@ void CCSwMapLayerManager::onMapTextureLoaded(const std::string& imageName, std::
         return;
     }
     // Given up: the tile counts as arrived so the first load can finish.
-    logResError(__FILE__, __func__, "ERROR_RES", imagePath(imageName).c_str(), kResLoading,
+    logResError(kSource, __func__, "ERROR_RES", imagePath(imageName).c_str(), kResLoading,
                 "map tile failed to load after %d retries", kFirstLoadRetries);
     map->onTileReady(imageName, nullptr);
 }

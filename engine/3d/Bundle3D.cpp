@@ -169,7 +169,7 @@ AABB Bundle3D::calculateAABB(const MeshData& mesh, int perVertexBytes, const std
 }
 
 void Bundle3D::logMesh(const char* what) const {
-    logResError(__FILE__, m_isBinary ? "engine::Bundle3D::loadMeshDatasBinary" : "engine::Bundle3D::loadMeshDatasJson",
+    logResError(kBundle3DSource, m_isBinary ? "engine::Bundle3D::loadMeshDatasBinary" : "engine::Bundle3D::loadMeshDatasJson",
                 "ERROR_RES", m_path.c_str(), kResParsing, "%s %s", "warning: Failed to read meshdata:", what);
 }
 
@@ -202,7 +202,7 @@ std::string Bundle3D::textureFullPath(const std::string& given, const char* func
     std::string normal;
     const bool absolute = name[0] == '/' || (name.size() > 1 && name[1] == ':');
     if (absolute || !normaliseModelResourceName(name, normal) || normal.empty()) {
-        logResError(__FILE__, function, "ERROR_RES", m_path.c_str(), kResParsing,
+        logResError(kBundle3DSource, function, "ERROR_RES", m_path.c_str(), kResParsing,
                     "texture path outside the resources: '%s'", given.c_str());
         return {};
     }

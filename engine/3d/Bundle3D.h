@@ -16,6 +16,9 @@
 
 namespace engine {
 
+// The source the model readers' log lines name.
+constexpr const char* kBundle3DSource = "engine/3d/CCBundle3D";
+
 class JsonModel;
 
 // A relative name with "." and "x/.." steps collapsed; false when it climbs above its start.

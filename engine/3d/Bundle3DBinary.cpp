@@ -34,7 +34,7 @@ bool Bundle3D::loadBinary(const std::string& path) {
 // ---- materials
 
 static void logMaterial(const std::string& path, const char* format, const std::string& arg) {
-    logResError(__FILE__, "engine::Bundle3D::loadMaterialsBinary", "ERROR_RES", path.c_str(), kResParsing, format,
+    logResError(kBundle3DSource, "engine::Bundle3D::loadMaterialsBinary", "ERROR_RES", path.c_str(), kResParsing, format,
                 arg.c_str());
 }
 

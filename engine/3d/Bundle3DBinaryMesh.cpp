@@ -49,7 +49,7 @@ bool Bundle3D::readBinaryParts(MeshData& mesh) {
         if (!m_reader.readString(id) || !m_reader.read(&count)) return logMesh("nIndexCount"), false;
         if (!m_reader.fits(count, 2)) return logMesh("indices"), false;
         if (count > kIndexChunk)
-            logResError(__FILE__, "engine::Bundle3D::loadMeshDatasBinary", "ERROR_RES", m_path.c_str(), kResParsing,
+            logResError(kBundle3DSource, "engine::Bundle3D::loadMeshDatasBinary", "ERROR_RES", m_path.c_str(), kResParsing,
                         "Mesh indices of the c3b file is more than 65535");
         const size_t firstChunk = mesh.subMeshIndices.size();
         for (uint32_t done = 0; done < count;) {
@@ -66,7 +66,7 @@ bool Bundle3D::readBinaryParts(MeshData& mesh) {
         if (m_minorVersion >= 6) {
             float corners[6];
             if (m_reader.read(corners, 4, 6) != 6) {
-                logResError(__FILE__, "engine::Bundle3D::loadMeshDatasBinary", "ERROR_RES", m_path.c_str(),
+                logResError(kBundle3DSource, "engine::Bundle3D::loadMeshDatasBinary", "ERROR_RES", m_path.c_str(),
                             kResParsing, "warning: Failed to read meshdata: aabb ");
                 return false;
             }

@@ -187,7 +187,7 @@ bool Bundle3D::loadMeshDatasJson(MeshDatas& meshes) {
                 const JsonValue* indices = f.list(part, "indices");
                 const size_t count = indices ? indices->Size() : 0;
                 if (count > kIndexChunk)
-                    logResError(__FILE__, "engine::Bundle3D::loadMeshDatasJson", "ERROR_RES", m_path.c_str(),
+                    logResError(kBundle3DSource, "engine::Bundle3D::loadMeshDatasJson", "ERROR_RES", m_path.c_str(),
                                 kResParsing, "Mesh indices of the c3t file is more than 65535!");
                 const size_t first = data->subMeshIndices.size();
                 for (size_t done = 0; done < count; done += kIndexChunk) {

@@ -163,7 +163,7 @@ std::vector<float> Bundle3D::getTrianglesList(const std::string& path, bool with
     const std::string ext = files->getFileExtension(path);
     const std::string fullPath = files->fullPathForFilename(path);
     if (fullPath.empty()) {
-        logResError(__FILE__, "engine::Bundle3D::getTrianglesList", "ERROR_RES", path.c_str(), kResLoading,
+        logResError(kBundle3DSource, "engine::Bundle3D::getTrianglesList", "ERROR_RES", path.c_str(), kResLoading,
                     "Bundle3D::getTrianglesList file not found");
         return triangles;
     }
