@@ -1,20 +1,30 @@
 // C_sys's download queue from a game's scripts against the test suite's HTTP server.
+#include <signal.h>
+
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 #include "tests/app/NetworkScripts.h"
+#include "tests/support/CutWrites.h"
 
 namespace apptest {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The game root's download folder, made empty.
+fs::path patchesFolder(const GameRoot& root) {
+    const fs::path folder = fs::path(root.path()) / "patches";
+    fs::create_directories(folder);
+    return folder;
+}
+
 TEST(DownloadQueueEndToEnd, AFailureEndsTheQueueAndEachQueueKeepsItsOwnCallbacks) {
     zqtest::TestHttpServer server;
     ASSERT_TRUE(server.ready());
     GameRoot root;
-    const fs::path folder = fs::path(root.path()) / "patches";
-    fs::create_directories(folder);
+    const fs::path folder = patchesFolder(root);
     root.writeScript("init.py", "");
     root.writeScript("main.py", networkPrelude(server) + "FOLDER = r'" + folder.string() + R"('
 import C_sys
@@ -67,6 +77,89 @@ def Start():
     EXPECT_FALSE(fs::exists(folder / "third.bin"));
     const std::vector<std::string> requests = server.requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "http GET /file/10/third.bin range="), 0);
+}
+
+// Body bytes i % 251, as the test server sends them.
+std::string served(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+}
+
+const char* const kQueueCallbacks = R"(
+import C_sys
+def file_done(name):
+    event('finish %r' % name)
+def failed(name, error, code):
+    event('failed %r %d' % (name, code))
+def all_done():
+    event('all done')
+    finish()
+)";
+
+TEST(DownloadQueueEndToEnd, ACutBodyOrAFullDiskKeepsTheGoodFileAndAHostWithAPortKeepsItOnTheFallback) {
+    zqtest::TestHttpServer server;
+    ASSERT_TRUE(server.ready());
+    GameRoot root;
+    const fs::path folder = patchesFolder(root);
+    for (const char* name : {"cut.bin", "big.bin"}) zqtest::writeBytes(folder / name, std::string("the good ") + name);
+    RunResult result;
+    const std::vector<std::string> events = runNetworkScript(root, server, "FOLDER = r'" + folder.string() + "'\n" +
+        "PORT = " + std::to_string(server.httpPort()) + "\n" + kQueueCallbacks + R"(
+import resource
+import signal
+def full_disk(on):
+    resource.setrlimit(resource.RLIMIT_FSIZE, (100000 if on else resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+def cut_done():
+    event('all done')
+    full_disk(True)
+    C_sys.DownLoadByQueue([HTTP + '/file/300000/big.bin'], file_done, lambda: (full_disk(False), all_done()),
+                          failed, None, FOLDER)
+def Start():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    C_sys.DownLoadByQueue(['http://no-such-host.invalid:%d/file/5000/port.bin' % PORT, HTTP + '/cut/40000/cut.bin'],
+                          file_done, cut_done, failed, None, FOLDER, ip='127.0.0.1')
+)", result);
+    EXPECT_EQ(events, (std::vector<std::string>{"finish 'port.bin'", "failed 'cut.bin' -1", "all done",
+                                                "failed 'big.bin' -1", "all done"}))
+        << result.output << result.engineLog;
+    EXPECT_TRUE(zqtest::holdsBytes(folder / "port.bin", served(5000)));
+    EXPECT_TRUE(zqtest::holdsBytes(folder / "cut.bin", "the good cut.bin"));
+    EXPECT_TRUE(zqtest::holdsBytes(folder / "big.bin", "the good big.bin"));
+    EXPECT_TRUE(zqtest::workingFilesIn(folder).empty());
+}
+
+TEST(DownloadQueueEndToEnd, AProgramKilledDuringATransferLeavesTheGoodFile) {
+    zqtest::TestHttpServer server;
+    ASSERT_TRUE(server.ready());
+    // Killed at the first progress report past each fraction of the slow body.
+    for (const char* fraction : {"0.2", "0.5", "0.8"}) {
+        SCOPED_TRACE(fraction);
+        GameRoot root;
+        const fs::path folder = patchesFolder(root);
+        zqtest::writeBytes(folder / "slow.bin", "the good slow.bin");
+        root.writeScript("init.py", "");
+        root.writeScript("main.py", networkPrelude(server) + "FOLDER = r'" + folder.string() + "'\n" + kQueueCallbacks +
+                                        "FRACTION = " + fraction + R"(
+import os
+import signal
+def progress(value):
+    event('progress')
+    if value >= FRACTION:
+        os.kill(os.getpid(), signal.SIGKILL)
+def Start():
+    C_sys.DownLoadByQueue([HTTP + '/slow/200000/slow.bin'], file_done, all_done, failed, progress, FOLDER)
+)");
+        const RunResult result = root.run();
+        ASSERT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(result.exitCode, 128 + SIGKILL) << result.output << result.engineLog;
+        EXPECT_FALSE(root.events().empty());
+        EXPECT_TRUE(zqtest::holdsBytes(folder / "slow.bin", "the good slow.bin"));
+        // The killed program may leave its working file, never anything under another name.
+        std::set<std::string> left = zqtest::entriesBelow(folder);
+        for (const std::string& working : zqtest::workingFilesIn(folder)) left.erase(working);
+        EXPECT_EQ(left, (std::set<std::string>{"slow.bin"}));
+    }
 }
 
 }  // namespace

@@ -56,6 +56,18 @@ inline std::string readBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Whether the file holds exactly these bytes; a failure tells the sizes, not the bytes.
+inline ::testing::AssertionResult holdsBytes(const std::filesystem::path& path, const std::string& bytes) {
+    const std::string now = readBytes(path);
+    if (now == bytes) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << path << " holds " << now.size() << " other bytes than the "
+                                         << bytes.size() << " expected";
+}
+
+inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // Names of the entries below a folder, relative to it.
 inline std::set<std::string> entriesBelow(const std::filesystem::path& folder) {
     std::set<std::string> names;

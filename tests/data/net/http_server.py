@@ -13,6 +13,7 @@ Paths:
   /named/<size>?name=<n>  the same with Content-Disposition: attachment; filename="<n>"
   /slow/<size>            the same, 4 KiB every 100 ms
   /stall/<size>           16 bytes, then nothing for 30 s
+  /cut/<size>             the same headers, half the body, then the connection is closed
   /big/<size>             <size> bytes of a repeated 1 MiB block, as fast as the socket takes them
   /answer?text=<t>        200 with the body <t>; the request's body is kept in <folder>/last.body
 """
@@ -90,7 +91,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, text.encode())
         elif parts[0] == "big":
             self.serve_big(int(parts[1]))
-        elif parts[0] in ("file", "named", "slow", "stall"):
+        elif parts[0] in ("file", "named", "slow", "stall", "cut"):
             self.serve_file(parts[0], int(parts[1]), urllib.parse.parse_qs(url.query))
         else:
             self.reply(404, b"no such path")
@@ -126,6 +127,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(size - start))
         self.end_headers()
         try:
+            if kind == "cut":
+                self.wfile.write(content(start, start + (size - start) // 2))
+                self.wfile.flush()
+                self.close_connection = True
+                return
             if kind == "stall":
                 self.wfile.write(content(start, start + 16))
                 self.wfile.flush()
