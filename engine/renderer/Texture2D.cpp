@@ -60,7 +60,8 @@ UploadResult uploadToTwin(Texture2DProxy& twin, Image* image, PixelFormat reques
     result.width = twin.getPixelsWide();
     result.height = twin.getPixelsHigh();
     result.content = twin.getContentSize();
-    result.format = uploadFormat;
+    // AUTO resolves inside the upload (to the image's own format): keep what it used.
+    result.format = result.ok ? twin.getPixelFormat() : uploadFormat;
     result.premultiplied = image->hasPremultipliedAlpha();
     result.mipmaps = image->getNumberOfMipmaps() > 1;
     result.sourceFormat = sourceFormat;
