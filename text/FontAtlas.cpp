@@ -80,7 +80,6 @@ FontAtlas::FontAtlas(Font* font) : font_(font) {
     freeType_ = dynamic_cast<FontFreeType*>(font);
     if (!freeType_) return;
     lineHeight_ = static_cast<float>(freeType_->getFontMaxHeight());
-    fontAscender_ = freeType_->getFontAscender();
     letterPadding_ = freeType_->isDistanceFieldEnabled() ? 2 * FontFreeType::kDistanceFieldSpread : 0;
     reinit();
 }
@@ -206,6 +205,10 @@ bool FontAtlas::layOut(std::vector<NewGlyph>& glyphs) {
     const int e = letterEdgeExtend_ / 2, p = letterPadding_ / 2;
     const float savedX = penX_, savedY = penY_;
     const int savedRow = rowHeight_;
+    // The face is at the glyphs' size now: offsets and row needs take its metrics, not those
+    // of the size the font was opened at.
+    const float ascender = static_cast<float>(freeType_->getFontAscender());
+    const float lineHeight = static_cast<float>(freeType_->getFontMaxHeight());
     // A glyph larger than a page can never be placed: it takes no space and is not drawn.
     auto refuse = [](FontLetterDefinition& d) {
         d.U = d.V = d.width = d.height = d.offsetX = d.offsetY = 0;
@@ -236,8 +239,8 @@ bool FontAtlas::layOut(std::vector<NewGlyph>& glyphs) {
         }
         d.valid = true;
         d.offsetX = d.rect.x + static_cast<float>(p + e);
-        d.offsetY = static_cast<float>(fontAscender_) + d.rect.y - static_cast<float>(p + e);
-        if (!newRow(width, lineHeight_ + static_cast<float>(letterPadding_ + letterEdgeExtend_))) {
+        d.offsetY = ascender + d.rect.y - static_cast<float>(p + e);
+        if (!newRow(width, lineHeight + static_cast<float>(letterPadding_ + letterEdgeExtend_))) {
             penX_ = savedX, penY_ = savedY, rowHeight_ = savedRow;
             return false;
         }
@@ -255,7 +258,7 @@ bool FontAtlas::layOut(std::vector<NewGlyph>& glyphs) {
             d.outline.reset();
             continue;
         }
-        if (!newRow(ow, std::max(oh, lineHeight_))) {
+        if (!newRow(ow, std::max(oh, lineHeight))) {
             penX_ = savedX, penY_ = savedY, rowHeight_ = savedRow;
             return false;
         }

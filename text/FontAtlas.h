@@ -116,7 +116,6 @@ private:
     float penX_ = 0, penY_ = 0;
     int letterPadding_ = 0;
     int letterEdgeExtend_ = 2;
-    int fontAscender_ = 0;
     int rowHeight_ = 0;
 };
 

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(LabelEffects, OutlineIsARingAroundTheText) {
     Label* label = ttfLabel("I", 30);
-    label->setPosition(20, -12);
+    label->setPosition(20, 4);
     label->setTextColor(Color4B(0, 255, 0, 255));
     label->enableOutline(Color4B(255, 0, 0, 255), 2);
     drawFrames();
@@ -67,7 +67,7 @@ TEST_F(LabelEffects, OutlineIsARingAroundTheText) {
 
 TEST_F(LabelEffects, ShadowUsesItsColourUnlessBold) {
     Label* label = ttfLabel("I", 30);
-    label->setPosition(10, -5);
+    label->setPosition(10, 11);
     label->enableShadow(Color4B(0, 0, 255, 255), Size(8, -8));
     drawFrames();
     const int white = countPixels(0, 0, 64, 48, whitish), blue = countPixels(0, 0, 64, 48, bluish);
