@@ -146,11 +146,24 @@ void installInputCallbacks(GLViewImpl* view) {
 
 namespace {
 
+// Caps Lock as of its own event. The lock turns on at the press that finds it off and off at
+// the release that follows a press finding it on, while the event carries the state before it.
+void trackCapsLock(InputWindowState& state, int action, bool lockedBefore) {
+    if (action == GLFW_PRESS) {
+        state.capsLockOnAtPress = lockedBefore;
+        state.capsLockOn = true;
+    } else if (action == GLFW_RELEASE) {
+        state.capsLockOn = !state.capsLockOnAtPress;
+    }
+}
+
 // The modifier state as of this key: a modifier key's own event says it directly, since the
 // window system reports the modifiers as they were before the event.
 void trackModifiers(int key, int action, int modifiers) {
     InputWindowState& state = inputWindowState();
-    state.capsLockOn = (modifiers & GLFW_MOD_CAPS_LOCK) != 0;
+    const bool locked = (modifiers & GLFW_MOD_CAPS_LOCK) != 0;
+    if (key == GLFW_KEY_CAPS_LOCK) trackCapsLock(state, action, locked);
+    else state.capsLockOn = locked;
     const bool down = action != GLFW_RELEASE;
     if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL) state.controlHeld = down;
     else state.controlHeld = (modifiers & GLFW_MOD_CONTROL) != 0;

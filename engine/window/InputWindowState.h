@@ -4,6 +4,8 @@ namespace engine {
 
 struct InputWindowState {
     bool capsLockOn = false;
+    // Whether the lock was on when the Caps Lock key last went down (its release turns it off).
+    bool capsLockOnAtPress = false;
     // Held as of the last key callback (typed characters with Ctrl or Alt held edit nothing).
     bool controlHeld = false;
     bool altHeld = false;
