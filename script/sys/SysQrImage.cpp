@@ -35,7 +35,7 @@ PyObject* generateQrImage(PyObject*, PyObject* args, PyObject* kwargs)
     static const char* keywords[] = {"", "", "thumbPath", "thumbSize", "savePath", "errorCorrectionLevel", nullptr};
     const char *text = nullptr, *thumbPath = "", *savePath = "";
     float size = 0, thumbSize = 0;
-    int level = 0;
+    int level = 1;  // M
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "sf|sfsi", const_cast<char**>(keywords), &text, &size, &thumbPath,
                                      &thumbSize, &savePath, &level))
         return nullptr;
