@@ -7,6 +7,7 @@
 
 #include "engine/2d/NodeProxy.h"
 #include "engine/2d/ScissorBracket.h"
+#include "engine/base/LiveCount.h"
 #include "engine/kit/Math.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -25,11 +26,8 @@ struct IndicatorLayout {
     float xFactor = 0.5f, yFactor = 0.125f, spacing = 16.0f;
 };
 
-class ScrollLayerProxy : public NodeProxy {
+class ScrollLayerProxy : public NodeProxy, public LiveCounted<ScrollLayerProxy> {
 public:
-    ScrollLayerProxy() { ++s_live; }
-    ~ScrollLayerProxy() override { --s_live; }
-
     void setIndicatorPoints(const IndicatorLayout& layout);
     const std::vector<Vec2>& getIndicatorPoints() const { return points_; }
     void onBeginScissor(const Rect& rect) { scissor_.begin(rect); }
@@ -40,15 +38,12 @@ public:
     CustomCommand& beginCommand() { return begin_; }
     CustomCommand& endCommand() { return end_; }
     ScrollLayer* layer = nullptr;
-    static int getLiveCount() { return s_live; }
 
 private:
     GroupCommand group_;
     CustomCommand begin_, end_;
     ScissorBracket scissor_;
     std::vector<Vec2> points_;
-
-    static inline int s_live = 0;
 };
 
 // Record 42, scroll layer begin, and record 43, scroll layer end (flag byte 0).

@@ -25,12 +25,9 @@ void addStencilStep(const StepFields& step, CustomCommand& own, float globalZ, v
 }
 }  // namespace
 
-ClippingNodeProxy::ClippingNodeProxy() : stencil_(std::make_unique<StencilStateManager>()) { ++s_live; }
+ClippingNodeProxy::ClippingNodeProxy() : stencil_(std::make_unique<StencilStateManager>()) {}
 
-ClippingNodeProxy::~ClippingNodeProxy() {
-    stencil_->releaseGLObjects();
-    --s_live;
-}
+ClippingNodeProxy::~ClippingNodeProxy() { stencil_->releaseGLObjects(); }
 
 std::uint32_t RCMD_ClippingNodeBegin_impl(const std::uint8_t* record) {
     const StepFields step = readStep(record, ClippingBeginRecord::kRenderTarget);

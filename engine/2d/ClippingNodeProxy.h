@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/2d/NodeProxy.h"
+#include "engine/base/LiveCount.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/StencilStateManager.h"
@@ -14,7 +15,7 @@ namespace engine {
 
 class ClippingNode;
 
-class ClippingNodeProxy : public NodeProxy {
+class ClippingNodeProxy : public NodeProxy, public LiveCounted<ClippingNodeProxy> {
 public:
     ClippingNodeProxy();
     ~ClippingNodeProxy() override;
@@ -27,15 +28,10 @@ public:
     // Back link, cleared on the render thread when the node lets the twin go; never followed.
     ClippingNode* clippingNode = nullptr;
 
-    // Twins alive now, for leak checks.
-    static int getLiveCount() { return s_live; }
-
 private:
     std::unique_ptr<StencilStateManager> stencil_;
     GroupCommand group_;
     CustomCommand beforeVisit_, afterDrawStencil_, afterVisit_;
-
-    static inline int s_live = 0;
 };
 
 // Records 27 (clipping begin), 28 (stencil drawn) and 29 (clipping end), flag byte 0.

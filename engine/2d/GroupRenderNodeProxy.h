@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/2d/NodeProxy.h"
+#include "engine/base/LiveCount.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
 
@@ -11,11 +12,8 @@ namespace engine {
 
 class GroupRenderNode;
 
-class GroupRenderNodeProxy : public NodeProxy {
+class GroupRenderNodeProxy : public NodeProxy, public LiveCounted<GroupRenderNodeProxy> {
 public:
-    GroupRenderNodeProxy() { ++s_live; }
-    ~GroupRenderNodeProxy() override { --s_live; }
-
     void onBeforeVisit(bool clearDepth, bool depthTest, bool depthWrite);
     void onAfterVisit(bool clearDepthOnExit);
 
@@ -23,15 +21,12 @@ public:
     CustomCommand& beforeVisitCommand() { return beforeVisit_; }
     CustomCommand& afterVisitCommand() { return afterVisit_; }
     GroupRenderNode* groupRenderNode = nullptr;
-    static int getLiveCount() { return s_live; }
 
 private:
     GroupCommand group_;
     CustomCommand beforeVisit_, afterVisit_;
     bool savedDepthTest_ = false;
     bool savedDepthWrite_ = false;
-
-    static inline int s_live = 0;
 };
 
 // Record 30, group render begin, and record 31, group render end (flag byte 0).

@@ -5,6 +5,7 @@
 
 #include "engine/2d/NodeProxy.h"
 #include "engine/2d/ScissorBracket.h"
+#include "engine/base/LiveCount.h"
 #include "engine/kit/Math.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -14,11 +15,8 @@ namespace engine {
 
 class ScissorNode;
 
-class ScissorNodeProxy : public NodeProxy {
+class ScissorNodeProxy : public NodeProxy, public LiveCounted<ScissorNodeProxy> {
 public:
-    ScissorNodeProxy() { ++s_live; }
-    ~ScissorNodeProxy() override { --s_live; }
-
     void onBeforeVisit(const Rect& rect);
     void onAfterVisit();
 
@@ -26,14 +24,11 @@ public:
     CustomCommand& beforeVisitCommand() { return beforeVisit_; }
     CustomCommand& afterVisitCommand() { return afterVisit_; }
     ScissorNode* scissorNode = nullptr;
-    static int getLiveCount() { return s_live; }
 
 private:
     GroupCommand group_;
     CustomCommand beforeVisit_, afterVisit_;
     ScissorBracket scissor_;
-
-    static inline int s_live = 0;
 };
 
 // Record 39, scissor begin, and record 40, scissor end (flag byte 0).

@@ -8,6 +8,7 @@
 
 #include "RenderGroupPixelSupport.h"
 #include "engine/2d/ScissorNode.h"
+#include "engine/2d/ScissorNodeProxy.h"
 #include "engine/2d/Canvas.h"
 #include "SceneGraphTestSupport.h"
 #include "engine/2d/ClippingNode.h"
@@ -169,6 +170,33 @@ TEST_F(ClippingPixels, TwinReferencesStayBalancedOverManyRenderTextureFrames) {
     clip->removeFromParent();
     drawFrames(3);
     EXPECT_EQ(ClippingNodeProxy::getLiveCount(), liveTwins - 1);
+}
+
+// Each frame makes a clipping and a scissor node and drops the pair of the frame before, whose
+// twins the render thread destroys while the game thread makes the next: the live counts
+// (checked for races in the sanitized suite) come back to where they were.
+TEST_F(ClippingPixels, TwinsMadeAndDroppedEveryFrameCountBackWithoutARace) {
+    drawFrames();
+    const int clippingTwins = ClippingNodeProxy::getLiveCount(), scissorTwins = ScissorNodeProxy::getLiveCount();
+    Node* previous[2] = {nullptr, nullptr};
+    for (int frame = 0; frame < 200; ++frame) {
+        for (Node* node : previous)
+            if (node) node->removeFromParent();
+        previous[0] = groupWithRedContent<ClippingNode>(scene_, 10, 10, 20);
+        previous[1] = groupWithRedContent<ScissorNode>(scene_, 40, 10, 20);
+        runFrame();
+    }
+    drawFrames();
+    EXPECT_EQ(readPixel(15, 15), kRed);
+    EXPECT_EQ(readPixel(45, 15), kRed);
+    EXPECT_EQ(readPixel(35, 15), kBlack);
+    EXPECT_EQ(ClippingNodeProxy::getLiveCount(), clippingTwins + 1);
+    EXPECT_EQ(ScissorNodeProxy::getLiveCount(), scissorTwins + 1);
+    for (Node* node : previous) node->removeFromParent();
+    drawFrames(3);
+    EXPECT_EQ(readPixel(15, 15), kBlack);
+    EXPECT_EQ(ClippingNodeProxy::getLiveCount(), clippingTwins);
+    EXPECT_EQ(ScissorNodeProxy::getLiveCount(), scissorTwins);
 }
 
 }  // namespace
