@@ -232,5 +232,22 @@ TEST_F(Sprite3DColorEffectsTest, QueuedMeshTexturesLandAfterTheFramesTasksAndReg
     EXPECT_TRUE(transparent);
 }
 
+// A mesh with a material shows the model's texture through the material's albedo: a queued
+// texture replaces that albedo too, so the material sent in the same frame does not bring the
+// plain texture back.
+TEST_F(Sprite3DColorEffectsTest, AQueuedMeshTextureAlsoReplacesTheAlbedoTheMaterialTookFromTheModel) {
+    Texture2D* green = solidTexture(0, 255, 0);
+    Texture2D* red = solidTexture(255, 0, 0);
+    for (const bool queuedFirst : {false, true}) {
+        SCOPED_TRACE(queuedFirst ? "queued first" : "plain first");
+        if (queuedFirst) sprite_->setMeshTextureInRenderQueue("body", green, false);
+        sprite_->setMeshTexture("body", red, false);  // makes the material, sent with the draw
+        if (!queuedFirst) sprite_->setMeshTextureInRenderQueue("body", green, false);
+        EXPECT_TRUE(near(body(), 0, 1, 0));
+        EXPECT_TRUE(near(body(), 0, 1, 0)) << "the next frame keeps it";
+        EXPECT_TRUE(near(arm(), kSkin[0], kSkin[1], kSkin[2]));
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
