@@ -1,6 +1,7 @@
 #include "utils/TextTokenReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,32 @@ bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool endsToken(char c) { return c == '\0' || isSeparator(c) || isLineEnd(c); }
 
-// The standard decimal conversion: optional sign, digits up to the first other character,
-// clamped to the 32-bit range instead of overflowing.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The standard decimal conversion: leading white space, optional sign, digits up to the first
+// other character, clamped to the 32-bit range instead of overflowing. A number token holds at
+// most 15 digits, so the sum cannot overflow on the way.
 int32_t decimalInt(const char* token) {
-    const long long value = std::strtoll(token, nullptr, 10);
-    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    while (isSpace(*token)) ++token;
+    const bool negative = *token == '-';
+    if (*token == '-' || *token == '+') ++token;
+    long long value = 0;
+    for (; isDigit(*token); ++token) value = value * 10 + (*token - '0');
+    return int32_t(std::clamp<long long>(negative ? -value : value, INT32_MIN, INT32_MAX));
+}
+
+// strtod's value for the token. Plain decimal numbers take from_chars, which rounds as strtod
+// does; hexadecimal, infinities, NaN, white space and values out of range are left to strtod.
+double decimalReal(const char* token, size_t length) {
+    const char* digits = token + (*token == '+' || *token == '-');
+    if ((isDigit(*digits) || *digits == '.') && !(digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) {
+        double value = 0;
+        const char* from = *token == '+' ? digits : token;
+        const auto [end, error] = std::from_chars(from, token + length, value);
+        if (error == std::errc() && end != from) return value;
+    }
+    return std::strtod(token, nullptr);
 }
 
 int digitValue(char c, int base) {
@@ -138,7 +160,7 @@ int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
 float CTextTokenReader::ReadFloat(bool restart, bool stopAtLineEnd) {
     NumberToken token;
     if (!readNumberToken(token, restart, stopAtLineEnd)) return kMissingFloat;
-    return float(std::strtod(token, nullptr));
+    return float(decimalReal(token, std::strlen(token)));
 }
 
 std::string CTextTokenReader::ReadString(bool restart, bool stopAtLineEnd) {

@@ -1,5 +1,8 @@
 #include "engine/base/HashResName.h"
 
+#include <bit>
+#include <cstring>
+
 
 namespace engine {
 namespace {
@@ -33,18 +36,20 @@ struct HashState {
 }  // namespace
 
 uint32_t HashResName(const char* text) {
+    static_assert(std::endian::native == std::endian::little, "groups are the text's bytes in little-endian order");
     HashState state;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text ? text : "");
-    for (;;) {
+    const char* bytes = text ? text : "";
+    size_t left = std::strlen(bytes);
+    for (; left >= 4; bytes += 4, left -= 4) {
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        state.mix(word);
+    }
+    // A last partial group; a text that ends on a full group mixes no empty one.
+    if (left > 0) {
         uint32_t word = 0;
-        int taken = 0;
-        while (taken < 4 && bytes[taken] != 0) {
-            word |= uint32_t(bytes[taken]) << (8 * taken);
-            ++taken;
-        }
-        if (taken > 0) state.mix(word);
-        if (taken < 4) break;
-        bytes += 4;
+        for (size_t i = 0; i < left; ++i) word |= uint32_t(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        state.mix(word);
     }
     state.mix(0x9BE74448u);
     state.mix(0x66F42C48u);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -56,6 +62,35 @@ TEST(TextTokenReader, FloatsAndTheirMissingSentinel) {
     uint32_t bits;
     std::memcpy(&bits, &missing, 4);
     EXPECT_EQ(bits, 0x4D91A2B4u);
+}
+
+// Numbers read as the C library reads the same token: every form a file may hold, plus a
+// sweep of decimal values.
+TEST(TextTokenReader, NumbersReadAsTheCLibraryReadsThem) {
+    std::vector<std::string> tokens = {
+        "0", "-0", "+0", "1.5", "-2e3", "1e", "1e+", "3.", ".5", "-.5", "+.25", ".", "-", "+", "+-5", "-+5",
+        "0x1A", "0X1p3", "-0x10", "inf", "-inf", "nan", "infinity", "1e400", "-1e400", "1e-400", "4.9e-324",
+        "123456789012345", "-99999999999999", "0.1", "0.30000000000000004", "1.17549435e-38", "3.4028235e38",
+        "3.4028236e38", "12abc", "7.5.5", "\v12", "\f-3.5", "1,5", "00012", "-00.0100e-0002"};
+    for (int i = 0; i < 2000; ++i) {
+        const double value = (i * 7919 % 100003 - 50000) * std::pow(10.0, i % 23 - 11) / 3.0;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", 1 + i % 9, value);
+        tokens.push_back(text);
+    }
+    for (const std::string& token : tokens) {
+        CTextTokenReader reader(token + " " + token);
+        const float expected = float(std::strtod(token.c_str(), nullptr));
+        const float got = reader.ReadFloat();
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(got)) << token;
+        else
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << token << ": " << got << " for " << expected;
+        const std::string cut = token.substr(0, CTextTokenReader::kNumberTokenMax);
+        if (cut[0] == 'x' || cut[0] == 'X' || cut[0] == 'b' || cut[0] == 'B' || cut.find(',') != std::string::npos) continue;
+        const long long wide = std::strtoll(cut.c_str(), nullptr, 10);
+        EXPECT_EQ(reader.ReadInt(), int32_t(std::clamp<long long>(wide, INT32_MIN, INT32_MAX))) << token;
+    }
 }
 
 TEST(TextTokenReader, OverlongTokensAreCutAndSkippedWhole) {
