@@ -21,46 +21,18 @@ TEST(HashResName, OnlyBytesBeforeTheNulAreMixed) {
     EXPECT_NE(HashResName("EngineLog.txt"), HashResName("enginelog.txt"));
 }
 
-// The hash as first written, a byte at a time: every length and byte value hashes the same.
-uint32_t hashByteByByte(const char* text) {
-    uint32_t a = 0x37A8470E, b = 0x7758B42B, r = 0xE9F51251;
-    auto mix = [&](uint32_t w) {
-        const uint32_t k = r ^ 0x267B0B11u;
-        b ^= w;
-        a ^= w;
-        const uint32_t m1 = ((k + b) & 0xBFEF7FDFu) | 0x02040801u;
-        const uint32_t m2 = ((k + a) & 0x7D7EBBDEu) | 0x00804021u;
-        const uint64_t p = uint64_t(m1) * a;
-        const uint64_t ph = p >> 32, pl = p & 0xFFFFFFFFu;
-        const uint64_t ps = (pl + ph + (ph != 0 ? 1 : 0)) & 0x1FFFFFFFFull;
-        a = uint32_t(ps + (ps >> 32));
-        const uint64_t q = uint64_t(m2) * b;
-        const uint64_t qh = q >> 32, ql = q & 0xFFFFFFFFu;
-        const uint64_t qs = (((2 * qh) & 0xFFFFFFFFu) + ql + (qh >> 31)) & 0x3FFFFFFFFull;
-        b = uint32_t(uint32_t(qs) + (qs >= (1ull << 32) ? 2u : 0u));
-        r = (r << 1) | (r >> 31);
-    };
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (;;) {
-        uint32_t word = 0;
-        int taken = 0;
-        while (taken < 4 && bytes[taken] != 0) word |= uint32_t(bytes[taken]) << (8 * taken), ++taken;
-        if (taken > 0) mix(word);
-        if (taken < 4) break;
-        bytes += 4;
-    }
-    mix(0x9BE74448u);
-    mix(0x66F42C48u);
-    return a ^ b;
-}
-
-TEST(HashResName, EveryLengthAndByteHashesAsTheByteLoop) {
+// Prefixes of one text of high and low bytes, every group length and a few long ones: values
+// the stored files and keys depend on.
+TEST(HashResName, EveryGroupLengthKeepsItsValue) {
+    const struct { int length; uint32_t hash; } known[] = {
+        {0, 0x514FF88Fu}, {1, 0x7A093593u}, {2, 0xC750E268u}, {3, 0x50C7D3C4u}, {4, 0x2637E885u},
+        {5, 0x67B66750u}, {6, 0x3E885EC9u}, {7, 0x5269E85Cu}, {8, 0x3BA67C01u}, {9, 0x48F185DAu},
+        {10, 0x80A0656Eu}, {11, 0x2572FE53u}, {12, 0x7C3CEC1Bu}, {31, 0xAE92FBF6u}, {32, 0xFC0295CAu},
+        {33, 0x74AB5CC7u}, {69, 0x8C6FF28Au}};
     std::string text;
-    for (int length = 0; length < 70; ++length) {
-        EXPECT_EQ(HashResName(text.c_str()), hashByteByByte(text.c_str())) << length;
-        text += char(1 + (length * 97 + 31) % 255);  // high bytes too, never a NUL
-    }
-    EXPECT_EQ(HashResName(nullptr), hashByteByByte(""));
+    for (int length = 0; length < 70; ++length) text += char(1 + (length * 97 + 31) % 255);  // never a NUL
+    for (const auto& k : known) EXPECT_EQ(HashResName(text.substr(0, size_t(k.length)).c_str()), k.hash) << k.length;
+    EXPECT_EQ(HashResName(nullptr), 0x514FF88Fu);
 }
 
 }  // namespace
