@@ -1,9 +1,11 @@
 // Parsing about 1 MB of mod text (effect records and embedded pee blocks) and 1 MB of pee text
 // (one block of many attributes) against the token reader alone walking every token of the same
-// bytes (the floor) and, for pee, a hand-written reader making the same material (the anchor).
+// bytes (the floor) and a hand-written reader making the same records (the anchor).
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <map>
+#include <memory>
 #include <string_view>
 
 #include "engine/base/HashResName.h"
@@ -97,9 +99,9 @@ void BM_ParsePee1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_ParsePee1MB)->Unit(benchmark::kMillisecond);
 
-// What a skilled engineer writes for the same block: one pass over the bytes with the format's
+// What a skilled engineer writes for the same text: one pass over the bytes with the format's
 // separators, keys by the format's name hash, numbers by from_chars, names cleaned into paths
-// under the root as the reader does (a name leaving the root is refused).
+// as the readers do (a name leaving its folder is refused), one object per material block.
 struct HandPee {
     std::string name, diffuse, normal, uvColor, uvMask;
     int wrap = 0;
@@ -108,20 +110,92 @@ struct HandPee {
     std::vector<float> edge;
 };
 
-class HandPeeReader {
-public:
-    explicit HandPeeReader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
+struct HandMod {
+    std::vector<engine::ModEffectData> effects;
+    std::map<std::string, std::unique_ptr<HandPee>> materials;
+};
 
-    bool read(HandPee& pee) {
-        if (number<int>() != 8) return false;
+class HandReader {
+public:
+    explicit HandReader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    // A pee file: its version, then one block.
+    bool readPee(HandPee& pee) { return number<int>() == 8 && readBlock(pee); }
+
+    // A keyed mod file of model effects and material blocks, its root the empty resource path.
+    bool readMod(HandMod& mod) {
+        if (number<int>() != 7) return false;
+        for (int sections = number<int>(), s = 0; s < sections; ++s) {
+            const uint32_t key = keyOf(token());
+            if (key == keys::kEffects.hash) {
+                for (int lists = number<int>(), l = 0; l < lists; ++l) {
+                    if (keyOf(token()) != keys::kModelEffects.hash) return false;
+                    for (int count = number<int>(), e = 0; e < count; ++e) {
+                        engine::ModEffectData& effect = mod.effects.emplace_back();
+                        const std::string name = under(token());
+                        if (name.empty()) return false;
+                        effect.path = "/" + name;
+                        effect.position = {number<float>(), number<float>(), number<float>()};
+                        effect.scale = float(whole()) / 1000.0f;
+                        effect.rotation = {float(whole()), float(whole()), float(whole())};
+                    }
+                }
+            } else if (key == keys::kPee.hash) {
+                if (number<int>() != 8) return false;
+                for (int count = number<int>(), b = 0; b < count; ++b) {
+                    auto pee = std::make_unique<HandPee>();
+                    if (!readBlock(*pee)) return false;
+                    std::string name = pee->name;
+                    mod.materials[std::move(name)] = std::move(pee);
+                }
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+
+    std::string_view token() {
+        while (at_ < end_ && separates(*at_)) ++at_;
+        const char* start = at_;
+        while (at_ < end_ && !separates(*at_)) ++at_;
+        return std::string_view(start, size_t(at_ - start));
+    }
+
+    static uint32_t keyOf(std::string_view token) {
+        char key[64];
+        const size_t n = std::min(token.size(), sizeof key - 1);
+        std::memcpy(key, token.data(), n);
+        key[n] = 0;
+        return engine::HashResName(key);
+    }
+
+    template <typename T>
+    T number() {
+        const std::string_view t = token();
+        if constexpr (std::is_same_v<T, float>) {
+            double value = 0;
+            std::from_chars(t.data(), t.data() + t.size(), value);
+            return float(value);
+        } else {
+            T value = 0;
+            std::from_chars(t.data(), t.data() + t.size(), value);
+            return value;
+        }
+    }
+
+    // A whole value as the mod's integers are written: the float's whole part.
+    int whole() { return int(number<float>()); }
+
+    bool readBlock(HandPee& pee) {
         pee.name = std::string(token());
-        for (int count = number<int>(), i = 0; i < count && !(token().empty() && at_ == end_); ++i) {
-            char key[64];
-            const std::string_view t = last_;
-            const size_t n = std::min(t.size(), sizeof key - 1);
-            std::memcpy(key, t.data(), n);
-            key[n] = 0;
-            switch (engine::HashResName(key)) {
+        for (int count = number<int>(), i = 0; i < count; ++i) {
+            const std::string_view key = token();
+            if (key.empty()) break;
+            switch (keyOf(key)) {
                 case pee::kTexture.hash: texture(pee, token()); break;
                 case pee::kWrap.hash: pee.wrap = number<int>(); break;
                 case pee::kSpeed.hash: pee.speed[0] = number<int>(), pee.speed[1] = number<int>(); break;
@@ -142,31 +216,6 @@ public:
             }
         }
         return true;
-    }
-
-private:
-    static bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
-
-    // The next token; the one before the loop's check is kept in last_ for the key.
-    std::string_view token() {
-        while (at_ < end_ && separates(*at_)) ++at_;
-        const char* start = at_;
-        while (at_ < end_ && !separates(*at_)) ++at_;
-        return last_ = std::string_view(start, size_t(at_ - start));
-    }
-
-    template <typename T>
-    T number() {
-        const std::string_view t = token();
-        if constexpr (std::is_same_v<T, float>) {
-            double value = 0;
-            std::from_chars(t.data(), t.data() + t.size(), value);
-            return float(value);
-        } else {
-            T value = 0;
-            std::from_chars(t.data(), t.data() + t.size(), value);
-            return value;
-        }
     }
 
     // The root here is empty: the cleaned name is the path.
@@ -208,7 +257,6 @@ private:
 
     const char* at_;
     const char* end_;
-    std::string_view last_;
 };
 
 bool sameMaterial(const engine::CPeeReader& engine, const HandPee& hand) {
@@ -219,7 +267,7 @@ bool sameMaterial(const engine::CPeeReader& engine, const HandPee& hand) {
            engine.uvAniLoop[0] == hand.loop[0] && engine.uvAniLoop[1] == hand.loop[1] &&
            engine.uvAniRepeat[0] == hand.repeat[0] && engine.uvAniRepeat[1] == hand.repeat[1] &&
            engine.uvAniOffset[0] == hand.offset[0] && engine.uvAniOffset[1] == hand.offset[1] &&
-           edge != engine.extraAttributes.end() && edge->second == hand.edge;
+           (edge == engine.extraAttributes.end() ? hand.edge.empty() : edge->second == hand.edge);
 }
 
 void BM_HandReadPee1MB(benchmark::State& state) {
@@ -229,17 +277,45 @@ void BM_HandReadPee1MB(benchmark::State& state) {
         engine::CTextTokenReader tokens;
         tokens.SetData(text.data(), int32_t(text.size()), false);
         HandPee hand;
-        if (!reader.parse(tokens, -1) || !HandPeeReader(text).read(hand) || !sameMaterial(reader, hand))
+        if (!reader.parse(tokens, -1) || !HandReader(text).readPee(hand) || !sameMaterial(reader, hand) || hand.edge.empty())
             return state.SkipWithError("the hand-written reader does not make the engine's material");
     }
     for (auto _ : state) {
         HandPee pee;
-        if (!HandPeeReader(text).read(pee)) state.SkipWithError("pee lost");
+        if (!HandReader(text).readPee(pee)) state.SkipWithError("pee lost");
         benchmark::DoNotOptimize(pee.edge.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_HandReadPee1MB)->Unit(benchmark::kMillisecond);
+
+void BM_HandReadMod1MB(benchmark::State& state) {
+    const std::string& text = modText();
+    {
+        auto* mod = new engine::CModReader();
+        engine::CTextTokenReader reader;
+        reader.SetData(text.data(), int32_t(text.size()), false);
+        HandMod hand;
+        bool same = mod->read(reader) && HandReader(text).readMod(hand) && mod->effects.size() == hand.effects.size() &&
+                    mod->peeMaterials.size() == hand.materials.size();
+        for (size_t i = 0; same && i < hand.effects.size(); ++i) {
+            const engine::ModEffectData &a = mod->effects[i], &b = hand.effects[i];
+            same = a.path == b.path && a.position == b.position && a.scale == b.scale && a.rotation == b.rotation;
+        }
+        auto h = hand.materials.begin();
+        for (auto e = mod->peeMaterials.begin(); same && e != mod->peeMaterials.end(); ++e, ++h)
+            same = e->first == h->first && sameMaterial(*e->second, *h->second);
+        mod->release();
+        if (!same) return state.SkipWithError("the hand-written reader does not make the engine's records");
+    }
+    for (auto _ : state) {
+        HandMod mod;
+        if (!HandReader(text).readMod(mod)) state.SkipWithError("mod lost");
+        benchmark::DoNotOptimize(mod.effects.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_HandReadMod1MB)->Unit(benchmark::kMillisecond);
 
 void BM_TokenizePee1MB(benchmark::State& state) { tokenize(state, peeText()); }
 BENCHMARK(BM_TokenizePee1MB)->Unit(benchmark::kMillisecond);
