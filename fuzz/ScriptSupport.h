@@ -1,5 +1,6 @@
 #pragma once
-// The interpreter for the C_marshal and rplstr harnesses.
+// The interpreter for the harnesses whose parsers reach scripts (C_marshal, rplstr, JSON text,
+// animation-set blocks).
 #include <string>
 #include <string_view>
 

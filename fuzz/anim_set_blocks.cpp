@@ -1,14 +1,17 @@
 // Animation-set blocks: the input read as the blocks of a set (head lines, attributes, action
-// lines, child and attached blocks), then every animation played, stepped and copied.
+// lines, child and attached blocks), then every animation played, stepped and copied. The
+// interpreter runs, as in the program, so script-facing attributes (AnimPyExtend) are read too.
 #include <string>
 
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/OneAnim.h"
 #include "engine/base/AutoreleasePool.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ScriptSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    static const bool ready = fuzz::startScripts(false);
+    if (!ready || size < 1) return 0;
     // The first byte chooses the load flags.
     const std::uint32_t flags = data[0] & 0x3F & ~engine::extension::kAnimAsync;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -136,11 +136,14 @@ open(f"{sys.argv[1]}/anim_action_lines/tree", "w").write(
     "\tSequence\n\t\tRepeat 2\n\t\t\tSpawn\n\t\t\t\tMoveBy 1 10 0\n\t\t\t\tTintBy 1 -10 0 5\n"
     "\t\t\tVisible 00\n\t\tPlace 1 2 3\n\tRepeatForever\n\t\tBezierBy 1 1 2 3 4 5 6\n")
 head = "AnimType {}\nState {}\nSheets\nArgs x\nBlend 1\nVisible 1\nPos 1 2\nScale 1 1\nRot 0\nOpacity 255\nSize 4 4\nAnchor 0 0\nZ 1\n"
-open(f"{sys.argv[1]}/anim_set_blocks/nested", "w").write(
-    "\x01" + head.format(9, "body") + "AnimExColor 1 2 3\nAnimAction\n\tState run\n\t\tSequence\n\t\t\tHSLTo 1 2 3 4\n"
+nested = (
+    "\x01" + head.format(9, "body") + "AnimExColor 1 2 3\nAnimPyExtend 1 2\n"
+    "AnimAction\n\tState run\n\t\tSequence\n\t\t\tHSLTo 1 2 3 4\n"
     "\t\t\tKeyFrame hit\n\t\t\tActionEnd\nEnd\n" + "".join("\t" + l + "\n" for l in
     (head.format(4, "arm") + "AnimAction\n\tMoveBy 1 2 3\nEnd").split("\n")) + "Attach bone\n"
     + "".join("\t" + l + "\n" for l in (head.format(5, "glow") + "AnimAction\nEnd").split("\n")) + "End\n\n")
+open(f"{sys.argv[1]}/anim_set_blocks/nested", "w").write(nested)
+open(f"{sys.argv[1]}/anim_set_blocks/nested_crlf", "w", newline="").write(nested.replace("\n", "\r\n"))
 open(f"{sys.argv[1]}/advance_sprite_xml/hero", "wb").write(
     b'<Animations><Plist path="hero.plist"/><Anim name="walk" framesPerSecond="12" flipX="1">'
     b'<frame id="w1" offset="(10,5)" circlecount="3" iskeyframe="1" framedescription="\xc4\xe3"/>'
