@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
-# Lays out a game root from sample/ with the given program as bin/zqgame and runs it, under
-# xvfb-run when there is no display. Extra arguments go to the program.
+# Lays out a game root from sample/ (its tile map made by tools/make_sample_map.py) and runs it
+# with the given program (scripts/run-game.sh). Extra arguments go to the program.
 #   scripts/run-sample.sh <path to zqgame> [arguments...]
-# ZQ_GAME_ROOT chooses the game root (default: a fresh temporary folder); ZQ_SAMPLE_FRAMES
-# ends the sample after that many frames.
+# ZQ_SAMPLE_ROOT chooses the folder the sample is laid out in (default: a fresh temporary
+# folder; its Data/ and Resources/ are replaced). ZQ_SAMPLE_FRAMES ends the sample after that
+# many frames.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:?usage: run-sample.sh <zqgame> [arguments...]}
 shift
-game=${ZQ_GAME_ROOT:-$(mktemp -d "${TMPDIR:-/tmp}/zqgame.XXXXXX")}
-mkdir -p "$game/bin"
+game=${ZQ_SAMPLE_ROOT:-$(mktemp -d "${TMPDIR:-/tmp}/zqgame.XXXXXX")}
+mkdir -p "$game"
+rm -rf "$game/Data" "$game/Resources"
 cp -R "$root/sample/Resources" "$root/sample/Data" "$game/"
-cp "$program" "$game/bin/zqgame"
-echo "game root: $game"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$game/bin/zqgame" "$@"
-fi
-exec "$game/bin/zqgame" "$@"
+python3 "$root/tools/make_sample_map.py" "$game/Resources"
+ZQ_PROGRAM=$program exec "$root/scripts/run-game.sh" "$game" "$@"

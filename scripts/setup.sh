@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: install missing Debian packages, configure and build.
+#   scripts/setup.sh [target...]     (no target: everything)
+# With every package present and the build tree up to date this does no work: no installer
+# runs, cmake is configured only when the tree has none (or another build type), and the
+# build step finds nothing to do (it re-configures by itself when a CMakeLists.txt changed).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$root/build}
+type=${ZQ_BUILD_TYPE:-RelWithDebInfo}
 
+read -r -d '' -a wanted < "$root/scripts/packages.txt" || true
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null | awk '/ ok installed$/ {print $1}' || true)
 missing=()
-for p in $(cat "$root/scripts/packages.txt"); do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+for p in "${wanted[@]}"; do
+  grep -qxF "$p" <<< "$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -15,5 +22,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ZQ_BUILD_TYPE:-RelWithDebInfo}
-cmake --build "$build" -j "$(nproc)"
+if [ ! -f "$build/build.ninja" ] || ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+fi
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -1,4 +1,4 @@
-"""An animation set of the sample: the sun and an animation sprite of the leaf read from
+"""Animation sets: the sun and an animation sprite of the leaf read from
 hero.ani; the set pulses once (a key frame, then the end of its actions) and then spins for ever,
 the queued state. A second set, hero_spine.ani, holds the sample's Spine skeleton as one of its
 animations (its attachments drawn from the frames of a sheet), swings its arm for ever through
@@ -14,7 +14,7 @@ class AnimDemo:
         if not self.set.InitWithFile("hero.ani"):
             init.say("demo: animation set failed to load")
             return
-        self.set.SetPos(100, 460)
+        self.set.SetPos(200, 470)
         scene.AddChild(self.set, 2)
         self.set.SetKeyFrameCb(self.Key, "beat")
         self.set.SetActionEndCb(self.Ended)
@@ -23,7 +23,7 @@ class AnimDemo:
         init.say("demo: animation set %s states %s" % (self.set.GetAnimNameList(), self.set.GetAllStates()))
         self.spine = C_publicEx.CAnimSet()
         if self.spine.InitWithFile("hero_spine.ani", bShader=True):
-            self.spine.SetPos(160, 230)
+            self.spine.SetPos(400, 230)
             scene.AddChild(self.spine, 2)
             self.spine.SetAnim("Swing")
             self.spine.SetGrey(True)
@@ -36,9 +36,5 @@ class AnimDemo:
         init.say("demo: animation set ended, now %s" % self.set.GetStateName())
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = AnimDemo(scene)
+def build(layer):
+    return AnimDemo(layer)

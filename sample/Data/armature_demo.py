@@ -1,4 +1,4 @@
-"""A skeletal armature of the sample: walker.c2b loads on the load worker; the sun body bobs and
+"""A skeletal armature: walker.c2b loads on the load worker; the sun body bobs and
 grows while its leaf arm swings, looping, with a "tick" frame event on the arm each swing."""
 import C_object as C
 
@@ -18,7 +18,7 @@ class ArmatureDemo:
         if self.armature.GetName() != "walker":
             init.say("demo: armature failed to build")
             return
-        self.armature.SetPos(260, 470)
+        self.armature.SetPos(650, 250)
         self.armature.SetScale(1.5)
         self.scene.AddChild(self.armature, 2)
         self.armature.SetAnimationEventCallFunc(self.Moved)
@@ -37,9 +37,5 @@ class ArmatureDemo:
             init.say("demo: armature %s %s at frame %d" % (bone.GetName(), event, origin))
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = ArmatureDemo(scene)
+def build(layer):
+    return ArmatureDemo(layer)

@@ -46,9 +46,5 @@ class Batch3DDemo:
         init.say("batch3d_demo: flag batch loaded %d with %d flags" % (waving, len(self.flags)))
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = Batch3DDemo(scene)
+def build(layer):
+    return Batch3DDemo(layer)

@@ -31,9 +31,5 @@ class CaptureDemo:
         self.flag.SetFrameIndexFromLastCacheKey(self.frame)
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = CaptureDemo(scene)
+def build(layer):
+    return CaptureDemo(layer)

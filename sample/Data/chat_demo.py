@@ -1,14 +1,23 @@
-"""The chat window in the sample: a panel with a scene of its own beside the game window. A
-click there puts the marker under the pointer; the wheel slides the stripes up and down."""
+"""The chat window: a panel with a scene of its own beside the game window, shown while this page
+is. A click there puts the marker under the pointer; the wheel slides the stripes up and down."""
 import C_object as C
 
 import init
+from pages import FONT
 
 STRIPE_STEP = 24
 
 
 class ChatDemo:
-    def __init__(self):
+    keys = "In the chat window: click moves the marker, the wheel slides the stripes"
+
+    def __init__(self, layer):
+        self.note = C.CLabel.CreateWithTTF("The chat window stands beside the game window, on the right.", FONT, 22)
+        self.note.SetPos(40, 320)
+        layer.AddChild(self.note)
+        self.arrow = C.CDrawNode()
+        self.arrow.DrawPolygon([(860, 300), (860, 360), (920, 330)], 250, 220, 60, 255, 0, 0, 0, 0, 0)
+        layer.AddChild(self.arrow)
         self.chat = C.CChatWnd.CreateChatWnd(self, 200)
         if not self.chat:
             init.say("chat_demo: no chat window")
@@ -26,6 +35,14 @@ class ChatDemo:
         self.chat.SetRoot(self.panel)
         init.say("chat_demo: chat window %dx%d" % self.chat.GetWidthAndHeight())
 
+    def enter(self):
+        if self.chat:
+            self.chat.SetShow(True)
+
+    def leave(self):
+        if self.chat:
+            self.chat.SetShow(False)
+
     # The chat window holds its listener weakly: the module keeps this object.
     def OnMouseEvent(self, kind, button, x, y, direction, steps):
         if kind == 1:
@@ -39,9 +56,5 @@ class ChatDemo:
         init.say("chat_demo: placed on side %d, %dx%d" % (side, width, height))
 
 
-_demo = None
-
-
-def add():
-    global _demo
-    _demo = ChatDemo()
+def build(layer):
+    return ChatDemo(layer)

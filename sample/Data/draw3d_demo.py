@@ -46,9 +46,5 @@ class Draw3DDemo:
         init.say("draw3d_demo: streak blend %s, billboard mode %d" % (self.streak.GetBlendFunc(), self.board.GetMode()))
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = Draw3DDemo(scene)
+def build(layer):
+    return Draw3DDemo(layer)

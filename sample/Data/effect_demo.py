@@ -31,9 +31,5 @@ class EffectDemo:
         self.spring.SetHSL(self.shifted, 150, 0, 0)
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = EffectDemo(scene)
+def build(layer):
+    return EffectDemo(layer)

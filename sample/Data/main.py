@@ -1,15 +1,58 @@
 """The game's entry point. The engine imports init, then this module, calls Start once and
 Loop on every frame with the game time in seconds; a non-zero result from Loop ends the game.
 After a graphics start-up failure ErrStart(level, text) and ErrLoop(time) take their place."""
-import demo_scene
+import os
+
 import init
+import pages
+import game
+import sprites_demo
+import labels_demo
+import shader_demo
+import widgets_demo
+import offscreen_demo
+import postprocess_demo
+import spine_demo
+import armature_demo
+import anim_demo
+import sprite3d_demo
+import batch3d_demo
+import capture_demo
+import draw3d_demo
+import effect_demo
+import particles3d_demo
+import particles_demo
+import chat_demo
+
+PAGES = [
+    pages.Page("Game: walk the island, pick up the gems", game),
+    pages.Page("Sprites, actions, sheets and a draw node", sprites_demo),
+    pages.Page("Labels and text input", labels_demo),
+    pages.Page("Shader sprites: 2D materials", shader_demo),
+    pages.Page("Widgets", widgets_demo),
+    pages.Page("Render targets", offscreen_demo),
+    pages.Page("Post-processing", postprocess_demo),
+    pages.Page("Spine skeletons, armatures and animation sets", spine_demo, armature_demo, anim_demo),
+    pages.Page("3D models", sprite3d_demo),
+    pages.Page("3D batches and captured clips", batch3d_demo, capture_demo),
+    pages.Page("3D drawing: lines, streaks and billboards", draw3d_demo),
+    pages.Page("Effects and 3D particles", effect_demo, particles3d_demo),
+    pages.Page("2D particles", particles_demo),
+    pages.Page("Chat window", chat_demo),
+]
 
 _frames = 0
+_book = None
+_tour = None
 
 
 def Start():
+    global _book, _tour
     init.say("main.Start")
-    demo_scene.start()
+    _book = pages.Book(PAGES)
+    _book.show(int(os.environ.get("ZQ_SAMPLE_PAGE", "1") or 1) - 1)
+    if pages.tour_frames():
+        _tour = pages.Tour(_book, pages.tour_frames(), os.environ.get("ZQ_SAMPLE_CAPTURE"))
 
 
 def Loop(time):
@@ -17,9 +60,13 @@ def Loop(time):
     _frames += 1
     if _frames == 1 or _frames % 60 == 0:
         init.say("main.Loop frame %d at %.3f s" % (_frames, time))
+    if _tour and _tour.step():
+        init.say("main.Loop ends after the tour, %d frames" % _frames)
+        return 1
     if init.FRAME_LIMIT and _frames >= init.FRAME_LIMIT:
         init.say("main.Loop ends after %d frames" % _frames)
-        demo_scene.capture()
+        if os.environ.get("ZQ_SAMPLE_CAPTURE"):
+            pages.capture(os.environ["ZQ_SAMPLE_CAPTURE"])
         return 1
     return 0
 

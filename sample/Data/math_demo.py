@@ -30,11 +30,3 @@ class MathDemo:
         corner = C_math.Point3ConvertToWorldSpace(self.marker, (40, 0, 0))
         init.say("math_demo: marker turned %.0f degrees about %s, corner at (%.0f, %.0f)" %
                  (angle, tuple(round(v) for v in axis), corner[0], corner[1]))
-
-
-_demo = None
-
-
-def add(scene, target):
-    global _demo
-    _demo = MathDemo(scene, target)

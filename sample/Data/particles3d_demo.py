@@ -28,9 +28,5 @@ class Particles3DDemo:
         self.flare.SetPlaySpeed(1.0)
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = Particles3DDemo(scene)
+def build(layer):
+    return Particles3DDemo(layer)

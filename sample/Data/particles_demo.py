@@ -1,4 +1,4 @@
-"""2D particles of the sample: a fountain of sparks that fall back under gravity, blended
+"""2D particles: a fountain of sparks that fall back under gravity, blended
 additively; it keeps stopping, letting its sparks run out and starting again, its finish
 callback saying so, and a hue shift of its material turns every other run from gold to green."""
 import C_object as C
@@ -11,7 +11,7 @@ class ParticlesDemo:
         self.fountain = C.CParticleSystemQuad(filePath="fountain.plist")
         init.say("demo: particles duration %.1f additive %d" % (self.fountain.GetDuration(),
                                                              self.fountain.IsBlendAdditive()))
-        self.fountain.SetPos(100, 260)
+        self.fountain.SetPos(480, 260)
         self.fountain.SetOnFinishTarget(self.Finished, "fountain")
         scene.AddChild(self.fountain, 2)
         self.runs = 0
@@ -27,9 +27,5 @@ class ParticlesDemo:
         self.fountain.ResetSystem()
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = ParticlesDemo(scene)
+def build(layer):
+    return ParticlesDemo(layer)

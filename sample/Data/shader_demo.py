@@ -1,4 +1,4 @@
-"""Shader sprites of the sample: one block drawn four ways through 2D materials (grey, lit,
+"""Shader sprites: one block drawn four ways through 2D materials (grey, lit,
 its hue turned by a third, blurred in low colour), and a fifth whose light a timer pulses."""
 import C_object as C
 
@@ -16,12 +16,12 @@ class ShaderDemo:
         ]
         for i, look in enumerate(looks):
             sprite = C.CShaderSprite.CreateWithFile("block.png")
-            sprite.SetPos(580 + 80 * i, 220)
+            sprite.SetPos(160 + 160 * i, 320)
             look(sprite)
             scene.AddChild(sprite, 1)
             self.sprites.append(sprite)
         self.pulse = C.CShaderSprite.CreateWithFile("block.png")
-        self.pulse.SetPos(900, 220)
+        self.pulse.SetPos(800, 320)
         scene.AddChild(self.pulse, 1)
         self.level = 8
         self.step = 2
@@ -36,9 +36,5 @@ class ShaderDemo:
         return True
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = ShaderDemo(scene)
+def build(layer):
+    return ShaderDemo(layer)

@@ -1,4 +1,4 @@
-"""A Spine skeleton of the sample: a body with an arm that swings, read from a hand-written JSON
+"""A Spine skeleton: a body with an arm that swings, read from a hand-written JSON
 skeleton and its atlas, played on a looping track; its events reach a listener."""
 import C_object as C
 
@@ -9,7 +9,7 @@ class SpineDemo:
     def __init__(self, scene):
         self.swings = 0
         self.hero = C.CSpineAnimation.CreateWithFile("spine/hero.json", "spine/hero.atlas", enableCache=True)
-        self.hero.SetPos(560, 40)
+        self.hero.SetPos(150, 100)
         scene.AddChild(self.hero, 2)
         self.hero.SetEventListener(self.on_event)
         self.hero.SetAnimation(0, "swing")
@@ -21,9 +21,5 @@ class SpineDemo:
             init.say("demo: spine event %s on track %d" % (name, track))
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = SpineDemo(scene)
+def build(layer):
+    return SpineDemo(layer)

@@ -1,4 +1,4 @@
-"""3D models in the sample: a crate read from a model file and turned so that three of its faces
+"""3D models: a crate read from a model file and turned so that three of its faces
 show, and a second crate of the same file, built from the model cache, that spins. A third
 crate loads on worker 0; once it is there its clip (bob.c3t, which moves the node named like
 the crate's) is preloaded too and played as an action: the crate bobs and turns. A fourth crate
@@ -16,21 +16,21 @@ class Sprite3DDemo:
         self.crate = C.CSprite3D("crate.c3t")
         self.crate.SetScale(56)
         self.crate.SetRotation3D(25, 40, 0)
-        self.crate.SetPos(330, 560)
+        self.crate.SetPos(330, 400)
         # 3D lists draw before the scene's 2D layers: the crate draws in the list after them.
         self.crate.SetIsNoDepthTest(1)
         scene.AddChild(self.crate, 1)
 
         self.spinner = C.CSprite3D("crate.c3t")
         self.spinner.SetScale(30)
-        self.spinner.SetPos(420, 560)
+        self.spinner.SetPos(420, 400)
         self.spinner.SetIsNoDepthTest(1)
         self.spinner.RunAction(C.CRepeatForever(C.CRotateBy(2.0, 360)))
         scene.AddChild(self.spinner, 1)
 
         self.bobber = C.CSprite3D()
         self.bobber.SetScale(30)
-        self.bobber.SetPos(520, 545)
+        self.bobber.SetPos(520, 385)
         self.bobber.SetIsNoDepthTest(1)
         scene.AddChild(self.bobber, 1)
         self.bobber.InitWithFileAsync("crate.c3b", None, None, self.model_loaded, "bobber")
@@ -41,14 +41,14 @@ class Sprite3DDemo:
         self.tinted = C.CSprite3D("crate.c3t")
         self.tinted.SetScale(56)
         self.tinted.SetRotation3D(25, 40, 0)
-        self.tinted.SetPos(640, 560)
+        self.tinted.SetPos(640, 400)
         self.tinted.SetIsNoDepthTest(1)
         self.tinted.SetColorEffectEx("crate", body1=1)
         scene.AddChild(self.tinted, 1)
         self.wire = C.CSprite3D("crate.c3t")
         self.wire.SetScale(30)
         self.wire.SetRotation3D(25, 40, 0)
-        self.wire.SetPos(770, 575)
+        self.wire.SetPos(770, 415)
         self.wire.SetIsNoDepthTest(1)
         self.wire.EnableDrawLine(True)
         scene.AddChild(self.wire, 1)
@@ -58,7 +58,7 @@ class Sprite3DDemo:
         self.face = C.CReskinnedSprite3D()
         dressed = self.face.InitWithFile("face.c3t", "frames.png", face_landmarks(0))
         self.face.SetScale(40)
-        self.face.SetPos(890, 560)
+        self.face.SetPos(890, 400)
         self.face.SetIsNoDepthTest(1)
         self.face.RunAction(C.CRepeatForever(C.CSequence([C.CDelayTime(1.0), C.CCallFunc(self.turn_face, None)])))
         scene.AddChild(self.face, 1)
@@ -89,9 +89,5 @@ def face_landmarks(frame):
     return coords
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = Sprite3DDemo(scene)
+def build(layer):
+    return Sprite3DDemo(layer)

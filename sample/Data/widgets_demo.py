@@ -1,4 +1,4 @@
-"""Interface widgets of the sample: a panel stretched from the block image with its borders
+"""Interface widgets: a panel stretched from the block image with its borders
 kept, a bar stretched along its length only, three pages to drag with their dots, a radial
 progress sweep the progress actions drive, a parallax pair that drifts, and a QR code made
 from a text at run time."""
@@ -15,37 +15,37 @@ class WidgetsDemo:
         if self.panel:
             self.panel.SetCapInsets(16, 16, 32, 32)
             self.panel.SetContentSize(300, 80)
-            self.panel.SetPos(740, 120)
+            self.panel.SetPos(60, 450)
             scene.AddChild(self.panel, 1)
         self.bar = C.CScale3Sprite.CreateWithImageName("block.png", True)
         if self.bar:
             self.bar.SetContentSize(300, 24)
-            self.bar.SetPos(740, 40)
+            self.bar.SetPos(60, 380)
             scene.AddChild(self.bar, 1)
         self.pages = C.CScrollLayer()
         self.pages.SetContentSize(160, 60)
         colours = ((200, 60, 60), (60, 200, 90), (70, 110, 220))
         if self.pages.InitWithLayers([C.CLayerColor(r, g, b, 255, 160, 60) for r, g, b in colours], 0):
-            self.pages.SetScrollPosition(560, 20)
+            self.pages.SetScrollPosition(460, 450)
             scene.AddChild(self.pages, 1)
             self.pages.SetCurrentLayer(1, True)
         self.sweep = C.CProgressTimer()
         if self.sweep.InitWithFile("block.png"):
-            self.sweep.SetPos(960, 120)
+            self.sweep.SetPos(780, 480)
             scene.AddChild(self.sweep, 1)
             self.sweep.RunAction(C.CRepeatForever(C.CSequence([C.CProgressFromTo(2.0, 0, 100), C.CDelayTime(0.5)])))
         self.parallax = C.CParallaxNode()
-        for ratio, y in ((0.5, 300), (1.0, 340)):
+        for ratio, y in ((0.5, 180), (1.0, 250)):
             block = C.CShaderSprite.CreateWithFile("block.png")
             block.SetScale(0.5)
-            self.parallax.AddLayerChild(block, 1, ratio, 1.0, 1100, y)
+            self.parallax.AddLayerChild(block, 1, ratio, 1.0, 620, y)
         scene.AddChild(self.parallax, 1)
         self.parallax.RunAction(C.CRepeatForever(C.CSequence([C.CMoveBy(2.0, -120, 0), C.CMoveBy(2.0, 120, 0)])))
         self.qr = None
         texture = C_sys.GenerateQRImage("https://example.org/zqgame", 96.0, errorCorrectionLevel=1)
         if texture:
             self.qr = C.CSprite.CreateWithTexture(texture)
-            self.qr.SetPos(70, 580)
+            self.qr.SetPos(160, 200)
             scene.AddChild(self.qr, 1)
         pak = C_publicEx.CRectsPak(0, 0)
         for key in range(4):
@@ -56,9 +56,5 @@ class WidgetsDemo:
                                                              self.qr.GetContentSize() if self.qr else None))
 
 
-_demo = None
-
-
-def add(scene):
-    global _demo
-    _demo = WidgetsDemo(scene)
+def build(layer):
+    return WidgetsDemo(layer)
