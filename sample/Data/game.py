@@ -147,8 +147,8 @@ class Game:
     def walk(self, x, y):
         goal = (int(x // self.cell), int(y // self.cell))
         if self.map.WalkToEx(self.hero, x, y, WALK_SPEED, None, 0.0):
-            turns = len(self.map.GetHeroRoute()) - 1
-            self.route_label.SetString("Route: %d turn%s" % (turns, "" if turns == 1 else "s"))
+            legs = len(self.map.GetHeroRoute()) - 1
+            self.route_label.SetString("Route: %d leg%s" % (legs, "" if legs == 1 else "s"))
             init.say("game: walking to cell %s, route %s" % (goal, self.map.GetHeroRoute()))
         else:
             self.route_label.SetString("Route: no way to %s" % (goal,))

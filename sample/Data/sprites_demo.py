@@ -35,7 +35,7 @@ class SpritesDemo:
         ]))
         self.shapes = C.CDrawNode()
         self.shapes.DrawCircle(840, 380, 40, 32, 60, 200, 90, 255, solid=True)
-        self.shapes.DrawSegment(560, 420, 740, 420, 4, 250, 220, 60, 255)
+        self.shapes.DrawSegment(560, 300, 740, 300, 4, 250, 220, 60, 255)
         self.shapes.DrawPolygon([(600, 330), (700, 330), (650, 390)], 220, 40, 40, 255, 2, 250, 250, 250, 255)
         layer.AddChild(self.shapes, 1)
         self.ticks = 0

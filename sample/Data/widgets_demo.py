@@ -25,7 +25,9 @@ class WidgetsDemo:
         self.pages = C.CScrollLayer()
         self.pages.SetContentSize(160, 60)
         colours = ((200, 60, 60), (60, 200, 90), (70, 110, 220))
-        if self.pages.InitWithLayers([C.CLayerColor(r, g, b, 255, 160, 60) for r, g, b in colours], 0):
+        # The script keeps every node it made: one it drops goes with its last reference.
+        self.page_layers = [C.CLayerColor(r, g, b, 255, 160, 60) for r, g, b in colours]
+        if self.pages.InitWithLayers(self.page_layers, 0):
             self.pages.SetScrollPosition(460, 450)
             scene.AddChild(self.pages, 1)
             self.pages.SetCurrentLayer(1, True)
@@ -35,10 +37,12 @@ class WidgetsDemo:
             scene.AddChild(self.sweep, 1)
             self.sweep.RunAction(C.CRepeatForever(C.CSequence([C.CProgressFromTo(2.0, 0, 100), C.CDelayTime(0.5)])))
         self.parallax = C.CParallaxNode()
+        self.drifting = []
         for ratio, y in ((0.5, 180), (1.0, 250)):
             block = C.CShaderSprite.CreateWithFile("block.png")
             block.SetScale(0.5)
             self.parallax.AddLayerChild(block, 1, ratio, 1.0, 620, y)
+            self.drifting.append(block)
         scene.AddChild(self.parallax, 1)
         self.parallax.RunAction(C.CRepeatForever(C.CSequence([C.CMoveBy(2.0, -120, 0), C.CMoveBy(2.0, 120, 0)])))
         self.qr = None

@@ -1,5 +1,5 @@
-// The sample game end to end: the real program runs sample/ for a fixed number of frames;
-// its scripts build the scene, and the last frame's pixels and the scripts' lines are checked.
+// The sample game end to end: the real program tours sample/'s pages, showing each for a fixed
+// number of frames; every page's last frame and the scripts' lines are checked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,31 +34,38 @@ struct Frame {
 };
 using Rgb = std::array<int, 3>;
 
+const Rgb background{30, 60, 120}, red{220, 40, 40}, yellow{250, 220, 60}, sun{246, 192, 32}, leaf{64, 176, 64};
+const Rgb grey{215, 215, 215}, greyBorder{78, 78, 78};
+constexpr int kFramesPerPage = 90;
+
 class SampleScene : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Tours the sample once: every page's frame and the output are kept.
+    static void SetUpTestSuite() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zq-sample-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-    // Runs the sample for the frames; answers its output.
-    std::string runSample(int frames) {
-        const std::string command = "ZQ_GAME_ROOT='" + (root_ / "game").string() + "' ZQ_SAMPLE_FRAMES=" +
-                                    std::to_string(frames) + " ZQ_SAMPLE_CAPTURE='" + capturePath() +
-                                    "' timeout 120 '" ZQ_SOURCE_ROOT "/scripts/run-sample.sh' '" ZQGAME_PROGRAM "' 2>&1";
-        std::string output;
+        root_ = new std::filesystem::path(pattern);
+        const std::string command = "ZQ_SAMPLE_ROOT='" + (*root_ / "game").string() + "' ZQ_SAMPLE_TOUR=" +
+                                    std::to_string(kFramesPerPage) + " ZQ_SAMPLE_CAPTURE='" + capturePath() +
+                                    "' timeout 240 '" ZQ_SOURCE_ROOT "/scripts/run-sample.sh' '" ZQGAME_PROGRAM "' 2>&1";
+        output_ = new std::string;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[4096];
-            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output_->append(buffer, n);
             status_ = pclose(pipe);
         }
-        return output;
     }
-    std::string capturePath() const { return (root_ / "last-frame.bin").string(); }
-    Frame lastFrame() const {
-        std::ifstream in(capturePath(), std::ios::binary);
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(*root_);
+        delete root_;
+        delete output_;
+    }
+    static std::string capturePath() { return (*root_ / "page").string(); }
+    // The last frame of a page, numbered from 1.
+    static Frame page(int number) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, ".%02d", number);
+        std::ifstream in(capturePath() + suffix, std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Frame frame;
         if (bytes.size() < 8) return frame;
@@ -69,43 +76,48 @@ protected:
         frame.bgra.assign(bytes.begin() + 8, bytes.end());
         return frame;
     }
-
-    std::filesystem::path root_;
-    int status_ = -1;
-};
-
-TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
-    const std::string output = runSample(120);
-    EXPECT_EQ(status_, 0) << output;
-    // The scripts' own lines: the cache, both callbacks of the sequence at the moved position,
-    // the timer ending itself on its fourth call.
-    for (const char* line : {"demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
-                             "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
-                             "demo: title 6 letters", "main.Loop ends after 120 frames",
-                             "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
-                             "demo: widgets panel (300.0, 80.0) sheet (128, 128) qr (96.0, 96.0)",
-                             "demo: animation set ['sun', 'leaf'] states ['Pulse', 'Spin']",
-                             "demo: animation set key frame pulse beat", "demo: animation set ended, now Spin",
-                             "demo: armature file 5 loaded (1.0)", "demo: armature bones ['arm', 'body'] movements ['swing']",
-                             "demo: armature started swing", "demo: armature arm tick at frame 20",
-                             "demo: spine (64, 128) animations ['swing']", "demo: spine event swing on track 0",
-                             "demo: spine animation set CSpineAnimation",
-                             "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1",
-                             "demo: effect loop 1", "demo: particles3d repeat 0",
-                             "draw3d_demo: streak blend (1, 771), billboard mode 1",
-                             "sprite3d_demo: colour table added 1", "sprite3d_demo: wire crate specular power 2.0", "sprite3d_demo: meshes ['crate'], box 91 wide",
-                             "sprite3d_demo: bobber loaded 1 with ['crate']", "sprite3d_demo: face dressed 1 with ['face']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
-                             "capture_demo: flag captured 1, shown 1", "batch3d_demo: batch loaded 1 with 3 crates",
-                             "batch3d_demo: flag batch loaded 1 with 4 flags",
-                             "math_demo: ray hits the still sprite at (240, 320, 1)",
-                             "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)"}) {
-        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    // The page's frame with its title bar and key line checked: the bars' colour beside their
+    // text, the title's white letters and the key line's pale yellow ones.
+    static Frame checkedPage(int number) {
+        Frame frame = page(number);
+        EXPECT_EQ(frame.width, 960) << number;
+        EXPECT_EQ(frame.height, 640) << number;
+        if (frame.width != 960 || frame.height != 640) return Frame{};
+        const Rgb bar{20, 28, 44};
+        EXPECT_EQ(frame.at(950, 620), bar) << number;
+        EXPECT_EQ(frame.at(950, 12), bar) << number;
+        EXPECT_GT(frame.count(12, 300, 606, 634, [](const Rgb& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }), 80)
+            << number;
+        EXPECT_GT(frame.count(10, 300, 3, 22, [](const Rgb& p) { return p[0] > 120 && p[0] > p[2] + 25; }), 80) << number;
+        return frame;
     }
-    const Frame frame = lastFrame();
-    ASSERT_EQ(frame.width, 960);
-    ASSERT_EQ(frame.height, 640);
-    const std::array<int, 3> background{30, 60, 120}, red{220, 40, 40}, yellow{250, 220, 60};
-    EXPECT_EQ(frame.at(5, 5), background);
+
+    static std::filesystem::path* root_;
+    static std::string* output_;
+    static int status_;
+};
+std::filesystem::path* SampleScene::root_ = nullptr;
+std::string* SampleScene::output_ = nullptr;
+int SampleScene::status_ = -1;
+
+void checkGamePage(const Frame& frame) {
+    // The map at its origin corner: grass, the rock wall of column 15, the water of column 0.
+    EXPECT_EQ(frame.at(100, 100), (Rgb{72, 152, 72}));
+    EXPECT_EQ(frame.at(325, 178), (Rgb{128, 116, 104}));
+    EXPECT_EQ(frame.at(10, 300), (Rgb{40, 90, 170}));
+    // The hero (the block at half size) at its start cell (10, 10), the sun-frame gem at (19, 14).
+    EXPECT_EQ(frame.at(221, 221), yellow);
+    EXPECT_EQ(frame.at(231, 221), red);
+    EXPECT_EQ(frame.at(245, 221), (Rgb{72, 152, 72}));
+    EXPECT_EQ(frame.at(409, 304), sun);
+    // The panel on the right with the score's white letters; no gem yet, so no progress bar.
+    EXPECT_EQ(frame.at(940, 400), (Rgb{24, 34, 56}));
+    EXPECT_GT(frame.count(730, 900, 555, 590, [](const Rgb& p) { return p[0] > 200 && p[2] > 200; }), 100);
+    EXPECT_EQ(frame.at(750, 524), (Rgb{24, 34, 56}));
+}
+
+void checkSpritesPage(const Frame& frame) {
+    EXPECT_EQ(frame.at(5, 40), background);
     EXPECT_EQ(frame.at(100, 100), background);   // where the moving sprite started
     EXPECT_EQ(frame.at(240, 320), yellow);       // the still sprite's centre
     EXPECT_EQ(frame.at(240, 320 + 40), red);     // turned by 45 degrees: a diamond
@@ -115,116 +127,130 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     EXPECT_EQ(frame.at(400 + 60, 100 + 60), red);  // and scaled to twice its size
     EXPECT_EQ(frame.at(400 + 70, 100), background);
     // The sheet's sun, twice its size, and the leaf's frame beside it.
-    const std::array<int, 3> sun{246, 192, 32}, leaf{64, 176, 64};
     EXPECT_EQ(frame.at(720, 480), sun);
     EXPECT_EQ(frame.at(720 + 40, 480 + 40), background);  // outside the circle
     EXPECT_EQ(frame.at(800, 480 - 8), leaf);
-    // The armature's sun body, bobbing between y 470 and 488, with its leaf arm to the right.
-    EXPECT_EQ(frame.at(260, 478), sun);
-    EXPECT_EQ(frame.at(260, 440), background);
-    // The QR code of 25 modules at 3 pixels, centred at (70, 580) in its 96-pixel texture: the
-    // top-left finder's dark corner and ring, its light inner ring and the white border.
-    const std::array<int, 3> qrDark{0, 0, 0}, qrLight{255, 255, 255};
-    EXPECT_EQ(frame.at(33, 617), qrDark);
-    EXPECT_EQ(frame.at(36, 614), qrLight);
-    EXPECT_EQ(frame.at(42, 608), qrDark);
-    EXPECT_EQ(frame.at(25, 625), qrLight);
-    // The draw node: a solid green circle, a yellow segment, a red triangle with a white border.
-    EXPECT_EQ(frame.at(840, 380), (std::array<int, 3>{60, 200, 90}));
-    EXPECT_EQ(frame.at(800, 220), (std::array<int, 3>{60, 200, 90}));  // the marker placed by a script matrix
-    EXPECT_EQ(frame.at(650, 420), yellow);
+    // The advance sprite below the sun shows the sun or the leaf.
+    const Rgb glow = frame.at(720, 480 - 90 - 8);
+    EXPECT_TRUE(glow == sun || glow == leaf) << glow[0] << " " << glow[1] << " " << glow[2];
+    // The draw node: a solid green circle, a yellow segment, a red triangle with a white border;
+    // the marker placed by a script matrix.
+    EXPECT_EQ(frame.at(840, 380), (Rgb{60, 200, 90}));
+    EXPECT_EQ(frame.at(800, 220), (Rgb{60, 200, 90}));
+    EXPECT_EQ(frame.at(650, 300), yellow);
     EXPECT_EQ(frame.at(650, 350), red);
-    // The 3D draw node's wire box and purple triangle, the billboard's block and the streak's
-    // ribbon swept around its turning arm.
-    EXPECT_EQ(frame.at(850, 270), (std::array<int, 3>{250, 250, 250}));
-    EXPECT_EQ(frame.at(870, 290), (std::array<int, 3>{250, 250, 250}));
-    EXPECT_EQ(frame.at(870, 270), background);
-    EXPECT_EQ(frame.at(910, 260), (std::array<int, 3>{200, 60, 220}));
-    EXPECT_EQ(frame.at(110, 210), yellow);
-    EXPECT_EQ(frame.at(122, 210), red);
-    EXPECT_GT(frame.count(420, 501, 200, 281, [&](const Rgb& p) { return p != background; }), 1000);
-    EXPECT_EQ(frame.at(460, 240), background);  // inside the hilt's circle
+    // The frame statistics' white glyphs in the top-left corner.
+    EXPECT_GT(frame.count(8, 260, 500, 590, [](const Rgb& p) { return p == Rgb{255, 255, 255}; }), 50);
+}
+
+void checkLabelsPage(const Frame& frame) {
+    // The FreeType title's letters, the caption's red outline, the batch's white letters, the
+    // system-font label and the edit box's grey prompt.
+    EXPECT_GT(frame.count(600, 800, 480, 545, [](const Rgb& p) { return p[0] > 200; }), 300);
+    EXPECT_GT(frame.count(40, 280, 440, 480, [](const Rgb& p) { return p[0] > 180 && p[1] < 90; }), 100);
+    EXPECT_GT(frame.count(40, 300, 380, 405, [](const Rgb& p) { return p[1] > 200; }), 100);
+    EXPECT_GT(frame.count(100, 260, 330, 355, [](const Rgb& p) { return p[1] > 200; }), 50);
+    EXPECT_GT(frame.count(40, 260, 222, 250, [&](const Rgb& p) { return p != background && p[0] > 100; }), 50);
+    EXPECT_EQ(frame.at(400, 300), background);
+}
+
+void checkShaderPage(const Frame& frame) {
+    // Grey, lit, its hue turned by a third (yellow's channels rotate).
+    EXPECT_EQ(frame.at(160, 320), grey);
+    EXPECT_EQ(frame.at(160 + 20, 320), greyBorder);  // the red border, grey
+    EXPECT_EQ(frame.at(320, 320), (Rgb{255, 255, 120}));
+    const Rgb turned = frame.at(480, 320);
+    EXPECT_NEAR(turned[0], 60, 2);
+    EXPECT_NEAR(turned[1], 250, 2);
+    EXPECT_NEAR(turned[2], 220, 2);
+    EXPECT_EQ(frame.at(240, 320), background);
+}
+
+void checkWidgetsPage(const Frame& frame) {
+    // The 9-slice panel's red border and stretched yellow centre; the middle page (green).
+    EXPECT_EQ(frame.at(70, 490), red);
+    EXPECT_EQ(frame.at(200, 490), yellow);
+    EXPECT_EQ(frame.at(540, 480), (Rgb{60, 200, 90}));
+    EXPECT_EQ(frame.at(780, 480), yellow);
+    // The QR code of 25 modules at 3 pixels, centred at (160, 200) in its 96-pixel texture: the
+    // top-left finder's dark corner and ring, its light inner ring and the white border.
+    EXPECT_EQ(frame.at(123, 237), (Rgb{0, 0, 0}));
+    EXPECT_EQ(frame.at(126, 234), (Rgb{255, 255, 255}));
+    EXPECT_EQ(frame.at(132, 228), (Rgb{0, 0, 0}));
+    EXPECT_EQ(frame.at(115, 245), (Rgb{255, 255, 255}));
+    EXPECT_EQ(frame.at(400, 300), background);
+}
+
+void checkRenderTargetPage(const Frame& frame) {
+    EXPECT_EQ(frame.at(300, 300), (Rgb{230, 180, 40}));  // the badge's gold
+    EXPECT_EQ(frame.at(300, 320), (Rgb{60, 30, 10}));    // and its stripe
+    EXPECT_EQ(frame.at(620, 320), (Rgb{250, 250, 250}));  // the tile's dot
+    EXPECT_EQ(frame.at(589, 320), (Rgb{40, 170, 160}));   // its teal, sharp to the edge
+    EXPECT_EQ(frame.at(586, 320), background);
+}
+
+void checkPostProcessingPage(const Frame& frame) {
+    EXPECT_EQ(frame.at(480, 320), (Rgb{250, 250, 250}));
+    EXPECT_EQ(frame.at(460, 320), (Rgb{40, 170, 160}));
+    // The teal's edge pixel is blended with the background.
+    const Rgb edge = frame.at(449, 320);
+    EXPECT_LT(edge[1], 165);
+    EXPECT_GT(edge[1], 65);
+    EXPECT_EQ(frame.at(440, 320), background);
+}
+
+void checkSkeletonPage(const Frame& frame) {
+    // The Spine skeleton's body standing at (150, 100): the block's red and yellow centre.
+    EXPECT_EQ(frame.at(100, 110), red);
+    EXPECT_EQ(frame.at(118, 132), yellow);
+    EXPECT_EQ(frame.at(118, 90), background);
+    // The armature's sun body, bobbing between y 250 and 268, with its leaf arm to the right.
+    EXPECT_EQ(frame.at(650, 258), sun);
+    EXPECT_EQ(frame.at(650, 220), background);
+    // The animation set: its sun at the set's place, the leaf beside it: its red, which the tint
+    // keeps, doubled back to itself by the animation sprite's program; green and blue tinted.
+    EXPECT_EQ(frame.at(200, 470), sun);
+    const Rgb setLeaf = frame.at(260, 470 - 8);
+    EXPECT_NEAR(setLeaf[0], leaf[0], 4);
+    EXPECT_GT(setLeaf[1], setLeaf[0]);
+    // The animation set's Spine skeleton, grey: the block's yellow centre and red border.
+    EXPECT_EQ(frame.at(400, 206), grey);
+    EXPECT_EQ(frame.at(385, 206), greyBorder);
+    EXPECT_EQ(frame.at(372, 206), background);
+}
+
+void checkModelPage(const Frame& frame) {
     // The turned crate from its model file: the block's red and the yellow square of the face
     // turned left, nothing beside it; the spinning crate's face centre.
-    EXPECT_EQ(frame.at(330, 560), red);
-    EXPECT_EQ(frame.at(308, 560), yellow);
-    EXPECT_EQ(frame.at(380, 560), background);
-    EXPECT_EQ(frame.at(330, 615), background);
-    EXPECT_EQ(frame.at(420, 560), yellow);
-    // The crate loaded on worker 0, bobbing between y 545 and 575 at x 520 under its clip.
-    const std::array<int, 3> bobber = frame.at(520, 560);
+    EXPECT_EQ(frame.at(330, 400), red);
+    EXPECT_EQ(frame.at(308, 400), yellow);
+    EXPECT_EQ(frame.at(380, 400), background);
+    EXPECT_EQ(frame.at(330, 455), background);
+    EXPECT_EQ(frame.at(420, 400), yellow);
+    // The crate loaded on worker 0, bobbing between y 385 and 415 at x 520 under its clip.
+    const Rgb bobber = frame.at(520, 400);
     EXPECT_TRUE(bobber == red || bobber == yellow) << bobber[0] << " " << bobber[1] << " " << bobber[2];
-    EXPECT_EQ(frame.at(520, 605), background);
-    EXPECT_EQ(frame.at(470, 560), background);
+    EXPECT_EQ(frame.at(520, 445), background);
+    EXPECT_EQ(frame.at(470, 400), background);
+    // The third crate, turned as the first, its red and green swapped by the colour table.
+    EXPECT_EQ(frame.at(640, 400), (Rgb{40, 220, 40}));
+    EXPECT_EQ(frame.at(618, 400), (Rgb{220, 250, 60}));
+    // The wire crate: its faces with the black lines of their triangles' edges over them.
+    EXPECT_GT(frame.count(750, 791, 395, 436, [](const Rgb& p) { return p == Rgb{0, 0, 0}; }), 20);
+    EXPECT_GT(frame.count(750, 791, 395, 436, [&](const Rgb& p) { return p == red || p == yellow; }), 300);
+    // The dressed cube shows the sheet's sun or leaf, never the file's own block.
+    const Rgb face = frame.at(890, 400);
+    EXPECT_TRUE(face == sun || face == leaf) << face[0] << " " << face[1] << " " << face[2];
+}
+
+void checkBatchPage(const Frame& frame) {
+    const auto isRed = [&](const Rgb& p) { return p == red; };
+    const auto isYellow = [&](const Rgb& p) { return p == yellow; };
     // The captured flag at (430, 440), rising and turning through its frames: 12 pixels right of
     // its centre always lies on its red, never on the yellow centre.
     EXPECT_EQ(frame.at(442, 440), red);
     EXPECT_EQ(frame.at(430, 490), background);
     EXPECT_EQ(frame.at(380, 440), background);
-    // The third crate, turned as the first, its red and green swapped by the colour table.
-    EXPECT_EQ(frame.at(640, 560), (std::array<int, 3>{40, 220, 40}));
-    EXPECT_EQ(frame.at(618, 560), (std::array<int, 3>{220, 250, 60}));
-    // The wire crate: its faces with the black lines of their triangles' edges over them.
-    int wire = 0, faces = 0;
-    for (int x = 750; x <= 790; ++x) {
-        const std::array<int, 3> p = frame.at(x, 575);
-        wire += p == std::array<int, 3>{0, 0, 0};
-        faces += p == red || p == yellow;
-    }
-    EXPECT_GT(wire, 1);
-    EXPECT_GT(faces, 10);
-    // The dressed cube shows the sheet's sun or leaf, never the file's own block.
-    const std::array<int, 3> face = frame.at(890, 560);
-    EXPECT_TRUE(face == sun || face == leaf) << face[0] << " " << face[1] << " " << face[2];
-    // Shader sprites of the block: grey, lit, its hue turned by a third (yellow's channels rotate).
-    EXPECT_EQ(frame.at(580, 220), (std::array<int, 3>{215, 215, 215}));
-    EXPECT_EQ(frame.at(580 + 20, 220), (std::array<int, 3>{78, 78, 78}));  // the red border, grey
-    EXPECT_EQ(frame.at(660, 220), (std::array<int, 3>{255, 255, 120}));
-    const std::array<int, 3> turned = frame.at(740, 220);
-    EXPECT_NEAR(turned[0], 60, 2);
-    EXPECT_NEAR(turned[1], 250, 2);
-    EXPECT_NEAR(turned[2], 220, 2);
-    // The advance sprite below the sun shows the sun or the leaf.
-    const std::array<int, 3> glow = frame.at(720, 480 - 90 - 8);
-    EXPECT_TRUE(glow == sun || glow == leaf) << glow[0] << " " << glow[1] << " " << glow[2];
-    // The animation set: its sun at the set's place, the leaf beside it: its red, which the tint
-    // keeps, doubled back to itself by the animation sprite's program; green and blue tinted.
-    EXPECT_EQ(frame.at(100, 460), sun);
-    const std::array<int, 3> setLeaf = frame.at(160, 460 - 8);
-    EXPECT_NEAR(setLeaf[0], leaf[0], 4);
-    EXPECT_GT(setLeaf[1], setLeaf[0]);
-    // The animation set's Spine skeleton, grey: the block's yellow centre and red border.
-    EXPECT_EQ(frame.at(160, 206), (std::array<int, 3>{215, 215, 215}));
-    EXPECT_EQ(frame.at(145, 206), (std::array<int, 3>{78, 78, 78}));
-    EXPECT_EQ(frame.at(132, 206), background);
-    // The effect's sparks rising from (360, 170), added onto the background (gold or, with its
-    // HSL on, blue-green).
-    const int backgroundSum = background[0] + background[1] + background[2];
-    EXPECT_GT(frame.count(300, 420, 150, 380, [&](const Rgb& p) { return p[0] + p[1] + p[2] > backgroundSum + 90; }), 1000);
-    // The 3D particle flare: warm sparks added from (150, 320) upwards, nothing below or beside.
-    for (const int y : {322, 330}) {
-        const std::array<int, 3> spark = frame.at(150, y);
-        EXPECT_TRUE(spark[0] > 200 && spark[1] > 150 && spark[2] < 130) << y << ": " << spark[0] << " " << spark[1] << " " << spark[2];
-    }
-    EXPECT_EQ(frame.at(150, 300), background);
-    EXPECT_EQ(frame.at(175, 330), background);
-    // Its crates: one model of the crate per particle rising from (510, 470), turned with the system:
-    // red faces with their texture's yellow squares, counted over the column since the squares move.
-    const auto isRed = [&](const Rgb& p) { return p == red; };
-    const auto isYellow = [&](const Rgb& p) { return p == yellow; };
-    EXPECT_GT(frame.count(475, 546, 450, 515, isRed), 1000);
-    EXPECT_GT(frame.count(475, 546, 450, 515, isYellow), 25);
-    EXPECT_EQ(frame.at(510, 440), background);
-    EXPECT_EQ(frame.at(470, 470), background);
-    EXPECT_EQ(frame.at(550, 470), background);
-    // The model emitter's crates rising from (660, 80): whole crate faces, red with the yellow
-    // square of their texture, at 24 times the model's size, nothing beside the column.
-    EXPECT_GT(frame.count(640, 680, 70, 180, isRed), 400);
-    EXPECT_GT(frame.count(640, 680, 70, 180, isYellow), 20);
-    for (const int y : {90, 120, 150}) {
-        EXPECT_EQ(frame.at(635, y), background) << y;
-        EXPECT_EQ(frame.at(685, y), background) << y;
-    }
     // The batch node's three crates in a row at (855, 895, 935) by 490: each one's red faces with
     // the yellow squares of their texture; background between, around and beside the row.
     for (const int x0 : {855, 895, 935}) {
@@ -240,13 +266,171 @@ TEST_F(SampleScene, ScriptsBuildAndRunTheSceneThatIsDrawn) {
     for (const auto& [x, y] : {std::pair{65, 410}, std::pair{115, 410}, std::pair{165, 410}, std::pair{10, 410},
                                std::pair{215, 410}, std::pair{90, 380}, std::pair{40, 440}})
         EXPECT_EQ(frame.at(x, y), background) << x << " " << y;
-    // The frame statistics' glyphs, white, in the top-left corner.
-    EXPECT_GT(frame.count(8, 200, 560, 636, [](const Rgb& p) { return p == Rgb{255, 255, 255}; }), 50);
-    // The title's letters cover part of their box.
-    EXPECT_GT(frame.count(600, 800, 540, 600, [](const Rgb& p) { return p[0] > 200; }), 300);
-    // The caption's red outline along the bottom and the batch's white letters above it.
-    EXPECT_GT(frame.count(40, 280, 20, 60, [](const Rgb& p) { return p[0] > 180 && p[1] < 90; }), 100);
-    EXPECT_GT(frame.count(40, 300, 70, 95, [](const Rgb& p) { return p[1] > 200; }), 100);
+}
+
+void checkDrawingPage(const Frame& frame) {
+    // The 3D draw node's wire box and purple triangle, the billboard's block and the streak's
+    // ribbon swept around its turning arm.
+    EXPECT_EQ(frame.at(850, 270), (Rgb{250, 250, 250}));
+    EXPECT_EQ(frame.at(870, 290), (Rgb{250, 250, 250}));
+    EXPECT_EQ(frame.at(870, 270), background);
+    EXPECT_EQ(frame.at(910, 260), (Rgb{200, 60, 220}));
+    EXPECT_EQ(frame.at(110, 210), yellow);
+    EXPECT_EQ(frame.at(122, 210), red);
+    EXPECT_GT(frame.count(420, 501, 200, 281, [&](const Rgb& p) { return p != background; }), 1000);
+    EXPECT_EQ(frame.at(460, 240), background);  // inside the hilt's circle
+}
+
+void checkEffectsPage(const Frame& frame) {
+    const auto isRed = [&](const Rgb& p) { return p == red; };
+    const auto isYellow = [&](const Rgb& p) { return p == yellow; };
+    // The effect's sparks rising from (360, 170), added onto the background (gold or, with its
+    // HSL on, blue-green).
+    const int backgroundSum = background[0] + background[1] + background[2];
+    EXPECT_GT(frame.count(300, 420, 150, 380, [&](const Rgb& p) { return p[0] + p[1] + p[2] > backgroundSum + 90; }), 1000);
+    // The 3D particle flare: warm sparks added from (150, 320) upwards, nothing below or beside.
+    for (const int y : {322, 330}) {
+        const Rgb spark = frame.at(150, y);
+        EXPECT_TRUE(spark[0] > 200 && spark[1] > 150 && spark[2] < 130) << y << ": " << spark[0] << " " << spark[1] << " " << spark[2];
+    }
+    EXPECT_EQ(frame.at(150, 300), background);
+    EXPECT_EQ(frame.at(175, 330), background);
+    // Its crates: one model of the crate per particle rising from (510, 470), turned with the system:
+    // red faces with their texture's yellow squares, counted over the column since the squares move.
+    EXPECT_GT(frame.count(475, 546, 450, 515, isRed), 1000);
+    EXPECT_GT(frame.count(475, 546, 450, 515, isYellow), 25);
+    EXPECT_EQ(frame.at(510, 440), background);
+    EXPECT_EQ(frame.at(470, 470), background);
+    EXPECT_EQ(frame.at(550, 470), background);
+    // The model emitter's crates rising from (660, 80): whole crate faces, red with the yellow
+    // square of their texture, at 24 times the model's size, nothing beside the column.
+    EXPECT_GT(frame.count(640, 680, 70, 180, isRed), 400);
+    EXPECT_GT(frame.count(640, 680, 70, 180, isYellow), 20);
+    for (const int y : {90, 120, 150}) {
+        EXPECT_EQ(frame.at(635, y), background) << y;
+        EXPECT_EQ(frame.at(685, y), background) << y;
+    }
+}
+
+void checkParticlePage(const Frame& frame) {
+    const int backgroundSum = background[0] + background[1] + background[2];
+    // The steady fountain at (640, 260) always has sparks in the air; the one at (320, 260) keeps
+    // stopping and starting again.
+    EXPECT_GT(frame.count(590, 691, 200, 420, [&](const Rgb& p) { return p[0] + p[1] + p[2] > backgroundSum + 150; }), 30);
+    EXPECT_EQ(frame.at(480, 260), background);
+    EXPECT_EQ(frame.at(800, 260), background);
+}
+
+void checkChatPage(const Frame& frame) {
+    EXPECT_GT(frame.count(40, 700, 320, 350, [](const Rgb& p) { return p[0] > 200 && p[2] > 200; }), 300);
+    EXPECT_EQ(frame.at(880, 330), yellow);  // the arrow towards it
+    EXPECT_EQ(frame.at(880, 250), background);
+}
+
+// The tour's lines, then each page's frame: its title bar and key line, then what it shows.
+TEST_F(SampleScene, TheTourShowsEveryPageWithItsTitleKeysAndContent) {
+    EXPECT_EQ(status_, 0) << *output_;
+    for (const char* line :
+         {"pages: page 1 of 14, Game: walk the island, pick up the gems", "game: entered island 1, 1536 x 1152 points",
+          "pages: page 2 of 14, Sprites, actions, sheets and a draw node", "pages: page 3 of 14, Labels and text input",
+          "pages: page 4 of 14, Shader sprites: 2D materials", "pages: page 5 of 14, Widgets",
+          "pages: page 6 of 14, Render targets", "pages: page 7 of 14, Post-processing",
+          "pages: page 8 of 14, Spine skeletons, armatures and animation sets", "pages: page 9 of 14, 3D models",
+          "pages: page 10 of 14, 3D batches and captured clips",
+          "pages: page 11 of 14, 3D drawing: lines, streaks and billboards",
+          "pages: page 12 of 14, Effects and 3D particles", "pages: page 13 of 14, 2D particles",
+          "pages: page 14 of 14, Chat window", "main.Loop ends after the tour, 1260 frames",
+          "demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
+          "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
+          "demo: title 6 letters", "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
+          "typing_demo: field attached 1", "demo: widgets panel (300.0, 80.0) sheet (128, 128) qr (96.0, 96.0)",
+          "offscreen_demo: badge baked, waves running, tile drawn", "postprocess_demo: blurred tile",
+          "demo: animation set ['sun', 'leaf'] states ['Pulse', 'Spin']", "demo: animation set key frame pulse beat",
+          "demo: animation set ended, now Spin", "demo: armature file 5 loaded (1.0)",
+          "demo: armature bones ['arm', 'body'] movements ['swing']", "demo: armature started swing",
+          "demo: armature arm tick at frame 20", "demo: spine (64, 128) animations ['swing']",
+          "demo: spine event swing on track 0", "demo: spine animation set CSpineAnimation",
+          "demo: particles duration -1.0 additive 1", "demo: particles fountain ran out 1", "demo: effect loop 1",
+          "demo: particles3d repeat 0", "draw3d_demo: streak blend (1, 771), billboard mode 1",
+          "sprite3d_demo: colour table added 1", "sprite3d_demo: wire crate specular power 2.0",
+          "sprite3d_demo: meshes ['crate'], box 91 wide", "sprite3d_demo: bobber loaded 1 with ['crate']",
+          "sprite3d_demo: face dressed 1 with ['face']", "sprite3d_demo: clip bob loaded 1, 2.0 s",
+          "capture_demo: flag captured 1, shown 1", "batch3d_demo: batch loaded 1 with 3 crates",
+          "batch3d_demo: flag batch loaded 1 with 4 flags", "math_demo: ray hits the still sprite at (240, 320, 1)",
+          "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)",
+          "chat_demo: chat window 200x640"}) {
+        EXPECT_NE(output_->find(line), std::string::npos) << line << "\n" << *output_;
+    }
+    {
+        SCOPED_TRACE("page 1");
+        const Frame frame = checkedPage(1);
+        if (frame.width) checkGamePage(frame);
+    }
+    {
+        SCOPED_TRACE("page 2");
+        const Frame frame = checkedPage(2);
+        if (frame.width) checkSpritesPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 3");
+        const Frame frame = checkedPage(3);
+        if (frame.width) checkLabelsPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 4");
+        const Frame frame = checkedPage(4);
+        if (frame.width) checkShaderPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 5");
+        const Frame frame = checkedPage(5);
+        if (frame.width) checkWidgetsPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 6");
+        const Frame frame = checkedPage(6);
+        if (frame.width) checkRenderTargetPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 7");
+        const Frame frame = checkedPage(7);
+        if (frame.width) checkPostProcessingPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 8");
+        const Frame frame = checkedPage(8);
+        if (frame.width) checkSkeletonPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 9");
+        const Frame frame = checkedPage(9);
+        if (frame.width) checkModelPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 10");
+        const Frame frame = checkedPage(10);
+        if (frame.width) checkBatchPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 11");
+        const Frame frame = checkedPage(11);
+        if (frame.width) checkDrawingPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 12");
+        const Frame frame = checkedPage(12);
+        if (frame.width) checkEffectsPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 13");
+        const Frame frame = checkedPage(13);
+        if (frame.width) checkParticlePage(frame);
+    }
+    {
+        SCOPED_TRACE("page 14");
+        const Frame frame = checkedPage(14);
+        if (frame.width) checkChatPage(frame);
+    }
 }
 
 }  // namespace
