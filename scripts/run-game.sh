@@ -4,7 +4,7 @@
 #   scripts/run-game.sh <game root> [arguments...]
 # The program runs from <game root>/bin/zqgame (it finds ../Data and ../Resources beside its own
 # folder, and writes bin/EngineLog.txt there): that copy is put in place when it is missing or
-# differs from the build's. Nothing under Data/ or Resources/ is written.
+# differs from the build's. The game's own files under Data/ and Resources/ are left as they are.
 # ZQ_PROGRAM names another program to run (default: the build's bin/zqgame).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
