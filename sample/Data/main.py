@@ -50,9 +50,10 @@ def Start():
     global _book, _tour
     init.say("main.Start")
     _book = pages.Book(PAGES)
-    _book.show(int(os.environ.get("ZQ_SAMPLE_PAGE", "1") or 1) - 1)
     if pages.tour_frames():
+        _book.build_all()
         _tour = pages.Tour(_book, pages.tour_frames(), os.environ.get("ZQ_SAMPLE_CAPTURE"))
+    _book.show(int(os.environ.get("ZQ_SAMPLE_PAGE", "1") or 1) - 1)
 
 
 def Loop(time):

@@ -3,8 +3,9 @@ Every page has the window to itself between a title bar at the top and a line at
 that says which keys do what; Page Down and Page Up turn the pages, F1 to F12 open the first
 twelve. A page is built the first time it is shown and kept, hidden, when another is shown.
 
-ZQ_SAMPLE_TOUR=N shows every page for N frames in turn, saving each one's last frame to
-ZQ_SAMPLE_CAPTURE with the page's number appended (".01", ".02", ...), and then ends."""
+ZQ_SAMPLE_TOUR=N builds every page at once, so that what they load in the background has
+arrived by the time they are shown, then shows each for N frames in turn, saving each one's last
+frame to ZQ_SAMPLE_CAPTURE with the page's number appended (".01", ".02", ...), and ends."""
 import os
 
 import C_ext
@@ -32,11 +33,14 @@ class Page:
         self.layer = None
         self.parts = []
 
-    def show(self, root):
+    def build(self, root):
         if self.layer is None:
             self.layer = C.CNode()
             root.AddChild(self.layer, 0)
             self.parts = [module.build(self.layer) for module in self.modules]
+
+    def show(self, root):
+        self.build(root)
         self.layer.SetVisible(True)
         self.call("enter")
 
@@ -78,6 +82,13 @@ class Book:
         director = C.CDisplayLinkDirector.GetInstance()
         director.AddEventListenerWithFixPriority(self.listener, 1)
         director.RunWithScene(self.scene)
+
+    def build_all(self):
+        """Builds every page not built yet, hidden."""
+        for page in self.pages:
+            if page.layer is None:
+                page.build(self.scene)
+                page.hide()
 
     def show(self, index):
         index %= len(self.pages)
