@@ -40,10 +40,17 @@ void forEach(const std::uint16_t* indices, std::size_t count, F f) {
 }
 
 // Age-relative timelines: the unit's life over the resource's longest; 1 without a longest life.
-float lifeRatio(const CEffectUnitStore& store, std::uint16_t i, const CEmitterRes& res) {
-    if (!res.m_LifeRelative || res.m_LifeMax <= 0) return 1.0f;
-    return float(double(store.m_Life[i]) / double(res.m_LifeMax));
-}
+// Read from the resource once per pass, not per unit.
+class LifeRatio {
+public:
+    LifeRatio(const CEffectUnitStore& store, const CEmitterRes& res)
+        : life_(res.m_LifeRelative && res.m_LifeMax > 0 ? store.m_Life.get() : nullptr), longest_(double(res.m_LifeMax)) {}
+    float operator()(std::uint16_t i) const { return life_ ? float(double(life_[i]) / longest_) : 1.0f; }
+
+private:
+    const std::uint16_t* life_;
+    double longest_;
+};
 
 }  // namespace
 
@@ -198,28 +205,36 @@ void CEmitterTexGridRandomAction::Apply(CEffectUnitStore& store, const std::uint
 
 void CEffectUnitAlphaCullAction::Apply(std::uint32_t, CEffectUnitStore& store, const std::uint16_t* indices,
                                        std::size_t count, const CEmitterRes& res) const {
-    if (!store.m_AlphaCull) return;
-    forEach(indices, count, [&](std::uint16_t i) {
-        store.m_AlphaCull[i] = m_Track.Get(store.m_Age[i], store.m_Random[i].m_Rand8, lifeRatio(store, i, res));
-    });
+    float* alphaCull = store.m_AlphaCull.get();
+    if (!alphaCull) return;
+    const std::uint16_t* age = store.m_Age.get();
+    const CUnitRandom* random = store.m_Random.get();
+    const LifeRatio ratio(store, res);
+    forEach(indices, count,
+            [&](std::uint16_t i) { alphaCull[i] = m_Track.Get(age[i], random[i].m_Rand8, ratio(i)); });
 }
 
 void CEffectUnitColorAction::Apply(std::uint32_t, CEffectUnitStore& store, const std::uint16_t* indices,
                                    std::size_t count, const CEmitterRes& res) const {
-    if (!store.m_Color) return;
+    engine::Color4B* color = store.m_Color.get();
+    if (!color) return;
     // Above 255 clamps; below is truncated and keeps its low 8 bits.
     auto byte = [](float v) { return std::uint8_t(int(v > 255.0f ? 255.0f : v) & 0xFF); };
+    const std::uint16_t* age = store.m_Age.get();
+    const CUnitRandom* random = store.m_Random.get();
+    const LifeRatio ratio(store, res);
     forEach(indices, count, [&](std::uint16_t i) {
-        const engine::Color4F c = m_Track.Get(store.m_Age[i], store.m_Random[i].m_Rand4, lifeRatio(store, i, res));
-        store.m_Color[i] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+        const engine::Color4F c = m_Track.Get(age[i], random[i].m_Rand4, ratio(i));
+        color[i] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
     });
 }
 
 void CEffectUnitRotateAction::Apply(std::uint32_t stepMs, CEffectUnitStore& store, const std::uint16_t* indices,
                                     std::size_t count, const CEmitterRes& res) const {
     const float step = float(stepMs);
+    const LifeRatio lifeRatio(store, res);
     forEach(indices, count, [&](std::uint16_t i) {
-        const float ratio = lifeRatio(store, i, res);
+        const float ratio = lifeRatio(i);
         const int age = store.m_Age[i];
         float k = step * m_RadialTrack.Get(age, ratio) + 1.0f;
         if (k < 0) k = 0;
@@ -231,59 +246,77 @@ void CEffectUnitRotateAction::Apply(std::uint32_t stepMs, CEffectUnitStore& stor
 
 void CEffectUnitRotation1Action::Apply(std::uint32_t stepMs, CEffectUnitStore& store, const std::uint16_t* indices,
                                        std::size_t count, const CEmitterRes& res) const {
-    if (!store.m_Angle && !store.m_Euler) return;
+    float* angle = store.m_Angle.get();
+    engine::Vec3* euler = store.m_Euler.get();
+    if (!angle && !euler) return;
+    const std::uint16_t* age = store.m_Age.get();
+    const CUnitRandom* random = store.m_Random.get();
+    const LifeRatio ratio(store, res);
     forEach(indices, count, [&](std::uint16_t i) {
-        const float v = m_Track.Get(store.m_Age[i], store.m_Random[i].m_Rand2, lifeRatio(store, i, res));
-        if (store.m_Angle)
-            store.m_Angle[i] += float(stepMs) * v;
+        const float v = m_Track.Get(age[i], random[i].m_Rand2, ratio(i));
+        if (angle)
+            angle[i] += float(stepMs) * v;
         else
-            store.m_Euler[i].y += float(stepMs) * v;
+            euler[i].y += float(stepMs) * v;
     });
 }
 
 void CEffectUnitRotation3Action::Apply(std::uint32_t stepMs, CEffectUnitStore& store, const std::uint16_t* indices,
                                        std::size_t count, const CEmitterRes& res) const {
-    if (!store.m_Euler) return;
+    Vec3* euler = store.m_Euler.get();
+    if (!euler) return;
+    const std::uint16_t* age = store.m_Age.get();
+    const CUnitRandom* random = store.m_Random.get();
+    const LifeRatio ratio(store, res);
     forEach(indices, count, [&](std::uint16_t i) {
-        const Vec3 v = m_Track.Get(store.m_Age[i], store.m_Random[i].m_Rand3, lifeRatio(store, i, res));
-        store.m_Euler[i] = store.m_Euler[i] + v * float(stepMs);
+        const Vec3 v = m_Track.Get(age[i], random[i].m_Rand3, ratio(i));
+        euler[i] = euler[i] + v * float(stepMs);
     });
 }
 
 void CEffectUnitScaleAction::Apply(std::uint32_t, CEffectUnitStore& store, const std::uint16_t* indices,
                                    std::size_t count, const CEmitterRes& res) const {
+    Vec3* scale = store.m_Scale.get();
+    const std::uint16_t* ages = store.m_Age.get();
+    const CUnitRandom* random = store.m_Random.get();
+    const LifeRatio lifeRatio(store, res);
     forEach(indices, count, [&](std::uint16_t i) {
-        const float ratio = lifeRatio(store, i, res);
-        const int age = store.m_Age[i];
+        const float ratio = lifeRatio(i);
+        const int age = ages[i];
         const float u = m_UniformTrack.Get(age, ratio);
-        const Vec3 r = store.m_Random[i].m_Rand5;
+        const Vec3 r = random[i].m_Rand5;
         const Vec3 q = r * (1 - u) + Vec3{r.x, r.x, r.x} * u;
-        store.m_Scale[i] = m_Track.Get(age, q, ratio);
+        scale[i] = m_Track.Get(age, q, ratio);
     });
 }
 
 void CEffectUnitScatterAction::Apply(std::uint32_t, CEffectUnitStore& store, const std::uint16_t* indices,
                                      std::size_t count, const CEmitterRes& res) const {
-    if (!store.m_Direction) return;
-    forEach(indices, count, [&](std::uint16_t i) {
-        store.m_Direction[i].w = m_Track.Get(store.m_Age[i], store.m_Random[i].m_Rand6, lifeRatio(store, i, res));
-    });
+    engine::Vec4* direction = store.m_Direction.get();
+    if (!direction) return;
+    const std::uint16_t* age = store.m_Age.get();
+    const CUnitRandom* random = store.m_Random.get();
+    const LifeRatio ratio(store, res);
+    forEach(indices, count, [&](std::uint16_t i) { direction[i].w = m_Track.Get(age[i], random[i].m_Rand6, ratio(i)); });
 }
 
 void CEffectUnitTexGridAction::Apply(std::uint32_t stepMs, CEffectUnitStore& store, const std::uint16_t* indices,
                                      std::size_t count, const CEmitterRes&) const {
-    if (!store.m_TexGrid) return;
+    TexGridState* grid = store.m_TexGrid.get();
+    if (!grid) return;
     const std::uint32_t frame = std::uint32_t(std::max(m_FrameTime, 16)) * 10u;
     const std::uint32_t dt = stepMs * 10u;
+    const std::uint16_t* age = store.m_Age.get();
+    const int frames = m_FrameCount;
     forEach(indices, count, [&](std::uint16_t i) {
-        TexGridState& g = store.m_TexGrid[i];
-        if (store.m_Age[i] < g.m_Delay) return;
+        TexGridState& g = grid[i];
+        if (age[i] < g.m_Delay) return;
         g.m_Delay = 0;
         std::uint32_t e = g.m_Elapsed;
         if (e >= frame) {
             const std::uint32_t n = e / frame;
             // A grid without frames keeps frame 0.
-            g.m_Frame = m_FrameCount > 0 ? std::uint8_t((g.m_Frame + n) % std::uint32_t(m_FrameCount)) : 0;
+            g.m_Frame = frames > 0 ? std::uint8_t((g.m_Frame + n) % std::uint32_t(frames)) : 0;
             e -= n * frame;
         }
         g.m_Elapsed = std::uint16_t((e + dt) & 0xFFFF);
@@ -292,24 +325,31 @@ void CEffectUnitTexGridAction::Apply(std::uint32_t stepMs, CEffectUnitStore& sto
 
 void CEffectUnitUVIncAction::Apply(std::uint32_t, CEffectUnitStore& store, const std::uint16_t* indices,
                                    std::size_t count, const CEmitterRes& res) const {
-    if (!store.m_UVOffset) return;
+    engine::Vec2* offset = store.m_UVOffset.get();
+    if (!offset) return;
+    const std::uint16_t* age = store.m_Age.get();
+    const LifeRatio ratio(store, res);
     forEach(indices, count, [&](std::uint16_t i) {
-        const engine::Vec2 d = m_Track.Get(store.m_Age[i], lifeRatio(store, i, res));
+        const engine::Vec2 d = m_Track.Get(age[i], ratio(i));
         float whole;
-        const engine::Vec2 uv = store.m_UVOffset[i];
-        store.m_UVOffset[i] = {std::modf(uv.x + d.x, &whole), std::modf(uv.y + d.y, &whole)};
+        const engine::Vec2 uv = offset[i];
+        offset[i] = {std::modf(uv.x + d.x, &whole), std::modf(uv.y + d.y, &whole)};
     });
 }
 
 void CEffectUnitVelocityAction::Apply(std::uint32_t, CEffectUnitStore& store, const std::uint16_t* indices,
                                       std::size_t count, const CEmitterRes& res) const {
-    if (!store.m_Velocity) return;
+    Vec3* velocity = store.m_Velocity.get();
+    if (!velocity) return;
+    const std::uint16_t* age = store.m_Age.get();
+    const CUnitRandom* random = store.m_Random.get();
+    const LifeRatio lifeRatio(store, res);
     forEach(indices, count, [&](std::uint16_t i) {
         // Read 8 ms early; the key search clamps a negative time to 0.
-        const int t = int(store.m_Age[i]) - 8;
-        const float ratio = lifeRatio(store, i, res);
-        const Vec3 r = store.m_Random[i].m_Rand1;
-        store.m_Velocity[i] = {m_TrackX.Get(t, r.x, ratio), m_TrackY.Get(t, r.y, ratio), m_TrackZ.Get(t, r.z, ratio)};
+        const int t = int(age[i]) - 8;
+        const float ratio = lifeRatio(i);
+        const Vec3 r = random[i].m_Rand1;
+        velocity[i] = {m_TrackX.Get(t, r.x, ratio), m_TrackY.Get(t, r.y, ratio), m_TrackZ.Get(t, r.z, ratio)};
     });
 }
 

@@ -40,8 +40,9 @@ struct KeyPair {
     std::size_t lo = 0, hi = 0;
     float w = 0;
 };
+// Inlined: it runs per unit per track in every step.
 template <class Key>
-KeyPair FindKeyPair(const std::vector<Key>& keys, int time, float ratio) {
+[[gnu::always_inline]] inline KeyPair FindKeyPair(const std::vector<Key>& keys, int time, float ratio) {
     const float t = float(time < 0 ? 0 : time);
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (!(t < float(keys[k].time) * ratio)) continue;
