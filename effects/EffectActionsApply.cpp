@@ -44,7 +44,8 @@ void forEach(const std::uint16_t* indices, std::size_t count, F f) {
 class LifeRatio {
 public:
     LifeRatio(const CEffectUnitStore& store, const CEmitterRes& res)
-        : life_(res.m_LifeRelative && res.m_LifeMax > 0 ? store.m_Life.get() : nullptr), longest_(double(res.m_LifeMax)) {}
+        : life_(res.m_LifeRelative && res.m_LifeMax > 0 ? store.m_Life.get() : nullptr),
+          longest_(double(res.m_LifeMax)) {}
     float operator()(std::uint16_t i) const { return life_ ? float(double(life_[i]) / longest_) : 1.0f; }
 
 private:
@@ -297,7 +298,8 @@ void CEffectUnitScatterAction::Apply(std::uint32_t, CEffectUnitStore& store, con
     const std::uint16_t* age = store.m_Age.get();
     const CUnitRandom* random = store.m_Random.get();
     const LifeRatio ratio(store, res);
-    forEach(indices, count, [&](std::uint16_t i) { direction[i].w = m_Track.Get(age[i], random[i].m_Rand6, ratio(i)); });
+    forEach(indices, count,
+            [&](std::uint16_t i) { direction[i].w = m_Track.Get(age[i], random[i].m_Rand6, ratio(i)); });
 }
 
 void CEffectUnitTexGridAction::Apply(std::uint32_t stepMs, CEffectUnitStore& store, const std::uint16_t* indices,
