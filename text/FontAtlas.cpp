@@ -1,6 +1,7 @@
 #include "text/FontAtlas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,25 @@
 namespace engine {
 
 namespace {
+
+// The units a scan over a text has already answered, by low byte: texts repeat their letters,
+// and each answer costs a hash and a page search.
+class SeenUnits {
+public:
+    bool firstTime(char16_t unit) {
+        Slot& slot = slots_[unit & 0xFF];
+        if (slot.seen && slot.unit == unit) return false;
+        slot = {unit, true};
+        return true;
+    }
+
+private:
+    struct Slot {
+        char16_t unit = 0;
+        bool seen = false;
+    };
+    std::array<Slot, 256> slots_{};
+};
 
 constexpr int kSide = FontAtlas::kPageSide;
 constexpr std::size_t kPageBytes = std::size_t(kSide) * kSide;  // A8: one byte a pixel
@@ -175,7 +195,9 @@ void FontAtlas::scaleFontLetterDefinition(float factor) {
 }
 
 bool FontAtlas::pageHolds(const std::u16string& text, int page, int size, float outline) const {
+    SeenUnits seen;
     for (char16_t unit : text) {
+        if (!seen.firstTime(unit)) continue;
         const auto it = letters_.find(FontLetterKey(unit, size, outline));
         if (it == letters_.end() || !it->second.count(static_cast<std::uint8_t>(page))) return false;
     }
@@ -295,7 +317,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text, int& pageIn
             pageIndex = page;
             return true;
         }
+    SeenUnits seen;
     for (char16_t unit : text) {
+        if (!seen.firstTime(unit)) continue;
         const auto it = letters_.find(FontLetterKey(unit, size, outlineSize));
         const bool onPage = it != letters_.end() && it->second.count(static_cast<std::uint8_t>(currentPage_));
         if (!onPage && fresh.find(unit) == std::u16string::npos) fresh.push_back(unit);

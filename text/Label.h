@@ -10,6 +10,7 @@
 // (LabelDraw.cpp) writes record 73 for the twin, LabelProxy, which draws the page atlases with
 // the label programs, except that bitmap-font and character-map labels without shadow let their
 // page nodes draw themselves. Effects are in LabelEffects.cpp. Game thread.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -227,6 +228,30 @@ private:
     float letterKeyOutline() const;
     // Valid definitions only, under the key of the last layout.
     const FontLetterDefinition* findDefinition(std::uint16_t code) const;
+    // A layout pass looks each letter up several times (word measure, placement, quad); while
+    // one runs, answers found are kept by the code's low byte, as the atlas does not change.
+    struct LetterMemo {
+        std::uint16_t code;
+        bool found;
+        const FontLetterDefinition* definition;
+    };
+    class LayoutPass {
+    public:
+        static constexpr std::size_t kSlots = 256;
+        explicit LayoutPass(Label& label) : label_(label), previous_(label.letterMemo_) {
+            memos_.fill({0, false, nullptr});
+            label.letterMemo_ = memos_.data();
+        }
+        ~LayoutPass() { label_.letterMemo_ = previous_; }
+        LayoutPass(const LayoutPass&) = delete;
+        LayoutPass& operator=(const LayoutPass&) = delete;
+
+    private:
+        Label& label_;
+        LetterMemo* previous_;
+        std::array<LetterMemo, kSlots> memos_;
+    };
+    LetterMemo* letterMemo_ = nullptr;
     bool multilineTextWrap(bool byWord);
     int firstWordLength(int start, int length);
     void recordLetterInfo(float x, float y, std::uint16_t code, int index, int line);

@@ -107,6 +107,7 @@ bool Label::alignTextBatched() {
     layoutKeyOutline_ = letterKeyOutline();
     fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, layoutKeySize_, layoutKeyOutline_);
     batchNode_->setFontAtlas(fontAtlas_, LabelBatchNode::kPageCapacity);
+    const LayoutPass pass(*this);
     if (!fontAtlas_->getTexture(pageIndex_)) {
         // A refused page: the letters are not drawn.
         if (!missingPageLogged_) logError("Label: the font atlas has no page %d", pageIndex_);

@@ -69,7 +69,11 @@ int Label::letterKeySize() const {
 float Label::letterKeyOutline() const { return labelType_ == kTTF ? outlineSize_ : 0.0f; }
 
 const FontLetterDefinition* Label::findDefinition(std::uint16_t code) const {
-    return fontAtlas_->findLetterDefinition(code, pageIndex_, layoutKeySize_, layoutKeyOutline_);
+    if (!letterMemo_) return fontAtlas_->findLetterDefinition(code, pageIndex_, layoutKeySize_, layoutKeyOutline_);
+    LetterMemo& memo = letterMemo_[code & (LayoutPass::kSlots - 1)];
+    if (!memo.found || memo.code != code)
+        memo = {code, true, fontAtlas_->findLetterDefinition(code, pageIndex_, layoutKeySize_, layoutKeyOutline_)};
+    return memo.definition;
 }
 
 float Label::letterScale() const {
@@ -147,6 +151,7 @@ bool Label::alignText() {
     layoutKeySize_ = letterKeySize();
     layoutKeyOutline_ = letterKeyOutline();
     fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, layoutKeySize_, layoutKeyOutline_);
+    const LayoutPass pass(*this);
     if (!makeBatchNodes()) return true;
     lengthOfString_ = 0;
     textDesiredHeight_ = 0;

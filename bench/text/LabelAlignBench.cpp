@@ -1,6 +1,7 @@
 // Laying out a TrueType label of 1,000 letters whose glyphs are all cached (wrapping, alignment
-// and the letter quads), against its anchor: per letter one hash lookup of the letter's
-// definition and one 96-byte quad write. Needs a display (xvfb-run -a).
+// and the letter quads), against its anchor: the same layout written by hand from the same
+// letter definitions (one hash lookup per letter, words wrapped at the same width, lines
+// centred, one 96-byte quad per letter). Needs a display (xvfb-run -a).
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "bench/support/HiddenDirector.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
+#include "engine/renderer/Texture2D.h"
 #include "text/FontAtlas.h"
 #include "text/Label.h"
 #include "text/TextServices.h"
@@ -34,7 +36,7 @@ struct LabelWorld {
         installTextServices();
         Director* director = bench::startHiddenDirector("label-bench", 640, 480);
         if (!director) return;
-        label = Label::createWithTTF(thousandLetters(), kFont, 18, Size(600, 0));
+        label = Label::createWithTTF(thousandLetters(), kFont, 18, Size(600, 0), Label::kHCenter);
         label->retain();
         label->getContentSize();  // glyphs rendered and uploaded once
         director->mainLoop();
@@ -57,35 +59,84 @@ void BM_AlignTextCachedGlyphs(benchmark::State& state) {
 }
 BENCHMARK(BM_AlignTextCachedGlyphs);
 
-// The anchor: the least per letter, a definition found by key and its quad written.
-void BM_HashLookupAndQuadWrite(benchmark::State& state) {
-    std::unordered_map<FontLetterKey, FontLetterDefinition, FontLetterKeyHash> definitions;
-    for (char16_t c = 'a'; c <= 'z'; ++c) {
-        FontLetterDefinition d;
-        d.width = d.height = 10;
-        d.xAdvance = 11;
-        definitions[FontLetterKey(c, 18, 0)] = d;
+// The anchor: per letter its definition found once; words measured and wrapped to the width,
+// the lines' widths kept, then each letter's quad written with its line's centring offset.
+void BM_HandWrittenWrapAlignAndQuads(benchmark::State& state) {
+    Label* label = world().label;
+    if (!label) {
+        state.SkipWithError("no window");
+        return;
     }
-    definitions[FontLetterKey(' ', 18, 0)] = FontLetterDefinition{};
-    const std::string text = thousandLetters();
-    std::vector<V3F_C4B_T2F_Quad> quads(kLetters);
+    FontAtlas* atlas = label->getFontAtlas();
+    const std::string bytes = thousandLetters();
+    const std::u16string text(bytes.begin(), bytes.end());
+    const int size = label->getTTFConfig().fontSize;
+    std::unordered_map<FontLetterKey, FontLetterDefinition, FontLetterKeyHash> definitions;
+    for (char16_t c : text)
+        if (const FontLetterDefinition* d = atlas->findLetterDefinition(c, label->getPageIndex(), size, 0))
+            definitions.emplace(FontLetterKey(c, size, 0), *d);
+    if (definitions.size() != 27) return state.SkipWithError("the label's letters are not cached");
+    const Texture2D* texture = atlas->getTexture(label->getPageIndex());
+    const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    constexpr float kWidth = 600;
+    struct Placed {
+        const FontLetterDefinition* d;
+        float x, y;
+        int line;
+    };
+    std::vector<const FontLetterDefinition*> letters(text.size());
+    std::vector<Placed> placed;
+    std::vector<float> lineWidths;
+    std::vector<V3F_C4B_T2F_Quad> quads;
     for (auto _ : state) {
-        float x = 0;
-        for (int i = 0; i < kLetters; ++i) {
-            const FontLetterDefinition& d = definitions.find(FontLetterKey(static_cast<char16_t>(text[i]), 18, 0))->second;
-            V3F_C4B_T2F_Quad& q = quads[static_cast<std::size_t>(i)];
-            q.tl = {x, d.height, 0, 255, 255, 255, 255, d.U, d.V};
-            q.bl = {x, 0, 0, 255, 255, 255, 255, d.U, d.V + d.height};
-            q.tr = {x + d.width, d.height, 0, 255, 255, 255, 255, d.U + d.width, d.V};
-            q.br = {x + d.width, 0, 0, 255, 255, 255, 255, d.U + d.width, d.V + d.height};
-            x += static_cast<float>(d.xAdvance);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto it = definitions.find(FontLetterKey(text[i], size, 0));
+            letters[i] = it == definitions.end() ? nullptr : &it->second;
+        }
+        placed.clear();
+        lineWidths.clear();
+        quads.clear();
+        float x = 0, y = 0, right = 0;
+        int line = 0;
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = start + 1;
+            if (text[start] != u' ')
+                while (end < text.size() && text[end] != u' ') ++end;
+            float width = 0;
+            for (std::size_t i = start; i < end; ++i)
+                if (letters[i]) width += static_cast<float>(letters[i]->xAdvance);
+            if (x > 0 && x + width > kWidth && text[start] != u' ') {
+                lineWidths.push_back(right);
+                ++line, x = 0, right = 0, y -= 18;
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                const FontLetterDefinition* d = letters[i];
+                if (!d) continue;
+                placed.push_back({d, x + d->offsetX, y - d->offsetY, line});
+                x += static_cast<float>(d->xAdvance);
+                right = x;
+            }
+            start = end;
+        }
+        lineWidths.push_back(right);
+        for (float& w : lineWidths) w = (kWidth - w) / 2;
+        for (const Placed& p : placed) {
+            const FontLetterDefinition& d = *p.d;
+            if (d.width <= 0 || d.height <= 0) continue;
+            const float left = p.x + lineWidths[std::size_t(p.line)], top = p.y + 18 * static_cast<float>(line + 1);
+            const float u0 = d.U / tw, u1 = (d.U + d.width) / tw, v0 = d.V / th, v1 = (d.V + d.height) / th;
+            V3F_C4B_T2F_Quad& q = quads.emplace_back();
+            q.tl = {left, top, 0, 255, 255, 255, 255, u0, v0};
+            q.bl = {left, top - d.height, 0, 255, 255, 255, 255, u0, v1};
+            q.tr = {left + d.width, top, 0, 255, 255, 255, 255, u1, v0};
+            q.br = {left + d.width, top - d.height, 0, 255, 255, 255, 255, u1, v1};
         }
         benchmark::DoNotOptimize(quads.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kLetters);
 }
-BENCHMARK(BM_HashLookupAndQuadWrite);
+BENCHMARK(BM_HandWrittenWrapAlignAndQuads);
 
 }  // namespace
 }  // namespace engine

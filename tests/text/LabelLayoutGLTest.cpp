@@ -134,6 +134,35 @@ TEST_F(LabelLayout, ClipsLettersAtTheTailoredTopAndBottom) {
     EXPECT_FLOAT_EQ(quads[0].tl.y, 9);
 }
 
+// 'a' (U+0061) and 's' with caron (U+0161) share their low byte: each letter still takes its own
+// definition for its place and its quad.
+TEST_F(LabelLayout, LettersSharingALowByteKeepTheirOwnMetrics) {
+    Label* label = ttfLabel("a\u0161a\u0161", 20);
+    ASSERT_NE(label, nullptr);
+    drawFrames();
+    FontAtlas* atlas = label->getFontAtlas();
+    const int page = label->getPageIndex();
+    const FontLetterDefinition* a = atlas->findLetterDefinition(u'a', page, 20, 0);
+    const FontLetterDefinition* caron = atlas->findLetterDefinition(u'\u0161', page, 20, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(caron, nullptr);
+    ASSERT_NE(a->height, caron->height);
+    const FontLetterDefinition* order[4] = {a, caron, a, caron};
+    const std::vector<Placed> got = placedLetters(*label);
+    ASSERT_EQ(got.size(), 4u);
+    int count = 0;
+    const V3F_C4B_T2F_Quad* quads = pageQuads(*label, count);
+    ASSERT_EQ(count, 4);
+    float pen = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(got[std::size_t(i)].x, pen + order[i]->offsetX);
+        EXPECT_FLOAT_EQ(got[std::size_t(i)].y, -order[i]->offsetY);
+        EXPECT_FLOAT_EQ(quads[i].tl.y - quads[i].bl.y, order[i]->height);
+        pen += static_cast<float>(order[i]->xAdvance);
+    }
+}
+
 TEST_F(LabelLayout, KeepsThePreviousTextWhenTheNewOneDoesNotConvert) {
     Label* label = bitmapLabel("AB");
     label->setString("\xff\xfe");
