@@ -1,6 +1,7 @@
 #include "widgets/SliceGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <cmath>
 
@@ -169,6 +170,10 @@ SliceCounts tiledCounts(const TileAxis& x, const TileAxis& y, bool fillCentre) {
 
 namespace {
 
+// Index orders of one quad: grid cells, tiles, and the vertical three-slice's cells.
+using QuadOrder = std::array<int, 6>;
+constexpr QuadOrder kGridOrder{4, 0, 5, 1, 5, 0}, kTileOrder{0, 1, 2, 3, 2, 1}, kColumnOrder{2, 0, 3, 1, 3, 0};
+
 // Writes into arrays sized beforehand for the whole layout.
 struct Builder {
     V3F_C4B_T2F* verts;
@@ -177,22 +182,27 @@ struct Builder {
     std::size_t next = 0;  // the first vertex not yet written
 
     void vertex(float x, float y, float u, float v) {
-        V3F_C4B_T2F& out = verts[next++];
-        out.x = x, out.y = y, out.z = 0;
-        out.r = colour.r, out.g = colour.g, out.b = colour.b, out.a = colour.a;
-        out.u = u, out.v = v;
+        verts[next++] = {x, y, 0, colour.r, colour.g, colour.b, colour.a, u, v};
     }
-    void quad(int base, std::initializer_list<int> order) {
+    void quad(int base, const QuadOrder& order) {
         for (int d : order) *indices++ = static_cast<std::uint16_t>(base + d);
     }
-    void gridQuad(int i, int j) { quad(4 * i + j, {4, 0, 5, 1, 5, 0}); }
+    void gridQuad(int i, int j) { quad(4 * i + j, kGridOrder); }
     // A tile from its corners (c, r) in the order (0, 0), (1, 0), (0, 1), (1, 1).
     template <class Corner>
-    void tile(Corner corner, std::initializer_list<int> order = {0, 1, 2, 3, 2, 1}) {
+    [[gnu::always_inline]] void tile(Corner corner, const QuadOrder& order = kTileOrder) {
         const int b = static_cast<int>(next);
         corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1);
         quad(b, order);
     }
+};
+
+// A grid's lines and texture coordinates by value.
+struct GridLines {
+    explicit GridLines(const SliceGrid& g) {
+        for (int i = 0; i < 4; ++i) x[i] = g.x[i], y[i] = g.y[i], u[i] = g.u[i], v[i] = g.v[i];
+    }
+    float x[4], y[4], u[4], v[4];
 };
 
 float share(const TileAxis& a, int i) { return i == a.count - 1 ? a.lastShare : 1.0f; }
@@ -221,17 +231,25 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
     for (auto [i, j] : {std::pair{0, 0}, {0, 2}, {2, 0}, {2, 2}}) b.gridQuad(i, j);
     if (layout == SliceLayout::CornersOnly) return;
 
-    const float du = g.u[2] - g.u[1];
-    const float dv = rot ? g.v[2] - g.v[1] : g.v[1] - g.v[2];
-    const float *x = g.x, *y = g.y, *u = g.u, *v = g.v;
-    auto tileX = [&](int tx, int c, float fx) { return x[1] + tx * ax.step + c * ax.step * fx; };
-    auto tileY = [&](int ty, int r, float fy) { return y[1] + ty * ay.step + r * ay.step * fy; };
+    // The grid copied to locals: the vertex stores cannot alias them, so the tile loops keep
+    // them in registers instead of reading them again for every vertex.
+    const GridLines lines(g);
+    const float *x = lines.x, *y = lines.y, *u = lines.u, *v = lines.v;
+    const float du = u[2] - u[1];
+    const float dv = rot ? v[2] - v[1] : v[1] - v[2];
+    // The corner functions are forced inline: called, they cost more than the vertices.
+    auto tileX = [&](int tx, int c, float fx) __attribute__((always_inline)) {
+        return x[1] + tx * ax.step + c * ax.step * fx;
+    };
+    auto tileY = [&](int ty, int r, float fy) __attribute__((always_inline)) {
+        return y[1] + ty * ay.step + r * ay.step * fy;
+    };
     if (fillCentre) {
         for (int ty = 0; ty < ay.count; ++ty) {
             const float fy = share(ay, ty);
             for (int tx = 0; tx < ax.count; ++tx) {
                 const float fx = share(ax, tx);
-                b.tile([&](int c, int r) {
+                b.tile([&](int c, int r) __attribute__((always_inline)) {
                     if (rot) {
                         b.vertex(tileX(tx, c, fx), tileY(ty, r, fy), u[1] + r * du * fy, v[1] + c * dv * fx);
                     } else {
@@ -245,7 +263,7 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
     for (int side : {0, 2}) {
         for (int ty = 0; ty < ay.count; ++ty) {
             const float fy = share(ay, ty);
-            b.tile([&](int c, int r) {
+            b.tile([&](int c, int r) __attribute__((always_inline)) {
                 const float px = x[side] + c * (x[side + 1] - x[side]);
                 if (rot) {
                     b.vertex(px, tileY(ty, r, fy), u[1] + r * du * fy, v[side] + c * (v[side + 1] - v[side]));
@@ -259,7 +277,7 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
     for (int row : {2, 0}) {
         for (int tx = 0; tx < ax.count; ++tx) {
             const float fx = share(ax, tx);
-            b.tile([&](int c, int r) {
+            b.tile([&](int c, int r) __attribute__((always_inline)) {
                 const float py = y[row] + r * (y[row + 1] - y[row]);
                 if (rot) {
                     b.vertex(tileX(tx, c, fx), py, u[row] + r * (u[row + 1] - u[row]), v[1] + c * dv * fx);
@@ -293,7 +311,8 @@ void buildThreeSliceTriangles(const SliceGrid& g, const SliceSource& src, bool h
     indices.resize(static_cast<std::size_t>(counts.indices));
     Builder b{verts.data(), indices.data(), colour};
     const bool rot = src.rotated;
-    const float *x = g.x, *y = g.y, *u = g.u, *v = g.v;
+    const GridLines lines(g);
+    const float *x = lines.x, *y = lines.y, *u = lines.u, *v = lines.v;
     if (horizontal) {
         // Two rows (the bottom and top lines), four columns.
         for (int r = 0; r < 2; ++r)
@@ -305,9 +324,9 @@ void buildThreeSliceTriangles(const SliceGrid& g, const SliceSource& src, bool h
     }
     auto capQuad = [&](int k) {
         if (horizontal) {
-            b.quad(k, {4, 0, 5, 1, 5, 0});
+            b.quad(k, kGridOrder);
         } else {
-            b.quad(2 * k, {2, 0, 3, 1, 3, 0});
+            b.quad(2 * k, kColumnOrder);
         }
     };
     for (int k = 0; k < 3; ++k)
@@ -319,7 +338,7 @@ void buildThreeSliceTriangles(const SliceGrid& g, const SliceSource& src, bool h
     for (int t = 0; t < axis.count; ++t) {
         const float f = share(axis, t);
         if (horizontal) {
-            b.tile([&](int c, int r) {
+            b.tile([&](int c, int r) __attribute__((always_inline)) {
                 const float px = x[1] + t * axis.step + c * axis.step * f, py = y[0] + r * (y[3] - y[0]);
                 if (rot) {
                     b.vertex(px, py, u[0] + r * (u[2] - u[1]), v[1] + c * dv * f);
@@ -337,7 +356,7 @@ void buildThreeSliceTriangles(const SliceGrid& g, const SliceSource& src, bool h
                         b.vertex(px, py, u[0] + c * (u[2] - u[1]), v[1] - r * dv * f);
                     }
                 },
-                {2, 0, 3, 1, 3, 0});
+                kColumnOrder);
         }
     }
 }
