@@ -16,6 +16,13 @@ std::uint8_t flag(bool enable) { return enable ? 1 : 0; }
 
 }  // namespace
 
+std::atomic<std::uint64_t> MaterialObj::s_changeEpoch{1};
+
+void MaterialObj::setDirty(bool dirty) {
+    DirtyRef::setDirty(dirty);
+    if (dirty) noteChange();
+}
+
 MaterialObj::~MaterialObj() {
     for (Texture2D* texture : {albedoTexture_, metallicTexture_, roughnessTexture_, normalTexture_, secUVTexture_,
                                envParaboloidMap_, static_cast<Texture2D*>(envCubeMap_)}) {
@@ -145,6 +152,7 @@ void MaterialObj::transferShaderStateUniforms(ShaderState* state) {
         uniformSource_ = state;
     }
     ++uniformsVersion_;
+    noteChange();
 }
 
 void MaterialObj::enableAlphaTest(bool enable) { storeDirtyOnChange(params_.alphaTest, flag(enable)); }
@@ -364,7 +372,9 @@ MaterialObj* MaterialObj::clone() const {
 }
 
 void MaterialObj::bumpUniformsVersion(bool bump) {
-    if (bump) ++uniformsVersion_;
+    if (!bump) return;
+    ++uniformsVersion_;
+    noteChange();
 }
 
 void MaterialObj::propagateChainChanges() {

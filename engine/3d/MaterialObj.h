@@ -3,6 +3,7 @@
 // one more pass of the same mesh. Outline and ground-shadow passes are made by the material's own
 // setters and marked as automatic passes. Every setter that changes what the render thread uses
 // marks the material dirty, which moves its change counter.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -28,8 +29,10 @@ public:
     static constexpr std::uint32_t kTypeNeedsEye = 0x80;
     static constexpr std::uint32_t kTypeNormalVarying = 0x200;
 
-    MaterialObj() = default;
+    MaterialObj() { noteChange(); }
     ~MaterialObj() override;
+
+    void setDirty(bool dirty) override;
 
     const MaterialParamData& getParams() const { return params_; }
 
@@ -96,6 +99,11 @@ public:
     // head, and the whole chain goes again when the head's counter or uniforms version moved or
     // a re-send is asked for.
     void sendChain(const MaterialReceiver& mesh, MaterialSendRecord& record, bool resend);
+    // Nothing for sendChain to do: the chain was looked at since the last change of any
+    // material and no re-send is asked for. Reads no material.
+    static bool isChainUnchanged(const MaterialSendRecord& record, bool resend) {
+        return record.sent && !resend && record.chainEpoch == s_changeEpoch.load(std::memory_order_relaxed);
+    }
 
     void bumpUniformsVersion(bool bump);
     bool isUniformsVersionDifferent(std::uint8_t version) const { return version != uniformsVersion_; }
@@ -119,7 +127,7 @@ public:
     bool isAutoPass() const { return autoPass_ != 0; }
 
 protected:
-    explicit MaterialObj(std::uint32_t typeFlags) : typeFlags_(typeFlags) {}
+    explicit MaterialObj(std::uint32_t typeFlags) : typeFlags_(typeFlags) { noteChange(); }
     // Stores value into field; marks dirty when it changed.
     template <class T>
     void storeDirtyOnChange(T& field, const T& value) {
@@ -133,6 +141,11 @@ protected:
     MaterialParamData params_;
 
 private:
+    // Every material's construction, dirty mark and uniforms bump moves one shared count, so a
+    // mesh whose chain was looked at since the last move skips walking it.
+    static std::atomic<std::uint64_t> s_changeEpoch;
+    static void noteChange() { s_changeEpoch.fetch_add(1, std::memory_order_relaxed); }
+
     MaterialObj* findAutoPass(std::uint32_t typeBit) const;
     void removeAutoPasses(std::uint32_t typeBit);
     template <class T>

@@ -150,11 +150,17 @@ void MaterialObjGroundShadow::transferMaterialObjParamToRT(bool passFlag, const 
 }
 
 void MaterialObj::sendChain(const MaterialReceiver& mesh, MaterialSendRecord& record, bool resend) {
+    if (isChainUnchanged(record, resend)) return;
+    // Taken before the walk: a change the walk or the send makes is looked at next time.
+    const std::uint64_t epoch = s_changeEpoch.load(std::memory_order_relaxed);
     propagateChainChanges();
     const bool counterChanged = !record.sent || getChangeCount() != record.changeCount;
-    if (!counterChanged && !isUniformsVersionDifferent(record.uniformsVersion) && !resend) return;
+    if (!counterChanged && !isUniformsVersionDifferent(record.uniformsVersion) && !resend) {
+        record.chainEpoch = epoch;
+        return;
+    }
     transferMaterialObjParamToRT(false, mesh, counterChanged);
-    record = {getChangeCount(), uniformsVersion_, true};
+    record = {getChangeCount(), uniformsVersion_, true, epoch};
     for (MaterialObj* entry = next_; entry; entry = entry->next_)
         entry->transferMaterialObjParamToRT(true, mesh, counterChanged);
 }

@@ -25,6 +25,8 @@ struct MaterialSendRecord {
     std::uint8_t changeCount = 0;
     std::uint8_t uniformsVersion = 0;
     bool sent = false;
+    // The materials' change count when the chain was last looked at.
+    std::uint64_t chainEpoch = 0;
 };
 
 }  // namespace engine

@@ -190,10 +190,14 @@ public:
     std::uint32_t getLastLightMask() const { return lastLightMask_; }
 
 protected:
+    // What every frame's draw reads comes first, together, so a draw touches few cache lines.
     MeshProxy* proxy_ = nullptr;
-    RenderFence fence_;
-    std::map<int, Texture2D*> textures_;
+    MaterialObj* material_ = nullptr;
     MeshSkin* skin_ = nullptr;
+    ShadowTexture* shadowLight_ = nullptr;
+    MaterialSendRecord materialSent_;
+    std::uint32_t lastLightMask_ = 0;
+    std::uint32_t lastLightCounts_ = 0;
     bool visible_ = true;
     bool ownTransparent_ = false;
     bool materialRefreshRequest_ = true;
@@ -201,11 +205,12 @@ protected:
     bool drawLine_ = false;
     bool noLighting_ = false;
     bool paletteRequest_ = true;
+    RenderFence fence_;
+    std::map<int, Texture2D*> textures_;
     std::string name_;
     MeshIndexData* indexData_ = nullptr;
     // The index data's vertex data, kept so that its boxes and twin outlive whoever made it.
     MeshVertexData* vertexData_ = nullptr;
-    MaterialObj* material_ = nullptr;
     AABB aabb_;
     std::function<void()> visibilityCallback_;
     std::string textureFileName_;
@@ -213,11 +218,7 @@ protected:
     float specularPower_ = 32.0f;
     bool transparentTexture_ = false;
     std::uint8_t drawPriority_ = 0;
-    std::uint32_t lastLightMask_ = 0;
-    std::uint32_t lastLightCounts_ = 0;
     MeshLightData* lightData_ = nullptr;
-    MaterialSendRecord materialSent_;
-    ShadowTexture* shadowLight_ = nullptr;
     // What the twin last got of the shadow light; every value goes again after a new light.
     bool shadowValuesDue_ = true;
     Vec4 shadowColorSent_;
@@ -226,6 +227,9 @@ protected:
 
 private:
     void writeShadowRecords(const Mat4& transform, std::uint32_t flags);
+    // The draw's records ahead of the draw record, in their order; kept out of the unchanged path.
+    [[gnu::noinline]] void writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool lit,
+                                             std::uint32_t spriteLightMask, bool& lightsChanged, bool& lightsWritten);
 };
 
 }  // namespace engine

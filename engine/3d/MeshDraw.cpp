@@ -146,19 +146,19 @@ void Mesh::gatherLights(bool useShaderLights, std::uint32_t spriteLightMask, std
     if (written && lightData_) writeLightsRecord(proxy_, counts, *lightData_);
 }
 
-void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
-                const Vec4& colour, std::uint32_t drawOrderKey, float frameTime) {
-    if (!visible_ || !proxy_) return;
+void Mesh::writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
+                             bool& lightsChanged, bool& lightsWritten) {
     if (renderFlagsRequest_) {
         ThreadTaskManager::getInstance()->postRenderTask(
             [twin = proxy_, transparent = ownTransparent_, line = drawLine_] { twin->setRenderFlags(transparent, line); });
         renderFlagsRequest_ = false;
     }
-    if (material_) material_->sendChain(*this, materialSent_, materialRefreshRequest_);
+    if (material_ && !MaterialObj::isChainUnchanged(materialSent_, materialRefreshRequest_))
+        material_->sendChain(*this, materialSent_, materialRefreshRequest_);
     std::uint32_t counts = 0;
-    bool lightsChanged = false, lightsWritten = false;
     if (lit && !noLighting_) gatherLights(hasNormal(), spriteLightMask, counts, lightsChanged, lightsWritten);
-    else lastLightMask_ = lastLightCounts_ = 0;  // the twin drops its lights: lit again, they are sent anew
+    else if (lastLightMask_ | lastLightCounts_)
+        lastLightMask_ = lastLightCounts_ = 0;  // the twin drops its lights: lit again, they are sent anew
     if (shadowLight_) writeShadowRecords(transform, flags);
     if (skin_ && paletteRequest_) {
         using P = MeshSetMatrixPaletteRecord;
@@ -171,6 +171,16 @@ void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool 
         }
         paletteRequest_ = false;
     }
+}
+
+void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
+                const Vec4& colour, std::uint32_t drawOrderKey, float frameTime) {
+    if (!visible_ || !proxy_) return;
+    bool lightsChanged = false, lightsWritten = false;
+    // An unchanged mesh writes its draw record alone.
+    if (renderFlagsRequest_ || (material_ && !MaterialObj::isChainUnchanged(materialSent_, materialRefreshRequest_)) ||
+        (lit && !noLighting_) || (lastLightMask_ | lastLightCounts_) || shadowLight_ || (skin_ && paletteRequest_))
+        writeFrameChanges(transform, flags, lit, spriteLightMask, lightsChanged, lightsWritten);
     using R = MeshDrawRecord;
     if (std::uint8_t* record = beginCommandRecord(commands(), R::kSize, mesh_command::kMeshDraw, 0)) {
         writeCommandField(record, R::kProxy, proxy_);
@@ -186,7 +196,8 @@ void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool 
                                        std::uint8_t(isRenderTargetActive())};
         writeCommandField(record, R::kLit, bytes);
     }
-    materialRefreshRequest_ = false;
+    // Stored only when set: an unchanged mesh's draw leaves its object's cache lines clean.
+    if (materialRefreshRequest_) materialRefreshRequest_ = false;
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // The per-frame cost of meshes. Game side: Mesh::draw of 2,000 meshes with two material passes
-// each (nothing changed since the last frame: one draw record per mesh), against the anchor, a
-// memcpy of the same record bytes. Render side: the draw record's work for one twin with two
+// each (nothing changed since the last frame: one draw record per mesh), against the anchor: the
+// same draw records written by hand into the same buffer from kept per-mesh data. Render side: the draw record's work for one twin with two
 // holders (commands filled and queued), GL calls left out: the commands are not executed.
 // Needs a GL context for the render side's programs: run under Xvfb.
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "engine/3d/MeshVertexData.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/CommandBuffer.h"
+#include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/MaterialHolderRT.h"
@@ -85,7 +86,48 @@ void BM_MeshDrawGameSide(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshDrawGameSide);
 
-void BM_AnchorMemcpyOfTheRecords(benchmark::State& state) {
+// What a hand-written frame keeps per mesh to write its draw record.
+struct KeptDraw {
+    engine::MeshProxy* proxy;
+    float globalZ;
+    std::uint32_t drawOrderKey;
+    engine::Mat4 transform;
+    std::uint32_t flags;
+    float rgba[4];
+    float frameTime;
+    std::uint8_t bytes[5];
+};
+
+void BM_AnchorRecordsFromKeptData(benchmark::State& state) {
+    GameMeshes game;
+    std::vector<KeptDraw> kept;
+    for (engine::Mesh* mesh : game.meshes) kept.push_back({mesh->getProxy(), 0, 0, {}, 0, {1, 1, 1, 1}, 0, {}});
+    engine::ZQCommandBuffer& buffer = GameMeshes::buffer();
+    using R = engine::MeshDrawRecord;
+    for (auto _ : state) {
+        for (const KeptDraw& k : kept) {
+            std::uint8_t* record = engine::beginCommandRecord(buffer, R::kSize, engine::mesh_command::kMeshDraw, 0);
+            if (!record) continue;
+            engine::writeCommandField(record, R::kProxy, k.proxy);
+            engine::writeCommandField(record, R::kGlobalZ, k.globalZ);
+            engine::writeCommandField(record, R::kDrawOrderKey, k.drawOrderKey);
+            engine::writeCommandField(record, R::kTransform, k.transform.m);
+            engine::writeCommandField(record, R::kFlags, k.flags);
+            engine::writeCommandField(record, R::kColor, k.rgba);
+            engine::writeCommandField(record, R::kFrameTime, k.frameTime);
+            engine::writeCommandField(record, R::kLit, k.bytes);
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        buffer.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMeshes);
+}
+BENCHMARK(BM_AnchorRecordsFromKeptData);
+
+// A floor below the anchor: the record bytes copied in one block.
+void BM_FloorMemcpyOfTheRecords(benchmark::State& state) {
     const std::size_t bytes = std::size_t(kMeshes) * engine::MeshDrawRecord::kSize;
     std::vector<std::uint8_t> source(bytes, 7), target(bytes);
     for (auto _ : state) {
@@ -95,7 +137,7 @@ void BM_AnchorMemcpyOfTheRecords(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kMeshes);
 }
-BENCHMARK(BM_AnchorMemcpyOfTheRecords);
+BENCHMARK(BM_FloorMemcpyOfTheRecords);
 
 void BM_MeshDrawRenderSidePerTwin(benchmark::State& state) {
     bench::ensureHiddenGLContext();

@@ -132,6 +132,52 @@ TEST_F(MaterialSend, UnchangedValuesSendNothingAndUniformsAloneKeepThePrograms) 
     state->release();
 }
 
+// Unchanged frames skip the chain walk; a later change of a pass two chains share, or of the
+// uniforms of a pass, still reaches each head on its next send, and only then.
+TEST_F(MaterialSend, AChangeAfterUnchangedFramesReachesEveryChainOfThePass) {
+    MaterialObj first, second;
+    auto* shared = new MaterialObj();
+    first.setNextMaterialObj(shared);
+    second.setNextMaterialObj(shared);
+    shared->release();
+    RecordingMesh other;
+    MaterialSendRecord otherRecord;
+    auto sendBoth = [&] {
+        first.sendChain(mesh, record, false);
+        second.sendChain(other, otherRecord, false);
+        runRenderTasks();
+    };
+    sendBoth();
+    ASSERT_EQ(mesh.restarts, 1);
+    ASSERT_EQ(other.restarts, 1);
+    for (int frame = 0; frame < 3; ++frame) sendBoth();
+    EXPECT_EQ(mesh.restarts, 1);
+    EXPECT_EQ(other.restarts, 1);
+
+    shared->enableAlphaTest(true);
+    sendBoth();
+    EXPECT_EQ(mesh.restarts, 2);
+    EXPECT_EQ(other.restarts, 2);
+    ASSERT_EQ(mesh.appended.size(), 1u);
+    ASSERT_EQ(other.appended.size(), 1u);
+    EXPECT_EQ(mesh.appended[0]->params.alphaTest, 1);
+    EXPECT_EQ(other.appended[0]->params.alphaTest, 1);
+    sendBoth();
+    EXPECT_EQ(mesh.restarts, 2);
+    EXPECT_EQ(other.restarts, 2);
+
+    shared->bumpUniformsVersion(true);
+    sendBoth();
+    EXPECT_EQ(mesh.restarts, 3);
+    EXPECT_EQ(other.restarts, 3);
+    EXPECT_FALSE(mesh.rebuild);
+    EXPECT_FALSE(other.rebuild);
+    // A re-send asked for goes on an unchanged chain.
+    first.sendChain(mesh, record, true);
+    runRenderTasks();
+    EXPECT_EQ(mesh.restarts, 4);
+}
+
 TEST_F(MaterialSend, PassesUseTheModelTexturesUnlessTheyHaveTheirOwn) {
     mesh.diffuse = makeTexture();
     mesh.normalMap = makeTexture();
