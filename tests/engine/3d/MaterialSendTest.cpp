@@ -147,29 +147,29 @@ TEST_F(MaterialSend, AChangeAfterUnchangedFramesReachesEveryChainOfThePass) {
         second.sendChain(other, otherRecord, false);
         runRenderTasks();
     };
+    // Both heads restarted their holders this many times.
+    auto expectRestarts = [&](int n) {
+        EXPECT_EQ(mesh.restarts, n);
+        EXPECT_EQ(other.restarts, n);
+    };
     sendBoth();
-    ASSERT_EQ(mesh.restarts, 1);
-    ASSERT_EQ(other.restarts, 1);
+    expectRestarts(1);
     for (int frame = 0; frame < 3; ++frame) sendBoth();
-    EXPECT_EQ(mesh.restarts, 1);
-    EXPECT_EQ(other.restarts, 1);
+    expectRestarts(1);
 
     shared->enableAlphaTest(true);
     sendBoth();
-    EXPECT_EQ(mesh.restarts, 2);
-    EXPECT_EQ(other.restarts, 2);
+    expectRestarts(2);
     ASSERT_EQ(mesh.appended.size(), 1u);
     ASSERT_EQ(other.appended.size(), 1u);
     EXPECT_EQ(mesh.appended[0]->params.alphaTest, 1);
     EXPECT_EQ(other.appended[0]->params.alphaTest, 1);
     sendBoth();
-    EXPECT_EQ(mesh.restarts, 2);
-    EXPECT_EQ(other.restarts, 2);
+    expectRestarts(2);
 
     shared->bumpUniformsVersion(true);
     sendBoth();
-    EXPECT_EQ(mesh.restarts, 3);
-    EXPECT_EQ(other.restarts, 3);
+    expectRestarts(3);
     EXPECT_FALSE(mesh.rebuild);
     EXPECT_FALSE(other.rebuild);
     // A re-send asked for goes on an unchanged chain.
