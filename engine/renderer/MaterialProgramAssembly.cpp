@@ -67,9 +67,15 @@ const char* const kSpecularCodes[][2] = {{"SGGX", "SPECULAR_SCHLICK_GGX"},
 struct Composer {
     std::string key;
     std::string defines;
+    // A cache lookup needs the key alone: the defines are made for a build only.
+    bool withDefines = true;
 
-    void define(const char* name) { (defines += "#define ") += name, defines += " 1\n"; }
-    void defineBare(const char* name) { (defines += "#define ") += name, defines += "\n"; }
+    void define(const char* name) {
+        if (withDefines) (defines += "#define ") += name, defines += " 1\n";
+    }
+    void defineBare(const char* name) {
+        if (withDefines) (defines += "#define ") += name, defines += "\n";
+    }
     void code(const char* text, const char* defineName = nullptr) {
         key += text;
         if (defineName) define(defineName);
@@ -454,6 +460,7 @@ GLProgramState* createMaterialProgramState(unsigned type, bool skinned, bool has
         type = kMaterialPositionNormalTexture;
     }
     Composer c;
+    c.withDefines = false;
     composeFeatures(c, type, skinned, hasTangents, hasSecondUV, settings, holder, effectsPass, false, holder != nullptr);
     const bool rebuild = holder && holder->customCode && holder->customCode->catchUpWithParent();
 
@@ -464,6 +471,9 @@ GLProgramState* createMaterialProgramState(unsigned type, bool skinned, bool has
         program = nullptr;
     }
     if (!program) {
+        c = {};
+        composeFeatures(c, type, skinned, hasTangents, hasSecondUV, settings, holder, effectsPass, false,
+                        holder != nullptr);
         Sources s = assembleSources(c, type, skinned, hasSecondUV, settings, holder, effectsPass, holder != nullptr);
         const std::string vertex = c.defines + s.vertex;
         const std::string fragment = c.defines + s.fragment;
