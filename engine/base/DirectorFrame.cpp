@@ -20,6 +20,21 @@
 
 namespace engine {
 
+namespace {
+
+// Render thread, as it exits: what the game thread posted after the last frame (the releases
+// of twins whose owners went while the scripts stopped among them) runs while the context is
+// still current, so no twin is left behind and the owners' fences pass.
+void runTasksLeftAtExit(Director& director) {
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    manager->swapRenderTasks();
+    manager->runRenderTasks();
+    director.releasePendingProxies();
+    PoolManager::getInstance()->getRenderPool()->clearRenderPool();
+}
+
+}  // namespace
+
 void Director::setOpenGLView(DirectorView* view) {
     log("init:1-2");
     if (view == view_) return;
@@ -257,7 +272,10 @@ void Director::renderThreadMain() {
     for (;;) {
         frameReady_.wait();
         if (manager->runRenderFlushQueue()) continue;
-        if (renderThreadExit_) break;
+        if (renderThreadExit_) {
+            runTasksLeftAtExit(*this);
+            break;
+        }
         swapCommandBuffers();
         const bool timing = renderTiming_;
         const auto start = std::chrono::steady_clock::now();

@@ -3,7 +3,8 @@
 // AddImage of the cache with EnableAsync. Each texture answers the format its upload used (the
 // image's RGBA8888), its pixels through GetPixel and DumpPixelData, and the sheet's texture
 // counts its bytes toward the texture memory limit: once only the cache holds it, a limit below
-// its 1024 bytes evicts it.
+// its 1024 bytes evicts it. The image's texture stays with the script until the program ends,
+// and its twin still goes with it (the sanitized suite checks for leaks at exit).
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
