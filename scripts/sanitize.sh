@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole tree with a sanitizer and runs the suite, or the sample, under it.
 #   scripts/sanitize.sh asan|tsan [ctest arguments...]   the suite (build-asan / build-tsan)
-#   scripts/sanitize.sh asan|tsan sample [frames]        the sample game (default 1000 frames)
+#   scripts/sanitize.sh asan|tsan sample [frames]        the sample's tour of every page (1000 frames in all)
 # asan is AddressSanitizer + UndefinedBehaviorSanitizer with leak detection; tsan is
 # ThreadSanitizer. Suppressions live in scripts/sanitize/.
 set -euo pipefail
@@ -27,8 +27,10 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadloc
 xvfb=()
 [ -z "${DISPLAY:-}" ] && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
+# The sample tours its 14 pages, sharing the frames among them, so that every page runs.
 if [ "${1:-}" = sample ]; then
-  ZQ_SAMPLE_FRAMES=${2:-1000} exec "$root/scripts/run-sample.sh" "$build/bin/zqgame"
+  frames=${2:-1000}
+  ZQ_SAMPLE_TOUR=$(( frames / 14 > 0 ? frames / 14 : 1 )) exec "$root/scripts/run-sample.sh" "$build/bin/zqgame"
 fi
 cd "$build"
 exec "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --output-on-failure "$@"
