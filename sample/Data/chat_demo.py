@@ -9,7 +9,7 @@ STRIPE_STEP = 24
 
 
 class ChatDemo:
-    keys = "In the chat window: click moves the marker, the wheel slides the stripes"
+    keys = "Chat window: click moves the marker, wheel slides the stripes"
 
     def __init__(self, layer):
         self.note = C.CLabel.CreateWithTTF("The chat window stands beside the game window, on the right.", FONT, 22)
