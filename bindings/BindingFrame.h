@@ -9,7 +9,13 @@
 //   Methods<Node, "Node">::def<"GetPos", [](Node& n) { return n.getPosition(); }, "getPosition">()
 // Methods whose arguments have defaults or keywords take (T&, args, kwargs) and parse with
 // parseArgs; static methods take (type, args, kwargs) and have no alive check.
+// Each entry may carry its Doc (the script reference is made from these doc strings):
+//   N::def<"SetRotation", &Node::setRotation>({"degrees", "Turns the node clockwise"})
+//   N::raw<"SetScale", setScale>({"scale: float, scaleY: float = 0 -> None", "Scales the node"})
+// A failed call's TypeError (or ValueError, OverflowError) names the method, and errors the
+// method prints itself name it and the script line that called it.
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -18,10 +24,44 @@
 #include "bindings/BindingValues.h"
 #include "bindings/FastArguments.h"
 #include "script/PyRef.h"
+#include "script/PythonError.h"
 
 namespace engine::bindings {
 
+// What the reference says of a method. Typed entries: the argument names, one per script
+// argument, comma-separated (the types and the result come from the C++ types). Raw and
+// static entries: the whole argument list with types and defaults, " -> " and the result.
+struct Doc {
+    const char* arguments = nullptr;
+    const char* line = nullptr;
+};
+
 namespace detail {
+
+// The doc strings ("Name(arguments) -> result", then the line), kept for the process.
+const char* typedDoc(const char* name, std::initializer_list<const char*> types, const char* result, const Doc& doc);
+const char* rawDoc(const char* name, const Doc& doc);
+
+// A pending TypeError, ValueError or OverflowError that does not name the method yet gets the
+// name in front; answers null.
+PyObject* namedFailure(const char* method);
+
+// The script name of a result type.
+template <class R>
+constexpr const char* resultName() {
+    using P = std::remove_cvref_t<R>;
+    if constexpr (std::is_void_v<P>) return "None";
+    else if constexpr (std::is_same_v<P, bool>) return "bool";
+    else if constexpr (std::is_integral_v<P>) return "int";
+    else if constexpr (std::is_floating_point_v<P>) return "float";
+    else if constexpr (std::is_same_v<P, std::string>) return "str";
+    else if constexpr (std::is_same_v<P, Vec2> || std::is_same_v<P, Size>) return "(float, float)";
+    else if constexpr (std::is_same_v<P, Vec3>) return "(float, float, float)";
+    else if constexpr (std::is_same_v<P, Rect>) return "(float, float, float, float)";
+    else if constexpr (std::is_same_v<P, Color3B>) return "(int, int, int)";
+    else if constexpr (requires { P::kScriptName; }) return P::kScriptName;
+    else return "object";
+}
 
 template <class F>
 struct Signature : Signature<decltype(&F::operator())> {};
@@ -140,12 +180,13 @@ template <class T, Text Class, Text Name, Text Label, auto F, class... A>
 PyObject* typedMethodImpl(PyObject* self, PyObject* const* args, Py_ssize_t count, std::tuple<A...>*) {
     if (!Python::checkAlive(self, Class.value, Label.value)) Py_RETURN_NONE;
     using R = typename SignatureOf<F>::Result;
+    const Python::BindingCall call(Name.value);
     T& object = typedObject<T>(self);
     if constexpr (sizeof...(A) == 0) {
         return finish<R>([&]() -> decltype(auto) { return std::invoke(F, object); });
     } else {
         std::tuple<typename ArgTraits<Plain<A>>::Storage_...> storage{};
-        if (!parseInto<A...>(args, count, storage)) return nullptr;
+        if (!parseInto<A...>(args, count, storage)) return namedFailure(Name.value);
         std::tuple<Plain<A>...> values = std::apply(
             [](const auto&... s) { return std::tuple<Plain<A>...>{ArgTraits<Plain<A>>::convert(s)...}; }, storage);
         if (!objectsUsable<A...>(values)) {
@@ -170,15 +211,25 @@ PyObject* typedMethodNoArgs(PyObject* self, PyObject*) {
     return typedMethod<T, Class, Name, Label, F>(self, nullptr, 0);
 }
 
-template <class T, Text Class, Text Label, auto F>
+template <class T, Text Class, Text Name, Text Label, auto F>
 PyObject* rawMethod(PyObject* self, PyObject* args, PyObject* kwargs) {
     if (!Python::checkAlive(self, Class.value, Label.value)) Py_RETURN_NONE;
-    return F(typedObject<T>(self), args, kwargs);
+    const Python::BindingCall call(Name.value);
+    PyObject* result = F(typedObject<T>(self), args, kwargs);
+    return result ? result : namedFailure(Name.value);
 }
 
-template <auto F>
+template <Text Name, auto F>
 PyObject* staticMethod(PyObject* type, PyObject* args, PyObject* kwargs) {
-    return F(reinterpret_cast<PyTypeObject*>(type), args, kwargs);
+    const Python::BindingCall call(Name.value);
+    PyObject* result = F(reinterpret_cast<PyTypeObject*>(type), args, kwargs);
+    return result ? result : namedFailure(Name.value);
+}
+
+// The doc of a typed entry: the script types of its parameters after the object.
+template <auto F, class... A>
+const char* typedDocOf(const char* name, const Doc& doc, std::tuple<A...>*) {
+    return typedDoc(name, {ArgTraits<Plain<A>>::shown...}, resultName<typename SignatureOf<F>::Result>(), doc);
 }
 
 }  // namespace detail
@@ -187,23 +238,26 @@ PyObject* staticMethod(PyObject* type, PyObject* args, PyObject* kwargs) {
 template <class T, Text Class>
 struct Methods {
     template <Text Name, auto F, Text Label = Name>
-    static PyMethodDef def() {
+    static PyMethodDef def(const Doc& doc = {}) {
         using Params = typename detail::DropFirst<typename detail::SignatureOf<F>::Params>::type;
+        const char* text = detail::typedDocOf<F>(Name.value, doc, static_cast<Params*>(nullptr));
         if constexpr (std::tuple_size_v<Params> == 0) {
-            return {Name.value, &detail::typedMethodNoArgs<T, Class, Name, Label, F>, METH_NOARGS, ""};
+            return {Name.value, &detail::typedMethodNoArgs<T, Class, Name, Label, F>, METH_NOARGS, text};
         } else {
-            return {Name.value, asMethod(&detail::typedMethod<T, Class, Name, Label, F>), METH_FASTCALL, ""};
+            return {Name.value, asMethod(&detail::typedMethod<T, Class, Name, Label, F>), METH_FASTCALL, text};
         }
     }
     // F(T&, args, kwargs) -> new reference or null.
     template <Text Name, auto F, Text Label = Name>
-    static PyMethodDef raw() {
-        return {Name.value, asMethod(&detail::rawMethod<T, Class, Label, F>), METH_VARARGS | METH_KEYWORDS, ""};
+    static PyMethodDef raw(const Doc& doc = {}) {
+        return {Name.value, asMethod(&detail::rawMethod<T, Class, Name, Label, F>), METH_VARARGS | METH_KEYWORDS,
+                detail::rawDoc(Name.value, doc)};
     }
     // F(type, args, kwargs), called on the type.
     template <Text Name, auto F>
-    static PyMethodDef statik() {
-        return {Name.value, asMethod(&detail::staticMethod<F>), METH_VARARGS | METH_KEYWORDS | METH_STATIC, ""};
+    static PyMethodDef statik(const Doc& doc = {}) {
+        return {Name.value, asMethod(&detail::staticMethod<Name, F>), METH_VARARGS | METH_KEYWORDS | METH_STATIC,
+                detail::rawDoc(Name.value, doc)};
     }
 };
 

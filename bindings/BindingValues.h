@@ -52,6 +52,7 @@ struct Opt {
 
 // An engine object handed to the script by the return rule of its type.
 struct Out {
+    static constexpr const char* kScriptName = "engine object or None";
     Ref* ref;
     void* typed;
     PyTypeObject* type;
@@ -66,87 +67,100 @@ Out made(T* object, PyTypeObject* type) {
     return {object, object, type, false};
 }
 
-// Per argument type: the parse format, the storage the parser writes and the conversion.
+// Per argument type: the parse format, the storage the parser writes, the conversion and the
+// script types it is shown as in the reference (one per script argument).
 template <class T, class = void>
 struct ArgTraits;
 
-#define ZQ_PLAIN_ARG(Type, Format, Storage)                          \
+#define ZQ_PLAIN_ARG(Type, Format, Storage, Shown)                   \
     template <>                                                      \
     struct ArgTraits<Type> {                                         \
         static constexpr const char* format = Format;                \
+        static constexpr const char* shown = Shown;                  \
         using Storage_ = Storage;                                    \
         static Type convert(const Storage_& s) { return static_cast<Type>(s); } \
     };
-ZQ_PLAIN_ARG(float, "f", float)
-ZQ_PLAIN_ARG(int, "i", int)
-ZQ_PLAIN_ARG(unsigned, "I", unsigned)
-ZQ_PLAIN_ARG(long, "l", long)
-ZQ_PLAIN_ARG(std::uint8_t, "B", unsigned char)
+ZQ_PLAIN_ARG(float, "f", float, "float")
+ZQ_PLAIN_ARG(int, "i", int, "int")
+ZQ_PLAIN_ARG(unsigned, "I", unsigned, "int")
+ZQ_PLAIN_ARG(long, "l", long, "int")
+ZQ_PLAIN_ARG(std::uint8_t, "B", unsigned char, "int")
 #undef ZQ_PLAIN_ARG
 
 template <>
 struct ArgTraits<bool> {
     static constexpr const char* format = "B";
+    static constexpr const char* shown = "bool";
     using Storage_ = unsigned char;
     static bool convert(unsigned char s) { return s != 0; }
 };
 template <>
 struct ArgTraits<std::string> {
     static constexpr const char* format = "s";
+    static constexpr const char* shown = "str";
     using Storage_ = const char*;
     static std::string convert(const char* s) { return s ? s : ""; }
 };
 template <>
 struct ArgTraits<const char*> {  // borrowed from the argument tuple for the call
     static constexpr const char* format = "s";
+    static constexpr const char* shown = "str";
     using Storage_ = const char*;
     static const char* convert(const char* s) { return s; }
 };
 template <>
 struct ArgTraits<PyObject*> {
     static constexpr const char* format = "O";
+    static constexpr const char* shown = "object";
     using Storage_ = PyObject*;
     static PyObject* convert(PyObject* s) { return s; }
 };
 template <>
 struct ArgTraits<Vec2> {
     static constexpr const char* format = "ff";
+    static constexpr const char* shown = "float, float";
     using Storage_ = std::tuple<float, float>;
     static Vec2 convert(const Storage_& s) { return {std::get<0>(s), std::get<1>(s)}; }
 };
 template <>
 struct ArgTraits<Size> {
     static constexpr const char* format = "ff";
+    static constexpr const char* shown = "float, float";
     using Storage_ = std::tuple<float, float>;
     static Size convert(const Storage_& s) { return {std::get<0>(s), std::get<1>(s)}; }
 };
 template <>
 struct ArgTraits<Vec3> {
     static constexpr const char* format = "fff";
+    static constexpr const char* shown = "float, float, float";
     using Storage_ = std::tuple<float, float, float>;
     static Vec3 convert(const Storage_& s) { return {std::get<0>(s), std::get<1>(s), std::get<2>(s)}; }
 };
 template <>
 struct ArgTraits<Rect> {
     static constexpr const char* format = "ffff";
+    static constexpr const char* shown = "float, float, float, float";
     using Storage_ = std::tuple<float, float, float, float>;
     static Rect convert(const Storage_& s) { return {std::get<0>(s), std::get<1>(s), std::get<2>(s), std::get<3>(s)}; }
 };
 template <>
 struct ArgTraits<Color3B> {
     static constexpr const char* format = "BBB";
+    static constexpr const char* shown = "int, int, int";
     using Storage_ = std::tuple<unsigned char, unsigned char, unsigned char>;
     static Color3B convert(const Storage_& s) { return {std::get<0>(s), std::get<1>(s), std::get<2>(s)}; }
 };
 template <class T>
 struct ArgTraits<T*, std::enable_if_t<std::is_base_of_v<Ref, T>>> {
     static constexpr const char* format = "O";
+    static constexpr const char* shown = "engine object";
     using Storage_ = PyObject*;
     static T* convert(PyObject* s) { return engineObject<T>(s); }
 };
 template <class T>
 struct ArgTraits<Opt<T*>> {
     static constexpr const char* format = "O";
+    static constexpr const char* shown = "engine object or None";
     using Storage_ = PyObject*;
     static Opt<T*> convert(PyObject* s) { return {engineObject<T>(s)}; }
 };

@@ -11,12 +11,14 @@
 namespace engine::bindings {
 
 struct Bytes {
+    static constexpr const char* kScriptName = "bytes";
     std::string data;
 };
 
 template <>
 struct ArgTraits<Bytes> {
     static constexpr const char* format = "s*";
+    static constexpr const char* shown = "bytes";
     using Storage_ = Py_buffer;
     // Called once for each parsed buffer; the buffer is released here.
     static Bytes convert(const Py_buffer& buffer) {

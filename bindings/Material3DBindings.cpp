@@ -19,39 +19,6 @@ namespace {
 
 using M = Methods<MaterialObj, "MaterialObj">;
 
-// A pending TypeError gets the method's name in front, so scripts see which call refused.
-void nameTypeError(const char* method) {
-    if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_Format(PyExc_TypeError, "%s: %S", method, value ? value : Py_None);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-}
-
-template <Text Name, auto F>
-PyObject* namedFast(PyObject* self, PyObject* const* args, Py_ssize_t count) {
-    PyObject* result = detail::typedMethod<MaterialObj, "MaterialObj", Name, Name, F>(self, args, count);
-    if (!result) nameTypeError(Name.value);
-    return result;
-}
-template <Text Name, auto F>
-PyObject* namedRaw(PyObject* self, PyObject* args, PyObject* kwargs) {
-    PyObject* result = detail::rawMethod<MaterialObj, "MaterialObj", Name, F>(self, args, kwargs);
-    if (!result) nameTypeError(Name.value);
-    return result;
-}
-// Setters: their parse errors name them.
-template <Text Name, auto F>
-PyMethodDef set() {
-    return {Name.value, asMethod(&namedFast<Name, F>), METH_FASTCALL, ""};
-}
-template <Text Name, auto F>
-PyMethodDef setRaw() {
-    return {Name.value, asMethod(&namedRaw<Name, F>), METH_VARARGS | METH_KEYWORDS, ""};
-}
-
 PyObject* texture(Texture2D* t) { return wrapLruRetained(t, &CTexture2DType); }
 Rgba8 rgba(unsigned char r, unsigned char g, unsigned char b, unsigned char a) { return {r, g, b, a}; }
 
@@ -190,88 +157,88 @@ MaterialObj* createMaterial(PyObject* args, PyObject*) {
 void defineMaterialObjType() {
     PyMethodDef* table = buildTable(
         {
-            set<"SetDiffuseMode", &MaterialObj::setDiffuseMode>(),
+            M::def<"SetDiffuseMode", &MaterialObj::setDiffuseMode>(),
             M::def<"GetDiffuseMode", [](MaterialObj& m) { return m.getParams().diffuseMode; }>(),
-            set<"SetSpecularMode", &MaterialObj::setSpecularMode>(),
+            M::def<"SetSpecularMode", &MaterialObj::setSpecularMode>(),
             M::def<"GetSpecularMode", [](MaterialObj& m) { return m.getParams().specularMode; }>(),
-            setRaw<"SetAlbedoParams", setAlbedoParams>(),
+            M::raw<"SetAlbedoParams", setAlbedoParams>(),
             M::def<"GetAlbedoParams", [](MaterialObj& m) {
                 const Rgba8& c = m.getParams().albedoColor;
                 return Py_BuildValue("(BNBBBB)", m.getParams().albedoUseModelTex, texture(m.getAlbedoTexture()), c[0],
                                      c[1], c[2], c[3]);
             }>(),
-            setRaw<"SetMetallicParams", setMetallicParams>(),
+            M::raw<"SetMetallicParams", setMetallicParams>(),
             M::def<"GetMetallicParams", [](MaterialObj& m) {
                 const MaterialParamData& d = m.getParams();
                 const Rgba8& c = d.metallicChannel;
                 return Py_BuildValue("(ffNBBBB)", double(d.metallic), double(d.specular),
                                      texture(m.getMetallicTexture()), c[0], c[1], c[2], c[3]);
             }>(),
-            setRaw<"SetRoughnessParams", setRoughnessParams>(),
+            M::raw<"SetRoughnessParams", setRoughnessParams>(),
             M::def<"GetRoughnessParams", [](MaterialObj& m) {
                 const MaterialParamData& d = m.getParams();
                 const Rgba8& c = d.roughnessChannel;
                 return Py_BuildValue("(fNBBBB)", double(d.roughness), texture(m.getRoughnessTexture()), c[0], c[1],
                                      c[2], c[3]);
             }>(),
-            setRaw<"SetEnvDualParaboloidMap", setParaboloid>(),
+            M::raw<"SetEnvDualParaboloidMap", setParaboloid>(),
             M::def<"GetEnvDualParaboloidMapParams", [](MaterialObj& m) {
                 return Py_BuildValue("(Nf)", texture(m.getEnvParaboloidMap()), double(m.getParams().envMix));
             }>(),
-            setRaw<"SetEnvCubeMap", setCubeMap>(),
+            M::raw<"SetEnvCubeMap", setCubeMap>(),
             M::def<"GetEnvCubeMapParams", [](MaterialObj& m) {
                 return Py_BuildValue("(Nf)", wrapLruRetained(m.getEnvCubeMap(), &CTextureCubeType),
                                      double(m.getParams().envMix));
             }>(),
-            setRaw<"EnableEnvAffectAmbient", enableEnvAffectAmbient>(),
+            M::raw<"EnableEnvAffectAmbient", enableEnvAffectAmbient>(),
             M::def<"GetEnvAffectAmbient", [](MaterialObj& m) {
                 return Py_BuildValue("(Bf)", m.getParams().envAffectAmbient, double(m.getParams().envAmbientContribution));
             }>(),
-            setRaw<"SetNormalTexture", setNormalTexture>(),
+            M::raw<"SetNormalTexture", setNormalTexture>(),
             M::def<"GetNormalTextureParams", [](MaterialObj& m) {
                 return Py_BuildValue("(NfB)", texture(m.getNormalTexture()), double(m.getParams().normalMix),
                                      m.getParams().normalUseModelTex);
             }>(),
-            setRaw<"SetSecUVTexture", setSecUVTexture>(),
+            M::raw<"SetSecUVTexture", setSecUVTexture>(),
             M::def<"GetSecUVTextureParams", [](MaterialObj& m) {
                 return Py_BuildValue("(Nf)", texture(m.getSecUVTexture()), double(m.getParams().lightAmount));
             }>(),
 
-            set<"EnableAlphaTest", &MaterialObj::enableAlphaTest>(),
+            M::def<"EnableAlphaTest", &MaterialObj::enableAlphaTest>(),
             M::def<"IsEnabledAlphaTest", [](MaterialObj& m) { return m.getParams().alphaTest; }>(),
-            set<"EnableFog", &MaterialObj::enableFog>(),
+            M::def<"EnableFog", &MaterialObj::enableFog>(),
             M::def<"IsEnabledFog", [](MaterialObj& m) { return m.getParams().fog; }>(),
-            set<"SetDepthTestEnabled", &MaterialObj::setDepthTestEnabled>(),
+            M::def<"SetDepthTestEnabled", &MaterialObj::setDepthTestEnabled>(),
             M::def<"IsDepthTestEnabled", [](MaterialObj& m) { return m.getParams().depthTest; }>(),
-            set<"SetForceDepthWrite", &MaterialObj::setForceDepthWrite>(),
+            M::def<"SetForceDepthWrite", &MaterialObj::setForceDepthWrite>(),
             M::def<"IsForceDepthWrite", [](MaterialObj& m) { return m.getParams().forceDepthWrite; }>(),
-            set<"SetCullFaceEnabled", &MaterialObj::setCullFaceEnabled>(),
+            M::def<"SetCullFaceEnabled", &MaterialObj::setCullFaceEnabled>(),
             M::def<"IsCullFaceEnabled", [](MaterialObj& m) { return m.getParams().cullFaceEnabled; }>(),
-            set<"SetCullFaceMode", &MaterialObj::setCullFaceMode>(),
+            M::def<"SetCullFaceMode", &MaterialObj::setCullFaceMode>(),
             M::def<"GetCullFaceMode", &MaterialObj::getCullFaceMode>(),
-            set<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj::setBlendFuncOmitPremultipliedAlpha>(),
+            M::def<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj::setBlendFuncOmitPremultipliedAlpha>(),
             M::def<"IsBlendFuncOmitPremultipliedAlpha",
                    [](MaterialObj& m) { return m.getParams().blendFuncOmitPremultipliedAlpha; }>(),
-            set<"SetBlendFunc", [](MaterialObj& m, int src, int dst) { m.setBlendFunc(std::uint32_t(src), std::uint32_t(dst)); }>(),
+            M::def<"SetBlendFunc", [](MaterialObj& m, int src, int dst) { m.setBlendFunc(std::uint32_t(src), std::uint32_t(dst)); }>(),
             M::def<"GetBlendFunc", [](MaterialObj& m) {
                 return Py_BuildValue("(ii)", int(m.getParams().blendSrc), int(m.getParams().blendDst));
             }>(),
-            set<"EnableTransparentSetting", &MaterialObj::enableTransparentSetting>(),
+            M::def<"EnableTransparentSetting", &MaterialObj::enableTransparentSetting>(),
             M::def<"IsEnabledTransparentSetting", [](MaterialObj& m) { return m.getParams().transparentSettingEnabled; }>(),
-            set<"SetTransparent", &MaterialObj::setTransparent>(),
+            M::def<"SetTransparent", &MaterialObj::setTransparent>(),
             M::def<"IsTransparent", [](MaterialObj& m) { return m.getParams().transparent; }>(),
-            set<"SetForce2DQueue", &MaterialObj::setForce2DQueue>(),
+            M::def<"SetForce2DQueue", &MaterialObj::setForce2DQueue>(),
             M::def<"IsForce2DQueue", [](MaterialObj& m) { return m.getParams().force2DQueue; }>(),
-            set<"EnablePriorDraw", &MaterialObj::enablePriorDraw>(),
+            M::def<"EnablePriorDraw", &MaterialObj::enablePriorDraw>(),
             M::def<"GetPriorDrawOrder", [](MaterialObj& m) { return m.getParams().priorDrawOrder; }>(),
-            set<"SetStencilBufferFlag", &MaterialObj::setStencilBufferFlag>(),
+            M::def<"SetStencilBufferFlag", &MaterialObj::setStencilBufferFlag>(),
             M::def<"GetStencilBufferFlag", [](MaterialObj& m) { return m.getParams().stencilFlag; }>(),
 
-            set<"SetCustomShaderCode", &MaterialObj::setCustomShaderCode>(),
-            set<"TransferShaderStateUniforms", transferUniforms>(),
-            setRaw<"SetOutlineEffect", setOutlineEffect>(),
-            set<"SetMaterialType", &MaterialObj::setMaterialType>(),
-            set<"SetNextMaterialObj", setNext>(),
+            M::def<"SetCustomShaderCode", &MaterialObj::setCustomShaderCode>(),
+            M::def<"TransferShaderStateUniforms", transferUniforms>(),
+            M::raw<"SetOutlineEffect", setOutlineEffect>(),
+            M::def<"SetMaterialType", &MaterialObj::setMaterialType>(),
+            M::def<"SetNextMaterialObj", setNext>(),
             M::def<"GetNextMaterialObj",
                    [](MaterialObj& m) { return toPython(found(m.getNextMaterialObj(), wrapperType(m))); }>(),
             M::def<"Clone", [](MaterialObj& m) { return toPython(found(m.clone(), wrapperType(m))); }>(),

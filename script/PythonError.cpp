@@ -25,6 +25,21 @@ std::string textOf(PyObject* object) {
     return utf8;
 }
 
+// "<method>, called at File '<file>', line <n> ,in '<function>': " for an error a binding method
+// prints itself; empty outside a binding method.
+std::string callingLine() {
+    const char* method = Python::BindingCall::current();
+    if (!method) return "";
+    std::string text = std::string(method) + ", called at ";
+    PyFrameObject* frame = PyEval_GetFrame();
+    if (!frame) return text + "no script line: ";
+    PyRef code = PyRef::steal(reinterpret_cast<PyObject*>(PyFrame_GetCode(frame)));
+    const std::string file = textOf(attribute(code.get(), "co_filename").get());
+    const std::string function = textOf(attribute(code.get(), "co_name").get());
+    return text + formatStatic("File '%s', line %i ,in '%s': ", file.c_str(), PyFrame_GetLineNumber(frame),
+                               function.c_str());
+}
+
 }  // namespace
 
 void formatTraceback(PyObject* traceback, std::string& text) {
@@ -52,8 +67,9 @@ void printPythonError() {
     std::string text;
     if (hasErrorCallback() || hasErrorLogPath()) text = dateTimeStampLine();
     if (traceback) formatTraceback(traceback, text);
+    if (!traceback) text += callingLine();
     text += textOf(type) + ": " + textOf(value) + "\n";
-    printToEngineLog(text);
+    printErrorText(text);
     writeErrorLog(text, traceback);
     Py_XDECREF(type);
     Py_XDECREF(value);

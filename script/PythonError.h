@@ -4,11 +4,32 @@
 
 #include "script/PythonApi.h"
 
+namespace engine::Python {
+
+// The binding method running on this thread (innermost first), so that the errors it prints
+// itself name it and the script line that called it.
+class BindingCall {
+public:
+    explicit BindingCall(const char* method) : previous_(current_) { current_ = method; }
+    ~BindingCall() { current_ = previous_; }
+    BindingCall(const BindingCall&) = delete;
+    BindingCall& operator=(const BindingCall&) = delete;
+    static const char* current() { return current_; }
+
+private:
+    const char* previous_;
+    static inline thread_local const char* current_ = nullptr;
+};
+
+}  // namespace engine::Python
+
 namespace engine::Debug {
 
 // Fetches and clears the pending exception and prints it with a time stamp and its traceback
-// to the engine log, the error-log file and the scripts' error callback (which, in its
-// traceback mode, receives the traceback object). Nothing pending: nothing printed.
+// to stderr, the engine log, the error-log file and the scripts' error callback (which, in its
+// traceback mode, receives the traceback object). Nothing pending: nothing printed. An error a
+// binding method raised and prints itself (no traceback yet) is named after the method and the
+// script line that called it.
 void printPythonError();
 
 // Appends "File '<file>', line <n> ,in '<function>'\n" for each entry, outermost first.

@@ -50,6 +50,15 @@ void printToEngineLog(const std::string& text) {
     postToLogWorker([text] { Common::Detail::CLog::getInstance().write(text); });
 }
 
+void printErrorText(const std::string& text) {
+    if (text.empty()) return;
+    postToLogWorker([text] {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        if (text.back() != '\n') std::fputc('\n', stderr);
+        Common::Detail::CLog::getInstance().write(text);
+    });
+}
+
 int printToErrorLog(const std::string& text, bool enginePrefix, bool stamp) {
     if (text.empty()) return 0;
     std::string line;
@@ -67,7 +76,7 @@ int printToErrorLog(const std::string& text, bool enginePrefix, bool stamp) {
 
 void print(const std::string& text, bool enginePrefix) {
     if (text.empty()) return;
-    printToEngineLog(text);
+    printErrorText(text);
     printToErrorLog(text, enginePrefix, true);
 }
 

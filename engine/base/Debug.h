@@ -1,6 +1,7 @@
 #pragma once
-// Error output shared by engine::logError and the scripts: the engine log, the error-log
-// file the scripts choose, and the scripts' error callback (called on the game thread only).
+// Error output shared by engine::logError and the scripts: stderr and the engine log, the
+// error-log file the scripts choose, and the scripts' error callback (called on the game
+// thread only).
 // The script host fills in the error-log encoder (its cipher of the lines) and the callback.
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ constexpr size_t kMaxErrorLogPath = 259;
 // Any thread.
 void print(const std::string& text, bool enginePrefix);
 void printToEngineLog(const std::string& text);
+// An error text: stderr as it is logged, then the engine log (on the log worker, in order with
+// the other lines).
+void printErrorText(const std::string& text);
 int printToErrorLog(const std::string& text, bool enginePrefix, bool stamp);
 void writeErrorLog(const std::string& line, void* object);
 void callErrorCallback(const std::string& text, void* object);

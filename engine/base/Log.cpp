@@ -127,8 +127,7 @@ void postLogLine(std::string line) {
 }
 
 void writeLogLine(const std::string& line) {
-    // The debugger output of this platform is stderr; the console is stdout.
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // The console once: plain lines on stdout, error lines (Debug::print) on stderr.
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     Common::Detail::CLog::getInstance().write(line);

@@ -1,9 +1,9 @@
 #pragma once
 // Engine log: printf-style reporting used by every layer, from any thread.
-// engine::log lines go to the log worker (worker 2), which echoes them to stderr (the
-// debugger output) and stdout (the console) and appends them to the engine log file;
-// engine::logError lines go through Debug::print (engine log, error-log file, the scripts'
-// error callback). The caller never waits for file or console output.
+// engine::log lines go to the log worker (worker 2), which echoes them to stdout (the
+// console) and appends them to the engine log file; engine::logError lines go through
+// Debug::print (stderr, engine log, error-log file, the scripts' error callback). The caller
+// never waits for file or console output.
 #include <cstdarg>
 #include <functional>
 #include <mutex>
@@ -44,7 +44,7 @@ const char* logFormatV(const char* format, va_list args);
 void logLineV(const char* format, va_list args);
 // Hands a finished line (with its "\n") to the log worker; dropped after shutdown.
 void postLogLine(std::string line);
-// The log worker's task: stderr, stdout, then the engine log file.
+// The log worker's task: stdout, then the engine log file.
 void writeLogLine(const std::string& line);
 
 // Posts a task to the log worker; false when the task manager is gone (the task is dropped).

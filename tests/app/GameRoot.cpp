@@ -55,13 +55,14 @@ RunResult GameRoot::run(const std::map<std::string, std::string>& environment,
                         const std::vector<std::string>& arguments, int timeoutSeconds) {
     const std::string program = (fs::path(path_) / "bin" / "zqgame").string();
     const std::string outputPath = (fs::path(path_) / "output.txt").string();
+    const std::string errorPath = (fs::path(path_) / "errors.txt").string();
     const pid_t child = fork();
     if (child == 0) {
         // A test that crashes or is killed must not leave its game running.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
-        dup2(out, 2);
+        dup2(separateStreams_ ? open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : out, 2);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -84,7 +85,12 @@ RunResult GameRoot::run(const std::map<std::string, std::string>& environment,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!result.timedOut) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.output = readFile(outputPath);
+    if (separateStreams_) {
+        result.stdoutText = readFile(outputPath);
+        result.stderrText = readFile(errorPath);
+    } else {
+        result.output = readFile(outputPath);
+    }
     result.engineLog = readFile(fs::path(path_) / "bin" / "EngineLog.txt");
     return result;
 }

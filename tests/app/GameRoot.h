@@ -10,7 +10,9 @@ namespace apptest {
 struct RunResult {
     int exitCode = -1;
     bool timedOut = false;
-    std::string output;     // stdout and stderr
+    std::string output;     // stdout and stderr (empty with separate streams)
+    std::string stdoutText;  // with separate streams
+    std::string stderrText;  // with separate streams
     std::string engineLog;  // bin/EngineLog.txt
 };
 
@@ -23,6 +25,8 @@ public:
 
     void writeScript(const std::string& name, const std::string& text);
     void removeScript(const std::string& name);
+    // Later runs keep stdout and stderr apart.
+    void separateStreams() { separateStreams_ = true; }
     // Runs bin/zqgame; a run that outlives the timeout is killed.
     RunResult run(const std::map<std::string, std::string>& environment = {},
                   const std::vector<std::string>& arguments = {}, int timeoutSeconds = 60);
@@ -32,6 +36,7 @@ public:
 
 private:
     std::string path_;
+    bool separateStreams_ = false;
 };
 
 // The lines of the text that hold the needle, in order.

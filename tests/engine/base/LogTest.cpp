@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(LogTest, LinesReachTheConsolesAndTheEngineLogFollowedByAnEmptyLine) {
+TEST_F(LogTest, LinesReachTheConsoleOnceErrorsOnStderrAndTheEngineLogFollowedByAnEmptyLine) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     log("a");
@@ -44,7 +44,7 @@ TEST_F(LogTest, LinesReachTheConsolesAndTheEngineLogFollowedByAnEmptyLine) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "a\n");
-    EXPECT_EQ(err, "a\n");
+    EXPECT_EQ(err, "e1\n");
     EXPECT_EQ(engineLog(), "a\n\ne1\n\n");
 }
 

@@ -1,0 +1,134 @@
+// What the terminal shows of a game run: each engine line once, error lines and script
+// tracebacks (with file and line) on stderr, a main.py that fails to import, and wrong
+// arguments that name the call they went to.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+
+namespace apptest {
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+    return count;
+}
+
+// A game root with separate streams whose init is empty and whose main.py is the text given.
+RunResult runGame(GameRoot& root, const std::string& main, int timeoutSeconds = 60) {
+    root.separateStreams();
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", main);
+    return root.run({}, {}, timeoutSeconds);
+}
+
+TEST(Console, EachEngineLineReachesTheTerminalOnceAndErrorLinesOnlyStderr) {
+    GameRoot root;
+    const RunResult result = runGame(root, R"(import C_debug
+def Start():
+    C_debug.PrintError('a script error line')
+def Loop(seconds):
+    return 1
+)");
+    ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    EXPECT_EQ(occurrences(result.stdoutText, "init:2-0\n"), 1u) << result.stdoutText;
+    EXPECT_EQ(occurrences(result.stderrText, "init:2-0"), 0u) << result.stderrText;
+    EXPECT_EQ(occurrences(result.stderrText, "a script error line\n"), 1u) << result.stderrText;
+    EXPECT_EQ(occurrences(result.stdoutText, "a script error line"), 0u) << result.stdoutText;
+    // The engine log keeps both.
+    EXPECT_EQ(occurrences(result.engineLog, "init:2-0\n"), 1u);
+    EXPECT_EQ(occurrences(result.engineLog, "a script error line\n"), 1u);
+}
+
+TEST(Console, AScriptTracebackReachesStderrWithItsFileAndLine) {
+    GameRoot root;
+    const RunResult result = runGame(root, R"(
+def fail():
+    return 1 / 0
+def Start():
+    fail()
+def Loop(seconds):
+    return 1
+)");
+    ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
+    const std::string& err = result.stderrText;
+    const std::size_t start = err.find("main.py', line 5 ,in 'Start'\n");
+    const std::size_t fail = err.find("main.py', line 3 ,in 'fail'\n");
+    const std::size_t kind = err.find("ZeroDivisionError'>: division by zero\n");
+    ASSERT_NE(start, std::string::npos) << err;
+    ASSERT_NE(fail, std::string::npos) << err;
+    ASSERT_NE(kind, std::string::npos) << err;
+    EXPECT_LT(start, fail);
+    EXPECT_LT(fail, kind);
+    EXPECT_NE(err.find("ERROR: error in main.Start!\n"), std::string::npos) << err;
+    EXPECT_EQ(result.stdoutText.find("ZeroDivisionError"), std::string::npos) << result.stdoutText;
+}
+
+// A main.py that does not import leaves the program waiting in its window: the run is ended
+// by the timeout, and the terminal already shows why.
+TEST(Console, AMainThatFailsToImportShowsItsErrorOnStderr) {
+    struct Case {
+        const char* main;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"def Start():\n    pass\ndef Loop(seconds)\n    return 1\n",
+         {"SyntaxError'>: expected ':' (main.py, line 3)\n"}},
+        {"import C_object\nvalue = 2\nmissing_name + value\n",
+         {"main.py', line 3 ,in '<module>'\n", "NameError'>: name 'missing_name' is not defined\n"}},
+    };
+    for (const Case& c : cases) {
+        GameRoot root;
+        const RunResult result = runGame(root, c.main, 5);
+        for (const std::string& piece : c.shown) EXPECT_NE(result.stderrText.find(piece), std::string::npos) << result.stderrText;
+        EXPECT_NE(result.stdoutText.find("ERROR: Can't load main\n"), std::string::npos) << result.stdoutText;
+    }
+}
+
+TEST(Console, AWrongArgumentNamesTheMethodWhetherItRaisesOrAnswersAfterPrinting) {
+    GameRoot root;
+    const RunResult result = runGame(root, std::string(kEventHelper) + R"(import C_object as C
+import C_map
+def Start():
+    node = C.CNode()
+    for call in (lambda: node.SetRotation('x'), lambda: node.SetPos('a', 2), lambda: node.GetChildByTag()):
+        try:
+            call()
+        except TypeError as error:
+            event('raised %s' % error)
+    scene, hero = C.CScene(), C.CNode()
+    manager = C_map.CMapSceneManager.GetInstance()
+    event('entered %d' % manager.EnterScene(scene, (8, 8), hero))
+    world = manager.GetCurrentMap()
+    event('AddBlock %r' % (world.AddBlock('x'),))
+    event('WalkTo %r' % (world.WalkTo(hero),))
+def Loop(seconds):
+    return 1
+)");
+    ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "raised SetRotation: must be real number, not str",
+                                 "raised SetPos: must be real number, not str",
+                                 "raised GetChildByTag: function takes exactly 1 argument (0 given)",
+                                 "entered 1",
+                                 "AddBlock None",
+                                 "WalkTo 0",
+                             }))
+        << result.stderrText;
+    const std::string& err = result.stderrText;
+    EXPECT_NE(err.find("AddBlock, called at File '"), std::string::npos) << err;
+    EXPECT_NE(err.find("main.py', line 17 ,in 'Start': <class 'TypeError'>: function takes exactly 2 arguments (1 given)\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("WalkTo, called at File '"), std::string::npos) << err;
+    EXPECT_NE(err.find("main.py', line 18 ,in 'Start': <class 'TypeError'>: function takes at least 6 "),
+              std::string::npos)
+        << err;
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,144 @@
+# The script reference, written from the running program's modules: every C_ module's
+# functions, constants and types, each method with the doc string its binding table gives.
+# Run inside the program by tools/script-reference.sh; write(folder) makes one Markdown file
+# per module and an index, and answers the problems found (docs that do not fit their entries).
+import os
+import sys
+import types
+
+INDEX = 'README.md'
+METHOD_KINDS = (types.MethodDescriptorType, types.BuiltinFunctionType, types.ClassMethodDescriptorType)
+
+
+def engine_modules():
+    return sorted((name, module) for name, module in sys.modules.items()
+                  if name.startswith('C_') and isinstance(module, types.ModuleType))
+
+
+def doc_of(name, entry):
+    doc = getattr(entry, '__doc__', None) or ''
+    if isinstance(entry, staticmethod):
+        doc = entry.__func__.__doc__ or ''
+    doc = doc.strip()
+    if not doc:
+        return name + '(...)', ''
+    signature, _, line = doc.partition('\n')
+    return signature, ' '.join(line.split())
+
+
+def methods_of(kind):
+    found = {}
+    for name, entry in vars(kind).items():
+        if name.startswith('__'):
+            continue
+        if isinstance(entry, METHOD_KINDS) or isinstance(entry, staticmethod):
+            found[name] = doc_of(name, entry)
+    return found
+
+
+def attributes_of(kind):
+    return sorted(name for name, entry in vars(kind).items()
+                  if not name.startswith('__') and isinstance(entry, (types.GetSetDescriptorType,
+                                                                     types.MemberDescriptorType)))
+
+
+def base_of(name, own, tables):
+    # The largest other type whose every method this type has too, with the same doc: its
+    # methods are listed there once.
+    best = None
+    for other, (module, methods) in tables.items():
+        if other == name or len(methods) < 5 or len(methods) >= len(own):
+            continue
+        if all(own.get(method) == doc for method, doc in methods.items()):
+            if best is None or len(methods) > len(tables[best][1]) or (
+                    len(methods) == len(tables[best][1]) and other < best):
+                best = other
+    return best
+
+
+def anchor(name):
+    return name.lower()
+
+
+def entry_line(signature, line):
+    text = '- `%s`' % signature
+    return text + (' — ' + line if line else '')
+
+
+def module_page(module_name, module, tables):
+    lines = ['# %s' % module_name, '', '[All modules](%s)' % INDEX, '']
+    functions, constants, kinds = [], [], []
+    for name in sorted(vars(module)):
+        if name.startswith('__'):
+            continue
+        value = getattr(module, name)
+        if isinstance(value, type):
+            kinds.append(name)
+        elif isinstance(value, types.BuiltinFunctionType):
+            functions.append(entry_line(*doc_of(name, value)))
+        elif isinstance(value, (int, float, str)) and not isinstance(value, bool):
+            constants.append('- `%s = %r`' % (name, value))
+    if functions:
+        lines += ['## Functions', ''] + functions + ['']
+    if constants:
+        lines += ['## Constants', ''] + constants + ['']
+    if kinds:
+        lines += ['## Types', '']
+    for name in kinds:
+        key = '%s.%s' % (module_name, name)
+        methods = tables[key][1]
+        lines += ['### %s' % name, '']
+        base = base_of(key, methods, tables)
+        listed = methods
+        if base:
+            base_module, base_name = base.split('.')
+            page = '' if base_module == module_name else base_module + '.md'
+            lines += ['Has every method of [%s](%s#%s), and:' % (base_name, page, anchor(base_name)), '']
+            listed = {m: d for m, d in methods.items() if m not in tables[base][1]}
+        attributes = attributes_of(getattr(module, name))
+        if attributes:
+            lines += ['Attributes: ' + ', '.join('`%s`' % a for a in attributes), '']
+        lines += [entry_line(*listed[m]) for m in sorted(listed)] or ['(no methods of its own)']
+        lines += ['']
+    return '\n'.join(lines)
+
+
+def problems_in(tables, modules):
+    found = []
+    def check(where, signature):
+        if 'do not match' in signature:
+            found.append('%s: %s' % (where, signature))
+    for key, (module, methods) in sorted(tables.items()):
+        for method, (signature, line) in sorted(methods.items()):
+            check('%s.%s' % (key, method), signature)
+    for module_name, module in modules:
+        for name in sorted(vars(module)):
+            value = getattr(module, name)
+            if isinstance(value, types.BuiltinFunctionType):
+                check('%s.%s' % (module_name, name), doc_of(name, value)[0])
+    return found
+
+
+def write(folder):
+    modules = engine_modules()
+    tables = {}
+    for module_name, module in modules:
+        for name in sorted(vars(module)):
+            value = getattr(module, name)
+            if isinstance(value, type) and not name.startswith('__'):
+                tables['%s.%s' % (module_name, name)] = (module_name, methods_of(value))
+    os.makedirs(folder, exist_ok=True)
+    index = ['# Script modules', '',
+             'Made from the binding tables by `tools/script-reference.sh`; do not edit by hand.',
+             'A signature shows each argument as `name: type` (or only its type where the table',
+             'names none), `= value` after those that may be left out (by keyword too), and the',
+             'result after `->`. `(...)` marks an entry whose arguments the table does not list yet.', '',
+             '[How a game is put together](../README.md)', '']
+    for module_name, module in modules:
+        with open(os.path.join(folder, module_name + '.md'), 'w') as out:
+            out.write(module_page(module_name, module, tables) + '\n')
+        counts = sum(1 for _ in vars(module) if not _.startswith('__'))
+        index.append('- [%s](%s.md): %d names' % (module_name, module_name, counts))
+    with open(os.path.join(folder, INDEX), 'w') as out:
+        out.write('\n'.join(index) + '\n')
+    return problems_in(tables, modules)
