@@ -61,9 +61,11 @@ const char* typedDoc(const char* name, std::initializer_list<const char*> types,
 const char* rawDoc(const char* name, const Doc& doc) {
     if (!doc.arguments) return keep(withLine(std::string(name) + "(...)", doc));
     const std::string text = doc.arguments;
-    const std::size_t arrow = text.rfind(" -> ");
+    const std::size_t arrow = text.rfind("-> ");
     if (arrow == std::string::npos) return keep(withLine(std::string(name) + "(" + text + ")", doc));
-    return keep(withLine(std::string(name) + "(" + text.substr(0, arrow) + ")" + text.substr(arrow), doc));
+    std::string arguments = text.substr(0, arrow);
+    arguments.erase(arguments.find_last_not_of(' ') + 1);
+    return keep(withLine(std::string(name) + "(" + arguments + ") " + text.substr(arrow), doc));
 }
 
 PyObject* namedFailure(const char* method) {
@@ -78,8 +80,7 @@ PyObject* namedFailure(const char* method) {
     PyErr_Fetch(&type, &value, &traceback);
     Python::PyRef text = Python::PyRef::steal(value ? PyObject_Str(value) : nullptr);
     const char* utf8 = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
-    const std::string prefix = std::string(method) + ":";
-    if (!utf8 || std::strncmp(utf8, prefix.c_str(), prefix.size()) == 0) {
+    if (!utf8 || std::strstr(utf8, method)) {
         PyErr_Clear();
         PyErr_Restore(type, value, traceback);
         return nullptr;

@@ -42,8 +42,8 @@ namespace detail {
 const char* typedDoc(const char* name, std::initializer_list<const char*> types, const char* result, const Doc& doc);
 const char* rawDoc(const char* name, const Doc& doc);
 
-// A pending TypeError, ValueError or OverflowError that does not name the method yet gets the
-// name in front; answers null.
+// A pending TypeError, ValueError or OverflowError whose text does not name the method yet
+// gets the name in front; answers null.
 PyObject* namedFailure(const char* method);
 
 // The script name of a result type.

@@ -273,23 +273,39 @@ void defineDirectorType() {
         {
             D::raw<"SetRedirectCloseMsgToKey", setRedirectCloseMsgToKey>(),
             D::raw<"SetDUIWndMsgCallback", noEffect>(),
-            D::statik<"GetInstance", getInstance>(),
-            D::def<"RunWithScene", runWithScene>(),
-            D::def<"ReplaceScene", replaceScene>(),
-            D::def<"PushScene", [](Director& d, Opt<Scene*> s) { d.pushScene(s.value->asDirectorScene()); }>(),
-            D::def<"PopScene", &Director::popScene>(),
-            D::def<"GetWinSize", [](Director& d) { return Size{d.getWinSize().width, d.getWinSize().height}; }, "getWinSize">(),
-            D::def<"GetRunningScene", runningScene, "getRunningScene">(),
+            D::statik<"GetInstance", getInstance>({"-> CDisplayLinkDirector", "The director"}),
+            D::def<"RunWithScene", runWithScene>(
+                {"scene",
+                 "Shows the scene (replacing the running one); keep a reference to it or Entrust it"}),
+            D::def<"ReplaceScene", replaceScene>(
+                {"scene",
+                 "Replaces the running scene (the old one is entrusted to the engine)"}),
+            D::def<"PushScene", [](Director& d, Opt<Scene*> s) { d.pushScene(s.value->asDirectorScene()); }>(
+                {"scene",
+                 "Shows the scene over the running one"}),
+            D::def<"PopScene", &Director::popScene>({nullptr, "Goes back to the scene under the running one"}),
+            D::def<"GetWinSize", [](Director& d) { return Size{d.getWinSize().width, d.getWinSize().height}; }, "getWinSize">(
+                {nullptr,
+                 "The (width, height) of the window in points"}),
+            D::def<"GetRunningScene", runningScene, "getRunningScene">({nullptr, "The running scene, or None"}),
             D::raw<"SetMultiTouchEnabled", noEffect>(),
             D::def<"GetOpenGLView", [](Director& d) { return wrapGLView(dynamic_cast<GLView*>(d.getOpenGLView())); }, "getOpenGLView">(),
-            D::raw<"SetDisplayStats", setDisplayStats>(),
-            D::def<"SetAnimationInterval", &Director::setAnimationInterval>(),
-            D::def<"GetAnimationInterval", &Director::getAnimationInterval>(),
-            D::def<"GetFrameDeltaTime", &Director::getFrameDeltaTime>(),
+            D::raw<"SetDisplayStats", setDisplayStats>(
+                {"show: bool, offsetX: float = 20, offsetY: float = 20 -> None",
+                 "Shows the frame statistics at the offset"}),
+            D::def<"SetAnimationInterval", &Director::setAnimationInterval>(
+                {"seconds",
+                 "Sets the time between frames"}),
+            D::def<"GetAnimationInterval", &Director::getAnimationInterval>(
+                {nullptr,
+                 "The time between frames in seconds"}),
+            D::def<"GetFrameDeltaTime", &Director::getFrameDeltaTime>(
+                {nullptr,
+                 "The time the last frame took in seconds"}),
             D::def<"StartAnimation", &Director::startAnimation, "startAnimation">(),
             D::def<"StopAnimation", &Director::stopAnimation, "stopAnimation">(),
             D::def<"SetProjection", &Director::setProjection>(),
-            D::def<"GetScheduler", scheduler, "getScheduler">(),
+            D::def<"GetScheduler", scheduler, "getScheduler">({nullptr, "The scheduler"}),
             D::def<"SetContentScaleFactor", &Director::setContentScaleFactor>(),
             D::def<"GetContentScaleFactor", &Director::getContentScaleFactor>(),
             D::def<"GetDeviceOrientation", [](Director&) { return 0; }>(),
@@ -298,10 +314,17 @@ void defineDirectorType() {
             D::raw<"SetAutoRecoverOpenGL", noEffect, "SetNeedAutoRecoverOpenGL">(),
             D::raw<"SetAppWillTerminateTarget", setTarget<DirectorHookKind::WillTerminate, "Can't call SetAppWillTerminateTarget!!">>(),
             D::raw<"SetReceiveMemoryWarningTarget", setMemoryWarningTarget>(),
-            D::def<"SetKeyPressedTarget", setKeyPressedTarget>(),
-            D::def<"RemoveKeyPressedTarget", removeKeyPressedTarget>(),
-            D::def<"SetMouseScrollTarget", setMouseScrollTarget>(),
-            D::def<"RemoveMouseScrollTarget", [](Director& d) { setMouseScrollTarget(d, Py_None); }>(),
+            D::def<"SetKeyPressedTarget", setKeyPressedTarget>(
+                {"target",
+                 "Calls target.OnKeyPressed(code), OnAltAndKeyPressed(key) and OnCtrlAndKeyPressed(key) (None "
+                 "clears; see the key codes in docs/README.md)"}),
+            D::def<"RemoveKeyPressedTarget", removeKeyPressedTarget>({nullptr, "Clears the key-pressed target"}),
+            D::def<"SetMouseScrollTarget", setMouseScrollTarget>(
+                {"target",
+                 "Calls the target when the mouse wheel turns (None clears)"}),
+            D::def<"RemoveMouseScrollTarget", [](Director& d) { setMouseScrollTarget(d, Py_None); }>(
+                {nullptr,
+                 "Clears the mouse-scroll target"}),
             D::raw<"SetAppBackgroundFetchTarget", setTarget<DirectorHookKind::BackgroundFetch, "Can't call SetAppBackgroundFetchTarget!!">>(),
             D::raw<"SetOpenUrlCallbackTarget", setPendingTarget<&Director::setOpenUrlHook, "Can't call setOpenUrlCallbackTarget!!">>(),
             D::raw<"Set3dTouchShortcutCallback", setPendingTarget<&Director::set3dTouchShortcutHook, "Can't call Set3dTouchShortcutCallback!!">>(),
@@ -323,11 +346,17 @@ void defineDirectorType() {
             D::def<"ConvertUICoordToGL", [](Director& d, float x, float y) {
                 const dmath::Vec2 p = d.convertToGL({x, y});
                 return Vec2{p.x, p.y};
-            }>(),
-            D::def<"AddEventListenerWithFixPriority", addListenerWithFixPriority>(),
-            D::def<"AddEventListenerWithSceneGraphPriority", addListenerWithSceneGraphPriority>(),
-            D::def<"RemoveEventListener", removeListener>(),
-            D::def<"DispatchCustomEvent", dispatchCustomEvent>(),
+            }>({"x, y", "A window point (y down) in GL coordinates (y up)"}),
+            D::def<"AddEventListenerWithFixPriority", addListenerWithFixPriority>(
+                {"listener, priority",
+                 "Starts a listener at a fixed priority (lower is called first)"}),
+            D::def<"AddEventListenerWithSceneGraphPriority", addListenerWithSceneGraphPriority>(
+                {"listener, node",
+                 "Starts a listener tied to a node: called in drawing order while the node runs"}),
+            D::def<"RemoveEventListener", removeListener>({"listener", "Stops a listener"}),
+            D::def<"DispatchCustomEvent", dispatchCustomEvent>(
+                {"name, userObject",
+                 "Calls the custom listeners of the name now, with the user object"}),
             D::def<"SetCullEnabled", [](Director& d, bool on, std::uint8_t face) { d.setCullEnabled(on, face); }>(),
             D::def<"SetIsLabelCompressToRGBA4444", [](Director&, bool on) { setIsLabelCompressToRGBA4444(on); }>(),
             D::raw<"GetConfigInfo", getConfigInfo>(),
@@ -342,7 +371,7 @@ void defineDirectorType() {
             D::def<"CheckAndroidPermission", [](Director&, std::string) { return 0; }>(),
             D::raw<"RequestAndroidPermission", requestAndroidPermission>(),
             D::def<"GetPermission", [](Director&, int) { return 3; }>(),
-            D::def<"SetPause", setPause>(),
+            D::def<"SetPause", setPause>({"pause", "Pauses or resumes the whole game"}),
             D::def<"EnableRegularFlush", [](Director& d, bool on, unsigned frames) {
                 d.setRegularFlush(on, static_cast<int>(frames == 0 ? 1 : frames));
             }>(),

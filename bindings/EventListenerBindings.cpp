@@ -143,8 +143,10 @@ int initHotKeyListener(PyObject* self, PyObject* args, PyObject*) {
 
 void defineEventListenerTypes() {
     static const PyMethodDef enabledMethods[] = {
-        L::def<"SetEnabled", [](EventListener& l, bool on) { l.setEnabled(on); }>(),
-        L::def<"IsEnabled", [](EventListener& l) { return l.isEnabled(); }>(),
+        L::def<"SetEnabled", [](EventListener& l, bool on) { l.setEnabled(on); }>(
+            {"enabled",
+             "Turns the listener on or off"}),
+        L::def<"IsEnabled", [](EventListener& l) { return l.isEnabled(); }>({nullptr, "Whether the listener is on"}),
         {nullptr, nullptr, 0, nullptr},
     };
     PyMethodDef* listener = buildTable({}, {enabledMethods, baseSet()});
@@ -155,9 +157,15 @@ void defineEventListenerTypes() {
         {
             H::def<"RegisterHotKey", [](EventListenerHotKey& l, std::string name, unsigned modifiers, unsigned code) {
                 l.registerHotKey(name, modifiers, code);
-            }>(),
-            H::def<"UnregisterHotKey", [](EventListenerHotKey& l, std::string name) { l.unregisterHotKey(name); }>(),
-            H::def<"UnregisterAllHotKeys", [](EventListenerHotKey& l) { l.unregisterAllHotKeys(); }>(),
+            }>(
+                {"name, modifiers, virtualKey",
+                 "Registers a hot key the callback receives as (event, name, modifiers, virtualKey)"}),
+            H::def<"UnregisterHotKey", [](EventListenerHotKey& l, std::string name) { l.unregisterHotKey(name); }>(
+                {"name",
+                 "Unregisters a hot key"}),
+            H::def<"UnregisterAllHotKeys", [](EventListenerHotKey& l) { l.unregisterAllHotKeys(); }>(
+                {nullptr,
+                 "Unregisters every hot key"}),
         },
         {enabledMethods, baseSet()});
     defineType(CEventListenerHotKeyType, "CEventListenerHotKey", hotKey, initHotKeyListener, true);

@@ -335,16 +335,19 @@ int initMapObject(PyObject* self, PyObject*, PyObject*) {
 
 // ---- CMapSceneManager ----
 
-// Methods without a warning name: a dead wrapper answers None silently.
-template <auto F>
+// Methods without a warning name: a dead wrapper answers None silently. Failures and printed
+// errors name the method, as in every binding method.
+template <Text Name, auto F>
 PyObject* quietMethod(PyObject* self, PyObject* args) {
     auto* manager = engineObject<Manager>(self);
     if (!manager) Py_RETURN_NONE;
-    return F(*manager, args);
+    const Python::BindingCall call(Name.value);
+    PyObject* result = F(*manager, args);
+    return result ? result : detail::namedFailure(Name.value);
 }
 template <Text Name, auto F>
-PyMethodDef quiet() {
-    return {Name.value, asMethod(&quietMethod<F>), METH_VARARGS, ""};
+PyMethodDef quiet(const Doc& doc = {}) {
+    return {Name.value, asMethod(&quietMethod<Name, F>), METH_VARARGS, detail::rawDoc(Name.value, doc)};
 }
 
 // A "printed" setter of one value: unchanged when the argument does not parse.
@@ -474,28 +477,49 @@ void defineMapTypes() {
     PyMethodDef* mapMethods = buildTable(
         {
             M::def<"GetMapHero", [](Map& m) { return wrapNode(m.getHero() ? m.getHero()->getTarget() : nullptr); },
-                   "getMapHero">(),
-            M::raw<"SetMapHero", setMapHero, "setMapHero">(),
+                   "getMapHero">({nullptr, "The hero node, or None"}),
+            M::raw<"SetMapHero", setMapHero, "setMapHero">({"hero: CNode -> None", "Makes the node the map's hero"}),
             M::raw<"RemoveMapHero", [](Map& m, PyObject*, PyObject*) -> PyObject* {
                 m.removeHero();
                 Py_RETURN_NONE;
-            }, "removeMapHero">(),
-            M::raw<"AddMoveObj", withNode<addMoveObj>, "addMoveObj">(),
-            M::raw<"RemoveMoveObj", withNode<removeMoveObj>, "removeMoveObjEx">(),
+            }, "removeMapHero">({"-> None", "The map has no hero any more"}),
+            M::raw<"AddMoveObj", withNode<addMoveObj>, "addMoveObj">(
+                {"node: CNode -> None",
+                 "Lets the node walk on the map"}),
+            M::raw<"RemoveMoveObj", withNode<removeMoveObj>, "removeMoveObjEx">(
+                {"node: CNode -> None",
+                 "The node no longer walks on the map"}),
             M::raw<"RemoveAllMoveObjs", [](Map&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; },
                    "removeAllMoveObjs">(),
-            M::raw<"StopWalk", withNode<stopWalk>, "stopWalk">(),
+            M::raw<"StopWalk", withNode<stopWalk>, "stopWalk">({"node: CNode -> None", "Stops the node's walk"}),
             {"SetMoveObjPosition", asMethod(+[](PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }), METH_VARARGS, ""},
             M::raw<"NotifyPosChange", withNode<notifyPosChange>, "notifyPosChange">(),
             M::raw<"SetMoveSpeed", setMoveSpeed, "setMoveSpeed">(),
             M::raw<"NotifyCharSpriteOffset", notifyCharSpriteOffset, "notifyCharSpriteOffset">(),
-            M::raw<"GoTo", goTo, "goTo">(),
+            M::raw<"GoTo", goTo, "goTo">(
+                {"x: float, y: float -> int",
+                 "Walks the hero straight to the map point (1, or 0 without a hero)"}),
             M::raw<"GetHeroRoute", [](Map& m, PyObject*, PyObject*) { return cellList(m.getHeroRoute()); },
-                   "getHeroRoute">(),
-            M::raw<"WalkTo", walk<kPlain, false, false>, "walkTo">(),
-            M::raw<"WalkToGlobal", walk<kPlain, true, false>, "walkTo">(),
-            M::raw<"WalkToTrack", walk<kTrack, false, false>, "walkToTrack">(),
-            M::raw<"WalkToGlobalTrack", walk<kTrack, true, false, true>, "walkToTrack">(),
+                   "getHeroRoute">(
+                       {"-> list",
+                        "The cells (column, row) of the hero's last walk: its start cell, then every route point's"}),
+            M::raw<"WalkTo", walk<kPlain, false, false>, "walkTo">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
+                 "bool = False, blockIdx: int = 0 -> int",
+                 "Walks the node to the map point along the route search's path at speed points per second (1 when "
+                 "a route was found)"}),
+            M::raw<"WalkToGlobal", walk<kPlain, true, false>, "walkTo">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
+                 "bool = False, blockIdx: int = 0 -> int",
+                 "WalkTo with the unbounded search"}),
+            M::raw<"WalkToTrack", walk<kTrack, false, false>, "walkToTrack">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
+                 "bool = False, blockIdx: int = 0 -> list",
+                 "WalkTo answering the route's cells"}),
+            M::raw<"WalkToGlobalTrack", walk<kTrack, true, false, true>, "walkToTrack">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
+                 "bool = False, blockIdx: int = 0 -> list",
+                 "WalkToTrack with the unbounded search"}),
             M::raw<"WalkToEx", walk<kPlain, false, true>, "walkTo">(),
             M::raw<"WalkToGlobalEx", walk<kPlain, true, true>, "walkTo">(),
             M::raw<"WalkToTrackEx", walk<kTrack, false, true>, "walkToTrack">(),
@@ -504,14 +528,20 @@ void defineMapTypes() {
             M::raw<"LoadMultiBlock", loadGrid<0>, "loadMultiBlock">(),
             M::raw<"InitShadowWithFile", loadGrid<1>, "initShadowWithFile">(),
             M::raw<"InitNameShelterWithFile", loadGrid<2>, "initNameShelterWithFile">(),
-            M::raw<"AddBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::addValue>, "addBlock">(),
+            M::raw<"AddBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::addValue>, "addBlock">(
+                {"column: int, row: int -> None",
+                 "Blocks the cell one step more on the current block grid"}),
             M::raw<"AddShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::addValue>, "addShelter">(),
             M::raw<"AddShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::addValue>, "addShadow">(),
             M::raw<"AddNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::addValue>, "addNameShelter">(),
             M::raw<"AddBlockByIdx", editBlockByIndex<&CCSwMapBlock::addValue>, "addBlockByIdx">(),
-            M::raw<"SetBlocks", addCells<&Map::getBlockGrid, "SetBlocks param errors!">, "SetBlocks">(),
+            M::raw<"SetBlocks", addCells<&Map::getBlockGrid, "SetBlocks param errors!">, "SetBlocks">(
+                {"cells: list -> None",
+                 "Blocks every (column, row) of the list"}),
             M::raw<"SetShelters", addCells<&Map::getShelterGrid, "SetShelters param errors!">, "SetShelters">(),
-            M::raw<"RemoveBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::removeValue>, "removeBlock">(),
+            M::raw<"RemoveBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::removeValue>, "removeBlock">(
+                {"column: int, row: int -> None",
+                 "Blocks the cell one step less"}),
             M::raw<"RemoveShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::removeValue>, "removeShelter">(),
             M::raw<"RemoveShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::removeValue>, "removeShadow">(),
             M::raw<"RemoveNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::removeValue>,
@@ -522,7 +552,9 @@ void defineMapTypes() {
             M::raw<"RemoveAllShadows", clearCells<&Map::getShadowGrid>, "removeAllShadows">(),
             M::raw<"RemoveAllNameShelters", clearCells<&Map::getNameShelterGrid>, "removeAllNameShelters">(),
             M::raw<"RemoveAllBlocksByIdx", clearBlocksByIndex, "removeAllBlocksByIdx">(),
-            M::raw<"GetBlock", getCell<&Map::getBlockGrid>, "getBlock">(),
+            M::raw<"GetBlock", getCell<&Map::getBlockGrid>, "getBlock">(
+                {"column: int, row: int -> int",
+                 "The cell's value on the current block grid (0 free, -1 outside, -2 no grid)"}),
             M::raw<"GetShelter", getCell<&Map::getShelterGrid>, "getShelter">(),
             M::raw<"GetShadow", getCell<&Map::getShadowGrid>, "getShadow">(),
             M::raw<"GetNameShelter", getCell<&Map::getNameShelterGrid>, "getNameShelter">(),
@@ -566,11 +598,11 @@ void defineMapTypes() {
 
     PyMethodDef* managerMethods = buildTable(
         {
-            S::statik<"GetInstance", getInstance>(),
-            S::statik<"Destroy", destroyManager>(),
+            S::statik<"GetInstance", getInstance>({"-> CCCSwMapSceneManager", "The map manager"}),
+            S::statik<"Destroy", destroyManager>({"-> None", "Empties the manager (it stays usable)"}),
             S::raw<"LeaveScene", [](Manager& m, PyObject*, PyObject*) { return newInt(m.leaveScene() ? 1 : 0); },
-                   "leaveScene">(),
-            S::raw<"GetCurrentMap", currentMap, "getCurrentMap">(),
+                   "leaveScene">({"-> int", "Leaves the shown map"}),
+            S::raw<"GetCurrentMap", currentMap, "getCurrentMap">({"-> CCCSwMap or None", "The shown map"}),
             S::raw<"SetSceneScale", setValueLoud<float, [](Manager& m, float v) { m.setSceneScale(v); }>, "setSceneScale">(),
             S::raw<"GetIsBlkDisplay", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getBlockDisplay()); },
                    "getIsBlkDisplay">(),
@@ -578,18 +610,27 @@ void defineMapTypes() {
                    setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setBlockDisplay(v != 0); }>,
                    "setIsBlkDisplay">(),
             S::raw<"GetMapResPath", [](Manager& m, PyObject*, PyObject*) { return text(m.getMapResPath()); },
-                   "getMapResPath">(),
-            S::raw<"SetMapResPath", setPath<&Manager::setMapResPath>, "setMapResPath">(),
+                   "getMapResPath">({"-> str", "The folder of the map files"}),
+            S::raw<"SetMapResPath", setPath<&Manager::setMapResPath>, "setMapResPath">(
+                {"path: str -> None",
+                 "Sets the folder of the map files (under Resources/)"}),
             S::raw<"GetMapImgPath", [](Manager& m, PyObject*, PyObject*) { return text(m.getMapImgPath()); },
-                   "getMapImgPath">(),
-            S::raw<"SetMapImgPath", setPath<&Manager::setMapImgPath>, "setMapImgPath">(),
+                   "getMapImgPath">({"-> str", "The folder of the map images"}),
+            S::raw<"SetMapImgPath", setPath<&Manager::setMapImgPath>, "setMapImgPath">(
+                {"path: str -> None",
+                 "Sets the folder of the map images"}),
             S::raw<"TestVBO", [](Manager& m, PyObject*, PyObject*) -> PyObject* {
                 m.testVBO();
                 Py_RETURN_NONE;
             }, "testVBO">(),
             quiet<"SetLogRank", setLogRank>(),
-            quiet<"EnterScene", enter<false>>(),
-            quiet<"EnterSceneByPos", enter<true>>(),
+            quiet<"EnterScene", enter<false>>(
+                {"parent: CNode, map: str or (int, int), hero: CNode -> int",
+                 "Shows the map of the name (its files under the map path) or an empty grid of (columns, rows) "
+                 "under parent, with the hero on it"}),
+            quiet<"EnterSceneByPos", enter<true>>(
+                {"parent: CNode, map: str or (int, int), x: float, y: float -> int",
+                 "Shows a map without a hero, centred on the point"}),
             quiet<"ClientPos2ServerPos", convert<true>>(),
             quiet<"ServerPos2ClientPos", convert<false>>(),
             S::raw<"GetOptimizeRoute", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getOptimizeRoute()); },
@@ -608,8 +649,12 @@ void defineMapTypes() {
             quiet<"GetMapScaleEx", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(),
             quiet<"SetMapScale", setValue<float, [](Manager& m, float v) { m.setMapScale(v); }>>(),
             quiet<"DoMapScale", doMapScale>(),
-            quiet<"GetMapUnit", [](Manager& m, PyObject*) { return newInt(m.getMapUnit()); }>(),
-            quiet<"SetMapUnit", setValue<int, [](Manager& m, int v) { m.setMapUnit(v); }>>(),
+            quiet<"GetMapUnit", [](Manager& m, PyObject*) { return newInt(m.getMapUnit()); }>(
+                {"-> int",
+                 "The size of a cell in points"}),
+            quiet<"SetMapUnit", setValue<int, [](Manager& m, int v) { m.setMapUnit(v); }>>(
+                {"unit: int -> None",
+                 "Sets the size of a cell in points"}),
             quiet<"SetMapGlobalZOrder", setValue<float, [](Manager&, float v) { mapGlobals().layerGlobalZOrder = v; }>>(),
             quiet<"GetMapGlobalZOrder", [](Manager&, PyObject*) { return newFloat(mapGlobals().layerGlobalZOrder); }>(),
             quiet<"SetMapCameraMask", setValue<int, [](Manager&, int v) { mapGlobals().layerCameraMask = cameraMask(v); }>>(),

@@ -284,101 +284,210 @@ Vec2 convertTouchAR(Node& node, Touch* touch) { return node.convertToNodeSpaceAR
 const PyMethodDef* buildNodeSet() {
     return buildTable(
         {
-            N::def<"SetName", &Node::setName>(),
-            N::def<"GetName", &Node::getName>(),
-            N::raw<"SetParent", setParent>(),
-            N::raw<"AddChild", addChild>(),
-            N::def<"GetChildByTag", [](Node& n, int tag) { return found(n.getChildByTag(tag), &CNodeType); }>(),
-            N::def<"RemoveChild", [](Node& n, Opt<Node*> child, bool cleanup) { n.removeChild(child.value, cleanup); }>(),
-            N::def<"RemoveChildByTag", [](Node& n, int tag, bool cleanup) { n.removeChildByTag(tag, cleanup); }>(),
-            N::raw<"RunAction", runAction>(),
-            N::def<"StopAction", [](Node& n, Opt<Action*> action) { n.stopAction(action.value); }>(),
-            N::raw<"StopAllActions", stopAllActions>(),
-            N::def<"Pause", &Node::pause>(),
-            N::def<"Resume", &Node::resume>(),
-            N::def<"GetActionsCount", [](Node& n) { return static_cast<int>(n.getNumberOfRunningActions()); }>(),
-            N::def<"GetChildrenCount", [](Node& n) { return static_cast<int>(n.getChildrenCount()); }, "getChildrenCount">(),
-            N::def<"GetChildren", getChildren, "getChildren">(),
-            N::def<"GetParent", getParent, "getParent">(),
-            N::def<"ReorderChild", [](Node& n, Opt<Node*> child, int z) { n.reorderChild(child.value, z); }>(),
-            N::raw<"RemoveAllChildrenWithCleanup", removeAllChildren>(),
-            N::def<"SetVisible", &Node::setVisible>(),
-            N::def<"IsVisible", &Node::isVisible, "isVisible">(),
-            N::def<"IgnoreAnchorPointForPosition", &Node::setIgnoreAnchorPointForPosition>(),
-            N::def<"IsIgnoreAnchorPointForPosition", &Node::isIgnoreAnchorPointForPosition, "isIgnoreAnchorPointForPosition">(),
-            N::def<"SetZ", &Node::setLocalZOrder>(),
-            N::def<"GetZ", &Node::getLocalZOrder, "getZOrder">(),
-            N::def<"SetGlobalZ", &Node::setGlobalZOrder>(),
-            N::def<"GetGlobalZ", &Node::getGlobalZOrder>(),
-            N::def<"SetGLZ", &Node::setPositionZ>(),
-            N::def<"GetGLZ", &Node::getPositionZ>(),
-            N::def<"SetScaleX", &Node::setScaleX>(),
-            N::def<"SetScaleY", &Node::setScaleY>(),
-            N::raw<"SetScale", setScale>(),
-            N::raw<"GetScale", getScale>(),
-            N::def<"SetRotation", &Node::setRotation>(),
-            N::def<"GetRotation", &Node::getRotation, "getRotation">(),
-            N::def<"SetRotation3D", &Node::setRotation3D>(),
-            N::def<"SetRotation3DOld", &Node::setRotation3DOld>(),
-            N::def<"GetRotation3D", &Node::getRotation3D, "getRotation3D">(),
-            N::def<"SetRotationAxisAngle", setRotationAxisAngle>(),
-            N::raw<"SetPos", setPos>(),
-            N::def<"GetPos", [](Node& n) { return n.getPosition(); }, "getPosition">(),
-            N::def<"GetPos3D", &Node::getPosition3D, "getPosition3D">(),
-            N::def<"SetAnchorPoint", &Node::setAnchorPoint>(),
-            N::def<"GetAnchorPoint", &Node::getAnchorPoint, "getAnchorPoint">(),
-            N::def<"SetContentSize", &Node::setContentSize>(),
-            N::def<"GetContentSize", &Node::getContentSize, "getContentSize">(),
-            N::def<"SetTag", &Node::setTag>(),
-            N::def<"GetTag", &Node::getTag, "getTag">(),
-            N::def<"BoundingBox", &Node::getBoundingBox, "boundingBox">(),
-            N::def<"ConvertToNodeSpace", &Node::convertToNodeSpace>(),
-            N::def<"ConvertToNodeSpaceAR", &Node::convertToNodeSpaceAR>(),
-            N::def<"ConvertToWorldSpace", &Node::convertToWorldSpace>(),
-            N::def<"ConvertToWorldSpaceAR", &Node::convertToWorldSpaceAR>(),
-            N::def<"ConvertToNodeSpace3D", &Node::convertToNodeSpace3D>(),
-            N::def<"ConvertToWorldSpace3D", &Node::convertToWorldSpace3D>(),
-            N::def<"ConvertTouchToNodeSpace", convertTouch>(),
-            N::def<"ConvertTouchToNodeSpaceAR", convertTouchAR>(),
-            N::raw<"CheckIntersectWithRay", checkIntersectWithRay>(),
-            N::raw<"CreatePyCommand", createPyCommand>(),
-            N::def<"UnscheduleAll", &Node::unscheduleAllCallbacks>(),
-            N::def<"Cleanup", [](Node& n) { n.cleanup(); }, "cleanup">(),
-            N::def<"SetOpacity", &Node::setOpacity>(),
-            N::def<"GetOpacity", &Node::getOpacity, "getOpacity">(),
-            N::def<"SetColor", &Node::setColor>(),
-            N::def<"GetColor", [](Node& n) { return n.getColor(); }, "getColor">(),
+            N::def<"SetName", &Node::setName>({"name", "Sets the node's name"}),
+            N::def<"GetName", &Node::getName>({nullptr, "The node's name"}),
+            N::raw<"SetParent", setParent>(
+                {"parent: engine object, z: int = <unchanged>, tag: int = -1 -> None",
+                 "Adds the node under parent, as parent.AddChild(node) does"}),
+            N::raw<"AddChild", addChild>(
+                {"child: engine object, z: int = <unchanged>, tag: int = -1 -> None",
+                 "Adds child under the node, at z and with tag when given (keep a reference to a child you made, or "
+                 "Entrust it)"}),
+            N::def<"GetChildByTag", [](Node& n, int tag) { return found(n.getChildByTag(tag), &CNodeType); }>(
+                {"tag",
+                 "The first child with the tag, or None"}),
+            N::def<"RemoveChild", [](Node& n, Opt<Node*> child, bool cleanup) { n.removeChild(child.value, cleanup); }>(
+                {"child, cleanup",
+                 "Removes child; cleanup also stops its actions and timers"}),
+            N::def<"RemoveChildByTag", [](Node& n, int tag, bool cleanup) { n.removeChildByTag(tag, cleanup); }>(
+                {"tag, cleanup",
+                 "Removes the first child with the tag"}),
+            N::raw<"RunAction", runAction>(
+                {"action: engine object -> engine object",
+                 "Starts the action on the node and answers it"}),
+            N::def<"StopAction", [](Node& n, Opt<Action*> action) { n.stopAction(action.value); }>(
+                {"action",
+                 "Stops one running action"}),
+            N::raw<"StopAllActions", stopAllActions>(
+                {"tag: int = -1 -> None",
+                 "Stops every running action, or only those with the tag"}),
+            N::def<"Pause", &Node::pause>({nullptr, "Pauses the node's actions and timers"}),
+            N::def<"Resume", &Node::resume>({nullptr, "Resumes the node's actions and timers"}),
+            N::def<"GetActionsCount", [](Node& n) { return static_cast<int>(n.getNumberOfRunningActions()); }>(
+                {nullptr,
+                 "The number of running actions"}),
+            N::def<"GetChildrenCount", [](Node& n) { return static_cast<int>(n.getChildrenCount()); }, "getChildrenCount">(
+                {nullptr,
+                 "The number of children"}),
+            N::def<"GetChildren", getChildren, "getChildren">({nullptr, "The children in drawing order (a tuple)"}),
+            N::def<"GetParent", getParent, "getParent">({nullptr, "The parent, or None"}),
+            N::def<"ReorderChild", [](Node& n, Opt<Node*> child, int z) { n.reorderChild(child.value, z); }>(
+                {"child, z",
+                 "Gives a child another z order"}),
+            N::raw<"RemoveAllChildrenWithCleanup", removeAllChildren>(
+                {"-> None",
+                 "Removes every child, stopping their actions"}),
+            N::def<"SetVisible", &Node::setVisible>({"visible", "Shows or hides the node and its children"}),
+            N::def<"IsVisible", &Node::isVisible, "isVisible">({nullptr, "Whether the node is shown"}),
+            N::def<"IgnoreAnchorPointForPosition", &Node::setIgnoreAnchorPointForPosition>(
+                {"ignore",
+                 "With true the position places the lower left corner, not the anchor point"}),
+            N::def<"IsIgnoreAnchorPointForPosition", &Node::isIgnoreAnchorPointForPosition, "isIgnoreAnchorPointForPosition">(
+                {nullptr,
+                 "Whether the anchor point is ignored for the position"}),
+            N::def<"SetZ", &Node::setLocalZOrder>({"z", "Sets the order among siblings (higher draws later)"}),
+            N::def<"GetZ", &Node::getLocalZOrder, "getZOrder">({nullptr, "The order among siblings"}),
+            N::def<"SetGlobalZ", &Node::setGlobalZOrder>({"z", "Sets the order across the whole scene"}),
+            N::def<"GetGlobalZ", &Node::getGlobalZOrder>({nullptr, "The order across the whole scene"}),
+            N::def<"SetGLZ", &Node::setPositionZ>({"z", "Sets the depth (the z of the 3D position)"}),
+            N::def<"GetGLZ", &Node::getPositionZ>({nullptr, "The depth (the z of the 3D position)"}),
+            N::def<"SetScaleX", &Node::setScaleX>({"scale", "Sets the horizontal scale"}),
+            N::def<"SetScaleY", &Node::setScaleY>({"scale", "Sets the vertical scale"}),
+            N::raw<"SetScale", setScale>(
+                {"scale: float, scaleY: float = 0, scaleZ: float = 0 -> None",
+                 "Scales evenly, or by scale and scaleY when scaleY is given (scaleZ likewise)"}),
+            N::raw<"GetScale", getScale>(
+                {"withZ: bool = False -> (float, float)",
+                 "The (x, y) scale, or (x, y, z) with withZ"}),
+            N::def<"SetRotation", &Node::setRotation>({"degrees", "Turns the node clockwise by degrees"}),
+            N::def<"GetRotation", &Node::getRotation, "getRotation">({nullptr, "The rotation in degrees"}),
+            N::def<"SetRotation3D", &Node::setRotation3D>({"x, y, z", "Sets the rotation about each axis, in degrees"}),
+            N::def<"SetRotation3DOld", &Node::setRotation3DOld>(
+                {"x, y, z",
+                 "Sets the rotation about each axis in the older order"}),
+            N::def<"GetRotation3D", &Node::getRotation3D, "getRotation3D">(
+                {nullptr,
+                 "The rotation about each axis, in degrees"}),
+            N::def<"SetRotationAxisAngle", setRotationAxisAngle>(
+                {"x, y, z, degrees",
+                 "Turns the node by degrees about the axis (x, y, z)"}),
+            N::raw<"SetPos", setPos>(
+                {"x: float, y: float, z: float = 0 -> None",
+                 "Places the node in its parent's coordinates"}),
+            N::def<"GetPos", [](Node& n) { return n.getPosition(); }, "getPosition">(
+                {nullptr,
+                 "The (x, y) position in the parent's coordinates"}),
+            N::def<"GetPos3D", &Node::getPosition3D, "getPosition3D">({nullptr, "The (x, y, z) position"}),
+            N::def<"SetAnchorPoint", &Node::setAnchorPoint>(
+                {"x, y",
+                 "Sets the anchor point, from (0, 0) lower left to (1, 1) upper right"}),
+            N::def<"GetAnchorPoint", &Node::getAnchorPoint, "getAnchorPoint">({nullptr, "The anchor point"}),
+            N::def<"SetContentSize", &Node::setContentSize>({"width, height", "Sets the untransformed size"}),
+            N::def<"GetContentSize", &Node::getContentSize, "getContentSize">(
+                {nullptr,
+                 "The untransformed (width, height)"}),
+            N::def<"SetTag", &Node::setTag>({"tag", "Sets the tag GetChildByTag finds"}),
+            N::def<"GetTag", &Node::getTag, "getTag">({nullptr, "The tag"}),
+            N::def<"BoundingBox", &Node::getBoundingBox, "boundingBox">(
+                {nullptr,
+                 "The (x, y, width, height) box in the parent's coordinates"}),
+            N::def<"ConvertToNodeSpace", &Node::convertToNodeSpace>(
+                {"x, y",
+                 "A point of the world in the node's coordinates"}),
+            N::def<"ConvertToNodeSpaceAR", &Node::convertToNodeSpaceAR>(
+                {"x, y",
+                 "A point of the world relative to the node's anchor point"}),
+            N::def<"ConvertToWorldSpace", &Node::convertToWorldSpace>(
+                {"x, y",
+                 "A point of the node in world coordinates"}),
+            N::def<"ConvertToWorldSpaceAR", &Node::convertToWorldSpaceAR>(
+                {"x, y",
+                 "A point relative to the anchor point in world coordinates"}),
+            N::def<"ConvertToNodeSpace3D", &Node::convertToNodeSpace3D>(
+                {"x, y, z",
+                 "A 3D point of the world in the node's coordinates"}),
+            N::def<"ConvertToWorldSpace3D", &Node::convertToWorldSpace3D>(
+                {"x, y, z",
+                 "A 3D point of the node in world coordinates"}),
+            N::def<"ConvertTouchToNodeSpace", convertTouch>({"touch", "A touch's point in the node's coordinates"}),
+            N::def<"ConvertTouchToNodeSpaceAR", convertTouchAR>(
+                {"touch",
+                 "A touch's point relative to the node's anchor point"}),
+            N::raw<"CheckIntersectWithRay", checkIntersectWithRay>(
+                {"startX: float, startY: float, startZ: float, endX: float, endY: float, endZ: float, recursive: bool "
+                 "= True, returnIfFound: bool = True, type: int = 0, localRectX: float = 0, localRectY: float = 0, "
+                 "localRectWidth: float = 0, localRectHeight: float = 0 -> (int, float, float, float)",
+                 "Whether the ray hits the node (or a child), and where"}),
+            N::raw<"CreatePyCommand", createPyCommand>(
+                {"callable: object, interval: float -> engine object",
+                 "Calls callable every interval seconds while the node runs; answers the timer"}),
+            N::def<"UnscheduleAll", &Node::unscheduleAllCallbacks>({nullptr, "Stops every timer of the node"}),
+            N::def<"Cleanup", [](Node& n) { n.cleanup(); }, "cleanup">(
+                {nullptr,
+                 "Stops the node's actions and timers"}),
+            N::def<"SetOpacity", &Node::setOpacity>({"opacity", "Sets the opacity, 0 to 255"}),
+            N::def<"GetOpacity", &Node::getOpacity, "getOpacity">({nullptr, "The opacity, 0 to 255"}),
+            N::def<"SetColor", &Node::setColor>({"r, g, b", "Tints the node"}),
+            N::def<"GetColor", [](Node& n) { return n.getColor(); }, "getColor">({nullptr, "The tint (r, g, b)"}),
             N::raw<"SetCascadeColorEnabled",
-                   setCascade<"SetCascadeColorEnabled", &Node::setCascadeColorEnabled, &Node::setDisableParentCascadeColor>>(),
-            N::def<"IsCascadeColorEnabled", &Node::isCascadeColorEnabled, "isCascadeColorEnabled">(),
+                   setCascade<"SetCascadeColorEnabled", &Node::setCascadeColorEnabled, &Node::setDisableParentCascadeColor>>(
+                       {"enabled: bool, disableParentCascade: bool = False -> None",
+                        "Whether the colour passes down to the children"}),
+            N::def<"IsCascadeColorEnabled", &Node::isCascadeColorEnabled, "isCascadeColorEnabled">(
+                {nullptr,
+                 "Whether the colour passes down to the children"}),
             N::raw<"SetCascadeOpacityEnabled",
-                   setCascade<"SetCascadeOpacityEnabled", &Node::setCascadeOpacityEnabled, &Node::setDisableParentCascadeOpacity>>(),
-            N::def<"IsCascadeOpacityEnabled", &Node::isCascadeOpacityEnabled, "isCascadeOpacityEnabled">(),
-            N::def<"GetVisibleRect", &Node::getVisibleRect, "getVisibleRect">(),
-            N::def<"SetSkewX", &Node::setSkewX>(),
-            N::def<"GetSkewX", &Node::getSkewX>(),
-            N::def<"SetSkewY", &Node::setSkewY>(),
-            N::def<"GetSkewY", &Node::getSkewY>(),
-            N::def<"Update", &Node::update>(),
-            N::def<"Visit", visit, "visit">(),
-            N::def<"SetTouchEnabled", &Node::setTouchEnabled, "setTouchEnabled">(),
-            N::def<"IsTouchEnabled", &Node::isTouchEnabled, "isTouchEnabled">(),
-            N::def<"SetTouchMode", &Node::setTouchMode, "setTouchMode">(),
-            N::def<"GetTouchMode", &Node::getTouchMode, "getTouchMode">(),
-            N::def<"SetSwallowsTouches", &Node::setSwallowsTouches, "setSwallowsTouches">(),
-            N::def<"IsSwallowsTouches", &Node::isSwallowsTouches, "isSwallowsTouches">(),
-            N::raw<"SetIsNoDepthTest", setNoDepthTest>(),
-            N::raw<"GetCameraMask", getCameraMask>(),
-            N::raw<"SetCameraMask", setCameraMask>(),
-            N::def<"SetAutoChildCameraMask", &Node::setAutoChildCameraMask>(),
-            N::def<"UpdateBillboards", &Node::updateBillboards>(),
-            N::def<"SetIsStopVisitTreeOnDiffCam", &Node::setStopVisitTreeOnDiffCam>(),
-            N::raw<"SetSecondDrawOrder", setSecondDrawOrder>(),
-            N::def<"GetShaderState", getShaderState>(),
-            N::def<"AddComponent", [](Node& n, Opt<Component*> c) { n.addComponent(c.value); }>(),
-            N::def<"RemoveComponent", [](Node& n, Opt<Component*> c) { n.removeComponent(c.value); }>(),
-            N::def<"RemoveAllComponents", &Node::removeAllComponents>(),
-            N::def<"GetComponent", getComponent>(),
+                   setCascade<"SetCascadeOpacityEnabled", &Node::setCascadeOpacityEnabled, &Node::setDisableParentCascadeOpacity>>(
+                       {"enabled: bool, disableParentCascade: bool = False -> None",
+                        "Whether the opacity passes down to the children"}),
+            N::def<"IsCascadeOpacityEnabled", &Node::isCascadeOpacityEnabled, "isCascadeOpacityEnabled">(
+                {nullptr,
+                 "Whether the opacity passes down to the children"}),
+            N::def<"GetVisibleRect", &Node::getVisibleRect, "getVisibleRect">(
+                {nullptr,
+                 "The part of the node on screen"}),
+            N::def<"SetSkewX", &Node::setSkewX>({"degrees", "Skews along x"}),
+            N::def<"GetSkewX", &Node::getSkewX>({nullptr, "The skew along x"}),
+            N::def<"SetSkewY", &Node::setSkewY>({"degrees", "Skews along y"}),
+            N::def<"GetSkewY", &Node::getSkewY>({nullptr, "The skew along y"}),
+            N::def<"Update", &Node::update>({"seconds", "Runs the node's update step"}),
+            N::def<"Visit", visit, "visit">(
+                {nullptr,
+                 "Draws the node and its children now (into a render texture, for instance)"}),
+            N::def<"SetTouchEnabled", &Node::setTouchEnabled, "setTouchEnabled">(
+                {"enabled",
+                 "Whether touches reach the node's touch callbacks"}),
+            N::def<"IsTouchEnabled", &Node::isTouchEnabled, "isTouchEnabled">(
+                {nullptr,
+                 "Whether touches reach the node"}),
+            N::def<"SetTouchMode", &Node::setTouchMode, "setTouchMode">(
+                {"mode",
+                 "Sets the touch mode (0 all at once, 1 one by one)"}),
+            N::def<"GetTouchMode", &Node::getTouchMode, "getTouchMode">({nullptr, "The touch mode"}),
+            N::def<"SetSwallowsTouches", &Node::setSwallowsTouches, "setSwallowsTouches">(
+                {"swallows",
+                 "Whether a claimed touch stops there"}),
+            N::def<"IsSwallowsTouches", &Node::isSwallowsTouches, "isSwallowsTouches">(
+                {nullptr,
+                 "Whether a claimed touch stops there"}),
+            N::raw<"SetIsNoDepthTest", setNoDepthTest>(
+                {"value: bool, recursive: bool = False -> None",
+                 "Draws without the depth test"}),
+            N::raw<"GetCameraMask", getCameraMask>(
+                {"bitwise: bool = False -> int",
+                 "The camera index the node is seen by, or the whole mask with bitwise"}),
+            N::raw<"SetCameraMask", setCameraMask>(
+                {"value: int, recursive: bool = False, bitwise: bool = False -> None",
+                 "Sets the camera the node is seen by (an index, or a mask with bitwise)"}),
+            N::def<"SetAutoChildCameraMask", &Node::setAutoChildCameraMask>(
+                {"enabled",
+                 "Children added later take the node's camera mask"}),
+            N::def<"UpdateBillboards", &Node::updateBillboards>({nullptr, "Updates the billboards under the node"}),
+            N::def<"SetIsStopVisitTreeOnDiffCam", &Node::setStopVisitTreeOnDiffCam>(
+                {"stop",
+                 "Skips the subtree for cameras that do not see the node"}),
+            N::raw<"SetSecondDrawOrder", setSecondDrawOrder>(
+                {"order: int, recursive: bool = False -> None",
+                 "Sets the second drawing order, 0 to 3"}),
+            N::def<"GetShaderState", getShaderState>({nullptr, "A new shader state holding the node's"}),
+            N::def<"AddComponent", [](Node& n, Opt<Component*> c) { n.addComponent(c.value); }>(
+                {"component",
+                 "Adds a component"}),
+            N::def<"RemoveComponent", [](Node& n, Opt<Component*> c) { n.removeComponent(c.value); }>(
+                {"component",
+                 "Removes a component"}),
+            N::def<"RemoveAllComponents", &Node::removeAllComponents>({nullptr, "Removes every component"}),
+            N::def<"GetComponent", getComponent>({"name", "The component with the name, or None"}),
         },
         {baseSet()});
 }

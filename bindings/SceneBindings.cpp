@@ -67,14 +67,14 @@ int initScene(PyObject* self, PyObject*, PyObject*) {
 void defineSceneTypes() {
     PyMethodDef* scene = buildTable(
         {
-            S::def<"GetDefaultCamera", defaultCamera>(),
-            S::def<"Visit", [](Scene& s) { s.render(); }>(),
-            S::def<"RenderCamera", renderCamera>(),
+            S::def<"GetDefaultCamera", defaultCamera>({nullptr, "The scene's default camera"}),
+            S::def<"Visit", [](Scene& s) { s.render(); }>({nullptr, "Renders the scene now"}),
+            S::def<"RenderCamera", renderCamera>({"camera", "Renders the scene through one camera"}),
             S::def<"GetCameraByFlag", [](Scene& s, int flag) {
                 return found(s.getCameraByFlag(static_cast<std::uint16_t>(flag)), &CCameraType);
-            }>(),
-            S::def<"GetCameras", cameras>(),
-            S::def<"SetRunning", setRunning>(),
+            }>({"flag", "The camera with the flag, or None"}),
+            S::def<"GetCameras", cameras>({nullptr, "The scene's cameras (a list)"}),
+            S::def<"SetRunning", setRunning>({"running", "Marks the scene as running or not"}),
         },
         {nodeSet()});
     defineType(CSceneType, "CScene", scene, initScene, false);

@@ -166,37 +166,84 @@ Rect sourceColorRect(Sprite& sprite) {
 
 const PyMethodDef* buildSpriteSet() {
     return buildTable({
-        S::statik<"CreateWithFile", createWithFile>(),
-        S::statik<"CreateWithTexture", createWithTexture>(),
-        S::statik<"CreateWithSpriteFrame", createWithSpriteFrame>(),
-        S::statik<"CreateWithSpriteFrameName", createWithSpriteFrameName>(),
-        S::raw<"InitWithFile", initWithFile>(),
-        S::raw<"InitWithResMap", initWithResMap>(),
-        S::raw<"InitWithTexture", initWithTexture>(),
-        S::def<"InitWithSpriteFrame", [](Sprite& s, SpriteFrame* f) { return s.initWithSpriteFrame(f); }>(),
-        S::def<"InitWithSpriteFrameName", [](Sprite& s, std::string name) { return s.initWithSpriteFrameName(name); }>(),
-        S::raw<"InitWithPolyData", initWithPolyData>(),
-        S::raw<"SetPolyData", setPolyData>(),
+        S::statik<"CreateWithFile", createWithFile>(
+            {"file: str, x: float = 0, y: float = 0, width: float = 0, height: float = 0, pixelFormat: int = -1 -> "
+             "CSprite or None",
+             "A sprite of an image file of Resources/ (or a part of it: x, y, width, height)"}),
+        S::statik<"CreateWithTexture", createWithTexture>(
+            {"texture: CTexture2D, x: float = 0, y: float = 0, width: float = 0, height: float = 0, rotated: bool = "
+             "False -> CSprite or None",
+             "A sprite of a texture (or a part of it)"}),
+        S::statik<"CreateWithSpriteFrame", createWithSpriteFrame>(
+            {"frame: CSpriteFrame -> CSprite or None",
+             "A sprite of a sprite frame"}),
+        S::statik<"CreateWithSpriteFrameName", createWithSpriteFrameName>(
+            {"name: str -> CSprite or None",
+             "A sprite of a frame in the sprite-frame cache"}),
+        S::raw<"InitWithFile", initWithFile>(
+            {"file: str, x: float = 0, y: float = 0, width: float = 0, height: float = 0, pixelFormat: int = -1 -> "
+             "bool",
+             "Shows an image file (or a part of it)"}),
+        S::raw<"InitWithResMap", initWithResMap>(
+            {"name: str, pixelFormat: int = -1 -> bool",
+             "Shows an image found through the resource map"}),
+        S::raw<"InitWithTexture", initWithTexture>(
+            {"texture: CTexture2D, x: float = 0, y: float = 0, width: float = 0, height: float = 0, rotated: bool = "
+             "False -> bool",
+             "Shows a texture (or a part of it)"}),
+        S::def<"InitWithSpriteFrame", [](Sprite& s, SpriteFrame* f) { return s.initWithSpriteFrame(f); }>(
+            {"frame",
+             "Shows a sprite frame"}),
+        S::def<"InitWithSpriteFrameName", [](Sprite& s, std::string name) { return s.initWithSpriteFrameName(name); }>(
+            {"name",
+             "Shows a frame of the sprite-frame cache"}),
+        S::raw<"InitWithPolyData", initWithPolyData>(
+            {"texture: CTexture2D, vertices: list, coords: list, indices: list, width: float = 0, height: float = 0 "
+             "-> bool",
+             "Shows a texture through polygon data"}),
+        S::raw<"SetPolyData", setPolyData>(
+            {"vertices: list, coords: list, indices: list, width: float = 0, height: float = 0 -> None",
+             "Replaces the polygon data"}),
         S::def<"SetBlendFunc", [](Sprite& s, int src, int dst) {
             s.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
-        }>(),
+        }>({"source, destination", "Sets the GL blend factors"}),
         S::def<"GetBlendFunc", [](Sprite& s) {
             return Py_BuildValue("(ii)", static_cast<int>(s.getBlendFunc().src), static_cast<int>(s.getBlendFunc().dst));
-        }>(),
-        S::def<"SetBlendEquation", [](Sprite& s, long e) { s.setBlendEquation(static_cast<std::uint8_t>(e & 0xFF)); }>(),
-        S::def<"GetBlendEquation", [](Sprite& s) { return static_cast<long>(s.getBlendEquation()); }>(),
-        S::def<"SetTexture", setTexture>(),
-        S::def<"GetTexture", [](Sprite& s) { return wrapTexture(s.getTexture()); }, "getTexture">(),
-        S::def<"SetTextureRect", [](Sprite& s, Rect r) { s.setTextureRect(r); }>(),
-        S::def<"GetTextureRect", [](Sprite& s) { return s.getTextureRect(); }, "getTextureRect">(),
-        S::def<"SetSpriteFrame", [](Sprite& s, PyObject* frame) { s.setSpriteFrame(engineObject<SpriteFrame>(frame)); }>(),
-        S::def<"GetSpriteFrame", [](Sprite& s) { return wrapSpriteFrame(s.getSpriteFrame()); }>(),
-        S::def<"SetFlippedX", &Sprite::setFlippedX>(),
-        S::def<"IsFlippedX", &Sprite::isFlippedX, "isFlippedX">(),
-        S::def<"SetFlippedY", &Sprite::setFlippedY>(),
-        S::def<"IsFlippedY", &Sprite::isFlippedY, "isFlippedY">(),
-        S::def<"GetSourceColorRect", sourceColorRect, "getSourceColorRect">(),
-        S::raw<"SetFixStrechTexel", setFixStrechTexel, "setFixStrechTexel">(),
+        }>({nullptr, "The GL blend factors"}),
+        S::def<"SetBlendEquation", [](Sprite& s, long e) { s.setBlendEquation(static_cast<std::uint8_t>(e & 0xFF)); }>(
+            {"equation",
+             "Sets the GL blend equation"}),
+        S::def<"GetBlendEquation", [](Sprite& s) { return static_cast<long>(s.getBlendEquation()); }>(
+            {nullptr,
+             "The GL blend equation"}),
+        S::def<"SetTexture", setTexture>({"texture", "Shows another texture"}),
+        S::def<"GetTexture", [](Sprite& s) { return wrapTexture(s.getTexture()); }, "getTexture">(
+            {nullptr,
+             "The texture shown"}),
+        S::def<"SetTextureRect", [](Sprite& s, Rect r) { s.setTextureRect(r); }>(
+            {"x, y, width, height",
+             "Shows that part of the texture"}),
+        S::def<"GetTextureRect", [](Sprite& s) { return s.getTextureRect(); }, "getTextureRect">(
+            {nullptr,
+             "The part of the texture shown"}),
+        S::def<"SetSpriteFrame", [](Sprite& s, PyObject* frame) { s.setSpriteFrame(engineObject<SpriteFrame>(frame)); }>(
+            {"frame",
+             "Shows a sprite frame"}),
+        S::def<"GetSpriteFrame", [](Sprite& s) { return wrapSpriteFrame(s.getSpriteFrame()); }>(
+            {nullptr,
+             "The sprite frame shown"}),
+        S::def<"SetFlippedX", &Sprite::setFlippedX>({"flipped", "Mirrors the image horizontally"}),
+        S::def<"IsFlippedX", &Sprite::isFlippedX, "isFlippedX">(
+            {nullptr,
+             "Whether the image is mirrored horizontally"}),
+        S::def<"SetFlippedY", &Sprite::setFlippedY>({"flipped", "Mirrors the image vertically"}),
+        S::def<"IsFlippedY", &Sprite::isFlippedY, "isFlippedY">({nullptr, "Whether the image is mirrored vertically"}),
+        S::def<"GetSourceColorRect", sourceColorRect, "getSourceColorRect">(
+            {nullptr,
+             "The part of the source image with colour"}),
+        S::raw<"SetFixStrechTexel", setFixStrechTexel, "setFixStrechTexel">(
+            {"fix: bool = False -> None",
+             "Keeps edge texels from bleeding when stretched"}),
     }, {nodeSet()});
 }
 

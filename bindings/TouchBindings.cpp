@@ -119,23 +119,41 @@ void installNodeTouchDelivery() { setNodeTouchScriptHandler(deliverNodeTouch); }
 void defineTouchTypes() {
     PyMethodDef* touch = buildTable(
         {
-            T::def<"Index", [](Touch& t) { return t.getId(); }, "getID">(),
-            T::def<"GetLocation", [](Touch& t) { return toGL(t, t.getLocationInView()); }, "getLocation">(),
-            T::def<"GetLocationInView", [](Touch& t) { return toVec2(t.getLocationInView()); }, "getLocationInView">(),
-            T::def<"GetPreviousLocation", [](Touch& t) { return toGL(t, t.getPreviousLocationInView()); }>(),
-            T::def<"GetPreviousLocationInView", [](Touch& t) { return toVec2(t.getPreviousLocationInView()); }>(),
-            T::def<"GetCurrentForce", [](Touch& t) { return t.getCurrentForce(); }>(),
-            T::def<"GetMaxForce", [](Touch& t) { return t.getMaxForce(); }>(),
-            T::raw<"GetMode", getMode>(),
+            T::def<"Index", [](Touch& t) { return t.getId(); }, "getID">(
+                {nullptr,
+                 "The touch's index (0 for the mouse)"}),
+            T::def<"GetLocation", [](Touch& t) { return toGL(t, t.getLocationInView()); }, "getLocation">(
+                {nullptr,
+                 "The point in GL coordinates (y up)"}),
+            T::def<"GetLocationInView", [](Touch& t) { return toVec2(t.getLocationInView()); }, "getLocationInView">(
+                {nullptr,
+                 "The point in window coordinates (y down)"}),
+            T::def<"GetPreviousLocation", [](Touch& t) { return toGL(t, t.getPreviousLocationInView()); }>(
+                {nullptr,
+                 "The previous point in GL coordinates"}),
+            T::def<"GetPreviousLocationInView", [](Touch& t) { return toVec2(t.getPreviousLocationInView()); }>(
+                {nullptr,
+                 "The previous point in window coordinates"}),
+            T::def<"GetCurrentForce", [](Touch& t) { return t.getCurrentForce(); }>(
+                {nullptr,
+                 "The pressure, where the device has one"}),
+            T::def<"GetMaxForce", [](Touch& t) { return t.getMaxForce(); }>(
+                {nullptr,
+                 "The largest pressure the device reports"}),
+            T::raw<"GetMode", getMode>({"-> int", "How the touch came (0 from the window)"}),
         },
         {baseSet()});
     defineType(CTouchType, "CTouch", touch, initTouch, true);
     PyMethodDef* event = buildTable(
         {
-            E::raw<"GetType", getType, "getType">(),
-            E::def<"StopPropagation", &Event::stopPropagation, "stopPropagation">(),
-            E::def<"IsStopped", &Event::isStopped, "isStopped">(),
-            E::def<"GetCurrentTarget", currentTarget, "getCurrentTarget">(),
+            E::raw<"GetType", getType, "getType">({"-> int", "The event's type"}),
+            E::def<"StopPropagation", &Event::stopPropagation, "stopPropagation">(
+                {nullptr,
+                 "Keeps the event from the listeners after this one"}),
+            E::def<"IsStopped", &Event::isStopped, "isStopped">({nullptr, "Whether the event was stopped"}),
+            E::def<"GetCurrentTarget", currentTarget, "getCurrentTarget">(
+                {nullptr,
+                 "The node whose listener receives the event, or None"}),
         },
         {baseSet()});
     defineType(CEventTouchType, "CEventTouch", event, initEvent, true);

@@ -26,10 +26,10 @@ std::string textOf(PyObject* object) {
 }
 
 // "<method>, called at File '<file>', line <n> ,in '<function>': " for an error a binding method
-// prints itself; empty outside a binding method.
-std::string callingLine() {
+// prints itself; empty outside a binding method and when the error's text names the method.
+std::string callingLine(const std::string& message) {
     const char* method = Python::BindingCall::current();
-    if (!method) return "";
+    if (!method || message.find(method) != std::string::npos) return "";
     std::string text = std::string(method) + ", called at ";
     PyFrameObject* frame = PyEval_GetFrame();
     if (!frame) return text + "no script line: ";
@@ -67,8 +67,9 @@ void printPythonError() {
     std::string text;
     if (hasErrorCallback() || hasErrorLogPath()) text = dateTimeStampLine();
     if (traceback) formatTraceback(traceback, text);
-    if (!traceback) text += callingLine();
-    text += textOf(type) + ": " + textOf(value) + "\n";
+    const std::string message = textOf(value);
+    if (!traceback) text += callingLine(message);
+    text += textOf(type) + ": " + message + "\n";
     printErrorText(text);
     writeErrorLog(text, traceback);
     Py_XDECREF(type);

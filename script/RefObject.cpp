@@ -111,13 +111,15 @@ PyObject* baseDestroy(PyObject* self, PyObject*) {
 }  // namespace
 
 const PyMethodDef kBaseMethodDefs[6] = {
-    {"GetID", baseGetID, METH_NOARGS, ""},
-    {"EnableAsync", asMethod(baseEnableAsync),
-     METH_VARARGS | METH_KEYWORDS, ""},
-    {"GetResState", baseGetResState, METH_NOARGS, ""},
-    {"Entrust", asMethod(baseEntrust),
-     METH_VARARGS | METH_KEYWORDS, ""},
-    {"Destroy", baseDestroy, METH_NOARGS, ""},
+    {"GetID", baseGetID, METH_NOARGS, "GetID() -> int\nThe engine object's id"},
+    {"EnableAsync", asMethod(baseEnableAsync), METH_VARARGS | METH_KEYWORDS,
+     "EnableAsync(enable: bool, callbackParam: object = None) -> None\nLoads the object's resources on a worker"},
+    {"GetResState", baseGetResState, METH_NOARGS, "GetResState() -> int\nThe loading state of the object's resources"},
+    {"Entrust", asMethod(baseEntrust), METH_VARARGS | METH_KEYWORDS,
+     "Entrust(trusted: bool = True) -> None\nWith true the engine owns the object: dropping the last reference no "
+     "longer destroys it"},
+    {"Destroy", baseDestroy, METH_NOARGS,
+     "Destroy() -> None\nDestroys the object now (a node also leaves its parent)"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -137,8 +137,10 @@ def write(folder):
     for module_name, module in modules:
         with open(os.path.join(folder, module_name + '.md'), 'w') as out:
             out.write(module_page(module_name, module, tables) + '\n')
-        counts = sum(1 for _ in vars(module) if not _.startswith('__'))
-        index.append('- [%s](%s.md): %d names' % (module_name, module_name, counts))
+        values = [getattr(module, name) for name in vars(module) if not name.startswith('__')]
+        functions = sum(1 for value in values if isinstance(value, types.BuiltinFunctionType))
+        kinds = sum(1 for value in values if isinstance(value, type))
+        index.append('- [%s](%s.md): %d functions, %d types' % (module_name, module_name, functions, kinds))
     with open(os.path.join(folder, INDEX), 'w') as out:
         out.write('\n'.join(index) + '\n')
     return problems_in(tables, modules)

@@ -129,7 +129,7 @@ TEST(ShaderSpriteEndToEnd, AScriptDrivesShaderSpritesAndTheirFrames) {
                   "simple off 1",
                   "simple short: TypeError ShaderSprite::SetSimplePal_PyTuple_Check",
                   "simple text: TypeError ShaderSprite::SetSimplePal_ParseTuple",
-                  "instance: TypeError second parameter must be a list.",
+                  "instance: TypeError SetInstanceRender: second parameter must be a list.",
                   "instance list None",
                   "code: TypeError ShaderSprite::SetCustomShaderCode",
                   "code None",

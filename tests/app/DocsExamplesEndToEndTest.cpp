@@ -1,0 +1,177 @@
+// The examples of docs/README.md as a game uses them: each block marked "example: <path>" is
+// written to that path of a game root, and the program loads it.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The marked blocks of the guide: path -> text.
+std::map<std::string, std::string> guideExamples() {
+    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/docs/README.md");
+    std::map<std::string, std::string> examples;
+    std::string line, path;
+    bool inBlock = false;
+    const std::string marker = "<!-- example: ";
+    while (std::getline(in, line)) {
+        if (inBlock) {
+            if (line.rfind("```", 0) == 0) {
+                inBlock = false;
+                path.clear();
+            } else {
+                examples[path] += line + "\n";
+            }
+        } else if (line.rfind(marker, 0) == 0) {
+            path = line.substr(marker.size(), line.find(" -->") - marker.size());
+        } else if (!path.empty() && line.rfind("```", 0) == 0) {
+            inBlock = true;
+        }
+    }
+    return examples;
+}
+
+// A game root holding the guide's examples (main.py as game.py) and the sample's block.png.
+class DocsExamples : public ::testing::Test {
+protected:
+    void SetUp() override {
+        examples = guideExamples();
+        ASSERT_EQ(examples.size(), 7u);
+        for (const auto& [path, text] : examples) {
+            const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
+            fs::create_directories(target.parent_path());
+            std::ofstream(target, std::ios::binary) << text;
+        }
+        const fs::path block = fs::path(ZQ_SOURCE_DIR) / "sample" / "Resources" / "block.png";
+        fs::copy_file(block, fs::path(root.path()) / "Resources" / "block.png");
+        fs::create_directories(fs::path(root.path()) / "Resources" / "map" / "imgs");
+        for (const char* tile : {"town0000.png", "town0001.png"})
+            fs::copy_file(block, fs::path(root.path()) / "Resources" / "map" / "imgs" / tile);
+        root.writeScript("init.py", "");
+    }
+
+    std::vector<std::string> run(const std::string& main) {
+        root.writeScript("main.py", std::string(kEventHelper) + main);
+        const RunResult result = root.run();
+        EXPECT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return root.events();
+    }
+
+    GameRoot root;
+    std::map<std::string, std::string> examples;
+};
+
+// The smallest game's check: the running scene and its children other than its camera.
+const char* const kSmallestGameCheck = R"(
+import C_object as C
+import game
+frames = 0
+def Start():
+    game.Start()
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 3:
+        return 0
+    scene = C.CDisplayLinkDirector.GetInstance().GetRunningScene()
+    event('same scene %d' % (scene == game.scene))
+    for child in scene.GetChildren():
+        if child.GetContentSize() != (0.0, 0.0):  # the scene's camera aside
+            event('%s %s' % (child.GetPos(), child.GetContentSize()))
+    return 1
+)";
+
+TEST_F(DocsExamples, TheSmallestGameShowsItsSpriteInTheMiddleOfItsScene) {
+    EXPECT_EQ(run(kSmallestGameCheck), (std::vector<std::string>{"same scene 1", "(480.0, 320.0) (64.0, 64.0)"}));
+}
+
+// The ownership rule as the guide states it: without Entrust the sprite held only by a local
+// variable of Start is gone with it.
+TEST_F(DocsExamples, WithoutEntrustTheSmallestGamesSpriteVanishesWhenStartReturns) {
+    std::string game = examples.at("Data/main.py");
+    const std::size_t entrust = game.find("    sprite.Entrust()");
+    ASSERT_NE(entrust, std::string::npos);
+    game.erase(entrust, game.find('\n', entrust) + 1 - entrust);
+    root.writeScript("game.py", game);
+    EXPECT_EQ(run(kSmallestGameCheck), (std::vector<std::string>{"same scene 1"}));
+}
+
+TEST_F(DocsExamples, TheTownMapLoadsWithItsWallAndJumpAndTheHeroWalksRoundTheWall) {
+    const std::vector<std::string> events = run(R"(
+import C_object as C
+import C_map
+exec(open('../make_town_grid.py').read())
+keep = []
+def Start():
+    scene, hero = C.CScene(), C.CNode()
+    keep.extend([scene, hero])
+    hero.SetPos(2 * 21 + 10, 2 * 21 + 10)
+    manager = C_map.CMapSceneManager.GetInstance()
+    event('entered %d' % manager.EnterScene(scene, 'town', hero))
+    town = manager.GetCurrentMap()
+    event('blocks %d %d %d %d' % (town.GetBlock(12, 0), town.GetBlock(12, 8), town.GetBlock(12, 9), town.GetBlock(11, 3)))
+    event('jump %d %d' % (town.GetJump(22, 10), town.GetJump(21, 10)))
+    event('walk %d' % town.WalkTo(hero, 20 * 21 + 10, 2 * 21 + 10, 200, None, 0))
+    route = town.GetHeroRoute()
+    event('route from %s to %s' % (route[0], route[-1]))
+    event('crosses the wall %d' % any(column == 12 and row < 9 for column, row in route))
+    event('over the top %d' % any(row >= 9 for column, row in route))
+def Loop(seconds):
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"entered 1", "blocks 1 1 0 0", "jump 7 -1", "walk 1",
+                                                "route from (2, 2) to (20, 2)", "crosses the wall 0",
+                                                "over the top 1"}));
+}
+
+TEST_F(DocsExamples, TheAnimationSetPlaysItsStateToTheKeyFrameAndTheEnd) {
+    const std::vector<std::string> events = run(R"(
+import C_object as C
+import C_publicEx
+scene = C.CScene()
+dot = C_publicEx.CAnimSet()
+frames = 0
+def Start():
+    event('loaded %d' % dot.InitWithFile('dot.ani'))
+    event('states %s' % dot.GetAllStates())
+    scene.AddChild(dot)
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+    dot.SetKeyFrameCb(lambda *values: event('key frame %s' % (values,)), 'word')
+    dot.SetActionEndCb(lambda *values: event('end'))
+    dot.SetAnim('Blink')
+def Loop(seconds):
+    global frames
+    frames += 1
+    return 1 if frames == 60 else 0
+)");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0], "loaded 1");
+    EXPECT_EQ(events[1], "states ['Blink']");
+    EXPECT_NE(events[2].find("blinked"), std::string::npos) << events[2];
+    EXPECT_EQ(events[3], "end");
+}
+
+TEST_F(DocsExamples, TheParticlePlistGivesItsDurationAndAdditiveBlend) {
+    const std::vector<std::string> events = run(R"(
+import C_object as C
+def Start():
+    spark = C.CParticleSystemQuad(filePath='spark.plist')
+    event('%.1f %s %d' % (spark.GetDuration(), spark.GetBlendFunc(), spark.IsBlendAdditive()))
+def Loop(seconds):
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"2.5 (770, 1) 1"}));
+}
+
+}  // namespace
+}  // namespace apptest
