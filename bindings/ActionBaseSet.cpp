@@ -31,13 +31,15 @@ PyObject* withSelf(PyObject* self, PyObject*) {
 const PyMethodDef* buildActionSet() {
     return buildTable(
         {
-            A::def<"SetTag", &Action::setTag, "setTag">(),
-            A::def<"GetTag", &Action::getTag, "getTag">(),
+            A::def<"SetTag", &Action::setTag, "setTag">({"tag", "Sets the tag StopAllActions(tag) finds"}),
+            A::def<"GetTag", &Action::getTag, "getTag">({nullptr, "The tag"}),
             {"Reverse", &withSelf<&reverse, "reverse">, METH_NOARGS, ""},
             {"Clone", &withSelf<&clone, "clone">, METH_NOARGS, ""},
-            A::def<"StartWithTarget", [](Action& a, Node* target) { a.startWithTarget(target); }>(),
-            A::def<"Step", &Action::step>(),
-            A::def<"IsDone", &Action::isDone>(),
+            A::def<"StartWithTarget", [](Action& a, Node* target) { a.startWithTarget(target); }>(
+                {"target",
+                 "Starts the action on the node by hand"}),
+            A::def<"Step", &Action::step>({"seconds", "Advances the action by hand"}),
+            A::def<"IsDone", &Action::isDone>({nullptr, "Whether the action has finished"}),
         },
         {baseSet()});
 }

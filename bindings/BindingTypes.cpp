@@ -6,9 +6,10 @@
 namespace engine::bindings {
 
 void defineType(PyTypeObject& type, const char* name, PyMethodDef* methods, initproc init, bool entrustedAtCreation,
-                bool registerInObject) {
+                bool registerInObject, const char* creation) {
     Py_SET_REFCNT(reinterpret_cast<PyObject*>(&type), 1);
     Python::initWrapperType(type, name, methods, init, entrustedAtCreation);
+    if (creation) type.tp_doc = creation;
     if (registerInObject) Python::registerObjectType(&type);
 }
 

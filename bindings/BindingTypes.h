@@ -14,8 +14,10 @@
 
 namespace engine::bindings {
 
+// creation: how scripts make one ("CLabelTTF(text: str, font: str, size: float, ...)" and a line
+// of what it is), shown in the script reference.
 void defineType(PyTypeObject& type, const char* name, PyMethodDef* methods, initproc init, bool entrustedAtCreation,
-                bool registerInObject = true);
+                bool registerInObject = true, const char* creation = nullptr);
 
 int emptyInit(PyObject* self, PyObject* args, PyObject* kwargs);
 

@@ -129,20 +129,43 @@ int initDrawNode(PyObject* self, PyObject*, PyObject*) {
 void defineDrawNodeType() {
     PyMethodDef* methods = buildTable(
         {
-            D::raw<"DrawDot", drawDot, "drawDot">(),
-            D::raw<"DrawLine", drawLine, "drawLine">(),
-            D::raw<"DrawSegment", drawSegment, "drawSegment">(),
-            D::raw<"DrawTriangle", drawTriangle, "drawTriangle">(),
-            D::raw<"DrawPolygon", drawPolygon, "drawPolygon">(),
-            D::raw<"DrawCubicBezier", drawCubicBezier, "drawCubicBezier">(),
-            D::raw<"DrawQuadraticBezier", drawQuadraticBezier, "drawQuadraticBezier">(),
-            D::raw<"DrawCircle", drawCircle, "DrawCircle">(),
-            D::def<"Clear", &DrawNode::clear, "clear">(),
-            D::raw<"SetBlendFunc", setBlendFunc, "setBlendFunc">(),
+            D::raw<"DrawDot", drawDot, "drawDot">(
+                {"x: float, y: float, radius: float, r: int, g: int, b: int, a: int -> None",
+                 "Draws a filled dot"}),
+            D::raw<"DrawLine", drawLine, "drawLine">(
+                {"x1: float, y1: float, x2: float, y2: float, r: int, g: int, b: int, a: int -> None",
+                 "Draws a line"}),
+            D::raw<"DrawSegment", drawSegment, "drawSegment">(
+                {"x1: float, y1: float, x2: float, y2: float, radius: float, r: int, g: int, b: int, a: int -> None",
+                 "Draws a segment with round ends, radius wide"}),
+            D::raw<"DrawTriangle", drawTriangle, "drawTriangle">(
+                {"x1: float, y1: float, x2: float, y2: float, x3: float, y3: float, r: int, g: int, b: int, a: int -> "
+                 "None",
+                 "Draws a filled triangle"}),
+            D::raw<"DrawPolygon", drawPolygon, "drawPolygon">(
+                {"points: list, fillR: int, fillG: int, fillB: int, fillA: int, borderWidth: float, borderR: int, "
+                 "borderG: int, borderB: int, borderA: int -> None",
+                 "Draws a polygon of [(x, y), ...] with a fill and a border"}),
+            D::raw<"DrawCubicBezier", drawCubicBezier, "drawCubicBezier">(
+                {"x0: float, y0: float, c1x: float, c1y: float, c2x: float, c2y: float, x1: float, y1: float, "
+                 "segments: int, r: int, g: int, b: int, a: int -> None",
+                 "Draws a cubic Bezier curve in that many segments"}),
+            D::raw<"DrawQuadraticBezier", drawQuadraticBezier, "drawQuadraticBezier">(
+                {"x0: float, y0: float, cx: float, cy: float, x1: float, y1: float, segments: int, r: int, g: int, b: "
+                 "int, a: int -> None",
+                 "Draws a quadratic Bezier curve in that many segments"}),
+            D::raw<"DrawCircle", drawCircle, "DrawCircle">(
+                {"x: float, y: float, radius: float, segments: int, r: int, g: int, b: int, a: int, angle: float = 0, "
+                 "scaleX: float = 1, scaleY: float = 1, solid: bool = False, drawLineToCenter: bool = False -> None",
+                 "Draws a circle (filled with solid)"}),
+            D::def<"Clear", &DrawNode::clear, "clear">({nullptr, "Forgets everything drawn"}),
+            D::raw<"SetBlendFunc", setBlendFunc, "setBlendFunc">(
+                {"source: int, destination: int -> None",
+                 "Sets the GL blend factors"}),
             D::def<"GetBlendFunc", [](DrawNode& node) {
                 return Py_BuildValue("(II)", node.getBlendFunc().src, node.getBlendFunc().dst);
-            }, "getBlendFunc">(),
-            D::raw<"SetLineWidth", setLineWidth, "setLineWidth">(),
+            }, "getBlendFunc">({nullptr, "The GL blend factors"}),
+            D::raw<"SetLineWidth", setLineWidth, "setLineWidth">({"width: float -> None", "Sets the width of lines"}),
         },
         {nodeSet()});
     defineType(g_drawNode, "CDrawNode", methods, initDrawNode, false);

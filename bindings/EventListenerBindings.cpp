@@ -150,7 +150,11 @@ void defineEventListenerTypes() {
         {nullptr, nullptr, 0, nullptr},
     };
     PyMethodDef* listener = buildTable({}, {enabledMethods, baseSet()});
-    defineType(CEventListenerType, "CEventListener", listener, initListener, true);
+    defineType(CEventListenerType, "CEventListener", listener, initListener, true, true,
+               "CEventListener(kind: int, callback: object, eventName: str = '')\n"
+               "A listener: kind 1 touches all at once, 2 one touch at a time, 3 keys (callback(event, pressed, "
+               "code)), 4 the mouse, 5 acceleration, 6 focus, 7 controllers, 8 the custom event eventName, 9 the "
+               "gyroscope");
     collectHeldCallables<EventListener, visitListenerCallable, dropListenerCallable>(CEventListenerType);
 
     PyMethodDef* hotKey = buildTable(

@@ -129,45 +129,61 @@ void defineLabelType() {
                 l.setSystemFontSize(size);
                 l.setString(text);
                 return true;
-            }>(),
-            L::raw<"InitWithBMFont", initWithBMFont>(),
+            }>({"text, font, size", "Shows text in a system font of the size"}),
+            L::raw<"InitWithBMFont", initWithBMFont>(
+                {"font: str, text: str, align: int = 16, width: int = 0, x: float = 0, y: float = 0 -> int",
+                 "Shows text in a bitmap font (.fnt)"}),
             L::def<"InitWithCharMap", [](Label& l, std::string file, int w, int h, int start) {
                 return l.setCharMap(file, w, h, start);
-            }>(),
-            L::def<"InitWithPlistFile", [](Label& l, std::string plist) { return l.setCharMap(plist); }>(),
-            L::def<"SetString", [](Label& l, std::string text) { l.setString(text); }>(),
-            L::def<"GetString", [](Label& l) { return l.getString(); }, "getString">(),
+            }>(
+                {"file, width, height, startChar",
+                 "Shows text from a character-map image of width x height glyphs starting at startChar"}),
+            L::def<"InitWithPlistFile", [](Label& l, std::string plist) { return l.setCharMap(plist); }>(
+                {"plist",
+                 "Shows text from a character-map plist"}),
+            L::def<"SetString", [](Label& l, std::string text) { l.setString(text); }>({"text", "Sets the text"}),
+            L::def<"GetString", [](Label& l) { return l.getString(); }, "getString">({nullptr, "The text"}),
             L::def<"EnableShadow", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, float x,
-                                      float y) { l.enableShadow(rgba(r, g, b, a), Size(x, y), 0); }>(),
+                                      float y) { l.enableShadow(rgba(r, g, b, a), Size(x, y), 0); }>(
+                                          {"r, g, b, a, offsetX, offsetY",
+                                           "Draws a shadow of the colour at the offset"}),
             L::def<"EnableOutline", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a,
-                                       float size) { l.enableOutline(rgba(r, g, b, a), size); }>(),
+                                       float size) { l.enableOutline(rgba(r, g, b, a), size); }>(
+                                           {"r, g, b, a, size",
+                                            "Draws an outline of the colour and width"}),
             L::def<"EnableGlow", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
                 l.enableGlow(rgba(r, g, b, a));
-            }>(),
+            }>({"r, g, b, a", "Draws a glow of the colour"}),
             L::raw<"DisableGlow", disableGlow>(),
-            L::statik<"CreateWithTTF", createWithTTF>(),
+            L::statik<"CreateWithTTF", createWithTTF>(
+                {"text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16 -> CLabel or None",
+                 "A label of a TrueType font file of Resources/ (align: horizontal in the low 4 bits, vertical "
+                 "above)"}),
             L::def<"EnableUnderline", [](Label& l, PyObject* flag) {
                 if (flag == Py_True)
                     l.enableUnderline();
                 else
                     l.disableUnderline();
-            }, "setEnableUnderline">(),
-            L::raw<"InitWithTTF", initWithTTF>(),
-            L::def<"DisableShadow", &Label::disableShadow>(),
-            L::def<"DisableOutline", &Label::disableOutline>(),
+            }, "setEnableUnderline">({"underline", "Underlines the text (True) or not"}),
+            L::raw<"InitWithTTF", initWithTTF>(
+                {"text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16 -> int",
+                 "Shows text in a TrueType font file of Resources/"}),
+            L::def<"DisableShadow", &Label::disableShadow>({nullptr, "No shadow"}),
+            L::def<"DisableOutline", &Label::disableOutline>({nullptr, "No outline"}),
             L::def<"SetGradualChangeColor", [](Label& l, std::uint8_t r0, std::uint8_t g0, std::uint8_t b0,
                                                std::uint8_t r1, std::uint8_t g1, std::uint8_t b1) {
                 const std::uint8_t a = l.getDisplayedOpacity();
                 l.setGradualChangeColor(Color4B(r0, g0, b0, a), Color4B(r1, g1, b1, a));
-            }>(),
+            }>({"r0, g0, b0, r1, g1, b1", "Shades the text from the first colour to the second"}),
             L::def<"SetGradualChangeHorizontal", [](Label& l, std::uint8_t h) {
                 l.setGradualChangeHorizontal(h != 0);
-            }>(),
+            }>({"horizontal", "Shades left to right (1) or top to bottom (0)"}),
             PageNode::def<"GetTexture", pageTexture, "getTexture">(),
             PageNode::def<"SetTexture", setPageTexture>(),
         },
         {nodeSet()});
-    defineType(g_label, "CLabel", methods, initLabel, false);
+    defineType(g_label, "CLabel", methods, initLabel, false, true,
+               "CLabel()\nA text label; InitWithTTF, InitWithTextAndFont or InitWithBMFont gives it its font");
     defineType(g_labelBatchNode, "CLabelBatchNode", buildTable({}, {nodeSet()}), initLabelBatchNode, false);
 }
 

@@ -69,23 +69,31 @@ void defineLabelWrapperTypes() {
             N::def<"GetChildren", wrapperChildren, "getChildren">(),
             T::raw<"EnableShadow", enableShadow>(),
             T::raw<"DisableShadow", disableShadow>(),
-            T::def<"GetDimensions", &LabelTTF::getDimensions, "getDimensions">(),
-            T::def<"SetDimensions", &LabelTTF::setDimensions>(),
-            T::def<"GetFontSize", &LabelTTF::getFontSize, "getFontSize">(),
-            T::def<"SetFontSize", &LabelTTF::setFontSize>(),
-            T::def<"GetFontName", [](LabelTTF& l) { return l.getFontName(); }, "getFontName">(),
-            T::def<"SetFontName", [](LabelTTF& l, std::string name) { l.setFontName(name); }>(),
+            T::def<"GetDimensions", &LabelTTF::getDimensions, "getDimensions">(
+                {nullptr,
+                 "The (width, height) the text is laid out in"}),
+            T::def<"SetDimensions", &LabelTTF::setDimensions>({"width, height", "Lays the text out in width x height"}),
+            T::def<"GetFontSize", &LabelTTF::getFontSize, "getFontSize">({nullptr, "The font size"}),
+            T::def<"SetFontSize", &LabelTTF::setFontSize>({"size", "Sets the font size"}),
+            T::def<"GetFontName", [](LabelTTF& l) { return l.getFontName(); }, "getFontName">(
+                {nullptr,
+                 "The font file or system font name"}),
+            T::def<"SetFontName", [](LabelTTF& l, std::string name) { l.setFontName(name); }>(
+                {"name",
+                 "Sets the font file or system font name"}),
             T::def<"SetFlippedX", &LabelTTF::setFlippedX>(),
             T::def<"SetFlippedY", &LabelTTF::setFlippedY>(),
-            T::def<"SetColor", [](LabelTTF& l, Color3B c) { l.setColor(c); }>(),
-            T::def<"GetColor", &LabelTTF::getTextColor, "getColor">(),
-            T::def<"SetString", [](LabelTTF& l, std::string text) { l.setString(text); }>(),
-            T::def<"GetString", [](LabelTTF& l) { return l.getString(); }, "getString">(),
+            T::def<"SetColor", [](LabelTTF& l, Color3B c) { l.setColor(c); }>({"r, g, b", "Sets the text colour"}),
+            T::def<"GetColor", &LabelTTF::getTextColor, "getColor">({nullptr, "The text colour"}),
+            T::def<"SetString", [](LabelTTF& l, std::string text) { l.setString(text); }>({"text", "Sets the text"}),
+            T::def<"GetString", [](LabelTTF& l) { return l.getString(); }, "getString">({nullptr, "The text"}),
             T::def<"SetStroke", [](LabelTTF& l, float size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
                 l.setStroke(Color3B(r, g, b), size);
-            }>(),
-            T::def<"DisableStroke", &LabelTTF::disableStroke, "disableStroke">(),
-            T::def<"GetTexture", [](LabelTTF& l) { return wrapTexture(l.getTexture()); }, "getTexture">(),
+            }>({"size, r, g, b", "Draws a stroke of the width and colour round the glyphs"}),
+            T::def<"DisableStroke", &LabelTTF::disableStroke, "disableStroke">({nullptr, "No stroke"}),
+            T::def<"GetTexture", [](LabelTTF& l) { return wrapTexture(l.getTexture()); }, "getTexture">(
+                {nullptr,
+                 "The texture the text is drawn into"}),
             T::def<"SetBlendFunc", [](LabelTTF& l, int src, int dst) {
                 l.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
             }>(),
@@ -104,7 +112,9 @@ void defineLabelWrapperTypes() {
             }>(),
         },
         {nodeSet()});
-    defineType(g_labelTTF, "CLabelTTF", ttf, initWith<createLabelTTF>, false);
+    defineType(g_labelTTF, "CLabelTTF", ttf, initWith<createLabelTTF>, false, true,
+               "CLabelTTF(text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16)\n"
+               "A label of a TrueType font file or a system font name, w x h when given");
 
     PyMethodDef* bm = buildTable(
         {

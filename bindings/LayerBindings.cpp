@@ -86,8 +86,11 @@ const PyMethodDef* colorSet() {
 }  // namespace
 
 void defineLayerTypes() {
-    defineType(g_layer, "CLayer", const_cast<PyMethodDef*>(nodeSet()), initLayer, false);
-    defineType(g_layerColor, "CLayerColor", buildTable({}, {colorSet(), nodeSet()}), initWith<createColor>, false);
+    defineType(g_layer, "CLayer", const_cast<PyMethodDef*>(nodeSet()), initLayer, false, true,
+               "CLayer()\nA node the size of the window");
+    defineType(g_layerColor, "CLayerColor", buildTable({}, {colorSet(), nodeSet()}), initWith<createColor>, false, true,
+               "CLayerColor(r: int, g: int, b: int, a: int, width: float = <window>, height: float = <window>)\n"
+               "A rectangle of one colour");
     defineType(g_layerGradient, "CLayerGradient", buildTable({G::raw<"ChangeParams", changeParams>()}, {colorSet(), nodeSet()}),
                initWith<createGradient>, false);
 }

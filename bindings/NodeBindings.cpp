@@ -536,7 +536,8 @@ int copyNodeMethodDefs(PyMethodDef* destination) {
 }
 
 void defineNodeType() {
-    defineType(CNodeType, "CNode", const_cast<PyMethodDef*>(nodeSet()), initNode, false);
+    defineType(CNodeType, "CNode", const_cast<PyMethodDef*>(nodeSet()), initNode, false, true,
+               "CNode()\nAn empty node, to group and move its children");
 }
 
 }  // namespace engine::bindings

@@ -67,29 +67,57 @@ PyObject* setOnFinishTarget(ParticleSystem& s, PyObject* args, PyObject*) {
 
 const PyMethodDef* particleSet() {
     static const PyMethodDef* set = buildTable({
-        P::def<"GetDuration", &ParticleSystem::getDuration, "getDuration">(),
-        P::def<"SetDuration", &ParticleSystem::setDuration>(),
-        P::raw<"StopSystem", stopSystem>(),
-        P::def<"ResumeSystem", &ParticleSystem::resumeSystem>(),
-        P::def<"ResetSystem", &ParticleSystem::resetSystem>(),
-        P::def<"SetPositionType", [](ParticleSystem& s, int type) { s.setPositionType(type); }>(),
-        P::def<"GetPositionType", [](ParticleSystem& s) { return int(s.getPositionType()); }, "getPositionType">(),
-        P::def<"SetBlendAdditive", &ParticleSystem::setBlendAdditive>(),
-        P::def<"IsBlendAdditive", &ParticleSystem::isBlendAdditive, "isBlendAdditive">(),
-        P::def<"SetParticleParam", &ParticleSystem::setParticleParam>(),
-        P::def<"GetParticleParam", &ParticleSystem::getParticleParam>(),
-        P::def<"SetBlendFunc", [](ParticleSystem& s, unsigned src, unsigned dst) { s.setBlendFunc({src, dst}); }>(),
+        P::def<"GetDuration", &ParticleSystem::getDuration, "getDuration">(
+            {nullptr,
+             "How long the system emits, in seconds (-1 for ever)"}),
+        P::def<"SetDuration", &ParticleSystem::setDuration>(
+            {"seconds",
+             "Sets how long the system emits (-1 for ever)"}),
+        P::raw<"StopSystem", stopSystem>(
+            {"clearAliveParticle: bool = False -> None",
+             "Stops emitting; with clearAliveParticle the live particles go at once"}),
+        P::def<"ResumeSystem", &ParticleSystem::resumeSystem>({nullptr, "Emits again after StopSystem"}),
+        P::def<"ResetSystem", &ParticleSystem::resetSystem>({nullptr, "Starts the system over"}),
+        P::def<"SetPositionType", [](ParticleSystem& s, int type) { s.setPositionType(type); }>(
+            {"type",
+             "0 particles move with the system, 1 relative to its parent, 2 grouped"}),
+        P::def<"GetPositionType", [](ParticleSystem& s) { return int(s.getPositionType()); }, "getPositionType">(
+            {nullptr,
+             "How the particles move with the system"}),
+        P::def<"SetBlendAdditive", &ParticleSystem::setBlendAdditive>({"additive", "Blends the particles additively"}),
+        P::def<"IsBlendAdditive", &ParticleSystem::isBlendAdditive, "isBlendAdditive">(
+            {nullptr,
+             "Whether the particles blend additively"}),
+        P::def<"SetParticleParam", &ParticleSystem::setParticleParam>(
+            {"index, value",
+             "Sets a numbered setting of the system"}),
+        P::def<"GetParticleParam", &ParticleSystem::getParticleParam>({"index", "A numbered setting of the system"}),
+        P::def<"SetBlendFunc", [](ParticleSystem& s, unsigned src, unsigned dst) { s.setBlendFunc({src, dst}); }>(
+            {"source, destination",
+             "Sets the GL blend factors"}),
         P::raw<"GetBlendFunc", [](ParticleSystem& s, PyObject*, PyObject*) {
             return Py_BuildValue("(II)", s.getBlendFunc().src, s.getBlendFunc().dst);
-        }>(),
-        P::def<"SetBlendEquation", [](ParticleSystem& s, long e) { s.setBlendEquation(std::uint8_t(e & 0xff)); }>(),
-        P::def<"GetBlendEquation", [](ParticleSystem& s) { return long(s.getBlendEquation()); }>(),
-        P::def<"SetAutoRemoveOnFinish", &ParticleSystem::setAutoRemoveOnFinish>(),
-        P::def<"IsAutoRemoveOnFinish", &ParticleSystem::isAutoRemoveOnFinish>(),
-        P::raw<"SetOnFinishTarget", setOnFinishTarget>(),
-        P::def<"SetMaxDeltaTimePerFrame", &ParticleSystem::setMaxDeltaTimePerFrame>(),
-        P::raw<"SetTimeScale", setTimeScale>(),
-        P::def<"GetTimeScale", &ParticleSystem::getTimeScale>(),
+        }>({"-> (int, int)", "The GL blend factors"}),
+        P::def<"SetBlendEquation", [](ParticleSystem& s, long e) { s.setBlendEquation(std::uint8_t(e & 0xff)); }>(
+            {"equation",
+             "Sets the GL blend equation"}),
+        P::def<"GetBlendEquation", [](ParticleSystem& s) { return long(s.getBlendEquation()); }>(
+            {nullptr,
+             "The GL blend equation"}),
+        P::def<"SetAutoRemoveOnFinish", &ParticleSystem::setAutoRemoveOnFinish>(
+            {"remove",
+             "Leaves the parent once the last particle is gone"}),
+        P::def<"IsAutoRemoveOnFinish", &ParticleSystem::isAutoRemoveOnFinish>(
+            {nullptr,
+             "Whether the system leaves its parent when finished"}),
+        P::raw<"SetOnFinishTarget", setOnFinishTarget>(
+            {"target: object, parameter: object -> None",
+             "Calls target(parameter) when the system has finished"}),
+        P::def<"SetMaxDeltaTimePerFrame", &ParticleSystem::setMaxDeltaTimePerFrame>(
+            {"seconds",
+             "Caps the time one frame advances the particles"}),
+        P::raw<"SetTimeScale", setTimeScale>({"scale: float = 1 -> None", "Runs the system faster or slower"}),
+        P::def<"GetTimeScale", &ParticleSystem::getTimeScale>({nullptr, "How fast the system runs"}),
         P::raw<"SetHSL", setHSLMethod<ParticleSystem>>(),
         P::raw<"GetHSL", [](ParticleSystem& s, PyObject*, PyObject*) {
             const auto v = s.getHSL();
@@ -124,8 +152,12 @@ void defineParticleTypes() {
     // A script-made CParticleSystem has no engine object: its methods only warn.
     defineType(CParticleSystemType, "CParticleSystem", buildTable({}, {particleSet(), nodeSet()}), emptyInit, false);
     defineType(CParticleSystemQuadType, "CParticleSystemQuad",
-               buildTable({Q::raw<"InitWithFile", initWithFile>()}, {particleSet(), nodeSet()}), initWith<createQuad>,
-               false);
+               buildTable({Q::raw<"InitWithFile", initWithFile>(
+                              {"path: str, useExistFrame: bool = False -> bool", "Loads a particle plist of Resources/"})},
+                          {particleSet(), nodeSet()}),
+               initWith<createQuad>, false, true,
+               "CParticleSystemQuad(filePath: str = '', useExistFrame: bool = False)\n"
+               "A 2D particle system, of the particle plist at filePath when given");
 }
 
 }  // namespace engine::bindings

@@ -53,20 +53,34 @@ PyObject* getSprite(ProgressTimer& timer) {
 void defineProgressTimerType() {
     PyMethodDef* table = buildTable(
         {
-            P::raw<"InitWithFile", initWithFile>(),
-            P::raw<"InitWithSprite", initWithSprite>(),
-            P::def<"GetType", [](ProgressTimer& t) { return t.getType(); }, "getType">(),
-            P::def<"SetType", [](ProgressTimer& t, int type) { t.setType(type); }>(),
-            P::def<"GetPercentage", [](ProgressTimer& t) { return t.getPercentage(); }, "getPercentage">(),
-            P::def<"SetPercentage", [](ProgressTimer& t, float p) { t.setPercentage(p); }>(),
+            P::raw<"InitWithFile", initWithFile>(
+                {"path: str -> bool",
+                 "Shows the image file as the timer's sprite"}),
+            P::raw<"InitWithSprite", initWithSprite>(
+                {"sprite: CSprite -> bool",
+                 "Shows the sprite as the timer's"}),
+            P::def<"GetType", [](ProgressTimer& t) { return t.getType(); }, "getType">({nullptr, "0 radial, 1 bar"}),
+            P::def<"SetType", [](ProgressTimer& t, int type) { t.setType(type); }>(
+                {"type",
+                 "Sets the kind: 0 radial, 1 bar"}),
+            P::def<"GetPercentage", [](ProgressTimer& t) { return t.getPercentage(); }, "getPercentage">(
+                {nullptr,
+                 "How much is shown, 0 to 100"}),
+            P::def<"SetPercentage", [](ProgressTimer& t, float p) { t.setPercentage(p); }>(
+                {"percent",
+                 "Shows that much, 0 to 100"}),
             P::def<"GetSprite", getSprite, "getSprite">(),
             P::raw<"SetSprite", setSprite>(),
             P::def<"IsReverseDirection", [](ProgressTimer& t) { return t.isReverseDirection(); }, "isReverseDirection">(),
             P::def<"SetReverseProgress", [](ProgressTimer& t, bool on) { t.setReverseProgress(on); }>(),
             P::def<"GetMidpoint", [](ProgressTimer& t) { return t.getMidpoint(); }, "getMidpoint">(),
-            P::def<"SetMidpoint", [](ProgressTimer& t, float x, float y) { t.setMidpoint({x, y}); }>(),
+            P::def<"SetMidpoint", [](ProgressTimer& t, float x, float y) { t.setMidpoint({x, y}); }>(
+                {"x, y",
+                 "The centre of a radial timer, or the bar's start (0 to 1)"}),
             P::def<"GetBarChangeRate", [](ProgressTimer& t) { return t.getBarChangeRate(); }, "getBarChangeRate">(),
-            P::def<"SetBarChangeRate", [](ProgressTimer& t, float x, float y) { t.setBarChangeRate({x, y}); }>(),
+            P::def<"SetBarChangeRate", [](ProgressTimer& t, float x, float y) { t.setBarChangeRate({x, y}); }>(
+                {"x, y",
+                 "How a bar grows along each axis (1, 0 grows sideways)"}),
             P::def<"SetAnchorPoint", [](ProgressTimer& t, float x, float y) { t.setAnchorPoint({x, y}); }>(),
             P::def<"SetStartAngle", [](ProgressTimer& t, int a) { t.setStartAngle(a); }>(),
             P::def<"SetEndAngle", [](ProgressTimer& t, int a) { t.setEndAngle(a); }>(),

@@ -77,7 +77,8 @@ void defineSceneTypes() {
             S::def<"SetRunning", setRunning>({"running", "Marks the scene as running or not"}),
         },
         {nodeSet()});
-    defineType(CSceneType, "CScene", scene, initScene, false);
+    defineType(CSceneType, "CScene", scene, initScene, false, true,
+               "CScene()\nA scene: the root the director shows, with its default camera");
     defineCameraTypes();
 }
 

@@ -262,7 +262,8 @@ const PyMethodDef* spriteSet() {
 PyObject* wrapTexture(Texture2D* texture) { return wrapLruRetained(texture, &CTexture2DType); }
 
 void defineSpriteTypes() {
-    defineType(CSpriteType, "CSprite", const_cast<PyMethodDef*>(spriteSet()), initSprite, false);
+    defineType(CSpriteType, "CSprite", const_cast<PyMethodDef*>(spriteSet()), initSprite, false, true,
+               "CSprite()\nAn image on screen; empty until an Init method gives it one (or use CreateWithFile)");
 }
 
 }  // namespace engine::bindings

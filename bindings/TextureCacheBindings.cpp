@@ -85,16 +85,22 @@ PyObject* addUserTexture(TextureCache& cache, Texture2D* texture, std::string ke
 void defineTextureCacheType() {
     PyMethodDef* table = buildTable(
         {
-            C::statik<"GetInstance", getInstance>(),
-            C::raw<"AddImage", addImage, "addImage">(),
-            C::raw<"AddImageAsync", addImageAsync, "addImageAsync">(),
+            C::statik<"GetInstance", getInstance>({"-> CTextureCache", "The texture cache"}),
+            C::raw<"AddImage", addImage, "addImage">(
+                {"path: str, pixelFormat: int = -1, lowRes: bool = False -> CTexture2D or None",
+                 "The texture of an image file of Resources/, loaded once"}),
+            C::raw<"AddImageAsync", addImageAsync, "addImageAsync">(
+                {"path: str, callback: object, param: int, pixelFormat: int = -1, lowRes: bool = False -> None",
+                 "Loads the image on a worker, then calls callback with the texture and param"}),
             {"RemoveUnusedTextures", removeUnused, METH_NOARGS, ""},
             C::def<"GetTextureForKey", [](TextureCache& c, std::string key) { return wrapTexture(c.getTextureForKey(key)); },
-                   "getTextureForKey">(),
+                   "getTextureForKey">({"key", "The loaded texture of the path, or None"}),
             C::def<"RemoveTextureForKey", [](TextureCache& c, std::string key) { c.removeTextureForKey(key); },
-                   "removeTextureForKey">(),
+                   "removeTextureForKey">({"key", "Forgets the texture of the path"}),
             C::def<"AddUserTexture", addUserTexture, "addUserTexture">(),
-            C::def<"ReloadTextureForKey", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(),
+            C::def<"ReloadTextureForKey", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(
+                {"key",
+                 "Reads the texture of the path again"}),
             C::def<"ReloadTextureForKeyAsync", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(),
             C::def<"EnableTextureLru", [](TextureCache& c) { return TextureCacheLru::enableTextureLru(c); }>(),
             C::def<"IsEnableTextureLru",

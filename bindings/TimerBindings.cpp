@@ -35,23 +35,29 @@ void defineTimerTypes() {
     PyMethodDef* scheduler = buildTable(
         {
             S::def<"UnscheduleAll", [](Scheduler& s) { s.unscheduleAllWithMinPriority(-100000); },
-                   "unscheduleAllWithMinPriority">(),
-            S::def<"GetTimeScale", &Scheduler::getTimeScale, "getTimeScale">(),
-            S::def<"SetTimeScale", &Scheduler::setTimeScale, "setTimeScale">(),
-            S::def<"Update", &Scheduler::update>(),
+                   "unscheduleAllWithMinPriority">({nullptr, "Stops every timer"}),
+            S::def<"GetTimeScale", &Scheduler::getTimeScale, "getTimeScale">(
+                {nullptr,
+                 "How fast time runs for the timers (1 normal)"}),
+            S::def<"SetTimeScale", &Scheduler::setTimeScale, "setTimeScale">(
+                {"scale",
+                 "Makes time run faster or slower for every timer"}),
+            S::def<"Update", &Scheduler::update>({"seconds", "Advances every timer by hand"}),
         },
         {baseSet()});
     defineType(CSchedulerType, "CScheduler", scheduler, emptyInit, false);
 
     PyMethodDef* timer = buildTable(
         {
-            T::def<"GetInterval", &Timer::getInterval, "getInterval">(),
-            T::def<"SetInterval", &Timer::setInterval, "setInterval">(),
-            T::def<"Release", &TimerScriptHandler::releaseFromScript>(),
-            T::def<"SetNotTimeScale", &Timer::setIgnoreTimeScale>(),
-            T::def<"SetTimeScale", &Timer::setTimeScale>(),
-            T::def<"SetNeedCompensateLostTrigger", &Timer::setCompensateLostTriggers>(),
-            T::def<"Update", stepTimer>(),
+            T::def<"GetInterval", &Timer::getInterval, "getInterval">({nullptr, "The seconds between calls"}),
+            T::def<"SetInterval", &Timer::setInterval, "setInterval">({"seconds", "Sets the seconds between calls"}),
+            T::def<"Release", &TimerScriptHandler::releaseFromScript>({nullptr, "Stops the timer"}),
+            T::def<"SetNotTimeScale", &Timer::setIgnoreTimeScale>({"ignore", "Ignores the scheduler's time scale"}),
+            T::def<"SetTimeScale", &Timer::setTimeScale>({"scale", "Makes time run faster or slower for every timer"}),
+            T::def<"SetNeedCompensateLostTrigger", &Timer::setCompensateLostTriggers>(
+                {"compensate",
+                 "Catches up on calls a long frame skipped"}),
+            T::def<"Update", stepTimer>({"seconds", "Advances every timer by hand"}),
         },
         {baseSet()});
     defineType(CTimerScriptHandlerType, "CTimerScriptHandler", timer, initTimer, true);

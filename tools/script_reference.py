@@ -88,6 +88,10 @@ def module_page(module_name, module, tables):
         key = '%s.%s' % (module_name, name)
         methods = tables[key][1]
         lines += ['### %s' % name, '']
+        creation = (getattr(module, name).__doc__ or '').strip()
+        if creation:
+            made, _, line = creation.partition('\n')
+            lines += ['Made with `%s`%s' % (made, ': ' + ' '.join(line.split()) if line else ''), '']
         base = base_of(key, methods, tables)
         listed = methods
         if base:
