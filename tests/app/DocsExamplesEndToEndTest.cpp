@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // The marked blocks of the guide: path -> text.
 std::map<std::string, std::string> guideExamples() {
-    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/docs/README.md");
+    std::ifstream in(std::string(ZQ_SOURCE_ROOT) + "/docs/README.md");
     std::map<std::string, std::string> examples;
     std::string line, path;
     bool inBlock = false;
@@ -51,7 +51,7 @@ protected:
             fs::create_directories(target.parent_path());
             std::ofstream(target, std::ios::binary) << text;
         }
-        const fs::path block = fs::path(ZQ_SOURCE_DIR) / "sample" / "Resources" / "block.png";
+        const fs::path block = fs::path(ZQ_SOURCE_ROOT) / "sample" / "Resources" / "block.png";
         fs::copy_file(block, fs::path(root.path()) / "Resources" / "block.png");
         fs::create_directories(fs::path(root.path()) / "Resources" / "map" / "imgs");
         for (const char* tile : {"town0000.png", "town0001.png"})
