@@ -1,8 +1,10 @@
 // The post-processing chain at 960 x 640 on the render thread: one camera pass (a scene of two
-// flat colours with depth) through each enabled effect alone and through all of them, against
-// the anchor, one plain full-screen copy pass (scene into a target, copied to the window).
-// Render-thread time per pass up to glFinish. Needs a display (xvfb-run -a).
+// flat colours with depth) through each enabled effect alone and through all of them, each with
+// the count of full-screen passes it drew, against the anchor: as many passes of a trivial shader
+// written by hand (BM_AnchorTrivialPasses/passes/multisampled). Render-thread time per pass up
+// to glFinish. Needs a display (xvfb-run -a).
 #include <functional>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include "engine/2d/CameraRecords.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
@@ -48,6 +51,22 @@ void drawSquare() {
     glDisable(GL_SCISSOR_TEST);
 }
 
+// The full-screen passes one pass draws: each is a quad of two triangles (the scenes are clears).
+int countPasses(const std::function<void()>& pass) {
+    GLuint primitives = 0;
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        pass();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        glDeleteQueries(1, &query);
+    });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    return static_cast<int>(primitives / 2);
+}
+
 void timePasses(benchmark::State& state, const std::function<void()>& setUp, const std::function<void()>& pass) {
     if (!ready()) {
         state.SkipWithError("no window");
@@ -65,6 +84,7 @@ void timePasses(benchmark::State& state, const std::function<void()>& setUp, con
         glFinish();
     });
     manager->flushRenderThread();
+    state.counters["passes"] = countPasses(pass);
     bench::timeOnRenderThread(state, [&] {
         pass();
         glFinish();
@@ -173,6 +193,170 @@ void BM_WholeChain(benchmark::State& state) {
         });
 }
 
+// The anchor: the same number of full-screen passes written by hand in GL. The scene goes into
+// a target of the engine's kind (4x multisampled and resolved by a blit, or one with a depth
+// texture for the effects that read depth), then each pass samples the last result with a
+// trivial shader into a full-size target, the last one into the window.
+class TrivialPasses {
+public:
+    bool init(bool multisampled) {
+        const char* vertex =
+            "attribute vec2 a_position;\nvarying vec2 v_uv;\n"
+            "void main() { v_uv = a_position * 0.5 + 0.5; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+        const char* fragment = "uniform sampler2D u_source;\nvarying vec2 v_uv;\n"
+                               "void main() { gl_FragColor = texture2D(u_source, v_uv); }\n";
+        program_ = glCreateProgram();
+        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program_, shader);
+            glDeleteShader(shader);
+        }
+        glBindAttribLocation(program_, 0, "a_position");
+        glLinkProgram(program_);
+        GLint linked = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (!linked) return false;
+        glUseProgram(program_);
+        glUniform1i(glGetUniformLocation(program_, "u_source"), 0);
+        const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &buffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
+        for (int i = 0; i < 3; ++i) {
+            textures_[i] = colourTexture();
+            glGenFramebuffers(1, &frameBuffers_[i]);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers_[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i], 0);
+        }
+        multisampled_ = multisampled;
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers_[0]);
+        if (multisampled) {
+            // The scene's own frame buffer; textures_[0] takes its resolve.
+            glGenFramebuffers(1, &sceneFrameBuffer_);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFrameBuffer_);
+            glGenRenderbuffers(2, renderBuffers_);
+            glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[0]);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, kWidth, kHeight);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderBuffers_[0]);
+            glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[1]);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderBuffers_[1]);
+        } else {
+            sceneFrameBuffer_ = frameBuffers_[0];
+            glGenTextures(1, &depthTexture_);
+            glBindTexture(GL_TEXTURE_2D, depthTexture_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, kWidth, kHeight, 0, GL_DEPTH_STENCIL,
+                         GL_UNSIGNED_INT_24_8, nullptr);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthTexture_, 0);
+        }
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~TrivialPasses() {
+        glDeleteProgram(program_);
+        glDeleteBuffers(1, &buffer_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteFramebuffers(3, frameBuffers_);
+        glDeleteTextures(3, textures_);
+        if (multisampled_) glDeleteFramebuffers(1, &sceneFrameBuffer_);
+        glDeleteRenderbuffers(2, renderBuffers_);
+        glDeleteTextures(1, &depthTexture_);
+    }
+    // The scene, then `passes` passes, the last one into the window's frame buffer.
+    void run(int passes, GLuint window) {
+        glViewport(0, 0, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFrameBuffer_);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        drawScene();
+        if (multisampled_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFrameBuffer_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffers_[0]);
+            glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(program_);
+        glBindVertexArray(vao_);
+        glActiveTexture(GL_TEXTURE0);
+        for (int pass = 0, source = 0; pass < passes; ++pass) {
+            const int target = pass + 1 == passes ? -1 : 1 + pass % 2;
+            glBindFramebuffer(GL_FRAMEBUFFER, target < 0 ? window : frameBuffers_[target]);
+            glBindTexture(GL_TEXTURE_2D, textures_[source]);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            source = target;
+        }
+    }
+
+private:
+    static GLuint colourTexture() {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        for (auto [name, value] : {std::pair{GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                                   {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}, {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}})
+            glTexParameteri(GL_TEXTURE_2D, name, value);
+        return texture;
+    }
+
+    GLuint program_ = 0, buffer_ = 0, vao_ = 0;
+    GLuint textures_[3] = {}, frameBuffers_[3] = {};
+    GLuint sceneFrameBuffer_ = 0, renderBuffers_[2] = {}, depthTexture_ = 0;
+    bool multisampled_ = false;
+};
+
+// Range 0: passes; range 1: a multisampled scene target (1) or one with a depth texture (0).
+void BM_AnchorTrivialPasses(benchmark::State& state) {
+    if (!ready()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const int passes = static_cast<int>(state.range(0));
+    const bool multisampled = state.range(1) != 0;
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    TrivialPasses* anchor = nullptr;
+    GLuint window = 0;
+    GLint saved[4] = {};
+    bool blend = false, depthTest = false, ok = false;
+    manager->postRenderFlushTask([&] {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        window = static_cast<GLuint>(bound);
+        glGetIntegerv(GL_VIEWPORT, saved);
+        blend = glIsEnabled(GL_BLEND), depthTest = glIsEnabled(GL_DEPTH_TEST);
+        anchor = new TrivialPasses();
+        ok = anchor->init(multisampled);
+        glBindFramebuffer(GL_FRAMEBUFFER, window);
+    });
+    manager->flushRenderThread();
+    if (ok)
+        bench::timeOnRenderThread(state, [&] {
+            anchor->run(passes, window);
+            glFinish();
+        });
+    else
+        state.SkipWithError("the anchor's targets are incomplete");
+    // The engine's GL state and its caches as they were.
+    manager->postRenderFlushTask([&] {
+        delete anchor;
+        glBindFramebuffer(GL_FRAMEBUFFER, window);
+        glViewport(saved[0], saved[1], saved[2], saved[3]);
+        (blend ? glEnable : glDisable)(GL_BLEND);
+        (depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+        GL::invalidateStateCache();
+    });
+    manager->flushRenderThread();
+    state.counters["passes"] = passes;
+}
+
 BENCHMARK(BM_PlainCopyPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Custom)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fog)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -182,6 +366,14 @@ BENCHMARK(BM_DepthOfField)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_Bloom)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refraction)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeChain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorTrivialPasses)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({10, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine

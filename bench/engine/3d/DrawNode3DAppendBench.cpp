@@ -1,8 +1,8 @@
 // Appending 100,000 vertices to a 3D draw node: 50,000 lines, each shipped as its own data block
 // in the game thread's command buffer with its append task, then the frame handed to the render
 // thread, whose tasks verify each block and append it to the line buffer; the frame hand-off
-// alone is measured beside it. The anchor is a memcpy of the same 1.6 MB. Needs a display
-// (xvfb-run -a).
+// alone is measured beside it. The anchor is a memcpy of the same 1.6 MB with one frame hand-off;
+// items are lines. Needs a display (xvfb-run -a).
 #include <cstring>
 #include <vector>
 
@@ -62,6 +62,7 @@ void BM_DrawNode3DAppend(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kVertices * sizeof(DrawNode3DVertex));
+    state.SetItemsProcessed(state.iterations() * kVertices / 2);
 }
 BENCHMARK(BM_DrawNode3DAppend)->Unit(benchmark::kMillisecond);
 
@@ -73,17 +74,21 @@ void BM_FrameHandOff(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameHandOff)->Unit(benchmark::kMillisecond);
 
-// The anchor: the same bytes copied once.
-void BM_MemcpyAnchor(benchmark::State& state) {
+// The anchor: the same bytes copied once and the frame handed off.
+void BM_AnchorMemcpyAndHandOff(benchmark::State& state) {
+    AppendWorld& w = world();
+    if (!w.node) return state.SkipWithError("no GL window");
     std::vector<DrawNode3DVertex> from(kVertices), to(kVertices);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), kVertices * sizeof(DrawNode3DVertex));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
+        w.frame();
     }
     state.SetBytesProcessed(state.iterations() * kVertices * sizeof(DrawNode3DVertex));
+    state.SetItemsProcessed(state.iterations() * kVertices / 2);
 }
-BENCHMARK(BM_MemcpyAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorMemcpyAndHandOff)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine
