@@ -227,9 +227,16 @@ protected:
 
 private:
     void writeShadowRecords(const Mat4& transform, std::uint32_t flags);
-    // The draw's records ahead of the draw record, in their order; kept out of the unchanged path.
-    [[gnu::noinline]] void writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool lit,
-                                             std::uint32_t spriteLightMask, bool& lightsChanged, bool& lightsWritten);
+    // The draw's records ahead of the draw record, in their order.
+    void writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
+                           bool& lightsChanged, bool& lightsWritten);
+    // The draw of a mesh with something to send first, kept out of the unchanged mesh's path.
+    [[gnu::noinline]] void drawWithChanges(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
+                                           std::uint32_t spriteLightMask, const Vec4& colour,
+                                           std::uint32_t drawOrderKey, float frameTime);
+    [[gnu::always_inline]] inline void writeDrawRecord(float globalZ, const Mat4& transform, std::uint32_t flags,
+                                                       bool lit, const Vec4& colour, std::uint32_t drawOrderKey,
+                                                       float frameTime, bool lightsChanged, bool lightsWritten);
 };
 
 }  // namespace engine

@@ -173,14 +173,8 @@ void Mesh::writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool li
     }
 }
 
-void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
-                const Vec4& colour, std::uint32_t drawOrderKey, float frameTime) {
-    if (!visible_ || !proxy_) return;
-    bool lightsChanged = false, lightsWritten = false;
-    // An unchanged mesh writes its draw record alone.
-    if (renderFlagsRequest_ || (material_ && !MaterialObj::isChainUnchanged(materialSent_, materialRefreshRequest_)) ||
-        (lit && !noLighting_) || (lastLightMask_ | lastLightCounts_) || shadowLight_ || (skin_ && paletteRequest_))
-        writeFrameChanges(transform, flags, lit, spriteLightMask, lightsChanged, lightsWritten);
+inline void Mesh::writeDrawRecord(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, const Vec4& colour,
+                           std::uint32_t drawOrderKey, float frameTime, bool lightsChanged, bool lightsWritten) {
     using R = MeshDrawRecord;
     if (std::uint8_t* record = beginCommandRecord(commands(), R::kSize, mesh_command::kMeshDraw, 0)) {
         writeCommandField(record, R::kProxy, proxy_);
@@ -198,6 +192,24 @@ void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool 
     }
     // Stored only when set: an unchanged mesh's draw leaves its object's cache lines clean.
     if (materialRefreshRequest_) materialRefreshRequest_ = false;
+}
+
+void Mesh::drawWithChanges(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
+                           std::uint32_t spriteLightMask, const Vec4& colour, std::uint32_t drawOrderKey,
+                           float frameTime) {
+    bool lightsChanged = false, lightsWritten = false;
+    writeFrameChanges(transform, flags, lit, spriteLightMask, lightsChanged, lightsWritten);
+    writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, lightsChanged, lightsWritten);
+}
+
+void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
+                const Vec4& colour, std::uint32_t drawOrderKey, float frameTime) {
+    if (!visible_ || !proxy_) return;
+    // An unchanged mesh writes its draw record alone.
+    if (renderFlagsRequest_ || (material_ && !MaterialObj::isChainUnchanged(materialSent_, materialRefreshRequest_)) ||
+        (lit && !noLighting_) || (lastLightMask_ | lastLightCounts_) || shadowLight_ || (skin_ && paletteRequest_))
+        return drawWithChanges(globalZ, transform, flags, lit, spriteLightMask, colour, drawOrderKey, frameTime);
+    writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, false, false);
 }
 
 }  // namespace engine
