@@ -128,6 +128,7 @@ Calls* recording = nullptr;
 GLApi forward;
 bool unreplayable = false;
 GLuint recordedProgram = 0;
+int recordedDraws = 0;
 // The bytes each program's uniform location was last given.
 std::map<std::pair<GLuint, GLint>, std::vector<std::uint8_t>> uniformValues;
 
@@ -215,6 +216,7 @@ void recordMatrix(GLint location, GLsizei count, GLboolean transpose, const GLfl
 
 void recordDraw(GLenum mode, GLsizei count, GLenum type, const void* offset) {
     keepViewport();
+    ++recordedDraws;
     Record<&GLApi::drawElements>::call(mode, count, type, offset);
 }
 
@@ -283,6 +285,7 @@ Calls recordFrame(World& w, bool lit) {
     onRenderThread(clearFrame);
     recording = &calls;
     unreplayable = false;
+    recordedDraws = 0;
     uniformValues.clear();
     installRecorder();
     recordedViewport = {-1, -1, -1, -1};
@@ -318,6 +321,8 @@ void timeDirect(benchmark::State& state, bool lit) {
             for (const auto& call : calls) call();
         });
     });
+    // The frame's draws (the renderer's own count sees none of them).
+    state.counters["draw_calls"] = recordedDraws;
 }
 
 void BM_UnlitSpritesDirectGL(benchmark::State& state) { timeDirect(state, false); }
