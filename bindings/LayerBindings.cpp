@@ -72,13 +72,13 @@ PyObject* changeParams(LayerGradient& layer, PyObject* args, PyObject* kwargs) {
 
 const PyMethodDef* colorSet() {
     static const PyMethodDef* table = buildTable({
-        C::def<"ChangeWidthAndHeight", &LayerColor::changeWidthAndHeight>(),
+        C::def<"ChangeWidthAndHeight", &LayerColor::changeWidthAndHeight>({"width, height", "Resizes the rectangle"}),
         C::def<"SetBlendFunc", [](LayerColor& l, int src, int dst) {
             l.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
-        }>(),
+        }>({"source, destination", "Sets the GL blend factors"}),
         C::def<"GetBlendFunc", [](LayerColor& l) {
             return Py_BuildValue("(ii)", static_cast<int>(l.getBlendFunc().src), static_cast<int>(l.getBlendFunc().dst));
-        }, "getBlendFunc">(),
+        }, "getBlendFunc">({nullptr, "The GL blend factors"}),
     });
     return table;
 }

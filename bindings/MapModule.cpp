@@ -494,7 +494,9 @@ void defineMapTypes() {
             M::raw<"StopWalk", withNode<stopWalk>, "stopWalk">({"node: CNode -> None", "Stops the node's walk"}),
             {"SetMoveObjPosition", asMethod(+[](PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }), METH_VARARGS, ""},
             M::raw<"NotifyPosChange", withNode<notifyPosChange>, "notifyPosChange">(),
-            M::raw<"SetMoveSpeed", setMoveSpeed, "setMoveSpeed">(),
+            M::raw<"SetMoveSpeed", setMoveSpeed, "setMoveSpeed">(
+                {"node: CNode, speed: float -> int",
+                 "Sets a walking node's speed in points per second"}),
             M::raw<"NotifyCharSpriteOffset", notifyCharSpriteOffset, "notifyCharSpriteOffset">(),
             M::raw<"GoTo", goTo, "goTo">(
                 {"x: float, y: float -> int",
@@ -520,7 +522,9 @@ void defineMapTypes() {
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
                  "bool = False, blockIdx: int = 0 -> list",
                  "WalkToTrack with the unbounded search"}),
-            M::raw<"WalkToEx", walk<kPlain, false, true>, "walkTo">(),
+            M::raw<"WalkToEx", walk<kPlain, false, true>, "walkTo">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float -> int",
+                 "WalkTo forced, on grid 0, raising on bad arguments"}),
             M::raw<"WalkToGlobalEx", walk<kPlain, true, true>, "walkTo">(),
             M::raw<"WalkToTrackEx", walk<kTrack, false, true>, "walkToTrack">(),
             M::raw<"WalkToGlobalTrackEx", walk<kTrack, true, true>, "walkToTrack">(),
@@ -531,22 +535,32 @@ void defineMapTypes() {
             M::raw<"AddBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::addValue>, "addBlock">(
                 {"column: int, row: int -> None",
                  "Blocks the cell one step more on the current block grid"}),
-            M::raw<"AddShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::addValue>, "addShelter">(),
+            M::raw<"AddShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::addValue>, "addShelter">(
+                {"column: int, row: int -> None",
+                 "Marks the cell one step more on the shelter grid"}),
             M::raw<"AddShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::addValue>, "addShadow">(),
             M::raw<"AddNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::addValue>, "addNameShelter">(),
-            M::raw<"AddBlockByIdx", editBlockByIndex<&CCSwMapBlock::addValue>, "addBlockByIdx">(),
+            M::raw<"AddBlockByIdx", editBlockByIndex<&CCSwMapBlock::addValue>, "addBlockByIdx">(
+                {"column: int, row: int, index: int -> None",
+                 "Blocks the cell one step more on the block grid of the index"}),
             M::raw<"SetBlocks", addCells<&Map::getBlockGrid, "SetBlocks param errors!">, "SetBlocks">(
                 {"cells: list -> None",
                  "Blocks every (column, row) of the list"}),
-            M::raw<"SetShelters", addCells<&Map::getShelterGrid, "SetShelters param errors!">, "SetShelters">(),
+            M::raw<"SetShelters", addCells<&Map::getShelterGrid, "SetShelters param errors!">, "SetShelters">(
+                {"cells: list -> None",
+                 "Marks every (column, row) of the list on the shelter grid"}),
             M::raw<"RemoveBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::removeValue>, "removeBlock">(
                 {"column: int, row: int -> None",
                  "Blocks the cell one step less"}),
-            M::raw<"RemoveShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::removeValue>, "removeShelter">(),
+            M::raw<"RemoveShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::removeValue>, "removeShelter">(
+                {"column: int, row: int -> None",
+                 "Marks the cell one step less on the shelter grid"}),
             M::raw<"RemoveShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::removeValue>, "removeShadow">(),
             M::raw<"RemoveNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::removeValue>,
                    "removeNameShelter">(),
-            M::raw<"RemoveBlockByIdx", editBlockByIndex<&CCSwMapBlock::removeValue>, "removeBlockByIdx">(),
+            M::raw<"RemoveBlockByIdx", editBlockByIndex<&CCSwMapBlock::removeValue>, "removeBlockByIdx">(
+                {"column: int, row: int, index: int -> None",
+                 "Blocks the cell one step less on the block grid of the index"}),
             M::raw<"RemoveAllBlocks", clearCells<&Map::getBlockGrid>, "removeAllBlocks">(),
             M::raw<"RemoveAllShelters", clearCells<&Map::getShelterGrid>, "removeAllShelters">(),
             M::raw<"RemoveAllShadows", clearCells<&Map::getShadowGrid>, "removeAllShadows">(),
@@ -555,15 +569,21 @@ void defineMapTypes() {
             M::raw<"GetBlock", getCell<&Map::getBlockGrid>, "getBlock">(
                 {"column: int, row: int -> int",
                  "The cell's value on the current block grid (0 free, -1 outside, -2 no grid)"}),
-            M::raw<"GetShelter", getCell<&Map::getShelterGrid>, "getShelter">(),
+            M::raw<"GetShelter", getCell<&Map::getShelterGrid>, "getShelter">(
+                {"column: int, row: int -> int",
+                 "The cell's value on the shelter grid"}),
             M::raw<"GetShadow", getCell<&Map::getShadowGrid>, "getShadow">(),
             M::raw<"GetNameShelter", getCell<&Map::getNameShelterGrid>, "getNameShelter">(),
-            M::raw<"GetBlockByIdx", getCell<&Map::getBlockGrid, true>, "getBlockByIdx">(),
+            M::raw<"GetBlockByIdx", getCell<&Map::getBlockGrid, true>, "getBlockByIdx">(
+                {"column: int, row: int, index: int -> int",
+                 "The cell's value on the block grid of the index"}),
             M::raw<"GetLayerStatusByPos", layerStatusByPos, "getLayerStatus">(),
             M::raw<"GetLayerStatusByName", layerStatusByName, "getLayerStatus">(),
             M::raw<"GetLayerNameByPos", layerNameByPos, "getLayerNameByPos">(),
             M::raw<"GetTextureByLayerName", textureByLayerName, "getTextureByLayerName">(),
-            M::raw<"GetJump", getJump, "getJump">(),
+            M::raw<"GetJump", getJump, "getJump">(
+                {"column: int, row: int -> int",
+                 "The number of the cell's jump point (-1 none, -2 no jump points)"}),
             M::raw<"GetAllJumps", allJumps, "getAllJumps">(),
             M::raw<"GetVisibleLayerCount", [](Map& m, PyObject*, PyObject*) {
                 return newInt(m.getFrontLayer() ? m.getFrontLayer()->countLoadedTiles() : 0);
@@ -605,10 +625,10 @@ void defineMapTypes() {
             S::raw<"GetCurrentMap", currentMap, "getCurrentMap">({"-> CCCSwMap or None", "The shown map"}),
             S::raw<"SetSceneScale", setValueLoud<float, [](Manager& m, float v) { m.setSceneScale(v); }>, "setSceneScale">(),
             S::raw<"GetIsBlkDisplay", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getBlockDisplay()); },
-                   "getIsBlkDisplay">(),
+                   "getIsBlkDisplay">({"-> int", "Whether the block grid is drawn over the map"}),
             S::raw<"SetIsBlkDisplay",
                    setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setBlockDisplay(v != 0); }>,
-                   "setIsBlkDisplay">(),
+                   "setIsBlkDisplay">({"display: bool -> None", "Draws the block grid over the map (to check a map)"}),
             S::raw<"GetMapResPath", [](Manager& m, PyObject*, PyObject*) { return text(m.getMapResPath()); },
                    "getMapResPath">({"-> str", "The folder of the map files"}),
             S::raw<"SetMapResPath", setPath<&Manager::setMapResPath>, "setMapResPath">(
@@ -645,9 +665,13 @@ void defineMapTypes() {
             quiet<"SetMapPixelFormat", setValue<int, [](Manager& m, int v) { m.setMapPixelFormat(v); }>>(),
             quiet<"GetDisplayScope", [](Manager& m, PyObject*) { return newInt(m.getDisplayScope()); }>(),
             quiet<"SetDisplayScope", setValue<int, [](Manager& m, int v) { m.setDisplayScope(v); }>>(),
-            quiet<"GetMapScale", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(),
+            quiet<"GetMapScale", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(
+                {"-> float",
+                 "The map scale (a cell is the map unit times it)"}),
             quiet<"GetMapScaleEx", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(),
-            quiet<"SetMapScale", setValue<float, [](Manager& m, float v) { m.setMapScale(v); }>>(),
+            quiet<"SetMapScale", setValue<float, [](Manager& m, float v) { m.setMapScale(v); }>>(
+                {"scale: float -> None",
+                 "Sets the map scale"}),
             quiet<"DoMapScale", doMapScale>(),
             quiet<"GetMapUnit", [](Manager& m, PyObject*) { return newInt(m.getMapUnit()); }>(
                 {"-> int",
@@ -666,8 +690,12 @@ void defineMapTypes() {
             S::raw<"CMC", [](Manager& m, PyObject*, PyObject*) { return newInt(m.checkMapChildPos()); },
                    "checkMapChildPos">(),
             S::raw<"HandleScaleZ", handleScaleZ, "handleScaleZ">(),
-            S::raw<"SetMapSize", setPair<[](Manager& m, Vec2 v) { m.setWindowSize({v.x, v.y}); }>, "setMapSize">(),
-            S::raw<"SetMapPos", setPair<[](Manager& m, Vec2 v) { m.setMapOffset(v); }>, "setMapPos">(),
+            S::raw<"SetMapSize", setPair<[](Manager& m, Vec2 v) { m.setWindowSize({v.x, v.y}); }>, "setMapSize">(
+                {"width: float, height: float -> None",
+                 "Sets the size of the view onto the map"}),
+            S::raw<"SetMapPos", setPair<[](Manager& m, Vec2 v) { m.setMapOffset(v); }>, "setMapPos">(
+                {"x: float, y: float -> None",
+                 "Sets the offset of the view onto the map"}),
             quiet<"GetLayerLoadCategory", [](Manager& m, PyObject*) { return newInt(m.getLayerLoadCategory()); }>(),
             quiet<"SetLayerLoadCategory", setValue<int, [](Manager& m, int v) { m.setLayerLoadCategory(v); }>>(),
             S::raw<"GetImagePosAdjust", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getImagePositionAdjust()); },

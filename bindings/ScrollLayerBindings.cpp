@@ -111,39 +111,79 @@ PyObject* setCallback(ScrollLayer& layer, PyObject* args, PyObject*) {
 void defineScrollLayerType() {
     PyMethodDef* table = buildTable(
         {
-            L::raw<"InitWithLayers", initHorizontal>(),
-            L::raw<"InitWithLayersAndOrient", initOriented>(),
-            L::raw<"AddLayer", withPage<&ScrollLayer::addLayer>>(),
-            L::raw<"InsertLayerAtIndex", insertLayerAtIndex>(),
-            L::raw<"RemoveLayer", withPage<&ScrollLayer::removeLayer>>(),
-            L::def<"RemoveLayerAtIndex", [](ScrollLayer& l, int index) { l.removeLayerAtIndex(index); }>(),
-            L::def<"RemoveAllLayers", [](ScrollLayer& l) { l.removeAllLayers(); }, "removeAllLayers">(),
-            L::def<"SetCurrentLayer", [](ScrollLayer& l, int index, bool callbacks) { l.setCurrentLayer(index, callbacks); }>(),
-            L::def<"SetShowPagesIndicator", [](ScrollLayer& l, bool show) { l.setShowPagesIndicator(show); }>(),
+            L::raw<"InitWithLayers", initHorizontal>(
+                {"pages: list, widthOffset: int -> bool",
+                 "Pages side by side, each widthOffset narrower than the window"}),
+            L::raw<"InitWithLayersAndOrient", initOriented>(
+                {"pages: list, widthOffset: int, vertical: bool -> bool",
+                 "Pages side by side or one above the other"}),
+            L::raw<"AddLayer", withPage<&ScrollLayer::addLayer>>({"page: CNode -> None", "Adds a page at the end"}),
+            L::raw<"InsertLayerAtIndex", insertLayerAtIndex>(
+                {"page: CNode, index: int -> None",
+                 "Adds a page at the index"}),
+            L::raw<"RemoveLayer", withPage<&ScrollLayer::removeLayer>>({"page: CNode -> None", "Removes a page"}),
+            L::def<"RemoveLayerAtIndex", [](ScrollLayer& l, int index) { l.removeLayerAtIndex(index); }>(
+                {"index",
+                 "Removes the page at the index"}),
+            L::def<"RemoveAllLayers", [](ScrollLayer& l) { l.removeAllLayers(); }, "removeAllLayers">(
+                {nullptr,
+                 "Removes every page"}),
+            L::def<"SetCurrentLayer", [](ScrollLayer& l, int index, bool callbacks) { l.setCurrentLayer(index, callbacks); }>(
+                {"index, callbacks",
+                 "Scrolls to the page (calling the scroll callbacks when asked)"}),
+            L::def<"SetShowPagesIndicator", [](ScrollLayer& l, bool show) { l.setShowPagesIndicator(show); }>(
+                {"show",
+                 "Shows the page dots"}),
             L::def<"SetCustomizedPagesIndicator",
                    [](ScrollLayer& l, const char* active, const char* inactive) {
                        l.setCustomizedPagesIndicator(active, inactive);
                    },
-                   "SetShowPagesIndicator">(),
+                   "SetShowPagesIndicator">({"activeImage, inactiveImage", "Draws the page dots with these images"}),
             L::def<"SetPagesIndicatorPosition",
-                   [](ScrollLayer& l, float x, float y, float spacing) { l.setPagesIndicatorPosition(x, y, spacing); }>(),
-            L::def<"SetMinimumTouchLengthToSlide", [](ScrollLayer& l, int length) { l.setMinimumTouchLengthToSlide(length); }>(),
+                   [](ScrollLayer& l, float x, float y, float spacing) { l.setPagesIndicatorPosition(x, y, spacing); }>(
+                       {"x, y, spacing",
+                        "Places the page dots"}),
+            L::def<"SetMinimumTouchLengthToSlide", [](ScrollLayer& l, int length) { l.setMinimumTouchLengthToSlide(length); }>(
+                {"points",
+                 "How far a touch moves before the pages follow it"}),
             L::def<"SetMinimumTouchLengthToChangePage",
-                   [](ScrollLayer& l, int length) { l.setMinimumTouchLengthToChangePage(length); }>(),
-            L::raw<"GetLayer", getLayer>(),
-            L::def<"GetTotalLayer", [](ScrollLayer& l) { return l.getTotalLayer(); }, "getTotalLayer">(),
-            L::def<"GetCurrentLayer", [](ScrollLayer& l) { return l.getCurrentPage(); }, "getCurrentLayer">(),
-            L::def<"SetIsAction", [](ScrollLayer& l, bool on) { l.setIsAction(on); }>(),
-            L::def<"GetIsAction", [](ScrollLayer& l) { return l.getIsAction(); }, "getIsAction">(),
-            L::def<"SetScrollSize", [](ScrollLayer& l, float w, float h) { l.setScrollSize(Size(w, h)); }>(),
-            L::def<"SetScrollPosition", [](ScrollLayer& l, float x, float y) { l.setPosition(x, y); }>(),
-            L::def<"GetPos", [](ScrollLayer& l) { return l.getOrigin(); }, "getPosition">(),
+                   [](ScrollLayer& l, int length) { l.setMinimumTouchLengthToChangePage(length); }>(
+                       {"points",
+                        "How far a drag goes before it turns the page"}),
+            L::raw<"GetLayer", getLayer>({"index: int -> engine object or None", "The page at the index"}),
+            L::def<"GetTotalLayer", [](ScrollLayer& l) { return l.getTotalLayer(); }, "getTotalLayer">(
+                {nullptr,
+                 "The number of pages"}),
+            L::def<"GetCurrentLayer", [](ScrollLayer& l) { return l.getCurrentPage(); }, "getCurrentLayer">(
+                {nullptr,
+                 "The index of the page shown"}),
+            L::def<"SetIsAction", [](ScrollLayer& l, bool on) { l.setIsAction(on); }>(
+                {"animated",
+                 "Whether turning a page slides"}),
+            L::def<"GetIsAction", [](ScrollLayer& l) { return l.getIsAction(); }, "getIsAction">(
+                {nullptr,
+                 "Whether turning a page slides"}),
+            L::def<"SetScrollSize", [](ScrollLayer& l, float w, float h) { l.setScrollSize(Size(w, h)); }>(
+                {"width, height",
+                 "Sets the size of a page"}),
+            L::def<"SetScrollPosition", [](ScrollLayer& l, float x, float y) { l.setPosition(x, y); }>(
+                {"x, y",
+                 "Places the pages"}),
+            L::def<"GetPos", [](ScrollLayer& l) { return l.getOrigin(); }, "getPosition">(
+                {nullptr,
+                 "Where the pages are"}),
             L::raw<"SetScrollStartCallback",
-                   setCallback<&ScrollLayer::setScrollStartCallback, "Can't call SetScrollStartCallback!!">>(),
+                   setCallback<&ScrollLayer::setScrollStartCallback, "Can't call SetScrollStartCallback!!">>(
+                       {"callback: object -> None",
+                        "Calls callback() when a scroll starts"}),
             L::raw<"SetScrollEndCallback",
-                   setCallback<&ScrollLayer::setScrollEndCallback, "Can't call SetScrollEndCallback!!">>(),
+                   setCallback<&ScrollLayer::setScrollEndCallback, "Can't call SetScrollEndCallback!!">>(
+                       {"callback: object -> None",
+                        "Calls callback() when a scroll ends"}),
             L::def<"SetTouchArea",
-                   [](ScrollLayer& l, float x, float y, float w, float h) { l.setTouchArea(Rect(x, y, w, h)); }>(),
+                   [](ScrollLayer& l, float x, float y, float w, float h) { l.setTouchArea(Rect(x, y, w, h)); }>(
+                       {"x, y, width, height",
+                        "Only touches in the rectangle scroll the pages"}),
         },
         {nodeSet()});
     defineType(g_scrollLayer, "CScrollLayer", table, initScrollLayer, false);

@@ -92,26 +92,39 @@ Texture2D* createTexture(PyObject*, PyObject*) { return new Texture2D(); }
 void defineTexture2DType() {
     PyMethodDef* table = buildTable(
         {
-            T::def<"InitWithData", initWithData>(),
+            T::def<"InitWithData", initWithData>(
+                {"pixels, width, height, pixelFormat",
+                 "Fills the texture with the pixel bytes"}),
             T::def<"GetContentSize",
                    [](Texture2D& t) { return contentSize(t.isValid() ? t.getContentSize() : TextureSize{}); },
-                   "getContentSize">(),
+                   "getContentSize">({nullptr, "The (width, height) in points"}),
             T::def<"GetContentSizeInPixels", [](Texture2D& t) { return contentSize(t.getContentSizeInPixels()); },
-                   "getContentSizeInPixels">(),
-            T::def<"SetTexParamsAntiAlias", setAntiAlias>(),
-            T::def<"SetTexParams", setTexParams>(),
-            T::def<"GetPixel", getPixel, "getPixel">(),
-            T::raw<"DumpPixelData", dumpPixelData>(),
-            T::def<"ClearDumpData", [](Texture2D& t) { clearTextureDump(t); }>(),
-            T::def<"HasPremultipliedAlpha", &Texture2D::hasPremultipliedAlpha>(),
+                   "getContentSizeInPixels">({nullptr, "The (width, height) in pixels"}),
+            T::def<"SetTexParamsAntiAlias", setAntiAlias>({"on", "Smooth (linear) or sharp (nearest) sampling"}),
+            T::def<"SetTexParams", setTexParams>(
+                {"minFilter, magFilter, wrapS, wrapT",
+                 "Sets the GL sampling parameters"}),
+            T::def<"GetPixel", getPixel, "getPixel">({"x, y", "The colour of one pixel"}),
+            T::raw<"DumpPixelData", dumpPixelData>(
+                {"reload: bool = False, offsetX: int = 0, offsetY: int = 0, width: int = -1, height: int = -1 -> "
+                 "object",
+                 "The pixels of a part of the texture"}),
+            T::def<"ClearDumpData", [](Texture2D& t) { clearTextureDump(t); }>({nullptr, "Drops the kept pixel copy"}),
+            T::def<"HasPremultipliedAlpha", &Texture2D::hasPremultipliedAlpha>(
+                {nullptr,
+                 "Whether the colours are premultiplied by alpha"}),
             T::def<"GenerateMipmap",
                    [](Texture2D& t) {
                        t.generateMipmap();
                        setAntiAlias(t, Texture2D::isDefaultAntialias());
-                   }>(),
-            T::raw<"InitWithImage", initWithImage>(),
+                   }>({nullptr, "Makes the smaller levels for mipmapped sampling"}),
+            T::raw<"InitWithImage", initWithImage>(
+                {"image: CImageObject, pixelFormat: int = -1 -> bool",
+                 "Fills the texture from an image"}),
             T::def<"GetPixelFormat",
-                   [](Texture2D& t) { return t.isValid() ? static_cast<int>(t.getPixelFormat()) : -1; }>(),
+                   [](Texture2D& t) { return t.isValid() ? static_cast<int>(t.getPixelFormat()) : -1; }>(
+                       {nullptr,
+                        "The pixel format (-1 for an empty texture)"}),
         },
         {baseSet()});
     defineType(CTexture2DType, "CTexture2D", table, initOwned<createTexture>, false);

@@ -43,15 +43,17 @@ def attributes_of(kind):
 
 
 def base_of(name, own, tables):
-    # The largest other type whose every method this type has too, with the same doc: its
-    # methods are listed there once.
+    # The largest other type whose every method this type has too, nearly all with the same
+    # doc: its methods are listed there once, and those this type answers otherwise here.
     best = None
     for other, (module, methods) in tables.items():
         if other == name or len(methods) < 5 or len(methods) >= len(own):
             continue
-        if all(own.get(method) == doc for method, doc in methods.items()):
-            if best is None or len(methods) > len(tables[best][1]) or (
-                    len(methods) == len(tables[best][1]) and other < best):
+        same = sum(1 for method, doc in methods.items() if own.get(method) == doc)
+        if all(method in own for method in methods) and same * 10 >= len(methods) * 9:
+            # Of sets alike, the shortest name is the plainest (CNode rather than CCanvas).
+            rank = (-len(methods), len(other), other)
+            if best is None or rank < (-len(tables[best][1]), len(best), best):
                 best = other
     return best
 
@@ -98,7 +100,7 @@ def module_page(module_name, module, tables):
             base_module, base_name = base.split('.')
             page = '' if base_module == module_name else base_module + '.md'
             lines += ['Has every method of [%s](%s#%s), and:' % (base_name, page, anchor(base_name)), '']
-            listed = {m: d for m, d in methods.items() if m not in tables[base][1]}
+            listed = {m: d for m, d in methods.items() if tables[base][1].get(m) != d}
         attributes = attributes_of(getattr(module, name))
         if attributes:
             lines += ['Attributes: ' + ', '.join('`%s`' % a for a in attributes), '']
