@@ -1,6 +1,7 @@
 #include "spinenode/SkeletonRenderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/base/CommandBuffer.h"
@@ -176,15 +177,17 @@ void SkeletonRenderer::drawAttachment(const engine::Mat4& transform, std::uint32
     engine::writeCommandField(record, R::kTexture, texture);
     engine::writeCommandField(record, R::kVertCount, std::int32_t(vertexCount));
     engine::writeCommandField(record, R::kIndexCount, std::int32_t(indexCount));
+    // Each field stored straight into the record: a vertex built aside and copied whole makes
+    // the copy wait on the smaller stores that built it.
+    using V = engine::V3F_C4B_T2F;
+    const std::uint8_t colour[4] = {r, g, b, a};
+    const float z = 0;
     std::uint8_t* out = record + R::kHeaderSize;
-    for (int i = 0; i < vertexCount; ++i, out += sizeof(engine::V3F_C4B_T2F)) {
-        engine::V3F_C4B_T2F vertex;
-        vertex.x = positions[i * 2];
-        vertex.y = positions[i * 2 + 1];
-        vertex.r = r, vertex.g = g, vertex.b = b, vertex.a = a;
-        vertex.u = uvs[i * 2];
-        vertex.v = uvs[i * 2 + 1];
-        std::memcpy(out, &vertex, sizeof vertex);
+    for (int i = 0; i < vertexCount; ++i, out += sizeof(V)) {
+        std::memcpy(out + offsetof(V, x), positions + i * 2, 2 * sizeof(float));
+        std::memcpy(out + offsetof(V, z), &z, sizeof z);
+        std::memcpy(out + offsetof(V, r), colour, sizeof colour);
+        std::memcpy(out + offsetof(V, u), uvs + i * 2, 2 * sizeof(float));
     }
     std::memcpy(record + R::kHeaderSize + R::vertexBytes(vertexCount), indices, std::size_t(indexCount) * 2);
 }

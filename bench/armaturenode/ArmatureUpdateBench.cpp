@@ -77,8 +77,8 @@ void BM_ArmatureUpdate(benchmark::State& st) {
 }
 BENCHMARK(BM_ArmatureUpdate);
 
-// The anchor: per bone, find the key frame pair, interpolate the pose, make its matrix and
-// multiply it under the parent's.
+// The anchor: per bone, find the key frame pair in the bone's own track, interpolate the pose,
+// make its matrix and multiply it under the parent's.
 struct Pose {
     float x, y, skewX, skewY, scaleX, scaleY;
 };
@@ -88,9 +88,10 @@ void BM_HandWrittenBoneLoop(benchmark::State& st) {
         int frame;
         Pose pose;
     };
-    std::vector<Key> keys;
-    for (int k = 0; k < 3; ++k)
-        keys.push_back({k * 30, {2.f * k, 0, 0.3f * (k % 2), 0.3f * (k % 2), 1 + 0.1f * k, 1}});
+    std::vector<std::vector<Key>> tracks(kBones);
+    for (std::vector<Key>& keys : tracks)
+        for (int k = 0; k < 3; ++k)
+            keys.push_back({k * 30, {2.f * k, 0, 0.3f * (k % 2), 0.3f * (k % 2), 1 + 0.1f * k, 1}});
     std::vector<float> clocks(kArmatures);
     for (int i = 0; i < kArmatures; ++i) clocks[i] = i * 0.3f;
     std::vector<float> world(size_t(kArmatures) * kBones * 6);
@@ -98,10 +99,12 @@ void BM_HandWrittenBoneLoop(benchmark::State& st) {
         for (int a = 0; a < kArmatures; ++a) {
             clocks[a] = std::fmod(clocks[a] + 1, 60.f);
             const float played = 59 * clocks[a] / 60;
-            const int k = played >= 30 ? 1 : 0;
-            const float t = (played - keys[k].frame) / 30;
             float* out = &world[size_t(a) * kBones * 6];
             for (int b = 0; b < kBones; ++b) {
+                const std::vector<Key>& keys = tracks[size_t(b)];
+                std::size_t k = 0;
+                while (k + 2 < keys.size() && played >= float(keys[k + 1].frame)) ++k;
+                const float t = (played - float(keys[k].frame)) / float(keys[k + 1].frame - keys[k].frame);
                 const Pose& p = keys[k].pose;
                 const Pose& q = keys[k + 1].pose;
                 const float x = 10 + p.x + (q.x - p.x) * t, y = p.y + (q.y - p.y) * t;

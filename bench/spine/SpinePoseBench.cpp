@@ -1,5 +1,5 @@
 // Animating 50 skeletons of 30 bones each frame: state update, apply and world transform,
-// against a hand-written loop of the same bone matrix products.
+// against a hand-written loop of the same key searches, interpolation and bone matrix products.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -75,27 +75,50 @@ void BM_SpineUpdateApplyWorld(benchmark::State& st) {
 }
 BENCHMARK(BM_SpineUpdateApplyWorld);
 
-// The anchor: the same local matrices (rotation, scale, shear by cos and sin) and parent
-// products for the same bones, with the pose written directly.
+// The anchor: per skeleton its own time; per bone its rotate and translate keys searched and
+// interpolated over the setup pose, then the same local matrices (rotation, scale, shear by cos
+// and sin) and parent products, with the pose written directly.
 void BM_HandWrittenBoneMatrices(benchmark::State& st) {
+    struct Key {
+        float time, x, y;  // rotate keys use x only
+    };
     struct Bone {
         int parent;
         float x, y, rotation, a, b, c, d, wx, wy;
+        std::vector<Key> rotate, translate;
+    };
+    // The key pair around t, interpolated; past the last key, the last key.
+    auto sample = [](const std::vector<Key>& keys, float t, float& x, float& y) {
+        std::size_t k = 1;
+        while (k < keys.size() && keys[k].time <= t) ++k;
+        if (k == keys.size()) {
+            x = keys.back().x, y = keys.back().y;
+            return;
+        }
+        const Key& p = keys[k - 1];
+        const Key& q = keys[k];
+        const float w = (t - p.time) / (q.time - p.time);
+        x = p.x + (q.x - p.x) * w, y = p.y + (q.y - p.y) * w;
     };
     std::vector<std::vector<Bone>> skeletons(kSkeletons);
     for (auto& bones : skeletons)
         for (int i = 0; i < kBones; ++i)
-            bones.push_back({i == 0 ? -1 : (i % 5 == 1 ? 0 : i - 1), 10, 0, (float)(i * 7 % 40), 1, 0, 0, 1, 0, 0});
-    float time = 0;
+            bones.push_back({i == 0 ? -1 : (i % 5 == 1 ? 0 : i - 1), 10, 0, (float)(i * 7 % 40), 1, 0, 0, 1, 0, 0,
+                             {{0, 0, 0}, {0.5f, 30, 0}, {1, 0, 0}}, {{0, 0, 0}, {1, 2, 3}}});
+    std::vector<float> times(kSkeletons);
+    for (int i = 0; i < kSkeletons; ++i) times[(size_t)i] = i * 0.01f;
     const float toRad = 3.14159265f / 180;
     for (auto _ : st) {
-        time = std::fmod(time + kFrame, 1.f);
-        float angle = time < 0.5f ? time * 60 : (1 - time) * 60;
-        for (auto& bones : skeletons) {
+        for (int s = 0; s < kSkeletons; ++s) {
+            std::vector<Bone>& bones = skeletons[(size_t)s];
+            const float time = times[(size_t)s] = std::fmod(times[(size_t)s] + kFrame, 1.f);
             for (Bone& bone : bones) {
+                float angle, unused, dx, dy;
+                sample(bone.rotate, time, angle, unused);
+                sample(bone.translate, time, dx, dy);
                 float r = (bone.rotation + angle) * toRad, ry = r + 90 * toRad;
                 float la = std::cos(r), lb = std::cos(ry), lc = std::sin(r), ld = std::sin(ry);
-                float x = bone.x + 2 * time, y = bone.y + 3 * time;
+                float x = bone.x + dx, y = bone.y + dy;
                 if (bone.parent < 0) {
                     bone.a = la, bone.b = lb, bone.c = lc, bone.d = ld, bone.wx = x, bone.wy = y;
                     continue;

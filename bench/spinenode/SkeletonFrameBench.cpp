@@ -1,7 +1,8 @@
 // A frame of 50 skeletons of 40 region attachments each: the nodes' update (state, apply,
 // world transform) and draw (posing, colouring and writing one triangles record per
-// attachment), against the least such a frame must do: each attachment's four world vertices
-// by a bare loop and a copy of its record's bytes.
+// attachment), against the least such a frame must do: the animation library's update, apply and
+// world transform called directly on each node's state and skeleton, then each attachment's four
+// world vertices by a bare loop and a copy of its record's bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
+#include "spine/AnimationState.h"
 #include "spine/Skeleton.h"
 #include "spinenode/SkeletonBatch.h"
 #include "spinenode/SkeletonTrianglesRecord.h"
@@ -80,7 +82,8 @@ void BM_SpineNodesUpdateAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SpineNodesUpdateAndDraw);
 
-// The anchor: per attachment, four world vertices of a bone matrix and a copy of the record.
+// The anchor: per skeleton the library's animation step; per attachment, four world vertices of
+// a bone matrix and a copy of the record.
 void BM_BareWorldVerticesAndRecordCopy(benchmark::State& state) {
     Scene scene;
     using R = spine::SkeletonTrianglesRecord;
@@ -91,7 +94,11 @@ void BM_BareWorldVerticesAndRecordCopy(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t at = 0;
         for (auto* node : scene.nodes) {
-            for (const auto& slot : node->getSkeleton()->slots) {
+            spine::spSkeleton* skeleton = node->getSkeleton();
+            spine::spAnimationState_update(node->getState(), kFrame);
+            spine::spAnimationState_apply(node->getState(), skeleton);
+            spine::spSkeleton_updateWorldTransform(skeleton);
+            for (const auto& slot : skeleton->slots) {
                 const spine::spBone& b = *slot->bone;
                 for (int i = 0; i < 4; ++i) {
                     world[i * 2] = b.a * corners[i * 2] + b.b * corners[i * 2 + 1] + b.worldX;
