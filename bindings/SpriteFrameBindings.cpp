@@ -258,14 +258,26 @@ PyObject* wrapSpriteFrame(SpriteFrame* frame) { return wrapLruRetained(frame, &C
 const PyMethodDef* spriteFrameSet() {
     static const PyMethodDef* table = buildTable({
         F::raw<"InitWithTextureAndRect", initWithTextureAndRect>(),
-        F::def<"IsRotated", &SpriteFrame::isRotated>(),
-        F::def<"GetRect", [](SpriteFrame& f) { return f.getRect(); }>(),
-        F::def<"GetOriginalSize", [](SpriteFrame& f) { return f.getOriginalSize(); }>(),
-        F::def<"GetTexture", [](SpriteFrame& f) { return wrapTexture(f.getTexture()); }>(),
-        F::def<"GetOffset", [](SpriteFrame& f) { return f.getOffset(); }>(),
-        F::def<"SetOffset", [](SpriteFrame& f, Vec2 offset) { f.setOffset(offset); }>(),
-        F::def<"SetAnchorPoint", [](SpriteFrame& f, Vec2 anchor) { f.setAnchorPoint(anchor); }>(),
-        F::def<"GetAnchorPoint", [](SpriteFrame& f) { return f.getAnchorPoint(); }>(),
+        F::def<"IsRotated", &SpriteFrame::isRotated>({nullptr, "Whether the frame is stored turned in its sheet"}),
+        F::def<"GetRect", [](SpriteFrame& f) { return f.getRect(); }>(
+            {nullptr,
+             "The frame's (x, y, width, height) in its texture"}),
+        F::def<"GetOriginalSize", [](SpriteFrame& f) { return f.getOriginalSize(); }>(
+            {nullptr,
+             "The (width, height) before trimming"}),
+        F::def<"GetTexture", [](SpriteFrame& f) { return wrapTexture(f.getTexture()); }>(
+            {nullptr,
+             "The texture the frame is in"}),
+        F::def<"GetOffset", [](SpriteFrame& f) { return f.getOffset(); }>({nullptr, "The offset of the trimmed frame"}),
+        F::def<"SetOffset", [](SpriteFrame& f, Vec2 offset) { f.setOffset(offset); }>(
+            {"x, y",
+             "Sets the offset of the trimmed frame"}),
+        F::def<"SetAnchorPoint", [](SpriteFrame& f, Vec2 anchor) { f.setAnchorPoint(anchor); }>(
+            {"x, y",
+             "Sets the frame's anchor point"}),
+        F::def<"GetAnchorPoint", [](SpriteFrame& f) { return f.getAnchorPoint(); }>(
+            {nullptr,
+             "The frame's anchor point"}),
         F::statik<"CreateWithPolyData", createWithPolyData>(),
         F::def<"GetPolyData", getPolyData>(),
         F::raw<"SetPolyData", setPolyData>(),
@@ -284,8 +296,10 @@ SpriteFrame* spriteFrameArgument(PyObject* args) {
 void defineSpriteFrameTypes() {
     PyMethodDef* cacheTable = buildTable(
         {
-            C::statik<"GetInstance", getInstance>(),
-            C::raw<"AddSpriteFramesWithFile", addSpriteFramesWithFile, "addSpriteFramesWithFile">(),
+            C::statik<"GetInstance", getInstance>({"-> CSpriteFrameCache", "The sprite-frame cache"}),
+            C::raw<"AddSpriteFramesWithFile", addSpriteFramesWithFile, "addSpriteFramesWithFile">(
+                {"sheet: str, pixelFormat: int = -1 -> None",
+                 "Loads the frames of a sprite-sheet plist of Resources/ (and its image)"}),
             C::def<"AddPlistInfoToCache", [](SpriteFrameCache& c, std::string sheet) {
                 if (!sheet.empty()) c.addPlistInfoToCache(sheet);
             }>(),
@@ -295,16 +309,20 @@ void defineSpriteFrameTypes() {
             }>(),
             C::def<"GetSpriteFrameByName",
                    [](SpriteFrameCache& c, std::string name) { return wrapSpriteFrame(c.getSpriteFrameByName(name)); },
-                   "getSpriteFrameByName">(),
-            C::def<"GetPlistPaths", getPlistPaths>(),
-            C::def<"GetFrameNamesOfPlist", getFrameNamesOfPlist>(),
+                   "getSpriteFrameByName">({"name", "The frame of the name, or None"}),
+            C::def<"GetPlistPaths", getPlistPaths>({nullptr, "The sheets loaded"}),
+            C::def<"GetFrameNamesOfPlist", getFrameNamesOfPlist>({"sheet", "The frame names of a loaded sheet"}),
             C::def<"RemoveSpriteFramesFromFile", &SpriteFrameCache::removeSpriteFramesFromFile,
-                   "removeSpriteFramesFromFile">(),
+                   "removeSpriteFramesFromFile">({"sheet", "Forgets the frames of a sheet"}),
             C::statik<"RemoveUnusedSpriteFrames", removeUnusedSpriteFrames>(),
             C::def<"RemovePlistInfoCache", &SpriteFrameCache::removePlistInfoCache>(),
             C::def<"EnableUsingLowRes", &SpriteFrameCache::setUsingLowRes>(),
-            C::raw<"AddSpriteFrameWithName", addSpriteFrameWithName>(),
-            C::def<"RemoveSpriteFrameWithName", &SpriteFrameCache::removeSpriteFrameByName>(),
+            C::raw<"AddSpriteFrameWithName", addSpriteFrameWithName>(
+                {"frame: CSpriteFrame, name: str = '' -> None",
+                 "Adds a frame under the name"}),
+            C::def<"RemoveSpriteFrameWithName", &SpriteFrameCache::removeSpriteFrameByName>(
+                {"name",
+                 "Forgets a frame"}),
             C::raw<"AddResMap", addResMapMethod>(),
             C::def<"RemoveResMap", &SpriteFrameCache::removeResMap>(),
         },
