@@ -3,7 +3,9 @@
 #   scripts/sanitize.sh asan|tsan [ctest arguments...]   the suite (build-asan / build-tsan)
 #   scripts/sanitize.sh asan|tsan sample [frames]        the sample's tour of every page (1000 frames in all)
 # asan is AddressSanitizer + UndefinedBehaviorSanitizer with leak detection; tsan is
-# ThreadSanitizer. Suppressions live in scripts/sanitize/.
+# ThreadSanitizer. Suppressions live in scripts/sanitize/. Every report of every process
+# (child programs and helpers included) is written under <build>/reports; the run fails when
+# any was written, whatever the exit status of the process that wrote it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kind=${1:?usage: sanitize.sh asan|tsan [sample [frames] | ctest arguments...]}
@@ -16,21 +18,34 @@ jobs=${ZQ_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE="$kind" >/dev/null
 cmake --build "$build" -j "$jobs"
 
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
+reports=$build/reports
+rm -rf "$reports"
+mkdir -p "$reports"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 # Lock-order checking is off: the X connection's lock is taken in libxcb and released inside
 # the Mesa driver that tsan.supp leaves out, so the render thread's table of held locks fills
 # up (a TSan CHECK at 64) once the second window's context is switched each frame.
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:print_suppressions=0"
+export TSAN_OPTIONS="log_path=$reports/tsan:suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:print_suppressions=0"
 
 xvfb=()
 [ -z "${DISPLAY:-}" ] && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
+status=0
 # The sample tours its 14 pages, sharing the frames among them, so that every page runs.
 if [ "${1:-}" = sample ]; then
   frames=${2:-1000}
-  ZQ_SAMPLE_TOUR=$(( frames / 14 > 0 ? frames / 14 : 1 )) exec "$root/scripts/run-sample.sh" "$build/bin/zqgame"
+  ZQ_SAMPLE_TOUR=$(( frames / 14 > 0 ? frames / 14 : 1 )) "$root/scripts/run-sample.sh" "$build/bin/zqgame" || status=$?
+else
+  (cd "$build" && "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --output-on-failure "$@") || status=$?
 fi
-cd "$build"
-exec "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --output-on-failure "$@"
+if [ -n "$(ls -A "$reports")" ]; then
+  echo "sanitizer reports:" >&2
+  for report in "$reports"/*; do
+    echo "--- $report" >&2
+    cat "$report" >&2
+  done
+  [ $status -ne 0 ] || status=1
+fi
+exit $status
