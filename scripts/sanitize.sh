@@ -2,6 +2,7 @@
 # Builds the whole tree with a sanitizer and runs the suite, or the sample, under it.
 #   scripts/sanitize.sh asan|tsan [ctest arguments...]   the suite (build-asan / build-tsan)
 #   scripts/sanitize.sh asan|tsan sample [frames]        the sample's tour of every page (1000 frames in all)
+#   ZQ_SANITIZE_TARGETS="zq_network_tests zqgame" scripts/sanitize.sh tsan   those programs only
 # asan is AddressSanitizer + UndefinedBehaviorSanitizer with leak detection; tsan is
 # ThreadSanitizer. Suppressions live in scripts/sanitize/. Every report of every process
 # (child programs and helpers included) is written under <build>/reports; the run fails when
@@ -16,7 +17,11 @@ supp=$root/scripts/sanitize
 jobs=${ZQ_JOBS:-$(nproc)}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE="$kind" >/dev/null
-cmake --build "$build" -j "$jobs"
+# ZQ_SANITIZE_TARGETS (names separated by spaces) builds only those programs; ctest then runs
+# the tests of the programs built and skips the others.
+targets=()
+[ -n "${ZQ_SANITIZE_TARGETS:-}" ] && targets=(--target $ZQ_SANITIZE_TARGETS)
+cmake --build "$build" -j "$jobs" "${targets[@]}"
 
 reports=$build/reports
 rm -rf "$reports"
@@ -38,7 +43,9 @@ if [ "${1:-}" = sample ]; then
   frames=${2:-1000}
   ZQ_SAMPLE_TOUR=$(( frames / 14 > 0 ? frames / 14 : 1 )) "$root/scripts/run-sample.sh" "$build/bin/zqgame" || status=$?
 else
-  (cd "$build" && "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --output-on-failure "$@") || status=$?
+  skip=()
+  [ ${#targets[@]} -gt 0 ] && skip=(-E '_NOT_BUILT$')
+  (cd "$build" && "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --output-on-failure "${skip[@]}" "$@") || status=$?
 fi
 if [ -n "$(ls -A "$reports")" ]; then
   echo "sanitizer reports:" >&2
