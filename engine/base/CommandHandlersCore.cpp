@@ -3,15 +3,32 @@
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
 
+// What registration records installed (render thread). Their writers register once per process,
+// so a later render thread's fresh table gets them again.
+std::vector<std::pair<uint16_t, CommandHandler>>& recordedHandlers() {
+    static auto& handlers = *new std::vector<std::pair<uint16_t, CommandHandler>>();
+    return handlers;
+}
+
 uint32_t RCMD_RegisterHandler(const uint8_t* record) {
     const auto id = readCommandField<uint16_t>(record, RegistrationRecord::kCommandId);
     const auto handler = readCommandField<CommandHandler>(record, RegistrationRecord::kHandler);
-    installCommandHandler(id, handler);
+    if (installCommandHandler(id, handler)) {
+        auto& recorded = recordedHandlers();
+        auto it = std::find_if(recorded.begin(), recorded.end(), [id](const auto& entry) { return entry.first == id; });
+        if (it != recorded.end())
+            it->second = handler;
+        else
+            recorded.emplace_back(id, handler);
+    }
     return RegistrationRecord::kSize;
 }
 
@@ -28,6 +45,7 @@ void installCoreCommandHandlers() {
     installCommandHandler(core_command::kRegisterHandler, RCMD_RegisterHandler);
     installCommandHandler(core_command::kDataBlock, RCMD_DataBlock);
     installCommandHandler(core_command::kFlushMarker, RCMD_FlushMarker);
+    for (const auto& [id, handler] : recordedHandlers()) installCommandHandler(id, handler);
 }
 
 bool writeRegistrationRecord(ZQCommandBuffer& buffer, uint16_t commandId, CommandHandler handler) {

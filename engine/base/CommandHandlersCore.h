@@ -60,7 +60,8 @@ static_assert(RendererClearRecord::kDepth + sizeof(float) == RendererClearRecord
 // ids 11 and 202 (argument: on/off), 12 and 100: the header alone.
 constexpr uint32_t kHeaderOnlyRecordSize = kCommandHeaderSize;
 
-// Installs the handlers of ids 0, 96 and 100 (called by registerCommandHandlers).
+// Installs the handlers of ids 0, 96 and 100 and those registration records installed before
+// (called by registerCommandHandlers).
 void installCoreCommandHandlers();
 
 // Reserves a record and writes its header; null when the buffer could not grow.

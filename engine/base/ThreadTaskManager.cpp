@@ -43,6 +43,8 @@ bool ThreadTaskManager::isDestroyed() { return g_destroyed; }
 ThreadTaskManager::ThreadTaskManager() {
     for (auto& worker : workers_) worker = std::make_unique<ThreadTasks>();
     imageWorker_ = std::make_unique<IOTextureThreadTasks>();
+    // A later director (the same process starting again) has workers once more.
+    g_destroyed = false;
 }
 
 ThreadTaskManager::~ThreadTaskManager() = default;

@@ -25,7 +25,8 @@ public:
     // Closes the queues, stops the workers (queued jobs are discarded) and marks the manager
     // destroyed.
     static void destroyInstance();
-    // Code that may run after shutdown (the log) checks this before getInstance.
+    // Code that may run after shutdown (the log) checks this before getInstance. False again
+    // once a later getInstance has made a new manager.
     static bool isDestroyed();
 
     // Null for an index that is not 0, 1 or 2.

@@ -176,6 +176,12 @@ void RenderState::initialize() {
     StateBlock::_glState = gl;
 }
 
+void RenderState::initializeForNewContext() {
+    if (StateBlock::_glState) StateBlock::_glState->release();
+    StateBlock::_glState = nullptr;
+    initialize();
+}
+
 void RenderState::setTexture(Texture2DProxy* texture) {
     if (texture_ == texture) return;
     if (texture) texture->retain();

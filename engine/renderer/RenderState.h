@@ -71,6 +71,9 @@ public:
     ~RenderState() override;
 
     static void initialize();
+    // A context was made current on a new render thread: the mirror of GL's switches starts
+    // again as a new context does.
+    static void initializeForNewContext();
 
     void bind();
     void setTexture(Texture2DProxy* texture);

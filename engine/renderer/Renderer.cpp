@@ -21,6 +21,7 @@
 #include "engine/renderer/Texture2DProxy.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/RendererCommands.h"
+#include "engine/renderer/StencilStateManager.h"
 
 namespace engine {
 
@@ -77,7 +78,10 @@ void Renderer::initRenderThread() {
     renderThreadId_ = std::this_thread::get_id();
     readStencil();
     readScissor();
-    RenderState::initialize();
+    // What the caches remember of GL is of an earlier context, if any.
+    GL::invalidateStateCache();
+    RenderState::initializeForNewContext();
+    StencilStateManager::resetProcessState();
 }
 
 void Renderer::initGLView() {
@@ -137,7 +141,10 @@ void Renderer::invalidateStateCache(bool full) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GL::invalidateStateCache();
-    if (full) GLProgramCache::destroyInstance();
+    if (!full) return;
+    // A full purge ends what was made in this context: the next context makes its own.
+    GLProgramCache::destroyInstance();
+    RenderQueues::getInstance()->getBatcher().releaseBuffers();
 }
 
 namespace {

@@ -55,7 +55,7 @@ public:
     static std::uint8_t getUsedLayers() { return s_usedLayers; }
     // The usable layer count: min(stencil bits, 8), queried on first use.
     static int getLayerLimit();
-    // Tests start from a fresh process state.
+    // No layer in use and the stencil bits unread: each render thread's context starts so.
     static void resetProcessState();
 
 private:

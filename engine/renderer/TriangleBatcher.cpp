@@ -48,9 +48,13 @@ TriangleBatcher::TriangleBatcher()
     queued_.reserve(64);
 }
 
-TriangleBatcher::~TriangleBatcher() {
+TriangleBatcher::~TriangleBatcher() { releaseBuffers(); }
+
+void TriangleBatcher::releaseBuffers() {
     if (buffers_[0]) glApi().deleteBuffers(2, buffers_);
     if (vao_) glApi().deleteVertexArrays(1, &vao_);
+    buffers_[0] = buffers_[1] = 0;
+    vao_ = 0;
 }
 
 bool TriangleBatcher::queue(const TrianglesCommand* command) {

@@ -34,6 +34,9 @@ public:
     void drawBatchedTriangles();
     // Forgets the queued commands without drawing them.
     void reset();
+    // Deletes the vertex array and buffers (render thread, context current); the next upload
+    // makes them again, in whatever context is current then.
+    void releaseBuffers();
     void dumpBatchState(std::string& out) const;
 
     bool hasQueued() const { return !queued_.empty(); }

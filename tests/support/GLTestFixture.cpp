@@ -1,8 +1,11 @@
 #include "tests/support/GLTestFixture.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/DeleteQueue.h"
 #include "engine/base/Director.h"
+#include "engine/base/EngineRuntime.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
@@ -10,6 +13,8 @@
 namespace engine::testing {
 
 void GLTestFixture::SetUp() {
+    // Every entry forwards to the GL of this test's context, whatever an earlier test set.
+    glApi() = defaultGLApi();
     director_ = Director::getInstance();
     Renderer::install();
     GLViewImpl::setCreateHidden(true);
@@ -25,15 +30,21 @@ void GLTestFixture::SetUp() {
 
 void GLTestFixture::TearDown() {
     if (!director_) return;
-    // The render thread gives the context up before the window goes; the director's end
-    // joins it.
+    // Ended as the program ends it: the director's full purge empties every cache that holds
+    // this context's GL objects, the render thread gives the context up and the view ends;
+    // destroying the director joins the render thread.
     if (view_) {
-        ThreadTaskManager::getInstance()->postRenderFlushTask([view = view_] { view->makeContextCurrent(false); });
-        ThreadTaskManager::getInstance()->flushRenderThread();
+        director_->end();
+        director_->mainLoop();
     }
     Director::destroyInstance();
     if (view_) view_->release();
+    view_ = nullptr;
     director_ = nullptr;
+    // The window, its context and GLFW end here, not in a later test's frame: the pool's
+    // reference from the view's creation goes, and the released view leaves the delete queue.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    getDeleteQueue().purge();
 }
 
 void GLTestFixture::runFrame() { director_->mainLoop(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The shared GL test fixture: one hidden window whose context the real render thread owns,
 // the director and renderer installed, and pixel read-back that runs on the render thread.
-// Each test runs in its own process, so every test gets a fresh window.
+// Each test makes and ends its own window, context and director, so the tests of one program
+// run in one process in any order.
 #include <cstdint>
 #include <vector>
 

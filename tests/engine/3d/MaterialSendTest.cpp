@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/3d/MaterialObj.h"
+#include "engine/base/DeleteQueue.h"
+#include "engine/base/EngineRuntime.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/MaterialHolderChain.h"
@@ -58,6 +61,10 @@ protected:
         runRenderTasks();
         mesh.own.reset();
         mesh.appended.clear();
+        // What the test released ends before the cached shader codes it holds: the tests after
+        // this one in the same process find nothing of it left.
+        getDeleteQueue().purge();
+        getGameScheduler()->update(0);
         ShaderCodeContainer::clearCache();
         runRenderTasks();
     }
