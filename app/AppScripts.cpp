@@ -15,6 +15,7 @@
 #include "engine/window/ImeInput.h"
 #include "files/FileUtils.h"
 #include "network/NetworkServices.h"
+#include "network/TransferStop.h"
 #include "platform/CrashHandler.h"
 #include "script/Interpreter.h"
 #include "script/PyRef.h"
@@ -175,8 +176,9 @@ void AppScripts::runScriptFrame(double seconds) {
     }
     sound::tickAudioFrame();
     if (answer == 0) return;
-    // The scripts asked to quit.
+    // The scripts asked to quit: transfers in flight stop rather than hold the end up.
     platform::uninstallCrashHandler();
+    network::stopTransfers();
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     for (int index : {ThreadTaskManager::kLoadWorker, ThreadTaskManager::kLogWorker, ThreadTaskManager::kNetworkWorker})
         manager->waitForEmpty(index);

@@ -3,10 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "engine/base/Log.h"
 #include "network/FileDownload.h"
+#include "network/TransferStop.h"
+#include "network/TransferThreads.h"
 #include "network/WorkerThread.h"
 #include "platform/ReplaceFile.h"
 #include "script/sys/HostHelpers.h"
@@ -105,6 +106,11 @@ bool downloadOne(const std::shared_ptr<Queue>& queue, size_t index) {
         if (!succeeded) engine::logError("ERROR: writing %s%s failed", folder.c_str(), name.c_str());
     }
     const std::string errorText = download.errorText();
+    if (transfersStopped()) {
+        // The program is ending: nothing is reported any more.
+        queue->abort.store(true);
+        return false;
+    }
     if (succeeded) {
         runOnGameThread([queue, name] {
             if (queue->onFinish) callAtOnce(queue->onFinish.get(), "(s)", name.c_str());
@@ -119,6 +125,12 @@ bool downloadOne(const std::shared_ptr<Queue>& queue, size_t index) {
     return succeeded;
 }
 
+// The queues' threads, joined at the program's end.
+TransferThreads& queueThreads() {
+    static TransferThreads* const threads = new TransferThreads();
+    return *threads;
+}
+
 }  // namespace
 
 void startDownloadQueue(const Python::sys::DownloadQueueRequest& request) {
@@ -128,11 +140,12 @@ void startDownloadQueue(const Python::sys::DownloadQueueRequest& request) {
     queue->onAllFinish = Python::sys::shareCallback(request.onAllFinish);
     queue->onFailed = Python::sys::shareCallback(request.onFailed);
     queue->onProgress = Python::sys::shareCallback(request.onProgress);
-    std::thread([queue] {
+    queueThreads().start([queue] {
         prepareWorkerThread();
         const size_t total = queue->request.urls.size();
         for (size_t index = 0; index < total && !queue->abort.load(); ++index)
             if (downloadOne(queue, index) && index + 1 == total) postProgress(queue, 1.0);
+        if (transfersStopped()) return;
         runOnGameThread([queue] {
             Held allFinish = std::move(queue->onAllFinish);
             queue->onFinish.reset();
@@ -140,7 +153,9 @@ void startDownloadQueue(const Python::sys::DownloadQueueRequest& request) {
             queue->onProgress.reset();
             if (allFinish) callAtOnce(allFinish.get(), "()");
         });
-    }).detach();
+    });
 }
+
+void joinDownloadQueues() { queueThreads().joinAll(); }
 
 }  // namespace engine::network

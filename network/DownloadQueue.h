@@ -8,5 +8,8 @@
 namespace engine::network {
 
 void startDownloadQueue(const Python::sys::DownloadQueueRequest& request);
+// Returns once every queue's thread has ended (game thread, at the program's end once transfers
+// were stopped: a stopped queue reports nothing more).
+void joinDownloadQueues();
 
 }  // namespace engine::network

@@ -8,6 +8,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "files/FileUtils.h"
 #include "network/FileDownload.h"
+#include "network/TransferStop.h"
 #include "platform/ReplaceFile.h"
 #include "script/PyRef.h"
 #include "script/sys/GlobalFunc.h"
@@ -191,10 +192,12 @@ void Downloader::run(const Task& task, bool reportProgress) {
         }
     }
     const std::string error = download.errorText();
-    Python::sys::runOnGameThread([this, succeeded, finalName, tempName, error, code] {
-        if (succeeded && complete_)
+    // Once the program's end stopped transfers only the reference taken for the run goes.
+    const bool report = !transfersStopped();
+    Python::sys::runOnGameThread([this, report, succeeded, finalName, tempName, error, code] {
+        if (report && succeeded && complete_)
             complete_->call(nullptr, nullptr, "(s)", finalName.c_str());
-        else if (!succeeded && failed_)
+        else if (report && !succeeded && failed_)
             failed_->call(nullptr, nullptr, "(ssl)", tempName.c_str(), error.c_str(), code);
         release();
     });

@@ -1,6 +1,7 @@
 #include "network/FileDownload.h"
 
 #include "engine/base/Log.h"
+#include "network/TransferStop.h"
 #include "script/sys/HostHelpers.h"
 
 namespace engine::network {
@@ -35,6 +36,7 @@ size_t FileDownload::write(char* data, size_t size, size_t count, void* self) {
 
 int FileDownload::progress(void* self, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto* download = static_cast<FileDownload*>(self);
+    if (transfersStopped()) return 1;
     return download->hook_ ? download->hook_(download->curl_.get(), total, received) : 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One libcurl download into a file, shared by the resumable downloader and the download
 // queue: the file is opened (in the given mode) on the first body bytes; reply headers are
-// collected; a progress hook runs on the transfer's thread and may abort it.
+// collected; a progress hook runs on the transfer's thread and may abort it. Every transfer
+// aborts once the program's end stopped transfers.
 #include <cstdint>
 #include <cstdio>
 #include <functional>

@@ -1,12 +1,13 @@
 #include "network/HttpClient.h"
 
-#include <thread>
+#include <atomic>
 #include <utility>
 #include <vector>
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "network/TransferStop.h"
 #include "network/WorkerThread.h"
 
 namespace engine::network {
@@ -34,15 +35,18 @@ struct HttpClient::Shared {
     std::condition_variable wake;
     std::deque<Entry> queue;
     bool stopping = false;
+    // Set by destroyInstance: the transfers in flight abort at their next progress step.
+    std::atomic<bool> abort{false};
     // Cleared by destroyInstance: nothing finished afterwards is delivered.
     HttpClient* client = nullptr;
     Scheduler* scheduler = nullptr;
 
-    // Posts the delivery of a finished response to the game thread; once the client is gone
-    // the response waits, undelivered, for the game thread to release it.
+    // Posts the delivery of a finished response to the game thread; once the client is gone, or
+    // the program's end stopped transfers, the response waits, undelivered, for the game thread
+    // to release it.
     void finished(HttpResponse* response, bool immediate, const std::shared_ptr<Shared>& self) {
         std::lock_guard guard(lock);
-        if (!scheduler) {
+        if (!scheduler || transfersStopped()) {
             keepOrphan(response);
             return;
         }
@@ -126,7 +130,11 @@ void HttpClient::destroyInstance() {
         client->shared_->stopping = true;
         dropped.swap(client->shared_->queue);
     }
+    client->shared_->abort.store(true);
     client->shared_->wake.notify_all();
+    // No worker outlives the client: what a transfer uses stays until it has stopped.
+    client->threads_.joinAll();
+    releaseOrphans();
     // Queued requests are never delivered: their callbacks go with them.
     for (const Shared::Entry& entry : dropped) {
         entry.request->setResponseCallback(nullptr);
@@ -138,7 +146,7 @@ void HttpClient::destroyInstance() {
 
 void HttpClient::startWorker() {
     workerStarted_ = true;
-    std::thread([shared = shared_] {
+    threads_.start([shared = shared_] {
         lowerPriority("networkThread");
         char errorBuffer[256] = {};
         for (;;) {
@@ -150,10 +158,10 @@ void HttpClient::startWorker() {
                 entry = shared->queue.front();
                 shared->queue.pop_front();
             }
-            performRequest(*entry.request, *entry.response, errorBuffer);
+            performRequest(*entry.request, *entry.response, errorBuffer, shared->abort);
             shared->finished(entry.response, false, shared);
         }
-    }).detach();
+    });
 }
 
 void HttpClient::send(HttpRequest* request) {
@@ -177,12 +185,12 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     ++immediateCount_;
     request->retain();
     auto* response = new HttpResponse(request);
-    std::thread([shared = shared_, request, response] {
+    threads_.start([shared = shared_, request, response] {
         lowerPriority("networkThreadAlone");
         char errorBuffer[256] = {};
-        performRequest(*request, *response, errorBuffer);
+        performRequest(*request, *response, errorBuffer, shared->abort);
         shared->finished(response, true, shared);
-    }).detach();
+    });
 }
 
 void HttpClient::deliver(HttpClient* client, HttpResponse* response) {

@@ -2,7 +2,8 @@
 // The one HTTP client of the program. Requests run with libcurl on one shared worker thread,
 // in the order they were sent, or each on a thread of its own (immediate mode, at most four
 // at a time). Every outcome reaches its callback on the game thread, exactly once, unless
-// destroyInstance came first.
+// destroyInstance came first. destroyInstance stops the transfers in flight and joins their
+// threads.
 //
 // All public calls, all deliveries and every reference-count change happen on the game thread:
 // a request's response is made when it is sent, and the workers only fill it in.
@@ -12,6 +13,7 @@
 #include <mutex>
 
 #include "network/HttpRequest.h"
+#include "network/TransferThreads.h"
 
 namespace engine::network {
 
@@ -22,8 +24,8 @@ public:
     static constexpr size_t kMaxBody = size_t{512} << 20;
 
     static HttpClient* getInstance();
-    // Drops every queued request without its callback, stops deliveries and lets the workers
-    // end once their transfer is done.
+    // Drops every queued request without its callback, stops deliveries and the transfers in
+    // flight, and returns once every worker has ended.
     static void destroyInstance();
 
     void send(HttpRequest* request);
@@ -44,6 +46,7 @@ private:
     static void deliver(HttpClient* client, HttpResponse* response);
 
     std::shared_ptr<Shared> shared_;
+    TransferThreads threads_;
     int immediateCount_ = 0;
     bool workerStarted_ = false;
     std::mutex timeoutLock_;

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP request and its outcome, carried by the HttpClient. Reference counts change on the
 // game thread only (see HttpClient.h).
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ class HttpRequest;
 class HttpResponse;
 
 // Runs one request's transfer into its response (any thread; no reference counts touched).
-void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuffer);
+// The transfer aborts once stop is set or the program's end stopped transfers.
+void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuffer, const std::atomic<bool>& stop);
 
 using HttpResponseCallback = std::function<void(HttpClient*, HttpResponse*)>;
 using HttpResponseSelector = void (Ref::*)(HttpClient*, HttpResponse*);
@@ -94,7 +96,7 @@ public:
     const std::string& getErrorBuffer() const { return error_; }
 
 private:
-    friend void performRequest(HttpRequest&, HttpResponse&, char*);
+    friend void performRequest(HttpRequest&, HttpResponse&, char*, const std::atomic<bool>&);
     HttpRequest* request_;
     bool succeeded_ = false;
     std::vector<char> body_;

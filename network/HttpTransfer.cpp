@@ -1,4 +1,5 @@
 // One request's transfer with libcurl.
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "network/CurlOptions.h"
 #include "network/HttpClient.h"
+#include "network/TransferStop.h"
 #include "script/sys/HostHelpers.h"
 
 namespace engine::network {
@@ -29,6 +31,11 @@ size_t writeBody(char* data, size_t size, size_t count, void* userData) {
     }
     sink->body->insert(sink->body->end(), data, data + bytes);
     return bytes;
+}
+
+// libcurl's progress step: non-zero aborts the transfer.
+int stopRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() || transfersStopped() ? 1 : 0;
 }
 
 bool setMethod(CURL* curl, const HttpRequest& request) {
@@ -59,7 +66,7 @@ bool setMethod(CURL* curl, const HttpRequest& request) {
 
 }  // namespace
 
-void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuffer) {
+void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuffer, const std::atomic<bool>& stop) {
     if (!request.getFallbackHost().empty())
         request.setUrl(GlobalFunc::UrlWithFallbackHost(request.getUrl(), request.getFallbackHost()));
     response.code_ = -1;
@@ -80,7 +87,10 @@ void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuf
             GlobalFunc::SetUrlOption(curl.get(), request.getUrl()) &&
             curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK &&
             curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body) == CURLE_OK &&
-            curl.setHeaderSink(response.header_) && setMethod(curl.get(), request);
+            curl.setHeaderSink(response.header_) && setMethod(curl.get(), request) &&
+            curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+            curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, stopRequested) == CURLE_OK &&
+            curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop)) == CURLE_OK;
     if (!ready) {
         response.error_ = errorBuffer;
         return;

@@ -29,6 +29,16 @@ void setGameScheduler(Scheduler* scheduler) {
     if (previous) previous->release();
 }
 
+void postToGameScheduler(std::function<void()> function) {
+    std::lock_guard lock(g_schedulerMutex);
+    Scheduler* scheduler = g_scheduler.load(std::memory_order_acquire);
+    if (!scheduler) {
+        scheduler = new Scheduler();
+        g_scheduler.store(scheduler, std::memory_order_release);
+    }
+    scheduler->performFunctionInGameThread(std::move(function));
+}
+
 // Never destroyed: the render thread and the workers may still release objects while static
 // destructors run, and what is queued at exit stays owned by the queue.
 DeleteQueue& getDeleteQueue() {

@@ -4,6 +4,8 @@
 // (Director::addToDeleteQueue = getDeleteQueue().add, Director::addProxyToReleaseList =
 // getProxyReleaseList().add, Director::releasePendingProxies = getProxyReleaseList().releasePending.)
 
+#include <functional>
+
 namespace engine {
 
 class DeleteQueue;
@@ -15,6 +17,10 @@ class Scheduler;
 Scheduler* getGameScheduler();
 // Retains the given scheduler and releases the one it replaces; null only releases.
 void setGameScheduler(Scheduler* scheduler);
+// Queues the function on the game-thread scheduler (any thread). The post and the scheduler's
+// replacement exclude each other, so a worker finishing while the director ends posts either to
+// its scheduler before it goes or to the one that replaces it, never to a destroyed one.
+void postToGameScheduler(std::function<void()> function);
 
 DeleteQueue& getDeleteQueue();
 ProxyReleaseList& getProxyReleaseList();

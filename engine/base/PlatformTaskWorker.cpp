@@ -11,7 +11,6 @@
 
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
-#include "engine/base/Scheduler.h"
 #include "platform/CrashHandler.h"
 
 namespace engine::threadtask {
@@ -48,10 +47,9 @@ void workThreadFunc() {
         }
         for (std::size_t i = 0; i < tasks.size(); ++i) {
             std::any result = tasks[i]();
-            getGameScheduler()->performFunctionInGameThread(
-                [callback = callbacks[i], result = std::move(result)]() mutable {
-                    if (callback) callback(std::move(result));
-                });
+            postToGameScheduler([callback = callbacks[i], result = std::move(result)]() mutable {
+                if (callback) callback(std::move(result));
+            });
         }
     }
 }

@@ -26,7 +26,7 @@ void postToGameThread(std::function<void()> step) {
     if (FileUtils* files = FileUtils::getInstance()) {
         files->performFunctionInMainThread(std::move(step));
     } else {
-        getGameScheduler()->performFunctionInGameThread(std::move(step));
+        postToGameScheduler(std::move(step));
     }
 }
 

@@ -58,7 +58,7 @@ void postToGameThread(std::function<void()> step) {
     if (FileUtils* files = FileUtils::getInstance())
         files->performFunctionInMainThread(std::move(step));
     else
-        getGameScheduler()->performFunctionInGameThread(std::move(step));
+        postToGameScheduler(std::move(step));
 }
 
 // Posts the completion once: after the decode, or when the worker drops the task unrun.

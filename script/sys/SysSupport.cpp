@@ -4,8 +4,8 @@
 #include <map>
 
 #include "engine/base/Director.h"
+#include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
-#include "engine/base/Scheduler.h"
 #include "platform/NotAvailable.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
@@ -109,11 +109,13 @@ std::shared_ptr<PyObject> shareCallback(PyObject* callback)
 
 void runOnGameThread(std::function<void()> function)
 {
-    if (!Director::hasInstance() || !Director::getInstance()->getScheduler()) {
+    if (!Director::hasInstance()) {
         engine::logError("ERROR: no director to run a C_sys callback on the game thread");
         return;
     }
-    Director::getInstance()->getScheduler()->performFunctionInGameThread(std::move(function));
+    // The director's scheduler, reached so that its end cannot come between the look-up and
+    // the post.
+    engine::postToGameScheduler(std::move(function));
 }
 
 PyObject* failure(const char* method, const std::string& reason)
