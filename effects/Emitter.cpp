@@ -286,7 +286,7 @@ void CEmitter::Destroy() {
         const std::vector<std::uint16_t> live = m_Store->Live();
         ReleaseUnits(m_Effect, live.data(), live.size());
     }
-    m_Store.reset();
+    // The store goes with the emitter: the kinds' destructors still walk it.
     delete this;
 }
 
