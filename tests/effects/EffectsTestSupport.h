@@ -41,8 +41,9 @@ protected:
         EffectShaderCache::getInstance()->setEffect3DResPath(root.c_str());
     }
     void TearDown() override {
-        CResMgr::GetInstance()->Clear();
+        // The director's end destroys the scene first: its effects still use the resources.
         GLTestFixture::TearDown();
+        CResMgr::GetInstance()->Clear();
     }
 
     void write(const std::string& name, const std::string& bytes) const {
