@@ -287,6 +287,8 @@ TEST_F(Texture2DTest, TheDummyTextureIsWhiteWithOrWithoutTheRenderersTwin) {
     EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{255, 255, 255, 255}));
     sharing->release();
     own->release();
+    // The test's own reference, behind the dummies' releases.
+    onRenderThread([&] { white->release(); });
 }
 
 }  // namespace
