@@ -54,11 +54,13 @@ void SpineAnimationExtend::forgetSkeletonReferences() {
         node->release();
     }
     boneNodes_.clear();
-    // Removed under its constraint's name, then emptied: a script may still hold it.
+    // Emptied, then removed under the name it was added with: its constraint belongs to the
+    // skeleton being replaced, which may be gone already, and a script may still hold it.
     while (auto* component = dynamic_cast<SpineIKConstraint*>(getComponentByKind(SpineIKConstraint::kKind))) {
         component->retain();
-        const bool removed = removeComponent(component);
+        const std::string name = component->Component::getName();
         component->forgetConstraint();
+        const bool removed = removeComponent(name);
         component->release();
         if (!removed) break;
     }
