@@ -18,14 +18,16 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The standard decimal conversion: leading white space, optional sign, digits up to the first
-// other character, clamped to the 32-bit range instead of overflowing. A number token holds at
-// most 15 digits, so the sum cannot overflow on the way.
+// other character, clamped to the 32-bit range instead of overflowing. Values (key values too)
+// may have any number of digits: past the range the sum stops growing, as it is clamped anyway.
 int32_t decimalInt(const char* token) {
     while (isSpace(*token)) ++token;
     const bool negative = *token == '-';
     if (*token == '-' || *token == '+') ++token;
+    constexpr long long kBeyondTheRange = 1LL << 40;
     long long value = 0;
-    for (; isDigit(*token); ++token) value = value * 10 + (*token - '0');
+    for (; isDigit(*token); ++token)
+        if (value < kBeyondTheRange) value = value * 10 + (*token - '0');
     return int32_t(std::clamp<long long>(negative ? -value : value, INT32_MIN, INT32_MAX));
 }
 

@@ -93,6 +93,15 @@ TEST(TextTokenReader, NumbersReadAsTheCLibraryReadsThem) {
     }
 }
 
+// Key values are not cut to a number token's length: any number of digits clamps.
+TEST(TextTokenReader, LongKeyValuesClampWithoutOverflow) {
+    const std::string nines(80, '9');
+    CTextTokenReader reader("Scale=" + nines + "\nDrop=-" + nines + "\nSmall=-00012x\n");
+    EXPECT_EQ(reader.GetKeyInt("Scale"), INT32_MAX);
+    EXPECT_EQ(reader.GetKeyInt("Drop"), INT32_MIN);
+    EXPECT_EQ(reader.GetKeyInt("Small"), -12);
+}
+
 TEST(TextTokenReader, OverlongTokensAreCutAndSkippedWhole) {
     const std::string longWord(600, 'w');
     CTextTokenReader reader(longWord + " next 12345678901234567890 7");
