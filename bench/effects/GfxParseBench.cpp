@@ -21,6 +21,7 @@
 #include "effects/EmitterRes.h"
 #include "effects/EmitterResKeys.h"
 #include "effects/EmitterResKinds.h"
+#include "bench/support/HandTokens.h"
 #include "engine/base/HashResName.h"
 #include "files/TextureExtension.h"
 #include "effects/RenderStyle.h"
@@ -78,9 +79,9 @@ BENCHMARK(BM_ParseGfx255)->Unit(benchmark::kMicrosecond);
 // separators, keys by the format's name hash, numbers by from_chars, and the engine's records
 // made from what was read (the emitter kinds, their actions and key lists, the unsupported
 // kind's report), for the keys this file holds; any other key is refused.
-class HandGfxReader {
+class HandGfxReader : private bench::HandTokens {
 public:
-    explicit HandGfxReader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
+    explicit HandGfxReader(const std::string& text) : HandTokens(text) {}
 
     bool read(Eff3D::CEffectRes& res) {
         if (number<int>() != 7) return false;
@@ -105,36 +106,6 @@ public:
     }
 
 private:
-    static bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
-
-    std::string_view token() {
-        while (at_ < end_ && separates(*at_)) ++at_;
-        const char* start = at_;
-        while (at_ < end_ && !separates(*at_)) ++at_;
-        return std::string_view(start, size_t(at_ - start));
-    }
-
-    static uint32_t keyOf(std::string_view token) {
-        char key[64];
-        const size_t n = std::min(token.size(), sizeof key - 1);
-        std::memcpy(key, token.data(), n);
-        key[n] = 0;
-        return engine::HashResName(key);
-    }
-
-    template <typename T>
-    T number() {
-        const std::string_view t = token();
-        if constexpr (std::is_same_v<T, float>) {
-            double value = 0;
-            std::from_chars(t.data(), t.data() + t.size(), value);
-            return float(value);
-        } else {
-            T value = 0;
-            std::from_chars(t.data(), t.data() + t.size(), value);
-            return value;
-        }
-    }
     float whole() { return float(number<int>()); }
     engine::Vec3 vec3() {
         const float x = whole(), y = whole(), z = whole();
@@ -398,8 +369,6 @@ private:
     }
 
     static constexpr double kPi = 3.14159265358979323846;
-    const char* at_;
-    const char* end_;
     Lists lists_;
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "bench/support/HandTokens.h"
 #include "engine/base/HashResName.h"
 #include "files/TextureExtension.h"
 
@@ -115,9 +116,9 @@ struct HandMod {
     std::map<std::string, std::unique_ptr<HandPee>> materials;
 };
 
-class HandReader {
+class HandReader : private bench::HandTokens {
 public:
-    explicit HandReader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
+    explicit HandReader(const std::string& text) : HandTokens(text) {}
 
     // A pee file: its version, then one block.
     bool readPee(HandPee& pee) { return number<int>() == 8 && readBlock(pee); }
@@ -156,36 +157,6 @@ public:
     }
 
 private:
-    static bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
-
-    std::string_view token() {
-        while (at_ < end_ && separates(*at_)) ++at_;
-        const char* start = at_;
-        while (at_ < end_ && !separates(*at_)) ++at_;
-        return std::string_view(start, size_t(at_ - start));
-    }
-
-    static uint32_t keyOf(std::string_view token) {
-        char key[64];
-        const size_t n = std::min(token.size(), sizeof key - 1);
-        std::memcpy(key, token.data(), n);
-        key[n] = 0;
-        return engine::HashResName(key);
-    }
-
-    template <typename T>
-    T number() {
-        const std::string_view t = token();
-        if constexpr (std::is_same_v<T, float>) {
-            double value = 0;
-            std::from_chars(t.data(), t.data() + t.size(), value);
-            return float(value);
-        } else {
-            T value = 0;
-            std::from_chars(t.data(), t.data() + t.size(), value);
-            return value;
-        }
-    }
 
     // A whole value as the mod's integers are written: the float's whole part.
     int whole() { return int(number<float>()); }
@@ -255,8 +226,6 @@ private:
         pee.normal = full.substr(0, dot) + "_n" + full.substr(dot);
     }
 
-    const char* at_;
-    const char* end_;
 };
 
 bool sameMaterial(const engine::CPeeReader& engine, const HandPee& hand) {
