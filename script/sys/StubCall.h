@@ -42,11 +42,11 @@ PyObject* callKeywordStub(PyObject*, PyObject* args, PyObject* kwargs)
 constexpr bool takesKeywords(const Stub& stub) { return stub.keywords != nullptr; }
 
 template <const Stub* S>
-constexpr PyMethodDef stubMethod(const char* name)
+constexpr PyMethodDef stubMethod(const char* name, const char* doc)
 {
     if (takesKeywords(*S))
-        return {name, asMethod(callKeywordStub<S>), METH_VARARGS | METH_KEYWORDS, nullptr};
-    return {name, callPositionalStub<S>, METH_VARARGS, nullptr};
+        return {name, asMethod(callKeywordStub<S>), METH_VARARGS | METH_KEYWORDS, doc};
+    return {name, callPositionalStub<S>, METH_VARARGS, doc};
 }
 
 }  // namespace engine::Python::sys

@@ -255,23 +255,50 @@ PyObject* setProcessInfoCallback(PyObject*, PyObject* args)
 }  // namespace
 
 PyMethodDef kMachineMethods[] = {
-    {"GetComputerName", getComputerName, METH_NOARGS, nullptr},
-    {"GetDriveID", getDriveId, METH_VARARGS, nullptr},
-    {"GetDriveProductID", getDriveProductId, METH_NOARGS, nullptr},
-    {"GetDeviceName", getDeviceName, METH_VARARGS, nullptr},
-    {"CreateThreadToGetDeviceName", createThreadToGetDeviceName, METH_NOARGS, nullptr},
-    {"GetDeviceNameInThread", getDeviceNameInThread, METH_NOARGS, nullptr},
-    {"GetRecordDevNum", getRecordDevNum, METH_NOARGS, nullptr},
-    {"GetPlayDevNum", getPlayDevNum, METH_NOARGS, nullptr},
-    {"IsMultiOpen", isMultiOpen, METH_VARARGS, nullptr},
-    {"CreateShareMem", createShareMem, METH_VARARGS, nullptr},
-    {"DestroyShareMem", destroyShareMem, METH_NOARGS, nullptr},
-    {"WriteShareMem", writeShareMem, METH_VARARGS, nullptr},
-    {"ReadShareMem", readShareMem, METH_VARARGS, nullptr},
-    {"SetGpuInfoCallback", setGpuInfoCallback, METH_VARARGS, nullptr},
-    {"SetIoInfoCallback", setIoInfoCallback, METH_VARARGS, nullptr},
-    {"SetMemoryInfoCallback", setMemoryInfoCallback, METH_VARARGS, nullptr},
-    {"SetProcessInfoCallback", setProcessInfoCallback, METH_VARARGS, nullptr},
+    {"GetComputerName", getComputerName, METH_NOARGS,
+     "GetComputerName() -> str\nThe machine's host name"},
+    {"GetDriveID", getDriveId, METH_VARARGS,
+     "GetDriveID(drive: int = 0) -> int\nThe serial number of the hard drive (the drive argument is ignored here)"},
+    {"GetDriveProductID", getDriveProductId, METH_NOARGS,
+     "GetDriveProductID() -> str\nThe product name of the hard drive"},
+    {"GetDeviceName", getDeviceName, METH_VARARGS,
+     "GetDeviceName(deviceClass: int) -> list[str]\n"
+     "The names of the devices of a class (1 network, 2 display, 3 CD-ROM, 4 mice, 5 system, 6 disks, 7 SCSI/RAID, 8 processors)"},
+    {"CreateThreadToGetDeviceName", createThreadToGetDeviceName, METH_NOARGS,
+     "CreateThreadToGetDeviceName() -> bool\n"
+     "Starts gathering the device names in the background; False while a gathering runs"},
+    {"GetDeviceNameInThread", getDeviceNameInThread, METH_NOARGS,
+     "GetDeviceNameInThread() -> (bool, dict | None)\n"
+     "(True, {class: names}) once the background gathering is done, else (False, None)"},
+    {"GetRecordDevNum", getRecordDevNum, METH_NOARGS,
+     "GetRecordDevNum() -> int\nThe number of sound recording devices"},
+    {"GetPlayDevNum", getPlayDevNum, METH_NOARGS,
+     "GetPlayDevNum() -> int\nThe number of sound playback devices"},
+    {"IsMultiOpen", isMultiOpen, METH_VARARGS,
+     "IsMultiOpen(name: str) -> int\nTakes the named instance lock; 1 when another running program holds it already"},
+    {"CreateShareMem", createShareMem, METH_VARARGS,
+     "CreateShareMem(backingFile: str, name: str, size: int) -> None\n"
+     "Creates a block of memory shared with other processes ('' for the default name or no backing file)"},
+    {"DestroyShareMem", destroyShareMem, METH_NOARGS,
+     "DestroyShareMem() -> None\nCloses the shared memory block made by CreateShareMem"},
+    {"WriteShareMem", writeShareMem, METH_VARARGS,
+     "WriteShareMem(id: int, payload: str) -> None\n"
+     "Writes the payload under a non-zero id into the shared memory block"},
+    {"ReadShareMem", readShareMem, METH_VARARGS,
+     "ReadShareMem(name: str, id: int) -> str\n"
+     "The payload another process wrote under the id into the named shared block"},
+    {"SetGpuInfoCallback", setGpuInfoCallback, METH_VARARGS,
+     "SetGpuInfoCallback(callback: object, interval: int) -> int\n"
+     "Does nothing on this platform (no GPU statistics); answers -10 on the first call, then 0"},
+    {"SetIoInfoCallback", setIoInfoCallback, METH_VARARGS,
+     "SetIoInfoCallback(callback: object, interval: int, processCallback: object = None) -> None\n"
+     "Every interval frames calls callback with six per-second I/O rates of the system, processCallback with this process's"},
+    {"SetMemoryInfoCallback", setMemoryInfoCallback, METH_VARARGS,
+     "SetMemoryInfoCallback(callback: object, interval: int) -> int\n"
+     "Every interval frames calls callback(totalMB, availableMB, processMB, loadPercent); answers 1"},
+    {"SetProcessInfoCallback", setProcessInfoCallback, METH_VARARGS,
+     "SetProcessInfoCallback(callback: object, interval: int) -> None\n"
+     "Every interval frames calls callback(processCpuPercent, systemCpuPercent)"},
     {nullptr, nullptr, 0, nullptr},
 };
 

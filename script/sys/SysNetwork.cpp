@@ -296,23 +296,48 @@ PyObject* getLocalizedString(PyObject*, PyObject* args, PyObject* kwargs)
 }  // namespace
 
 PyMethodDef kNetworkMethods[] = {
-    {"IsEnableWIFI", isConnected, METH_NOARGS, nullptr},
-    {"IsEnableInternet", isConnected, METH_NOARGS, nullptr},
-    {"GetNetworkType", isConnected, METH_NOARGS, nullptr},
-    {"GetMAC", getMac, METH_NOARGS, nullptr},
-    {"GetLocalIP", getLocalIp, METH_NOARGS, nullptr},
-    {"GetHostByName", getHostByName, METH_VARARGS, nullptr},
-    {"GetHostByNameAsync", getHostByNameAsync, METH_VARARGS, nullptr},
-    {"GetUniqueIdentifier", getUniqueIdentifier, METH_VARARGS, nullptr},
-    {"OpenUrl", asMethod(openUrl), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"OpenUrlInApp", asMethod(openUrlInApp), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"OpenZQGameBoard", asMethod(openZqGameBoard), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"SendParamsToZQGameBoardJS", sendParamsToGameBoardJs, METH_VARARGS, nullptr},
-    {"DownLoadByQueue", asMethod(downLoadByQueue), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"DownLoadByQueueBackground", asMethod(downLoadByQueueBackground), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"SetFontNameMap", setFontNameMap, METH_VARARGS, nullptr},
-    {"GetFontNameMap", getFontNameMap, METH_NOARGS, nullptr},
-    {"GetLocalizedString", asMethod(getLocalizedString), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"IsEnableWIFI", isConnected, METH_NOARGS,
+     "IsEnableWIFI() -> int\n1 when the machine has a network connection"},
+    {"IsEnableInternet", isConnected, METH_NOARGS,
+     "IsEnableInternet() -> int\n1 when the machine has a network connection"},
+    {"GetNetworkType", isConnected, METH_NOARGS,
+     "GetNetworkType() -> int\n1 when the machine has a network connection, else 0"},
+    {"GetMAC", getMac, METH_NOARGS,
+     "GetMAC() -> str\nThe MAC address of the first network adapter"},
+    {"GetLocalIP", getLocalIp, METH_NOARGS,
+     "GetLocalIP() -> str\nThe machine's local IPv4 address"},
+    {"GetHostByName", getHostByName, METH_VARARGS,
+     "GetHostByName(host: str) -> str\nThe IP address of the host name (waits for the lookup)"},
+    {"GetHostByNameAsync", getHostByNameAsync, METH_VARARGS,
+     "GetHostByNameAsync(host: str, callback: object) -> None\n"
+     "Looks the host name up in the background and calls callback(address)"},
+    {"GetUniqueIdentifier", getUniqueIdentifier, METH_VARARGS,
+     "GetUniqueIdentifier(callback: object) -> None\n"
+     "Calls callback(1, identifier) at once with the machine's identifier (from its MAC address)"},
+    {"OpenUrl", asMethod(openUrl), METH_VARARGS | METH_KEYWORDS,
+     "OpenUrl(url: str, notTransChar: str = '') -> int\nOpens an http or https link in the browser; answers 1"},
+    {"OpenUrlInApp", asMethod(openUrlInApp), METH_VARARGS | METH_KEYWORDS,
+     "OpenUrlInApp(url: str, width: float = 0, height: float = 0, useNavBar: bool = True, useToolBar: bool = True, backgroundFPS: int = 10, closeCallback: object = None, useProgress: bool = False, portrait: bool = False, hideCloseButton: bool = False, useCache: bool = True) -> None\n"
+     "Opens an http or https link in the browser, then calls closeCallback()"},
+    {"OpenZQGameBoard", asMethod(openZqGameBoard), METH_VARARGS | METH_KEYWORDS,
+     "OpenZQGameBoard(url: str, closeCallback: object = None, isOtherURL: bool = False, callback: object = None, posX: float = 0, posY: float = 0, width: float = 0, height: float = 0, paramDict: dict = None) -> None\n"
+     "Does nothing on this platform (keeps the callbacks)"},
+    {"SendParamsToZQGameBoardJS", sendParamsToGameBoardJs, METH_VARARGS,
+     "SendParamsToZQGameBoardJS(function: str, params: object, callback: object) -> None\n"
+     "Does nothing on this platform (keeps the callback)"},
+    {"DownLoadByQueue", asMethod(downLoadByQueue), METH_VARARGS | METH_KEYWORDS,
+     "DownLoadByQueue(urls: list[str], finish: object, allFinish: object, failed: object, progress: object, folder: str, fileNameList: list[str] = None, headerList: list[str] = None, ip: str = '', maxSpeed: int = -1) -> None\n"
+     "Downloads the URLs one after another into the folder; calls finish(name), failed(name, error, code), progress(fraction) and allFinish()"},
+    {"DownLoadByQueueBackground", asMethod(downLoadByQueueBackground), METH_VARARGS | METH_KEYWORDS,
+     "DownLoadByQueueBackground(urls: list[str], finish: object, allFinish: object, failed: object, progress: object, folder: str, flag: bool, text1: str, text2: str, text3: str, text4: str, text5: str, fileNameList: list[str] = None, ip: str = '') -> None\n"
+     "DownLoadByQueue without headers or a speed limit (the flag and five texts are not used here)"},
+    {"SetFontNameMap", setFontNameMap, METH_VARARGS,
+     "SetFontNameMap(names: dict[str, str]) -> None\nStores a table of font names, answered by GetFontNameMap"},
+    {"GetFontNameMap", getFontNameMap, METH_NOARGS,
+     "GetFontNameMap() -> dict[str, str] | None\nThe table of font names SetFontNameMap stored (None when empty)"},
+    {"GetLocalizedString", asMethod(getLocalizedString), METH_VARARGS | METH_KEYWORDS,
+     "GetLocalizedString(key: str, defaultValue: str = '', tableName: str = '') -> str\n"
+     "The localised text of the key; here always defaultValue"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -34,7 +34,7 @@ PyObject* generateQrImage(PyObject*, PyObject* args, PyObject* kwargs)
 {
     static const char* keywords[] = {"", "", "thumbPath", "thumbSize", "savePath", "errorCorrectionLevel", nullptr};
     const char *text = nullptr, *thumbPath = "", *savePath = "";
-    float size = 0, thumbSize = 0;
+    float size = 0, thumbSize = 16.0f;
     int level = 1;  // M
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "sf|sfsi", const_cast<char**>(keywords), &text, &size, &thumbPath,
                                      &thumbSize, &savePath, &level))
@@ -68,7 +68,9 @@ PyObject* generateQrImage(PyObject*, PyObject* args, PyObject* kwargs)
 }  // namespace
 
 PyMethodDef kQrImageMethods[] = {
-    {"GenerateQRImage", asMethod(generateQrImage), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"GenerateQRImage", asMethod(generateQrImage), METH_VARARGS | METH_KEYWORDS,
+     "GenerateQRImage(text: str, size: float, thumbPath: str = '', thumbSize: float = 16.0, savePath: str = '', errorCorrectionLevel: int = 1) -> CTexture2D | None\n"
+     "The text as a QR-code texture of size x size pixels, also saved to savePath when given (level 0 L, 1 M, 2 Q, 3 H)"},
     {nullptr, nullptr, 0, nullptr},
 };
 

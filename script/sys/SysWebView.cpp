@@ -183,10 +183,16 @@ void shutdownWebView()
 }
 
 PyMethodDef kWebViewMethods[] = {
-    {"OpenWebView", asMethod(openWebView), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"ChangeWebViewRect", changeWebViewRect, METH_VARARGS, nullptr},
-    {"CloseWebView", closeWebView, METH_NOARGS, nullptr},
-    {"SendParamsToJS", sendParamsToJs, METH_VARARGS, nullptr},
+    {"OpenWebView", asMethod(openWebView), METH_VARARGS | METH_KEYWORDS,
+     "OpenWebView(url: str, posX: float = 0, posY: float = 0, width: float = 0, height: float = 0, callback: object = None, bgColorR: int = 255, bgColorG: int = 255, bgColorB: int = 255, bgColorA: int = 255, webCallback: object = None, useCache: bool = True, JSCallbackName: str = '', needScale: bool = True, paramDict: dict = None) -> None\n"
+     "Opens a page in a web view over the game (when the web-view library is present); callback(dict) gets the page's messages, webCallback(ok, status, '') its load status"},
+    {"ChangeWebViewRect", changeWebViewRect, METH_VARARGS,
+     "ChangeWebViewRect(x: float, y: float, width: float, height: float) -> None\nMoves and sizes the open web view"},
+    {"CloseWebView", closeWebView, METH_NOARGS,
+     "CloseWebView() -> None\nCloses the open web view"},
+    {"SendParamsToJS", sendParamsToJs, METH_VARARGS,
+     "SendParamsToJS(function: str, params: object, callback: object) -> None\n"
+     "Calls the page's function of the open web view with the params as JSON"},
     {nullptr, nullptr, 0, nullptr},
 };
 
