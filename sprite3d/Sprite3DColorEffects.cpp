@@ -16,6 +16,7 @@
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/TColorManager.h"
+#include "engine/renderer/TColorUniforms.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "sprite3d/Sprite3D.h"
@@ -55,19 +56,8 @@ void postColourUniforms(ShaderState* state, int mode, float bloom, std::shared_p
     post([state, mode, bloom, matrices = std::move(matrices)] {
         GLProgramState* program = state->getProgramState();
         if (!program) return;
-        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         program->setUniformInt("i_useTColor", 1);
-        program->setUniformInt("i_mode", mode);
-        program->setUniformFloat("f_bloom", bloom);
-        program->setUniformMat4("m_tcolorRed", matrices->matrix[0]);
-        program->setUniformMat4("m_tcolorGreen", matrices->matrix[1]);
-        program->setUniformMat4("m_tcolorBlue", matrices->matrix[2]);
-        program->setUniformMat4("m_tcolorAlpha", kIdentity);
-        const char* alphaRows[3] = {"v_alpha_tcolorRed", "v_alpha_tcolorGreen", "v_alpha_tcolorBlue"};
-        for (int i = 0; i < 3; ++i) {
-            const float* v = matrices->vector[i];
-            program->setUniformVec4(alphaRows[i], v[0], v[1], v[2], v[3]);
-        }
+        setMeshTColorUniforms(program, *matrices, mode, bloom);
     });
 }
 

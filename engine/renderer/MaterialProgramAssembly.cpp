@@ -11,6 +11,7 @@
 #include "engine/renderer/MaterialShaderSources.h"
 #include "engine/renderer/MeshEffectSettings.h"
 #include "engine/renderer/ShaderCodeContainer.h"
+#include "engine/renderer/TColorUniforms.h"
 #include "engine/renderer/Texture2DProxy.h"
 
 namespace engine {
@@ -324,19 +325,7 @@ void setChannel(GLProgramState* state, const char* name, const Rgba8& channel) {
 void setColor(GLProgramState* state, const char* name, const Rgba8& color) { setChannel(state, name, color); }
 
 void setTColorUniforms3D(GLProgramState* state, const MeshTColorSettings& tcolor) {
-    state->setUniformInt("i_mode", tcolor.mode);
-    state->setUniformFloat("f_bloom", tcolor.bloom);
-    const TColorMatrices converted = convertTColorMatrices(tcolor.matrices);
-    state->setUniformMat4("m_tcolorRed", converted.matrix[0]);
-    state->setUniformMat4("m_tcolorGreen", converted.matrix[1]);
-    state->setUniformMat4("m_tcolorBlue", converted.matrix[2]);
-    state->setUniformMat4("m_tcolorAlpha", kTColorMaskConversion);
-    const float* v = tcolor.matrices.vector[0];
-    state->setUniformVec4("v_alpha_tcolorRed", v[0], v[1], v[2], v[3]);
-    v = tcolor.matrices.vector[1];
-    state->setUniformVec4("v_alpha_tcolorGreen", v[0], v[1], v[2], v[3]);
-    v = tcolor.matrices.vector[2];
-    state->setUniformVec4("v_alpha_tcolorBlue", v[0], v[1], v[2], v[3]);
+    setMeshTColorUniforms(state, tcolor.matrices, tcolor.mode, tcolor.bloom);
     state->setUniformTexture("s_ttexture", tcolor.tcolorTexture ? tcolor.tcolorTexture : tcolor.baseTexture);
     state->setUniformInt("i_useTColor", tcolor.tcolorTexture ? 1 : 0);
 }

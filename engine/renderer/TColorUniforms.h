@@ -12,6 +12,11 @@ class GLProgramState;
 // "u_T_ColorB"; nothing for a null state.
 void setTColorUniforms(GLProgramState* state, const TColorMatrices& matrices);
 
+// The colour uniforms of a 3D mesh's colour code: "m_tcolorRed", "m_tcolorGreen" and
+// "m_tcolorBlue" as they are (that code reads mask texels directly, so an all-zero record keeps
+// the mesh's colour), "m_tcolorAlpha" the identity, the three alpha rows, "i_mode" and "f_bloom".
+void setMeshTColorUniforms(GLProgramState* state, const TColorMatrices& matrices, int mode, float bloom);
+
 // Key of the T-colour program in the program cache.
 constexpr const char* kTColorProgramKey = "ShaderTemplateColor";
 

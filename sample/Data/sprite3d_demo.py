@@ -35,8 +35,9 @@ class Sprite3DDemo:
         scene.AddChild(self.bobber, 1)
         self.bobber.InitWithFileAsync("crate.c3b", None, None, self.model_loaded, "bobber")
 
-        # The red record's first nine numbers place each texture channel: red and green swapped.
-        swap = (0, 255, 0, 255, 0, 0, 0, 0, 255) + (0,) * 27
+        # The red record's first nine numbers add to each texture channel (the colour itself is
+        # kept): red and green swapped by adding the difference between them.
+        swap = (-255, 255, 0, 255, -255, 0, 0, 0, 0) + (0,) * 27
         tinted = C.CTColorManager.GetInstance().AddPalProject("crate", "1,0,0", swap)
         self.tinted = C.CSprite3D("crate.c3t")
         self.tinted.SetScale(56)

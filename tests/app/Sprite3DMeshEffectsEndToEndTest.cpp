@@ -2,6 +2,7 @@
 // and reads the colours back from its frames.
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ const char* const kSquareModel =
     R"("wrapModeU": "REPEAT", "wrapModeV": "REPEAT"}]}],)"
     R"("nodes": [{"id": "crate", "parts": [{"meshpartid": "box", "materialid": "crate"}]}]})";
 
-// square(x) puts a 160-pixel square centred at (x, 300); colour(x, y) reads a frame pixel as "r g b".
+// square(x) puts a 160-pixel square centred at (x, 300); colour(x, y) reads a frame pixel as "r g b";
+// the games count their frames in frames.
 const char* const kSquareHelpers = R"(
 import C_object as C
 import C_ext
@@ -43,6 +45,9 @@ def colour(x, y=300):
     return '%d %d %d' % (pixels[at + 2], pixels[at + 1], pixels[at])
 scene = C.CScene()
 C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+frames = 0
+def Start():
+    pass
 )";
 
 void writeResource(const GameRoot& root, const std::string& name, const std::string& text) {
@@ -78,9 +83,6 @@ TEST(Sprite3DMeshEffectsEndToEnd, AMeshTextureInTheRenderQueueLandsAfterAPlainOn
     writeSolid(root, "red.png", "rgb(255,0,0)");
     squareGame(root, R"(
 first, second = square(200), square(600)
-frames = 0
-def Start():
-    pass
 def Loop(time):
     global frames
     frames += 1
@@ -98,6 +100,68 @@ def Loop(time):
     EXPECT_EQ(runGame(root), (std::vector<std::string>{"frame 4: 200 100 50 | 200 100 50",
                                                        "frame 7: 0 255 0 | 0 255 0",
                                                        "frame 12: 0 255 0 | 0 255 0"}));
+}
+
+// Parses "r g b" lines after the prefix "name: ".
+std::vector<int> channels(const std::string& line) {
+    std::vector<int> values;
+    std::istringstream in(line.substr(line.find(':') + 1));
+    for (int v; in >> v;) values.push_back(v);
+    return values;
+}
+
+// The default colour code keeps the mesh's colour and adds what the records give to it:
+// t = M x colour + colour (+ the record's last three numbers under the mask), M the 3x3 of the
+// record of the mask's channel (no mask: red). The expected colours are that formula's with
+// the skin (200, 100, 50).
+TEST(Sprite3DMeshEffectsEndToEnd, TheDefaultColourCodeKeepsTheColourAndAddsTheRecordsOfTheMasksChannel) {
+    GameRoot root;
+    writeSolid(root, "mask.png", "rgb(0,255,0)");
+    writeResource(root, "pal.xml",
+                  R"(<tcolor><colors><red><color name="1" value="-256,0,0"/></red>)"
+                  R"(<green><color name="1" value="0,-256,256,0,0,0,0,0,0,64,0,0"/></green>)"
+                  R"(<blue><color name="1" value="0,0,0"/></blue></colors>)"
+                  R"(<sprites><sprite name="masked/crate" texture="mask.png"/></sprites></tcolor>)");
+    squareGame(root, R"(
+manager = C.CTColorManager.GetInstance()
+rest = (0,) * 24
+manager.AddPalProject('zero/crate', '1,0,0', (0,) * 36)
+manager.AddPalProject('tint/crate', '1,0,0', (-102, 0, 0, 0, -255, 255, 0, 0, 0, 0, 0, 51) + rest)
+manager.AddPalProject('twice/crate', '1,0,0', (255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0) + rest)
+loaded = manager.LoadPalProject('pal.xml')
+squares = {'zero': square(150), 'tint': square(400), 'twice': square(650), 'masked': square(900)}
+def Loop(time):
+    global frames
+    frames += 1
+    if frames == 3:
+        event('loaded %d' % loaded)
+        for name, s in squares.items():
+            masked = int(name == 'masked')
+            s.SetColorEffectEx(name + '/crate', body1=1, body2=masked, body3=masked)
+    if frames == 8:
+        for name, x in (('zero', 150), ('tint', 400), ('twice', 650), ('masked', 900)):
+            event('%s: %s' % (name, colour(x)))
+    return 1 if frames >= 8 else 0
+)");
+    const std::vector<std::string> events = runGame(root);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0], "loaded 1");
+    struct Expected {
+        const char* name;
+        int r, g, b;
+    };
+    // zero: nothing added; tint: (200 - 0.4 x 200, 100 - 100 + 50, 50 + 51); twice: the identity
+    // adds the colour again, red clamped; masked: the green record, (200 - 100 + 50 + 64, 100, 50).
+    const Expected expected[] = {{"zero", 200, 100, 50}, {"tint", 120, 50, 101}, {"twice", 255, 200, 100},
+                                 {"masked", 214, 100, 50}};
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<int> got = channels(events[1 + i]);
+        ASSERT_EQ(got.size(), 3u) << events[1 + i];
+        EXPECT_EQ(events[1 + i].substr(0, events[1 + i].find(':')), expected[i].name);
+        EXPECT_NEAR(got[0], expected[i].r, 2) << events[1 + i];
+        EXPECT_NEAR(got[1], expected[i].g, 2) << events[1 + i];
+        EXPECT_NEAR(got[2], expected[i].b, 2) << events[1 + i];
+    }
 }
 
 }  // namespace

@@ -21,14 +21,16 @@ constexpr float kBodyX = -0.5f, kArmX = 0.6f;
 constexpr const char* kColourName = "folder/sub/body";
 
 // The red record's first nine numbers are the first columns of the three colour matrices:
-// with no mask they alone decide where each texture channel goes.
+// with no mask they alone decide what each texture channel adds to the colour, which the
+// default code keeps (t = v + outColor): the identity doubles it, and a swap adds the
+// difference of the swapped channels.
 std::array<float, 36> colourValues(std::array<float, 9> columns) {
     std::array<float, 36> values{};
     std::copy(columns.begin(), columns.end(), values.begin());
     return values;
 }
 constexpr std::array<float, 9> kSame{1, 0, 0, 0, 1, 0, 0, 0, 1};
-constexpr std::array<float, 9> kRedGreenSwapped{0, 1, 0, 1, 0, 0, 0, 0, 1};
+constexpr std::array<float, 9> kRedGreenSwapped{-1, 1, 0, 1, -1, 0, 0, 0, 0};
 
 std::string translated(float x) {
     return R"(, "transform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, )" + std::to_string(x) + ", 0, 0, 1]";
@@ -73,14 +75,15 @@ TEST_F(Sprite3DColorEffectsTest, TheDefaultCodeRecoloursOnlyTheNamedMeshesInEach
     ASSERT_TRUE(near(arm(), kSkin[0], kSkin[1], kSkin[2])) << "the arm is drawn apart from the body";
     addColour("1,0,0", kRedGreenSwapped);
     addColour("2,0,0", kSame);
-    const float grey = 0.2126f * kSkin[0] + 0.7152f * kSkin[1] + 0.0722f * kSkin[2];
+    // By the default code: the identity record gives t = 2 x skin, the swap gives (g, r, b).
+    const float grey = 2 * (0.2126f * kSkin[0] + 0.7152f * kSkin[1] + 0.0722f * kSkin[2]);
     struct Case {
         int body1, mode;
         float bloom;
         float r, g, b;
     };
     for (const Case& c : {Case{1, 0, 1.0f, kSkin[1], kSkin[0], kSkin[2]}, Case{2, 1, 1.0f, grey, grey, grey},
-                          Case{2, 2, 0.5f, 1.0f, kSkin[1] * 1.5f, kSkin[2] * 1.5f},
+                          Case{2, 2, 0.5f, 1.0f, 1.0f, kSkin[2] * 3},
                           Case{1, 2, 1.0f, kSkin[1] * 2, 1.0f, kSkin[2] * 2}}) {
         EXPECT_TRUE(sprite_->setColorEffectEx(kColourName, "", "", c.body1, 0, 0, c.mode, c.bloom));
         EXPECT_TRUE(near(body(), c.r, c.g, c.b)) << "mode " << c.mode << " body1 " << c.body1;
@@ -98,7 +101,7 @@ TEST_F(Sprite3DColorEffectsTest, TheEntrysMaskIsSampledAndItsGreenTexelsTakeTheG
     std::copy(kRedGreenSwapped.begin(), kRedGreenSwapped.end(), values.begin() + 12);
     ASSERT_TRUE(TColorManager::getInstance()->addColor(kColourName, "1,0,0", values));
     EXPECT_TRUE(sprite_->setColorEffectEx(kColourName, "", "", 1, 0, 0, 0, 1.0f));
-    EXPECT_TRUE(near(body(), kSkin[0], kSkin[1], kSkin[2])) << "no mask: the red record, here the identity";
+    EXPECT_TRUE(near(body(), 1.0f, kSkin[1] * 2, kSkin[2] * 2)) << "no mask: the red record, here the identity (2 x skin)";
     TColorManager::getInstance()->getTColor(kColourName)->setMaskName(test3d::tempFolder() + "/" +
                                                                       writeSolidPng("mask.png", 4, 4, 0, 255, 0));
     EXPECT_TRUE(sprite_->setColorEffectEx(kColourName, "", "", 1, 0, 0, 0, 1.0f));
