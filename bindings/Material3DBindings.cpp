@@ -157,91 +157,171 @@ MaterialObj* createMaterial(PyObject* args, PyObject*) {
 void defineMaterialObjType() {
     PyMethodDef* table = buildTable(
         {
-            M::def<"SetDiffuseMode", &MaterialObj::setDiffuseMode>(),
-            M::def<"GetDiffuseMode", [](MaterialObj& m) { return m.getParams().diffuseMode; }>(),
-            M::def<"SetSpecularMode", &MaterialObj::setSpecularMode>(),
-            M::def<"GetSpecularMode", [](MaterialObj& m) { return m.getParams().specularMode; }>(),
-            M::raw<"SetAlbedoParams", setAlbedoParams>(),
+            M::def<"SetDiffuseMode", &MaterialObj::setDiffuseMode>(
+                {"mode",
+                 "Sets how diffuse light is computed (a mode number)"}),
+            M::def<"GetDiffuseMode", [](MaterialObj& m) { return m.getParams().diffuseMode; }>(
+                {nullptr,
+                 "The diffuse mode"}),
+            M::def<"SetSpecularMode", &MaterialObj::setSpecularMode>(
+                {"mode",
+                 "Sets how specular light is computed (a mode number)"}),
+            M::def<"GetSpecularMode", [](MaterialObj& m) { return m.getParams().specularMode; }>(
+                {nullptr,
+                 "The specular mode"}),
+            M::raw<"SetAlbedoParams", setAlbedoParams>(
+                {"useModelTex: bool = True, texture: CTexture2D = None, colorR: int = 255, colorG: int = 255, colorB: "
+                 "int = 255, colorA: int = 255 -> None",
+                 "Sets the base colour: the model's texture or another, tinted by the colour"}),
             M::def<"GetAlbedoParams", [](MaterialObj& m) {
                 const Rgba8& c = m.getParams().albedoColor;
                 return Py_BuildValue("(BNBBBB)", m.getParams().albedoUseModelTex, texture(m.getAlbedoTexture()), c[0],
                                      c[1], c[2], c[3]);
-            }>(),
-            M::raw<"SetMetallicParams", setMetallicParams>(),
+            }>({nullptr, "(useModelTex, texture, r, g, b, a)"}),
+            M::raw<"SetMetallicParams", setMetallicParams>(
+                {"metallic: float, specular: float = 0.5, texture: CTexture2D = None, channelR: int = 255, channelG: "
+                 "int = 0, channelB: int = 0, channelA: int = 0 -> None",
+                 "Sets how metallic and how shiny the surface is, or reads it from a texture's channels"}),
             M::def<"GetMetallicParams", [](MaterialObj& m) {
                 const MaterialParamData& d = m.getParams();
                 const Rgba8& c = d.metallicChannel;
                 return Py_BuildValue("(ffNBBBB)", double(d.metallic), double(d.specular),
                                      texture(m.getMetallicTexture()), c[0], c[1], c[2], c[3]);
-            }>(),
-            M::raw<"SetRoughnessParams", setRoughnessParams>(),
+            }>({nullptr, "(metallic, specular, texture, channelR, channelG, channelB, channelA)"}),
+            M::raw<"SetRoughnessParams", setRoughnessParams>(
+                {"roughness: float, texture: CTexture2D = None, channelR: int = 255, channelG: int = 0, channelB: int "
+                 "= 0, channelA: int = 0 -> None",
+                 "Sets the roughness, or reads it from a texture's channels"}),
             M::def<"GetRoughnessParams", [](MaterialObj& m) {
                 const MaterialParamData& d = m.getParams();
                 const Rgba8& c = d.roughnessChannel;
                 return Py_BuildValue("(fNBBBB)", double(d.roughness), texture(m.getRoughnessTexture()), c[0], c[1],
                                      c[2], c[3]);
-            }>(),
-            M::raw<"SetEnvDualParaboloidMap", setParaboloid>(),
+            }>({nullptr, "(roughness, texture, channelR, channelG, channelB, channelA)"}),
+            M::raw<"SetEnvDualParaboloidMap", setParaboloid>(
+                {"texture: CTexture2D or None, bgEnergy: float = 1 -> None",
+                 "Reflects a dual paraboloid environment map (None removes it)"}),
             M::def<"GetEnvDualParaboloidMapParams", [](MaterialObj& m) {
                 return Py_BuildValue("(Nf)", texture(m.getEnvParaboloidMap()), double(m.getParams().envMix));
-            }>(),
-            M::raw<"SetEnvCubeMap", setCubeMap>(),
+            }>({nullptr, "(texture, bgEnergy) of the paraboloid map"}),
+            M::raw<"SetEnvCubeMap", setCubeMap>(
+                {"cube: CTextureCube or None, bgEnergy: float = 1 -> None",
+                 "Reflects an environment cube map (None removes it)"}),
             M::def<"GetEnvCubeMapParams", [](MaterialObj& m) {
                 return Py_BuildValue("(Nf)", wrapLruRetained(m.getEnvCubeMap(), &CTextureCubeType),
                                      double(m.getParams().envMix));
-            }>(),
-            M::raw<"EnableEnvAffectAmbient", enableEnvAffectAmbient>(),
+            }>({nullptr, "(cube, bgEnergy) of the cube map"}),
+            M::raw<"EnableEnvAffectAmbient", enableEnvAffectAmbient>(
+                {"enable: bool, envContributeValue: float = 1 -> None",
+                 "Lets the environment map light the ambient part by the amount"}),
             M::def<"GetEnvAffectAmbient", [](MaterialObj& m) {
                 return Py_BuildValue("(Bf)", m.getParams().envAffectAmbient, double(m.getParams().envAmbientContribution));
-            }>(),
-            M::raw<"SetNormalTexture", setNormalTexture>(),
+            }>({nullptr, "(enabled, contribution)"}),
+            M::raw<"SetNormalTexture", setNormalTexture>(
+                {"texture: CTexture2D or None, mix: float = 1, useModelTex: bool = True -> None",
+                 "Lights with a normal map, mixed by mix"}),
             M::def<"GetNormalTextureParams", [](MaterialObj& m) {
                 return Py_BuildValue("(NfB)", texture(m.getNormalTexture()), double(m.getParams().normalMix),
                                      m.getParams().normalUseModelTex);
-            }>(),
-            M::raw<"SetSecUVTexture", setSecUVTexture>(),
+            }>({nullptr, "(texture, mix, useModelTex)"}),
+            M::raw<"SetSecUVTexture", setSecUVTexture>(
+                {"texture: CTexture2D or None, lightAmount: float = 1, codeCacheKey: str = '' -> None",
+                 "Adds a light map on the second texture coordinates"}),
             M::def<"GetSecUVTextureParams", [](MaterialObj& m) {
                 return Py_BuildValue("(Nf)", texture(m.getSecUVTexture()), double(m.getParams().lightAmount));
-            }>(),
+            }>({nullptr, "(texture, lightAmount)"}),
 
-            M::def<"EnableAlphaTest", &MaterialObj::enableAlphaTest>(),
-            M::def<"IsEnabledAlphaTest", [](MaterialObj& m) { return m.getParams().alphaTest; }>(),
-            M::def<"EnableFog", &MaterialObj::enableFog>(),
-            M::def<"IsEnabledFog", [](MaterialObj& m) { return m.getParams().fog; }>(),
-            M::def<"SetDepthTestEnabled", &MaterialObj::setDepthTestEnabled>(),
-            M::def<"IsDepthTestEnabled", [](MaterialObj& m) { return m.getParams().depthTest; }>(),
-            M::def<"SetForceDepthWrite", &MaterialObj::setForceDepthWrite>(),
-            M::def<"IsForceDepthWrite", [](MaterialObj& m) { return m.getParams().forceDepthWrite; }>(),
-            M::def<"SetCullFaceEnabled", &MaterialObj::setCullFaceEnabled>(),
-            M::def<"IsCullFaceEnabled", [](MaterialObj& m) { return m.getParams().cullFaceEnabled; }>(),
-            M::def<"SetCullFaceMode", &MaterialObj::setCullFaceMode>(),
-            M::def<"GetCullFaceMode", &MaterialObj::getCullFaceMode>(),
-            M::def<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj::setBlendFuncOmitPremultipliedAlpha>(),
+            M::def<"EnableAlphaTest", &MaterialObj::enableAlphaTest>(
+                {"enable",
+                 "Drops nearly transparent pixels instead of blending them"}),
+            M::def<"IsEnabledAlphaTest", [](MaterialObj& m) { return m.getParams().alphaTest; }>(
+                {nullptr,
+                 "Whether the alpha test is on"}),
+            M::def<"EnableFog", &MaterialObj::enableFog>({"enable", "Draws in the scene's fog"}),
+            M::def<"IsEnabledFog", [](MaterialObj& m) { return m.getParams().fog; }>({nullptr, "Whether fog is on"}),
+            M::def<"SetDepthTestEnabled", &MaterialObj::setDepthTestEnabled>(
+                {"enable",
+                 "Whether the depth test is on"}),
+            M::def<"IsDepthTestEnabled", [](MaterialObj& m) { return m.getParams().depthTest; }>(
+                {nullptr,
+                 "Whether the depth test is on"}),
+            M::def<"SetForceDepthWrite", &MaterialObj::setForceDepthWrite>(
+                {"enable",
+                 "Writes depth even when blending"}),
+            M::def<"IsForceDepthWrite", [](MaterialObj& m) { return m.getParams().forceDepthWrite; }>(
+                {nullptr,
+                 "Whether depth is always written"}),
+            M::def<"SetCullFaceEnabled", &MaterialObj::setCullFaceEnabled>(
+                {"enable",
+                 "Whether hidden faces are culled"}),
+            M::def<"IsCullFaceEnabled", [](MaterialObj& m) { return m.getParams().cullFaceEnabled; }>(
+                {nullptr,
+                 "Whether hidden faces are culled"}),
+            M::def<"SetCullFaceMode", &MaterialObj::setCullFaceMode>(
+                {"mode",
+                 "Which faces are culled: 0 back, 1 front, 2 both"}),
+            M::def<"GetCullFaceMode", &MaterialObj::getCullFaceMode>({nullptr, "Which faces are culled"}),
+            M::def<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj::setBlendFuncOmitPremultipliedAlpha>(
+                {"enable",
+                 "Blends without premultiplied alpha"}),
             M::def<"IsBlendFuncOmitPremultipliedAlpha",
-                   [](MaterialObj& m) { return m.getParams().blendFuncOmitPremultipliedAlpha; }>(),
-            M::def<"SetBlendFunc", [](MaterialObj& m, int src, int dst) { m.setBlendFunc(std::uint32_t(src), std::uint32_t(dst)); }>(),
+                   [](MaterialObj& m) { return m.getParams().blendFuncOmitPremultipliedAlpha; }>(
+                       {nullptr,
+                        "Whether premultiplied alpha is left out of blending"}),
+            M::def<"SetBlendFunc", [](MaterialObj& m, int src, int dst) { m.setBlendFunc(std::uint32_t(src), std::uint32_t(dst)); }>(
+                {"src, dst",
+                 "Sets the GL blend factors"}),
             M::def<"GetBlendFunc", [](MaterialObj& m) {
                 return Py_BuildValue("(ii)", int(m.getParams().blendSrc), int(m.getParams().blendDst));
-            }>(),
-            M::def<"EnableTransparentSetting", &MaterialObj::enableTransparentSetting>(),
-            M::def<"IsEnabledTransparentSetting", [](MaterialObj& m) { return m.getParams().transparentSettingEnabled; }>(),
-            M::def<"SetTransparent", &MaterialObj::setTransparent>(),
-            M::def<"IsTransparent", [](MaterialObj& m) { return m.getParams().transparent; }>(),
-            M::def<"SetForce2DQueue", &MaterialObj::setForce2DQueue>(),
-            M::def<"IsForce2DQueue", [](MaterialObj& m) { return m.getParams().force2DQueue; }>(),
-            M::def<"EnablePriorDraw", &MaterialObj::enablePriorDraw>(),
-            M::def<"GetPriorDrawOrder", [](MaterialObj& m) { return m.getParams().priorDrawOrder; }>(),
-            M::def<"SetStencilBufferFlag", &MaterialObj::setStencilBufferFlag>(),
-            M::def<"GetStencilBufferFlag", [](MaterialObj& m) { return m.getParams().stencilFlag; }>(),
+            }>({nullptr, "The GL blend factors (src, dst)"}),
+            M::def<"EnableTransparentSetting", &MaterialObj::enableTransparentSetting>(
+                {"enable",
+                 "Whether SetTransparent decides the drawing queue"}),
+            M::def<"IsEnabledTransparentSetting", [](MaterialObj& m) { return m.getParams().transparentSettingEnabled; }>(
+                {nullptr,
+                 "Whether SetTransparent decides the drawing queue"}),
+            M::def<"SetTransparent", &MaterialObj::setTransparent>({"enable", "Draws in the transparent queue"}),
+            M::def<"IsTransparent", [](MaterialObj& m) { return m.getParams().transparent; }>(
+                {nullptr,
+                 "Whether it draws in the transparent queue"}),
+            M::def<"SetForce2DQueue", &MaterialObj::setForce2DQueue>({"enable", "Draws in the 2D queue"}),
+            M::def<"IsForce2DQueue", [](MaterialObj& m) { return m.getParams().force2DQueue; }>(
+                {nullptr,
+                 "Whether it draws in the 2D queue"}),
+            M::def<"EnablePriorDraw", &MaterialObj::enablePriorDraw>(
+                {"order",
+                 "Draws before the others, in order (0 turns it off)"}),
+            M::def<"GetPriorDrawOrder", [](MaterialObj& m) { return m.getParams().priorDrawOrder; }>(
+                {nullptr,
+                 "The prior drawing order"}),
+            M::def<"SetStencilBufferFlag", &MaterialObj::setStencilBufferFlag>(
+                {"enable",
+                 "Marks the stencil buffer where it draws"}),
+            M::def<"GetStencilBufferFlag", [](MaterialObj& m) { return m.getParams().stencilFlag; }>(
+                {nullptr,
+                 "Whether it marks the stencil buffer"}),
 
-            M::def<"SetCustomShaderCode", &MaterialObj::setCustomShaderCode>(),
-            M::def<"TransferShaderStateUniforms", transferUniforms>(),
-            M::raw<"SetOutlineEffect", setOutlineEffect>(),
-            M::def<"SetMaterialType", &MaterialObj::setMaterialType>(),
-            M::def<"SetNextMaterialObj", setNext>(),
+            M::def<"SetCustomShaderCode", &MaterialObj::setCustomShaderCode>(
+                {"key",
+                 "Uses the shader code stored under the key"}),
+            M::def<"TransferShaderStateUniforms", transferUniforms>(
+                {"state",
+                 "Takes the uniform values of a shader state"}),
+            M::raw<"SetOutlineEffect", setOutlineEffect>(
+                {"enable: bool, width: float, r: int, g: int, b: int, depthTest: bool, keepDisplayWidth: bool = "
+                 "False, outlineAlpha: int = 255, type: int = 0 -> None",
+                 "Draws an outline of the width and colour"}),
+            M::def<"SetMaterialType", &MaterialObj::setMaterialType>({"type", "Sets the material type number"}),
+            M::def<"SetNextMaterialObj", setNext>(
+                {"material",
+                 "Draws again with another material after this one (None removes it)"}),
             M::def<"GetNextMaterialObj",
-                   [](MaterialObj& m) { return toPython(found(m.getNextMaterialObj(), wrapperType(m))); }>(),
-            M::def<"Clone", [](MaterialObj& m) { return toPython(found(m.clone(), wrapperType(m))); }>(),
+                   [](MaterialObj& m) { return toPython(found(m.getNextMaterialObj(), wrapperType(m))); }>(
+                       {nullptr,
+                        "The material drawn after this one, or None"}),
+            M::def<"Clone", [](MaterialObj& m) { return toPython(found(m.clone(), wrapperType(m))); }>(
+                {nullptr,
+                 "A copy of the material"}),
         },
         {baseSet()});
     defineType(CMaterialObjType, "CMaterialObj", table, initWith<createMaterial>, false, false);

@@ -141,56 +141,118 @@ MaterialObj2D* createMaterial(PyObject* args, PyObject*) {
 void defineMaterialObj2DType() {
     PyMethodDef* table = buildTable(
         {
-            M::def<"SetDepthTestEnabled", &MaterialObj2D::setDepthTestEnabled>(),
-            M::def<"IsDepthTestEnabled", [](MaterialObj2D& m) { return bool(m.params().depthTestEnabled); }>(),
-            M::def<"SetForceDepthWrite", &MaterialObj2D::setForceDepthWrite>(),
-            M::def<"IsForceDepthWrite", [](MaterialObj2D& m) { return bool(m.params().forceDepthWrite); }>(),
-            M::def<"SetCullFaceEnabled", [](MaterialObj2D&, bool) {}>(),
-            M::def<"IsCullFaceEnabled", [](MaterialObj2D&) { return false; }>(),
-            M::def<"SetCullFaceMode", [](MaterialObj2D&, std::uint8_t) {}>(),
-            M::def<"GetCullFaceMode", [](MaterialObj2D&) { return std::uint8_t{2}; }>(),
-            M::def<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj2D::setBlendFuncOmitPremultipliedAlpha>(),
+            M::def<"SetDepthTestEnabled", &MaterialObj2D::setDepthTestEnabled>(
+                {"enable",
+                 "Whether the depth test is on"}),
+            M::def<"IsDepthTestEnabled", [](MaterialObj2D& m) { return bool(m.params().depthTestEnabled); }>(
+                {nullptr,
+                 "Whether the depth test is on"}),
+            M::def<"SetForceDepthWrite", &MaterialObj2D::setForceDepthWrite>(
+                {"enable",
+                 "Writes depth even when blending"}),
+            M::def<"IsForceDepthWrite", [](MaterialObj2D& m) { return bool(m.params().forceDepthWrite); }>(
+                {nullptr,
+                 "Whether depth is always written"}),
+            M::def<"SetCullFaceEnabled", [](MaterialObj2D&, bool) {}>({"enable", "Does nothing for a 2D material"}),
+            M::def<"IsCullFaceEnabled", [](MaterialObj2D&) { return false; }>(
+                {nullptr,
+                 "Always False for a 2D material"}),
+            M::def<"SetCullFaceMode", [](MaterialObj2D&, std::uint8_t) {}>({"mode", "Does nothing for a 2D material"}),
+            M::def<"GetCullFaceMode", [](MaterialObj2D&) { return std::uint8_t{2}; }>(
+                {nullptr,
+                 "Always 2 for a 2D material"}),
+            M::def<"SetBlendFuncOmitPremultipliedAlpha", &MaterialObj2D::setBlendFuncOmitPremultipliedAlpha>(
+                {"enable",
+                 "Blends with the material's own blend factors, without premultiplied alpha"}),
             M::def<"IsBlendFuncOmitPremultipliedAlpha",
-                   [](MaterialObj2D& m) { return bool(m.params().explicitBlendFunc); }>(),
-            M::def<"SetBlendFunc", [](MaterialObj2D& m, int src, int dst) { m.setBlendFunc(uint32_t(src), uint32_t(dst)); }>(),
-            M::def<"GetBlendFunc", [](MaterialObj2D& m) { return pair(int(m.getBlendFunc()[0]), int(m.getBlendFunc()[1])); }>(),
-            M::def<"SetBlendEquation", [](MaterialObj2D& m, long e) { m.setBlendEquation(uint8_t(e)); }>(),
-            M::def<"GetBlendEquation", [](MaterialObj2D& m) { return long(m.params().blendEquation); }>(),
-            M::def<"EnableBlend", &MaterialObj2D::enableBlend>(),
-            M::def<"SetTransparent", &MaterialObj2D::setTransparent>(),
-            M::def<"IsTransparent", &MaterialObj2D::isTransparent>(),
-            M::def<"SetForce3DQueue", &MaterialObj2D::setForce3DQueue>(),
-            M::def<"IsForce3DQueue", &MaterialObj2D::isForce3DQueue>(),
-            M::def<"SetStencilBufferFlag", &MaterialObj2D::setStencilBufferFlag>(),
-            M::def<"GetStencilBufferFlag", &MaterialObj2D::getStencilBufferFlag>(),
-            M::def<"SetForceTextureFilter", [](MaterialObj2D&, bool, bool) {}>(),
-            M::def<"SetForceBatchDraw", &MaterialObj2D::setForceBatchDraw>(),
-            M::raw<"SetCustomShader", setCustomShader>(),
-            M::def<"SetCustomShaderCode", setCustomShaderCode>(),
-            M::raw<"TransferShaderStateUniforms", transferUniforms>(),
-            M::raw<"SetNextMaterialObj", setNext>(),
+                   [](MaterialObj2D& m) { return bool(m.params().explicitBlendFunc); }>(
+                       {nullptr,
+                        "Whether the material's own blend factors are used"}),
+            M::def<"SetBlendFunc", [](MaterialObj2D& m, int src, int dst) { m.setBlendFunc(uint32_t(src), uint32_t(dst)); }>(
+                {"src, dst",
+                 "Sets the GL blend factors"}),
+            M::def<"GetBlendFunc", [](MaterialObj2D& m) { return pair(int(m.getBlendFunc()[0]), int(m.getBlendFunc()[1])); }>(
+                {nullptr,
+                 "The GL blend factors (src, dst)"}),
+            M::def<"SetBlendEquation", [](MaterialObj2D& m, long e) { m.setBlendEquation(uint8_t(e)); }>(
+                {"equation",
+                 "Sets the blend equation number"}),
+            M::def<"GetBlendEquation", [](MaterialObj2D& m) { return long(m.params().blendEquation); }>(
+                {nullptr,
+                 "The blend equation number"}),
+            M::def<"EnableBlend", &MaterialObj2D::enableBlend>({"enable", "Whether blending is on"}),
+            M::def<"SetTransparent", &MaterialObj2D::setTransparent>({"enable", "Draws in the transparent queue"}),
+            M::def<"IsTransparent", &MaterialObj2D::isTransparent>(
+                {nullptr,
+                 "Whether it draws in the transparent queue"}),
+            M::def<"SetForce3DQueue", &MaterialObj2D::setForce3DQueue>({"enable", "Draws in the 3D queue"}),
+            M::def<"IsForce3DQueue", &MaterialObj2D::isForce3DQueue>({nullptr, "Whether it draws in the 3D queue"}),
+            M::def<"SetStencilBufferFlag", &MaterialObj2D::setStencilBufferFlag>(
+                {"enable",
+                 "Marks the stencil buffer where it draws"}),
+            M::def<"GetStencilBufferFlag", &MaterialObj2D::getStencilBufferFlag>(
+                {nullptr,
+                 "Whether it marks the stencil buffer"}),
+            M::def<"SetForceTextureFilter", [](MaterialObj2D&, bool, bool) {}>(
+                {"enable, linear",
+                 "Does nothing on this platform"}),
+            M::def<"SetForceBatchDraw", &MaterialObj2D::setForceBatchDraw>(
+                {"enable",
+                 "Batches the drawing with other sprites even with a custom shader"}),
+            M::raw<"SetCustomShader", setCustomShader>(
+                {"state: CShaderState or None, enableBatchDraw: bool = False -> None",
+                 "Draws with a shader state's program (None removes it)"}),
+            M::def<"SetCustomShaderCode", setCustomShaderCode>(
+                {"key",
+                 "Uses the shader code cached under the key (an unknown key removes it)"}),
+            M::raw<"TransferShaderStateUniforms", transferUniforms>(
+                {"state: CShaderState -> None",
+                 "Takes the uniform values of a shader state"}),
+            M::raw<"SetNextMaterialObj", setNext>(
+                {"material: CMaterialObj2D or None -> None",
+                 "Draws again with another material after this one (None removes it)"}),
             M::def<"GetNextMaterialObj",
-                   [](MaterialObj2D& m) { return toPython(found(m.getNextMaterialObj(), &CMaterialObj2DType)); }>(),
-            M::def<"Clone", [](MaterialObj2D& m) { return toPython(found(m.clone(), &CMaterialObj2DType)); }>(),
-            M::def<"SetGrey", &MaterialObj2D::setGrey>(),
-            M::def<"IsGrey", &MaterialObj2D::isGrey>(),
-            M::def<"SetLight", [](MaterialObj2D& m, int level) { m.setLight(level); }>(),
-            M::def<"GetLight", &MaterialObj2D::isLightOn>(),
-            M::raw<"SetHSL", setHSLMethod<MaterialObj2D>>(),
+                   [](MaterialObj2D& m) { return toPython(found(m.getNextMaterialObj(), &CMaterialObj2DType)); }>(
+                       {nullptr,
+                        "The material drawn after this one, or None"}),
+            M::def<"Clone", [](MaterialObj2D& m) { return toPython(found(m.clone(), &CMaterialObj2DType)); }>(
+                {nullptr,
+                 "A copy of the material"}),
+            M::def<"SetGrey", &MaterialObj2D::setGrey>({"grey", "Draws grey"}),
+            M::def<"IsGrey", &MaterialObj2D::isGrey>({nullptr, "Whether it draws grey"}),
+            M::def<"SetLight", [](MaterialObj2D& m, int level) { m.setLight(level); }>(
+                {"level",
+                 "Sets the brightness level, 0 to 16 (8 leaves it unchanged)"}),
+            M::def<"GetLight", &MaterialObj2D::isLightOn>({nullptr, "Whether lighting is on"}),
+            M::raw<"SetHSL", setHSLMethod<MaterialObj2D>>(
+                {"enable: bool, hue: int = 0, saturation: int = 0, bright: int = 0 -> None",
+                 "Shifts hue, saturation and brightness"}),
             M::def<"GetHSL", [](MaterialObj2D& m) {
                 const auto v = m.getHSL();
                 return Py_BuildValue("(Biii)", v[0], v[1], v[2], v[3]);
-            }>(),
-            M::raw<"SetBlur", setBlur>(),
+            }>({nullptr, "(enabled, hue, saturation, bright)"}),
+            M::raw<"SetBlur", setBlur>(
+                {"enable: bool, blurRadius: float = 4, sampleNum: float = 3 -> None",
+                 "Blurs what it draws"}),
             M::def<"GetBlur", [](MaterialObj2D& m) {
                 const auto v = m.getBlur();
                 return Py_BuildValue("(Bff)", v[0], double(v[1]), double(v[2]));
-            }>(),
-            M::raw<"SetRepeat", setRepeat>(),
-            M::def<"GetRepeat", [](MaterialObj2D& m) { return Py_BuildValue("(Bi)", m.getRepeat()[0], m.getRepeat()[1]); }>(),
-            M::raw<"SetPalProject", setPalProject>(),
-            M::raw<"SetSimplePal", setSimplePal>(),
-            M::def<"ClearMode", [](MaterialObj2D& m) { m.clearMode(0); }>(),
+            }>({nullptr, "(enabled, blurRadius, sampleNum)"}),
+            M::raw<"SetRepeat", setRepeat>(
+                {"enable: bool, type: int = 0 -> None",
+                 "Repeats the texture, by the repeat type"}),
+            M::def<"GetRepeat", [](MaterialObj2D& m) { return Py_BuildValue("(Bi)", m.getRepeat()[0], m.getRepeat()[1]); }>(
+                {nullptr,
+                 "(enabled, type)"}),
+            M::raw<"SetPalProject", setPalProject>(
+                {"colours: tuple, name: str, async: bool = False -> bool",
+                 "Recolours by up to three colour indexes of the named colour table"}),
+            M::raw<"SetSimplePal", setSimplePal>(
+                {"enable: bool, values: tuple -> bool",
+                 "Recolours by a 3 x 3 table of nine integers 0 to 255, row by row"}),
+            M::def<"ClearMode", [](MaterialObj2D& m) { m.clearMode(0); }>(
+                {nullptr,
+                 "Turns off grey, HSL, blur and the other colour modes"}),
         },
         {baseSet()});
     defineType(CMaterialObj2DType, "CMaterialObj2D", table, initWith<createMaterial>, false);

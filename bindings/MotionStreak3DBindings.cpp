@@ -81,16 +81,22 @@ PyObject* setTexture(MotionStreak3D& streak, PyObject* args, PyObject*) {
 void defineMotionStreak3DType() {
     PyMethodDef* methods = buildTable(
         {
-            M::def<"Start", &MotionStreak3D::start, "Start">(),
-            M::raw<"Stop", stop, "Stop">(),
-            M::raw<"SetTexture", setTexture, "SetTexture">(),
-            M::def<"GetTexture", [](MotionStreak3D& s) { return wrapTexture(s.getTexture()); }, "GetTexture">(),
+            M::def<"Start", &MotionStreak3D::start, "Start">({nullptr, "Starts drawing the streak"}),
+            M::raw<"Stop", stop, "Stop">(
+                {"removeExist: bool = False -> None",
+                 "Stops drawing new streak, and removes the drawn one with removeExist"}),
+            M::raw<"SetTexture", setTexture, "SetTexture">(
+                {"texture: CTexture2D -> None",
+                 "Draws the streak with the texture"}),
+            M::def<"GetTexture", [](MotionStreak3D& s) { return wrapTexture(s.getTexture()); }, "GetTexture">(
+                {nullptr,
+                 "The streak's texture, or None"}),
             M::def<"SetBlendFunc", [](MotionStreak3D& s, int src, int dst) {
                 s.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
-            }, "SetBlendFunc">(),
+            }, "SetBlendFunc">({"src, dst", "Sets the GL blend factors"}),
             M::def<"GetBlendFunc", [](MotionStreak3D& s) {
                 return Py_BuildValue("(ii)", s.getBlendFunc().src, s.getBlendFunc().dst);
-            }, "getBlendFunc">(),
+            }, "getBlendFunc">({nullptr, "The GL blend factors (src, dst)"}),
         },
         {nodeSet()});
     defineType(g_motionStreak3D, "CMotionStreak3D", methods, initStreak, false, false);

@@ -28,7 +28,7 @@ PyObject* addLayerChild(ParallaxNode& node, PyObject* args, PyObject*) {
 }  // namespace
 
 void defineParallaxNodeType() {
-    PyMethodDef* table = buildTable({P::raw<"AddLayerChild", addLayerChild>()}, {nodeSet()});
+    PyMethodDef* table = buildTable({P::raw<"AddLayerChild", addLayerChild>({"child: CNode, z: int, ratioX: float, ratioY: float, offsetX: float, offsetY: float -> None", "Adds a child that moves by ratio of the node's movement, from offset"})}, {nodeSet()});
     defineType(g_parallax, "CParallaxNode", table, initParallax, false);
 }
 

@@ -118,13 +118,19 @@ const PyMethodDef* particleSet() {
              "Caps the time one frame advances the particles"}),
         P::raw<"SetTimeScale", setTimeScale>({"scale: float = 1 -> None", "Runs the system faster or slower"}),
         P::def<"GetTimeScale", &ParticleSystem::getTimeScale>({nullptr, "How fast the system runs"}),
-        P::raw<"SetHSL", setHSLMethod<ParticleSystem>>(),
+        P::raw<"SetHSL", setHSLMethod<ParticleSystem>>(
+            {"enable: bool, hue: int = 0, saturation: int = 0, bright: int = 0 -> None",
+             "Shifts hue, saturation and brightness"}),
         P::raw<"GetHSL", [](ParticleSystem& s, PyObject*, PyObject*) {
             const auto v = s.getHSL();
             return Py_BuildValue("(Biii)", v[0] != 0, std::int16_t(v[1]), std::int16_t(v[2]), std::int16_t(v[3]));
-        }>(),
-        P::raw<"SetMaterialObj", setMaterialObjMethod<ParticleSystem>>(),
-        P::raw<"SetSimplePal", setSimplePalMethod<ParticleSystem, "ParticleSystem">>(),
+        }>({"-> (bool, int, int, int)", "(enabled, hue, saturation, bright)"}),
+        P::raw<"SetMaterialObj", setMaterialObjMethod<ParticleSystem>>(
+            {"material: CMaterialObj2D or None -> None",
+             "Draws with a material (None removes it)"}),
+        P::raw<"SetSimplePal", setSimplePalMethod<ParticleSystem, "ParticleSystem">>(
+            {"enable: bool, values: tuple -> bool",
+             "Recolours by a 3 x 3 table of nine integers 0 to 255, row by row"}),
     });
     return set;
 }

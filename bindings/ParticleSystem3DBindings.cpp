@@ -139,28 +139,59 @@ void defineParticleSystem3DType() {
     defined = true;
     PyMethodDef* table = buildTable(
         {
-            P::def<"StartSystem", [](PUParticleSystem3D& s) { s.startParticleSystem(); }>(),
-            P::def<"StopSystem", [](PUParticleSystem3D& s) { s.stopParticleSystem(); }>(),
-            P::def<"PauseSystem", [](PUParticleSystem3D& s) { s.pauseParticleSystem(); }>(),
-            P::def<"ResumeSystem", [](PUParticleSystem3D& s) { s.resumeParticleSystem(); }>(),
-            P::def<"SetAutoRemoveOnFinish", [](PUParticleSystem3D& s, bool on) { s.setAutoRemoveOnFinish(on); }>(),
-            P::def<"IsAutoRemoveOnFinish", [](PUParticleSystem3D& s) { return s.isAutoRemoveOnFinish(); }>(),
-            P::def<"SetPlaySpeed", [](PUParticleSystem3D& s, float speed) { s.setPlaySpeed(speed); }>(),
-            P::raw<"SetEmitterParam", setEmitterParam>(),
-            P::def<"EnableCheckAABBVisible", [](PUParticleSystem3D& s, bool on) { s.setCheckAABBVisible(on); }>(),
-            P::def<"SetEnabled", [](PUParticleSystem3D& s, bool on) { s.setEnabled(on); }>(),
-            P::def<"IsEnabled", [](PUParticleSystem3D& s) { return s.isEnabled(); }>(),
-            P::raw<"SetOnFinishTarget", setOnFinishTarget>(),
-            P::def<"EnablePriorDraw", [](PUParticleSystem3D& s, bool on) { s.setPriorDraw(on); }>(),
-            P::def<"IsRepeat", [](PUParticleSystem3D& s, std::string name) { return s.isRepeat(name); }>(),
+            P::def<"StartSystem", [](PUParticleSystem3D& s) { s.startParticleSystem(); }>(
+                {nullptr,
+                 "Starts emitting particles"}),
+            P::def<"StopSystem", [](PUParticleSystem3D& s) { s.stopParticleSystem(); }>(
+                {nullptr,
+                 "Stops emitting; the living particles fade out"}),
+            P::def<"PauseSystem", [](PUParticleSystem3D& s) { s.pauseParticleSystem(); }>(
+                {nullptr,
+                 "Pauses the particles"}),
+            P::def<"ResumeSystem", [](PUParticleSystem3D& s) { s.resumeParticleSystem(); }>(
+                {nullptr,
+                 "Resumes the particles"}),
+            P::def<"SetAutoRemoveOnFinish", [](PUParticleSystem3D& s, bool on) { s.setAutoRemoveOnFinish(on); }>(
+                {"enabled",
+                 "Removes the system from its parent once it has finished"}),
+            P::def<"IsAutoRemoveOnFinish", [](PUParticleSystem3D& s) { return s.isAutoRemoveOnFinish(); }>(
+                {nullptr,
+                 "Whether the system removes itself once finished"}),
+            P::def<"SetPlaySpeed", [](PUParticleSystem3D& s, float speed) { s.setPlaySpeed(speed); }>(
+                {"speed",
+                 "Sets the playing speed (1 is normal)"}),
+            P::raw<"SetEmitterParam", setEmitterParam>(
+                {"emitter: str, param: str, value1: float = 0, value2: float = 0, value3: float = 0, value4: float = "
+                 "0 -> None",
+                 "Sets a parameter of the named emitter"}),
+            P::def<"EnableCheckAABBVisible", [](PUParticleSystem3D& s, bool on) { s.setCheckAABBVisible(on); }>(
+                {"enabled",
+                 "Skips drawing when the bounding box is off screen"}),
+            P::def<"SetEnabled", [](PUParticleSystem3D& s, bool on) { s.setEnabled(on); }>(
+                {"enabled",
+                 "Turns the system on or off"}),
+            P::def<"IsEnabled", [](PUParticleSystem3D& s) { return s.isEnabled(); }>(
+                {nullptr,
+                 "Whether the system is on"}),
+            P::raw<"SetOnFinishTarget", setOnFinishTarget>(
+                {"target: object, argument: object -> None",
+                 "Calls target(argument) when the system has finished (None removes it)"}),
+            P::def<"EnablePriorDraw", [](PUParticleSystem3D& s, bool on) { s.setPriorDraw(on); }>(
+                {"enabled",
+                 "Draws the particles before the others"}),
+            P::def<"IsRepeat", [](PUParticleSystem3D& s, std::string name) { return s.isRepeat(name); }>(
+                {"name",
+                 "Whether the named emitter repeats"}),
             P::def<"EnableBloom", [](PUParticleSystem3D& s, bool on) {
                 setRenderFlag(s, particle_render_flag::kBloom, on);
-            }>(),
+            }>({"enabled", "Makes the particles glow in the bloom pass"}),
             P::def<"EnableRefraction", [](PUParticleSystem3D& s, bool on) {
                 setRenderFlag(s, particle_render_flag::kRefraction, on);
-            }>(),
-            P::raw<"SetHSL", setHSL>(),
-            P::raw<"GetHSL", getHSL>(),
+            }>({"enabled", "Draws the particles as refraction"}),
+            P::raw<"SetHSL", setHSL>(
+                {"enable: bool, hue: int = 0, saturation: int = 0, bright: int = 0 -> None",
+                 "Shifts hue, saturation and brightness"}),
+            P::raw<"GetHSL", getHSL>({"-> (bool, int, int, int)", "(enabled, hue, saturation, bright)"}),
         },
         {nodeSet()});
     defineType(CParticleSystem3DType, "CParticleSystem3D", table, initWith<createSystem>, false, false);

@@ -166,42 +166,87 @@ void definePluginTypes() {
     plugin::installPluginPurgeStep();
     PyMethodDef* iapTable = buildTable(
         {
-            I::statik<"Create", create<PluginIAP, &CPluginIAPType>>(),
-            I::def<"SetDebugMode", [](PluginIAP&, bool) {}>(),
-            I::def<"GetSDKVersion", [](PluginIAP& p) { return std::string(p.getSDKVersion()); }>(),
-            I::raw<"ConfigDeveloperInfo", ignoreDict<PluginIAP>>(),
-            I::raw<"GetOrderID", getOrderId>(),
-            I::def<"SetResultListener", &PluginIAP::setResultListener>(),
-            I::raw<"PayForProduct", payForProduct>(),
-            I::raw<"GetProductList", getProductList>(),
-            I::raw<"RestoreProducts", restoreProducts>(),
-            I::raw<"DoMiscFunc", iapMiscFunc>(),
-            I::raw<"GetRestoredReceipt", emptyText>(),
-            I::raw<"GetStoreFrontInfo", emptyText>(),
+            I::statik<"Create", create<PluginIAP, &CPluginIAPType>>(
+                {"name: str -> CPluginIAP or None",
+                 "The store plug-in of the name, or None (this platform offers none)"}),
+            I::def<"SetDebugMode", [](PluginIAP&, bool) {}>({"enabled", "Does nothing on this platform"}),
+            I::def<"GetSDKVersion", [](PluginIAP& p) { return std::string(p.getSDKVersion()); }>(
+                {nullptr,
+                 "The plug-in's SDK version (\"0.0.0\" here)"}),
+            I::raw<"ConfigDeveloperInfo", ignoreDict<PluginIAP>>(
+                {"info: dict -> None",
+                 "Does nothing on this platform"}),
+            I::raw<"GetOrderID", getOrderId>(
+                {"productId: str, callback: object -> None",
+                 "Calls callback(0, message) at once (no store on this platform)"}),
+            I::def<"SetResultListener", &PluginIAP::setResultListener>(
+                {"callback",
+                 "Sets the callback(code, message) of payments"}),
+            I::raw<"PayForProduct", payForProduct>(
+                {"productInfo: dict -> None",
+                 "Answers the result listener with (1, message) at once (no payment on this platform)"}),
+            I::raw<"GetProductList", getProductList>(
+                {"productIds: object, callback: object -> None",
+                 "Calls callback(0, []) at once"}),
+            I::raw<"RestoreProducts", restoreProducts>(
+                {"first: object, second: object, appUserName: str = '' -> None",
+                 "Calls second(0, message) at once"}),
+            I::raw<"DoMiscFunc", iapMiscFunc>(
+                {"params: dict, unused: object -> None",
+                 "Does nothing on this platform"}),
+            I::raw<"GetRestoredReceipt", emptyText>({"-> str", "Always '' on this platform"}),
+            I::raw<"GetStoreFrontInfo", emptyText>({"-> str", "Always '' on this platform"}),
         },
         {baseSet()});
     PyMethodDef* analyticsTable = buildTable(
         {
-            A::statik<"Create", create<PluginAnalytics, &CPluginAnalyticsType>>(),
-            A::def<"SetDebugMode", [](PluginAnalytics&, bool) {}>(),
-            A::def<"GetSDKVersion", [](PluginAnalytics& p) { return std::string(p.getSDKVersion()); }>(),
-            A::raw<"ConfigDeveloperInfo", analyticsConfig>(),
-            A::def<"StartSession", [](PluginAnalytics& p) { p.startSession(); }, "startSession">(),
-            A::def<"StopSession", [](PluginAnalytics& p) { p.stopSession(); }, "stopSession">(),
-            A::raw<"LogEvent", logEvent, "logEvent">(),
+            A::statik<"Create", create<PluginAnalytics, &CPluginAnalyticsType>>(
+                {"name: str -> None",
+                 "Always None (no analytics plug-in on this platform)"}),
+            A::def<"SetDebugMode", [](PluginAnalytics&, bool) {}>({"enabled", "Does nothing on this platform"}),
+            A::def<"GetSDKVersion", [](PluginAnalytics& p) { return std::string(p.getSDKVersion()); }>(
+                {nullptr,
+                 "The plug-in's SDK version (\"0.0.0\" here)"}),
+            A::raw<"ConfigDeveloperInfo", analyticsConfig>(
+                {"info: dict -> None",
+                 "Does nothing on this platform (only checks the values are texts)"}),
+            A::def<"StartSession", [](PluginAnalytics& p) { p.startSession(); }, "startSession">(
+                {nullptr,
+                 "Does nothing on this platform"}),
+            A::def<"StopSession", [](PluginAnalytics& p) { p.stopSession(); }, "stopSession">(
+                {nullptr,
+                 "Does nothing on this platform"}),
+            A::raw<"LogEvent", logEvent, "logEvent">(
+                {"eventId: str, paramInfo: dict = None -> None",
+                 "Does nothing on this platform (only checks the values are texts)"}),
         },
         {baseSet()});
     PyMethodDef* shareTable = buildTable(
         {
-            S::statik<"Create", create<PluginShare, &CPluginShareType>>(),
-            S::def<"SetDebugMode", [](PluginShare&, bool) {}>(),
-            S::def<"GetSDKVersion", [](PluginShare& p) { return std::string(p.getSDKVersion()); }>(),
-            S::raw<"ConfigDeveloperInfo", shareConfig>(),
-            S::def<"SetResultListener", &PluginShare::setResultListener>(),
-            S::raw<"Share", share>(),
-            S::raw<"Login", login>(),
-            S::def<"Logout", [](PluginShare&) {}>(),
-            S::raw<"DoMiscFunc", shareMiscFunc>(),
+            S::statik<"Create", create<PluginShare, &CPluginShareType>>(
+                {"name: str -> CPluginShare or None",
+                 "The share plug-in of the name, or None"}),
+            S::def<"SetDebugMode", [](PluginShare&, bool) {}>({"enabled", "Does nothing on this platform"}),
+            S::def<"GetSDKVersion", [](PluginShare& p) { return std::string(p.getSDKVersion()); }>(
+                {nullptr,
+                 "The plug-in's SDK version (\"0.0.0\" here)"}),
+            S::raw<"ConfigDeveloperInfo", shareConfig>(
+                {"info: dict -> None",
+                 "Sets the plug-in up (\"ShareBrisvale\" loads the game platform's library)"}),
+            S::def<"SetResultListener", &PluginShare::setResultListener>(
+                {"callback",
+                 "Sets the callback(code, message) of sharing"}),
+            S::raw<"Share", share>(
+                {"info: dict -> None",
+                 "Answers the result listener with (1, message) at once (no sharing on this platform)"}),
+            S::raw<"Login", login>(
+                {"info: dict, callback: object -> None",
+                 "Calls callback(1, {'errMsg': ...}) at once (no login on this platform)"}),
+            S::def<"Logout", [](PluginShare&) {}>({nullptr, "Does nothing on this platform"}),
+            S::raw<"DoMiscFunc", shareMiscFunc>(
+                {"params: dict, callback: object -> None",
+                 "Runs a named request (type 'initSDK' or 'shutdownSDK' starts or stops the game platform's library); "
+                 "answers callback"}),
         },
         {baseSet()});
     defineType(CPluginIAPType, "CPluginIAP", iapTable, initOwned<createOwned<PluginIAP>>, false);

@@ -96,11 +96,21 @@ PyObject* renderFromTexture(PostProcessObj& object, PyObject* texture) {
 void definePostProcessObjType() {
     PyMethodDef* table = buildTable(
         {
-            P::def<"SetCustomShaderState", setCustomShaderState<PostProcessObj>>(),
-            P::raw<"SetHSLShader", setHSLShader>(),
-            P::raw<"SetBlurShader", setObjectBlurShader>(),
-            P::def<"RenderFromTexture2D", renderFromTexture>(),
-            P::def<"GetTexture", [](PostProcessObj& object) { return wrapTexture(object.getTexture()); }>(),
+            P::def<"SetCustomShaderState", setCustomShaderState<PostProcessObj>>(
+                {"state",
+                 "Draws the effect with a shader state (anything else removes it)"}),
+            P::raw<"SetHSLShader", setHSLShader>(
+                {"hue: int, saturation: int, lightness: int -> None",
+                 "Shifts hue, saturation and lightness of what is drawn through it"}),
+            P::raw<"SetBlurShader", setObjectBlurShader>(
+                {"blurRadius: float = 4, sampleNum: float = 3 -> None",
+                 "Blurs what is drawn through it"}),
+            P::def<"RenderFromTexture2D", renderFromTexture>(
+                {"texture",
+                 "Draws a texture through the effect into its own texture (None does nothing)"}),
+            P::def<"GetTexture", [](PostProcessObj& object) { return wrapTexture(object.getTexture()); }>(
+                {nullptr,
+                 "The texture the effect draws into"}),
         },
         {baseSet()});
     defineType(g_postProcessObj, "CPostProcessObj", table, initWith<create>, true);
@@ -109,10 +119,18 @@ void definePostProcessObjType() {
 void defineRenderTargetNodeType() {
     PyMethodDef* table = buildTable(
         {
-            N::raw<"SetBlurShader", setNodeBlurShader>(),
-            N::def<"SetCustomShaderState", setCustomShaderState<RenderTargetNode>>(),
-            N::def<"SetEnabled", [](RenderTargetNode& node, bool on) { node.setEnabled(on); }>(),
-            N::def<"GetTexture", [](RenderTargetNode& node) { return wrapTexture(node.getTexture()); }>(),
+            N::raw<"SetBlurShader", setNodeBlurShader>(
+                {"blurRadius: float = 4, sampleNum: float = 3 -> None",
+                 "Blurs what the node's children draw"}),
+            N::def<"SetCustomShaderState", setCustomShaderState<RenderTargetNode>>(
+                {"state",
+                 "Draws the children's picture with a shader state (anything else removes it)"}),
+            N::def<"SetEnabled", [](RenderTargetNode& node, bool on) { node.setEnabled(on); }>(
+                {"enabled",
+                 "Whether the children are drawn through the target"}),
+            N::def<"GetTexture", [](RenderTargetNode& node) { return wrapTexture(node.getTexture()); }>(
+                {nullptr,
+                 "The texture the children are drawn into"}),
         },
         {nodeSet()});
     defineType(g_renderTargetNode, "CRenderTargetNode", table, initWith<createNode>, true);

@@ -69,23 +69,41 @@ void defineProgressTimerType() {
             P::def<"SetPercentage", [](ProgressTimer& t, float p) { t.setPercentage(p); }>(
                 {"percent",
                  "Shows that much, 0 to 100"}),
-            P::def<"GetSprite", getSprite, "getSprite">(),
-            P::raw<"SetSprite", setSprite>(),
-            P::def<"IsReverseDirection", [](ProgressTimer& t) { return t.isReverseDirection(); }, "isReverseDirection">(),
-            P::def<"SetReverseProgress", [](ProgressTimer& t, bool on) { t.setReverseProgress(on); }>(),
-            P::def<"GetMidpoint", [](ProgressTimer& t) { return t.getMidpoint(); }, "getMidpoint">(),
+            P::def<"GetSprite", getSprite, "getSprite">({nullptr, "The sprite the timer shows, or None"}),
+            P::raw<"SetSprite", setSprite>({"sprite: CSprite or None -> None", "Shows another sprite"}),
+            P::def<"IsReverseDirection", [](ProgressTimer& t) { return t.isReverseDirection(); }, "isReverseDirection">(
+                {nullptr,
+                 "Whether the timer fills the other way"}),
+            P::def<"SetReverseProgress", [](ProgressTimer& t, bool on) { t.setReverseProgress(on); }>(
+                {"reverse",
+                 "Fills the other way"}),
+            P::def<"GetMidpoint", [](ProgressTimer& t) { return t.getMidpoint(); }, "getMidpoint">(
+                {nullptr,
+                 "The centre of a radial timer, or the bar's start"}),
             P::def<"SetMidpoint", [](ProgressTimer& t, float x, float y) { t.setMidpoint({x, y}); }>(
                 {"x, y",
                  "The centre of a radial timer, or the bar's start (0 to 1)"}),
-            P::def<"GetBarChangeRate", [](ProgressTimer& t) { return t.getBarChangeRate(); }, "getBarChangeRate">(),
+            P::def<"GetBarChangeRate", [](ProgressTimer& t) { return t.getBarChangeRate(); }, "getBarChangeRate">(
+                {nullptr,
+                 "How a bar grows along each axis"}),
             P::def<"SetBarChangeRate", [](ProgressTimer& t, float x, float y) { t.setBarChangeRate({x, y}); }>(
                 {"x, y",
                  "How a bar grows along each axis (1, 0 grows sideways)"}),
-            P::def<"SetAnchorPoint", [](ProgressTimer& t, float x, float y) { t.setAnchorPoint({x, y}); }>(),
-            P::def<"SetStartAngle", [](ProgressTimer& t, int a) { t.setStartAngle(a); }>(),
-            P::def<"SetEndAngle", [](ProgressTimer& t, int a) { t.setEndAngle(a); }>(),
-            P::raw<"GetStartAngle", [](ProgressTimer& t, PyObject*, PyObject*) { return toPython(t.getStartAngle()); }>(),
-            P::raw<"GetEndAngle", [](ProgressTimer& t, PyObject*, PyObject*) { return toPython(t.getEndAngle()); }>(),
+            P::def<"SetAnchorPoint", [](ProgressTimer& t, float x, float y) { t.setAnchorPoint({x, y}); }>(
+                {"x, y",
+                 "Sets the anchor point, from (0, 0) lower left to (1, 1) upper right"}),
+            P::def<"SetStartAngle", [](ProgressTimer& t, int a) { t.setStartAngle(a); }>(
+                {"degrees",
+                 "Sets the angle a radial timer starts at"}),
+            P::def<"SetEndAngle", [](ProgressTimer& t, int a) { t.setEndAngle(a); }>(
+                {"degrees",
+                 "Sets the angle a radial timer ends at"}),
+            P::raw<"GetStartAngle", [](ProgressTimer& t, PyObject*, PyObject*) { return toPython(t.getStartAngle()); }>(
+                {"-> int",
+                 "The angle a radial timer starts at"}),
+            P::raw<"GetEndAngle", [](ProgressTimer& t, PyObject*, PyObject*) { return toPython(t.getEndAngle()); }>(
+                {"-> int",
+                 "The angle a radial timer ends at"}),
         },
         {nodeSet()});
     defineType(g_progressTimer, "CProgressTimer", table, initOwned<createTimer>, false);

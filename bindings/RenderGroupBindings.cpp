@@ -43,33 +43,63 @@ int clippingChildrenCount(ClippingNode& node) {
 void defineRenderGroupTypes() {
     PyMethodDef* clipping = buildTable(
         {
-            C::def<"GetChildrenCount", clippingChildrenCount, "getChildrenCount">(),
-            C::def<"GetChildren", clippingChildren, "getChildren">(),
-            C::def<"SetStencil", [](ClippingNode& n, Opt<Node*> stencil) { n.setStencil(stencil.value); }>(),
-            C::def<"GetStencil", [](ClippingNode& n) { return found(n.getStencil(), &CNodeType); }, "getStencil">(),
-            C::def<"SetInverted", &ClippingNode::setInverted>(),
-            C::def<"IsInverted", &ClippingNode::isInverted, "isInverted">(),
-            C::def<"SetAlphaThreshold", &ClippingNode::setAlphaThreshold>(),
-            C::def<"GetAlphaThreshold", &ClippingNode::getAlphaThreshold, "getAlphaThreshold">(),
+            C::def<"GetChildrenCount", clippingChildrenCount, "getChildrenCount">(
+                {nullptr,
+                 "The number of children, the stencil left out"}),
+            C::def<"GetChildren", clippingChildren, "getChildren">(
+                {nullptr,
+                 "The children in drawing order, the stencil left out (a tuple)"}),
+            C::def<"SetStencil", [](ClippingNode& n, Opt<Node*> stencil) { n.setStencil(stencil.value); }>(
+                {"stencil",
+                 "Sets the node whose shape cuts the children"}),
+            C::def<"GetStencil", [](ClippingNode& n) { return found(n.getStencil(), &CNodeType); }, "getStencil">(
+                {nullptr,
+                 "The stencil node, or None"}),
+            C::def<"SetInverted", &ClippingNode::setInverted>(
+                {"inverted",
+                 "Shows the children outside the stencil instead of inside"}),
+            C::def<"IsInverted", &ClippingNode::isInverted, "isInverted">(
+                {nullptr,
+                 "Whether the children show outside the stencil"}),
+            C::def<"SetAlphaThreshold", &ClippingNode::setAlphaThreshold>(
+                {"threshold",
+                 "Sets the stencil's alpha below which it does not cut, 0 to 1"}),
+            C::def<"GetAlphaThreshold", &ClippingNode::getAlphaThreshold, "getAlphaThreshold">(
+                {nullptr,
+                 "The stencil's alpha threshold"}),
         },
         {nodeSet()});
     defineType(g_clipping, "CClippingNode", clipping, initWith<createWithSize<ClippingNode, "CClippingNode">>, false);
 
     PyMethodDef* group = buildTable(
         {
-            G::def<"SetClearDepth", &GroupRenderNode::setClearDepth>(),
-            G::def<"IsClearDepth", &GroupRenderNode::isClearDepth>(),
-            G::def<"SetClearDepthOnExit", &GroupRenderNode::setClearDepthOnExit>(),
-            G::def<"IsClearDepthOnExit", &GroupRenderNode::isClearDepthOnExit>(),
-            G::def<"Enable2DDepthTest", &GroupRenderNode::enable2DDepthTest>(),
+            G::def<"SetClearDepth", &GroupRenderNode::setClearDepth>(
+                {"clear",
+                 "Clears the depth buffer before the group draws"}),
+            G::def<"IsClearDepth", &GroupRenderNode::isClearDepth>(
+                {nullptr,
+                 "Whether the depth buffer is cleared before the group"}),
+            G::def<"SetClearDepthOnExit", &GroupRenderNode::setClearDepthOnExit>(
+                {"clear",
+                 "Clears the depth buffer after the group draws"}),
+            G::def<"IsClearDepthOnExit", &GroupRenderNode::isClearDepthOnExit>(
+                {nullptr,
+                 "Whether the depth buffer is cleared after the group"}),
+            G::def<"Enable2DDepthTest", &GroupRenderNode::enable2DDepthTest>(
+                {"test, write",
+                 "Draws the group's 2D children with the depth test, and writing depth with write"}),
         },
         {nodeSet()});
     defineType(g_group, "CGroupRenderNode", group, initWith<createGroup>, false);
 
     PyMethodDef* scissor = buildTable(
         {
-            S::def<"SetEnabled", &ScissorNode::setEnabled>(),
-            S::def<"IsEnabled", &ScissorNode::isEnabled, "isEnabled">(),
+            S::def<"SetEnabled", &ScissorNode::setEnabled>(
+                {"enabled",
+                 "Whether the children are cut to the node's rectangle"}),
+            S::def<"IsEnabled", &ScissorNode::isEnabled, "isEnabled">(
+                {nullptr,
+                 "Whether the children are cut to the node's rectangle"}),
         },
         {nodeSet()});
     defineType(g_scissor, "CScissorNode", scissor, initWith<createWithSize<ScissorNode, "ScissorNode">>, false);

@@ -86,20 +86,35 @@ PyObject* saveToFile(RenderTexture& rt, PyObject* args, PyObject* kwargs) {
 
 const PyMethodDef* renderTextureSet() {
     static const PyMethodDef* table = buildTable({
-        R::def<"SetDesignSize", &RenderTexture::setDesignSize, "setDesignSize">(),
-        R::def<"Begin", [](RenderTexture& rt) { rt.begin(); }, "begin">(),
+        R::def<"SetDesignSize", &RenderTexture::setDesignSize, "setDesignSize">(
+            {"x, y, width, height",
+             "Sets the part of the scene the texture covers"}),
+        R::def<"Begin", [](RenderTexture& rt) { rt.begin(); }, "begin">(
+            {nullptr,
+             "Starts drawing into the texture (Visit nodes, then End)"}),
         R::def<"End", [](RenderTexture& rt) {
             rt.end();
             rt.flushCommands(true);
-        }, "end">(),
-        R::raw<"Clear", clearMethod, "clear">(),
-        R::raw<"BeginWithClear", beginWithClearMethod, "beginWithClear">(),
-        R::raw<"SaveToFile", saveToFile, "saveToFile">(),
+        }, "end">({nullptr, "Ends drawing into the texture"}),
+        R::raw<"Clear", clearMethod, "clear">(
+            {"r: int, g: int, b: int, a: int -> None",
+             "Fills the texture with the colour (0 to 255 each)"}),
+        R::raw<"BeginWithClear", beginWithClearMethod, "beginWithClear">(
+            {"r: int, g: int, b: int, a: int, clearDepth: bool = False, cleatStencil: bool = False -> None",
+             "Starts drawing after filling with the colour (and clearing depth, or depth and stencil)"}),
+        R::raw<"SaveToFile", saveToFile, "saveToFile">(
+            {"path: str, isRGBA: bool, callFunc: CCallFunc = None, saveQuality: int = 75, reversePremultiplieAlpha: "
+             "bool = True -> bool",
+             "Saves the texture as an image file (PNG with isRGBA, else JPEG); callFunc runs when written"}),
         R::def<"GetTexture", [](RenderTexture& rt) {
             return wrapTexture(rt.getSprite() ? rt.getSprite()->getTexture() : nullptr);
-        }, "getTexture">(),
-        R::def<"SetKeepMatrix", [](RenderTexture& rt, bool keep) { rt.setKeepMatrix(keep); }, "setKeepMatrix">(),
-        R::def<"Render", [](RenderTexture&) {}, "render">(),
+        }, "getTexture">({nullptr, "The texture drawn into"}),
+        R::def<"SetKeepMatrix", [](RenderTexture& rt, bool keep) { rt.setKeepMatrix(keep); }, "setKeepMatrix">(
+            {"keep",
+             "Keeps the scene's projection while drawing into the texture"}),
+        R::def<"Render", [](RenderTexture&) {}, "render">(
+            {nullptr,
+             "Does nothing (drawing happens between Begin and End)"}),
     });
     return table;
 }

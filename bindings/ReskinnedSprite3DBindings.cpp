@@ -77,8 +77,12 @@ PyObject* updateFaceMesh(ReskinnedSprite3D& sprite, PyObject* args, PyObject* kw
 void defineReskinnedSprite3DType() {
     PyMethodDef* methods = buildTable(
         {
-            S::raw<"InitWithFile", initWithFile, "InitWithFileReskinByFacephoto">(),
-            S::raw<"UpdateFaceMesh", updateFaceMesh>(),
+            S::raw<"InitWithFile", initWithFile, "InitWithFileReskinByFacephoto">(
+                {"path: str, photo: str, coords: object, pixelFormat: int = -1 -> bool",
+                 "Loads a model and reskins its face from a photo and its 68 (x, y) face landmark points"}),
+            S::raw<"UpdateFaceMesh", updateFaceMesh>(
+                {"photo: str, coords: object -> None",
+                 "Reskins the face from another photo and its 68 (x, y) face landmark points"}),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CReskinnedSprite3DType, "CReskinnedSprite3D", methods, initWith<createSprite>, false, false);

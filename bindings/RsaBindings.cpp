@@ -57,14 +57,30 @@ RSACrypto* createRsa(PyObject*, PyObject*) { return new RSACrypto(); }
 void defineRsaType() {
     PyMethodDef* table = buildTable(
         {
-            R::def<"InitPublicRSA", [](RSACrypto& r, std::string pem) { return r.InitPublicRSA(pem); }>(),
-            R::def<"InitPrivateRSA", [](RSACrypto& r, std::string pem) { return r.InitPrivateRSA(pem); }>(),
-            R::raw<"EncryptByPublicKey", run<"RSACrypto::EncryptByPublicKey", &RSACrypto::EncryptByPublicKey>>(),
-            R::raw<"DecryptByPublicKey", run<"RSACrypto::DecryptByPublicKey", &RSACrypto::DecryptByPublicKey>>(),
-            R::raw<"EncryptByPrivateKey", run<"RSACrypto::EncryptByPrivateKey", &RSACrypto::EncryptByPrivateKey>>(),
-            R::raw<"DecryptByPrivateKey", run<"RSACrypto::DecryptByPrivateKey", &RSACrypto::DecryptByPrivateKey>>(),
-            R::raw<"SignByPrivateKey", run<"RSACrypto::SignByPrivateKey", &RSACrypto::SignByPrivateKey>>(),
-            R::raw<"VerifyByPublicKey", verify>(),
+            R::def<"InitPublicRSA", [](RSACrypto& r, std::string pem) { return r.InitPublicRSA(pem); }>(
+                {"pem",
+                 "Sets the public key from PEM text; whether it was read"}),
+            R::def<"InitPrivateRSA", [](RSACrypto& r, std::string pem) { return r.InitPrivateRSA(pem); }>(
+                {"pem",
+                 "Sets the private key from PEM text; whether it was read"}),
+            R::raw<"EncryptByPublicKey", run<"RSACrypto::EncryptByPublicKey", &RSACrypto::EncryptByPublicKey>>(
+                {"data: str or bytes -> (bool, bytes)",
+                 "Encrypts with the public key: (True, encrypted) or (False, error text)"}),
+            R::raw<"DecryptByPublicKey", run<"RSACrypto::DecryptByPublicKey", &RSACrypto::DecryptByPublicKey>>(
+                {"data: str or bytes -> (bool, bytes)",
+                 "Decrypts what the private key encrypted: (True, data) or (False, error text)"}),
+            R::raw<"EncryptByPrivateKey", run<"RSACrypto::EncryptByPrivateKey", &RSACrypto::EncryptByPrivateKey>>(
+                {"data: str or bytes -> (bool, bytes)",
+                 "Encrypts with the private key: (True, encrypted) or (False, error text)"}),
+            R::raw<"DecryptByPrivateKey", run<"RSACrypto::DecryptByPrivateKey", &RSACrypto::DecryptByPrivateKey>>(
+                {"data: str or bytes -> (bool, bytes)",
+                 "Decrypts what the public key encrypted: (True, data) or (False, error text)"}),
+            R::raw<"SignByPrivateKey", run<"RSACrypto::SignByPrivateKey", &RSACrypto::SignByPrivateKey>>(
+                {"data: str or bytes -> (bool, bytes)",
+                 "Signs with the private key: (True, signature) or (False, error text)"}),
+            R::raw<"VerifyByPublicKey", verify>(
+                {"data: str or bytes -> (bool, bytes)",
+                 "Checks data followed by its signature with the public key: (True, b'') or (False, error text)"}),
         },
         {baseSet()});
     defineType(CRSACryptoType, "CRSACrypto", table, initOwned<createRsa>, false);

@@ -42,8 +42,12 @@ void defineScale9SpriteType() {
     using B = StretchBindings<Scale9Kind, S>;
     PyMethodDef* table = buildTable(
         B::methods({
-            S::def<"SetIsFillCenter", [](Scale9Sprite& n, bool fill) { n.setIsFillCenter(fill); }>(),
-            S::def<"GetIsFillCenter", [](Scale9Sprite& n) { return n.getIsFillCenter(); }, "getIsFillCenter">(),
+            S::def<"SetIsFillCenter", [](Scale9Sprite& n, bool fill) { n.setIsFillCenter(fill); }>(
+                {"fill",
+                 "Whether the centre part is drawn"}),
+            S::def<"GetIsFillCenter", [](Scale9Sprite& n) { return n.getIsFillCenter(); }, "getIsFillCenter">(
+                {nullptr,
+                 "Whether the centre part is drawn"}),
         }),
         {nodeSet()});
     defineType(g_scale9, "CScale9Sprite", table, B::init, false);

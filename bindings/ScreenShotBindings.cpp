@@ -117,11 +117,24 @@ int initScreenShot(PyObject* self, PyObject*, PyObject*) {
 void defineScreenShotType() {
     PyMethodDef* methods = buildTable(
         {
-            S::raw<"GetTexture", getTexture>(),
-            S::raw<"GetTextureWithCallFunc", getTextureWithCallFunc>(),
-            S::raw<"GetCameraTexture", getCameraTexture>(),
-            S::raw<"GetCameraTextureWithCallFunc", getCameraTextureWithCallFunc>(),
-            S::raw<"GetTargetCameraTextureWithCallFunc", getTargetCameraTextureWithCallFunc>(),
+            S::raw<"GetTexture", getTexture>(
+                {"scale: float = 1, outputPath: str = '', saveQuality: int = 75 -> CTexture2D or None",
+                 "Takes a picture of the screen at once (old; use GetTextureWithCallFunc), saved to outputPath when "
+                 "given"}),
+            S::raw<"GetTextureWithCallFunc", getTextureWithCallFunc>(
+                {"callFunc: CCallFunc or None, scale: float = 1, outputPath: str = '', saveQuality: int = 75 -> None",
+                 "Takes a picture of the next frame; callFunc runs with its texture"}),
+            S::raw<"GetCameraTexture", getCameraTexture>(
+                {"cameraIndex: int, scale: float = 1 -> CTexture2D or None",
+                 "Takes a picture of what one camera sees, at once"}),
+            S::raw<"GetCameraTextureWithCallFunc", getCameraTextureWithCallFunc>(
+                {"cameraIndex: int, callFunc: CCallFunc or None, scale: float = 1, outputPath: str = '', saveQuality: "
+                 "int = 75 -> None",
+                 "Takes a picture of what one camera sees in the next frame; callFunc runs with its texture"}),
+            S::raw<"GetTargetCameraTextureWithCallFunc", getTargetCameraTextureWithCallFunc>(
+                {"camera: CCamera, callFunc: CCallFunc or None, scale: float = 1, outputPath: str = '', saveQuality: "
+                 "int = 75 -> None",
+                 "Takes a picture of what the camera sees in the next frame; callFunc runs with its texture"}),
         },
         {baseSet()});
     defineType(g_screenShot, "CScreenShot", methods, initScreenShot, false);

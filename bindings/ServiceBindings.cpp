@@ -75,52 +75,96 @@ WatchDelegate* createWatchDelegate(PyObject*, PyObject*) { return new WatchDeleg
 void defineServiceTypes() {
     PyMethodDef* locationTable = buildTable(
         {
-            L::statik<"GetInstance", locationInstance>(),
-            L::def<"Destroy", &LocationManager::clearCallbacks>(),
+            L::statik<"GetInstance", locationInstance>({"-> CLocationManager", "The one location service"}),
+            L::def<"Destroy", &LocationManager::clearCallbacks>(
+                {nullptr,
+                 "Forgets the callbacks given to the service"}),
             L::def<"RequestGPSPermission",
-                   [](LocationManager& l, PyObject* callback, bool) { l.requestGPSPermission(callback); }>(),
-            L::def<"IsGPSEnabled", [](LocationManager&) { return false; }>(),
-            L::raw<"StartUpdateLocations", startUpdateLocations>(),
-            L::def<"StopUpdateLocations", nothing<LocationManager>>(),
-            L::raw<"GetAroundSearch", getAroundSearch>(),
-            L::def<"GetAroundSearchNextPage", nothing<LocationManager>>(),
-            L::def<"SetApiKey", nothing<LocationManager, std::string>>(),
+                   [](LocationManager& l, PyObject* callback, bool) { l.requestGPSPermission(callback); }>(
+                       {"callback, showDialog",
+                        "Calls callback(1) at once (no permission to ask on this platform)"}),
+            L::def<"IsGPSEnabled", [](LocationManager&) { return false; }>({nullptr, "Always False on this platform"}),
+            L::raw<"StartUpdateLocations", startUpdateLocations>(
+                {"mode: int, callback: object, accuracyType: int = 3, distanceFilter: float = 100, minTime: float = "
+                 "10, useGaodeLocation: bool = False -> None",
+                 "Calls callback(False, 0.0, 0.0, 0.0, 0) at once (no location on this platform)"}),
+            L::def<"StopUpdateLocations", nothing<LocationManager>>({nullptr, "Does nothing on this platform"}),
+            L::raw<"GetAroundSearch", getAroundSearch>(
+                {"latitude: float, longitude: float, radius: int = 1000, rowNum: int = 20, callback: object = None -> "
+                 "None",
+                 "Calls callback(False, [], 'not support win32') at once (no search on this platform)"}),
+            L::def<"GetAroundSearchNextPage", nothing<LocationManager>>({nullptr, "Does nothing on this platform"}),
+            L::def<"SetApiKey", nothing<LocationManager, std::string>>({"key", "Does nothing on this platform"}),
         },
         {baseSet()});
     PyMethodDef* videoTable = buildTable(
         {
-            V::def<"SetCallback", &VideoManager::setCallback>(),
-            V::def<"SetOnTouchCallback", &VideoManager::setOnTouchCallback>(),
-            V::def<"SetScalingMode", nothing<VideoManager, int>>(),
-            V::def<"PlayMovieWithFile", [](VideoManager& v, std::string) { v.playMovieWithURL(); }>(),
-            V::def<"PlayMovieWithURL", [](VideoManager& v, std::string) { v.playMovieWithURL(); }>(),
-            V::def<"CancelPlaying", nothing<VideoManager>>(),
-            V::def<"CloseVideo", nothing<VideoManager>>(),
-            V::def<"SetAnimSkipBtn", nothing<VideoManager, std::string, float, float>>(),
-            V::def<"SetViewRect", nothing<VideoManager, float, float, float, float>>(),
-            V::def<"SetSoundPlayableInMuteMode", nothing<VideoManager, bool>>(),
-            V::def<"SetAutoClose", nothing<VideoManager, bool>>(),
-            V::raw<"OpenSysMoviePlayerView", openSysMoviePlayerView>(),
-            V::def<"SetMovieVolume", nothing<VideoManager, float>>(),
-            V::def<"SetLoop", nothing<VideoManager, bool>>(),
+            V::def<"SetCallback", &VideoManager::setCallback>(
+                {"start, finish",
+                 "Sets the callbacks called when a movie starts and when it finishes"}),
+            V::def<"SetOnTouchCallback", &VideoManager::setOnTouchCallback>(
+                {"callback",
+                 "Keeps the touch callback (never called on this platform)"}),
+            V::def<"SetScalingMode", nothing<VideoManager, int>>({"mode", "Does nothing on this platform"}),
+            V::def<"PlayMovieWithFile", [](VideoManager& v, std::string) { v.playMovieWithURL(); }>(
+                {"path",
+                 "Plays nothing on this platform: calls start() and then finish(0)"}),
+            V::def<"PlayMovieWithURL", [](VideoManager& v, std::string) { v.playMovieWithURL(); }>(
+                {"url",
+                 "Plays nothing on this platform: calls start() and then finish(0)"}),
+            V::def<"CancelPlaying", nothing<VideoManager>>({nullptr, "Does nothing on this platform"}),
+            V::def<"CloseVideo", nothing<VideoManager>>({nullptr, "Does nothing on this platform"}),
+            V::def<"SetAnimSkipBtn", nothing<VideoManager, std::string, float, float>>(
+                {"image, x, y",
+                 "Does nothing on this platform"}),
+            V::def<"SetViewRect", nothing<VideoManager, float, float, float, float>>(
+                {"x, y, width, height",
+                 "Does nothing on this platform"}),
+            V::def<"SetSoundPlayableInMuteMode", nothing<VideoManager, bool>>(
+                {"playable",
+                 "Does nothing on this platform"}),
+            V::def<"SetAutoClose", nothing<VideoManager, bool>>({"autoClose", "Does nothing on this platform"}),
+            V::raw<"OpenSysMoviePlayerView", openSysMoviePlayerView>(
+                {"path: str, isNetURL: bool = False -> None",
+                 "Does nothing on this platform"}),
+            V::def<"SetMovieVolume", nothing<VideoManager, float>>({"volume", "Does nothing on this platform"}),
+            V::def<"SetLoop", nothing<VideoManager, bool>>({"loop", "Does nothing on this platform"}),
         },
         {baseSet()});
     PyMethodDef* recordTable = buildTable(
         {
-            R::def<"SetCallback", nothing<VideoRecordManager, PyObject*>>(),
-            R::def<"StartRecord", nothing<VideoRecordManager, std::string>, "startRecord">(),
-            R::def<"StopRecord", nothing<VideoRecordManager>, "stopRecord">(),
-            R::def<"SetRecordViewRect", nothing<VideoRecordManager, float, float, float, float>, "setRecordViewRect">(),
-            R::def<"SetVideoFrameSize", nothing<VideoRecordManager, int, int>>(),
+            R::def<"SetCallback", nothing<VideoRecordManager, PyObject*>>(
+                {"callback",
+                 "Does nothing on this platform"}),
+            R::def<"StartRecord", nothing<VideoRecordManager, std::string>, "startRecord">(
+                {"path",
+                 "Does nothing on this platform"}),
+            R::def<"StopRecord", nothing<VideoRecordManager>, "stopRecord">({nullptr, "Does nothing on this platform"}),
+            R::def<"SetRecordViewRect", nothing<VideoRecordManager, float, float, float, float>, "setRecordViewRect">(
+                {"x, y, width, height",
+                 "Does nothing on this platform"}),
+            R::def<"SetVideoFrameSize", nothing<VideoRecordManager, int, int>>(
+                {"width, height",
+                 "Does nothing on this platform"}),
         },
         {baseSet()});
     PyMethodDef* watchTable = buildTable(
         {
-            W::statik<"Get", watchInstance>(),
-            W::statik<"Release", watchRelease>(),
-            W::def<"SetupThread", &WatchDelegate::setupThread, "setupThread">(),
-            W::def<"GetTotalFrames", &WatchDelegate::getTotalFrames, "getTotalFrames">(),
-            W::def<"SetRate", &WatchDelegate::setRate, "setRate">(),
+            W::statik<"Get", watchInstance>(
+                {"-> CWatchDelegate",
+                 "The one clock, which counts time on a thread of its own"}),
+            W::statik<"Release", watchRelease>(
+                {"-> None",
+                 "Stops and frees the clock; the next use starts again from 0"}),
+            W::def<"SetupThread", &WatchDelegate::setupThread, "setupThread">(
+                {nullptr,
+                 "Starts the clock unless it runs already"}),
+            W::def<"GetTotalFrames", &WatchDelegate::getTotalFrames, "getTotalFrames">(
+                {nullptr,
+                 "The time counted so far, in seconds"}),
+            W::def<"SetRate", &WatchDelegate::setRate, "setRate">(
+                {"ticksPerSecond",
+                 "Sets how often the clock ticks (60 unless set; 0 or less is refused)"}),
         },
         {baseSet()});
     defineType(CLocationManagerType, "CLocationManager", locationTable, emptyInit, true);

@@ -227,37 +227,79 @@ PyObject* setZQ2DPalProject(ShaderSprite& s, PyObject* args, PyObject*) {
 
 const PyMethodDef* buildShaderSpriteSet() {
     return buildTable({
-        S::statik<"CreateWithFile", createWithFile>(),
-        S::statik<"CreateWithTexture", createWithTexture>(),
-        S::statik<"CreateWithSpriteFrame", createWithSpriteFrame>(),
-        S::def<"SetGrey", &ShaderSprite::setGrey>(),
-        S::def<"IsGrey", &ShaderSprite::isGrey, "isGrey">(),
-        S::def<"SetLowColor", &ShaderSprite::setLowColor>(),
-        S::def<"SetLight", [](ShaderSprite& s, int level) { s.setLight(level); }>(),
-        S::def<"SetRepeat", [](ShaderSprite& s, bool on, int type) { s.setRepeat(on, type); }>(),
-        S::raw<"SetHSL", setHSLMethod<ShaderSprite>>(),
+        S::statik<"CreateWithFile", createWithFile>(
+            {"filename: str = '', x: float = 0, y: float = 0, width: float = 0, height: float = 0, pixelFormat: int = "
+             "-1 -> CShaderSprite or None",
+             "A sprite of an image file, or of the rectangle of it when given (no file: an empty sprite)"}),
+        S::statik<"CreateWithTexture", createWithTexture>(
+            {"texture: CTexture2D, x: float = 0, y: float = 0, width: float = 0, height: float = 0, rotated: bool = "
+             "False -> CShaderSprite or None",
+             "A sprite of a texture, or of the rectangle of it when given"}),
+        S::statik<"CreateWithSpriteFrame", createWithSpriteFrame>(
+            {"frame: CSpriteFrame -> CShaderSprite or None",
+             "A sprite of a sprite frame"}),
+        S::def<"SetGrey", &ShaderSprite::setGrey>({"grey", "Draws the sprite grey"}),
+        S::def<"IsGrey", &ShaderSprite::isGrey, "isGrey">({nullptr, "Whether the sprite is drawn grey"}),
+        S::def<"SetLowColor", &ShaderSprite::setLowColor>({"enabled", "Draws the sprite with fewer colours"}),
+        S::def<"SetLight", [](ShaderSprite& s, int level) { s.setLight(level); }>(
+            {"level",
+             "Sets the brightness level, 0 to 16 (8 leaves it unchanged)"}),
+        S::def<"SetRepeat", [](ShaderSprite& s, bool on, int type) { s.setRepeat(on, type); }>(
+            {"enabled, type",
+             "Repeats the texture across the sprite, by the repeat type"}),
+        S::raw<"SetHSL", setHSLMethod<ShaderSprite>>(
+            {"enable: bool, hue: int = 0, saturation: int = 0, bright: int = 0 -> None",
+             "Shifts hue, saturation and brightness"}),
         S::raw<"GetHSL", [](ShaderSprite& s, PyObject*, PyObject*) {
             const auto v = s.getHSL();
             return Py_BuildValue("(Biii)", v[0] != 0, v[1], v[2], v[3]);
-        }>(),
-        S::raw<"SetBlur", setBlur>(),
-        S::raw<"SetCustomEffect", setCustomEffect>(),
-        S::raw<"SetCustomShaderCode", setCustomShaderCode>(),
-        S::raw<"TransferShaderStateUniforms", transferUniforms>(),
-        S::raw<"SetPalProject", setPalProject>(),
-        S::raw<"SetPalProjectWithConfigAndTex", setPalProjectWithConfigAndTex>(),
-        S::def<"ClearPalProject", [](ShaderSprite& s, std::string name) { s.setTColor(name, 0, 0, 0); }>(),
-        S::raw<"SetPal", setPal>(),
-        S::raw<"SetSimplePal", setSimplePalMethod<ShaderSprite, "ShaderSprite">>(),
-        S::raw<"SetMaterialObj", setMaterialObjMethod<ShaderSprite>>(),
+        }>({"-> (bool, int, int, int)", "(enabled, hue, saturation, bright)"}),
+        S::raw<"SetBlur", setBlur>(
+            {"enable: bool, blurRadius: float = 4, sampleNum: float = 3 -> None",
+             "Blurs the sprite"}),
+        S::raw<"SetCustomEffect", setCustomEffect>(
+            {"enable: bool, state: CShaderState, enableBatchDraw: bool = False -> None",
+             "Draws with a shader state's program (False removes it)"}),
+        S::raw<"SetCustomShaderCode", setCustomShaderCode>(
+            {"key: str -> None",
+             "Uses the shader code cached under the key"}),
+        S::raw<"TransferShaderStateUniforms", transferUniforms>(
+            {"state: CShaderState -> None",
+             "Takes the uniform values of a shader state"}),
+        S::raw<"SetPalProject", setPalProject>(
+            {"colours: tuple, name: str -> bool",
+             "Recolours by up to three colour indexes of the named colour table"}),
+        S::raw<"SetPalProjectWithConfigAndTex", setPalProjectWithConfigAndTex>(
+            {"name: str, config: str, mask: CTexture2D, colours: tuple -> bool",
+             "Recolours by a colour configuration file and a mask texture"}),
+        S::def<"ClearPalProject", [](ShaderSprite& s, std::string name) { s.setTColor(name, 0, 0, 0); }>(
+            {"name",
+             "Removes the recolouring by the named table"}),
+        S::raw<"SetPal", setPal>(
+            {"values: tuple, name: str, mask: str -> bool",
+             "Registers a colour table of 36 integers (each a 256th) under the name and mask image"}),
+        S::raw<"SetSimplePal", setSimplePalMethod<ShaderSprite, "ShaderSprite">>(
+            {"enable: bool, values: tuple -> bool",
+             "Recolours by a 3 x 3 table of nine integers 0 to 255, row by row"}),
+        S::raw<"SetMaterialObj", setMaterialObjMethod<ShaderSprite>>(
+            {"material: CMaterialObj2D or None -> None",
+             "Draws with a material (None removes it)"}),
         S::def<"GetMaterialObj", [](ShaderSprite& s) {
             MaterialObj2D* material = s.getMaterialObj();
             return material ? toPython(found(material, &CMaterialObj2DType)) : Py_NewRef(Py_None);
-        }>(),
-        S::raw<"LoadZQ2DPalProject", loadPalProject>(),
-        S::raw<"SetZQ2DPalProject", setZQ2DPalProject>(),
-        S::raw<"SetInstanceRender", setInstanceRender>(),
-        S::raw<"UpdateInstanceMatrixs", updateInstanceMatrices>(),
+        }>({nullptr, "The sprite's material, or None"}),
+        S::raw<"LoadZQ2DPalProject", loadPalProject>(
+            {"project: str, package: str = '' -> int",
+             "Loads a recolouring project file; 0 when loaded, -1 when not"}),
+        S::raw<"SetZQ2DPalProject", setZQ2DPalProject>(
+            {"*ids: int -> bool",
+             "Recolours by the loaded project's colour ids"}),
+        S::raw<"SetInstanceRender", setInstanceRender>(
+            {"enable: bool, instanceMatrixs: list = None, drawSelf: bool = True -> None",
+             "Draws the sprite once per matrix (each 16 numbers, column by column)"}),
+        S::raw<"UpdateInstanceMatrixs", updateInstanceMatrices>(
+            {"instanceMatrixs: list, drawSelf: bool = True -> None",
+             "Replaces the matrices of instance drawing"}),
     });
 }
 
@@ -298,10 +340,16 @@ void defineShaderSpriteTypes() {
     defineType(CShaderSpriteType, "CShaderSprite", sprite, initShaderSprite, false);
     PyMethodDef* frame = buildTable(
         {
-            F::def<"SetPalTexture", [](ShaderSpriteFrame& f, PyObject* t) { f.setPalTexture(engineObject<Texture2D>(t)); }>(),
-            F::def<"SetAnimOffset", [](ShaderSpriteFrame& f, float x, float y) { f.setAnimOffset(Vec2(x, y)); }>(),
-            F::def<"SetIsKeyFrame", &ShaderSpriteFrame::setKeyFrame>(),
-            F::def<"SetFrameDescription", [](ShaderSpriteFrame& f, std::string text) { f.setFrameDescription(std::move(text)); }>(),
+            F::def<"SetPalTexture", [](ShaderSpriteFrame& f, PyObject* t) { f.setPalTexture(engineObject<Texture2D>(t)); }>(
+                {"texture",
+                 "Sets the colour table texture of the frame (anything but a texture removes it)"}),
+            F::def<"SetAnimOffset", [](ShaderSpriteFrame& f, float x, float y) { f.setAnimOffset(Vec2(x, y)); }>(
+                {"x, y",
+                 "Sets the frame's offset in an animation"}),
+            F::def<"SetIsKeyFrame", &ShaderSpriteFrame::setKeyFrame>({"keyFrame", "Marks the frame as a key frame"}),
+            F::def<"SetFrameDescription", [](ShaderSpriteFrame& f, std::string text) { f.setFrameDescription(std::move(text)); }>(
+                {"text",
+                 "Sets the frame's description"}),
         },
         {spriteFrameSet()});
     defineType(CShaderSpriteFrameType, "CShaderSpriteFrame", frame, initShaderSpriteFrame, false);

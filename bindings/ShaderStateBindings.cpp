@@ -116,14 +116,21 @@ PyObject* createFromSource(PyTypeObject*, PyObject* args, PyObject* kwargs) {
 void defineShaderStateType() {
     PyMethodDef* table = buildTable(
         {
-            S::def<"SetUniformInt", setInt>(),
-            S::def<"SetUniformFloat", setFloat>(),
-            S::def<"SetUniformVec2", setVec2>(),
-            S::def<"SetUniformVec3", setVec3>(),
-            S::def<"SetUniformVec4", setVec4>(),
-            S::raw<"SetUniformMatrix", setMatrix>(),
-            S::raw<"SetUniformTexture", setTexture>(),
-            S::statik<"CreateFromSource", createFromSource>(),
+            S::def<"SetUniformInt", setInt>({"name, value", "Sets an int uniform of the shader"}),
+            S::def<"SetUniformFloat", setFloat>({"name, value", "Sets a float uniform of the shader"}),
+            S::def<"SetUniformVec2", setVec2>({"name, x, y", "Sets a vec2 uniform of the shader"}),
+            S::def<"SetUniformVec3", setVec3>({"name, x, y, z", "Sets a vec3 uniform of the shader"}),
+            S::def<"SetUniformVec4", setVec4>({"name, x, y, z, w", "Sets a vec4 uniform of the shader"}),
+            S::raw<"SetUniformMatrix", setMatrix>(
+                {"name: str, matrix: tuple -> None",
+                 "Sets a mat4 uniform from 16 floats, column by column"}),
+            S::raw<"SetUniformTexture", setTexture>(
+                {"name: str, texture: CTexture2D -> None",
+                 "Sets a sampler uniform to a texture (anything else is ignored)"}),
+            S::statik<"CreateFromSource", createFromSource>(
+                {"vertSource: str, fragSource: str, cacheShader: bool = False, cacheState: bool = False, "
+                 "compileDefines: str = '', cacheKey: str = '' -> CShaderState or None",
+                 "A shader state compiled from source texts"}),
         },
         {baseSet()});
     defineType(CShaderStateType, "CShaderState", table, initWith<createState>, false);

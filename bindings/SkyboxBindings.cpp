@@ -84,10 +84,18 @@ void setColour(ProceduralSkybox& sky, unsigned char r, unsigned char g, unsigned
 void defineSkyboxTypes() {
     PyMethodDef* skyMethods = buildTable(
         {
-            S::raw<"InitWithTextureCube", initWithTextureCube>(),
-            S::raw<"GenRadianceMap", genRadianceMap>(),
-            S::def<"GetRadianceMap", [](Skybox& sky) { return wrapTexture(sky.getRadianceMap()); }>(),
-            S::def<"SetRenderMode", [](Skybox& sky, unsigned char mode) { sky.setRenderMode(mode); }>(),
+            S::raw<"InitWithTextureCube", initWithTextureCube>(
+                {"cube: CTextureCube, depthTest: bool = False -> bool",
+                 "Shows a cube texture as the sky; whether it worked"}),
+            S::raw<"GenRadianceMap", genRadianceMap>(
+                {"texSize: int = 512, mipmapNum: int = 5, rougnessEnv: bool = True -> bool",
+                 "Makes the blurred light map of the sky that lights materials"}),
+            S::def<"GetRadianceMap", [](Skybox& sky) { return wrapTexture(sky.getRadianceMap()); }>(
+                {nullptr,
+                 "The sky's light map texture, or None"}),
+            S::def<"SetRenderMode", [](Skybox& sky, unsigned char mode) { sky.setRenderMode(mode); }>(
+                {"mode",
+                 "Sets how the sky is drawn (a mode number)"}),
         },
         {nodeSet()});
     defineType(g_skybox, "CSkybox", skyMethods, initWith<createSkybox>, false, false);
@@ -95,15 +103,31 @@ void defineSkyboxTypes() {
 
     PyMethodDef* proceduralMethods = buildTable(
         {
-            P::raw<"InitSky", initSky>(),
-            P::def<"SetSkyTopColor", setColour<&ProceduralSkyParams::skyTop>>(),
-            P::def<"SetSkyHorizonColor", setColour<&ProceduralSkyParams::skyHorizon>>(),
-            P::def<"SetGroundBottomColor", setColour<&ProceduralSkyParams::groundBottom>>(),
-            P::def<"SetGroundHorizonColor", setColour<&ProceduralSkyParams::groundHorizon>>(),
-            P::def<"SetSunColor", setColour<&ProceduralSkyParams::sun>>(),
+            P::raw<"InitSky", initSky>(
+                {"texSize: int = 512, mipmapNum: int = 5, rougnessEnv: bool = True, mode: int = 1 -> bool",
+                 "Draws the sky from the colours and sun set before, with its light map"}),
+            P::def<"SetSkyTopColor", setColour<&ProceduralSkyParams::skyTop>>(
+                {"r, g, b, a",
+                 "Sets the colour at the top of the sky (used by the next InitSky)"}),
+            P::def<"SetSkyHorizonColor", setColour<&ProceduralSkyParams::skyHorizon>>(
+                {"r, g, b, a",
+                 "Sets the sky's colour at the horizon (used by the next InitSky)"}),
+            P::def<"SetGroundBottomColor", setColour<&ProceduralSkyParams::groundBottom>>(
+                {"r, g, b, a",
+                 "Sets the ground's colour straight down (used by the next InitSky)"}),
+            P::def<"SetGroundHorizonColor", setColour<&ProceduralSkyParams::groundHorizon>>(
+                {"r, g, b, a",
+                 "Sets the ground's colour at the horizon (used by the next InitSky)"}),
+            P::def<"SetSunColor", setColour<&ProceduralSkyParams::sun>>(
+                {"r, g, b, a",
+                 "Sets the sun's colour (used by the next InitSky)"}),
             P::def<"SetSunParams", [](ProceduralSkybox& sky, float elevation, float azimuth, float sunSize,
-                                      float haloSize) { sky.setSunParams(elevation, azimuth, sunSize, haloSize); }>(),
-            P::raw<"GetRadianceMap", proceduralRadianceMap>(),
+                                      float haloSize) { sky.setSunParams(elevation, azimuth, sunSize, haloSize); }>(
+                                          {"elevation, azimuth, sunSize, haloSize",
+                                           "Places and sizes the sun and its halo, in degrees"}),
+            P::raw<"GetRadianceMap", proceduralRadianceMap>(
+                {"mode: int = 0 -> CTexture2D or None",
+                 "The sky's light map texture, or None"}),
         },
         {nodeSet()});
     defineType(g_proceduralSkybox, "CProceduralSkybox", proceduralMethods, initWith<createProcedural>, false, false);

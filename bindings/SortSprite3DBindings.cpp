@@ -45,8 +45,12 @@ PyObject* sortTrianglesByCamera(SortSprite3D& sprite, PyObject* args, PyObject* 
 void defineSortSprite3DType() {
     PyMethodDef* methods = buildTable(
         {
-            S::raw<"InitWithFile", initWithFile>(),
-            S::raw<"SortTrianglesByCamera", sortTrianglesByCamera>(),
+            S::raw<"InitWithFile", initWithFile>(
+                {"path: str, pixelFormat: int = -1 -> bool",
+                 "Loads a model file into the sprite"}),
+            S::raw<"SortTrianglesByCamera", sortTrianglesByCamera>(
+                {"camera: CCamera, meshName: str = '' -> None",
+                 "Sorts a mesh's triangles back to front for the camera ('' every mesh)"}),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CSortSprite3DType, "CSortSprite3D", methods, initWith<createSprite>, false, false);

@@ -159,10 +159,20 @@ PyObject* initLoaded(SpineAnimation& node, PyObject* args, PyObject* kwargs) {
 
 std::vector<PyMethodDef> loaderMethods() {
     return {
-        A::statik<"CreateWithFile", createLoaded<false, SpineAnimation::kPlain>>(),
-        A::statik<"CreateWithFileAsync", createLoaded<true, SpineAnimation::kPlain>>(),
-        A::statik<"CreateFromSpriteFrame", createLoaded<false, SpineAnimation::kExtended>>(),
-        A::statik<"CreateFromSpriteFrameAsync", createLoaded<true, SpineAnimation::kExtended>>(),
+        A::statik<"CreateWithFile", createLoaded<false, SpineAnimation::kPlain>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> CSpineAnimation or None",
+             "Makes an animation from a skeleton file (.skel or .json) and its atlas, loaded at once"}),
+        A::statik<"CreateWithFileAsync", createLoaded<true, SpineAnimation::kPlain>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = None, "
+             "enableCache: bool = False -> CSpineAnimation or None",
+             "Makes an animation at once and loads its files in the background; callback(param) runs when loaded"}),
+        A::statik<"CreateFromSpriteFrame", createLoaded<false, SpineAnimation::kExtended>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> CSpineAnimation or None",
+             "Makes an extended animation (bones, attachments, grey and blur) loaded at once"}),
+        A::statik<"CreateFromSpriteFrameAsync", createLoaded<true, SpineAnimation::kExtended>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = None, "
+             "enableCache: bool = False -> CSpineAnimation or None",
+             "Makes an extended animation at once and loads its files in the background"}),
     };
 }
 
@@ -492,75 +502,178 @@ PyObject* addExtEvent(SpineAnimation& a, PyObject* args, PyObject* kwargs) {
 PyMethodDef* animationTable() {
     std::vector<PyMethodDef> own = loaderMethods();
     std::vector<PyMethodDef> rest = {
-        A::raw<"InitWithFile", initLoaded<false>>(),
-        A::raw<"InitWithFileAsync", initLoaded<true>>(),
-        A::raw<"InitFromSpriteFrame", initLoaded<false>>(),
-        A::raw<"InitFromSpriteFrameAsync", initLoaded<true>>(),
-        A::raw<"SetAnimation", setAnimation>(),
-        A::raw<"AddAnimation", addAnimation>(),
-        A::def<"CreateSpineTrackEntry", createTrackEntry>(),
-        A::def<"SetSpineTrackEntry", [](SpineAnimation& a, int track, Opt<SpineTrackEntry*> e) { a.setSpineTrackEntry(track, e.value); }>(),
-        A::def<"AddSpineTrackEntry", [](SpineAnimation& a, int track, Opt<SpineTrackEntry*> e) { a.addSpineTrackEntry(track, e.value); }>(),
-        A::def<"ClearTrack", [](SpineAnimation& a, int track) { a.clearTrack(track); }>(),
-        A::def<"ClearTracks", [](SpineAnimation& a) { a.clearTracks(); }>(),
-        A::def<"SetStartListener", setListener<SpineAnimation::kStart>>(),
-        A::def<"SetInterruptListener", setListener<SpineAnimation::kInterrupt>>(),
-        A::def<"SetEndListener", setListener<SpineAnimation::kEnd>>(),
-        A::def<"SetCompleteListener", setListener<SpineAnimation::kComplete>>(),
-        A::def<"SetEventListener", setListener<SpineAnimation::kEvent>>(),
-        A::def<"SetEventWithTimeListener", setListener<SpineAnimation::kEventWithTime>>(),
-        A::raw<"SetMix", setMix>(),
-        A::def<"SetTrackStartListener", setTrackListener<SpineAnimation::kStart>>(),
-        A::def<"SetTrackInterruptListener", setTrackListener<SpineAnimation::kInterrupt>>(),
-        A::def<"SetTrackEndListener", setTrackListener<SpineAnimation::kEnd>>(),
-        A::def<"SetTrackCompleteListener", setTrackListener<SpineAnimation::kComplete>>(),
-        A::def<"SetTrackEventListener", setTrackListener<SpineAnimation::kEvent>>(),
-        A::def<"GetSkinNames", skinNames>(),
-        A::raw<"SetSkin", setSkin>(),
-        A::def<"SetTimeScale", [](SpineAnimation& a, float scale) { a.setTimeScale(scale); }>(),
-        A::def<"GetTimeScale", [](SpineAnimation& a) { return Py_BuildValue("(f)", a.getTimeScale()); }>(),
-        A::def<"SetFPS", [](SpineAnimation& a, float fps) { a.setFPS(fps); }>(),
-        A::def<"GetFPS", [](SpineAnimation& a) { return a.getFPS(); }>(),
-        A::def<"GetSkeletonSize", skeletonSize>(),
-        A::def<"GetAnimationNames", animationNames>(),
-        A::def<"GetRunningTrackEntryAnimationNames", chainNames>(),
-        A::def<"GetRunningTrackEntryAnimations", chainEntries>(),
-        A::raw<"GetRunningAnimation", runningAnimation>(),
-        A::def<"GetTrackEntryAnimationDurationByName", durationOnTrack>(),
-        A::raw<"GotoPlay", [](SpineAnimation& a, PyObject* args, PyObject*) { return gotoTime(a, args, true); }>(),
-        A::raw<"GotoPause", [](SpineAnimation& a, PyObject* args, PyObject*) { return gotoTime(a, args, false); }>(),
-        A::def<"EnableForceUpdate", [](SpineAnimation& a, bool on) { a.setForceUpdate(on); }>(),
-        A::def<"IsForceUpdate", [](SpineAnimation& a) { return PyBool_FromLong(a.isForceUpdate()); }>(),
-        A::def<"GetCurrentTimeDict", currentTimeDict>(),
-        A::def<"GetCurrentTimeOnTrackIndex", currentTimeOnTrack>(),
-        A::raw<"GetAnimationDurationDict", durations>(),
-        A::def<"SetForward", [](SpineAnimation& a, bool on) { a.setForward(on); }>(),
-        A::def<"GetBonesNamesDict", bonesNamesDict>(),
-        A::def<"GetBoneIndexByName", boneIndexByName>(),
-        A::raw<"GetBoneByName", boneByName>(),
-        A::def<"IsGrey", [](SpineAnimation& a) { return extended(a) && extended(a)->isGrey(); }>(),
+        A::raw<"InitWithFile", initLoaded<false>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> None",
+             "Loads a skeleton file and its atlas into this animation"}),
+        A::raw<"InitWithFileAsync", initLoaded<true>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = None, "
+             "enableCache: bool = False -> None",
+             "Loads the files in the background; callback(param) runs when loaded"}),
+        A::raw<"InitFromSpriteFrame", initLoaded<false>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> None",
+             "The same as InitWithFile (the animation's kind decides the rest)"}),
+        A::raw<"InitFromSpriteFrameAsync", initLoaded<true>>(
+            {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = None, "
+             "enableCache: bool = False -> None",
+             "The same as InitWithFileAsync"}),
+        A::raw<"SetAnimation", setAnimation>(
+            {"trackIndex: int, name: str, loop: bool = True -> CSpineTrackEntry or None",
+             "Plays the animation on the track at once, in place of the current one"}),
+        A::raw<"AddAnimation", addAnimation>(
+            {"trackIndex: int, name: str, loop: bool = True, delay: float = 0 -> CSpineTrackEntry or None",
+             "Queues the animation on the track after its last entry"}),
+        A::def<"CreateSpineTrackEntry", createTrackEntry>(
+            {"name",
+             "A new entry for the animation, on no track yet (for SetSpineTrackEntry or AddSpineTrackEntry)"}),
+        A::def<"SetSpineTrackEntry", [](SpineAnimation& a, int track, Opt<SpineTrackEntry*> e) { a.setSpineTrackEntry(track, e.value); }>(
+            {"trackIndex, entry",
+             "Makes a prepared entry the track's current one"}),
+        A::def<"AddSpineTrackEntry", [](SpineAnimation& a, int track, Opt<SpineTrackEntry*> e) { a.addSpineTrackEntry(track, e.value); }>(
+            {"trackIndex, entry",
+             "Queues a prepared entry after the track's last one"}),
+        A::def<"ClearTrack", [](SpineAnimation& a, int track) { a.clearTrack(track); }>(
+            {"trackIndex",
+             "Stops and empties one track"}),
+        A::def<"ClearTracks", [](SpineAnimation& a) { a.clearTracks(); }>({nullptr, "Stops and empties every track"}),
+        A::def<"SetStartListener", setListener<SpineAnimation::kStart>>(
+            {"listener",
+             "Calls listener(trackIndex) when an animation starts (None removes it)"}),
+        A::def<"SetInterruptListener", setListener<SpineAnimation::kInterrupt>>(
+            {"listener",
+             "Calls listener(trackIndex) when an animation is interrupted"}),
+        A::def<"SetEndListener", setListener<SpineAnimation::kEnd>>(
+            {"listener",
+             "Calls listener(trackIndex) when an animation ends"}),
+        A::def<"SetCompleteListener", setListener<SpineAnimation::kComplete>>(
+            {"listener",
+             "Calls listener(trackIndex, loopCount) each time an animation completes a loop"}),
+        A::def<"SetEventListener", setListener<SpineAnimation::kEvent>>(
+            {"listener",
+             "Calls listener(trackIndex, name, intValue, floatValue, stringValue) on a user event"}),
+        A::def<"SetEventWithTimeListener", setListener<SpineAnimation::kEventWithTime>>(
+            {"listener",
+             "As SetEventListener, with the event's time as a sixth argument (shares its slot)"}),
+        A::raw<"SetMix", setMix>(
+            {"fromAnimaiton: str = None, toAnimation: str = None, duration: float = 0 -> None",
+             "Sets the blend time from one animation to another (both names are needed)"}),
+        A::def<"SetTrackStartListener", setTrackListener<SpineAnimation::kStart>>(
+            {"entry, listener",
+             "Calls listener(trackIndex) when that entry starts"}),
+        A::def<"SetTrackInterruptListener", setTrackListener<SpineAnimation::kInterrupt>>(
+            {"entry, listener",
+             "Calls listener(trackIndex) when that entry is interrupted"}),
+        A::def<"SetTrackEndListener", setTrackListener<SpineAnimation::kEnd>>(
+            {"entry, listener",
+             "Calls listener(trackIndex) when that entry ends"}),
+        A::def<"SetTrackCompleteListener", setTrackListener<SpineAnimation::kComplete>>(
+            {"entry, listener",
+             "Calls listener(trackIndex, loopCount) when that entry completes a loop"}),
+        A::def<"SetTrackEventListener", setTrackListener<SpineAnimation::kEvent>>(
+            {"entry, listener",
+             "Calls listener(trackIndex, name, intValue, floatValue, stringValue) on that entry's user events"}),
+        A::def<"GetSkinNames", skinNames>({nullptr, "The skin names (a list), or None"}),
+        A::raw<"SetSkin", setSkin>({"name: str -> bool", "Switches to the skin; whether it was found"}),
+        A::def<"SetTimeScale", [](SpineAnimation& a, float scale) { a.setTimeScale(scale); }>(
+            {"scale",
+             "Sets the playing speed (1 is normal)"}),
+        A::def<"GetTimeScale", [](SpineAnimation& a) { return Py_BuildValue("(f)", a.getTimeScale()); }>(
+            {nullptr,
+             "The playing speed, as a one-element tuple"}),
+        A::def<"SetFPS", [](SpineAnimation& a, float fps) { a.setFPS(fps); }>(
+            {"fps",
+             "Sets how many steps per second the animation advances (30 unless set)"}),
+        A::def<"GetFPS", [](SpineAnimation& a) { return a.getFPS(); }>({nullptr, "The steps per second"}),
+        A::def<"GetSkeletonSize", skeletonSize>(
+            {nullptr,
+             "The skeleton's (width, height) from its data, (0, 0) when unknown"}),
+        A::def<"GetAnimationNames", animationNames>({nullptr, "The animation names (a list), or None"}),
+        A::def<"GetRunningTrackEntryAnimationNames", chainNames>(
+            {"trackIndex",
+             "The names of the track's current and queued animations, or None"}),
+        A::def<"GetRunningTrackEntryAnimations", chainEntries>(
+            {"trackIndex",
+             "The track's current and queued entries (a list)"}),
+        A::raw<"GetRunningAnimation", runningAnimation>(
+            {"trackIndex: int = -1 -> dict or list or None",
+             "The current animation's name on the track (a list), or {track: name} for every track with -1"}),
+        A::def<"GetTrackEntryAnimationDurationByName", durationOnTrack>(
+            {"trackIndex, name",
+             "The duration of the named animation on the track's chain, or None"}),
+        A::raw<"GotoPlay", [](SpineAnimation& a, PyObject* args, PyObject*) { return gotoTime(a, args, true); }>(
+            {"time: float -> None",
+             "Advances the animation by time seconds and keeps playing"}),
+        A::raw<"GotoPause", [](SpineAnimation& a, PyObject* args, PyObject*) { return gotoTime(a, args, false); }>(
+            {"time: float -> None",
+             "Advances the animation by time seconds and pauses it"}),
+        A::def<"EnableForceUpdate", [](SpineAnimation& a, bool on) { a.setForceUpdate(on); }>(
+            {"enabled",
+             "Advances by the whole elapsed time each frame instead of whole steps"}),
+        A::def<"IsForceUpdate", [](SpineAnimation& a) { return PyBool_FromLong(a.isForceUpdate()); }>(
+            {nullptr,
+             "Whether force update is on"}),
+        A::def<"GetCurrentTimeDict", currentTimeDict>(
+            {nullptr,
+             "{track as text: current time} for every playing track, or None"}),
+        A::def<"GetCurrentTimeOnTrackIndex", currentTimeOnTrack>(
+            {"trackIndex",
+             "The current time on the track, or None"}),
+        A::raw<"GetAnimationDurationDict", durations>(
+            {"name: str = None -> float or dict or None",
+             "The named animation's duration, or {name: duration} for all"}),
+        A::def<"SetForward", [](SpineAnimation& a, bool on) { a.setForward(on); }>(
+            {"forward",
+             "Plays forward (True) or backward"}),
+        A::def<"GetBonesNamesDict", bonesNamesDict>(
+            {nullptr,
+             "{index as text: bone name} of an extended animation, or None"}),
+        A::def<"GetBoneIndexByName", boneIndexByName>({"name", "The bone's index, or None"}),
+        A::raw<"GetBoneByName", boneByName>(
+            {"name: str, cover: bool = True, disableCoverParam: bool = False -> CSpineBone or None",
+             "A node that follows the bone, to attach nodes to (extended animations)"}),
+        A::def<"IsGrey", [](SpineAnimation& a) { return extended(a) && extended(a)->isGrey(); }>(
+            {nullptr,
+             "Whether the animation is drawn grey"}),
         A::def<"SetGrey", [](SpineAnimation& a, bool on) {
             if (SpineAnimationExtend* node = extended(a)) node->setGrey(on);
-        }>(),
-        A::raw<"SetBlur", setBlur>(),
-        A::def<"GetCurrentSkinName", currentSkinName>(),
-        A::raw<"GetSlotsTuple", slotsTuple>(),
-        A::raw<"GetPlaceholdersOnSlot", placeholders>(),
+        }>({"grey", "Draws the animation grey (extended animations)"}),
+        A::raw<"SetBlur", setBlur>(
+            {"b: bool, blurRadius: float = 4, sampleNum: float = 3 -> None",
+             "Blurs the animation (extended animations)"}),
+        A::def<"GetCurrentSkinName", currentSkinName>({nullptr, "The current skin's name, or None"}),
+        A::raw<"GetSlotsTuple", slotsTuple>(
+            {"targetBoneName: str = '' -> tuple or None",
+             "The slot names, or only those on the bone"}),
+        A::raw<"GetPlaceholdersOnSlot", placeholders>(
+            {"slotName: str, hasSkinInfo: bool = False -> list or dict or None",
+             "The attachment names of the slot, or {name: skin} with hasSkinInfo"}),
         A::def<"ReplaceAttachment", [](SpineAnimation& a, const std::string& slot, const std::string& name, const std::string& frame) {
             if (SpineAnimationExtend* node = extended(a)) node->replaceAttachment(slot, name, frame);
-        }>(),
-        A::def<"EnableSetupToFirstFramePose", [](SpineAnimation& a, bool on) { a.setSetupToFirstFramePose(on); }>(),
-        A::raw<"GetAttachment", attachment>(),
-        A::def<"GetAttachmentsInSlot", attachmentsInSlot>(),
-        A::def<"GetRootOffset", [](SpineAnimation& a) { return a.getRootOffset(); }>(),
-        A::raw<"SetRootOffset", setRootOffset>(),
-        A::def<"GetIKConstraintByName", ikByName>(),
-        A::def<"GetIKConstraintDict", ikDict>(),
+        }>({"slot, name, frame", "Draws the attachment with a sprite frame instead (extended animations)"}),
+        A::def<"EnableSetupToFirstFramePose", [](SpineAnimation& a, bool on) { a.setSetupToFirstFramePose(on); }>(
+            {"enabled",
+             "Holds the setup pose until the animation's time starts"}),
+        A::raw<"GetAttachment", attachment>(
+            {"slot: str, name: str -> CShaderSprite or None",
+             "The sprite drawing an attachment (extended animations)"}),
+        A::def<"GetAttachmentsInSlot", attachmentsInSlot>(
+            {"slot",
+             "The sprites of a slot's attachments (a list), or None"}),
+        A::def<"GetRootOffset", [](SpineAnimation& a) { return a.getRootOffset(); }>(
+            {nullptr,
+             "The (x, y) offset of the root bone"}),
+        A::raw<"SetRootOffset", setRootOffset>({"x: float, y: float -> None", "Moves the root bone by (x, y)"}),
+        A::def<"GetIKConstraintByName", ikByName>({"name", "The IK constraint with the name, or None"}),
+        A::def<"GetIKConstraintDict", ikDict>({nullptr, "{name: IK constraint}, or None"}),
         A::def<"EnableRenderAttachmentSlave", [](SpineAnimation& a, bool on) {
             if (SpineAnimationExtend* node = extended(a)) node->enableRenderAttachmentSlave(on);
-        }>(),
-        A::def<"GetSpineHash", [](SpineAnimation& a) { return a.getSpineHash(); }>(),
-        A::raw<"AddExtEvent", addExtEvent>(),
+        }>({"enabled", "Draws the attachments' attached nodes too (extended animations)"}),
+        A::def<"GetSpineHash", [](SpineAnimation& a) { return a.getSpineHash(); }>(
+            {nullptr,
+             "The skeleton data's hash (\"\" without skeleton)"}),
+        A::raw<"AddExtEvent", addExtEvent>(
+            {"animationName: str, eventName: str, time: float, intValue: int = 0, floatValue: float = 0, stringValue: "
+             "str = '', shouldUpdate: bool = False -> None",
+             "Adds a user event to an animation at time"}),
     };
     own.insert(own.end(), rest.begin(), rest.end());
     return buildTable(std::move(own), {nodeSet()});
@@ -576,22 +689,50 @@ PyObject* setEntryLoop(SpineTrackEntry& e, PyObject* flag) {
 PyMethodDef* trackEntryTable() {
     return buildTable(
         {
-            E::def<"GetLoop", [](SpineTrackEntry& e) { return PyBool_FromLong(e.getLoop()); }>(),
-            E::def<"SetLoop", setEntryLoop>(),
-            E::def<"GetDelay", [](SpineTrackEntry& e) { return e.getDelay(); }>(),
-            E::def<"SetDelay", [](SpineTrackEntry& e, float v) { e.setDelay(v); }>(),
-            E::def<"GetTime", [](SpineTrackEntry& e) { return e.getTime(); }>(),
-            E::def<"SetTime", [](SpineTrackEntry& e, float v) { e.setTime(v); }>(),
-            E::def<"GetLastTime", [](SpineTrackEntry& e) { return e.getLastTime(); }>(),
-            E::def<"SetLastTime", [](SpineTrackEntry& e, float v) { e.setLastTime(v); }>(),
-            E::def<"GetEndTime", [](SpineTrackEntry& e) { return e.getEndTime(); }>(),
-            E::def<"SetEndTime", [](SpineTrackEntry& e, float v) { e.setEndTime(v); }>(),
-            E::def<"GetTimeScale", [](SpineTrackEntry& e) { return e.getTimeScale(); }>(),
-            E::def<"SetTimeScale", [](SpineTrackEntry& e, float v) { e.setTimeScale(v); }>(),
-            E::def<"GetAlpha", [](SpineTrackEntry& e) { return e.getAlpha(); }, "Alpha">(),
-            E::def<"SetAlpha", [](SpineTrackEntry& e, float v) { e.setAlpha(v); }>(),
-            E::def<"GetTrackIndex", [](SpineTrackEntry& e) { return e.getTrackIndex(); }>(),
-            E::def<"Clear", [](SpineTrackEntry& e) { e.clear(); }>(),
+            E::def<"GetLoop", [](SpineTrackEntry& e) { return PyBool_FromLong(e.getLoop()); }>(
+                {nullptr,
+                 "Whether the entry loops"}),
+            E::def<"SetLoop", setEntryLoop>(
+                {"loop",
+                 "Sets whether the entry loops (a bool; other values are ignored)"}),
+            E::def<"GetDelay", [](SpineTrackEntry& e) { return e.getDelay(); }>(
+                {nullptr,
+                 "The delay before the entry starts"}),
+            E::def<"SetDelay", [](SpineTrackEntry& e, float v) { e.setDelay(v); }>(
+                {"seconds",
+                 "Sets the delay before the entry starts"}),
+            E::def<"GetTime", [](SpineTrackEntry& e) { return e.getTime(); }>({nullptr, "The entry's track time"}),
+            E::def<"SetTime", [](SpineTrackEntry& e, float v) { e.setTime(v); }>(
+                {"seconds",
+                 "Sets the entry's track time"}),
+            E::def<"GetLastTime", [](SpineTrackEntry& e) { return e.getLastTime(); }>(
+                {nullptr,
+                 "The track time of the last update"}),
+            E::def<"SetLastTime", [](SpineTrackEntry& e, float v) { e.setLastTime(v); }>(
+                {"seconds",
+                 "Sets the track time of the last update"}),
+            E::def<"GetEndTime", [](SpineTrackEntry& e) { return e.getEndTime(); }>(
+                {nullptr,
+                 "The time the entry ends"}),
+            E::def<"SetEndTime", [](SpineTrackEntry& e, float v) { e.setEndTime(v); }>(
+                {"seconds",
+                 "Sets the time the entry ends"}),
+            E::def<"GetTimeScale", [](SpineTrackEntry& e) { return e.getTimeScale(); }>(
+                {nullptr,
+                 "The entry's playing speed"}),
+            E::def<"SetTimeScale", [](SpineTrackEntry& e, float v) { e.setTimeScale(v); }>(
+                {"scale",
+                 "Sets the entry's playing speed"}),
+            E::def<"GetAlpha", [](SpineTrackEntry& e) { return e.getAlpha(); }, "Alpha">(
+                {nullptr,
+                 "The entry's mix weight, 0 to 1"}),
+            E::def<"SetAlpha", [](SpineTrackEntry& e, float v) { e.setAlpha(v); }>(
+                {"alpha",
+                 "Sets the entry's mix weight, 0 to 1"}),
+            E::def<"GetTrackIndex", [](SpineTrackEntry& e) { return e.getTrackIndex(); }>(
+                {nullptr,
+                 "The entry's track"}),
+            E::def<"Clear", [](SpineTrackEntry& e) { e.clear(); }>({nullptr, "Empties the entry"}),
         },
         {baseSet()});
 }
@@ -625,26 +766,40 @@ PyObject* attachedSlots(SpineBone& bone) {
 PyMethodDef* boneTable() {
     return buildTable(
         {
-            B::def<"GetBoneName", [](SpineBone& b) { return b.getBoneName(); }>(),
-            B::def<"GetBoneIndex", [](SpineBone& b) { return b.getBoneIndex(); }>(),
-            B::def<"GetCoverStatus", [](SpineBone& b) { return b.getCoverStatus(); }>(),
+            B::def<"GetBoneName", [](SpineBone& b) { return b.getBoneName(); }>({nullptr, "The bone's name"}),
+            B::def<"GetBoneIndex", [](SpineBone& b) { return b.getBoneIndex(); }>({nullptr, "The bone's index"}),
+            B::def<"GetCoverStatus", [](SpineBone& b) { return b.getCoverStatus(); }>(
+                {nullptr,
+                 "Whether the bone's node overrides the bone"}),
             B::raw<"SetCoverStatus", [](SpineBone& b, PyObject* args, PyObject* kwargs) {
                 PyObject* result = nullptr;
                 setCoverStatus(b, args, kwargs, &result);
                 return result;
-            }>(),
-            B::def<"EnableCoverParam", [](SpineBone& b, bool on) { b.setCoverParam(on); }>(),
-            B::def<"IsEnableCoverParam", [](SpineBone& b) { return b.isCoverParamEnabled(); }>(),
-            B::def<"GetAttachedSlotsTuple", attachedSlots>(),
-            B::def<"GetBoneLength", [](SpineBone& b) { return b.getBoneLength(); }>(),
+            }>(
+                {"status: bool, immediate: bool = True -> None",
+                 "Whether the bone's node overrides the bone (at the next frame unless immediate)"}),
+            B::def<"EnableCoverParam", [](SpineBone& b, bool on) { b.setCoverParam(on); }>(
+                {"enabled",
+                 "Whether cover also takes the node's other parameters"}),
+            B::def<"IsEnableCoverParam", [](SpineBone& b) { return b.isCoverParamEnabled(); }>(
+                {nullptr,
+                 "Whether cover takes the node's other parameters"}),
+            B::def<"GetAttachedSlotsTuple", attachedSlots>({nullptr, "The names of the slots on the bone, or None"}),
+            B::def<"GetBoneLength", [](SpineBone& b) { return b.getBoneLength(); }>({nullptr, "The bone's length"}),
             // The Node set's transform queries answer the bone's world transform, not the
             // node's fields: these come first, so they take the names.
-            B::def<"GetPos", [](SpineBone& b) { return b.getBonePosition(); }, "getPosition">(),
+            B::def<"GetPos", [](SpineBone& b) { return b.getBonePosition(); }, "getPosition">(
+                {nullptr,
+                 "The bone's (x, y) position"}),
             B::raw<"GetScale", [](SpineBone& b, PyObject* args, PyObject* kwargs) {
                 return scaleResult(b.getBoneScale(), args, kwargs);
-            }>(),
-            B::def<"GetRotation", [](SpineBone& b) { return b.getBoneRotation(); }, "getRotation">(),
-            B::def<"GetRotation3D", [](SpineBone& b) { return b.getBoneRotation3D(); }, "getRotation3D">(),
+            }>({"withZ: bool = False -> (float, float)", "The bone's (x, y) scale, or (x, y, z) with withZ"}),
+            B::def<"GetRotation", [](SpineBone& b) { return b.getBoneRotation(); }, "getRotation">(
+                {nullptr,
+                 "The bone's rotation in degrees"}),
+            B::def<"GetRotation3D", [](SpineBone& b) { return b.getBoneRotation3D(); }, "getRotation3D">(
+                {nullptr,
+                 "The bone's rotation about each axis"}),
         },
         {nodeSet()});
 }
@@ -691,23 +846,43 @@ PyMethodDef* ikTable() {
     using CB = SpineConstraintBone;
     return buildTable(
         {
-            K::def<"GetName", [](SpineIKConstraint& ik) { return ik.getName(); }>(),
-            K::def<"GetBlendDirection", bendDirection>(),
-            K::def<"SetBlendDirection", setBendDirection>(),
-            K::def<"GetIKFKMix", [](SpineIKConstraint& ik) { return ik.getMix(); }>(),
-            K::def<"SetIKFKMix", [](SpineIKConstraint& ik, float mix) { ik.setMix(mix); }>(),
-            K::def<"GetBonesCount", [](SpineIKConstraint& ik) { return ik.getBonesCount(); }>(),
-            K::def<"GetBonesNamesDict", constrainedBones>(),
+            K::def<"GetName", [](SpineIKConstraint& ik) { return ik.getName(); }>({nullptr, "The constraint's name"}),
+            K::def<"GetBlendDirection", bendDirection>({nullptr, "True or False for the bend direction, or None"}),
+            K::def<"SetBlendDirection", setBendDirection>(
+                {"positive",
+                 "Sets the bend direction (a bool; other values are ignored)"}),
+            K::def<"GetIKFKMix", [](SpineIKConstraint& ik) { return ik.getMix(); }>(
+                {nullptr,
+                 "The mix between IK and the bones' own pose, 0 to 1"}),
+            K::def<"SetIKFKMix", [](SpineIKConstraint& ik, float mix) { ik.setMix(mix); }>(
+                {"mix",
+                 "Sets the mix between IK and the bones' own pose, 0 to 1"}),
+            K::def<"GetBonesCount", [](SpineIKConstraint& ik) { return ik.getBonesCount(); }>(
+                {nullptr,
+                 "The number of constrained bones"}),
+            K::def<"GetBonesNamesDict", constrainedBones>(
+                {nullptr,
+                 "{bone index: bone name} of the constrained bones"}),
             K::def<"GetTarget", [](SpineIKConstraint& ik) {
                 SpineBone* target = ik.getTargetBone();
                 return target ? boneObject(target) : Py_NewRef(Py_None);
-            }>(),
-            K::def<"EnableTPos", targetFlag<CB::kSetupPose, 0>>(),
-            K::def<"DisableTPos", targetFlag<CB::kSetupPose, 1>>(),
-            K::def<"TestTPos", targetFlag<CB::kSetupPose, 2>>(),
-            K::def<"EnableAnimation", targetFlag<CB::kAnimation, 0>>(),
-            K::def<"DisableAnimation", targetFlag<CB::kAnimation, 1>>(),
-            K::def<"TestAnimation", targetFlag<CB::kAnimation, 2>>(),
+            }>({nullptr, "The target bone, or None"}),
+            K::def<"EnableTPos", targetFlag<CB::kSetupPose, 0>>({nullptr, "Holds the target bone in its setup pose"}),
+            K::def<"DisableTPos", targetFlag<CB::kSetupPose, 1>>(
+                {nullptr,
+                 "Lets the target bone leave its setup pose"}),
+            K::def<"TestTPos", targetFlag<CB::kSetupPose, 2>>(
+                {nullptr,
+                 "Whether the target bone is held in its setup pose"}),
+            K::def<"EnableAnimation", targetFlag<CB::kAnimation, 0>>(
+                {nullptr,
+                 "Lets the animation move the target bone"}),
+            K::def<"DisableAnimation", targetFlag<CB::kAnimation, 1>>(
+                {nullptr,
+                 "Keeps the animation from moving the target bone"}),
+            K::def<"TestAnimation", targetFlag<CB::kAnimation, 2>>(
+                {nullptr,
+                 "Whether the animation moves the target bone"}),
         },
         {baseSet()});
 }
@@ -718,16 +893,41 @@ void defineSpineTypes() {
     defineType(g_manager, "CSpineAnimationManager",
                buildTable(
                    {
-                       M::statik<"GetInstance", getInstance>(),
-                       M::statik<"DestroyInstance", destroyInstance>(),
-                       M::def<"GetSpineVersion", [](SpineAnimationManager& m, const std::string& f) { return versionOrHash(m, f, false); }>(),
-                       M::def<"GetSpineHash", [](SpineAnimationManager& m, const std::string& f) { return versionOrHash(m, f, true); }>(),
-                       M::statik<"CreateWithFile", createLoaded<false, SpineAnimation::kPlain>>(),
-                       M::statik<"CreateFromSpriteFrame", createLoaded<false, SpineAnimation::kExtended>>(),
-                       M::statik<"CreateWithFileAsync", createLoaded<true, SpineAnimation::kPlain>>(),
-                       M::statik<"CreateFromSpriteFrameAsync", createLoaded<true, SpineAnimation::kExtended>>(),
-                       M::def<"RemoveUnused", [](SpineAnimationManager&) { Director::getInstance()->requestRemoveUnused(3); }>(),
-                       M::def<"PrintCache", [](SpineAnimationManager& m) { m.printCache(); }>(),
+                       M::statik<"GetInstance", getInstance>(
+                           {"-> CSpineAnimationManager or None",
+                            "The one manager of Spine data"}),
+                       M::statik<"DestroyInstance", destroyInstance>(
+                           {"-> None",
+                            "Drops the cached skeleton and atlas data no animation uses"}),
+                       M::def<"GetSpineVersion", [](SpineAnimationManager& m, const std::string& f) { return versionOrHash(m, f, false); }>(
+                           {"skeleton",
+                            "The Spine version written in a skeleton file (\"\" when none)"}),
+                       M::def<"GetSpineHash", [](SpineAnimationManager& m, const std::string& f) { return versionOrHash(m, f, true); }>(
+                           {"skeleton",
+                            "The hash written in a skeleton file (\"\" when none)"}),
+                       M::statik<"CreateWithFile", createLoaded<false, SpineAnimation::kPlain>>(
+                           {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> "
+                            "CSpineAnimation or None",
+                            "Makes an animation from a skeleton file (.skel or .json) and its atlas, loaded at once"}),
+                       M::statik<"CreateFromSpriteFrame", createLoaded<false, SpineAnimation::kExtended>>(
+                           {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> "
+                            "CSpineAnimation or None",
+                            "Makes an extended animation (bones, attachments, grey and blur) loaded at once"}),
+                       M::statik<"CreateWithFileAsync", createLoaded<true, SpineAnimation::kPlain>>(
+                           {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = "
+                            "None, enableCache: bool = False -> CSpineAnimation or None",
+                            "Makes an animation at once and loads its files in the background; callback(param) runs "
+                            "when loaded"}),
+                       M::statik<"CreateFromSpriteFrameAsync", createLoaded<true, SpineAnimation::kExtended>>(
+                           {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = "
+                            "None, enableCache: bool = False -> CSpineAnimation or None",
+                            "Makes an extended animation at once and loads its files in the background"}),
+                       M::def<"RemoveUnused", [](SpineAnimationManager&) { Director::getInstance()->requestRemoveUnused(3); }>(
+                           {nullptr,
+                            "Drops unused frames, textures and Spine data at the end of the frame"}),
+                       M::def<"PrintCache", [](SpineAnimationManager& m) { m.printCache(); }>(
+                           {nullptr,
+                            "Logs the cached skeleton data"}),
                    },
                    {baseSet()}),
                initManager, false);

@@ -70,14 +70,27 @@ void setLightMask(Sprite3DBatchNode& batch, unsigned mask) { batch.setLightMask(
 void defineSprite3DBatchNodeType() {
     PyMethodDef* methods = buildTable(
         {
-            B::def<"InitWithFile", &Sprite3DBatchNode::initWithFile>(),
-            Methods<Sprite3DBatchNode, "Node">::def<"AddBatchChild", addBatchChild>(),
-            B::def<"SetLightMask", setLightMask>(),
-            B::def<"EnableAlphaTest", enableAlphaTest>(),
-            B::raw<"AddChildAndAnimation", addChildAndAnimation>(),
-            B::raw<"SetCastShadow", setCastShadow>(),
-            B::def<"EnableFog", enableFog>(),
-            B::raw<"EnableSpecular", enableSpecular>(),
+            B::def<"InitWithFile", &Sprite3DBatchNode::initWithFile>(
+                {"path",
+                 "Loads the model file every batched sprite draws"}),
+            Methods<Sprite3DBatchNode, "Node">::def<"AddBatchChild", addBatchChild>(
+                {"sprite", "Adds a sprite drawn with the batch's model"}),
+            B::def<"SetLightMask", setLightMask>({"mask", "Sets the light flags that light the batch"}),
+            B::def<"EnableAlphaTest", enableAlphaTest>(
+                {"enabled",
+                 "Drops nearly transparent pixels instead of blending them"}),
+            B::raw<"AddChildAndAnimation", addChildAndAnimation>(
+                {"sprite: CSprite3D, animPath: str, startFrame: int = 0, endFrame: int = -1, frameRate: float = 30, "
+                 "loop: bool = False, transTime: float = 0, firstStartFrame: int = 0 -> None",
+                 "Adds a sprite to the batch playing frames of a file's animation"}),
+            B::raw<"SetCastShadow", setCastShadow>(
+                {"cast: bool, groundHeight: float = <the shadow settings' ground height>, offsetX: int = 0, offsetZ: "
+                 "int = 0 -> None",
+                 "Whether the batch casts a shadow, on the ground at groundHeight"}),
+            B::def<"EnableFog", enableFog>({"enabled", "Draws the batch in the scene's fog"}),
+            B::raw<"EnableSpecular", enableSpecular>(
+                {"enable: bool, intensity: float = -1, power: float = -1, texture: CTexture2D = None -> None",
+                 "Lights with specular highlights (-1 keeps the current intensity and power)"}),
         },
         {nodeSet()});
     defineType(g_batchNode, "CSprite3DBatchNode", methods, initWith<createBatch>, false, false);

@@ -459,51 +459,127 @@ PyObject* getAnimOriginalInterval(Sprite3D& sprite, PyObject* args, PyObject* kw
 const PyMethodDef* sprite3DSet() {
     static const PyMethodDef* table = buildTable(
         {
-            S::raw<"InitWithFile", loadFile<&Sprite3D::initWithFile>>(),
-            S::raw<"InitWithMeshData", initWithMeshData>(),
-            S::raw<"GetAABB", getAABB>(),
+            S::raw<"InitWithFile", loadFile<&Sprite3D::initWithFile>>(
+                {"path: str, pixelFormat: int = -1 -> bool",
+                 "Loads a model file (.c3b, .c3t, .obj) into the sprite; pixelFormat -1 keeps the usual texture format"}),
+            S::raw<"InitWithMeshData", initWithMeshData>(
+                {"vertices: list, indices: list, texture: CTexture2D or None, useNormal: bool = False, meshName: str "
+                 "= '', useSecondUV: bool = False -> bool",
+                 "Builds a mesh from flat vertex records (x, y, z, [nx, ny, nz,] u, v, [u2, v2]) and triangle indices"}),
+            S::raw<"GetAABB", getAABB>(
+                {"includeList: list = None, excludeList: list = None -> (float, float, float, float, float, float)",
+                 "The bounding box (minX, minY, minZ, maxX, maxY, maxZ), of the listed meshes when given"}),
             S::def<"SetCustomLocalAABB",
                    [](Sprite3D& s, float x0, float y0, float z0, float x1, float y1, float z1) {
                        s.setCustomLocalAABB(AABB({x0, y0, z0}, {x1, y1, z1}));
-                   }>(),
-            S::def<"GetAttachNode", [](Sprite3D& s, const std::string& bone) { return found<Node>(s.getAttachNode(bone), &CNodeType); }>(),
-            S::def<"GetBoneNameList", getBoneNameList>(),
-            S::raw<"GetChildByName", getChildByName>(),
-            S::def<"GetLightMask", &Sprite3D::getLightMask>(),
-            S::raw<"PlayAnim", playAnim>(),
-            S::raw<"PlayAnimWithFrames", playAnimWithFrames>(),
-            S::raw<"PlayAnimEx", playAnimEx>(),
-            S::raw<"PlaySubAnim", playSubAnim>(),
-            S::raw<"SetAnims", setAnimsMethod>(),
-            S::def<"StartAnim", [](Sprite3D& s) { s.ensureClipState().restartAnim(); }>(),
-            S::def<"StopAnim", stopAnim>(),
-            S::def<"PauseAnim", &Sprite3D::pauseAnim>(),
-            S::def<"ResumeAnim", &Sprite3D::resumeAnim>(),
-            S::def<"GoToAnimTime", [](Sprite3D& s, float t) { s.ensureClipState().goToAnimTime(t); }>(),
-            S::def<"SetAnimCallback", setAnimCallback, "SetAnimEndCallback">(),
-            S::def<"SetAnimQuality", [](Sprite3D& s, std::uint8_t q) { s.ensureClipState().setAnimQuality(q); }>(),
-            S::def<"SetAnimSpeed", [](Sprite3D& s, float speed) { s.ensureClipState().setAnimSpeed(speed); }>(),
-            S::def<"SetAnimFps", [](Sprite3D& s, int fps) { s.ensureClipState().setAnimFps(fps); }>(),
-            S::def<"GetAnimSpeed", [](Sprite3D& s) { return s.ensureClipState().getAnimSpeed(); }>(),
-            S::raw<"GetAnimOriginalInterval", getAnimOriginalInterval>(),
-            S::def<"GetCurAnimTime", [](Sprite3D& s) { return s.ensureClipState().getCurAnimTime(); }>(),
-            S::def<"GetMeshList", getMeshList>(),
-            S::def<"GetSkeletonMeshList", getSkeletonMeshList>(),
-            S::raw<"EnableCheckBoundingSphereVisible", enableSphereCheck>(),
-            S::raw<"EnableCheckAABBVisible", enableBoxCheck>(),
-            S::def<"IsCastShadow", &Sprite3D::isCastShadow>(),
-            S::def<"IsReceiveShadow", &Sprite3D::isReceiveShadow>(),
-            S::def<"SetSingleMeshBeChild", [](Sprite3D& s, bool on) { s.setSingleMeshBeChild(on); }>(),
-            S::raw<"SetBlendShapes", setBlendShapes>(),
-            S::raw<"ReloadWithFile", loadFile<&Sprite3D::reloadWithFile>>(),
-            S::raw<"AddSkin", addSkin>(),
-            S::raw<"AddSkinAsync", addSkinAsync>(),
-            S::raw<"InitWithCombineFiles", initWithCombineFiles>(),
-            S::raw<"InitWithCombineFilesAsync", initWithCombineFilesAsync>(),
-            S::raw<"InitWithFileAsync", loadFileAsync<false>>(),
-            S::raw<"ReloadWithFileAsync", loadFileAsync<true>>(),
-            S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(),
-            S::def<"RemoveAllSkins", &Sprite3D::removeAllSkins>(),
+                   }>(
+                       {"minX, minY, minZ, maxX, maxY, maxZ",
+                        "Uses this box in the sprite's coordinates instead of the meshes' own"}),
+            S::def<"GetAttachNode", [](Sprite3D& s, const std::string& bone) { return found<Node>(s.getAttachNode(bone), &CNodeType); }>(
+                {"bone",
+                 "A node that follows the bone, to attach nodes to, or None"}),
+            S::def<"GetBoneNameList", getBoneNameList>({nullptr, "The skeleton's bone names (a list)"}),
+            S::raw<"GetChildByName", getChildByName>(
+                {"name: str, recursive: bool = False -> CSprite3D or CNode or None",
+                 "The child with the name, searched through all descendants with recursive"}),
+            S::def<"GetLightMask", &Sprite3D::getLightMask>({nullptr, "The mask of light flags that light the sprite"}),
+            S::raw<"PlayAnim", playAnim>(
+                {"path: str, startTime: float = 0, duration: float = -1, loop: bool = False, transTime: float = 0, "
+                 "firstStartTime: float = 0 -> None",
+                 "Plays the animation of a file, or the part from startTime for duration; transTime blends from the "
+                 "last one"}),
+            S::raw<"PlayAnimWithFrames", playAnimWithFrames>(
+                {"path: str, startFrame: int = 0, endFrame: int = -1, frameRate: float = 30, loop: bool = False, "
+                 "transTime: float = 0, firstStartFrame: int = 0 -> None",
+                 "Plays frames startFrame to endFrame (-1 the last) of a file's animation"}),
+            S::raw<"PlayAnimEx", playAnimEx>(
+                {"paths: list, startTime: float = 0, duration: float = -1, loop: bool = False, transTime: float = 0, "
+                 "firstStartTime: float = 0 -> None",
+                 "As SetAnims, then starts them from the beginning"}),
+            S::raw<"PlaySubAnim", playSubAnim>(
+                {"path: str, weight: float = 1, subBoneRoot: str = '' -> None",
+                 "Plays a file's animation on top of the current one, on the bones under subBoneRoot when given"}),
+            S::raw<"SetAnims", setAnimsMethod>(
+                {"paths: list, startTime: float = 0, duration: float = -1, loop: bool = False, transTime: float = 0, "
+                 "firstStartTime: float = 0 -> None",
+                 "Sets animations of several files to play one after the other"}),
+            S::def<"StartAnim", [](Sprite3D& s) { s.ensureClipState().restartAnim(); }>(
+                {nullptr,
+                 "Plays the animation from the beginning"}),
+            S::def<"StopAnim", stopAnim>({nullptr, "Stops the animation"}),
+            S::def<"PauseAnim", &Sprite3D::pauseAnim>({nullptr, "Pauses the animation"}),
+            S::def<"ResumeAnim", &Sprite3D::resumeAnim>({nullptr, "Resumes the animation"}),
+            S::def<"GoToAnimTime", [](Sprite3D& s, float t) { s.ensureClipState().goToAnimTime(t); }>(
+                {"seconds",
+                 "Moves the animation to the time"}),
+            S::def<"SetAnimCallback", setAnimCallback, "SetAnimEndCallback">(
+                {"callback, param",
+                 "Calls callback(code, param) on the animation's events (None removes it)"}),
+            S::def<"SetAnimQuality", [](Sprite3D& s, std::uint8_t q) { s.ensureClipState().setAnimQuality(q); }>(
+                {"quality",
+                 "Sets the animation quality, 0 to 255"}),
+            S::def<"SetAnimSpeed", [](Sprite3D& s, float speed) { s.ensureClipState().setAnimSpeed(speed); }>(
+                {"speed",
+                 "Sets the animation speed (1 is normal)"}),
+            S::def<"SetAnimFps", [](Sprite3D& s, int fps) { s.ensureClipState().setAnimFps(fps); }>(
+                {"fps",
+                 "Sets the animation's frames per second"}),
+            S::def<"GetAnimSpeed", [](Sprite3D& s) { return s.ensureClipState().getAnimSpeed(); }>(
+                {nullptr,
+                 "The animation speed"}),
+            S::raw<"GetAnimOriginalInterval", getAnimOriginalInterval>(
+                {"animPath: str = '' -> float",
+                 "The duration of the current animation, or of a file's animation (0 when none)"}),
+            S::def<"GetCurAnimTime", [](Sprite3D& s) { return s.ensureClipState().getCurAnimTime(); }>(
+                {nullptr,
+                 "The current animation time"}),
+            S::def<"GetMeshList", getMeshList>({nullptr, "The names of the meshes (a sorted list)"}),
+            S::def<"GetSkeletonMeshList", getSkeletonMeshList>(
+                {nullptr,
+                 "The names of the skinned meshes (a sorted list)"}),
+            S::raw<"EnableCheckBoundingSphereVisible", enableSphereCheck>(
+                {"enable: bool, radius: float = -1, effectChild: bool = False -> None",
+                 "Skips drawing when the bounding sphere is off screen (radius -1 takes the meshes')"}),
+            S::raw<"EnableCheckAABBVisible", enableBoxCheck>(
+                {"enable: bool, effectChild: bool = False -> None",
+                 "Skips drawing when the bounding box is off screen"}),
+            S::def<"IsCastShadow", &Sprite3D::isCastShadow>({nullptr, "Whether the sprite casts a shadow"}),
+            S::def<"IsReceiveShadow", &Sprite3D::isReceiveShadow>({nullptr, "Whether shadows fall on the sprite"}),
+            S::def<"SetSingleMeshBeChild", [](Sprite3D& s, bool on) { s.setSingleMeshBeChild(on); }>(
+                {"enabled",
+                 "Lets a one-mesh model stand as a child node"}),
+            S::raw<"SetBlendShapes", setBlendShapes>(
+                {"weights: dict, meshName: str = '' -> None",
+                 "Sets blend shape weights {index: weight}, of one mesh when named"}),
+            S::raw<"ReloadWithFile", loadFile<&Sprite3D::reloadWithFile>>(
+                {"path: str, pixelFormat: int = -1 -> bool",
+                 "Replaces the model with another file's"}),
+            S::raw<"AddSkin", addSkin>(
+                {"path: str, skinId: int, pixelFormat: int = -1 -> int",
+                 "Adds the meshes of a file as skin skinId; 1 when loaded, else 0"}),
+            S::raw<"AddSkinAsync", addSkinAsync>(
+                {"path: str, skinId: int, callback: object, userArg: object, pixelFormat: int = -1 -> None",
+                 "Adds a skin in the background; callback(1 or 0, userArg) when done"}),
+            S::raw<"InitWithCombineFiles", initWithCombineFiles>(
+                {"files: list, matrixs: list = None, combineMeshName: str = 'none' -> int",
+                 "Loads several files into one model, each placed by its matrix; 1 when loaded, else 0"}),
+            S::raw<"InitWithCombineFilesAsync", initWithCombineFilesAsync>(
+                {"files: list, callback: object, userArg: object, matrixs: list = None, combineMeshName: str = 'none' "
+                 "-> int",
+                 "As InitWithCombineFiles in the background; callback(1 or 0, userArg) when done; 1 when asked"}),
+            S::raw<"InitWithFileAsync", loadFileAsync<false>>(
+                {"path: str, clips: list or None, images: list or None, callback: object, userArg: object, "
+                 "pixelFormat: int = -1 -> None",
+                 "Loads a model file with its animation clips and images in the background; callback(1 or 0, userArg) "
+                 "when done"}),
+            S::raw<"ReloadWithFileAsync", loadFileAsync<true>>(
+                {"path: str, clips: list, images: list, callback: object, userArg: object, pixelFormat: int = -1 -> "
+                 "None",
+                 "Replaces the model in the background, as InitWithFileAsync"}),
+            S::def<"RemoveSkin", [](Sprite3D& s, std::uint8_t skinId) { s.removeSkin(skinId); }>(
+                {"skinId",
+                 "Removes the skin with the id"}),
+            S::def<"RemoveAllSkins", &Sprite3D::removeAllSkins>({nullptr, "Removes every added skin"}),
         },
         {sprite3DEffectSet(), sprite3DSwitchSet()});
     return table;

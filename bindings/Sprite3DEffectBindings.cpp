@@ -106,19 +106,40 @@ PyObject* applyModAsync(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
 
 const PyMethodDef* buildSet() {
     return buildTable({
-        S::raw<"SetMeshTexture", setMeshTexture>(),
+        S::raw<"SetMeshTexture", setMeshTexture>(
+            {"meshName: str, texture: CTexture2D or None, transparent: bool = False, inRenderQueue: bool = False -> "
+             "None",
+             "Draws a mesh with another texture"}),
         S::def<"SetCustomEffect",
                [](Sprite3D& s, const std::string& meshName, Opt<ShaderState*> state) {
                    if (state.value) s.setCustomEffect(meshName, state.value);
-               }>(),
-        S::raw<"SetCustomShaderCode", setCustomShaderCode>(),
-        S::raw<"RemoveCustomShaderCode", removeCustomShaderCode>(),
-        S::raw<"SetColorEffect", setColorEffect>(),
-        S::raw<"SetColorEffectEx", setColorEffectEx>(),
-        S::raw<"SetSecondUVTexture", setSecondUVTexture>(),
-        S::raw<"TransferShaderStateUniforms", transferShaderStateUniforms>(),
-        S::def<"ApplyMod", [](Sprite3D& s, const std::string& path) { applyMod(s, path); }>(),
-        S::raw<"ApplyModAsync", applyModAsync>(),
+               }>({"meshName, state", "Draws a mesh with a shader state's program (None does nothing)"}),
+        S::raw<"SetCustomShaderCode", setCustomShaderCode>(
+            {"key: str, meshName: str = '' -> None",
+             "Draws with the shader code cached under the key ('' every mesh)"}),
+        S::raw<"RemoveCustomShaderCode", removeCustomShaderCode>(
+            {"meshName: str = '' -> None",
+             "Removes the cached shader code of a mesh ('' every mesh)"}),
+        S::raw<"SetColorEffect", setColorEffect>(
+            {"name: str, vertexFile: str, fragmentFile: str, skinFile: str, templateFile: str, body1: int = 0, body2: "
+             "int = 0, body3: int = 0, mode: int = 0, bloom: float = 1 -> None",
+             "Recolours by a colour effect made of shader files"}),
+        S::raw<"SetColorEffectEx", setColorEffectEx>(
+            {"name: str, variantCode: str = '', colorCode: str = '', body1: int = 0, body2: int = 0, body3: int = 0, "
+             "mode: int = 0, bloom: float = 1 -> None",
+             "Recolours by a colour effect made of code texts"}),
+        S::raw<"SetSecondUVTexture", setSecondUVTexture>(
+            {"texture: CTexture2D, factor: float = 1, meshName: str = '', colorCode: str = '' -> None",
+             "Adds a light map on the second texture coordinates, mixed by factor"}),
+        S::raw<"TransferShaderStateUniforms", transferShaderStateUniforms>(
+            {"state: CShaderState, meshName: str = '' -> None",
+             "Takes the uniform values of a shader state"}),
+        S::def<"ApplyMod", [](Sprite3D& s, const std::string& path) { applyMod(s, path); }>(
+            {"path",
+             "Applies a mod file (meshes, textures and effects) to the sprite"}),
+        S::raw<"ApplyModAsync", applyModAsync>(
+            {"path: str, callback: object = None, callbackParams: object = None -> None",
+             "Applies a mod file in the background; callback(1, callbackParams) when applied"}),
     });
 }
 

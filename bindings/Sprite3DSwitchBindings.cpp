@@ -190,28 +190,76 @@ bool parseCastShadowArgs(PyObject* args, PyObject* kwargs, CastShadowArgs& out) 
 
 const PyMethodDef* sprite3DSwitchSet() {
     static const PyMethodDef* table = buildTable({
-        S::raw<"SetBlendFunc", setBlendFunc>(),
-        S::raw<"SetMeshVisible", meshSwitch<&Sprite3D::setMeshVisible>>(),
-        S::raw<"SetDepthTestEnabled", setDepthTestEnabled>(),
-        S::raw<"SetCullFaceEnabled", meshSwitch<&Sprite3D::setCullFaceEnabled>>(),
-        S::raw<"SetCullFaceMode", setCullFaceMode>(),
-        S::raw<"SetOutlineEffect", setOutlineEffect>(),
-        S::def<"RemoveEffect", [](Sprite3D& s, const std::string& meshName) { s.removeEffect(meshName); }>(),
-        S::raw<"EnableSpecular", enableSpecular>(),
-        S::raw<"EnableNormalTex", enableNormalTex>(),
-        S::raw<"EnableEnvTex", enableEnvTex>(),
-        S::raw<"EnableAlphaTest", meshSwitch<&Sprite3D::enableAlphaTest>>(),
-        S::raw<"EnableFog", meshSwitch<&Sprite3D::enableFog>>(),
-        S::raw<"EnablePriorDraw", meshSwitch<&Sprite3D::enablePriorDraw>>(),
-        S::raw<"EnableBloom", enableBloom>(),
-        S::raw<"SetIsBloomMask", meshSwitch<&Sprite3D::setIsBloomMask>>(),
-        S::raw<"EnableDrawLine", meshSwitch<&Sprite3D::enableDrawLine>>(),
-        S::raw<"SetMeshMaterialObj", setMeshMaterialObj>(),
-        S::raw<"SetCastShadow", setCastShadow>(),
-        S::raw<"SetReceiveShadow", setReceiveShadow>(),
-        S::raw<"SetLightMask", setLightMask>(),
-        S::raw<"GetParam", getParam>(),
-        S::def<"GetShaderStateByMeshName", getShaderStateByMeshName>(),
+        S::raw<"SetBlendFunc", setBlendFunc>(
+            {"src: int, dst: int, meshName: str = '' -> None",
+             "Sets the GL blend factors, of one mesh when named ('' every mesh)"}),
+        S::raw<"SetMeshVisible", meshSwitch<&Sprite3D::setMeshVisible>>(
+            {"visible: bool, meshName: str = '' -> None",
+             "Shows or hides a mesh ('' every mesh)"}),
+        S::raw<"SetDepthTestEnabled", setDepthTestEnabled>(
+            {"enabled: bool, forceDepthWrite: bool = False, meshName: str = '' -> None",
+             "Whether the meshes are drawn with the depth test"}),
+        S::raw<"SetCullFaceEnabled", meshSwitch<&Sprite3D::setCullFaceEnabled>>(
+            {"enabled: bool, meshName: str = '' -> None",
+             "Whether hidden faces are culled"}),
+        S::raw<"SetCullFaceMode", setCullFaceMode>(
+            {"mode: int, meshName: str = '' -> None",
+             "Which faces are culled: 0 back, 1 front, 2 both"}),
+        S::raw<"SetOutlineEffect", setOutlineEffect>(
+            {"enable: bool, width: float, r: int, g: int, b: int, flag: bool, meshName: str = '', keepDisplayWidth: "
+             "bool = False, outlineAlpha: int = 255, type: int = 0 -> None",
+             "Draws an outline of the width and colour around the meshes"}),
+        S::def<"RemoveEffect", [](Sprite3D& s, const std::string& meshName) { s.removeEffect(meshName); }>(
+            {"meshName",
+             "Removes the effects of a mesh ('' every mesh)"}),
+        S::raw<"EnableSpecular", enableSpecular>(
+            {"enable: bool, intensity: float = -1, power: float = -1, meshName: str = '', texture: CTexture2D = None "
+             "-> None",
+             "Lights with specular highlights (-1 keeps the current intensity and power)"}),
+        S::raw<"EnableNormalTex", enableNormalTex>(
+            {"enable: bool, meshName: str = '', texture: CTexture2D = None -> None",
+             "Lights with a normal map texture"}),
+        S::raw<"EnableEnvTex", enableEnvTex>(
+            {"enable: bool, meshName: str = '', envTexCube: CTextureCube = None, reflectTex: CTexture2D = None, mix: "
+             "float = 0.5 -> None",
+             "Reflects an environment cube map, mixed by mix"}),
+        S::raw<"EnableAlphaTest", meshSwitch<&Sprite3D::enableAlphaTest>>(
+            {"enable: bool, meshName: str = '' -> None",
+             "Drops nearly transparent pixels instead of blending them"}),
+        S::raw<"EnableFog", meshSwitch<&Sprite3D::enableFog>>(
+            {"enable: bool, meshName: str = '' -> None",
+             "Draws the meshes in the scene's fog"}),
+        S::raw<"EnablePriorDraw", meshSwitch<&Sprite3D::enablePriorDraw>>(
+            {"enable: bool, meshName: str = '' -> None",
+             "Draws the meshes before the others"}),
+        S::raw<"EnableBloom", enableBloom>(
+            {"enable: bool, meshName: str, bloomMapFile: str = '' -> None",
+             "Makes the mesh glow in the bloom pass, by a bloom map image when given"}),
+        S::raw<"SetIsBloomMask", meshSwitch<&Sprite3D::setIsBloomMask>>(
+            {"enable: bool, meshName: str = '' -> None",
+             "Makes the meshes hide the bloom behind them"}),
+        S::raw<"EnableDrawLine", meshSwitch<&Sprite3D::enableDrawLine>>(
+            {"enable: bool, meshName: str = '' -> None",
+             "Draws the meshes as lines"}),
+        S::raw<"SetMeshMaterialObj", setMeshMaterialObj>(
+            {"material: CMaterialObj, meshName: str = '' -> None",
+             "Draws the meshes with a material"}),
+        S::raw<"SetCastShadow", setCastShadow>(
+            {"cast: bool, groundHeight: float = <the shadow settings' ground height>, offsetX: int = 0, offsetZ: int "
+             "= 0 -> None",
+             "Whether the sprite casts a shadow, on the ground at groundHeight"}),
+        S::raw<"SetReceiveShadow", setReceiveShadow>(
+            {"receive: bool, meshName: str, lightFlag: int -> None",
+             "Whether shadows fall on a mesh, from the lights of lightFlag"}),
+        S::raw<"SetLightMask", setLightMask>(
+            {"mask: int, excludeList: list = None -> None",
+             "Sets the light flags that light the sprite; the listed meshes draw unlit"}),
+        S::raw<"GetParam", getParam>(
+            {"paramName: str, meshName: str = '' -> object",
+             "The value of a mesh's shader parameter, or None"}),
+        S::def<"GetShaderStateByMeshName", getShaderStateByMeshName>(
+            {"meshName",
+             "A new shader state holding the mesh's, or None"}),
     });
     return table;
 }

@@ -257,7 +257,10 @@ PyObject* wrapSpriteFrame(SpriteFrame* frame) { return wrapLruRetained(frame, &C
 
 const PyMethodDef* spriteFrameSet() {
     static const PyMethodDef* table = buildTable({
-        F::raw<"InitWithTextureAndRect", initWithTextureAndRect>(),
+        F::raw<"InitWithTextureAndRect", initWithTextureAndRect>(
+            {"texture: CTexture2D, x: float = 0, y: float = 0, width: float = 0, height: float = 0, rotated: bool = "
+             "False -> bool",
+             "Makes the frame show the rectangle of a texture (no rectangle: the whole texture)"}),
         F::def<"IsRotated", &SpriteFrame::isRotated>({nullptr, "Whether the frame is stored turned in its sheet"}),
         F::def<"GetRect", [](SpriteFrame& f) { return f.getRect(); }>(
             {nullptr,
@@ -278,9 +281,16 @@ const PyMethodDef* spriteFrameSet() {
         F::def<"GetAnchorPoint", [](SpriteFrame& f) { return f.getAnchorPoint(); }>(
             {nullptr,
              "The frame's anchor point"}),
-        F::statik<"CreateWithPolyData", createWithPolyData>(),
-        F::def<"GetPolyData", getPolyData>(),
-        F::raw<"SetPolyData", setPolyData>(),
+        F::statik<"CreateWithPolyData", createWithPolyData>(
+            {"texture: CTexture2D, vertex: list, coord: list, index: list, x: float = 0, y: float = 0, width: float = "
+             "0, height: float = 0 -> CSpriteFrame or None",
+             "A frame drawn as triangles: vertex and coord hold x, y pairs, index whole triangles"}),
+        F::def<"GetPolyData", getPolyData>(
+            {nullptr,
+             "{'vertex': [...], 'coord': [...], 'index': [...]} of a polygon frame, or None"}),
+        F::raw<"SetPolyData", setPolyData>(
+            {"vertex: list, coord: list, index: list -> None",
+             "Makes the frame draw as the triangles given (False when it cannot)"}),
     }, {baseSet()});
     return table;
 }
@@ -302,11 +312,13 @@ void defineSpriteFrameTypes() {
                  "Loads the frames of a sprite-sheet plist of Resources/ (and its image)"}),
             C::def<"AddPlistInfoToCache", [](SpriteFrameCache& c, std::string sheet) {
                 if (!sheet.empty()) c.addPlistInfoToCache(sheet);
-            }>(),
-            C::raw<"AddSpriteFramesWithFileAsync", addSpriteFramesWithFileAsync, "addSpriteFramesWithFileAsync">(),
+            }>({"sheet", "Reads a sheet plist's frame list ahead, without loading its image"}),
+            C::raw<"AddSpriteFramesWithFileAsync", addSpriteFramesWithFileAsync, "addSpriteFramesWithFileAsync">(
+                {"sheet: str, callback: object, param: int, pixelFormat: int = -1 -> None",
+                 "Loads a sheet in the background; callback(param) when done"}),
             C::def<"AddEmptyFrameIfNotExist", [](SpriteFrameCache& c, std::string name, float w, float h) {
                 c.addEmptyFrameIfNotExist(name, Size(w, h));
-            }>(),
+            }>({"name, width, height", "Adds an empty frame of the size under the name unless one is there"}),
             C::def<"GetSpriteFrameByName",
                    [](SpriteFrameCache& c, std::string name) { return wrapSpriteFrame(c.getSpriteFrameByName(name)); },
                    "getSpriteFrameByName">({"name", "The frame of the name, or None"}),
@@ -314,17 +326,25 @@ void defineSpriteFrameTypes() {
             C::def<"GetFrameNamesOfPlist", getFrameNamesOfPlist>({"sheet", "The frame names of a loaded sheet"}),
             C::def<"RemoveSpriteFramesFromFile", &SpriteFrameCache::removeSpriteFramesFromFile,
                    "removeSpriteFramesFromFile">({"sheet", "Forgets the frames of a sheet"}),
-            C::statik<"RemoveUnusedSpriteFrames", removeUnusedSpriteFrames>(),
-            C::def<"RemovePlistInfoCache", &SpriteFrameCache::removePlistInfoCache>(),
-            C::def<"EnableUsingLowRes", &SpriteFrameCache::setUsingLowRes>(),
+            C::statik<"RemoveUnusedSpriteFrames", removeUnusedSpriteFrames>(
+                {"-> None",
+                 "Forgets the frames nothing uses, at the end of the frame"}),
+            C::def<"RemovePlistInfoCache", &SpriteFrameCache::removePlistInfoCache>(
+                {nullptr,
+                 "Forgets the frame lists read ahead"}),
+            C::def<"EnableUsingLowRes", &SpriteFrameCache::setUsingLowRes>(
+                {"enabled",
+                 "Loads the low resolution sheets"}),
             C::raw<"AddSpriteFrameWithName", addSpriteFrameWithName>(
-                {"frame: CSpriteFrame, name: str = '' -> None",
-                 "Adds a frame under the name"}),
+                {"frame: CSpriteFrame, name: str = <the texture's file> -> str or None",
+                 "Adds a frame under the name, in place of one there; answers the name"}),
             C::def<"RemoveSpriteFrameWithName", &SpriteFrameCache::removeSpriteFrameByName>(
                 {"name",
                  "Forgets a frame"}),
-            C::raw<"AddResMap", addResMapMethod>(),
-            C::def<"RemoveResMap", &SpriteFrameCache::removeResMap>(),
+            C::raw<"AddResMap", addResMapMethod>(
+                {"name: str, target: str, useSpriteFrame: bool = True -> None",
+                 "Makes loading the name load target instead"}),
+            C::def<"RemoveResMap", &SpriteFrameCache::removeResMap>({"name", "Removes a name's redirection"}),
         },
         {baseSet()});
     defineType(CSpriteFrameType, "CSpriteFrame", const_cast<PyMethodDef*>(spriteFrameSet()), initFrame, false);

@@ -117,22 +117,59 @@ struct StretchBindings {
         std::vector<PyMethodDef> table{
             // In stored order: unlike the Node set's, nothing is sorted first.
             S::template def<"GetChildren", [](Sprite& n) { return childrenTuple(n.getChildren(), nullptr); },
-                            "getChildren">(),
-            S::template def<"GetContentSize", [](Sprite& n) { return n.getLaidOutContentSize(); }, "getContentSize">(),
-            S::template statik<"CreateWithRepeatFile", create<StretchForm::Repeat, &Kind::createWithRepeatFile>>(),
-            S::template statik<"CreateWithImageName", create<StretchForm::Image, &Kind::createWithImageName>>(),
-            S::template raw<"InitWithPlist", initWith<StretchForm::Plist, &Kind::initWithPlist>>(),
-            S::template raw<"InitWithGroupName", initWith<StretchForm::Group, &Kind::initWithGroupName>>(),
-            S::template raw<"InitWithRepeatFile", initWith<StretchForm::Repeat, &Kind::initWithRepeatFile>>(),
-            S::template raw<"InitWithImageName", initWith<StretchForm::Image, &Kind::initWithImageName>>(),
-            S::template def<"SetOpacityModifyRGB", [](Sprite& n, bool on) { n.setOpacityModifyRGB(on); }>(),
+                            "getChildren">(
+                {nullptr, "The children in the order they were added (a tuple)"}),
+            S::template def<"GetContentSize", [](Sprite& n) { return n.getLaidOutContentSize(); }, "getContentSize">(
+                {nullptr, "The (width, height) as the next drawing lays it out"}),
+            S::template statik<"CreateWithRepeatFile", create<StretchForm::Repeat, &Kind::createWithRepeatFile>>(
+                {Kind::kOriented
+                     ? "name: str, horizontal: bool, pixelFormat: int = -1, useExistFrames: bool = False -> CScale3Sprite"
+                     : "name: str, pixelFormat: int = -1, useExistFrames: bool = False -> CScale9Sprite",
+                 "A sprite of pieces in files (or frames with useExistFrames) named by one piece, edges and centre tiled"}),
+            S::template statik<"CreateWithImageName", create<StretchForm::Image, &Kind::createWithImageName>>(
+                {Kind::kOriented
+                     ? "name: str, horizontal: bool, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> CScale3Sprite"
+                     : "name: str, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> CScale9Sprite",
+                 "A sprite of one image file (or the frame of that name with useExistFrames), tiled with repeat"}),
+            S::template raw<"InitWithPlist", initWith<StretchForm::Plist, &Kind::initWithPlist>>(
+                {Kind::kOriented
+                     ? "name: str, horizontal: bool, pixelFormat: int = -1, plistAntiAlias: bool = False -> bool"
+                     : "name: str, pixelFormat: int = -1, plistAntiAlias: bool = False -> bool",
+                 "Takes its pieces from a sprite sheet and its image"}),
+            S::template raw<"InitWithGroupName", initWith<StretchForm::Group, &Kind::initWithGroupName>>(
+                {Kind::kOriented
+                     ? "name: str, horizontal: bool, pixelFormat: int = -1 -> bool"
+                     : "name: str, pixelFormat: int = -1 -> bool",
+                 "Takes its pieces from cached frames named name + the piece suffixes"}),
+            S::template raw<"InitWithRepeatFile", initWith<StretchForm::Repeat, &Kind::initWithRepeatFile>>(
+                {Kind::kOriented
+                     ? "name: str, horizontal: bool, pixelFormat: int = -1, useExistFrames: bool = False -> bool"
+                     : "name: str, pixelFormat: int = -1, useExistFrames: bool = False -> bool",
+                 "Takes pieces from files (or frames) named by one piece, edges and centre tiled"}),
+            S::template raw<"InitWithImageName", initWith<StretchForm::Image, &Kind::initWithImageName>>(
+                {Kind::kOriented
+                     ? "name: str, horizontal: bool, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> bool"
+                     : "name: str, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> bool",
+                 "Takes one image file (or the frame of that name), tiled with repeat"}),
+            S::template def<"SetOpacityModifyRGB", [](Sprite& n, bool on) { n.setOpacityModifyRGB(on); }>(
+                {"on", "Whether the opacity also darkens the colours"}),
             S::template def<"IsOpacityModifyRGB", [](Sprite& n) { return n.isOpacityModifyRGB(); },
-                            "isOpacityModifyRGB">(),
-            S::template def<"SetGrey", [](Sprite& n, bool on) { n.setGrey(on); }>(),
-            S::template def<"IsGrey", [](Sprite& n) { return n.isGrey(); }, "isGrey">(),
-            S::template def<"SetLight", [](Sprite& n, int level) { n.setLight(level); }>(),
-            {"SetCapInsets", reinterpret_cast<PyCFunction>(setCapInsets), METH_VARARGS, ""},
-            S::template raw<"InitWithResMap", initWith<StretchForm::ResMap, &Kind::initWithResMap>>(),
+                            "isOpacityModifyRGB">(
+                {nullptr, "Whether the opacity also darkens the colours"}),
+            S::template def<"SetGrey", [](Sprite& n, bool on) { n.setGrey(on); }>(
+                {"grey", "Draws the sprite grey"}),
+            S::template def<"IsGrey", [](Sprite& n) { return n.isGrey(); }, "isGrey">(
+                {nullptr, "Whether the sprite is drawn grey"}),
+            S::template def<"SetLight", [](Sprite& n, int level) { n.setLight(level); }>(
+                {"level", "Sets the brightness level, 0 to 16 (8 leaves it unchanged)"}),
+            {"SetCapInsets", reinterpret_cast<PyCFunction>(setCapInsets), METH_VARARGS,
+             "SetCapInsets(x: float, y: float, width: float, height: float) -> None\n"
+             "Sets the centre part that stretches, from the image's top left corner"},
+            S::template raw<"InitWithResMap", initWith<StretchForm::ResMap, &Kind::initWithResMap>>(
+                {Kind::kOriented
+                     ? "name: str, horizontal: bool, pixelFormat: int = -1, repeat: bool = False -> bool"
+                     : "name: str, pixelFormat: int = -1, repeat: bool = False -> bool",
+                 "Takes the frame the resource map gives for the name, else its mapped file"}),
         };
         table.insert(table.end(), own);
         return table;

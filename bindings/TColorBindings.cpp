@@ -107,16 +107,31 @@ PyObject* palTexture(TColorManager& manager, std::string name) {
 void defineTColorManagerType() {
     PyMethodDef* table = buildTable(
         {
-            M::statik<"GetInstance", getInstance>(),
-            M::statik<"Destroy", keepManager>(),
-            M::def<"LoadPalProject", [](TColorManager& m, std::string name) { return m.addWithConfig(name); }>(),
-            M::raw<"LoadPalProjectAsync", loadAsync>(),
-            M::raw<"AddPalProject", addPalProject, "AddColor">(),
-            M::def<"SetShaderProgram", setShaderProgram>(),
-            M::raw<"SetTemplateTexRevertRGBPremultAlpha", setRevert>(),
-            M::def<"UnloadPalProject", [](TColorManager& m, std::string name) { return m.unloadPalProject(name); }>(),
-            M::def<"UnloadAllPalProjects", &TColorManager::unloadAllPalProjects>(),
-            M::def<"GetPalTextureWithName", palTexture>(),
+            M::statik<"GetInstance", getInstance>({"-> CTColorManager", "The one manager of colour tables"}),
+            M::statik<"Destroy", keepManager>({"-> None", "Does nothing (the manager stays)"}),
+            M::def<"LoadPalProject", [](TColorManager& m, std::string name) { return m.addWithConfig(name); }>(
+                {"name",
+                 "Loads a colour table project file"}),
+            M::raw<"LoadPalProjectAsync", loadAsync>(
+                {"name: str, callback: object, callbackParams: object = None -> bool",
+                 "Loads a project in the background; callback(1 or 0, callbackParams) when done"}),
+            M::raw<"AddPalProject", addPalProject, "AddColor">(
+                {"name: str, colorKey: str, values: tuple -> int",
+                 "Adds a colour table of 36 integers 0 to 255 under the name and colour key \"r,g,b\"; 1 when added, "
+                 "0 when not, -1 on bad values"}),
+            M::def<"SetShaderProgram", setShaderProgram>(
+                {"vertexFile, fragmentFile",
+                 "Uses these shader files for recolouring; answers 2"}),
+            M::raw<"SetTemplateTexRevertRGBPremultAlpha", setRevert>(
+                {"flag: int -> None",
+                 "Whether template textures undo premultiplied alpha"}),
+            M::def<"UnloadPalProject", [](TColorManager& m, std::string name) { return m.unloadPalProject(name); }>(
+                {"name",
+                 "Unloads a project"}),
+            M::def<"UnloadAllPalProjects", &TColorManager::unloadAllPalProjects>({nullptr, "Unloads every project"}),
+            M::def<"GetPalTextureWithName", palTexture>(
+                {"name",
+                 "The colour table texture of a loaded project, or None"}),
         },
         {baseSet()});
     defineType(CTColorManagerType, "CTColorManager", table, emptyInit, false);

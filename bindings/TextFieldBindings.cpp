@@ -27,30 +27,40 @@ int initTextField(PyObject* self, PyObject* args, PyObject* kwargs) {
 void defineTextFieldType() {
     PyMethodDef* methods = buildTable(
         {
-            F::def<"AttachWithIME", [](TextFieldTTF& f) { return f.attachWithIME(); }, "attachWithIME">(),
-            F::def<"DetachWithIME", [](TextFieldTTF& f) { return f.detachWithIME(); }, "detachWithIME">(),
+            F::def<"AttachWithIME", [](TextFieldTTF& f) { return f.attachWithIME(); }, "attachWithIME">(
+                {nullptr,
+                 "Starts typing into the field (opens the keyboard); whether it did"}),
+            F::def<"DetachWithIME", [](TextFieldTTF& f) { return f.detachWithIME(); }, "detachWithIME">(
+                {nullptr,
+                 "Stops typing into the field; whether it did"}),
             // The whole count: a byte would wrap past 255 characters.
-            F::def<"GetCharCount", [](TextFieldTTF& f) { return f.getCharCount(); }, "getCharCount">(),
+            F::def<"GetCharCount", [](TextFieldTTF& f) { return f.getCharCount(); }, "getCharCount">(
+                {nullptr,
+                 "The number of characters typed"}),
             F::def<"SetColor3BSpaceHolder", [](TextFieldTTF& f, Color3B c) { f.setColorSpaceHolder(c); },
-                   "setColorSpaceHolder">(),
+                   "setColorSpaceHolder">({"r, g, b", "Sets the colour of the placeholder text"}),
             F::def<"SetColor4BSpaceHolder", [](TextFieldTTF& f, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                                std::uint8_t a) { f.setColorSpaceHolder(Color4B(r, g, b, a)); },
-                   "setColorSpaceHolder">(),
+                   "setColorSpaceHolder">({"r, g, b, a", "Sets the colour and opacity of the placeholder text"}),
             F::def<"SetTextColor", [](TextFieldTTF& f, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
                 f.setTextColor(Color4B(r, g, b, a));
-            }, "setTextColor">(),
+            }, "setTextColor">({"r, g, b, a", "Sets the colour of the typed text"}),
             F::def<"SetPlaceHolder", [](TextFieldTTF& f, std::string text) { f.setPlaceHolder(text); },
-                   "setPlaceHolder">(),
-            F::def<"GetPlaceHolder", [](TextFieldTTF& f) { return f.getPlaceHolder(); }, "getPlaceHolder">(),
+                   "setPlaceHolder">({"text", "Sets the text shown while the field is empty"}),
+            F::def<"GetPlaceHolder", [](TextFieldTTF& f) { return f.getPlaceHolder(); }, "getPlaceHolder">(
+                {nullptr,
+                 "The text shown while the field is empty"}),
             F::def<"SetSecureTextEntry", [](TextFieldTTF& f, std::uint8_t flag) { f.setSecureTextEntry(flag != 0); },
-                   "setSecureTextEntry">(),
-            F::def<"IsSecureTextEntry", [](TextFieldTTF& f) { return f.isSecureTextEntry(); }, "isSecureTextEntry">(),
+                   "setSecureTextEntry">({"secure", "Shows the typed characters as dots when not 0"}),
+            F::def<"IsSecureTextEntry", [](TextFieldTTF& f) { return f.isSecureTextEntry(); }, "isSecureTextEntry">(
+                {nullptr,
+                 "Whether typed characters show as dots"}),
             F::def<"SetDelegate", [](TextFieldTTF& f, PyObject* delegate) { f.setDelegate(delegate); },
-                   "setDelegate">(),
+                   "setDelegate">({"delegate", "Sets the object whose methods hear the field's typing events"}),
             F::def<"SetSupportEnterChar", [](TextFieldTTF& f, std::uint8_t flag) { f.setSupportEnterChar(flag != 0); },
-                   "setSupportEnterChar">(),
+                   "setSupportEnterChar">({"support", "Lets the Enter key insert a new line when not 0"}),
             F::def<"GetSupportEnterChar", [](TextFieldTTF& f) { return f.getSupportEnterChar(); },
-                   "getSupportEnterChar">(),
+                   "getSupportEnterChar">({nullptr, "Whether the Enter key inserts a new line"}),
         },
         // CLabel's table: the label set, then the node and base sets.
         {labelType()->tp_methods});

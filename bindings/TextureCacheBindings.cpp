@@ -92,23 +92,34 @@ void defineTextureCacheType() {
             C::raw<"AddImageAsync", addImageAsync, "addImageAsync">(
                 {"path: str, callback: object, param: int, pixelFormat: int = -1, lowRes: bool = False -> None",
                  "Loads the image on a worker, then calls callback with the texture and param"}),
-            {"RemoveUnusedTextures", removeUnused, METH_NOARGS, ""},
+            {"RemoveUnusedTextures", removeUnused, METH_NOARGS,
+             "RemoveUnusedTextures() -> None\nForgets the textures nothing uses, at the end of the frame"},
             C::def<"GetTextureForKey", [](TextureCache& c, std::string key) { return wrapTexture(c.getTextureForKey(key)); },
                    "getTextureForKey">({"key", "The loaded texture of the path, or None"}),
             C::def<"RemoveTextureForKey", [](TextureCache& c, std::string key) { c.removeTextureForKey(key); },
                    "removeTextureForKey">({"key", "Forgets the texture of the path"}),
-            C::def<"AddUserTexture", addUserTexture, "addUserTexture">(),
+            C::def<"AddUserTexture", addUserTexture, "addUserTexture">(
+                {"texture, key",
+                 "Keeps a texture under the key; answers the texture kept there"}),
             C::def<"ReloadTextureForKey", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(
                 {"key",
                  "Reads the texture of the path again"}),
-            C::def<"ReloadTextureForKeyAsync", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(),
-            C::def<"EnableTextureLru", [](TextureCache& c) { return TextureCacheLru::enableTextureLru(c); }>(),
+            C::def<"ReloadTextureForKeyAsync", [](TextureCache& c, std::string key) { c.reloadTextureForKey(key); }>(
+                {"key",
+                 "Reads the texture of the path again (at once on this platform)"}),
+            C::def<"EnableTextureLru", [](TextureCache& c) { return TextureCacheLru::enableTextureLru(c); }>(
+                {nullptr,
+                 "Starts dropping the least recently used textures past the size limit; whether it started"}),
             C::def<"IsEnableTextureLru",
                    [](TextureCache&) { return Py_NewRef(TextureCacheLru::isEnableTextureLru() ? Py_True : Py_False); },
-                   "isEnableTextureLru">(),
+                   "isEnableTextureLru">({nullptr, "Whether least recently used textures are dropped"}),
             C::def<"SetTextureLruMaxSize",
-                   [](TextureCache&, unsigned bytes) { TextureCacheLru::setTextureLruMaxSize(bytes); }>(),
-            C::def<"GetTextureLruMaxSize", [](TextureCache&) { return TextureCacheLru::getTextureLruMaxSize(); }>(),
+                   [](TextureCache&, unsigned bytes) { TextureCacheLru::setTextureLruMaxSize(bytes); }>(
+                       {"bytes",
+                        "Sets the size limit of kept textures, in bytes"}),
+            C::def<"GetTextureLruMaxSize", [](TextureCache&) { return TextureCacheLru::getTextureLruMaxSize(); }>(
+                {nullptr,
+                 "The size limit of kept textures, in bytes"}),
         },
         {baseSet()});
     defineType(CTextureCacheType, "CTextureCache", table, emptyInit, false);

@@ -46,7 +46,7 @@ bool parseRadianceMapArgs(PyObject* args, PyObject* kwargs, const char* format, 
 }
 
 void defineTextureCubeType() {
-    PyMethodDef* methods = buildTable({C::raw<"GenAndGetRadianceMap", genAndGetRadianceMap>()}, {baseSet()});
+    PyMethodDef* methods = buildTable({C::raw<"GenAndGetRadianceMap", genAndGetRadianceMap>({"texSize: int = 512, mipmapNum: int = 5, rougnessEnv: bool = True -> CTexture2D or None", "Makes the blurred light map of the cube that lights materials, and answers it"})}, {baseSet()});
     defineType(CTextureCubeType, "CTextureCube", methods, initTextureCube, false);
 }
 

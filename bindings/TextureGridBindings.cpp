@@ -112,38 +112,76 @@ PyObject* addFrameToGrid(TextureGridCache& cache, std::string file, Opt<TextureG
 void defineTextureGridTypes() {
     PyMethodDef* gridTable = buildTable(
         {
-            G::def<"InitWithGridPixelSize", initGrid, "initWithGridPixelSize">(),
-            G::def<"CreateSpriteFrameWithFileName", createFrame, "createSpriteFrameWithFileName">(),
-            G::def<"CreateSpriteFrameWithFileNameAsync", createFrameAsync, "createSpriteFrameWithFileNameAsync">(),
-            G::def<"GetContentSize", [](TextureGrid& g) { return pixelSize(g.getContentSize()); }, "getContentSize">(),
+            G::def<"InitWithGridPixelSize", initGrid, "initWithGridPixelSize">(
+                {"width, height, cellWidth, cellHeight, pixelFormat",
+                 "Makes an empty texture of width x height pixels cut into cells of cellWidth x cellHeight"}),
+            G::def<"CreateSpriteFrameWithFileName", createFrame, "createSpriteFrameWithFileName">(
+                {"file",
+                 "Draws an image file into a free cell; answers the sprite frame of it, or None when full"}),
+            G::def<"CreateSpriteFrameWithFileNameAsync", createFrameAsync, "createSpriteFrameWithFileNameAsync">(
+                {"file",
+                 "As CreateSpriteFrameWithFileName, reading the file in the background (the frame is answered at once)"}),
+            G::def<"GetContentSize", [](TextureGrid& g) { return pixelSize(g.getContentSize()); }, "getContentSize">(
+                {nullptr,
+                 "The texture's (width, height) in points"}),
             G::def<"GetContentSizeInPixels", [](TextureGrid& g) { return pixelSize(g.getContentSizeInPixels()); },
-                   "getContentSizeInPixels">(),
+                   "getContentSizeInPixels">({nullptr, "The texture's (width, height) in pixels"}),
             G::def<"GetName", [](TextureGrid& g) { return g.getProxy() ? static_cast<unsigned>(g.getProxy()->getName()) : 0u; },
-                   "getName">(),
-            G::def<"HasPremultipliedAlpha", &TextureGrid::hasPremultipliedAlpha>(),
+                   "getName">({nullptr, "The GL texture name (0 when none)"}),
+            G::def<"HasPremultipliedAlpha", &TextureGrid::hasPremultipliedAlpha>(
+                {nullptr,
+                 "Whether the texture's colours are premultiplied by alpha"}),
             G::def<"GetFreeGridPointCount",
-                   [](TextureGrid& g) { return static_cast<int>(g.getLayout().getFreeCells().size()); }>(),
-            G::def<"GetColumnPixelWidth", [](TextureGrid& g) { return static_cast<int>(g.getLayout().getCellWidth()); }>(),
-            G::def<"GetRowPixelHeight", [](TextureGrid& g) { return static_cast<int>(g.getLayout().getCellHeight()); }>(),
-            G::def<"GetColumnsCount", [](TextureGrid& g) { return g.getLayout().getColumns(); }>(),
-            G::def<"GetRowsCount", [](TextureGrid& g) { return g.getLayout().getRows(); }>(),
-            G::def<"GetFreeGridPointsList", freeCells>(),
+                   [](TextureGrid& g) { return static_cast<int>(g.getLayout().getFreeCells().size()); }>(
+                       {nullptr,
+                        "The number of free cells"}),
+            G::def<"GetColumnPixelWidth", [](TextureGrid& g) { return static_cast<int>(g.getLayout().getCellWidth()); }>(
+                {nullptr,
+                 "A cell's width in pixels"}),
+            G::def<"GetRowPixelHeight", [](TextureGrid& g) { return static_cast<int>(g.getLayout().getCellHeight()); }>(
+                {nullptr,
+                 "A cell's height in pixels"}),
+            G::def<"GetColumnsCount", [](TextureGrid& g) { return g.getLayout().getColumns(); }>(
+                {nullptr,
+                 "The number of columns"}),
+            G::def<"GetRowsCount", [](TextureGrid& g) { return g.getLayout().getRows(); }>(
+                {nullptr,
+                 "The number of rows"}),
+            G::def<"GetFreeGridPointsList", freeCells>({nullptr, "The free cells as (column, row) pairs (a list)"}),
         },
         {baseSet()});
     PyMethodDef* cacheTable = buildTable(
         {
-            C::statik<"GetInstance", getInstance>(),
-            C::statik<"DestroyInstance", destroyInstance>(),
-            C::def<"AddTextureGrid", addGrid>(),
-            C::def<"GetTextureGridWithKey", [](TextureGridCache& c, std::string key) { return wrapGrid(c.getTextureGrid(key)); }>(),
+            C::statik<"GetInstance", getInstance>({"-> CTextureGridCache", "The one cache of texture grids"}),
+            C::statik<"DestroyInstance", destroyInstance>({"-> None", "Removes every grid and frame of the cache"}),
+            C::def<"AddTextureGrid", addGrid>(
+                {"key, width, height, cellWidth, cellHeight, pixelFormat",
+                 "Makes a grid kept under the key (or answers the one there), or None"}),
+            C::def<"GetTextureGridWithKey", [](TextureGridCache& c, std::string key) { return wrapGrid(c.getTextureGrid(key)); }>(
+                {"key",
+                 "The grid kept under the key, or None"}),
             C::def<"GetTextureGridSpriteFrameWithKey",
-                   [](TextureGridCache& c, std::string key) { return wrapFrame(c.getFrame(key)); }>(),
-            C::def<"AddSpriteFrameWithFileNameAndTextureGridName", addFrameToNamedGrid<false>>(),
-            C::def<"AddSpriteFrameWithFileNameAndTextureGrid", addFrameToGrid<false>>(),
-            C::def<"AddSpriteFrameWithFileNameAndTextureGridNameAsync", addFrameToNamedGrid<true>>(),
-            C::def<"AddSpriteFrameWithFileNameAndTextureGridAsync", addFrameToGrid<true>>(),
-            C::def<"RemoveUnusedTextureGridCacheSpriteFrames", &TextureGridCache::removeUnusedTextureGridCacheSpriteFrames>(),
-            C::def<"RemoveTextureGridFromCacheWithKey", &TextureGridCache::removeTextureGridFromCacheWithKey>(),
+                   [](TextureGridCache& c, std::string key) { return wrapFrame(c.getFrame(key)); }>(
+                       {"file",
+                        "The sprite frame of an image file already in a grid, or None"}),
+            C::def<"AddSpriteFrameWithFileNameAndTextureGridName", addFrameToNamedGrid<false>>(
+                {"file, key",
+                 "Draws an image file into the grid kept under the key; its sprite frame, or None"}),
+            C::def<"AddSpriteFrameWithFileNameAndTextureGrid", addFrameToGrid<false>>(
+                {"file, grid",
+                 "Draws an image file into the grid; its sprite frame, or None"}),
+            C::def<"AddSpriteFrameWithFileNameAndTextureGridNameAsync", addFrameToNamedGrid<true>>(
+                {"file, key",
+                 "As AddSpriteFrameWithFileNameAndTextureGridName, reading the file in the background"}),
+            C::def<"AddSpriteFrameWithFileNameAndTextureGridAsync", addFrameToGrid<true>>(
+                {"file, grid",
+                 "As AddSpriteFrameWithFileNameAndTextureGrid, reading the file in the background"}),
+            C::def<"RemoveUnusedTextureGridCacheSpriteFrames", &TextureGridCache::removeUnusedTextureGridCacheSpriteFrames>(
+                {nullptr,
+                 "Frees the cells whose sprite frames nothing uses"}),
+            C::def<"RemoveTextureGridFromCacheWithKey", &TextureGridCache::removeTextureGridFromCacheWithKey>(
+                {"key",
+                 "Removes the grid kept under the key"}),
         },
         {baseSet()});
     defineType(CTextureGridType, "CTextureGrid", gridTable, initOwned<createGrid>, false);

@@ -114,17 +114,35 @@ UTF8String* createString(PyObject* args, PyObject*) {
 void defineUTF8StringType() {
     PyMethodDef* table = buildTable(
         {
-            U::def<"Length", [](UTF8String& s) { return static_cast<unsigned>(s.length()); }, "length">(),
-            U::def<"GetCharAt", [](UTF8String& s, unsigned i) { return ScriptText{s.getCharAt(i)}; }, "getCharAt">(),
-            U::def<"GetCharList", charList>(),
+            U::def<"Length", [](UTF8String& s) { return static_cast<unsigned>(s.length()); }, "length">(
+                {nullptr,
+                 "The number of characters"}),
+            U::def<"GetCharAt", [](UTF8String& s, unsigned i) { return ScriptText{s.getCharAt(i)}; }, "getCharAt">(
+                {"index",
+                 "The character at index (the last one past the end; '' when empty)"}),
+            U::def<"GetCharList", charList>({nullptr, "The characters (a list)"}),
             U::def<"GetSubString", [](UTF8String& s, int a, int b) { return ScriptText{s.getSubString(a, b)}; },
-                   "getSubString">(),
-            U::def<"GetString", [](UTF8String& s) { return ScriptText{s.getString()}; }, "getString">(),
-            U::raw<"InsertString", insertString, "insertString">(),
-            U::raw<"AppendString", appendString, "appendString">(),
-            U::def<"DeleteChars", &UTF8String::deleteCharactersInRange, "deleteCharactersInRange">(),
-            U::def<"ToGBK", [](UTF8String& s) { return Bytes{s.toGBK()}; }, "toGBK">(),
-            U::def<"HasChineseChar", [](UTF8String& s, bool) { return s.hasChineseChar(); }, "hasChineseChar">(),
+                   "getSubString">(
+                       {"start, end",
+                        "The characters from start up to end, as a slice (negative counts from the end)"}),
+            U::def<"GetString", [](UTF8String& s) { return ScriptText{s.getString()}; }, "getString">(
+                {nullptr,
+                 "The whole text"}),
+            U::raw<"InsertString", insertString, "insertString">(
+                {"text: str or bytes, index: int -> None",
+                 "Inserts text before the character at index"}),
+            U::raw<"AppendString", appendString, "appendString">(
+                {"text: str or bytes -> None",
+                 "Adds text at the end"}),
+            U::def<"DeleteChars", &UTF8String::deleteCharactersInRange, "deleteCharactersInRange">(
+                {"start, count",
+                 "Removes count characters from start"}),
+            U::def<"ToGBK", [](UTF8String& s) { return Bytes{s.toGBK()}; }, "toGBK">(
+                {nullptr,
+                 "The text in the GBK encoding (bytes)"}),
+            U::def<"HasChineseChar", [](UTF8String& s, bool) { return s.hasChineseChar(); }, "hasChineseChar">(
+                {"unused",
+                 "Whether the text holds a Chinese character"}),
         },
         {baseSet()});
     defineType(CUTF8StringType, "CUTF8String", table, initOwned<createString>, false);

@@ -33,12 +33,20 @@ PyObject* getIsOpenWndInput(PyObject* self, PyObject*) {
 void defineWndInputManagerType() {
     PyMethodDef* methods = buildTable(
         {
-            W::statik<"GetInstance", getInstance>(),
-            {"SetIsOpenWndInput", setIsOpenWndInput, METH_VARARGS, ""},
-            {"GetIsOpenWndInput", getIsOpenWndInput, METH_NOARGS, ""},
-            W::def<"IsKeyDown", [](WndInputManager& m, int virtualKey) { return m.isKeyDown(virtualKey); }>(),
-            W::def<"EnableEditIME", [](WndInputManager&, int flag) { enableIME(flag != 0); }>(),
-            W::def<"SetIMEPos", &WndInputManager::setIMEPos>(),
+            W::statik<"GetInstance", getInstance>({"-> CWndInputManager", "The one window input manager"}),
+            {"SetIsOpenWndInput", setIsOpenWndInput, METH_VARARGS,
+             "SetIsOpenWndInput(open: bool) -> None\nWhether the window's keyboard and text input reach the scripts"},
+            {"GetIsOpenWndInput", getIsOpenWndInput, METH_NOARGS,
+             "GetIsOpenWndInput() -> int\n1 when the window's input reaches the scripts, else 0"},
+            W::def<"IsKeyDown", [](WndInputManager& m, int virtualKey) { return m.isKeyDown(virtualKey); }>(
+                {"virtualKey",
+                 "Whether the key (a Windows virtual key code) is held down; Caps Lock: whether it is toggled on"}),
+            W::def<"EnableEditIME", [](WndInputManager&, int flag) { enableIME(flag != 0); }>(
+                {"flag",
+                 "Turns text input (IME) on when not 0, off with 0"}),
+            W::def<"SetIMEPos", &WndInputManager::setIMEPos>(
+                {"x, y",
+                 "Does nothing on this platform (the text input window cannot be placed)"}),
         },
         {baseSet()});
     defineType(g_wndInputManager, "CWndInputManager", methods, emptyInit, false);

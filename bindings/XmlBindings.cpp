@@ -41,23 +41,27 @@ XmlElement* createElement(PyObject*, PyObject*) { return new XmlElement(); }
 void defineXmlTypes() {
     PyMethodDef* documentTable = buildTable(
         {
-            D::def<"LoadFile", [](XmlDocument& d, std::string path) { return d.loadFile(path); }, "loadFile">(),
+            D::def<"LoadFile", [](XmlDocument& d, std::string path) { return d.loadFile(path); }, "loadFile">(
+                {"path",
+                 "Reads and parses an XML file; whether it worked"}),
             D::def<"FirstChildElement",
                    [](XmlDocument& d, std::string name) { return newElement(d.firstChildElement(name)); },
-                   "firstChildElement">(),
+                   "firstChildElement">({"name", "The first top element with the name, or None"}),
         },
         {baseSet()});
     PyMethodDef* elementTable = buildTable(
         {
             E::def<"FirstChildElement",
                    [](XmlElement& e, std::string name) { return newElement(e.firstChildElement(name)); },
-                   "firstChildElement">(),
+                   "firstChildElement">({"name", "The element's first child element with the name, or None"}),
             E::def<"NextSiblingElement",
                    [](XmlElement& e, std::string name) { return newElement(e.nextSiblingElement(name)); },
-                   "nextSiblingElement">(),
+                   "nextSiblingElement">({"name", "The next element after this one with the name, or None"}),
             E::def<"Attribute", [](XmlElement& e, std::string name) { return textOrNone(e.attribute(name)); },
-                   "attribute">(),
-            E::def<"GetText", [](XmlElement& e) { return textOrNone(e.getText()); }, "getText">(),
+                   "attribute">({"name", "The value of the element's attribute, or None"}),
+            E::def<"GetText", [](XmlElement& e) { return textOrNone(e.getText()); }, "getText">(
+                {nullptr,
+                 "The element's text, or None"}),
         },
         {baseSet()});
     defineType(CXmlDocumentType, "CXmlDocument", documentTable, initOwned<createDocument>, false);
