@@ -490,14 +490,19 @@ void defineMapTypes() {
                 {"node: CNode -> None",
                  "The node no longer walks on the map"}),
             M::raw<"RemoveAllMoveObjs", [](Map&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; },
-                   "removeAllMoveObjs">(),
+                   "removeAllMoveObjs">({"-> None", "Does nothing (each mover goes with its node)"}),
             M::raw<"StopWalk", withNode<stopWalk>, "stopWalk">({"node: CNode -> None", "Stops the node's walk"}),
-            {"SetMoveObjPosition", asMethod(+[](PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }), METH_VARARGS, ""},
-            M::raw<"NotifyPosChange", withNode<notifyPosChange>, "notifyPosChange">(),
+            {"SetMoveObjPosition", asMethod(+[](PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }), METH_VARARGS,
+             "SetMoveObjPosition(*args: object) -> None\nDoes nothing (movers follow their nodes)"},
+            M::raw<"NotifyPosChange", withNode<notifyPosChange>, "notifyPosChange">(
+                {"node: CNode -> None",
+                 "Tells the map the node was moved by hand, so its walk starts from there"}),
             M::raw<"SetMoveSpeed", setMoveSpeed, "setMoveSpeed">(
                 {"node: CNode, speed: float -> int",
                  "Sets a walking node's speed in points per second"}),
-            M::raw<"NotifyCharSpriteOffset", notifyCharSpriteOffset, "notifyCharSpriteOffset">(),
+            M::raw<"NotifyCharSpriteOffset", notifyCharSpriteOffset, "notifyCharSpriteOffset">(
+                {"node: CNode, cells: int -> None",
+                 "Shifts the cell the walking node counts as standing on by cells rows"}),
             M::raw<"GoTo", goTo, "goTo">(
                 {"x: float, y: float -> int",
                  "Walks the hero straight to the map point (1, or 0 without a hero)"}),
@@ -509,7 +514,7 @@ void defineMapTypes() {
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
                  "bool = False, blockIdx: int = 0 -> int",
                  "Walks the node to the map point along the route search's path at speed points per second (1 when "
-                 "a route was found)"}),
+                 "a route was found); the index keyword is spelled 'blockIdx ' with a trailing blank"}),
             M::raw<"WalkToGlobal", walk<kPlain, true, false>, "walkTo">(
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
                  "bool = False, blockIdx: int = 0 -> int",
@@ -525,21 +530,39 @@ void defineMapTypes() {
             M::raw<"WalkToEx", walk<kPlain, false, true>, "walkTo">(
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float -> int",
                  "WalkTo forced, on grid 0, raising on bad arguments"}),
-            M::raw<"WalkToGlobalEx", walk<kPlain, true, true>, "walkTo">(),
-            M::raw<"WalkToTrackEx", walk<kTrack, false, true>, "walkToTrack">(),
-            M::raw<"WalkToGlobalTrackEx", walk<kTrack, true, true>, "walkToTrack">(),
-            M::raw<"InitBlockData", initBlockData, "initWithData">(),
-            M::raw<"LoadMultiBlock", loadGrid<0>, "loadMultiBlock">(),
-            M::raw<"InitShadowWithFile", loadGrid<1>, "initShadowWithFile">(),
-            M::raw<"InitNameShelterWithFile", loadGrid<2>, "initNameShelterWithFile">(),
+            M::raw<"WalkToGlobalEx", walk<kPlain, true, true>, "walkTo">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float -> int",
+                 "WalkToGlobal forced, on grid 0, raising on bad arguments"}),
+            M::raw<"WalkToTrackEx", walk<kTrack, false, true>, "walkToTrack">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float -> list",
+                 "WalkToTrack forced, on grid 0, raising on bad arguments"}),
+            M::raw<"WalkToGlobalTrackEx", walk<kTrack, true, true>, "walkToTrack">(
+                {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float -> list",
+                 "WalkToGlobalTrack forced, on grid 0, raising on bad arguments"}),
+            M::raw<"InitBlockData", initBlockData, "initWithData">(
+                {"data: bytes, width: int, height: int, cellWidth: int, cellHeight: int -> int",
+                 "Fills the block grid from width x height bytes, one per cell (1 when done)"}),
+            M::raw<"LoadMultiBlock", loadGrid<0>, "loadMultiBlock">(
+                {"path: str -> int",
+                 "Adds an extra block grid read from a file under the map path (1 when read)"}),
+            M::raw<"InitShadowWithFile", loadGrid<1>, "initShadowWithFile">(
+                {"path: str -> int",
+                 "Reads the shadow grid from a file under the map path (1 when read)"}),
+            M::raw<"InitNameShelterWithFile", loadGrid<2>, "initNameShelterWithFile">(
+                {"path: str -> int",
+                 "Reads the name-shelter grid from a file under the map path (1 when read)"}),
             M::raw<"AddBlock", editCell<&Map::getBlockGrid, &CCSwMapBlock::addValue>, "addBlock">(
                 {"column: int, row: int -> None",
                  "Blocks the cell one step more on the current block grid"}),
             M::raw<"AddShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::addValue>, "addShelter">(
                 {"column: int, row: int -> None",
                  "Marks the cell one step more on the shelter grid"}),
-            M::raw<"AddShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::addValue>, "addShadow">(),
-            M::raw<"AddNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::addValue>, "addNameShelter">(),
+            M::raw<"AddShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::addValue>, "addShadow">(
+                {"column: int, row: int -> None",
+                 "Marks the cell one step more on the shadow grid"}),
+            M::raw<"AddNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::addValue>, "addNameShelter">(
+                {"column: int, row: int -> None",
+                 "Marks the cell one step more on the name-shelter grid"}),
             M::raw<"AddBlockByIdx", editBlockByIndex<&CCSwMapBlock::addValue>, "addBlockByIdx">(
                 {"column: int, row: int, index: int -> None",
                  "Blocks the cell one step more on the block grid of the index"}),
@@ -555,63 +578,101 @@ void defineMapTypes() {
             M::raw<"RemoveShelter", editCell<&Map::getShelterGrid, &CCSwMapBlock::removeValue>, "removeShelter">(
                 {"column: int, row: int -> None",
                  "Marks the cell one step less on the shelter grid"}),
-            M::raw<"RemoveShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::removeValue>, "removeShadow">(),
+            M::raw<"RemoveShadow", editCell<&Map::getShadowGrid, &CCSwMapBlock::removeValue>, "removeShadow">(
+                {"column: int, row: int -> None",
+                 "Marks the cell one step less on the shadow grid"}),
             M::raw<"RemoveNameShelter", editCell<&Map::getNameShelterGrid, &CCSwMapBlock::removeValue>,
-                   "removeNameShelter">(),
+                   "removeNameShelter">(
+                {"column: int, row: int -> None",
+                 "Marks the cell one step less on the name-shelter grid"}),
             M::raw<"RemoveBlockByIdx", editBlockByIndex<&CCSwMapBlock::removeValue>, "removeBlockByIdx">(
                 {"column: int, row: int, index: int -> None",
                  "Blocks the cell one step less on the block grid of the index"}),
-            M::raw<"RemoveAllBlocks", clearCells<&Map::getBlockGrid>, "removeAllBlocks">(),
-            M::raw<"RemoveAllShelters", clearCells<&Map::getShelterGrid>, "removeAllShelters">(),
-            M::raw<"RemoveAllShadows", clearCells<&Map::getShadowGrid>, "removeAllShadows">(),
-            M::raw<"RemoveAllNameShelters", clearCells<&Map::getNameShelterGrid>, "removeAllNameShelters">(),
-            M::raw<"RemoveAllBlocksByIdx", clearBlocksByIndex, "removeAllBlocksByIdx">(),
+            M::raw<"RemoveAllBlocks", clearCells<&Map::getBlockGrid>, "removeAllBlocks">(
+                {"-> None",
+                 "Clears every cell of the current block grid"}),
+            M::raw<"RemoveAllShelters", clearCells<&Map::getShelterGrid>, "removeAllShelters">(
+                {"-> None",
+                 "Clears every cell of the shelter grid"}),
+            M::raw<"RemoveAllShadows", clearCells<&Map::getShadowGrid>, "removeAllShadows">(
+                {"-> None",
+                 "Clears every cell of the shadow grid"}),
+            M::raw<"RemoveAllNameShelters", clearCells<&Map::getNameShelterGrid>, "removeAllNameShelters">(
+                {"-> None",
+                 "Clears every cell of the name-shelter grid"}),
+            M::raw<"RemoveAllBlocksByIdx", clearBlocksByIndex, "removeAllBlocksByIdx">(
+                {"index: int -> None",
+                 "Clears every cell of the block grid of the index"}),
             M::raw<"GetBlock", getCell<&Map::getBlockGrid>, "getBlock">(
                 {"column: int, row: int -> int",
                  "The cell's value on the current block grid (0 free, -1 outside, -2 no grid)"}),
             M::raw<"GetShelter", getCell<&Map::getShelterGrid>, "getShelter">(
                 {"column: int, row: int -> int",
                  "The cell's value on the shelter grid"}),
-            M::raw<"GetShadow", getCell<&Map::getShadowGrid>, "getShadow">(),
-            M::raw<"GetNameShelter", getCell<&Map::getNameShelterGrid>, "getNameShelter">(),
+            M::raw<"GetShadow", getCell<&Map::getShadowGrid>, "getShadow">(
+                {"column: int, row: int -> int",
+                 "The cell's value on the shadow grid"}),
+            M::raw<"GetNameShelter", getCell<&Map::getNameShelterGrid>, "getNameShelter">(
+                {"column: int, row: int -> int",
+                 "The cell's value on the name-shelter grid"}),
             M::raw<"GetBlockByIdx", getCell<&Map::getBlockGrid, true>, "getBlockByIdx">(
                 {"column: int, row: int, index: int -> int",
                  "The cell's value on the block grid of the index"}),
-            M::raw<"GetLayerStatusByPos", layerStatusByPos, "getLayerStatus">(),
-            M::raw<"GetLayerStatusByName", layerStatusByName, "getLayerStatus">(),
-            M::raw<"GetLayerNameByPos", layerNameByPos, "getLayerNameByPos">(),
-            M::raw<"GetTextureByLayerName", textureByLayerName, "getTextureByLayerName">(),
+            M::raw<"GetLayerStatusByPos", layerStatusByPos, "getLayerStatus">(
+                {"column: int, row: int -> str",
+                 "A description of the map tile covering the cell, for debugging"}),
+            M::raw<"GetLayerStatusByName", layerStatusByName, "getLayerStatus">(
+                {"name: str -> str",
+                 "A description of the map tile of that image name, or 'can not find layer'"}),
+            M::raw<"GetLayerNameByPos", layerNameByPos, "getLayerNameByPos">(
+                {"column: int, row: int -> str",
+                 "The image name of the map tile covering the cell ('' for none)"}),
+            M::raw<"GetTextureByLayerName", textureByLayerName, "getTextureByLayerName">(
+                {"name: str -> int",
+                 "The id of the texture loaded for the tile image name (0 when not loaded)"}),
             M::raw<"GetJump", getJump, "getJump">(
                 {"column: int, row: int -> int",
                  "The number of the cell's jump point (-1 none, -2 no jump points)"}),
-            M::raw<"GetAllJumps", allJumps, "getAllJumps">(),
+            M::raw<"GetAllJumps", allJumps, "getAllJumps">(
+                {"-> list",
+                 "The (column, row, number) of every jump point of the map"}),
             M::raw<"GetVisibleLayerCount", [](Map& m, PyObject*, PyObject*) {
                 return newInt(m.getFrontLayer() ? m.getFrontLayer()->countLoadedTiles() : 0);
-            }, "getVisibleLayerCount">(),
+            }, "getVisibleLayerCount">({"-> int", "The number of map tiles loaded"}),
             M::raw<"GetRenderLayerCount", [](Map& m, PyObject*, PyObject*) {
                 return newInt(m.getFrontLayer() ? m.getFrontLayer()->countDrawnTiles() : 0);
-            }, "getRenderLayerCount">(),
-            M::raw<"SetCanVisit", setCanVisit, "setCanVisit">(),
+            }, "getRenderLayerCount">({"-> int", "The number of map tiles drawn in the last frame"}),
+            M::raw<"SetCanVisit", setCanVisit, "setCanVisit">(
+                {"on: bool -> None",
+                 "Whether the map's tiles are drawn"}),
             M::raw<"GetMapSize", [](Map& m, PyObject*, PyObject*) {
                 return sizeOf(m.getFrontLayer() ? m.getMapSize() : Size{});
-            }, "getMapSize">(),
+            }, "getMapSize">({"-> (int, int)", "The map's (width, height) in points"}),
             M::raw<"GetBgMapSize", [](Map& m, PyObject*, PyObject*) {
                 return sizeOf(m.getBackgroundLayer() ? m.getBgMapSize() : Size{});
-            }, "getBgMapSize">(),
+            }, "getBgMapSize">({"-> (int, int)", "The background layer's scaled (width, height), (0, 0) without one"}),
             M::raw<"GetBackGroundMap", [](Map& m, PyObject*, PyObject*) { return wrapNode(m.getBackgroundLayer()); },
-                   "getBGLayer">(),
+                   "getBGLayer">({"-> CNode or None", "The background layer node"}),
             M::raw<"GetFrontGroundMap", [](Map& m, PyObject*, PyObject*) { return wrapNode(m.getFrontLayer()); },
-                   "getMapLayer">(),
-            M::raw<"ConvertToMapPos", convertToMapPos, "convertToNodeSpace">(),
-            M::raw<"SetMapGlobalZOrder", setFloat<&g_objectGlobalZ>, "SetMapGlobalZOrder">(),
+                   "getMapLayer">({"-> CNode or None", "The map's tile layer node"}),
+            M::raw<"ConvertToMapPos", convertToMapPos, "convertToNodeSpace">(
+                {"x: float, y: float -> (float, float)",
+                 "A window point (origin top left) in the map's coordinates"}),
+            M::raw<"SetMapGlobalZOrder", setFloat<&g_objectGlobalZ>, "SetMapGlobalZOrder">(
+                {"z: float -> None",
+                 "Stores a value GetMapGlobalZOrder answers (shared by every map)"}),
             M::raw<"GetMapGlobalZOrder", [](Map&, PyObject*, PyObject*) { return newFloat(g_objectGlobalZ); },
-                   "GetMapGlobalZOrder">(),
-            M::raw<"SetMapCameraMask", setObjectCameraMask, "SetMapCameraMask">(),
+                   "GetMapGlobalZOrder">({"-> float", "The value SetMapGlobalZOrder stored"}),
+            M::raw<"SetMapCameraMask", setObjectCameraMask, "SetMapCameraMask">(
+                {"camera: int -> None",
+                 "Stores a camera number GetMapCameraMask answers (shared by every map)"}),
             M::raw<"GetMapCameraMask", [](Map&, PyObject*, PyObject*) { return newInt(cameraIndex(g_objectCameraMask)); },
-                   "GetMapCameraMask">(),
-            M::raw<"SetMapBGSpeed", setBackgroundSpeed, "SetMapBGSpeed">(),
+                   "GetMapCameraMask">({"-> int", "The camera number SetMapCameraMask stored"}),
+            M::raw<"SetMapBGSpeed", setBackgroundSpeed, "SetMapBGSpeed">(
+                {"speed: float -> None",
+                 "How fast the background layer follows the map as it scrolls (0.1 at start)"}),
             M::raw<"GetMapBGSpeed", [](Map&, PyObject*, PyObject*) { return newFloat(getMapBackgroundSpeed()); },
-                   "GetMapBGSpeed">(),
+                   "GetMapBGSpeed">({"-> float", "How fast the background layer follows the map as it scrolls"}),
         },
         {nodeSet()});
     defineType(CMapObjectType, "CCCSwMap", mapMethods, initMapObject, false, false);
@@ -623,7 +684,9 @@ void defineMapTypes() {
             S::raw<"LeaveScene", [](Manager& m, PyObject*, PyObject*) { return newInt(m.leaveScene() ? 1 : 0); },
                    "leaveScene">({"-> int", "Leaves the shown map"}),
             S::raw<"GetCurrentMap", currentMap, "getCurrentMap">({"-> CCCSwMap or None", "The shown map"}),
-            S::raw<"SetSceneScale", setValueLoud<float, [](Manager& m, float v) { m.setSceneScale(v); }>, "setSceneScale">(),
+            S::raw<"SetSceneScale", setValueLoud<float, [](Manager& m, float v) { m.setSceneScale(v); }>, "setSceneScale">(
+                {"scale: float -> None",
+                 "Sets the scene scale, once (later calls are refused)"}),
             S::raw<"GetIsBlkDisplay", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getBlockDisplay()); },
                    "getIsBlkDisplay">({"-> int", "Whether the block grid is drawn over the map"}),
             S::raw<"SetIsBlkDisplay",
@@ -642,8 +705,8 @@ void defineMapTypes() {
             S::raw<"TestVBO", [](Manager& m, PyObject*, PyObject*) -> PyObject* {
                 m.testVBO();
                 Py_RETURN_NONE;
-            }, "testVBO">(),
-            quiet<"SetLogRank", setLogRank>(),
+            }, "testVBO">({"-> None", "Makes and frees a large vertex buffer, to check the driver"}),
+            quiet<"SetLogRank", setLogRank>({"rank: int -> None", "Sets how much the map code logs (4 at start)"}),
             quiet<"EnterScene", enter<false>>(
                 {"parent: CNode, map: str or (int, int), hero: CNode -> int",
                  "Shows the map of the name (its files under the map path) or an empty grid of (columns, rows) "
@@ -651,58 +714,92 @@ void defineMapTypes() {
             quiet<"EnterSceneByPos", enter<true>>(
                 {"parent: CNode, map: str or (int, int), x: float, y: float -> int",
                  "Shows a map without a hero, centred on the point"}),
-            quiet<"ClientPos2ServerPos", convert<true>>(),
-            quiet<"ServerPos2ClientPos", convert<false>>(),
+            quiet<"ClientPos2ServerPos", convert<true>>(
+                {"x: int, y: int -> (int, int)",
+                 "The cell (column, row) of a map point"}),
+            quiet<"ServerPos2ClientPos", convert<false>>(
+                {"column: int, row: int -> (int, int)",
+                 "The map point at the centre of a cell"}),
             S::raw<"GetOptimizeRoute", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getOptimizeRoute()); },
-                   "getOptimizeRoute">(),
+                   "getOptimizeRoute">({"-> int", "Whether found routes are straightened"}),
             S::raw<"SetOptimizeRoute",
                    setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setOptimizeRoute(v != 0); }>,
-                   "setOptimizeRoute">(),
-            quiet<"GetRouteTimeout", [](Manager&, PyObject*) { return newInt(static_cast<long>(mapGlobals().routeTimeout)); }>(),
+                   "setOptimizeRoute">({"on: bool -> None", "Whether found routes are straightened (fewer turns)"}),
+            quiet<"GetRouteTimeout", [](Manager&, PyObject*) { return newInt(static_cast<long>(mapGlobals().routeTimeout)); }>(
+                {"-> int",
+                 "The number of search steps after which a route search gives up"}),
             quiet<"SetRouteTimeout",
-                  setValue<int, [](Manager&, int v) { mapGlobals().routeTimeout = static_cast<std::uint32_t>(v); }>>(),
-            quiet<"GetMapPixelFormat", [](Manager& m, PyObject*) { return newInt(m.getMapPixelFormat()); }>(),
-            quiet<"SetMapPixelFormat", setValue<int, [](Manager& m, int v) { m.setMapPixelFormat(v); }>>(),
-            quiet<"GetDisplayScope", [](Manager& m, PyObject*) { return newInt(m.getDisplayScope()); }>(),
-            quiet<"SetDisplayScope", setValue<int, [](Manager& m, int v) { m.setDisplayScope(v); }>>(),
+                  setValue<int, [](Manager&, int v) { mapGlobals().routeTimeout = static_cast<std::uint32_t>(v); }>>(
+                {"steps: int -> None",
+                 "Sets the number of search steps after which a route search gives up (5000 at start)"}),
+            quiet<"GetMapPixelFormat", [](Manager& m, PyObject*) { return newInt(m.getMapPixelFormat()); }>(
+                {"-> int",
+                 "The pixel format of the map tile textures"}),
+            quiet<"SetMapPixelFormat", setValue<int, [](Manager& m, int v) { m.setMapPixelFormat(v); }>>(
+                {"format: int -> None",
+                 "Sets the pixel format of the map tile textures"}),
+            quiet<"GetDisplayScope", [](Manager& m, PyObject*) { return newInt(m.getDisplayScope()); }>(
+                {"-> int",
+                 "The stored display scope value"}),
+            quiet<"SetDisplayScope", setValue<int, [](Manager& m, int v) { m.setDisplayScope(v); }>>(
+                {"scope: int -> None",
+                 "Stores a display scope value"}),
             quiet<"GetMapScale", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(
                 {"-> float",
                  "The map scale (a cell is the map unit times it)"}),
-            quiet<"GetMapScaleEx", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(),
+            quiet<"GetMapScaleEx", [](Manager& m, PyObject*) { return newFloat(m.getMapScale()); }>(
+                {"-> float",
+                 "The map scale"}),
             quiet<"SetMapScale", setValue<float, [](Manager& m, float v) { m.setMapScale(v); }>>(
                 {"scale: float -> None",
                  "Sets the map scale"}),
-            quiet<"DoMapScale", doMapScale>(),
+            quiet<"DoMapScale", doMapScale>(
+                {"scale: float = 1.0 -> int",
+                 "Rescales the shown map (0 when there is none or it would be smaller than the window)"}),
             quiet<"GetMapUnit", [](Manager& m, PyObject*) { return newInt(m.getMapUnit()); }>(
                 {"-> int",
                  "The size of a cell in points"}),
             quiet<"SetMapUnit", setValue<int, [](Manager& m, int v) { m.setMapUnit(v); }>>(
                 {"unit: int -> None",
                  "Sets the size of a cell in points"}),
-            quiet<"SetMapGlobalZOrder", setValue<float, [](Manager&, float v) { mapGlobals().layerGlobalZOrder = v; }>>(),
-            quiet<"GetMapGlobalZOrder", [](Manager&, PyObject*) { return newFloat(mapGlobals().layerGlobalZOrder); }>(),
-            quiet<"SetMapCameraMask", setValue<int, [](Manager&, int v) { mapGlobals().layerCameraMask = cameraMask(v); }>>(),
-            quiet<"GetMapCameraMask", [](Manager&, PyObject*) { return newInt(cameraIndex(mapGlobals().layerCameraMask)); }>(),
+            quiet<"SetMapGlobalZOrder", setValue<float, [](Manager&, float v) { mapGlobals().layerGlobalZOrder = v; }>>(
+                {"z: float -> None",
+                 "The global z order the map tiles are drawn with"}),
+            quiet<"GetMapGlobalZOrder", [](Manager&, PyObject*) { return newFloat(mapGlobals().layerGlobalZOrder); }>(
+                {"-> float",
+                 "The global z order the map tiles are drawn with"}),
+            quiet<"SetMapCameraMask", setValue<int, [](Manager&, int v) { mapGlobals().layerCameraMask = cameraMask(v); }>>(
+                {"camera: int -> None",
+                 "The camera number the map tiles are drawn for"}),
+            quiet<"GetMapCameraMask", [](Manager&, PyObject*) { return newInt(cameraIndex(mapGlobals().layerCameraMask)); }>(
+                {"-> int",
+                 "The camera number the map tiles are drawn for"}),
             S::raw<"GetLoadAllLayers", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getLoadAllLayers()); },
-                   "getLoadAllLayers">(),
+                   "getLoadAllLayers">({"-> int", "The stored load-all-layers value"}),
             S::raw<"SetLoadAllLayers", setValueLoud<int, [](Manager& m, int v) { m.setLoadAllLayers(v); }>,
-                   "setLoadAllLayers">(),
+                   "setLoadAllLayers">({"value: int -> None", "Stores a load-all-layers value"}),
             S::raw<"CMC", [](Manager& m, PyObject*, PyObject*) { return newInt(m.checkMapChildPos()); },
-                   "checkMapChildPos">(),
-            S::raw<"HandleScaleZ", handleScaleZ, "handleScaleZ">(),
+                   "checkMapChildPos">({"-> int", "Always 0"}),
+            S::raw<"HandleScaleZ", handleScaleZ, "handleScaleZ">(
+                {"value: int -> int",
+                 "Sets the scale-z handling value and answers the one before"}),
             S::raw<"SetMapSize", setPair<[](Manager& m, Vec2 v) { m.setWindowSize({v.x, v.y}); }>, "setMapSize">(
                 {"width: float, height: float -> None",
                  "Sets the size of the view onto the map"}),
             S::raw<"SetMapPos", setPair<[](Manager& m, Vec2 v) { m.setMapOffset(v); }>, "setMapPos">(
                 {"x: float, y: float -> None",
                  "Sets the offset of the view onto the map"}),
-            quiet<"GetLayerLoadCategory", [](Manager& m, PyObject*) { return newInt(m.getLayerLoadCategory()); }>(),
-            quiet<"SetLayerLoadCategory", setValue<int, [](Manager& m, int v) { m.setLayerLoadCategory(v); }>>(),
+            quiet<"GetLayerLoadCategory", [](Manager& m, PyObject*) { return newInt(m.getLayerLoadCategory()); }>(
+                {"-> int",
+                 "The stored layer load category"}),
+            quiet<"SetLayerLoadCategory", setValue<int, [](Manager& m, int v) { m.setLayerLoadCategory(v); }>>(
+                {"category: int -> None",
+                 "Stores a layer load category"}),
             S::raw<"GetImagePosAdjust", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getImagePositionAdjust()); },
-                   "GetImagePosAdjust">(),
+                   "GetImagePosAdjust">({"-> int", "The stored image position adjust flag"}),
             S::raw<"SetImagePosAdjust",
                    setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setImagePositionAdjust(v != 0); }>,
-                   "SetImagePosAdjust">(),
+                   "SetImagePosAdjust">({"on: bool -> None", "Stores the image position adjust flag"}),
         },
         {baseSet()});
     defineType(CMapSceneManagerType, "CCCSwMapSceneManager", managerMethods, emptyInit, true, false);
