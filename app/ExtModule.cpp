@@ -168,18 +168,31 @@ PyObject* dispatchMouseButtonEvent(PyObject*, PyObject* args, PyObject*) {
 }
 
 PyMethodDef kMethods[] = {
-    {"DetachGLViewToParent", detachGLViewToParent, METH_VARARGS, nullptr},
-    {"AppCmd", appCommandLine, METH_VARARGS, nullptr},
-    {"AttachGLViewToParent", attachGLViewToParent, METH_VARARGS, nullptr},
-    {"RunOnce", runOnce, METH_VARARGS, nullptr},
-    {"GetBitmap", getBitmap, METH_VARARGS, nullptr},
-    {"ResizeGLView", resizeGLView, METH_VARARGS, nullptr},
-    {"ShowGLView", showGLView, METH_VARARGS, nullptr},
-    {"EnableGLView", enableGLView, METH_VARARGS, nullptr},
+    {"DetachGLViewToParent", detachGLViewToParent, METH_VARARGS,
+     "DetachGLViewToParent(*args: object) -> None\nDoes nothing on this platform"},
+    {"AppCmd", appCommandLine, METH_VARARGS,
+     "AppCmd(*args: object) -> str\nThe program's command line"},
+    {"AttachGLViewToParent", attachGLViewToParent, METH_VARARGS,
+     "AttachGLViewToParent(parent: int) -> None\nDoes nothing on this platform (no window embedding)"},
+    {"RunOnce", runOnce, METH_VARARGS,
+     "RunOnce(*args: object) -> None\nRuns one frame of the main loop at once"},
+    {"GetBitmap", getBitmap, METH_VARARGS,
+     "GetBitmap(width: int, height: int) -> bytes\n"
+     "The last frame read back at width x height, as rows of BGRA bytes from the top"},
+    {"ResizeGLView", resizeGLView, METH_VARARGS,
+     "ResizeGLView(width: int, height: int, unused: int = 0) -> None\n"
+     "Resizes the game window and its view to width x height"},
+    {"ShowGLView", showGLView, METH_VARARGS,
+     "ShowGLView(show: int) -> None\nShows (not 0) or hides the game window"},
+    {"EnableGLView", enableGLView, METH_VARARGS,
+     "EnableGLView(enable: int) -> None\nDoes nothing on this platform"},
     {"DispatchMouseMoveEvent", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(dispatchMouseMoveEvent)),
-     METH_VARARGS | METH_KEYWORDS, nullptr},
+     METH_VARARGS | METH_KEYWORDS,
+     "DispatchMouseMoveEvent(x: int, y: int) -> None\nMoves the mouse to the window point as if the user did"},
     {"DispatchMouseButtonEvent", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(dispatchMouseButtonEvent)),
-     METH_VARARGS | METH_KEYWORDS, nullptr},
+     METH_VARARGS | METH_KEYWORDS,
+     "DispatchMouseButtonEvent(button: int, action: int, modifiers: int = 0) -> None\n"
+     "Presses (action 1) or releases (0) a mouse button as if the user did"},
     {nullptr, nullptr, 0, nullptr},
 };
 

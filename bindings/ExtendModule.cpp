@@ -101,37 +101,83 @@ PyObject* removeSprite3DFrameAnimCache(PyObject*, PyObject* args, PyObject* kwar
     Py_RETURN_NONE;
 }
 
-PyMethodDef function(const char* name, PyObject* (*f)(PyObject*, PyObject*, PyObject*)) {
-    return {name, asMethod(f), METH_VARARGS | METH_KEYWORDS, ""};
+PyMethodDef function(const char* name, PyObject* (*f)(PyObject*, PyObject*, PyObject*), const char* doc) {
+    return {name, asMethod(f), METH_VARARGS | METH_KEYWORDS, doc};
 }
 
 // The module's table order.
 PyMethodDef kMethods[] = {
-    function("SetNodeForce2DRender", extend::setNodeForce2DRender),
-    function("SetNodePosRoundUpInteger", extend::setNodePosRoundUpInteger),
-    function("Remove3DCacheData", extend::remove3DCacheData),
-    function("LoadAnimation3DAsync", loadAnimation3DAsync),
-    function("RemoveEffect3DCacheData", extend::removeEffect3DCacheData),
-    function("SetEffect3DResPath", extend::setEffect3DResPath),
-    function("GetEffect3DResPath", extend::getEffect3DResPath),
-    function("AddShaderCodesToCache", extend::addShaderCodesToCache),
-    function("RemoveShaderCodesFromCache", extend::removeShaderCodesFromCache),
-    function("Remove3DCacheShader", extend::remove3DCacheShader),
-    function("Remove2DCacheDataForEditor", extend::remove2DCacheDataForEditor),
-    function("Get3DTrianglesAndBonesNum", extend::get3DTrianglesAndBonesNum),
-    function("GetSprite3DNum", extend::getSprite3DNum),
-    function("GetSprite3DTriangleList", extend::getSprite3DTriangleList),
-    function("GetSprite3DMeshDatas", extend::getSprite3DMeshDatas),
-    function("IsOwnBySprite3D", extend::isOwnBySprite3D),
-    function("Get3DFileType", extend::get3DFileType),
-    function("Save3DToFile", extend::save3DToFile),
-    function("ConnectNodeToCanvas", extend::connectNodeToCanvas),
-    function("GetNodeConnectedCanvas", extend::getNodeConnectedCanvas),
-    function("GetRootBoneList", extend::getRootBoneList),
-    function("GetChildBonesListByName", extend::getChildBonesListByName),
-    function("RemoveSprite3DFrameAnimCache", removeSprite3DFrameAnimCache),
-    function("BindGlobalBlendFuncSeparateType", extend::bindGlobalBlendFuncSeparateType),
-    function("AddExecJob", addExecJob),
+    function("SetNodeForce2DRender", extend::setNodeForce2DRender,
+             "SetNodeForce2DRender(node: CNode, on: bool, recursive: bool = False) -> None\nDraws the node (and "
+             "with recursive its children) in the 2D pass"),
+    function("SetNodePosRoundUpInteger", extend::setNodePosRoundUpInteger,
+             "SetNodePosRoundUpInteger(node: CNode, on: bool, recursive: bool = False) -> None\nRounds the node's "
+             "drawn position to whole pixels (with recursive its children too)"),
+    function("Remove3DCacheData", extend::remove3DCacheData,
+             "Remove3DCacheData(rmSprite3DCache: bool = False, rmAnim3DCache: bool = False, rmParticle3DCache: bool "
+             "= False) -> None\nEmpties the chosen 3D caches of what no object uses"),
+    function("LoadAnimation3DAsync", loadAnimation3DAsync,
+             "LoadAnimation3DAsync(path: str, callback: object, callbackParam: object) -> None\nLoads a 3D "
+             "animation file in the background, then calls callback(loaded, callbackParam)"),
+    function("RemoveEffect3DCacheData", extend::removeEffect3DCacheData,
+             "RemoveEffect3DCacheData(force: bool = False) -> None\nEmpties the 3D effect caches (with force, also "
+             "what is in use)"),
+    function("SetEffect3DResPath", extend::setEffect3DResPath,
+             "SetEffect3DResPath(path: str) -> None\nSets the folder of the 3D effect files ('' clears it)"),
+    function("GetEffect3DResPath", extend::getEffect3DResPath,
+             "GetEffect3DResPath() -> str\nThe folder of the 3D effect files"),
+    function("AddShaderCodesToCache", extend::addShaderCodesToCache,
+             "AddShaderCodesToCache(key: str, vertVarCode: str = '', vertCode: str = '', fragVarCode: str = '', "
+             "fragCode: str = '', uniformShaderState: CShaderState = None) -> None\nStores shader code pieces under "
+             "the key for the shaders made later"),
+    function("RemoveShaderCodesFromCache", extend::removeShaderCodesFromCache,
+             "RemoveShaderCodesFromCache(*args: object) -> bool\nDoes nothing (the stored code goes with the cache "
+             "purge); answers True"),
+    function("Remove3DCacheShader", extend::remove3DCacheShader,
+             "Remove3DCacheShader() -> None\nDrops the cached shader programs no object uses"),
+    function("Remove2DCacheDataForEditor", extend::remove2DCacheDataForEditor,
+             "Remove2DCacheDataForEditor(rmSpriteFrameCache: bool = True, rmTextureCache: bool = True) -> "
+             "None\nEmpties the sprite frame and texture caches"),
+    function("Get3DTrianglesAndBonesNum", extend::get3DTrianglesAndBonesNum,
+             "Get3DTrianglesAndBonesNum(cameraFlag: int) -> (int, int) or None\nThe (triangles, bones) of the "
+             "visible 3D sprites the camera sees; None without such a camera"),
+    function("GetSprite3DNum", extend::getSprite3DNum,
+             "GetSprite3DNum(skeletonOnly: bool, cameraFlag: int) -> int or None\nThe number of visible 3D sprites "
+             "the camera sees (only those with bones with skeletonOnly)"),
+    function("GetSprite3DTriangleList", extend::getSprite3DTriangleList,
+             "GetSprite3DTriangleList(path: str, getNormal: bool = False) -> list or None\nThe triangle vertices of "
+             "a model file: (x, y, z, u, v), with getNormal (x, y, z, nx, ny, nz, u, v)"),
+    function("GetSprite3DMeshDatas", extend::getSprite3DMeshDatas,
+             "GetSprite3DMeshDatas(path: str, isExtraSkin: bool = False) -> dict or None\nThe nodes, meshes and "
+             "materials of a model file as a dictionary"),
+    function("IsOwnBySprite3D", extend::isOwnBySprite3D,
+             "IsOwnBySprite3D(node: CNode) -> bool or None\nWhether the node belongs to a 3D sprite"),
+    function("Get3DFileType", extend::get3DFileType,
+             "Get3DFileType(path: str) -> str\nThe kind of a model file: 'skin', 'model_animation', 'model', "
+             "'animation' or ''"),
+    function("Save3DToFile", extend::save3DToFile,
+             "Save3DToFile(path: str, fileType: str, params: dict, compress: bool = False) -> int\nWrites a mesh "
+             "dictionary as a model file (path + '.c3t' or '.c3b'); 1 when written"),
+    function("ConnectNodeToCanvas", extend::connectNodeToCanvas,
+             "ConnectNodeToCanvas(node: CNode, canvas: CCanvas or None, recursive: bool = False) -> None\nDraws the "
+             "node into the canvas (None: back to the scene)"),
+    function("GetNodeConnectedCanvas", extend::getNodeConnectedCanvas,
+             "GetNodeConnectedCanvas(node: CNode) -> CCanvas or None\nThe canvas the node draws into"),
+    function("GetRootBoneList", extend::getRootBoneList,
+             "GetRootBoneList(sprite: CSprite3D) -> list[str] or None\nThe names of the skeleton's root bones"),
+    function("GetChildBonesListByName", extend::getChildBonesListByName,
+             "GetChildBonesListByName(sprite: CSprite3D, boneName: str) -> list[str] or None\nThe names of the "
+             "bone's child bones"),
+    function("RemoveSprite3DFrameAnimCache", removeSprite3DFrameAnimCache,
+             "RemoveSprite3DFrameAnimCache(cacheKey: str = '') -> None\nDrops the captured frames under the key ('' "
+             "every capture) that no sprite shows"),
+    function("BindGlobalBlendFuncSeparateType", extend::bindGlobalBlendFuncSeparateType,
+             "BindGlobalBlendFuncSeparateType(type: int) -> None\nSets how the drawing that follows blends its "
+             "alpha with the frame's"),
+    function("AddExecJob", addExecJob,
+             "AddExecJob(jobName: str, param: object = None, callFunc: CCallFunc = None) -> None\nAsks the renderer "
+             "for a frame buffer name ('GetDefaultFramebufferName' or 'GetSpecificFramebufferName' of param) and "
+             "calls callFunc with it"),
     {nullptr, nullptr, 0, nullptr},
 };
 

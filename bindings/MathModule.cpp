@@ -33,8 +33,12 @@ const PyMethodDef* regionSet() {
         Q::def<"GetRegion", [](RegionQuadtree& tree, int id, int width, int height) {
             const Vec2 corner = tree.getRegion(id, width, height);
             return Py_BuildValue("(i,i)", static_cast<int>(corner.x), static_cast<int>(corner.y));
-        }>(),
-        Q::def<"RemoveRegion", [](RegionQuadtree& tree, int id) { tree.removeRegion(id); }>(),
+        }>(
+            {"id, width, height",
+             "The (x, y) corner of the region held by the id, reserving one of width x height when it holds none"}),
+        Q::def<"RemoveRegion", [](RegionQuadtree& tree, int id) { tree.removeRegion(id); }>(
+            {"id",
+             "Frees the region held by the id"}),
     }, {baseSet()});
     return table;
 }
@@ -286,26 +290,64 @@ PyCFunction keywords() {
 }
 
 PyMethodDef kFunctions[] = {
-    {"Vec3ConvertToNodeSpace", vec3ConvertToNodeSpace, METH_VARARGS, nullptr},
-    {"Vec3ConvertToWorldSpace", vec3ConvertToWorldSpace, METH_VARARGS, nullptr},
-    {"Point3ConvertToNodeSpace", point3ConvertToNodeSpace, METH_VARARGS, nullptr},
-    {"Point3ConvertToWorldSpace", point3ConvertToWorldSpace, METH_VARARGS, nullptr},
-    {"GetNodeWorldForwardVec", forwardVec, METH_VARARGS, nullptr},
-    {"GetNodeWorldRightVec", rightVec, METH_VARARGS, nullptr},
-    {"GetNodeWorldUpVec", upVec, METH_VARARGS, nullptr},
-    {"Vec3Cross", vec3Cross, METH_VARARGS, nullptr},
-    {"Vec3Dot", vec3Dot, METH_VARARGS, nullptr},
-    {"Vec3Normalize", vec3Normalize, METH_VARARGS, nullptr},
-    {"GetNodeRotationQuat", getRotationQuat, METH_VARARGS, nullptr},
-    {"SetNodeRotationQuat", setRotationQuat, METH_VARARGS, nullptr},
-    {"GetNodeToParentTransform", nodeToParent, METH_VARARGS, nullptr},
-    {"SetNodeToParentTransform", setNodeToParent, METH_VARARGS, nullptr},
-    {"GetNodeToWorldTransform", nodeToWorld, METH_VARARGS, nullptr},
-    {"ConvertNodeToOtherNodeTransform", nodeToOtherNode, METH_VARARGS, nullptr},
-    {"GetNodeBoundingBoxInWorldSpace", worldBoundingBox, METH_VARARGS, nullptr},
-    {"IntersectRayWithTriangle", keywords<rayWithTriangleSingle>(), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"IntersectRayWithTriangleD", keywords<rayWithTriangleDouble>(), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"IntersectRayWithAABB", keywords<rayWithBox>(), METH_FASTCALL, nullptr},
+    {"Vec3ConvertToNodeSpace", vec3ConvertToNodeSpace, METH_VARARGS,
+     "Vec3ConvertToNodeSpace(node: CNode | None, point: (float, float, float)) -> (float, float, float)\n"
+     "A world point in the node's space (unchanged for None)"},
+    {"Vec3ConvertToWorldSpace", vec3ConvertToWorldSpace, METH_VARARGS,
+     "Vec3ConvertToWorldSpace(node: CNode | None, vector: (float, float, float)) -> (float, float, float)\n"
+     "A direction of the node's space in world space (unchanged for None)"},
+    {"Point3ConvertToNodeSpace", point3ConvertToNodeSpace, METH_VARARGS,
+     "Point3ConvertToNodeSpace(node: CNode | None, point: (float, float, float)) -> (float, float, float)\n"
+     "A world point in the node's space (unchanged for None)"},
+    {"Point3ConvertToWorldSpace", point3ConvertToWorldSpace, METH_VARARGS,
+     "Point3ConvertToWorldSpace(node: CNode | None, point: (float, float, float)) -> (float, float, float)\n"
+     "A point of the node's space in world space (unchanged for None)"},
+    {"GetNodeWorldForwardVec", forwardVec, METH_VARARGS,
+     "GetNodeWorldForwardVec(node: CNode | None) -> (float, float, float)\n"
+     "The node's forward direction (its -z axis) in world space; (0, 0, 1) for None"},
+    {"GetNodeWorldRightVec", rightVec, METH_VARARGS,
+     "GetNodeWorldRightVec(node: CNode | None) -> (float, float, float)\n"
+     "The node's x axis in world space; (0, 0, 1) for None"},
+    {"GetNodeWorldUpVec", upVec, METH_VARARGS,
+     "GetNodeWorldUpVec(node: CNode | None) -> (float, float, float)\n"
+     "The node's y axis in world space; (0, 0, 1) for None"},
+    {"Vec3Cross", vec3Cross, METH_VARARGS,
+     "Vec3Cross(a: (float, float, float), b: (float, float, float)) -> (float, float, float)\nThe cross product a x b"},
+    {"Vec3Dot", vec3Dot, METH_VARARGS,
+     "Vec3Dot(a: (float, float, float), b: (float, float, float)) -> float\nThe dot product of a and b"},
+    {"Vec3Normalize", vec3Normalize, METH_VARARGS,
+     "Vec3Normalize(x: float, y: float, z: float) -> (float, float, float)\n"
+     "The vector scaled to length 1 (unchanged when of length 0)"},
+    {"GetNodeRotationQuat", getRotationQuat, METH_VARARGS,
+     "GetNodeRotationQuat(node: CNode | None) -> (float, float, float, float)\n"
+     "The node's rotation as a quaternion (x, y, z, w)"},
+    {"SetNodeRotationQuat", setRotationQuat, METH_VARARGS,
+     "SetNodeRotationQuat(node: CNode | None, x: float, y: float, z: float, w: float) -> None\n"
+     "Sets the node's rotation from a quaternion"},
+    {"GetNodeToParentTransform", nodeToParent, METH_VARARGS,
+     "GetNodeToParentTransform(node: CNode | None) -> tuple[float * 16]\n"
+     "The node's transform to its parent, 16 numbers column by column"},
+    {"SetNodeToParentTransform", setNodeToParent, METH_VARARGS,
+     "SetNodeToParentTransform(node: CNode | None, matrix: CMatrix) -> None\n"
+     "Sets the node's position, rotation and scale from a matrix"},
+    {"GetNodeToWorldTransform", nodeToWorld, METH_VARARGS,
+     "GetNodeToWorldTransform(node: CNode | None) -> tuple[float * 16]\n"
+     "The node's transform to world space, 16 numbers column by column"},
+    {"ConvertNodeToOtherNodeTransform", nodeToOtherNode, METH_VARARGS,
+     "ConvertNodeToOtherNodeTransform(node: CNode | None, other: CNode | None) -> ((float, float, float), (float, float, float, float), (float, float, float))\n"
+     "The (translation, rotation quaternion, scale) of node in other's space (world space for None)"},
+    {"GetNodeBoundingBoxInWorldSpace", worldBoundingBox, METH_VARARGS,
+     "GetNodeBoundingBoxInWorldSpace(node: CNode | None) -> (float, float, float, float)\n"
+     "The (x, y, width, height) of the node's box in world space"},
+    {"IntersectRayWithTriangle", keywords<rayWithTriangleSingle>(), METH_VARARGS | METH_KEYWORDS,
+     "IntersectRayWithTriangle(raySrc: (float, float, float), rayDst: (float, float, float), p1: (float, float, float), p2: (float, float, float), p3: (float, float, float), node: CNode | None = None, checkSymmetry: bool = False) -> (float, float, float) | None\n"
+     "Where the segment from raySrc to rayDst hits the triangle (corners in node's space when given); None when it misses"},
+    {"IntersectRayWithTriangleD", keywords<rayWithTriangleDouble>(), METH_VARARGS | METH_KEYWORDS,
+     "IntersectRayWithTriangleD(raySrc: (float, float, float), rayDst: (float, float, float), p1: (float, float, float), p2: (float, float, float), p3: (float, float, float), node: CNode | None = None, checkSymmetry: bool = False) -> (float, float, float) | None\n"
+     "IntersectRayWithTriangle computed in double precision"},
+    {"IntersectRayWithAABB", keywords<rayWithBox>(), METH_FASTCALL,
+     "IntersectRayWithAABB(raySrc: (float, float, float), rayDst: (float, float, float), box: (float, float, float, float, float, float)) -> (float, float, float) | None\n"
+     "Where the segment from raySrc to rayDst hits the box (min x, y, z, max x, y, z); None when it misses"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -141,25 +141,45 @@ Matrix* requiredMatrix(PyObject* object, const char* function, const char* argum
 void defineMathTypes() {
     PyMethodDef* matrix = buildTable(
         {
-            M::def<"SetValue", setMatrix>(),
-            M::def<"GetValue", [](Matrix& m) { return matrixTuple(m.value); }>(),
-            M::def<"TransformPoint", [](Matrix& m, Vec3 p) { return m.value.transformPoint(p); }>(),
-            M::def<"TransformVector", [](Matrix& m, Vec3 v) { return m.value.transformVector(v); }>(),
-            M::def<"Multiply", multiplyMatrix>(),
-            M::def<"GetInversed", inversedMatrix>(),
-            M::def<"Decompose", [](Matrix& m) { return decompositionTuple(m.value); }>(),
+            M::def<"SetValue", setMatrix>(
+                {"values",
+                 "Sets the matrix from a tuple of 16 numbers, column by column (answers None)"}),
+            M::def<"GetValue", [](Matrix& m) { return matrixTuple(m.value); }>(
+                {nullptr,
+                 "The matrix as 16 numbers, column by column"}),
+            M::def<"TransformPoint", [](Matrix& m, Vec3 p) { return m.value.transformPoint(p); }>(
+                {"x, y, z",
+                 "The point transformed by the matrix"}),
+            M::def<"TransformVector", [](Matrix& m, Vec3 v) { return m.value.transformVector(v); }>(
+                {"x, y, z",
+                 "The direction transformed by the matrix (without its translation)"}),
+            M::def<"Multiply", multiplyMatrix>({"other", "The 16 numbers of this matrix times the other CMatrix"}),
+            M::def<"GetInversed", inversedMatrix>(
+                {nullptr,
+                 "The 16 numbers of the inverse (the matrix itself when it has none)"}),
+            M::def<"Decompose", [](Matrix& m) { return decompositionTuple(m.value); }>(
+                {nullptr,
+                 "The matrix's (translation, rotation quaternion, scale)"}),
         },
         {baseSet()});
     defineType(CMatrixType, "CMatrix", matrix, initValue<Matrix>, false, false);
     PyMethodDef* quat = buildTable(
         {
-            Q::def<"SetValue", setQuat>(),
-            Q::def<"GetValue", [](Quat& q) { return quatTuple(q.value); }>(),
-            Q::def<"Multiply", multiplyQuat>(),
-            Q::def<"GetInversed", [](Quat& q) { return quatTuple(inversedQuat(q.value)); }>(),
-            Q::def<"GetConjugated", [](Quat& q) { return quatTuple(q.value.conjugated()); }>(),
-            Q::def<"GetNormalized", [](Quat& q) { return quatTuple(normalizedQuat(q.value)); }>(),
-            Q::def<"ToAxisAngle", axisAngle>(),
+            Q::def<"SetValue", setQuat>({"values", "Sets the quaternion from a tuple (x, y, z, w) (answers None)"}),
+            Q::def<"GetValue", [](Quat& q) { return quatTuple(q.value); }>(
+                {nullptr,
+                 "The quaternion as (x, y, z, w)"}),
+            Q::def<"Multiply", multiplyQuat>({"other", "This quaternion times the other CQuat, as (x, y, z, w)"}),
+            Q::def<"GetInversed", [](Quat& q) { return quatTuple(inversedQuat(q.value)); }>(
+                {nullptr,
+                 "The inverse quaternion as (x, y, z, w)"}),
+            Q::def<"GetConjugated", [](Quat& q) { return quatTuple(q.value.conjugated()); }>(
+                {nullptr,
+                 "The conjugate quaternion as (x, y, z, w)"}),
+            Q::def<"GetNormalized", [](Quat& q) { return quatTuple(normalizedQuat(q.value)); }>(
+                {nullptr,
+                 "The quaternion scaled to length 1, as (x, y, z, w)"}),
+            Q::def<"ToAxisAngle", axisAngle>({nullptr, "The rotation as (degrees, (x, y, z) axis)"}),
         },
         {baseSet()});
     defineType(CQuatType, "CQuat", quat, initValue<Quat>, false, false);

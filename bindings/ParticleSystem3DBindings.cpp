@@ -117,7 +117,8 @@ PyObject* enabledTotal(PyObject*, PyObject*) {
 }
 
 PyMethodDef kExtendFunctions[] = {
-    {"GetEnabledParticle3DTotalNum", enabledTotal, METH_NOARGS, ""},
+    {"GetEnabledParticle3DTotalNum", enabledTotal, METH_NOARGS,
+     "GetEnabledParticle3DTotalNum() -> int or None\nThe particles alive in the running scene's enabled 3D particle systems"},
     {nullptr, nullptr, 0, nullptr},
 };
 

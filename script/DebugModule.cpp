@@ -205,8 +205,10 @@ PyMethodDef kDebugMethods[] = {
     {"ShowConsole", debugShowConsole, METH_VARARGS, "ShowConsole(show: bool) -> None\nShows or hides the console window"},
     {"SetLogEncodeType", debugSetLogEncodeType, METH_VARARGS,
      "SetLogEncodeType(type: int) -> None\nChooses how log lines are encoded"},
-    {"UsbSocket_Initialize", debugUsbSocketInitialize, METH_NOARGS, nullptr},
-    {"UsbSocket_IsReady", debugUsbSocketIsReady, METH_NOARGS, nullptr},
+    {"UsbSocket_Initialize", debugUsbSocketInitialize, METH_NOARGS,
+     "UsbSocket_Initialize() -> None\nDoes nothing on this platform"},
+    {"UsbSocket_IsReady", debugUsbSocketIsReady, METH_NOARGS,
+     "UsbSocket_IsReady() -> int\nAlways 1 on this platform"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -110,11 +110,17 @@ PyObject* marshalLoad(PyObject*, PyObject* args) {
 }
 
 PyMethodDef kMarshalMethods[] = {
-    {"use_rplstr", marshalUseRplstr, METH_NOARGS, nullptr},
-    {"dump", marshalDump, METH_VARARGS, nullptr},
-    {"load", marshalLoad, METH_VARARGS, nullptr},
-    {"dumps", marshalDumps, METH_VARARGS, nullptr},
-    {"loads", marshalLoads, METH_VARARGS, nullptr},
+    {"use_rplstr", marshalUseRplstr, METH_NOARGS,
+     "use_rplstr() -> None\n"
+     "Switches on the rplstr text values (their templates and bindings are saved and read back) for the rest of the run"},
+    {"dump", marshalDump, METH_VARARGS,
+     "dump(value: object, file: object) -> None\nWrites the value's text form to an open file (text or binary)"},
+    {"load", marshalLoad, METH_VARARGS,
+     "load(file: object) -> object\nReads one value from an open file and leaves the file just behind it"},
+    {"dumps", marshalDumps, METH_VARARGS,
+     "dumps(value: object) -> str\nThe value's text form"},
+    {"loads", marshalLoads, METH_VARARGS,
+     "loads(text: str, version: int = 0) -> object\nThe value read from its text form (the version is not used)"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -31,7 +31,9 @@ PyObject* enableEditTSF(PyObject*, PyObject* args) {
 }
 
 PyMethodDef kWin32Methods[] = {
-    {"EnableEditTSF", enableEditTSF, METH_VARARGS, ""},
+    {"EnableEditTSF", enableEditTSF, METH_VARARGS,
+     "EnableEditTSF(enable: bool, candidateCallback: object) -> None\n"
+     "Switches the input method for text entry on or off (no candidate list here: the callback is kept, never called)"},
     {nullptr, nullptr, 0, nullptr},
 };
 

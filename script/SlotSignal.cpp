@@ -195,10 +195,15 @@ PyObject* slotItercall(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 PyMethodDef kSlotMethods[] = {
-    {"disconnect", asMethod(slotDisconnect), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"enable", asMethod(slotEnable), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"release", asMethod(slotRelease), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"itercall", asMethod(slotItercall), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"disconnect", asMethod(slotDisconnect), METH_VARARGS | METH_KEYWORDS,
+     "disconnect(*args: object) -> None\nTakes this slot's callable off its signal"},
+    {"enable", asMethod(slotEnable), METH_VARARGS | METH_KEYWORDS,
+     "enable(_enable: bool = None) -> bool\nWhether the slot is called on emit (given a value, sets it first)"},
+    {"release", asMethod(slotRelease), METH_VARARGS | METH_KEYWORDS,
+     "release(*args: object) -> None\nDrops the slot's callable (the slot is never called again)"},
+    {"itercall", asMethod(slotItercall), METH_VARARGS | METH_KEYWORDS,
+     "itercall(_itercall: bool = None) -> bool\n"
+     "Whether the slot may be called again while it runs (given a value, sets it first)"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -374,10 +379,17 @@ PyObject* signalItercall(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 PyMethodDef kSignalMethods[] = {
-    {"connect", asMethod(signalConnect), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"disconnect", asMethod(signalDisconnect), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"emit", asMethod(signalEmit), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"itercall", asMethod(signalItercall), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"connect", asMethod(signalConnect), METH_VARARGS | METH_KEYWORDS,
+     "connect(func: object) -> CSlot\n"
+     "Calls func on every emit (a bound method holds its object weakly); answers the slot"},
+    {"disconnect", asMethod(signalDisconnect), METH_VARARGS | METH_KEYWORDS,
+     "disconnect(func: object, iskey: int = 0) -> None\n"
+     "Takes func (or, with iskey, the slot of the (id, id) keys given) off the signal"},
+    {"emit", asMethod(signalEmit), METH_VARARGS | METH_KEYWORDS,
+     "emit(*args: object, **kwargs: object) -> None\nCalls every enabled slot with the arguments, in connection order"},
+    {"itercall", asMethod(signalItercall), METH_VARARGS | METH_KEYWORDS,
+     "itercall(_itercall: bool = None) -> bool\n"
+     "Whether an emit may start again while one runs (given a value, sets it first)"},
     {nullptr, nullptr, 0, nullptr},
 };
 
