@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/2d/SceneServices.h"
 #include "engine/3d/Bundle3DData.h"
+#include "engine/3d/MaterialObj.h"
 #include "engine/3d/MaterialReceiver.h"
+#include "engine/3d/MeshRecords.h"
 #include "engine/3d/ShadowRegistry.h"
 #include "engine/renderer/MaterialParamData.h"
+#include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Director.h"
 #include "engine/base/Fence.h"
+#include "engine/base/HugePageHeap.h"
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 
@@ -44,7 +50,7 @@ struct MeshOverlaySource {
     bool modulateTransparency = false;
 };
 
-class Mesh : public Ref, public MaterialReceiver, public ShadowReceiver {
+class Mesh : public Ref, public MaterialReceiver, public ShadowReceiver, public HugePageObject {
 public:
     static constexpr int kUsageSpecular = 5;
     static constexpr int kUsageReflection = 10;
@@ -95,8 +101,9 @@ public:
     int getIndexCountSync();
 
     // The frame's records: what changed (render flags, material, lights, palette), then the draw.
-    // colour is the sprite's displayed colour with its opacity as alpha, all in [0, 1].
-    void draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
+    // colour is the sprite's displayed colour with its opacity as alpha, all in [0, 1]. Inline:
+    // an unchanged mesh's draw is its checks and its draw record, in the caller's loop.
+    inline void draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
               const Vec4& colour, std::uint32_t drawOrderKey, float frameTime);
     // Writes the lights when the effective mask or a light changed; counts, changed and written
     // are results the caller starts at 0 and false.
@@ -234,9 +241,41 @@ private:
     [[gnu::noinline]] void drawWithChanges(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
                                            std::uint32_t spriteLightMask, const Vec4& colour,
                                            std::uint32_t drawOrderKey, float frameTime);
-    [[gnu::always_inline]] inline void writeDrawRecord(float globalZ, const Mat4& transform, std::uint32_t flags,
+    [[gnu::always_inline]] void writeDrawRecord(float globalZ, const Mat4& transform, std::uint32_t flags,
                                                        bool lit, const Vec4& colour, std::uint32_t drawOrderKey,
                                                        float frameTime, bool lightsChanged, bool lightsWritten);
 };
+
+inline void Mesh::writeDrawRecord(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, const Vec4& colour,
+                                  std::uint32_t drawOrderKey, float frameTime, bool lightsChanged, bool lightsWritten) {
+    using R = MeshDrawRecord;
+    if (std::uint8_t* record = beginCommandRecord(*Director::getInstance()->getCommandBuffer(), R::kSize,
+                                                  mesh_command::kMeshDraw, 0)) {
+        writeCommandField(record, R::kProxy, proxy_);
+        writeCommandField(record, R::kGlobalZ, globalZ);
+        writeCommandField(record, R::kDrawOrderKey, drawOrderKey);
+        writeCommandField(record, R::kTransform, transform.m);
+        writeCommandField(record, R::kFlags, flags);
+        const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
+        writeCommandField(record, R::kColor, rgba);
+        writeCommandField(record, R::kFrameTime, frameTime);
+        const std::uint8_t bytes[5] = {std::uint8_t(lit), std::uint8_t(lightsChanged), std::uint8_t(lightsWritten),
+                                       std::uint8_t(materialRefreshRequest_),
+                                       std::uint8_t(isRenderTargetActive())};
+        writeCommandField(record, R::kLit, bytes);
+    }
+    // Stored only when set: an unchanged mesh's draw leaves its object's cache lines clean.
+    if (materialRefreshRequest_) materialRefreshRequest_ = false;
+}
+
+inline void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
+                       std::uint32_t spriteLightMask, const Vec4& colour, std::uint32_t drawOrderKey, float frameTime) {
+    if (!visible_ || !proxy_) return;
+    // An unchanged mesh writes its draw record alone.
+    if (renderFlagsRequest_ || (material_ && !MaterialObj::isChainUnchanged(materialSent_, materialRefreshRequest_)) ||
+        (lit && !noLighting_) || (lastLightMask_ | lastLightCounts_) || shadowLight_ || (skin_ && paletteRequest_))
+        return drawWithChanges(globalZ, transform, flags, lit, spriteLightMask, colour, drawOrderKey, frameTime);
+    writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, false, false);
+}
 
 }  // namespace engine

@@ -173,43 +173,12 @@ void Mesh::writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool li
     }
 }
 
-inline void Mesh::writeDrawRecord(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, const Vec4& colour,
-                           std::uint32_t drawOrderKey, float frameTime, bool lightsChanged, bool lightsWritten) {
-    using R = MeshDrawRecord;
-    if (std::uint8_t* record = beginCommandRecord(commands(), R::kSize, mesh_command::kMeshDraw, 0)) {
-        writeCommandField(record, R::kProxy, proxy_);
-        writeCommandField(record, R::kGlobalZ, globalZ);
-        writeCommandField(record, R::kDrawOrderKey, drawOrderKey);
-        writeCommandField(record, R::kTransform, transform.m);
-        writeCommandField(record, R::kFlags, flags);
-        const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
-        writeCommandField(record, R::kColor, rgba);
-        writeCommandField(record, R::kFrameTime, frameTime);
-        const std::uint8_t bytes[5] = {std::uint8_t(lit), std::uint8_t(lightsChanged), std::uint8_t(lightsWritten),
-                                       std::uint8_t(materialRefreshRequest_),
-                                       std::uint8_t(isRenderTargetActive())};
-        writeCommandField(record, R::kLit, bytes);
-    }
-    // Stored only when set: an unchanged mesh's draw leaves its object's cache lines clean.
-    if (materialRefreshRequest_) materialRefreshRequest_ = false;
-}
-
 void Mesh::drawWithChanges(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
                            std::uint32_t spriteLightMask, const Vec4& colour, std::uint32_t drawOrderKey,
                            float frameTime) {
     bool lightsChanged = false, lightsWritten = false;
     writeFrameChanges(transform, flags, lit, spriteLightMask, lightsChanged, lightsWritten);
     writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, lightsChanged, lightsWritten);
-}
-
-void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
-                const Vec4& colour, std::uint32_t drawOrderKey, float frameTime) {
-    if (!visible_ || !proxy_) return;
-    // An unchanged mesh writes its draw record alone.
-    if (renderFlagsRequest_ || (material_ && !MaterialObj::isChainUnchanged(materialSent_, materialRefreshRequest_)) ||
-        (lit && !noLighting_) || (lastLightMask_ | lastLightCounts_) || shadowLight_ || (skin_ && paletteRequest_))
-        return drawWithChanges(globalZ, transform, flags, lit, spriteLightMask, colour, drawOrderKey, frameTime);
-    writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, false, false);
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Blocks for objects that every frame walks by the thousand (the scene's nodes, their
+// Blocks for objects that every frame walks by the thousand (the scene's nodes and 3D meshes, their
 // render-thread twins and the twins' vertex copies), carved from 2 MiB regions that the kernel is asked to back with huge pages.
 // Spread over ordinary 4 KiB pages among other objects, ten thousand twins cost a TLB miss or
 // two each per walk, which was most of the render thread's own time in a frame of sprites.
