@@ -222,7 +222,7 @@ void defineMaterialObj2DType() {
             M::def<"IsGrey", &MaterialObj2D::isGrey>({nullptr, "Whether it draws grey"}),
             M::def<"SetLight", [](MaterialObj2D& m, int level) { m.setLight(level); }>(
                 {"level",
-                 "Sets the brightness level, 0 to 16 (8 leaves it unchanged)"}),
+                 "Sets the brightness level, 0 to 16 (8 is normal)"}),
             M::def<"GetLight", &MaterialObj2D::isLightOn>({nullptr, "Whether lighting is on"}),
             M::raw<"SetHSL", setHSLMethod<MaterialObj2D>>(
                 {"enable: bool, hue: int = 0, saturation: int = 0, bright: int = 0 -> None",

@@ -182,7 +182,7 @@ void defineParticleSystem3DType() {
                  "Draws the particles before the others"}),
             P::def<"IsRepeat", [](PUParticleSystem3D& s, std::string name) { return s.isRepeat(name); }>(
                 {"name",
-                 "Whether the named emitter repeats"}),
+                 "Whether the named emitter (any emitter for '') repeats"}),
             P::def<"EnableBloom", [](PUParticleSystem3D& s, bool on) {
                 setRenderFlag(s, particle_render_flag::kBloom, on);
             }>({"enabled", "Makes the particles glow in the bloom pass"}),

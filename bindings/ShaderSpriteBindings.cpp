@@ -243,7 +243,7 @@ const PyMethodDef* buildShaderSpriteSet() {
         S::def<"SetLowColor", &ShaderSprite::setLowColor>({"enabled", "Draws the sprite with fewer colours"}),
         S::def<"SetLight", [](ShaderSprite& s, int level) { s.setLight(level); }>(
             {"level",
-             "Sets the brightness level, 0 to 16 (8 leaves it unchanged)"}),
+             "Sets the brightness level, 0 to 16 (8 is normal)"}),
         S::def<"SetRepeat", [](ShaderSprite& s, bool on, int type) { s.setRepeat(on, type); }>(
             {"enabled, type",
              "Repeats the texture across the sprite, by the repeat type"}),

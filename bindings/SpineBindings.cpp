@@ -867,22 +867,22 @@ PyMethodDef* ikTable() {
                 SpineBone* target = ik.getTargetBone();
                 return target ? boneObject(target) : Py_NewRef(Py_None);
             }>({nullptr, "The target bone, or None"}),
-            K::def<"EnableTPos", targetFlag<CB::kSetupPose, 0>>({nullptr, "Holds the target bone in its setup pose"}),
+            K::def<"EnableTPos", targetFlag<CB::kSetupPose, 0>>({nullptr, "Moving the target node changes the bone's setup pose"}),
             K::def<"DisableTPos", targetFlag<CB::kSetupPose, 1>>(
                 {nullptr,
-                 "Lets the target bone leave its setup pose"}),
+                 "Moving the target node no longer changes the bone's setup pose"}),
             K::def<"TestTPos", targetFlag<CB::kSetupPose, 2>>(
                 {nullptr,
-                 "Whether the target bone is held in its setup pose"}),
+                 "Whether moving the target node changes the bone's setup pose"}),
             K::def<"EnableAnimation", targetFlag<CB::kAnimation, 0>>(
                 {nullptr,
-                 "Lets the animation move the target bone"}),
+                 "Moving the target node changes the bone's current pose"}),
             K::def<"DisableAnimation", targetFlag<CB::kAnimation, 1>>(
                 {nullptr,
-                 "Keeps the animation from moving the target bone"}),
+                 "Moving the target node no longer changes the bone's current pose"}),
             K::def<"TestAnimation", targetFlag<CB::kAnimation, 2>>(
                 {nullptr,
-                 "Whether the animation moves the target bone"}),
+                 "Whether moving the target node changes the bone's current pose"}),
         },
         {baseSet()});
 }

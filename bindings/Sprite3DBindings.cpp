@@ -514,7 +514,8 @@ const PyMethodDef* sprite3DSet() {
                  "Moves the animation to the time"}),
             S::def<"SetAnimCallback", setAnimCallback, "SetAnimEndCallback">(
                 {"callback, param",
-                 "Calls callback(code, param) on the animation's events (None removes it)"}),
+                 "Calls callback(code, param) when a clip ends: code 1 each time a looping clip wraps, 0 when a clip that does "
+                 "not loop ends (None removes it)"}),
             S::def<"SetAnimQuality", [](Sprite3D& s, std::uint8_t q) { s.ensureClipState().setAnimQuality(q); }>(
                 {"quality",
                  "Sets the animation quality, 0 to 255"}),

@@ -334,7 +334,7 @@ void defineSpriteFrameTypes() {
                  "Forgets the frame lists read ahead"}),
             C::def<"EnableUsingLowRes", &SpriteFrameCache::setUsingLowRes>(
                 {"enabled",
-                 "Loads the low resolution sheets"}),
+                 "Later sheets load their textures at half resolution"}),
             C::raw<"AddSpriteFrameWithName", addSpriteFrameWithName>(
                 {"frame: CSpriteFrame, name: str = <the texture's file> -> str or None",
                  "Adds a frame under the name, in place of one there; answers the name"}),

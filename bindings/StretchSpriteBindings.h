@@ -161,7 +161,7 @@ struct StretchBindings {
             S::template def<"IsGrey", [](Sprite& n) { return n.isGrey(); }, "isGrey">(
                 {nullptr, "Whether the sprite is drawn grey"}),
             S::template def<"SetLight", [](Sprite& n, int level) { n.setLight(level); }>(
-                {"level", "Sets the brightness level, 0 to 16 (8 leaves it unchanged)"}),
+                {"level", "Sets the brightness level, 0 to 16 (8 is normal)"}),
             {"SetCapInsets", reinterpret_cast<PyCFunction>(setCapInsets), METH_VARARGS,
              "SetCapInsets(x: float, y: float, width: float, height: float) -> None\n"
              "Sets the centre part that stretches, from the image's top left corner"},
