@@ -185,7 +185,8 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
         }
     }
     ZqEffect* zq = effectSettings_ ? effectSettings_->zq.get() : nullptr;
-    if (zq && !shadowPass) zq->advanceTime(frameTime);
+    // A caster's shadow-map draw comes first in the frame and is the one handed the frame time.
+    if (zq) zq->advanceTime(frameTime);
     const bool hideOutlines = effectSettings_ && (effectSettings_->noOutline ||
                                                   (zq && zq->overlayAlphaCulling && zq->overlayAlphaCullingValue > 0.01f));
     dmath::Vec4 display = colour;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/modfiles/ModFixtures.h"
+#include "tests/modfiles/PeeKeys.h"
 
 namespace apptest {
 namespace {
@@ -162,6 +164,100 @@ def Loop(time):
         EXPECT_NEAR(got[1], expected[i].g, 2) << events[1 + i];
         EXPECT_NEAR(got[2], expected[i].b, 2) << events[1 + i];
     }
+}
+
+// A mod's UV animation scrolls a shadow caster as it scrolls any mesh: the caster's shadow-map
+// draw comes first in the frame and takes the frame time the sprite hands its meshes. Two squares
+// seen by a 3D camera, their texture's red rising with u, the right one casting (the left one
+// receives, so that shadows are on); each square's red is read at its centre column (u = 0.5).
+TEST(Sprite3DMeshEffectsEndToEnd, AShadowCastersUVAnimationScrollsAtItsSpeedLikeAnyOther) {
+    GameRoot root;
+    ASSERT_EQ(std::system(("convert -size 8x256 'gradient:rgb(0,0,255)-rgb(255,0,255)' -rotate -90 PNG32:'" +
+                           root.path() + "/Resources/ramp.png'")
+                              .c_str()),
+              0);
+    using engine::mod_fixtures::k;
+    // Speed 40 is 0.2 units a second in u.
+    writeResource(root, "uv.mod", "7 1" + k(engine::mod_keys::kPee) + "8 1 crate 1" + k(engine::pee_keys::kSpeed) + "40 0");
+    std::string model = kSquareModel;
+    model.replace(model.find("skin.png"), 8, "ramp.png");
+    writeResource(root, "square.c3t", model);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string(kEventHelper) + kSquareHelpers + R"(
+manager = C.CGlobalEffectManager.GetInstance()
+manager.SetShadowTargetCameraFlag(1)
+width, height = (int(v) for v in C.CDisplayLinkDirector.GetInstance().GetWinSize())
+camera = C.CCamera.CreatePerspective(60, width / height, 1, 1000)
+camera.SetCameraFlag(1)
+camera.SetPos(0, 100, 200)
+camera.LookAt(0, 0, 0, 0, 1, 0)
+scene.AddChild(camera)
+def ground_square(x):
+    s = C.CSprite3D('square.c3t')
+    s.SetScale(80)
+    s.SetPos(x, 0, 0)
+    s.SetCameraMask(1)
+    scene.AddChild(s, 1)
+    return s
+receiver, caster = ground_square(-90), ground_square(90)
+light = C.CDirectionLight((0.0, -1.0, -1.0), (255, 255, 255))
+light.EnableShadow(True)
+scene.AddChild(light)
+manager.SetShadowType(0)
+# The squares' red at the middle of each blue run of the row through the origin.
+def reds():
+    pixels = C_ext.GetBitmap(width, height)
+    row = (height // 2) * width * 4
+    runs, start = [], None
+    for x in range(width + 1):
+        blue = x < width and pixels[row + x * 4] > 128
+        if blue and start is None:
+            start = x
+        elif not blue and start is not None:
+            runs.append((start + x - 1) // 2)
+            start = None
+    return ' '.join(str(pixels[row + x * 4 + 2]) for x in runs)
+began = 0.0
+def Loop(time):
+    global frames, began
+    frames += 1
+    if frames == 3:
+        event('still: ' + reds())
+        for s in (receiver, caster):
+            s.ApplyMod('uv.mod')
+        caster.SetCastShadow(True)
+        receiver.SetReceiveShadow(True, '', light.GetLightFlag())
+        began = time
+    if frames in (20, 100):
+        event('%.3f %s' % (time - began, reds()))
+    return 1 if frames >= 100 else 0
+)");
+    const std::vector<std::string> events = runGame(root);
+    ASSERT_EQ(events.size(), 3u);
+    const std::vector<int> still = channels(events[0]);
+    ASSERT_EQ(still.size(), 2u) << events[0];
+    EXPECT_NEAR(still[0], 128, 4) << "u = 0.5 before the animation";
+    EXPECT_NEAR(still[1], 128, 4);
+    struct Sample {
+        double time;
+        std::vector<int> reds;
+    };
+    std::vector<Sample> samples;
+    for (std::size_t i = 1; i < events.size(); ++i) {
+        std::istringstream in(events[i]);
+        Sample sample;
+        in >> sample.time;
+        for (int red; in >> red;) sample.reds.push_back(red);
+        ASSERT_EQ(sample.reds.size(), 2u) << events[i];
+        // The caster scrolls with the receiver, frame for frame.
+        EXPECT_NEAR(sample.reds[1], sample.reds[0], 3) << events[i];
+        samples.push_back(sample);
+    }
+    // Between the two samples u moved by 0.2 a second: 256 levels of red per unit.
+    const double rise = 0.2 * 256 * (samples[1].time - samples[0].time);
+    EXPECT_GT(rise, 30);
+    for (int square = 0; square < 2; ++square)
+        EXPECT_NEAR(samples[1].reds[square] - samples[0].reds[square], rise, 10) << "square " << square;
 }
 
 }  // namespace
