@@ -448,69 +448,139 @@ void defineAnimSetTypes() {
     if (done) return;
     done = true;
     const PyMethodDef* setMethods = buildTable({
-        S::statik<"GetVersion", getVersion>(),
-        S::statik<"ClearFileCache", clearFileCache>(),
-        S::statik<"LimitAnim", limitAnim>(),
-        S::statik<"InnerTest", innerTest>(),
-        S::statik<"SetPyConfig", setPyConfig>(),
-        S::statik<"GetPyConfig", getPyConfig>(),
-        S::raw<"InitWithFile", initWithFile>(),
-        S::raw<"ParseAnim", parseAnim>(),
-        S::raw<"PlayAnim", playAnim>(),
-        S::raw<"SetAnim", playKeyed<const std::string&, &CAnimSet::setAnim, "SetAnim">>(),
-        S::raw<"AddAnim", playKeyed<const std::string&, &CAnimSet::addAnim, "AddAnim">>(),
-        S::raw<"PlayAnimByState", playKeyed<const std::string&, &CAnimSet::playAnimByState, "PlayAnimByState">>(),
-        S::raw<"SetAnimByIndex", playKeyed<int, &CAnimSet::setAnimByIndex, "SetAnimByIndex">>(),
-        S::raw<"AddAnimByIndex", playKeyed<int, &CAnimSet::addAnimByIndex, "AddAnimByIndex">>(),
-        S::raw<"StopAnim", stopAnim>(),
-        S::def<"PauseAnim", [](CAnimSet& s) { s.pauseAnim(); }>(),
-        S::def<"ResumeAnim", [](CAnimSet& s) { s.resumeAnim(); }>(),
-        S::def<"StepAnim", &CAnimSet::stepAnim>(),
-        S::def<"UpdateAnim", &CAnimSet::updateAnim>(),
-        S::def<"SetAnimSpeed", &CAnimSet::setAnimSpeed>(),
-        S::def<"GetAnimSpeed", &CAnimSet::getAnimSpeed>(),
-        S::def<"GetAnimDuration", &CAnimSet::getAnimDuration>(),
-        S::def<"EnableSetupToFirstFramePos", &CAnimSet::enableSetupToFirstFramePos>(),
-        S::raw<"SetActionEndCb", setCallback<&CAnimSet::setActionEndCallback>>(),
-        S::raw<"SetKeyFrameCb", setCallback<&CAnimSet::setKeyFrameCallback>>(),
-        S::def<"SetLoadPlistFilter", [](CAnimSet& s, std::string f) { s.setLoadPlistFilter(f); }>(),
-        S::def<"GetLoadPlistFilter", [](CAnimSet& s) { return s.getLoadPlistFilter(); }>(),
-        S::def<"Clone", cloneSet>(),
-        S::def<"GetName", [](CAnimSet& s) { return s.getAnimSetName(); }>(),
-        S::def<"GetPath", [](CAnimSet& s) { return s.getPath(); }>(),
-        S::def<"GetValuableRect", [](CAnimSet& s) { return s.getValuableRect(); }>(),
-        S::def<"GetKeyPoint", [](CAnimSet& s) { return s.getKeyPoint(); }>(),
+        S::statik<"GetVersion", getVersion>({"-> str", "The version of the animation set reader"}),
+        S::statik<"ClearFileCache", clearFileCache>({"-> None", "Empties the cache of read animation set files"}),
+        S::statik<"LimitAnim", limitAnim>(
+            {"noParticle: bool, noBlend: bool, capacity: int -> None",
+             "Leaves particles or blending out of the sets loaded later, and sets how many files the cache keeps"}),
+        S::statik<"InnerTest", innerTest>(
+            {"command: str, object: object = None -> dict or None",
+             "Debugging: 'GetAsynCache' answers the maps of the pictures being loaded; other commands None"}),
+        S::statik<"SetPyConfig", setPyConfig>(
+            {"config: object -> None",
+             "Stores a configuration object GetPyConfig answers"}),
+        S::statik<"GetPyConfig", getPyConfig>(
+            {"-> object",
+             "The configuration object SetPyConfig stored (None at start)"}),
+        S::raw<"InitWithFile", initWithFile>(
+            {"path: str, extParams: int = 0, createAct: bool = True, bShader: bool = False -> bool",
+             "Loads the animation set file; False when it fails or is loaded already"}),
+        S::raw<"ParseAnim", parseAnim>(
+            {"text: str, position: int, extParams: int = 0, createAct: bool = True, bShader: bool = False -> None",
+             "Reads the animation blocks of an animation set text from the position on"}),
+        S::raw<"PlayAnim", playAnim>(
+            {"bOverSet: bool = False, bIsLoop: bool = False -> None",
+             "Plays the first state (or, without states, every animation)"}),
+        S::raw<"SetAnim", playKeyed<const std::string&, &CAnimSet::setAnim, "SetAnim">>(
+            {"state: str, bIsLoop: bool = False -> None",
+             "Plays the state now, emptying the queue of states"}),
+        S::raw<"AddAnim", playKeyed<const std::string&, &CAnimSet::addAnim, "AddAnim">>(
+            {"state: str, bIsLoop: bool = False -> None",
+             "Queues the state to play after the ones queued (at once when none is)"}),
+        S::raw<"PlayAnimByState", playKeyed<const std::string&, &CAnimSet::playAnimByState, "PlayAnimByState">>(
+            {"state: str, bIsLoop: bool = False -> None",
+             "Plays the state on every animation, leaving the queue alone"}),
+        S::raw<"SetAnimByIndex", playKeyed<int, &CAnimSet::setAnimByIndex, "SetAnimByIndex">>(
+            {"index: int, bIsLoop: bool = False -> None",
+             "SetAnim with the state of that index"}),
+        S::raw<"AddAnimByIndex", playKeyed<int, &CAnimSet::addAnimByIndex, "AddAnimByIndex">>(
+            {"index: int, bIsLoop: bool = False -> None",
+             "AddAnim with the state of that index"}),
+        S::raw<"StopAnim", stopAnim>({"-> None", "Stops every animation of the set"}),
+        S::def<"PauseAnim", [](CAnimSet& s) { s.pauseAnim(); }>({nullptr, "Pauses every animation of the set"}),
+        S::def<"ResumeAnim", [](CAnimSet& s) { s.resumeAnim(); }>({nullptr, "Resumes the paused animations"}),
+        S::def<"StepAnim", &CAnimSet::stepAnim>({"seconds", "Advances every animation by the seconds"}),
+        S::def<"UpdateAnim", &CAnimSet::updateAnim>(
+            {"t",
+             "Shows every animation's running action at the fraction t (0 to 1)"}),
+        S::def<"SetAnimSpeed", &CAnimSet::setAnimSpeed>(
+            {"speed",
+             "The speed factor of the states played later (1 is normal)"}),
+        S::def<"GetAnimSpeed", &CAnimSet::getAnimSpeed>({nullptr, "The speed factor of the states played"}),
+        S::def<"GetAnimDuration", &CAnimSet::getAnimDuration>(
+            {nullptr,
+             "The longest duration of the set's animations, in seconds"}),
+        S::def<"EnableSetupToFirstFramePos", &CAnimSet::enableSetupToFirstFramePos>(
+            {"on",
+             "Whether states start from their first frame's pose"}),
+        S::raw<"SetActionEndCb", setCallback<&CAnimSet::setActionEndCallback>>(
+            {"callback: object, *extra: object -> None",
+             "Calls callback(*extra) when the played state ends (no arguments: off)"}),
+        S::raw<"SetKeyFrameCb", setCallback<&CAnimSet::setKeyFrameCallback>>(
+            {"callback: object, *extra: object -> None",
+             "Calls callback(name, *extra) at each key frame (no arguments: off)"}),
+        S::def<"SetLoadPlistFilter", [](CAnimSet& s, std::string f) { s.setLoadPlistFilter(f); }>(
+            {"filter",
+             "Sets the sprite sheet filter of the sets loaded later"}),
+        S::def<"GetLoadPlistFilter", [](CAnimSet& s) { return s.getLoadPlistFilter(); }>(
+            {nullptr,
+             "The sprite sheet filter of the sets loaded later"}),
+        S::def<"Clone", cloneSet>(
+            {nullptr,
+             "A copy of the set with the same animations, states, speed and callbacks"}),
+        S::def<"GetName", [](CAnimSet& s) { return s.getAnimSetName(); }>({nullptr, "The set's name from its file"}),
+        S::def<"GetPath", [](CAnimSet& s) { return s.getPath(); }>({nullptr, "The path of the set's file"}),
+        S::def<"GetValuableRect", [](CAnimSet& s) { return s.getValuableRect(); }>(
+            {nullptr,
+             "The rectangle the file gives for the set"}),
+        S::def<"GetKeyPoint", [](CAnimSet& s) { return s.getKeyPoint(); }>(
+            {nullptr,
+             "The key point the file gives for the set"}),
         S::def<"GetRowCol", [](CAnimSet& s) {
             return Py_BuildValue("(ii)", static_cast<int>(s.getRowCol().x), static_cast<int>(s.getRowCol().y));
-        }>(),
-        S::def<"GetStateName", [](CAnimSet& s) { return s.getStateName(); }>(),
-        S::def<"GetAllStates", [](CAnimSet& s) { return listOf(s.getAllStates()); }>(),
-        S::def<"GetAnimNameList", animNameList>(),
-        S::def<"GetAllPlist", allPlist>(),
-        S::def<"GetAnimByName", animByName>(),
-        S::raw<"FindActionByTag", findActionByTag>(),
-        S::raw<"StopActionByTag", stopActionByTag>(),
-        S::def<"GetGrey", [](CAnimSet& s) { return s.isGrey(); }>(),
-        S::def<"SetGrey", &CAnimSet::setGrey>(),
-        S::def<"SetLight", &CAnimSet::setLight>(),
-        S::raw<"SetBlur", setBlur>(),
-        S::raw<"SetHSL", setHSL>(),
-        S::raw<"SetSimplePal", setSimplePal>(),
-        S::def<"SetGlobalZ", [](CAnimSet& s, float z) { s.setGlobalZOrderRecursive(z); }>(),
-        S::def<"SetSpritesGZ", &CAnimSet::setSpritesGlobalZ>(),
-        S::def<"SetParticlesGZ", &CAnimSet::setParticlesGlobalZ>(),
-        S::raw<"SetCustomEffect", [](CAnimSet&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }>(),
+        }>({nullptr, "The (rows, columns) the file gives for the set"}),
+        S::def<"GetStateName", [](CAnimSet& s) { return s.getStateName(); }>(
+            {nullptr,
+             "The name of the state played"}),
+        S::def<"GetAllStates", [](CAnimSet& s) { return listOf(s.getAllStates()); }>(
+            {nullptr,
+             "The names of the set's states"}),
+        S::def<"GetAnimNameList", animNameList>({nullptr, "The state name of each animation of the set"}),
+        S::def<"GetAllPlist", allPlist>({nullptr, "The set of sprite sheets the animations use"}),
+        S::def<"GetAnimByName", animByName>({"name", "The node of the animation of that name, or None"}),
+        S::raw<"FindActionByTag", findActionByTag>({"tag: int -> bool", "Whether the set runs an action of the tag"}),
+        S::raw<"StopActionByTag", stopActionByTag>(
+            {"tag: int -> bool",
+             "Stops the set's action of the tag; False when there is none"}),
+        S::def<"GetGrey", [](CAnimSet& s) { return s.isGrey(); }>({nullptr, "Whether the set is drawn grey"}),
+        S::def<"SetGrey", &CAnimSet::setGrey>({"grey", "Draws the set grey"}),
+        S::def<"SetLight", &CAnimSet::setLight>({"light", "Sets the brightness of the set's animations"}),
+        S::raw<"SetBlur", setBlur>(
+            {"enable: bool, blurRadius: float = 4.0, sampleNum: float = 3.0 -> None",
+             "Blurs the set's animations"}),
+        S::raw<"SetHSL", setHSL>(
+            {"enable: int, h: int = 0, s: int = 0, l: int = 0 -> None",
+             "Shifts the hue, saturation and lightness of the set's animations"}),
+        S::raw<"SetSimplePal", setSimplePal>(
+            {"enable: int, pyTuple: tuple = None -> None",
+             "Recolours the set's animations with a 3 x 3 table of nine values 0 to 255"}),
+        S::def<"SetGlobalZ", [](CAnimSet& s, float z) { s.setGlobalZOrderRecursive(z); }>(
+            {"z",
+             "Sets the global z order of the set and all its children"}),
+        S::def<"SetSpritesGZ", &CAnimSet::setSpritesGlobalZ>({"z", "Sets the global z order of the set's sprites"}),
+        S::def<"SetParticlesGZ", &CAnimSet::setParticlesGlobalZ>(
+            {"z",
+             "Sets the global z order of the set's particles"}),
+        S::raw<"SetCustomEffect", [](CAnimSet&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }>(
+            {"*args: object -> None",
+             "Does nothing"}),
     });
     defineType(CAnimSetType, "CAnimSet", buildTable({}, {setMethods, nodeSet()}), initSet<CAnimSet>, false, false);
     collectSetCallbacks<CAnimSet>(CAnimSetType);
     PyMethodDef* multiMethods = buildTable(
-        {M::raw<"SetParent", setParent>(), M::raw<"DelParent", delParent>(), M::def<"Clone", cloneMulti>()},
+        {M::raw<"SetParent", setParent>(
+             {"parent: CNode, z: int = 0, tag: int = -1 -> None", "Adds the set's animations to the parent node"}),
+         M::raw<"DelParent", delParent>({"bCleanup: bool = True -> None", "Takes the set's animations off their parent"}),
+         M::def<"Clone", cloneMulti>(
+             {nullptr, "A copy of the multi set with the same animations, states, speed and callbacks"})},
         {setMethods, nodeSet()});
     defineType(g_multiAnimSet, "CCMultiAnimSet", multiMethods, initSet<CMultiAnimSet>, false, false);
     collectSetCallbacks<CMultiAnimSet>(g_multiAnimSet);
 
     PyMethodDef* aniMethods =
-        buildTable({Methods<Sprite, "CAniSprite">::statik<"CreateWithRes", createWithRes>()}, {nodeSet()});
+        buildTable({Methods<Sprite, "CAniSprite">::statik<"CreateWithRes", createWithRes>(
+                       {"frameName: str -> CAniSprite or None", "A sprite showing the cached sprite frame of the name"})},
+                   {nodeSet()});
     defineType(g_aniSprite, "CCAniSprite", aniMethods, initAniSprite, false, false);
     defineType(g_pyDelayTime, "CPyDelayTime", buildTable({}, {actionBaseSet()}), initPyDelayTime, true, false);
 }

@@ -130,9 +130,11 @@ const PyMethodDef* audioSet() {
             A::def<"RemoveUnusedEffects", [](SimpleAudioEngine& a) { a.removeUnusedEffects(); },
                    "RemoveUnusedEffects">({nullptr, "Drops the read effects no one plays"}),
             A::def<"AudioSessionInterrupted", [](SimpleAudioEngine& a) { a.audioSessionInterrupted(); },
-                   "AudioSessionInterrupted">(),
+                   "AudioSessionInterrupted">(
+                {nullptr,
+                 "Pauses the sound as when the system takes the audio away (a call)"}),
             A::def<"AudioSessionResumed", [](SimpleAudioEngine& a) { a.audioSessionResumed(); },
-                   "AudioSessionResumed">(),
+                   "AudioSessionResumed">({nullptr, "Does nothing on this platform (no audio session)"}),
             A::def<"GetAudioDuration", [](SimpleAudioEngine& a) { return a.getAudioDuration(); }, "GetAudioDuration">(
                 {nullptr,
                  "The length of the music in seconds"}),

@@ -42,14 +42,19 @@ PyObject* effectList(ZQModEx& extension) {
 void addCModExToPublicEx() {
     static PyMethodDef* table = buildTable(
         {
-            M::def<"InitWithFile", [](ZQModEx& e, const char* path) { return e.initWithFile(path); }>(),
+            M::def<"InitWithFile", [](ZQModEx& e, const char* path) { return e.initWithFile(path); }>(
+                {"path",
+                 "Loads the mod extension file (in the background when asynchronous loading is on); False when it "
+                 "fails"}),
             M::def<"Apply", [](ZQModEx& e, Opt<Sprite3D*> sprite) {
                 if (sprite.value) e.apply(sprite.value);
-            }>(),
-            M::def<"SetPause", &ZQModEx::setPause>(),
-            M::def<"StepAnim", &ZQModEx::stepAnim>(),
-            M::def<"Reset", &ZQModEx::reset>(),
-            M::def<"GetEffect3DList", effectList, "etEffect3DList">(),
+            }>({"sprite", "Puts the extension's effects and texture animations on the 3D sprite"}),
+            M::def<"SetPause", &ZQModEx::setPause>({"pause", "Pauses or resumes the extension's animations"}),
+            M::def<"StepAnim", &ZQModEx::stepAnim>({"seconds", "Advances the extension's animations by the seconds"}),
+            M::def<"Reset", &ZQModEx::reset>({nullptr, "Starts the extension's animations again from the beginning"}),
+            M::def<"GetEffect3DList", effectList, "etEffect3DList">(
+                {nullptr,
+                 "The CEffect3D objects the extension made"}),
         },
         {baseSet()});
     defineType(CModExType, "CModEx", table, initModEx, false, false);

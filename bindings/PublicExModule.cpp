@@ -180,8 +180,9 @@ void defineTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    PyMethodDef* cubic = buildTable({A::raw<"connect", connect<false>>()}, {actionBaseSet()});
-    PyMethodDef* call = buildTable({A::raw<"connect", connect<true>>()}, {actionBaseSet()});
+    const Doc connectDoc{"handler: object -> None", "Adds a CUpdate handler: each step of the action drives it"};
+    PyMethodDef* cubic = buildTable({A::raw<"connect", connect<false>>(connectDoc)}, {actionBaseSet()});
+    PyMethodDef* call = buildTable({A::raw<"connect", connect<true>>(connectDoc)}, {actionBaseSet()});
     PyMethodDef* none = buildTable({});
     for (std::size_t i = 0; i < std::size(g_rows); ++i) {
         PyMethodDef* methods = i == 0 ? cubic : i == 1 ? call : none;

@@ -85,43 +85,52 @@ PyObject* keysOutBox(RectsPak& pak) {
 void defineRectsPakType() {
     PyMethodDef* table = buildTable(
         {
-            P::raw<"Reset", box<&RectsPak::reset>>(),
-            P::raw<"SetBoxSize", box<&RectsPak::setBoxSize>>(),
-            P::def<"GetBoxSize", [](RectsPak& p) { return Py_BuildValue("(ii)", p.boxWidth(), p.boxHeight()); }>(),
-            P::def<"SetHeuristic", [](RectsPak& p, int rule) { p.setHeuristic(rule); }>(),
-            P::raw<"AddNewRect", addNewRect>(),
-            P::def<"InsertRects", [](RectsPak& p) { p.insertRects(); }>(),
-            P::def<"TestInsert", [](RectsPak& p) { return PyBool_FromLong(p.testInsert()); }>(),
-            P::def<"Pot2SizeQuick", [](RectsPak& p) { p.pot2SizeQuick(); }>(),
-            P::def<"Pot2SizeInsert", [](RectsPak& p) { p.pot2SizeInsert(); }>(),
-            P::def<"AnySizeInsert", [](RectsPak& p) { p.anySizeInsert(); }>(),
-            P::def<"Occupancy", [](RectsPak& p) { return p.occupancy(); }>(),
-            P::def<"GetRectInBox", [](RectsPak& p) { return rectTuple(p.placed(), true); }>(),
-            P::def<"GetRectOutBox", [](RectsPak& p) { return rectTuple(p.pending(), false); }>(),
-            P::def<"GetRectKeyOutBox", keysOutBox>(),
-            P::def<"GetRectNumOutBox", [](RectsPak& p) { return static_cast<int>(p.pending().size()); }>(),
-            P::def<"GetTestOutBox", [](RectsPak& p) { return rectTuple(p.testLeftovers(), false); }>(),
+            P::raw<"Reset", box<&RectsPak::reset>>(
+                {"width: int, height: int -> None",
+                 "Clear the all data and reset the width,height of box ."}),
+            P::raw<"SetBoxSize", box<&RectsPak::setBoxSize>>(
+                {"width: int, height: int -> None",
+                 "Reset the size of box.Don't clear rects' data ."}),
+            P::def<"GetBoxSize", [](RectsPak& p) { return Py_BuildValue("(ii)", p.boxWidth(), p.boxHeight()); }>(
+                {nullptr,
+                 "Get the size of box."}),
+            P::def<"SetHeuristic", [](RectsPak& p, int rule) { p.setHeuristic(rule); }>(
+                {"rule",
+                 "Set the place rule."}),
+            P::raw<"AddNewRect", addNewRect>(
+                {"width: int, height: int, key: int -> None",
+                 "Add a rect that need to put in box."}),
+            P::def<"InsertRects", [](RectsPak& p) { p.insertRects(); }>(
+                {nullptr,
+                 "Begin to insert rects,need to set the size of box!"}),
+            P::def<"TestInsert", [](RectsPak& p) { return PyBool_FromLong(p.testInsert()); }>(
+                {nullptr,
+                 "Try to insert rects at currect size"}),
+            P::def<"Pot2SizeQuick", [](RectsPak& p) { p.pot2SizeQuick(); }>(
+                {nullptr,
+                 "Auto to calcucate 2^n size quickly and insert rects"}),
+            P::def<"Pot2SizeInsert", [](RectsPak& p) { p.pot2SizeInsert(); }>(
+                {nullptr,
+                 "Auto to calculate 2^n size and inset rects !"}),
+            P::def<"AnySizeInsert", [](RectsPak& p) { p.anySizeInsert(); }>(
+                {nullptr,
+                 "Auto to calculate any size and insert rects!"}),
+            P::def<"Occupancy", [](RectsPak& p) { return p.occupancy(); }>({nullptr, "Get the use rate"}),
+            P::def<"GetRectInBox", [](RectsPak& p) { return rectTuple(p.placed(), true); }>(
+                {nullptr,
+                 "Get the rects tuple that put in box."}),
+            P::def<"GetRectOutBox", [](RectsPak& p) { return rectTuple(p.pending(), false); }>(
+                {nullptr,
+                 "Get the rects tuple that can't put in box."}),
+            P::def<"GetRectKeyOutBox", keysOutBox>({nullptr, "Get the key of rects that can't put in box."}),
+            P::def<"GetRectNumOutBox", [](RectsPak& p) { return static_cast<int>(p.pending().size()); }>(
+                {nullptr,
+                 "Get the number of rects that can't put in box."}),
+            P::def<"GetTestOutBox", [](RectsPak& p) { return rectTuple(p.testLeftovers(), false); }>(
+                {nullptr,
+                 "Get the rects tuple that can't put in box when test insert."}),
         },
         {baseSet()});
-    static const char* const docs[] = {
-        "Clear the all data and reset the width,height of box .",
-        "Reset the size of box.Don't clear rects' data .",
-        "Get the size of box.",
-        "Set the place rule.",
-        "Add a rect that need to put in box.",
-        "Begin to insert rects,need to set the size of box! ",
-        "Try to insert rects at currect size",
-        "Auto to calcucate 2^n size quickly and insert rects",
-        "Auto to calculate 2^n size and inset rects !",
-        "Auto to calculate any size and insert rects!",
-        "Get the use rate",
-        "Get the rects tuple that put in box.",
-        "Get the rects tuple that can't put in box.",
-        "Get the key of rects that can't put in box.",
-        "Get the number of rects that can't put in box.",
-        "Get the rects tuple that can't put in box when test insert.",
-    };
-    for (std::size_t i = 0; i < std::size(docs); ++i) table[i].ml_doc = docs[i];
     defineType(CRectsPakType, "CRectsPak", table, initPak, false, false);
 }
 

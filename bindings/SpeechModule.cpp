@@ -164,87 +164,165 @@ PyObject* changeFile(PyObject*, PyObject* args, PyObject* kwargs) {
     return fixedInt(Change(from, to));
 }
 
-PyMethodDef plain(const char* name, PyObject* (*function)(PyObject*, PyObject*, PyObject*)) {
-    return {name, asMethod(function), METH_VARARGS | METH_KEYWORDS, ""};
+PyMethodDef plain(const char* name, PyObject* (*function)(PyObject*, PyObject*, PyObject*), const char* doc) {
+    return {name, asMethod(function), METH_VARARGS | METH_KEYWORDS, doc};
 }
 
 const PyMethodDef* speechSet() {
     static const PyMethodDef* table = buildTable(
         {
-            S::statik<"GetInstance", getInstance<SimpleSpeechEngine, &g_speechType>>(),
-            S::statik<"Destroy", destroy<SimpleSpeechEngine>>(),
+            S::statik<"GetInstance", getInstance<SimpleSpeechEngine, &g_speechType>>(
+                {"-> CSimpleSpeechEngine or None",
+                 "The voice message engine"}),
+            S::statik<"Destroy", destroy<SimpleSpeechEngine>>({"-> None", "Destroys the voice message engine"}),
             S::raw<"SetRecordPermissionCallBack",
                    setCallable<SimpleSpeechEngine, &SimpleSpeechEngine::setRecordPermissionCallback,
                                "setRecordPermissionCallBack">,
-                   "setRecordPermissionCallBack">(),
+                   "setRecordPermissionCallBack">(
+                {"callback: object -> None",
+                 "Calls the callback with the answer to the microphone permission request"}),
             S::raw<"SetRecordPermissionCallBack2",
                    setCallable<SimpleSpeechEngine, &SimpleSpeechEngine::setRecordPermissionCallback2,
                                "setRecordPermissionCallBack2">,
-                   "setRecordPermissionCallBack2">(),
+                   "setRecordPermissionCallBack2">(
+                {"callback: object -> None",
+                 "A second callback for the answer to the microphone permission request"}),
             S::raw<"SetRecordCallBack",
                    setCallable<SimpleSpeechEngine, &SimpleSpeechEngine::setRecordCallback, "setRecordCallBack">,
-                   "setRecordCallBack">(),
-            S::def<"GetSpeechStatus", [](SimpleSpeechEngine& s) { return s.getStatus(); }, "getSpeechStatus">(),
-            S::def<"GetRecordTime", [](SimpleSpeechEngine& s) { return s.getRecordTime(); }, "getRecordTime">(),
-            S::def<"GetErrorCode", [](SimpleSpeechEngine& s) { return s.getErrorCode(); }, "getErrorCode">(),
-            S::def<"GetRecordVolume", [](SimpleSpeechEngine& s) { return s.getRecordVolume(); }, "getRecordVolume">(),
+                   "setRecordCallBack">(
+                {"callback: object -> None",
+                 "Calls the callback as a recording starts, ends or fails"}),
+            S::def<"GetSpeechStatus", [](SimpleSpeechEngine& s) { return s.getStatus(); }, "getSpeechStatus">(
+                {nullptr,
+                 "The engine's state (idle, recording or playing)"}),
+            S::def<"GetRecordTime", [](SimpleSpeechEngine& s) { return s.getRecordTime(); }, "getRecordTime">(
+                {nullptr,
+                 "The seconds recorded so far"}),
+            S::def<"GetErrorCode", [](SimpleSpeechEngine& s) { return s.getErrorCode(); }, "getErrorCode">(
+                {nullptr,
+                 "The code of the last failure (0 none)"}),
+            S::def<"GetRecordVolume", [](SimpleSpeechEngine& s) { return s.getRecordVolume(); }, "getRecordVolume">(
+                {nullptr,
+                 "The loudness of the sound being recorded"}),
             S::raw<"SetRecordVolume",
                    setter<float, "f", "setRecordVolume", [](SimpleSpeechEngine& s, float v) { s.setRecordVolume(v); }>,
-                   "setRecordVolume">(),
+                   "setRecordVolume">({"volume: float -> None", "Sets the recording volume"}),
             S::def<"GetRecordingFile", [](SimpleSpeechEngine& s) { return s.getRecordingFile(); },
-                   "getRecordingFile">(),
-            S::def<"GetPlayingFile", [](SimpleSpeechEngine& s) { return s.getPlayingFile(); }, "getPlayingFile">(),
-            S::raw<"StartRecord", startRecord, "startRecord">(),
-            S::def<"EndRecord", [](SimpleSpeechEngine& s) { return s.endRecord(true); }, "endRecord">(),
-            S::def<"EndRecordNotSave", [](SimpleSpeechEngine& s) { return s.endRecord(false); }, "endRecord">(),
-            S::def<"EndRecordNotSaveEx", [](SimpleSpeechEngine& s) { return s.endRecordEx(false); }, "endRecordEx">(),
-            S::def<"PauseRecord", [](SimpleSpeechEngine&) { return false; }, "pauseRecord">(),
-            S::def<"ContinueRecord", [](SimpleSpeechEngine&) { return false; }, "continueRecord">(),
-            S::raw<"StartPlay", startPlay, "startPlay">(),
-            S::def<"EndPlay", [](SimpleSpeechEngine& s) { return s.endPlay(); }, "endPlay">(),
-            S::def<"PausePlay", [](SimpleSpeechEngine& s) { return s.pausePlay(); }, "pausePlay">(),
-            S::def<"ContinuePlay", [](SimpleSpeechEngine& s) { return s.continuePlay(); }, "continuePlay">(),
+                   "getRecordingFile">({nullptr, "The file being recorded"}),
+            S::def<"GetPlayingFile", [](SimpleSpeechEngine& s) { return s.getPlayingFile(); }, "getPlayingFile">(
+                {nullptr,
+                 "The file being played"}),
+            S::raw<"StartRecord", startRecord, "startRecord">(
+                {"file: str, format: int = 0, mode: int = 8 -> bool",
+                 "Starts recording a voice message into the file"}),
+            S::def<"EndRecord", [](SimpleSpeechEngine& s) { return s.endRecord(true); }, "endRecord">(
+                {nullptr,
+                 "Ends the recording and keeps the file"}),
+            S::def<"EndRecordNotSave", [](SimpleSpeechEngine& s) { return s.endRecord(false); }, "endRecord">(
+                {nullptr,
+                 "Ends the recording and drops the file"}),
+            S::def<"EndRecordNotSaveEx", [](SimpleSpeechEngine& s) { return s.endRecordEx(false); }, "endRecordEx">(
+                {nullptr,
+                 "Ends the recording of the voice extension and drops the file"}),
+            S::def<"PauseRecord", [](SimpleSpeechEngine&) { return false; }, "pauseRecord">(
+                {nullptr,
+                 "Recording cannot pause on this platform: answers False"}),
+            S::def<"ContinueRecord", [](SimpleSpeechEngine&) { return false; }, "continueRecord">(
+                {nullptr,
+                 "Recording cannot pause on this platform: answers False"}),
+            S::raw<"StartPlay", startPlay, "startPlay">(
+                {"file: str, ratio: float = 0, timepos: int = 0, checkCode: str = None -> bool",
+                 "Plays a voice message file (ratio 0 to 1 picks the start)"}),
+            S::def<"EndPlay", [](SimpleSpeechEngine& s) { return s.endPlay(); }, "endPlay">(
+                {nullptr,
+                 "Stops the playing message"}),
+            S::def<"PausePlay", [](SimpleSpeechEngine& s) { return s.pausePlay(); }, "pausePlay">(
+                {nullptr,
+                 "Pauses the playing message"}),
+            S::def<"ContinuePlay", [](SimpleSpeechEngine& s) { return s.continuePlay(); }, "continuePlay">(
+                {nullptr,
+                 "Resumes the paused message"}),
             S::raw<"SetPlayVolume",
                    setter<float, "f", "setPlayVolume", [](SimpleSpeechEngine& s, float v) { s.setPlayVolume(v); }>,
-                   "setPlayVolume">(),
-            S::def<"GetPlayVolume", [](SimpleSpeechEngine& s) { return s.getPlayVolume(); }, "getPlayVolume">(),
-            S::def<"GetRecordTimeLimit", [](SimpleSpeechEngine&) { return -1; }, "getRecordTimeLimit">(),
+                   "setPlayVolume">({"volume: float -> None", "Sets the playback volume"}),
+            S::def<"GetPlayVolume", [](SimpleSpeechEngine& s) { return s.getPlayVolume(); }, "getPlayVolume">(
+                {nullptr,
+                 "The playback volume"}),
+            S::def<"GetRecordTimeLimit", [](SimpleSpeechEngine&) { return -1; }, "getRecordTimeLimit">(
+                {nullptr,
+                 "There is no recording limit here: answers -1"}),
             S::raw<"SetRecordTimeLimit", setter<int, "i", "setRecordTimeLimit", [](SimpleSpeechEngine&, int) {}>,
-                   "setRecordTimeLimit">(),
+                   "setRecordTimeLimit">({"seconds: int -> None", "Does nothing on this platform"}),
             S::def<"GetAudioVersion", [](SimpleSpeechEngine&) { return sound::GetAudioVersion(); },
-                   "getAudioVersion">(),
+                   "getAudioVersion">({nullptr, "The version of the voice file format written"}),
             S::raw<"SetAudioVersion",
                    setter<int, "i", "AudioVersion", [](SimpleSpeechEngine&, int v) { sound::SetAudioVersion(v); }>,
-                   "AudioVersion">(),
-            plain("SetRecordPermissionTitle", noCheck),
-            plain("SetRecordPermissionMessage", noCheck),
-            plain("SetRecordPermissionButton", noCheck),
-            S::raw<"GetFileLength", getFileLength, "getFileLength">(),
-            plain("SetResumeBackgroundMusicAfterSpeech", noCheck),
+                   "AudioVersion">({"version: int -> None", "Sets the version of the voice file format written"}),
+            plain("SetRecordPermissionTitle", noCheck,
+                  "SetRecordPermissionTitle(*args: object) -> None\nDoes nothing on this platform"),
+            plain("SetRecordPermissionMessage", noCheck,
+                  "SetRecordPermissionMessage(*args: object) -> None\nDoes nothing on this platform"),
+            plain("SetRecordPermissionButton", noCheck,
+                  "SetRecordPermissionButton(*args: object) -> None\nDoes nothing on this platform"),
+            S::raw<"GetFileLength", getFileLength, "getFileLength">(
+                {"file: str -> float",
+                 "The duration of a voice message file in seconds"}),
+            plain("SetResumeBackgroundMusicAfterSpeech", noCheck,
+                  "SetResumeBackgroundMusicAfterSpeech(*args: object) -> None\nDoes nothing on this platform"),
             S::raw<"SetChangeSession", setter<unsigned char, "B", "SetChangeSession", [](SimpleSpeechEngine&, unsigned char) {}>,
-                   "SetChangeSession">(),
-            S::def<"HasMicroPhone", [](SimpleSpeechEngine& s) { return s.hasMicrophone(); }, "hasMicroPhone">(),
-            plain("SetOpenalRestartFlag", setOpenalRestartFlag),
-            S::def<"RequestRecordPermission", [](SimpleSpeechEngine&) { return -1; }, "requestRecordPermission">(),
-            plain("RecordPermission", answerZero),
-            S::def<"Clear", [](SimpleSpeechEngine& s) { s.clear(); }, "clear">(),
-            plain("ChangePcm2Amr", changeFile<sound::ChangePcmFileToVoiceFile, "ChangePcm2Amr">),
-            plain("ChangeMzqa2Wav", changeFile<sound::ChangeVoiceFileToWaveFile, "ChangeMzqa2Wav">),
-            S::def<"SetUseRtSpeech", [](SimpleSpeechEngine&) { return engine::setUseRtSpeech(); }, "setUseRtSpeech">(),
-            S::raw<"SetUseRtSpeechEx", setUseRtSpeechEx, "setUseRtSpeechEx">(),
-            plain("IsOtherAudioPlaying", answerZero),
-            plain("NotifyOtherAudioPlay", answerZero),
+                   "SetChangeSession">({"on: bool -> None", "Does nothing on this platform"}),
+            S::def<"HasMicroPhone", [](SimpleSpeechEngine& s) { return s.hasMicrophone(); }, "hasMicroPhone">(
+                {nullptr,
+                 "Whether a microphone is present"}),
+            plain("SetOpenalRestartFlag", setOpenalRestartFlag,
+                  "SetOpenalRestartFlag(flag: int) -> None\nSets whether the sound output restarts after a voice "
+                  "message"),
+            S::def<"RequestRecordPermission", [](SimpleSpeechEngine&) { return -1; }, "requestRecordPermission">(
+                {nullptr,
+                 "There is no permission to ask for here: answers -1"}),
+            plain("RecordPermission", answerZero,
+                  "RecordPermission(*args: object) -> int\nThere is no permission to ask for here: answers 0"),
+            S::def<"Clear", [](SimpleSpeechEngine& s) { s.clear(); }, "clear">(
+                {nullptr,
+                 "Stops recording and playing and drops the engine's state"}),
+            plain("ChangePcm2Amr", changeFile<sound::ChangePcmFileToVoiceFile, "ChangePcm2Amr">,
+                  "ChangePcm2Amr(source: str, target: str) -> int\nEncodes a raw PCM recording as a voice message "
+                  "file (-100 on a bad argument)"),
+            plain("ChangeMzqa2Wav", changeFile<sound::ChangeVoiceFileToWaveFile, "ChangeMzqa2Wav">,
+                  "ChangeMzqa2Wav(source: str, target: str) -> int\nDecodes a voice message file into a WAV file "
+                  "(-100 on a bad argument)"),
+            S::def<"SetUseRtSpeech", [](SimpleSpeechEngine&) { return engine::setUseRtSpeech(); }, "setUseRtSpeech">(
+                {nullptr,
+                 "Switches the real-time voice engine on; answers its result"}),
+            S::raw<"SetUseRtSpeechEx", setUseRtSpeechEx, "setUseRtSpeechEx">(
+                {"value: int -> int",
+                 "Switches the real-time voice engine on with the value; answers its result"}),
+            plain("IsOtherAudioPlaying", answerZero,
+                  "IsOtherAudioPlaying(*args: object) -> int\nWhether another program plays sound; always 0 here"),
+            plain("NotifyOtherAudioPlay", answerZero,
+                  "NotifyOtherAudioPlay(*args: object) -> int\nDoes nothing on this platform; answers 0"),
             S::raw<"SetCheckFile",
                    setter<int, "i", "setCheckFile", [](SimpleSpeechEngine&, int v) { SimpleSpeechEngine::setCheckFile(v); }>,
-                   "setCheckFile">(),
+                   "setCheckFile">({"value: int -> None", "Whether played files are checked first"}),
             S::raw<"SetUseCommandBuffer",
                    setter<unsigned char, "B", "SetUseCommandBuffer",
                           [](SimpleSpeechEngine& s, unsigned char v) { s.setUseCommandBuffer(v != 0); }>,
-                   "SetUseCommandBuffer">(),
-            S::raw<"SetUseVoiceEx", setUseVoiceEx, "SetUseVoiceEx">(),
-            plain("BoundVoiceEx", boundVoiceEx),
-            S::raw<"InitVoiceEx", initVoiceEx, "InitVoiceEx">(),
-            S::def<"ReleaseVoiceEx", [](SimpleSpeechEngine&) { return platform_releaseVoiceEx(); }, "ReleaseVoiceEx">(),
+                   "SetUseCommandBuffer">(
+                {"on: bool -> None",
+                 "Whether the engine's calls are queued for its worker"}),
+            S::raw<"SetUseVoiceEx", setUseVoiceEx, "SetUseVoiceEx">(
+                {"on: bool -> int",
+                 "Whether messages go through the voice extension library; -1 on a bad argument"}),
+            plain("BoundVoiceEx", boundVoiceEx,
+                  "BoundVoiceEx(*args: object) -> int\nNot available on this platform: logs an error and answers "
+                  "-99999"),
+            S::raw<"InitVoiceEx", initVoiceEx, "InitVoiceEx">(
+                {"settings: dict -> int",
+                 "Starts the voice extension library with productId, productName, logDir, zqaDir, downloadDir, "
+                 "zqaLong, bOtherAudioApiFirst"}),
+            S::def<"ReleaseVoiceEx", [](SimpleSpeechEngine&) { return platform_releaseVoiceEx(); }, "ReleaseVoiceEx">(
+                {nullptr,
+                 "Shuts the voice extension library down"}),
         },
         {baseSet()});
     return table;
@@ -289,37 +367,53 @@ PyObject* registerCallbackObj(SimpleSpeechHttpEngine& http, PyObject* args, PyOb
 const PyMethodDef* httpSet() {
     static const PyMethodDef* table = buildTable(
         {
-            H::statik<"GetInstance", getInstance<SimpleSpeechHttpEngine, &g_httpType>>(),
-            H::statik<"Destroy", destroy<SimpleSpeechHttpEngine>>(),
-            H::raw<"RegisterCallbackObj", registerCallbackObj, "registerCallbackObj">(),
-            H::raw<"Upload", upload, "upload">(),
-            H::raw<"Download", download, "download">(),
+            H::statik<"GetInstance", getInstance<SimpleSpeechHttpEngine, &g_httpType>>(
+                {"-> CSimpleSpeechHttpEngine or None",
+                 "The voice message upload engine"}),
+            H::statik<"Destroy", destroy<SimpleSpeechHttpEngine>>(
+                {"-> None",
+                 "Destroys the voice message upload engine"}),
+            H::raw<"RegisterCallbackObj", registerCallbackObj, "registerCallbackObj">(
+                {"callback: object -> None",
+                 "Calls the callback as uploads and downloads end"}),
+            H::raw<"Upload", upload, "upload">(
+                {"file: str, url: str -> bool",
+                 "Uploads a voice message file to the URL in the background"}),
+            H::raw<"Download", download, "download">(
+                {"file: str, url: str, rid: int = 0, uId: int = 0 -> bool",
+                 "Downloads a voice message from the URL into the file in the background"}),
             H::raw<"GetUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) { return fixedInt(h.getUploadStatus(f)); },
                            "getUploadStatus", -1>,
-                   "getUploadStatus">(),
+                   "getUploadStatus">({"file: str -> int", "The state of the file's upload (-1 on a bad argument)"}),
             H::raw<"ClearUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) -> PyObject* {
                        h.clearUploadStatus(f);
                        Py_RETURN_NONE;
                    },
                            "clearUploadStatus", 0>,
-                   "clearUploadStatus">(),
+                   "clearUploadStatus">({"file: str -> None", "Forgets the state of the file's upload"}),
             H::def<"GetUploadUrl", [](SimpleSpeechHttpEngine& h, std::string f) { return h.getUploadUrl(f); },
-                   "getUploadUrl">(),
+                   "getUploadUrl">({"file", "The URL the uploaded file got"}),
             H::raw<"GetDownloadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) { return fixedInt(h.getDownloadStatus(f)); },
                            "getDownloadStatus", -1>,
-                   "getDownloadStatus">(),
+                   "getDownloadStatus">(
+                {"file: str -> int",
+                 "The state of the file's download (-1 on a bad argument)"}),
             H::raw<"ClearDownloadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) -> PyObject* {
                        h.clearDownloadStatus(f);
                        Py_RETURN_NONE;
                    },
                            "clearDownloadStatus", 0>,
-                   "clearDownloadStatus">(),
-            H::def<"SetOutTime", [](SimpleSpeechHttpEngine& h, int v) { h.setOutTime(v); }, "setOutTime">(),
-            H::def<"GetOutTime", [](SimpleSpeechHttpEngine& h) { return h.getOutTime(); }, "getOutTime">(),
+                   "clearDownloadStatus">({"file: str -> None", "Forgets the state of the file's download"}),
+            H::def<"SetOutTime", [](SimpleSpeechHttpEngine& h, int v) { h.setOutTime(v); }, "setOutTime">(
+                {"seconds",
+                 "Sets the time limit of the transfers"}),
+            H::def<"GetOutTime", [](SimpleSpeechHttpEngine& h) { return h.getOutTime(); }, "getOutTime">(
+                {nullptr,
+                 "The time limit of the transfers"}),
         },
         {baseSet()});
     return table;
@@ -381,44 +475,95 @@ const PyMethodDef* recognitionSet() {
     using E = SimpleVoiceRecognitionEngine;
     static const PyMethodDef* table = buildTable(
         {
-            V::statik<"GetInstance", getInstance<E, &g_recognitionType>>(),
-            V::statik<"Destroy", destroy<E>>(),
-            V::raw<"StartVR", startVR, "startVR">(),
+            V::statik<"GetInstance", getInstance<E, &g_recognitionType>>(
+                {"-> CSimpleVoiceRecognitionEngine or None",
+                 "The speech recognition engine"}),
+            V::statik<"Destroy", destroy<E>>({"-> None", "Destroys the speech recognition engine"}),
+            V::raw<"StartVR", startVR, "startVR">(
+                {"file: str, sampleRate: int = 8000 -> int",
+                 "Sends a voice message file to the recognition service"}),
             V::raw<"RemoveVR", perRecognition<[](E& v, const std::string& f) { return v.removeVR(f); }, "removeVR", 0>,
-                   "removeVR">(),
+                   "removeVR">({"file: str -> int", "Forgets the recognition of the file"}),
             V::raw<"GetVRStatus", perRecognition<[](E& v, const std::string& f) { return v.getVRStatus(f); }, "getVRStatus", 0>,
-                   "getVRStatus">(),
-            V::def<"GetVRResult", [](E& v, std::string f) { return v.getVRResult(f); }, "getVRResult">(),
-            V::def<"GetVRError", [](E& v) { return v.getVRError(); }, "getVRError">(),
-            V::def<"GetVRTimeLimit", [](E&) { return E::getTimeLimit(); }, "getVrTimeLimit">(),
-            V::def<"SetVRTimeLimit", [](E&, int v) { E::setTimeLimit(v); }, "setVrTimeLimit">(),
-            V::raw<"SetLan", setLan, "setLan">(),
-            V::def<"GetTokenTime", [](E&) { return static_cast<long>(tokenEngine().getTokenTime()); }, "getTokenTime">(),
-            V::def<"SetTokenTime", [](E&, long v) { tokenEngine().setTokenTime(v); }, "setTokenTime">(),
-            V::def<"GetToken", [](E&) { return tokenEngine().getToken(); }, "getToken">(),
-            V::def<"SetToken", [](E&, std::string v) { tokenEngine().setToken(v); }, "setToken">(),
-            V::def<"GetUrl", [](E&) { return tokenEngine().getUrl(); }, "getUrl">(),
-            V::def<"SetUrl", [](E&, std::string v) { tokenEngine().setUrl(v); }, "setUrl">(),
-            V::def<"GetCuid", [](E&) { return E::getCuid(); }, "getCuid">(),
-            V::def<"SetCuid", [](E&, std::string v) { E::setCuid(v); }, "setCuid">(),
-            V::def<"GetClientId", [](E&) { return tokenEngine().getClientId(); }, "getClientId">(),
-            V::def<"SetClientId", [](E&, std::string v) { tokenEngine().setClientId(v); }, "setClientId">(),
-            V::def<"GetClientSecret", [](E&) { return tokenEngine().getClientSecret(); }, "getClientSecret">(),
-            V::def<"SetClientSecret", [](E&, std::string v) { tokenEngine().setClientSecret(v); }, "setClientSecret">(),
-            V::def<"GetClientUrl", [](E&) { return tokenEngine().getClientUrl(); }, "getClientUrl">(),
-            V::def<"SetClientUrl", [](E&, std::string v) { tokenEngine().setClientUrl(v); }, "setClientUrl">(),
-            V::def<"GetVrUrl", [](E&) { return E::getVrUrl(); }, "getVrUrl">(),
-            V::def<"SetVrUrl", [](E&, std::string v) { E::setVrUrl(v); }, "setVrUrl">(),
-            plain("GetVrSelect", getStatic<&E::getVrSelect>),
-            plain("SetVrSelect", setStaticInt<&E::setVrSelect, "setVrSelect">),
-            plain("GetVrType", getStatic<&E::getVrType>),
-            plain("SetVrType", setStaticInt<&E::setVrType, "setVrType">),
-            plain("GetVrAppId", getStatic<&E::getAppId>),
-            plain("SetVrAppId", setStaticText<&E::setAppId, "setVrAppId">),
-            plain("GetVrAppKey", getStatic<&E::getAppKey>),
-            plain("SetVrAppKey", setStaticText<&E::setAppKey, "setVrAppKey">),
-            V::raw<"SetServiceType", setServiceType, "setServiceType">(),
-            V::def<"GetServiceType", [](E& v) { return v.getServiceType(); }, "getServiceType">(),
+                   "getVRStatus">({"file: str -> int", "The state of the file's recognition"}),
+            V::def<"GetVRResult", [](E& v, std::string f) { return v.getVRResult(f); }, "getVRResult">(
+                {"file",
+                 "The text recognised in the file"}),
+            V::def<"GetVRError", [](E& v) { return v.getVRError(); }, "getVRError">(
+                {nullptr,
+                 "The last recognition error"}),
+            V::def<"GetVRTimeLimit", [](E&) { return E::getTimeLimit(); }, "getVrTimeLimit">(
+                {nullptr,
+                 "The time limit of a recognition"}),
+            V::def<"SetVRTimeLimit", [](E&, int v) { E::setTimeLimit(v); }, "setVrTimeLimit">(
+                {"seconds",
+                 "Sets the time limit of a recognition"}),
+            V::raw<"SetLan", setLan, "setLan">(
+                {"language: str or None -> int",
+                 "Sets the language to recognise; answers 0"}),
+            V::def<"GetTokenTime", [](E&) { return static_cast<long>(tokenEngine().getTokenTime()); }, "getTokenTime">(
+                {nullptr,
+                 "The time the service token was taken"}),
+            V::def<"SetTokenTime", [](E&, long v) { tokenEngine().setTokenTime(v); }, "setTokenTime">(
+                {"time",
+                 "Sets the time the service token was taken"}),
+            V::def<"GetToken", [](E&) { return tokenEngine().getToken(); }, "getToken">(
+                {nullptr,
+                 "The service token"}),
+            V::def<"SetToken", [](E&, std::string v) { tokenEngine().setToken(v); }, "setToken">(
+                {"token",
+                 "Sets the service token"}),
+            V::def<"GetUrl", [](E&) { return tokenEngine().getUrl(); }, "getUrl">({nullptr, "The token service URL"}),
+            V::def<"SetUrl", [](E&, std::string v) { tokenEngine().setUrl(v); }, "setUrl">(
+                {"url",
+                 "Sets the token service URL"}),
+            V::def<"GetCuid", [](E&) { return E::getCuid(); }, "getCuid">(
+                {nullptr,
+                 "The client user id sent to the service"}),
+            V::def<"SetCuid", [](E&, std::string v) { E::setCuid(v); }, "setCuid">(
+                {"cuid",
+                 "Sets the client user id sent to the service"}),
+            V::def<"GetClientId", [](E&) { return tokenEngine().getClientId(); }, "getClientId">(
+                {nullptr,
+                 "The client id of the token service"}),
+            V::def<"SetClientId", [](E&, std::string v) { tokenEngine().setClientId(v); }, "setClientId">(
+                {"clientId",
+                 "Sets the client id of the token service"}),
+            V::def<"GetClientSecret", [](E&) { return tokenEngine().getClientSecret(); }, "getClientSecret">(
+                {nullptr,
+                 "The client secret of the token service"}),
+            V::def<"SetClientSecret", [](E&, std::string v) { tokenEngine().setClientSecret(v); }, "setClientSecret">(
+                {"secret",
+                 "Sets the client secret of the token service"}),
+            V::def<"GetClientUrl", [](E&) { return tokenEngine().getClientUrl(); }, "getClientUrl">(
+                {nullptr,
+                 "The client URL of the token service"}),
+            V::def<"SetClientUrl", [](E&, std::string v) { tokenEngine().setClientUrl(v); }, "setClientUrl">(
+                {"url",
+                 "Sets the client URL of the token service"}),
+            V::def<"GetVrUrl", [](E&) { return E::getVrUrl(); }, "getVrUrl">({nullptr, "The recognition service URL"}),
+            V::def<"SetVrUrl", [](E&, std::string v) { E::setVrUrl(v); }, "setVrUrl">(
+                {"url",
+                 "Sets the recognition service URL"}),
+            plain("GetVrSelect", getStatic<&E::getVrSelect>, "GetVrSelect() -> int\nThe recognition selection value"),
+            plain("SetVrSelect", setStaticInt<&E::setVrSelect, "setVrSelect">,
+                  "SetVrSelect(value: int) -> None\nSets the recognition selection value"),
+            plain("GetVrType", getStatic<&E::getVrType>, "GetVrType() -> int\nThe recognition type"),
+            plain("SetVrType", setStaticInt<&E::setVrType, "setVrType">,
+                  "SetVrType(value: int) -> None\nSets the recognition type"),
+            plain("GetVrAppId", getStatic<&E::getAppId>, "GetVrAppId() -> str\nThe app id of the recognition service"),
+            plain("SetVrAppId", setStaticText<&E::setAppId, "setVrAppId">,
+                  "SetVrAppId(appId: str or None) -> None\nSets the app id of the recognition service"),
+            plain("GetVrAppKey", getStatic<&E::getAppKey>,
+                  "GetVrAppKey() -> str\nThe app key of the recognition service"),
+            plain("SetVrAppKey", setStaticText<&E::setAppKey, "setVrAppKey">,
+                  "SetVrAppKey(appKey: str or None) -> None\nSets the app key of the recognition service"),
+            V::raw<"SetServiceType", setServiceType, "setServiceType">(
+                {"type: int -> None",
+                 "Chooses the recognition service"}),
+            V::def<"GetServiceType", [](E& v) { return v.getServiceType(); }, "getServiceType">(
+                {nullptr,
+                 "The recognition service chosen"}),
         },
         {baseSet()});
     return table;

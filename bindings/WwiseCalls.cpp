@@ -595,8 +595,8 @@ PyObject* bound(PyObject* self, PyObject* args) {
     return F(self, args, Async);
 }
 
-PyMethodDef keywords(const char* name, PyObject* (*f)(PyObject*, PyObject*, PyObject*)) {
-    return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)), METH_VARARGS | METH_KEYWORDS, ""};
+PyMethodDef keywords(const char* name, PyObject* (*f)(PyObject*, PyObject*, PyObject*), const char* doc) {
+    return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)), METH_VARARGS | METH_KEYWORDS, doc};
 }
 
 }  // namespace
@@ -615,41 +615,92 @@ PyObject* wwiseLoadBank(const char* name) {
 
 const std::vector<PyMethodDef>& wwiseCallDefs() {
     static const std::vector<PyMethodDef> defs = {
-        {"SoundEngine_LoadBank", loadBank, METH_VARARGS, ""},
-        {"SoundEngine_LoadBankAsync", loadBankAsync, METH_VARARGS, ""},
-        {"SoundEngine_PrepareBank", prepareBank, METH_VARARGS, ""},
-        {"SoundEngine_PrepareBankAsync", prepareBankAsync, METH_VARARGS, ""},
-        {"SoundEngine_UnloadBank", unloadBank, METH_VARARGS, ""},
-        {"SoundEngine_UnloadBankAsync", unloadBankAsync, METH_VARARGS, ""},
-        {"SoundEngine_PrepareEvent", bound<prepareEvent, false>, METH_VARARGS, ""},
-        {"SoundEngine_PrepareEventAsync", bound<prepareEvent, true>, METH_VARARGS, ""},
-        {"SoundEngine_RegisterGameObj", registerGameObj, METH_VARARGS, ""},
-        {"SoundEngine_UnregisterGameObj", unregisterGameObj, METH_VARARGS, ""},
-        {"SoundEngine_SetPosition", setPosition, METH_VARARGS, ""},
-        keywords("SoundEngine_SetMultiplePositions", setMultiplePositions),
+        {"SoundEngine_LoadBank", loadBank, METH_VARARGS,
+         "SoundEngine_LoadBank(name: str) -> int\nLoads a sound bank; its id, or -1 when it fails"},
+        {"SoundEngine_LoadBankAsync", loadBankAsync, METH_VARARGS,
+         "SoundEngine_LoadBankAsync(name: str, callback: object) -> int\n"
+         "Loads a sound bank in the background and calls the callback when done; its id, or -1"},
+        {"SoundEngine_PrepareBank", prepareBank, METH_VARARGS,
+         "SoundEngine_PrepareBank(type: int, name: str, content: int) -> int\n"
+         "Prepares (type 0) or unprepares (1) a bank's content; the sound engine's result"},
+        {"SoundEngine_PrepareBankAsync", prepareBankAsync, METH_VARARGS,
+         "SoundEngine_PrepareBankAsync(type: int, name: str, content: int, callback: object) -> int\n"
+         "PrepareBank in the background, then calls the callback"},
+        {"SoundEngine_UnloadBank", unloadBank, METH_VARARGS,
+         "SoundEngine_UnloadBank(id: int) -> int\nUnloads the bank of the id; the sound engine's result"},
+        {"SoundEngine_UnloadBankAsync", unloadBankAsync, METH_VARARGS,
+         "SoundEngine_UnloadBankAsync(id: int, callback: object) -> int\n"
+         "Unloads the bank in the background, then calls the callback"},
+        {"SoundEngine_PrepareEvent", bound<prepareEvent, false>, METH_VARARGS,
+         "SoundEngine_PrepareEvent(type: int, events: list[int]) -> int\n"
+         "Prepares (type 0) or unprepares (1) the events' media; -1 for an empty list"},
+        {"SoundEngine_PrepareEventAsync", bound<prepareEvent, true>, METH_VARARGS,
+         "SoundEngine_PrepareEventAsync(type: int, events: list[int], callback: object) -> int\n"
+         "PrepareEvent in the background, then calls the callback"},
+        {"SoundEngine_RegisterGameObj", registerGameObj, METH_VARARGS,
+         "SoundEngine_RegisterGameObj(id: int, name: str) -> int\nRegisters a sound emitter under the id"},
+        {"SoundEngine_UnregisterGameObj", unregisterGameObj, METH_VARARGS,
+         "SoundEngine_UnregisterGameObj(id: int) -> int\nUnregisters the sound emitter of the id"},
+        {"SoundEngine_SetPosition", setPosition, METH_VARARGS,
+         "SoundEngine_SetPosition(id: int, x: float, y: float, z: float, frontX: float, frontY: float, frontZ: float, topX: float, topY: float, topZ: float) -> int\n"
+         "Places the emitter: position, front and top directions"},
+        keywords("SoundEngine_SetMultiplePositions", setMultiplePositions,
+                 "SoundEngine_SetMultiplePositions(id: int, transforms: list[float], type: int = 2) -> int\n"
+                 "Places the emitter at several points (9 numbers each: position, front, top)"),
         {"SoundEngine_SetActiveListeners",
-         [](PyObject*, PyObject*) { return invalidIn2017("SetActiveListeners invalid in Wwise_2017"); }, METH_VARARGS, ""},
-        {"SoundEngine_SetDefaultListeners", setDefaultListeners, METH_VARARGS, ""},
-        {"SoundEngine_SetListeners", setListeners, METH_VARARGS, ""},
+         [](PyObject*, PyObject*) { return invalidIn2017("SetActiveListeners invalid in Wwise_2017"); }, METH_VARARGS,
+         "SoundEngine_SetActiveListeners(*args: object) -> None\nNot available in this sound engine: logs an error"},
+        {"SoundEngine_SetDefaultListeners", setDefaultListeners, METH_VARARGS,
+         "SoundEngine_SetDefaultListeners(listeners: list[int]) -> int\nSets the listeners every emitter is heard by"},
+        {"SoundEngine_SetListeners", setListeners, METH_VARARGS,
+         "SoundEngine_SetListeners(id: int, listeners: list[int]) -> int\nSets the listeners the emitter is heard by"},
         {"SoundEngine_SetListenerPosition",
-         [](PyObject*, PyObject*) { return invalidIn2017("SetListenerPosition invalid in Wwise_2017"); }, METH_VARARGS, ""},
-        keywords("SoundEngine_SetListenerSpatialization", setListenerSpatialization),
-        {"SoundEngine_GetIDFromString", getIDFromString, METH_VARARGS, ""},
-        keywords("SoundEngine_PostEvent", postEvent),
-        {"SoundEngine_CancelEventCallback", cancelEventCallback, METH_VARARGS, ""},
-        {"SoundEngine_SeekOnEvent", seekOnEvent, METH_VARARGS, ""},
-        {"SoundEngine_SetRTPCValue", setRTPCValue, METH_VARARGS, ""},
-        {"SoundEngine_SetRTPCValueByPlayingID", setRTPCValueByPlayingID, METH_VARARGS, ""},
-        {"SoundEngine_ResetRTPCValue", resetRTPCValue, METH_VARARGS, ""},
-        {"SoundEngine_SetSwitch", setSwitch, METH_VARARGS, ""},
-        {"SoundEngine_SetState", setState, METH_VARARGS, ""},
-        {"SoundEngine_Suspend", suspend, METH_VARARGS, ""},
-        {"SoundEngine_WakeupFromSuspend", wakeupFromSuspend, METH_NOARGS, ""},
-        {"SoundEngine_StopAll", stopAll, METH_VARARGS, ""},
-        {"SoundEngine_StopPlayingID", stopPlayingID, METH_VARARGS, ""},
-        {"SoundEngine_SetGameObjectOutputBusVolume", setGameObjectOutputBusVolume, METH_VARARGS, ""},
-        {"SoundEngine_SetGameObjectAuxSendValues", setGameObjectAuxSendValues, METH_VARARGS, ""},
-        {"SoundEngine_GetNearestPoint", getNearestPoint, METH_VARARGS, ""},
+         [](PyObject*, PyObject*) { return invalidIn2017("SetListenerPosition invalid in Wwise_2017"); }, METH_VARARGS,
+         "SoundEngine_SetListenerPosition(*args: object) -> None\nNot available in this sound engine: logs an error"},
+        keywords("SoundEngine_SetListenerSpatialization", setListenerSpatialization,
+                 "SoundEngine_SetListenerSpatialization(listener: int, spatialized: int, channelMask: int, offset: "
+                 "list[float] = None) -> int\nSets how the listener hears the channels (offset: volume per channel)"),
+        {"SoundEngine_GetIDFromString", getIDFromString, METH_VARARGS,
+         "SoundEngine_GetIDFromString(name: str) -> int\nThe sound engine's id of the name"},
+        keywords("SoundEngine_PostEvent", postEvent,
+                 "SoundEngine_PostEvent(event: int, id: int, callback: object = None, type: int = 1) -> int\n"
+                 "Plays the event on the emitter (the callback gets the event notes type asks for); the playing id"),
+        {"SoundEngine_CancelEventCallback", cancelEventCallback, METH_VARARGS,
+         "SoundEngine_CancelEventCallback(playingId: int) -> int\nDrops the callback of a posted event; answers 1"},
+        {"SoundEngine_SeekOnEvent", seekOnEvent, METH_VARARGS,
+         "SoundEngine_SeekOnEvent(event: int, id: int, fraction: float) -> int\n"
+         "Moves the event playing on the emitter to the fraction of its length"},
+        {"SoundEngine_SetRTPCValue", setRTPCValue, METH_VARARGS,
+         "SoundEngine_SetRTPCValue(parameter: int, value: float, id: int) -> int\n"
+         "Sets a game parameter on the emitter"},
+        {"SoundEngine_SetRTPCValueByPlayingID", setRTPCValueByPlayingID, METH_VARARGS,
+         "SoundEngine_SetRTPCValueByPlayingID(parameter: int, value: float, playingId: int) -> int\n"
+         "Sets a game parameter on one playing event"},
+        {"SoundEngine_ResetRTPCValue", resetRTPCValue, METH_VARARGS,
+         "SoundEngine_ResetRTPCValue(parameter: int, id: int) -> int\n"
+         "Resets a game parameter on the emitter to its default"},
+        {"SoundEngine_SetSwitch", setSwitch, METH_VARARGS,
+         "SoundEngine_SetSwitch(group: int, state: int, id: int) -> int\nSets a switch of the emitter"},
+        {"SoundEngine_SetState", setState, METH_VARARGS,
+         "SoundEngine_SetState(group: int, state: int) -> int\nSets a global state"},
+        {"SoundEngine_Suspend", suspend, METH_VARARGS,
+         "SoundEngine_Suspend(renderAnyway: int) -> int\nSuspends the sound output (renderAnyway keeps processing)"},
+        {"SoundEngine_WakeupFromSuspend", wakeupFromSuspend, METH_NOARGS,
+         "SoundEngine_WakeupFromSuspend() -> int\nResumes the sound output"},
+        {"SoundEngine_StopAll", stopAll, METH_VARARGS,
+         "SoundEngine_StopAll(id: int) -> int\nStops every sound of the emitter"},
+        {"SoundEngine_StopPlayingID", stopPlayingID, METH_VARARGS,
+         "SoundEngine_StopPlayingID(playingId: int, transition: int) -> int\n"
+         "Stops one playing event, fading over transition milliseconds"},
+        {"SoundEngine_SetGameObjectOutputBusVolume", setGameObjectOutputBusVolume, METH_VARARGS,
+         "SoundEngine_SetGameObjectOutputBusVolume(emitter: int, listener: int, volume: float) -> int\n"
+         "Sets the emitter's volume as the listener hears it"},
+        {"SoundEngine_SetGameObjectAuxSendValues", setGameObjectAuxSendValues, METH_VARARGS,
+         "SoundEngine_SetGameObjectAuxSendValues(id: int, sends: list[(int, float)]) -> int\n"
+         "Sets the emitter's (aux bus, level) sends"},
+        {"SoundEngine_GetNearestPoint", getNearestPoint, METH_VARARGS,
+         "SoundEngine_GetNearestPoint(points: list[float], target: list[float]) -> (float, float, float) or None\n"
+         "The point of the shape (x, y, z triples) nearest to the target"},
     };
     return defs;
 }

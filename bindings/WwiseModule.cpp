@@ -63,40 +63,50 @@ PyObject* logged(const char* line) {
 const PyMethodDef* wwiseSet() {
     static const PyMethodDef* table = buildTable(
         {
-            W::statik<"Destroy", destroy>(),
-            W::statik<"GetInstance", getInstance>(),
+            W::statik<"Destroy", destroy>({"-> None", "Destroys the sound engine object"}),
+            W::statik<"GetInstance", getInstance>({"-> CWwiseEngine or None", "The sound engine object"}),
             W::raw<"RenderAudio", [](WwiseEngine& e, PyObject*, PyObject*) -> PyObject* {
                 e.renderAudio();
                 Py_RETURN_NONE;
-            }, "render">(),
+            }, "render">({"-> None", "Lets the sound engine render the frame's audio"}),
             W::raw<"GetVersion", [](WwiseEngine&, PyObject*, PyObject*) -> PyObject* {
                 const std::string version = wwise::IntToString(2017) + "." + wwise::IntToString(2) + "." +
                                             wwise::IntToString(3);
                 return PyUnicode_FromString(version.c_str());
-            }>(),
+            }>({"-> str", "The sound engine's version"}),
             W::raw<"SetBasePath", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine& w, const char* t) { return w.setBasePath(t); }>(e, args,
                                                                                                  "WwiseEngine_SetBasePath");
-            }, "setBasePath">(),
+            }, "setBasePath">({"path: str -> int", "Sets the folder of the sound banks (-1 on a bad argument)"}),
             W::raw<"AddBasePath", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine&, const char*) { return -1; }>(e, args, "WwiseEngine_AddBasePath");
-            }, "addBasePath">(),
+            }, "addBasePath">({"path: str -> int", "Not available here: answers -1"}),
             W::raw<"SetBankPath", [](WwiseEngine&, PyObject* args, PyObject*) {
                 const char* text = nullptr;
                 if (!PyArg_ParseTuple(args, "s", &text)) PyErr_Clear();
                 return wwiseResult(-1);
-            }, "setBankPath">(),
+            }, "setBankPath">({"path: str -> int", "Not available here: answers -1"}),
             W::raw<"SetCurrentLanguage", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine& w, const char* t) { return w.setCurrentLanguage(t); }>(
                     e, args, "WwiseEngine_SetCurrentLanguage");
-            }, "setCurrentLanguage">(),
-            W::raw<"SetInitBnk", setInitBnk, "setInitBnk">(),
-            W::statik<"SetAudioSessionCategoryOption", setAudioSessionCategoryOption>(),
-            W::statik<"IsOtherAudioPlaying", [](PyTypeObject*, PyObject*, PyObject*) { return wwiseResult(0); }>(),
+            }, "setCurrentLanguage">({"language: str -> int", "Sets the language of the voice banks"}),
+            W::raw<"SetInitBnk", setInitBnk, "setInitBnk">(
+                {"name: str -> int",
+                 "Loads the initial bank once the engine runs; its id, or -1"}),
+            W::statik<"SetAudioSessionCategoryOption", setAudioSessionCategoryOption>(
+                {"category: int, options: int -> int",
+                 "Does nothing on this platform; answers 1"}),
+            W::statik<"IsOtherAudioPlaying", [](PyTypeObject*, PyObject*, PyObject*) { return wwiseResult(0); }>(
+                {"-> int",
+                 "Whether another program plays sound; always 0 here"}),
             W::statik<"ResumeOtherAudio",
-                      [](PyTypeObject*, PyObject*, PyObject*) { return logged("WwiseEngine::resumeOtherAudio"); }>(),
+                      [](PyTypeObject*, PyObject*, PyObject*) { return logged("WwiseEngine::resumeOtherAudio"); }>(
+                {"-> int",
+                 "Does nothing on this platform (logs a line); answers 0"}),
             W::statik<"ResumeWwise",
-                      [](PyTypeObject*, PyObject*, PyObject*) { return logged("WwiseEngine::resumeWwise"); }>(),
+                      [](PyTypeObject*, PyObject*, PyObject*) { return logged("WwiseEngine::resumeWwise"); }>(
+                {"-> int",
+                 "Does nothing on this platform (logs a line); answers 0"}),
         },
         {baseSet()});
     return table;
@@ -191,13 +201,24 @@ PyObject* setMaxPoolNum(PyObject*, PyObject* args) {
 std::vector<PyMethodDef>& moduleFunctions() {
     static std::vector<PyMethodDef> functions = [] {
         std::vector<PyMethodDef> list = {
-            {"SoundEngine_SetMemConfig", setMemConfig, METH_VARARGS, ""},
-            {"SoundEngine_SetStreamMgrConfig", setStreamMgrConfig, METH_VARARGS, ""},
-            {"SoundEngine_SetDeviceConfig", setDeviceConfig, METH_VARARGS, ""},
-            {"SoundEngine_SetInitConfig", setInitConfig, METH_VARARGS, ""},
-            {"SoundEngine_SetPlatformInitConfig", setPlatformInitConfig, METH_VARARGS, ""},
-            {"SoundEngine_SetDebugMode", setDebugMode, METH_VARARGS, ""},
-            {"SoundEngine_SetMaxPoolNum", setMaxPoolNum, METH_VARARGS, ""},
+            {"SoundEngine_SetMemConfig", setMemConfig, METH_VARARGS,
+             "SoundEngine_SetMemConfig(settings: dict) -> int\nSets the memory settings the sound engine starts with"},
+            {"SoundEngine_SetStreamMgrConfig", setStreamMgrConfig, METH_VARARGS,
+             "SoundEngine_SetStreamMgrConfig(memorySize: int) -> int\n"
+             "Sets the streaming memory the sound engine starts with"},
+            {"SoundEngine_SetDeviceConfig", setDeviceConfig, METH_VARARGS,
+             "SoundEngine_SetDeviceConfig(settings: dict) -> int\n"
+             "Sets the streaming device settings the sound engine starts with"},
+            {"SoundEngine_SetInitConfig", setInitConfig, METH_VARARGS,
+             "SoundEngine_SetInitConfig(settings: dict) -> int\n"
+             "Sets the general settings the sound engine starts with"},
+            {"SoundEngine_SetPlatformInitConfig", setPlatformInitConfig, METH_VARARGS,
+             "SoundEngine_SetPlatformInitConfig(settings: dict) -> int\n"
+             "Sets the platform settings the sound engine starts with"},
+            {"SoundEngine_SetDebugMode", setDebugMode, METH_VARARGS,
+             "SoundEngine_SetDebugMode(mode: int) -> int\nWhether the sound calls log what they do"},
+            {"SoundEngine_SetMaxPoolNum", setMaxPoolNum, METH_VARARGS,
+             "SoundEngine_SetMaxPoolNum(count: int) -> int\nSets the number of memory pools the sound engine may make"},
         };
         for (const PyMethodDef& call : wwiseCallDefs()) list.push_back(call);
         list.push_back({nullptr, nullptr, 0, nullptr});
