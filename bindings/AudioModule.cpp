@@ -131,8 +131,7 @@ const PyMethodDef* audioSet() {
                    "RemoveUnusedEffects">({nullptr, "Drops the read effects no one plays"}),
             A::def<"AudioSessionInterrupted", [](SimpleAudioEngine& a) { a.audioSessionInterrupted(); },
                    "AudioSessionInterrupted">(
-                {nullptr,
-                 "Pauses the sound as when the system takes the audio away (a call)"}),
+                {nullptr, "Does nothing on this platform (no audio session)"}),
             A::def<"AudioSessionResumed", [](SimpleAudioEngine& a) { a.audioSessionResumed(); },
                    "AudioSessionResumed">({nullptr, "Does nothing on this platform (no audio session)"}),
             A::def<"GetAudioDuration", [](SimpleAudioEngine& a) { return a.getAudioDuration(); }, "GetAudioDuration">(

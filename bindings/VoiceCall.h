@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/VoiceEngineLoader.h"
+#include "bindings/BindingFrame.h"
 #include "bindings/BindingValues.h"
 #include "script/PythonApi.h"
 
@@ -148,13 +149,13 @@ PyObject* entryNoArgs(PyObject* self, PyObject*) {
 
 // A table entry: Name is the script name; Label names the failure text when it differs.
 template <Text Name, auto Body, Family F = Family::Voice, bool Impl = false, Text Label = Name>
-PyMethodDef def() {
+PyMethodDef def(const Doc& doc) {
     return {Name.value, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&entry<Label, Body, F, Impl>)),
-            METH_VARARGS | METH_KEYWORDS, ""};
+            METH_VARARGS | METH_KEYWORDS, detail::rawDoc(Name.value, doc)};
 }
 template <Text Name, auto Body, Family F = Family::Voice, Text Label = Name>
-PyMethodDef noArgs() {
-    return {Name.value, &entryNoArgs<Label, Body, F, false>, METH_NOARGS, ""};
+PyMethodDef noArgs(const Doc& doc) {
+    return {Name.value, &entryNoArgs<Label, Body, F, false>, METH_NOARGS, detail::rawDoc(Name.value, doc)};
 }
 
 // SetControl and GetControl of both modules: parameter 9999 with a text, and asked with a key.

@@ -194,36 +194,91 @@ PyObject* convertZqaFormat(VoiceEngineEx& e, Call& c) {
 
 PyMethodDef* voiceExMethods() {
     static PyMethodDef table[] = {
-        def<"Init", init, X>(),
-        noArgs<"Release", release, X>(),
-        def<"SetAudioMix", setAudioMix, X>(),
-        def<"GetAudioMixState", getAudioMixState, X>(),
-        def<"RecordAudio", recordAudio, X>(),
-        def<"StartTranscribe", onPath<&VoiceEngineEx::StartTranscribe>, X>(),
-        noArgs<"StopTranscribe", plain<&VoiceEngineEx::StopTranscribe>, X>(),
-        noArgs<"IsAudioRecording", plain<&VoiceEngineEx::IsAudioRecording>, X>(),
-        def<"StopRecordAudio", stopRecordAudio, X>(),
-        def<"PlayAudio", playAudio, X>(),
-        def<"PausePlayAudio", pausePlayAudio, X>(),
-        def<"StopPlayAudio", onPath<&VoiceEngineEx::StopPlayAudio>, X>(),
-        def<"IsAudioPlaying", onPath<&VoiceEngineEx::IsAudioPlaying>, X>(),
-        def<"AudioDuration", audioDuration, X>(),
-        def<"GetAudioPlayPos", getAudioPlayPos, X>(),
-        def<"SetAudioPlayPos", setAudioPlayPos, X>(),
-        def<"PlayAudioVolume", playAudioVolume, X>(),
-        def<"RecordAudioVolume", recordAudioVolume, X>(),
-        noArgs<"RecordAndPlay", plain<&VoiceEngineEx::RecordAndPlay>, X>(),
-        noArgs<"StopRecordPlay", plain<&VoiceEngineEx::StopRecordPlay>, X>(),
-        noArgs<"IsAudioRecordAndPlaying", plain<&VoiceEngineEx::IsAudioRecordAndPlaying>, X>(),
-        def<"PlayAudioFromFile", playAudioFromFile, X>(),
-        def<"UploadAudio", uploadAudio, X>(),
-        def<"DownloadAudio", downloadAudio, X>(),
-        def<"PollLoadTask", pollLoadTask, X>(),
-        def<"AdjustAudioRecordVol", onVolume<&VoiceEngineEx::AdjustAudioRecordVol>, X>(),
-        def<"AdjustAudioPlayVol", onVolume<&VoiceEngineEx::AdjustAudioPlayVol>, X>(),
-        def<"ConvertZqaFormat", convertZqaFormat, X>(),
-        def<"SetControl", setControlText<VoiceEngineEx>, X>(),
-        def<"GetControl", getControlText<VoiceEngineEx>, X>(),
+        def<"Init", init, X>(
+            {"config: dict, callback: object = None -> int",
+             "Starts the voice message library with the settings (userName, productId, productName, logDir, zqaDir, "
+             "downloadDir, zqaLong, bOtherAudioApiFirst); its events go to the callback"}),
+        noArgs<"Release", release, X>({"-> int", "Shuts the voice message library down"}),
+        def<"SetAudioMix", setAudioMix, X>(
+            {"a: int, b: int, d: int, playerPath: str = '' -> int",
+             "Sets how recorded voice and the player's sound are mixed"}),
+        def<"GetAudioMixState", getAudioMixState, X>(
+            {"id: int -> (int, int)",
+             "The (result, state) of the mix of the id"}),
+        def<"RecordAudio", recordAudio, X>(
+            {"id: int, mode: int = 8, wsURL: str = '' -> int",
+             "Starts recording a voice message under the id"}),
+        def<"StartTranscribe", onPath<&VoiceEngineEx::StartTranscribe>, X>(
+            {"path: str -> int",
+             "Starts turning the voice file into text"}),
+        noArgs<"StopTranscribe", plain<&VoiceEngineEx::StopTranscribe>, X>(
+            {"-> int",
+             "Stops turning voice into text"}),
+        noArgs<"IsAudioRecording", plain<&VoiceEngineEx::IsAudioRecording>, X>(
+            {"-> int",
+             "Whether a voice message is being recorded"}),
+        def<"StopRecordAudio", stopRecordAudio, X>(
+            {"wantPath: int -> str or int",
+             "Ends the recording; with wantPath the recorded file's path, else the result"}),
+        def<"PlayAudio", playAudio, X>(
+            {"path: str, timepos: int = 0, checkCode: str = None -> int",
+             "Plays a voice message file"}),
+        def<"PausePlayAudio", pausePlayAudio, X>(
+            {"path: str, toPause: bool = True -> int",
+             "Pauses or resumes the voice message file"}),
+        def<"StopPlayAudio", onPath<&VoiceEngineEx::StopPlayAudio>, X>(
+            {"path: str -> int",
+             "Stops the voice message file"}),
+        def<"IsAudioPlaying", onPath<&VoiceEngineEx::IsAudioPlaying>, X>(
+            {"path: str -> int",
+             "Whether the voice message file plays"}),
+        def<"AudioDuration", audioDuration, X>(
+            {"path: str -> int",
+             "The duration of the voice message file (the error code when it fails)"}),
+        def<"GetAudioPlayPos", getAudioPlayPos, X>(
+            {"path: str -> int",
+             "The play position of the voice message file"}),
+        def<"SetAudioPlayPos", setAudioPlayPos, X>(
+            {"path: str, position: int -> int",
+             "Moves the voice message file to the position"}),
+        def<"PlayAudioVolume", playAudioVolume, X>(
+            {"path: str -> (int, float)",
+             "The (result, level) of the playing file ('' for any)"}),
+        def<"RecordAudioVolume", recordAudioVolume, X>(
+            {"id: int -> float or int",
+             "The level of the recording of the id (the error code when it fails)"}),
+        noArgs<"RecordAndPlay", plain<&VoiceEngineEx::RecordAndPlay>, X>(
+            {"-> int",
+             "Records and plays back at once (a microphone test)"}),
+        noArgs<"StopRecordPlay", plain<&VoiceEngineEx::StopRecordPlay>, X>({"-> int", "Stops RecordAndPlay"}),
+        noArgs<"IsAudioRecordAndPlaying", plain<&VoiceEngineEx::IsAudioRecordAndPlaying>, X>(
+            {"-> int",
+             "Whether RecordAndPlay runs"}),
+        def<"PlayAudioFromFile", playAudioFromFile, X>(
+            {"path: str, playCount: int = -1 -> int",
+             "Plays a sound file playCount times (-1 without end)"}),
+        def<"UploadAudio", uploadAudio, X>(
+            {"path: str, value: int, text: str, type: str = 'pp' -> (int, int)",
+             "Uploads a voice message file; (result, task)"}),
+        def<"DownloadAudio", downloadAudio, X>(
+            {"value: int, text: str -> (int, int)",
+             "Downloads a voice message; (result, task)"}),
+        def<"PollLoadTask", pollLoadTask, X>(
+            {"*args: object -> (int, int, int, str)",
+             "The (task, state, progress, text) of the next finished transfer"}),
+        def<"AdjustAudioRecordVol", onVolume<&VoiceEngineEx::AdjustAudioRecordVol>, X>(
+            {"volume: float -> int",
+             "Sets the recording volume"}),
+        def<"AdjustAudioPlayVol", onVolume<&VoiceEngineEx::AdjustAudioPlayVol>, X>(
+            {"volume: float -> int",
+             "Sets the playback volume"}),
+        def<"ConvertZqaFormat", convertZqaFormat, X>(
+            {"source: str, format: int, target: str, callback: object, context: str -> (int, int)",
+             "Converts a voice file to another format in the background, then calls the callback; (result, task)"}),
+        def<"SetControl", setControlText<VoiceEngineEx>, X>({"text: str -> int", "Hands the library a control text"}),
+        def<"GetControl", getControlText<VoiceEngineEx>, X>(
+            {"key: str -> (int, str)",
+             "The (result, text) the library gives for the control key"}),
         {nullptr, nullptr, 0, nullptr},
     };
     static_assert(sizeof table / sizeof table[0] == 31, "C_voiceEx has 30 methods");

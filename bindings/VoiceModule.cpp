@@ -769,83 +769,187 @@ constexpr Family V = Family::Voice;
 
 PyMethodDef* voiceMethods() {
     static PyMethodDef table[] = {
-        {"Bound", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&bound)), METH_VARARGS | METH_KEYWORDS, ""},
-        def<"Init", init, V, true>(),
-        def<"InitAsync", initAsync>(),
-        def<"Init2", init2, V, true>(),
-        def<"Init2Async", init2Async>(),
-        noArgs<"Release", release>(),
-        def<"ReleaseAsync", releaseAsync>(),
-        def<"StartCall", startCall, V, true>(),
-        def<"StartCallAsync", startCallAsync>(),
-        def<"StartCall2", startCall2, V, true>(),
-        def<"StartCall2Async", startCall2Async>(),
-        noArgs<"PauseCall", pauseCall, V, "Pause">(),
-        noArgs<"ResumeCall", resumeCall, V, "Resume">(),
-        noArgs<"Pause", pauseCall, V, "Pause">(),
-        noArgs<"Resume", resumeCall, V, "Resume">(),
-        def<"StopCall", stopCall, V, true>(),
-        def<"StopCallAsync", stopCallAsync, V, true>(),
-        def<"EnableMic", enableMic>(),
-        def<"EnablePlay", enablePlay>(),
-        def<"AdjustPlayerVol", adjustPlayerVol>(),
-        def<"AdjustMicVol", adjustMicVol>(),
-        def<"QuerySpeakers", querySpeakers>(),
-        noArgs<"GetMicVolLevel", getMicVolLevel>(),
+        {"Bound", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&bound)), METH_VARARGS | METH_KEYWORDS,
+         "Bound(*args: object) -> int\nNot available: reports a failure and answers -99999"},
+        def<"Init", init, V, true>(
+            {"callbackObject: object, config: dict -> int",
+             "Starts the voice chat library with the settings (uid, productNname, vad, useFec, chatMode, "
+             "liveTimeout, logDir, ...); its events go to callbackObject"}),
+        def<"InitAsync", initAsync>(
+            {"callbackObject: object, config: dict -> bool",
+             "Init on a worker; calls config['callback'](result) when done; True when started"}),
+        def<"Init2", init2, V, true>(
+            {"callbackObject: object, config: dict -> int",
+             "Starts the voice chat library with the second settings form (productId, productName, logDir, ...)"}),
+        def<"Init2Async", init2Async>(
+            {"callbackObject: object, config: dict -> bool",
+             "Init2 on a worker; calls config['callback'](result) when done; True when started"}),
+        noArgs<"Release", release>({"-> int", "Shuts the voice chat library down"}),
+        def<"ReleaseAsync", releaseAsync>(
+            {"callback: object -> int",
+             "Release on a worker, then calls callback(result)"}),
+        def<"StartCall", startCall, V, true>(
+            {"a: int, b: int, c: int, d: int, e: str, f: str, g: int, h: int, i: int, j: str, k: int, ignored: "
+             "object = None -> int",
+             "Joins a voice call; the arguments are the library's call record fields in order"}),
+        def<"StartCallAsync", startCallAsync>(
+            {"a: int, b: int, c: int, d: int, e: str, f: str, g: int, h: int, i: int, j: str, k: int, callback: "
+             "object = None -> bool",
+             "StartCall on a worker, then calls callback(result); True when started"}),
+        def<"StartCall2", startCall2, V, true>(
+            {"a: int, b: int, c: int, d: int, e: int, f: int, g: int, h: int, i: str, j: str, k: int, l: int, m: "
+             "int, n: str, o: int, p: str, q: int, ignored: object = None -> int",
+             "Joins a voice call with the second call record form (fields in order)"}),
+        def<"StartCall2Async", startCall2Async>(
+            {"a: int, b: int, c: int, d: int, e: int, f: int, g: int, h: int, i: str, j: str, k: int, l: int, m: "
+             "int, n: str, o: int, p: str, q: int, callback: object = None -> bool",
+             "StartCall2 on a worker, then calls callback(result); True when started"}),
+        noArgs<"PauseCall", pauseCall, V, "Pause">({"-> int", "Pauses the voice call"}),
+        noArgs<"ResumeCall", resumeCall, V, "Resume">({"-> int", "Resumes the paused voice call"}),
+        noArgs<"Pause", pauseCall, V, "Pause">({"-> int", "Pauses the voice call"}),
+        noArgs<"Resume", resumeCall, V, "Resume">({"-> int", "Resumes the paused voice call"}),
+        def<"StopCall", stopCall, V, true>(
+            {"id: int, ignored: object = None -> int",
+             "Leaves the voice call of the id"}),
+        def<"StopCallAsync", stopCallAsync, V, true>(
+            {"id: int, callback: object = None -> int",
+             "StopCall on a worker, then calls callback(result)"}),
+        def<"EnableMic", enableMic>({"on: int -> int", "Switches the microphone on or off"}),
+        def<"EnablePlay", enablePlay>({"on: int, id: int -> int", "Switches hearing the call of the id on or off"}),
+        def<"AdjustPlayerVol", adjustPlayerVol>(
+            {"volume: float, id: int -> int",
+             "Sets the volume of the call of the id"}),
+        def<"AdjustMicVol", adjustMicVol>({"volume: float -> int", "Sets the microphone volume"}),
+        def<"QuerySpeakers", querySpeakers>(
+            {"id: int -> dict or None",
+             "The {speaker id: level} of those speaking in the call"}),
+        noArgs<"GetMicVolLevel", getMicVolLevel>({"-> float", "The microphone's level"}),
         {"GetFileVersion", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&getFileVersion)),
-         METH_VARARGS | METH_KEYWORDS, ""},
-        def<"SetVoiceChangeMode", setParam<101, std::int32_t, 'i'>>(),
-        def<"SetStopSendPak", setStopSendPak>(),
-        def<"GetAudioPktState", getAudioPktState>(),
-        def<"GetHeartBeatState", getHeartBeatState>(),
-        def<"StartPlay", startPlay>(),
-        def<"SetSwitchSpeaker", setParam<11, unsigned char, 'B'>>(),
-        noArgs<"GetInputDevNum", deviceCount<14>>(),
-        noArgs<"GetOutputDevNum", deviceCount<15>>(),
-        def<"SetFixVolume", setParam<25, std::int32_t, 'i'>>(),
-        def<"SetCodecReset", setCodecReset>(),
-        noArgs<"GetCodecReset", getCodecReset>(),
-        def<"StartRecordCall", startRecordCall>(),
-        def<"StopRecordCall", stopRecordCall>(),
-        def<"SendUserData", sendUserData>(),
-        def<"PlayVoiceStream", playVoiceStream>(),
-        def<"StopPlayVoiceStream", stopPlayVoiceStream>(),
-        def<"GetCtrlParam", getCtrlParam>(),
-        def<"SetCtrlParam", setCtrlParam>(),
-        def<"SongEngine_StartRecordVoice", songStartRecordVoice, S>(),
-        def<"SongEngine_AdjustRecordVoicePos", songInt<&SongEngine::AdjustRecordVoicePos>, S>(),
-        noArgs<"SongEngine_GetRecordVoicePos", songPosition<&SongEngine::GetRecordVoicePos>, S>(),
-        def<"SongEngine_AdjustRecordVoiceMode", songAdjustRecordVoiceMode, S>(),
-        def<"SongEngine_PauseRecordVoice", songPause<&SongEngine::PauseRecordVoice>, S>(),
-        noArgs<"SongEngine_StopRecordVoice", songStop<&SongEngine::StopRecordVoice>, S>(),
-        def<"SongEngine_PlayVoice", songPlayVoice, S>(),
-        def<"SongEngine_PausePlayVoice", songPause<&SongEngine::PausePlayVoice>, S>(),
-        def<"SongEngine_AdjustPlayVoicePos", songInt<&SongEngine::AdjustPlayVoicePos>, S>(),
-        noArgs<"SongEngine_GetPlayVoicePos", songPosition<&SongEngine::GetPlayVoicePos>, S>(),
-        def<"SongEngine_AdjustPlayVolume", songAdjustPlayVolume, S>(),
-        def<"SongEngine_AdjustSoundEffect", songAdjustSoundEffect, S>(),
-        noArgs<"SongEngine_StopPlayVoice", songStop<&SongEngine::StopPlayVoice>, S>(),
-        def<"SongEngine_MixVoice", songMixVoice, S>(),
-        def<"SongEngine_UploadVoice", songUploadVoice, S>(),
-        def<"SongEngine_DownloadVoice", songDownloadVoice, S>(),
-        def<"StartAudioEcho", startAudioEcho>(),
-        noArgs<"GetEchoResult", getEchoResult>(),
-        noArgs<"StopAudioEcho", stopAudioEcho>(),
-        def<"SetControl", setControlText<VoiceEngine>>(),
-        def<"GetControl", getControlText<VoiceEngine>>(),
-        noArgs<"AudioEngine_Release", audioRelease, A>(),
-        def<"AudioEngine_PlayAudio", audioPlay, A>(),
-        def<"AudioEngine_PlayAudioFromBuffer", audioPlayFromBuffer, A>(),
-        def<"AudioEngine_PlayAudioFromNet", audioPlayFromNet, A>(),
-        def<"AudioEngine_PauseAudio", audioPause, A>(),
-        def<"AudioEngine_StopAudio", audioStop, A>(),
-        def<"AudioEngine_GetAudioDuration", audioDuration, A>(),
-        def<"AudioEngine_AdjustAudioVolume", audioAdjustVolume, A>(),
-        def<"AudioEngine_GetAudioVolume", audioGetVolume, A>(),
-        def<"AudioEngine_AdjustAudioPos", audioAdjustPos, A>(),
-        def<"AudioEngine_GetAudioPos", audioGetPos, A>(),
-        def<"AudioEngine_StartRecordData", audioStartRecordData, A>(),
-        noArgs<"AudioEngine_StopRecordData", audioStopRecordData, A>(),
+         METH_VARARGS | METH_KEYWORDS,
+         "GetFileVersion(isDLL: bool = False) -> str or int\nThe voice library's version (isDLL: the loader's own)"},
+        def<"SetVoiceChangeMode", setParam<101, std::int32_t, 'i'>>(
+            {"mode: int -> int",
+             "Sets the voice changer mode"}),
+        def<"SetStopSendPak", setStopSendPak>(
+            {"*args: object -> int",
+             "Not available: reports a failure and answers -99999"}),
+        def<"GetAudioPktState", getAudioPktState>({"id: int -> int", "The packet state of the call of the id"}),
+        def<"GetHeartBeatState", getHeartBeatState>(
+            {"id: int -> dict or None",
+             "The {member id: state} of the call of the id"}),
+        def<"StartPlay", startPlay>({"path: str, ratio: float = 0 -> int", "Not available: answers -1"}),
+        def<"SetSwitchSpeaker", setParam<11, unsigned char, 'B'>>(
+            {"on: bool -> int",
+             "Switches between the loudspeaker and the earpiece"}),
+        noArgs<"GetInputDevNum", deviceCount<14>>({"-> int", "The number of sound input devices the library sees"}),
+        noArgs<"GetOutputDevNum", deviceCount<15>>({"-> int", "The number of sound output devices the library sees"}),
+        def<"SetFixVolume", setParam<25, std::int32_t, 'i'>>({"volume: int -> int", "Sets a fixed playback volume"}),
+        def<"SetCodecReset", setCodecReset>({"a: int, b: int, c: int -> int", "Sets the codec reset values"}),
+        noArgs<"GetCodecReset", getCodecReset>({"-> (int, int, int)", "The codec reset values"}),
+        def<"StartRecordCall", startRecordCall>(
+            {"id: int, path: str, value: int, ratio: int = 5 -> int",
+             "Records the call of the id into the file"}),
+        def<"StopRecordCall", stopRecordCall>({"id: int -> int", "Stops recording the call of the id"}),
+        def<"SendUserData", sendUserData>(
+            {"id: int, unused: int, data: bytes -> int",
+             "Sends data to the members of the call of the id"}),
+        def<"PlayVoiceStream", playVoiceStream>(
+            {"a: str, b: str, c: int, d: int, e: int, f: int, g: int, h: float, data: bytes -> int",
+             "Plays a voice stream; the arguments are the library's stream record fields in order"}),
+        def<"StopPlayVoiceStream", stopPlayVoiceStream>({"a: str, b: str -> int", "Stops a voice stream"}),
+        def<"GetCtrlParam", getCtrlParam>(
+            {"id: int -> tuple or int",
+             "A control parameter of the library: (result, value...), or -1 for an unknown id"}),
+        def<"SetCtrlParam", setCtrlParam>(
+            {"id: int, value: object = None -> int",
+             "Sets a control parameter of the library; -1 for an unknown id"}),
+        def<"SongEngine_StartRecordVoice", songStartRecordVoice, S>(
+            {"a: str, b: str, text: str, d: int, e: int -> int",
+             "Starts recording a song over the accompaniment"}),
+        def<"SongEngine_AdjustRecordVoicePos", songInt<&SongEngine::AdjustRecordVoicePos>, S>(
+            {"position: int -> int",
+             "Moves the song recording to the position"}),
+        noArgs<"SongEngine_GetRecordVoicePos", songPosition<&SongEngine::GetRecordVoicePos>, S>(
+            {"-> int",
+             "The song recording's position"}),
+        def<"SongEngine_AdjustRecordVoiceMode", songAdjustRecordVoiceMode, S>(
+            {"a: int, b: int -> int",
+             "Sets the song recording's mode"}),
+        def<"SongEngine_PauseRecordVoice", songPause<&SongEngine::PauseRecordVoice>, S>(
+            {"pause: int = 1 -> int",
+             "Pauses (1) or resumes (0) the song recording"}),
+        noArgs<"SongEngine_StopRecordVoice", songStop<&SongEngine::StopRecordVoice>, S>(
+            {"-> int",
+             "Stops the song recording"}),
+        def<"SongEngine_PlayVoice", songPlayVoice, S>({"a: str, b: str, d: int -> int", "Plays a recorded song"}),
+        def<"SongEngine_PausePlayVoice", songPause<&SongEngine::PausePlayVoice>, S>(
+            {"pause: int = 1 -> int",
+             "Pauses (1) or resumes (0) the song playback"}),
+        def<"SongEngine_AdjustPlayVoicePos", songInt<&SongEngine::AdjustPlayVoicePos>, S>(
+            {"position: int -> int",
+             "Moves the song playback to the position"}),
+        noArgs<"SongEngine_GetPlayVoicePos", songPosition<&SongEngine::GetPlayVoicePos>, S>(
+            {"-> int",
+             "The song playback's position"}),
+        def<"SongEngine_AdjustPlayVolume", songAdjustPlayVolume, S>(
+            {"a: float, b: float, unused: str = '' -> int",
+             "Sets the song playback's voice and accompaniment volumes"}),
+        def<"SongEngine_AdjustSoundEffect", songAdjustSoundEffect, S>(
+            {"unused: int = 0 -> int",
+             "Resets the song's sound effect"}),
+        noArgs<"SongEngine_StopPlayVoice", songStop<&SongEngine::StopPlayVoice>, S>(
+            {"-> int",
+             "Stops the song playback"}),
+        def<"SongEngine_MixVoice", songMixVoice, S>(
+            {"a: str, b: str, x: int, y: int, e: str -> int",
+             "Mixes a recorded voice and its accompaniment into a file"}),
+        def<"SongEngine_UploadVoice", songUploadVoice, S>(
+            {"path: str, b: int, text: str, type: str = 'pp' -> (int, int)",
+             "Uploads a song file; (result, id)"}),
+        def<"SongEngine_DownloadVoice", songDownloadVoice, S>(
+            {"id: int, path: str, text: str = '' -> (int, int)",
+             "Downloads a song file; (result, value)"}),
+        def<"StartAudioEcho", startAudioEcho>({"text: str -> int", "Starts the sound echo test"}),
+        noArgs<"GetEchoResult", getEchoResult>(
+            {"-> str or int",
+             "The echo test's result text (the error code when it fails)"}),
+        noArgs<"StopAudioEcho", stopAudioEcho>({"-> int", "Stops the sound echo test"}),
+        def<"SetControl", setControlText<VoiceEngine>>({"text: str -> int", "Hands the library a control text"}),
+        def<"GetControl", getControlText<VoiceEngine>>(
+            {"key: str -> (int, str)",
+             "The (result, text) the library gives for the control key"}),
+        noArgs<"AudioEngine_Release", audioRelease, A>({"-> int", "Shuts the library's audio player down"}),
+        def<"AudioEngine_PlayAudio", audioPlay, A>(
+            {"path: str, id: int, loop: int = 0, timepos: int = 0, checkCode: str = None -> (int, int)",
+             "Plays a sound file under the id; (result, written)"}),
+        def<"AudioEngine_PlayAudioFromBuffer", audioPlayFromBuffer, A>(
+            {"name: str, id: int, data: bytes, loop: int = 0, timepos: int = 0, checkCode: str = None -> (int, int)",
+             "Plays sound data under the id; (result, written)"}),
+        def<"AudioEngine_PlayAudioFromNet", audioPlayFromNet, A>(
+            {"url: str, id: int, name: str, value: int, loop: int = 0, timepos: int = 0, checkCode: str = None -> "
+             "(int, int)",
+             "Plays a sound from the URL under the id; (result, written)"}),
+        def<"AudioEngine_PauseAudio", audioPause, A>(
+            {"id: int, pause: bool -> int",
+             "Pauses or resumes the sound of the id"}),
+        def<"AudioEngine_StopAudio", audioStop, A>({"id: int -> int", "Stops the sound of the id"}),
+        def<"AudioEngine_GetAudioDuration", audioDuration, A>(
+            {"id: int -> (int, int)",
+             "The (result, duration) of the sound of the id"}),
+        def<"AudioEngine_AdjustAudioVolume", audioAdjustVolume, A>(
+            {"id: int, volume: float, value: int = 0 -> int",
+             "Sets the volume of the sound of the id"}),
+        def<"AudioEngine_GetAudioVolume", audioGetVolume, A>(
+            {"id: int -> (int, float)",
+             "The (result, volume) of the sound of the id"}),
+        def<"AudioEngine_AdjustAudioPos", audioAdjustPos, A>(
+            {"id: int, position: int -> int",
+             "Moves the sound of the id to the position"}),
+        def<"AudioEngine_GetAudioPos", audioGetPos, A>({"id: int -> int", "The position of the sound of the id"}),
+        def<"AudioEngine_StartRecordData", audioStartRecordData, A>(
+            {"volume: float -> int",
+             "Starts recording sound data"}),
+        noArgs<"AudioEngine_StopRecordData", audioStopRecordData, A>({"-> int", "Stops recording sound data"}),
         {nullptr, nullptr, 0, nullptr},
     };
     static_assert(sizeof table / sizeof table[0] == 77, "C_voice has 76 methods");

@@ -210,7 +210,7 @@ PyMemberDef kMembers[] = {
 };
 
 PyType_Slot kSlots[] = {
-    {Py_tp_doc, const_cast<char*>("A link to the IM-platform server.")},
+    {Py_tp_doc, const_cast<char*>("CNet()\nA link to the chat server; its commands reach the object's OnServerCmd(id)")},
     {Py_tp_new, reinterpret_cast<void*>(netNew)},
     {Py_tp_init, reinterpret_cast<void*>(netInit)},
     {Py_tp_dealloc, reinterpret_cast<void*>(netDealloc)},

@@ -45,7 +45,9 @@ TEST_F(RectsPakBinding, EdgeCasesOfPlacement) {
     run("p = filled(CRectsPak(20, 10), [(10, 10, 1), (10, 10, 2), (10, 10, 3)])");
     EXPECT_EQ(evalText("(p.TestInsert(), len(p.GetTestOutBox()), p.GetRectNumOutBox())"), "(False, 1, 3)");
     EXPECT_EQ(evalText("(CRectsPak(1, 1).TestInsert(), CRectsPak(1, 1).Occupancy())"), "(True, 0.0)");
-    EXPECT_EQ(evalText("CRectsPak.Reset.__doc__"), "Clear the all data and reset the width,height of box .");
+    // The doc string leads with the signature for the script reference, then the original line.
+    EXPECT_EQ(evalText("CRectsPak.Reset.__doc__"),
+              "Reset(width: int, height: int) -> None\nClear the all data and reset the width,height of box .");
 }
 
 TEST_F(RectsPakBinding, RulesOutsideTheTableAndResetMeanBestShortSideFit) {
