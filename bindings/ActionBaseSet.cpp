@@ -33,8 +33,12 @@ const PyMethodDef* buildActionSet() {
         {
             A::def<"SetTag", &Action::setTag, "setTag">({"tag", "Sets the tag StopAllActions(tag) finds"}),
             A::def<"GetTag", &Action::getTag, "getTag">({nullptr, "The tag"}),
-            {"Reverse", &withSelf<&reverse, "reverse">, METH_NOARGS, ""},
-            {"Clone", &withSelf<&clone, "clone">, METH_NOARGS, ""},
+            {"Reverse", &withSelf<&reverse, "reverse">, METH_NOARGS,
+             "Reverse() -> engine object\n"
+             "A new action doing this one backwards (of the same script type)"},
+            {"Clone", &withSelf<&clone, "clone">, METH_NOARGS,
+             "Clone() -> engine object\n"
+             "A new copy of the action (of the same script type)"},
             A::def<"StartWithTarget", [](Action& a, Node* target) { a.startWithTarget(target); }>(
                 {"target",
                  "Starts the action on the node by hand"}),

@@ -274,8 +274,10 @@ struct ActionTypeRow {
 std::vector<ActionTypeRow>& rows() {
     static std::vector<ActionTypeRow> table = {
         {"CSpeed", initSpeed,
-         {{"GetSpeed", getSpeed, METH_NOARGS, ""},
-          {"SetSpeed", asMethod(setSpeed), METH_VARARGS | METH_KEYWORDS, ""}},
+         {{"GetSpeed", getSpeed, METH_NOARGS, "GetSpeed() -> float\nThe speed factor, or None for an empty wrapper"},
+          {"SetSpeed", asMethod(setSpeed), METH_VARARGS | METH_KEYWORDS,
+           "SetSpeed(speed: float) -> None\n"
+           "Sets the speed factor"}},
          "CSpeed(action: CAction, speed: float)\nRuns the action speed times as fast"},
         {"CShow", initShow, {},
          "CShow()\nShows the node at once"},

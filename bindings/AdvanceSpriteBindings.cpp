@@ -121,41 +121,73 @@ int initAdvanceSprite(PyObject* self, PyObject*, PyObject*) {
 void defineAdvanceSpriteType() {
     PyMethodDef* methods = buildTable(
         {
-            A::raw<"InitWithPlistFile", loadNamedFile<plistLoad>>(),
-            A::raw<"InitWithGif", loadNamedFile<gifLoad>>(),
-            A::raw<"InitWithAnimConfig", loadConfig<configLoad>>(),
-            A::raw<"AddFramesWithAnimConfig", loadConfig<configLoad>>(),
-            A::def<"FindAnimation", [](AdvanceSprite& s, std::string name) { return s.findAnimation(name); }>(),
-            A::def<"SetCurAnimation", [](AdvanceSprite& s, std::string name) { return s.setCurAnimation(name); }>(),
-            A::def<"GetCurAnimation", [](AdvanceSprite& s) { return s.getCurAnimationName(); }>(),
+            A::raw<"InitWithPlistFile", loadNamedFile<plistLoad>>(
+                {"name: str, plist: str, pixelFormat: int = -1 -> bool",
+                 "Adds an animation under name from a sprite-sheet plist and makes it current (pixelFormat, when "
+                 "given, is the texture format used)"}),
+            A::raw<"InitWithGif", loadNamedFile<gifLoad>>(
+                {"name: str, file: str, pixelFormat: int = -1 -> bool",
+                 "Adds an animation under name from the frames of a GIF file; False when the file is missing"}),
+            A::raw<"InitWithAnimConfig", loadConfig<configLoad>>(
+                {"config: str, pixelFormat: int = -1 -> bool", "Loads the animations of an animation configuration"}),
+            A::raw<"AddFramesWithAnimConfig", loadConfig<configLoad>>(
+                {"config: str, pixelFormat: int = -1 -> bool", "Adds the animations of an animation configuration"}),
+            A::def<"FindAnimation", [](AdvanceSprite& s, std::string name) { return s.findAnimation(name); }>(
+                {"name", "Whether an animation of that name was added"}),
+            A::def<"SetCurAnimation", [](AdvanceSprite& s, std::string name) { return s.setCurAnimation(name); }>(
+                {"name", "Makes the named animation current and shows its first frame"}),
+            A::def<"GetCurAnimation", [](AdvanceSprite& s) { return s.getCurAnimationName(); }>(
+                {nullptr, "The current animation's name"}),
             A::def<"StartAnimation", [](AdvanceSprite& s, int start, int end, int loops, PyObject* callback, int fps,
                                         bool pingPong, bool removeAtEnd) {
                 s.startAnimation(start, end, loops, callbackOf(callback), fps, pingPong, removeAtEnd);
-            }>(),
-            A::def<"StopAnimation", &AdvanceSprite::stopAnimation, "stopAnimation">(),
+            }>(
+                {"start, end, loops, callback, fps, pingPong, removeAtEnd",
+                 "Plays the current animation from frame start to end (-1: its ends) loops times, calling callback "
+                 "at the end"}),
+            A::def<"StopAnimation", &AdvanceSprite::stopAnimation, "stopAnimation">({nullptr, "Stops playing"}),
             A::def<"PlayAnimation", [](AdvanceSprite& s, std::string name, int loops, PyObject* callback) {
                 s.playAnimation(name, loops, callbackOf(callback));
-            }>(),
+            }>({"name, loops, callback", "Plays the named animation loops times, calling callback at the end"}),
             A::def<"PlayAnimationAndDelItself", [](AdvanceSprite& s, std::string name, int loops, PyObject* callback) {
                 s.playAnimationAndDelItself(name, loops, callbackOf(callback));
-            }>(),
-            A::def<"SetKeyFrameCallback", setKeyFrameCallback>(),
-            A::def<"GetCurFrameIndex", &AdvanceSprite::getCurFrameIndex, "getCurFrameIndex">(),
-            A::def<"SetFrameIndex", &AdvanceSprite::setFrameIndex>(),
-            A::def<"GetCurAnimFrameAmount", &AdvanceSprite::getCurAnimFrameAmount>(),
-            A::def<"GetCurFrameOffset", &AdvanceSprite::getCurFrameOffset>(),
-            A::def<"PauseAnimation", [](AdvanceSprite& s) { s.pause(); }, "pauseAnimation">(),
-            A::def<"ResumeAnimation", [](AdvanceSprite& s) { s.resume(); }, "resumeAnimation">(),
-            A::raw<"InitWithAnimConfigAsync", loadConfig<configLoadAsync>>(),
-            A::raw<"AddFramesWithAnimConfigAsync", loadConfig<configLoadAsync>>(),
-            A::def<"AddFramesWithSpriteFrames", addFramesWithSpriteFrames>(),
-            A::raw<"SetTimeScale", setTimeScale>(),
-            A::def<"GetTimeScale", &AdvanceSprite::getTimeScale>(),
-            A::raw<"GetFramesPerSecondByName", framesPerSecondByName>(),
-            A::def<"GetFramesPerSecondDict", framesPerSecondDict>(),
-            A::def<"SetIsFrameBasePlay", &AdvanceSprite::setIsFrameBasePlay>(),
-            A::def<"SetAnimBaseFPS", &AdvanceSprite::setAnimBaseFPS>(),
-            A::def<"SetFrameOffsetsToAnimation", setFrameOffsetsToAnimation>(),
+            }>({"name, loops, callback", "Plays the named animation, then removes the sprite from its parent"}),
+            A::def<"SetKeyFrameCallback", setKeyFrameCallback>(
+                {"callback", "Sets the callable called on each key frame"}),
+            A::def<"GetCurFrameIndex", &AdvanceSprite::getCurFrameIndex, "getCurFrameIndex">(
+                {nullptr, "The index of the frame shown"}),
+            A::def<"SetFrameIndex", &AdvanceSprite::setFrameIndex>(
+                {"index", "Jumps to a frame of the current animation"}),
+            A::def<"GetCurAnimFrameAmount", &AdvanceSprite::getCurAnimFrameAmount>(
+                {nullptr, "The number of frames of the current animation"}),
+            A::def<"GetCurFrameOffset", &AdvanceSprite::getCurFrameOffset>(
+                {nullptr, "The offset (x, y) of the frame shown"}),
+            A::def<"PauseAnimation", [](AdvanceSprite& s) { s.pause(); }, "pauseAnimation">(
+                {nullptr, "Pauses the animation"}),
+            A::def<"ResumeAnimation", [](AdvanceSprite& s) { s.resume(); }, "resumeAnimation">(
+                {nullptr, "Resumes a paused animation"}),
+            A::raw<"InitWithAnimConfigAsync", loadConfig<configLoadAsync>>(
+                {"config: str, pixelFormat: int = -1 -> bool",
+                 "Loads an animation configuration in the background when loading in the background is on"}),
+            A::raw<"AddFramesWithAnimConfigAsync", loadConfig<configLoadAsync>>(
+                {"config: str, pixelFormat: int = -1 -> bool",
+                 "Adds an animation configuration's animations, in the background when that is on"}),
+            A::def<"AddFramesWithSpriteFrames", addFramesWithSpriteFrames>(
+                {"frames, name",
+                 "Adds an animation from a list of sprite frames; answers False when the list holds anything else"}),
+            A::raw<"SetTimeScale", setTimeScale>(
+                {"scale: float = 1 -> None", "Speeds up (above 1) or slows down the animation"}),
+            A::def<"GetTimeScale", &AdvanceSprite::getTimeScale>({nullptr, "The animation's speed factor"}),
+            A::raw<"GetFramesPerSecondByName", framesPerSecondByName>(
+                {"animName: str = '' -> int", "The frames per second of the named animation"}),
+            A::def<"GetFramesPerSecondDict", framesPerSecondDict>(
+                {nullptr, "A dict of animation name to frames per second, or None without animations"}),
+            A::def<"SetIsFrameBasePlay", &AdvanceSprite::setIsFrameBasePlay>(
+                {"on", "Advances by whole updates instead of by elapsed time"}),
+            A::def<"SetAnimBaseFPS", &AdvanceSprite::setAnimBaseFPS>(
+                {"fps", "Sets the updates per second frame-based playing counts on"}),
+            A::def<"SetFrameOffsetsToAnimation", setFrameOffsetsToAnimation>(
+                {"name, offsets", "Replaces the (x, y) offsets of the named animation's frames"}),
         },
         {shaderSpriteSet(), spriteSet()});
     defineType(g_advanceSprite, "CAdvanceSprite", methods, initAdvanceSprite, false);

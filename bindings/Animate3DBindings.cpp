@@ -143,13 +143,23 @@ PyObject* addBlendShapeKeys(Animate3D& action, PyObject* args, PyObject* kwargs)
 void defineAnimate3DType() {
     PyMethodDef* methods = buildTable(
         {
-            A::statik<"CreateWithFrames", createWithFrames>(),
-            A::statik<"CreateEmpty", createEmpty>(),
-            A::def<"GetSpeed", &Animate3D::getSpeed>(),
-            A::def<"SetSpeed", &Animate3D::setSpeed>(),
-            A::def<"GetOriginalInterval", &Animate3D::getOriginInterval>(),
-            A::def<"SetWeight", &Animate3D::setWeight>(),
-            A::raw<"AddBlendShapeKeys", addBlendShapeKeys>(),
+            A::statik<"CreateWithFrames", createWithFrames>(
+                {"path: str, startFrame: int = 0, endFrame: int = -1, frameRate: float = 30, weight: float = 1, subBoneRoot: str = '' -> CAnimate3D",
+                 "A new 3D animation of the model file's frames startFrame to endFrame (-1: the last), or None when "
+                 "the file has no animation"}),
+            A::statik<"CreateEmpty", createEmpty>(
+                {"frameRate: float = 30, weight: float = 1 -> CAnimate3D",
+                 "A new 3D animation without frames, to fill with AddBlendShapeKeys"}),
+            A::def<"GetSpeed", &Animate3D::getSpeed>({nullptr, "The playing speed factor"}),
+            A::def<"SetSpeed", &Animate3D::setSpeed>({"speed", "Sets the playing speed factor (1: as made)"}),
+            A::def<"GetOriginalInterval", &Animate3D::getOriginInterval>(
+                {nullptr, "The animation's length in seconds at speed 1"}),
+            A::def<"SetWeight", &Animate3D::setWeight>(
+                {"weight", "Sets how much this animation counts when blended with others"}),
+            A::raw<"AddBlendShapeKeys", addBlendShapeKeys>(
+                {"name: str, keys: dict -> None",
+                 "Sets the blend-shape weights of the named mesh over time from {time: {index: weight (0 to 1)}}; "
+                 "the animation then plays them"}),
         },
         {actionBaseSet()});
     defineType(g_animate3D, "CAnimate3D", methods, initWith<createAnimate>, true, false);

@@ -53,8 +53,8 @@ PyObject* stub(AppViewManager&, PyObject* args, PyObject* kwargs) {
 constexpr Text kLayout = "originX,originY,designWidth,designHeight";
 
 template <Text Name, Text Format, Text Names = "", Text Label = Name>
-PyMethodDef stubEntry() {
-    return A::raw<Name, stub<Format, Names>, Label>();
+PyMethodDef stubEntry(const Doc& doc) {
+    return A::raw<Name, stub<Format, Names>, Label>(doc);
 }
 
 PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) {
@@ -79,50 +79,88 @@ PyObject* getUserLocation(AppViewManager& manager, PyObject* args, PyObject*) {
 void defineAppViewManagerType() {
     PyMethodDef* methods = buildTable(
         {
-            A::statik<"GetInstance", getInstance>(),
-            stubEntry<"Destroy", "">(),
-            stubEntry<"OpenMap", "|ffffs", "originX,originY,designWidth,designHeight,mapFilePath">(),
-            stubEntry<"ResetMapFrame", "ffff">(),
-            stubEntry<"OpenVideoView", "">(),
-            stubEntry<"CloseMap", "">(),
-            stubEntry<"CloseVideo", "">(),
-            stubEntry<"AddAnnotation", "iffss">(),
-            stubEntry<"AddAnnotationWithRenderTexture", "iffsO">(),
-            stubEntry<"RemoveAnnotation", "i", "", "RemoveAnnotationBySlot">(),
-            stubEntry<"RemoveAnnotations", "">(),
-            stubEntry<"AddImage", "is|ffff", kLayout>(),
-            stubEntry<"RemoveImage", "i">(),
-            stubEntry<"AddDialog", "s|ffff", kLayout>(),
-            stubEntry<"AddDialogWithRenderTexture", "O|ffff", kLayout>(),
-            stubEntry<"RemoveDialog", "">(),
-            stubEntry<"AddBtn", "is|ffff", kLayout>(),
-            stubEntry<"AddBtnWithRenderTexture", "iO|ffff", kLayout>(),
-            stubEntry<"AddBtnToDialog", "is|ffff", kLayout>(),
-            stubEntry<"AddBtnToDialogWithRenderTexture", "iO|ffff", kLayout>(),
-            stubEntry<"RemoveBtn", "i">(),
-            stubEntry<"SetMapViewCallback", "O">(),
-            stubEntry<"SetButtonCallback", "O">(),
-            A::raw<"ConvertPointToCoordinate", convertPointToCoordinate>(),
-            stubEntry<"AddUILayout", "|s", "bgImgPath">(),
-            stubEntry<"RemoveUILayout", "">(),
-            A::raw<"GetUserLocation", getUserLocation>(),
-            stubEntry<"GetUserLocationInfo", "O">(),
-            A::def<"GetScalePerPixel", [](AppViewManager&) { return 0.0f; }>(),
-            stubEntry<"BackToUserLocation", "">(),
-            stubEntry<"SetShowMyLocation", "B">(),
-            stubEntry<"SetShowCompassControl", "B">(),
-            stubEntry<"SetShowScaleControl", "B">(),
-            stubEntry<"SetShowMyLocationControlButton", "B">(),
-            stubEntry<"SetShowMapView", "B">(),
-            stubEntry<"SetZoomGesturesEnabled", "B">(),
-            stubEntry<"SetScrollGesturesEnabled", "B">(),
-            stubEntry<"SetRotateGesturesEnabled", "B">(),
-            stubEntry<"SetTiltGesturesEnabled", "B">(),
-            stubEntry<"SetShowZoomControl", "B|i", "pos">(),
-            stubEntry<"SetLogoPos", "i">(),
-            stubEntry<"SetZoomLevel", "i">(),
-            stubEntry<"SetCenterCoordinate", "ff">(),
-            stubEntry<"SetMinAndMaxZoomLevel", "ff">(),
+            A::statik<"GetInstance", getInstance>({"-> CAppViewManager", "The native view manager"}),
+            stubEntry<"Destroy", "">({"-> None", "Does nothing on this platform"}),
+            stubEntry<"OpenMap", "|ffffs", "originX,originY,designWidth,designHeight,mapFilePath">(
+                {"originX: float = 0, originY: float = 0, designWidth: float = 0, designHeight: float = 0, "
+                 "mapFilePath: str = '' -> None",
+                 "Does nothing on this platform (no map view)"}),
+            stubEntry<"ResetMapFrame", "ffff">(
+                {"x: float, y: float, width: float, height: float -> None", "Does nothing on this platform"}),
+            stubEntry<"OpenVideoView", "">({"-> None", "Does nothing on this platform (no video view)"}),
+            stubEntry<"CloseMap", "">({"-> None", "Does nothing on this platform"}),
+            stubEntry<"CloseVideo", "">({"-> None", "Does nothing on this platform"}),
+            stubEntry<"AddAnnotation", "iffss">(
+                {"slot: int, x: float, y: float, title: str, image: str -> None", "Does nothing on this platform"}),
+            stubEntry<"AddAnnotationWithRenderTexture", "iffsO">(
+                {"slot: int, x: float, y: float, title: str, texture: object -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"RemoveAnnotation", "i", "", "RemoveAnnotationBySlot">(
+                {"slot: int -> None", "Does nothing on this platform"}),
+            stubEntry<"RemoveAnnotations", "">({"-> None", "Does nothing on this platform"}),
+            stubEntry<"AddImage", "is|ffff", kLayout>(
+                {"slot: int, image: str, originX: float = 0, originY: float = 0, designWidth: float = 0, "
+                 "designHeight: float = 0 -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"RemoveImage", "i">({"slot: int -> None", "Does nothing on this platform"}),
+            stubEntry<"AddDialog", "s|ffff", kLayout>(
+                {"image: str, originX: float = 0, originY: float = 0, designWidth: float = 0, designHeight: float = "
+                 "0 -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"AddDialogWithRenderTexture", "O|ffff", kLayout>(
+                {"texture: object, originX: float = 0, originY: float = 0, designWidth: float = 0, designHeight: "
+                 "float = 0 -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"RemoveDialog", "">({"-> None", "Does nothing on this platform"}),
+            stubEntry<"AddBtn", "is|ffff", kLayout>(
+                {"slot: int, image: str, originX: float = 0, originY: float = 0, designWidth: float = 0, "
+                 "designHeight: float = 0 -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"AddBtnWithRenderTexture", "iO|ffff", kLayout>(
+                {"slot: int, texture: object, originX: float = 0, originY: float = 0, designWidth: float = 0, "
+                 "designHeight: float = 0 -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"AddBtnToDialog", "is|ffff", kLayout>(
+                {"slot: int, image: str, originX: float = 0, originY: float = 0, designWidth: float = 0, "
+                 "designHeight: float = 0 -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"AddBtnToDialogWithRenderTexture", "iO|ffff", kLayout>(
+                {"slot: int, texture: object, originX: float = 0, originY: float = 0, designWidth: float = 0, "
+                 "designHeight: float = 0 -> None",
+                 "Does nothing on this platform"}),
+            stubEntry<"RemoveBtn", "i">({"slot: int -> None", "Does nothing on this platform"}),
+            stubEntry<"SetMapViewCallback", "O">(
+                {"callback: object -> None", "Does nothing on this platform (the callback is never called)"}),
+            stubEntry<"SetButtonCallback", "O">(
+                {"callback: object -> None", "Does nothing on this platform (the callback is never called)"}),
+            A::raw<"ConvertPointToCoordinate", convertPointToCoordinate>(
+                {"x: float, y: float -> (float, float)", "Answers (x, y) unchanged (no map on this platform)"}),
+            stubEntry<"AddUILayout", "|s", "bgImgPath">(
+                {"bgImgPath: str = '' -> None", "Does nothing on this platform"}),
+            stubEntry<"RemoveUILayout", "">({"-> None", "Does nothing on this platform"}),
+            A::raw<"GetUserLocation", getUserLocation>(
+                {"-> (float, float)", "Answers (0, 0) (no location on this platform)"}),
+            stubEntry<"GetUserLocationInfo", "O">({"callback: object -> None", "Does nothing on this platform"}),
+            A::def<"GetScalePerPixel", [](AppViewManager&) { return 0.0f; }>(
+                {nullptr, "Answers 0 (no map on this platform)"}),
+            stubEntry<"BackToUserLocation", "">({"-> None", "Does nothing on this platform"}),
+            stubEntry<"SetShowMyLocation", "B">({"show: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetShowCompassControl", "B">({"show: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetShowScaleControl", "B">({"show: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetShowMyLocationControlButton", "B">({"show: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetShowMapView", "B">({"show: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetZoomGesturesEnabled", "B">({"enabled: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetScrollGesturesEnabled", "B">({"enabled: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetRotateGesturesEnabled", "B">({"enabled: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetTiltGesturesEnabled", "B">({"enabled: bool -> None", "Does nothing on this platform"}),
+            stubEntry<"SetShowZoomControl", "B|i", "pos">(
+                {"show: bool, pos: int = 0 -> None", "Does nothing on this platform"}),
+            stubEntry<"SetLogoPos", "i">({"pos: int -> None", "Does nothing on this platform"}),
+            stubEntry<"SetZoomLevel", "i">({"level: int -> None", "Does nothing on this platform"}),
+            stubEntry<"SetCenterCoordinate", "ff">(
+                {"latitude: float, longitude: float -> None", "Does nothing on this platform"}),
+            stubEntry<"SetMinAndMaxZoomLevel", "ff">(
+                {"minimum: float, maximum: float -> None", "Does nothing on this platform"}),
         },
         {baseSet()});
     defineType(g_appViewManager, "CAppViewManager", methods, emptyInit, true);

@@ -274,116 +274,156 @@ void defineArmatureTypes() {
     done = true;
     PyMethodDef* armatureMethods = buildTable(
         {
-            A::def<"InitWithName", [](Armature& a, std::string name) { a.init(name); }>(),
-            A::def<"GetName", [](Armature& a) { return a.getName(); }, "getName">(),
-            A::raw<"PlayAnimation", playAnimation>(),
-            A::raw<"PlayAnimationWithIndex", playAnimationWithIndex>(),
-            A::raw<"PlayAnimationWithNamesList", playList<std::string>>(),
-            A::raw<"PlayAnimationWithIndexList", playList<int>>(),
-            A::def<"GoToFrameIndexAndPlay", [](Armature& a, int i) { a.getAnimation()->gotoAndPlay(i); }>(),
-            A::def<"GoToFrameIndexAndPause", [](Armature& a, int i) { a.getAnimation()->gotoAndPause(i); }>(),
-            A::def<"GetCurrentFrameIndex", [](Armature& a) { return a.getAnimation()->getCurrentFrameIndex(); }>(),
+            A::def<"InitWithName", [](Armature& a, std::string name) { a.init(name); }>(
+                {"name", "Loads the armature of that name (added with CArmatureDataManager)"}),
+            A::def<"GetName", [](Armature& a) { return a.getName(); }, "getName">({nullptr, "The armature's name"}),
+            A::raw<"PlayAnimation", playAnimation>(
+                {"name: str, durationTo: int = -1, Loop: int = -1 -> bool",
+                 "Plays the named movement, blending over durationTo frames (-1: as made), looping when Loop is 1 "
+                 "(-1: as made)"}),
+            A::raw<"PlayAnimationWithIndex", playAnimationWithIndex>(
+                {"index: int, durationTo: int = -1, Loop: int = -1 -> bool",
+                 "Plays the movement at index, as PlayAnimation does"}),
+            A::raw<"PlayAnimationWithNamesList", playList<std::string>>(
+                {"names: list, durationTo: int = -1, Loop: bool = False -> None",
+                 "Plays the named movements one after the other, the whole list over again with Loop"}),
+            A::raw<"PlayAnimationWithIndexList", playList<int>>(
+                {"indexes: list, durationTo: int = -1, Loop: bool = False -> None",
+                 "Plays the movements at the indexes one after the other, the whole list over again with Loop"}),
+            A::def<"GoToFrameIndexAndPlay", [](Armature& a, int i) { a.getAnimation()->gotoAndPlay(i); }>(
+                {"frame", "Jumps to a frame of the current movement and plays on"}),
+            A::def<"GoToFrameIndexAndPause", [](Armature& a, int i) { a.getAnimation()->gotoAndPause(i); }>(
+                {"frame", "Jumps to a frame of the current movement and pauses there"}),
+            A::def<"GetCurrentFrameIndex", [](Armature& a) { return a.getAnimation()->getCurrentFrameIndex(); }>(
+                {nullptr, "The frame of the current movement being shown"}),
             A::def<"HasAnimation", [](Armature& a, std::string name) {
                 const armature::AnimationData* data = a.getAnimation()->getAnimationData();
                 return toBool(data && data->movementDataDic.count(name) != 0);
-            }>(),
-            A::def<"PauseAnimation", [](Armature& a) { a.getAnimation()->pause(); }>(),
-            A::def<"ResumeAnimation", [](Armature& a) { a.getAnimation()->resume(); }>(),
-            A::def<"StopAnimation", [](Armature& a) { a.getAnimation()->stop(); }>(),
-            A::def<"GetAnimationsCount", [](Armature& a) { return a.getAnimation()->getMovementCount(); }>(),
-            A::def<"GetCurrentAnimationID", [](Armature& a) { return a.getAnimation()->getCurrentMovementID(); }>(),
+            }>({"name", "Whether the armature has a movement of that name (True or False)"}),
+            A::def<"PauseAnimation", [](Armature& a) { a.getAnimation()->pause(); }>({nullptr, "Pauses the movement"}),
+            A::def<"ResumeAnimation", [](Armature& a) { a.getAnimation()->resume(); }>(
+                {nullptr, "Resumes a paused movement"}),
+            A::def<"StopAnimation", [](Armature& a) { a.getAnimation()->stop(); }>({nullptr, "Stops the movement"}),
+            A::def<"GetAnimationsCount", [](Armature& a) { return a.getAnimation()->getMovementCount(); }>(
+                {nullptr, "The number of movements"}),
+            A::def<"GetCurrentAnimationID", [](Armature& a) { return a.getAnimation()->getCurrentMovementID(); }>(
+                {nullptr, "The name of the current movement"}),
             A::def<"SetAnimationEventCallFunc", [](Armature& a, PyObject* callback) {
                 a.getAnimation()->setMovementEventCallFunc(movementHandler(callback));
-            }>(),
+            }>(
+                {"callback",
+                 "Calls callback(armature, eventType, movementName) when a movement starts, completes or loops "
+                 "(None: no callback)"}),
             A::def<"SetFrameEventCallFunc", [](Armature& a, PyObject* callback) {
                 a.getAnimation()->setFrameEventCallFunc(frameHandler(callback));
-            }>(),
+            }>(
+                {"callback",
+                 "Calls callback(bone, event, originFrame, currentFrame) on each frame event (None: no callback)"}),
             A::def<"AddBone", [](Armature& a, PyObject* bone, std::string parent) {
                 if (Bone* b = givenObject<Bone>(bone)) a.addBone(b, parent);
-            }>(),
+            }>({"bone, parent", "Adds a CBone under the bone named parent ('': at the top)"}),
             A::def<"RemoveBone", [](Armature& a, PyObject* bone, bool recursive) {
                 if (Bone* b = givenObject<Bone>(bone)) a.removeBone(b, recursive);
-            }>(),
-            A::def<"GetBone", [](Armature& a, std::string name) { return toPython(found(a.getBone(name), &CBoneType)); }>(),
+            }>({"bone, recursive", "Removes a CBone, with its child bones when recursive"}),
+            A::def<"GetBone", [](Armature& a, std::string name) { return toPython(found(a.getBone(name), &CBoneType)); }>(
+                {"name", "The CBone of that name, or None"}),
             A::def<"GetBoneAtPoint", [](Armature& a, float x, float y) {
                 return toPython(found(a.getBoneAtPoint(x, y), &CBoneType));
-            }>(),
-            A::def<"SetBlendFunc", [](Armature& a, unsigned src, unsigned dst) { a.setBlendFunc({src, dst}); }>(),
+            }>({"x, y", "The CBone under the point, or None"}),
+            A::def<"SetBlendFunc", [](Armature& a, unsigned src, unsigned dst) { a.setBlendFunc({src, dst}); }>(
+                {"source, destination", "Sets the GL blend factors the bones draw with"}),
             A::def<"GetBlendFunc", [](Armature& a) {
                 return Py_BuildValue("(II)", a.getBlendFunc().src, a.getBlendFunc().dst);
-            }, "getBlendFunc">(),
-            A::def<"SetSpeedScale", [](Armature& a, float s) { a.getAnimation()->setSpeedScale(s); }>(),
-            A::def<"GetSpeedScale", [](Armature& a) { return a.getAnimation()->getSpeedScale(); }>(),
-            A::def<"SetLight", [](Armature& a, int level) { a.setLight(level); }>(),
-            A::raw<"SetHSL", setHSL>(),
-            A::raw<"SetCustomEffect", setCustomEffect>(),
+            }, "getBlendFunc">({nullptr, "The GL blend factors (source, destination)"}),
+            A::def<"SetSpeedScale", [](Armature& a, float s) { a.getAnimation()->setSpeedScale(s); }>(
+                {"scale", "Plays movements scale times as fast"}),
+            A::def<"GetSpeedScale", [](Armature& a) { return a.getAnimation()->getSpeedScale(); }>(
+                {nullptr, "The movement speed factor"}),
+            A::def<"SetLight", [](Armature& a, int level) { a.setLight(level); }>(
+                {"level", "Sets the brightness level of the whole armature"}),
+            A::raw<"SetHSL", setHSL>(
+                {"enabled: bool, hue: int = 0, saturation: int = 0, bright: int = 0 -> None",
+                 "Shifts the hue, saturation and brightness of the armature, or stops shifting"}),
+            A::raw<"SetCustomEffect", setCustomEffect>(
+                {"enabled: bool, effect: engine object or None, enableBatchDraw: bool = False -> None",
+                 "Draws the armature with a custom effect, or stops"}),
             A::def<"GetAnimFrameCountByName", [](Armature& a, std::string name) {
                 return a.getAnimation()->getFrameCountByName(name);
-            }>(),
+            }>({"name", "The number of frames of the named movement"}),
             A::def<"GetAnimFrameCountByIndex", [](Armature& a, int index) {
                 return a.getAnimation()->getFrameCountByIndex(index);
-            }>(),
-            A::def<"GetAnimationNameList", movementNames>(),
-            A::def<"GetBoneNameList", boneNames>(),
-            A::def<"GetOriginalFPSByName", originalFPS>(),
+            }>({"index", "The number of frames of the movement at index"}),
+            A::def<"GetAnimationNameList", movementNames>(
+                {nullptr, "The movement names (a list), or None before the armature is loaded"}),
+            A::def<"GetBoneNameList", boneNames>({nullptr, "The bone names (a list), or None without bones"}),
+            A::def<"GetOriginalFPSByName", originalFPS>(
+                {"name", "The frames per second the movement was made at ('': the current one)"}),
         },
         {nodeSet()});
     defineType(CArmatureType, "CArmature", armatureMethods, initWith<createNamed<Armature, "CArmature">>, false, false);
 
     PyMethodDef* boneMethods = buildTable(
         {
-            B::def<"InitWithName", [](Bone& b, std::string name) { return toBool(b.init(name)); }>(),
-            B::def<"GetName", [](Bone& b) { return b.getName(); }, "getName">(),
+            B::def<"InitWithName", [](Bone& b, std::string name) { return toBool(b.init(name)); }>(
+                {"name", "Makes the bone of that name; True when done"}),
+            B::def<"GetName", [](Bone& b) { return b.getName(); }, "getName">({nullptr, "The bone's name"}),
             B::def<"AddDisplay", [](Bone& b, PyObject* node, int index) {
                 Node* display = givenObject<Node>(node);
                 if (!display) return;
                 b.addDisplay(display, index);
                 b.setIgnoreMovementBoneData(true);
-            }>(),
-            B::def<"RemoveDisplay", [](Bone& b, int index) { b.removeDisplay(index); }>(),
+            }>(
+                {"display, index",
+                 "Adds a node to show at the display index (its movement data then no longer changes it)"}),
+            B::def<"RemoveDisplay", [](Bone& b, int index) { b.removeDisplay(index); }>(
+                {"index", "Removes the display at index"}),
             B::def<"ChangeDisplayWithIndex", [](Bone& b, int index, bool force) {
                 changeAndRefresh(b, [&] { b.changeDisplayWithIndex(index, force); });
-            }>(),
+            }>({"index, force", "Shows the display at index (-1: none)"}),
             B::def<"ChangeDisplayWithName", [](Bone& b, std::string name, bool force) {
                 changeAndRefresh(b, [&] { b.changeDisplayWithName(name, force); });
-            }>(),
-            B::def<"SetVisibleRecursively", [](Bone& b, bool visible) { b.setVisibleRecursively(visible); }>(),
+            }>({"name, force", "Shows the display of that name"}),
+            B::def<"SetVisibleRecursively", [](Bone& b, bool visible) { b.setVisibleRecursively(visible); }>(
+                {"visible", "Shows or hides the bone and its child bones"}),
             B::def<"CheckPointIsInBoneRecursively", [](Bone& b, float x, float y) {
                 return toBool(b.isPointInBoneRecursively(x, y));
-            }>(),
+            }>({"x, y", "Whether the point is in the bone or one of its child bones (True or False)"}),
             B::def<"GetDisplayRenderNode", [](Bone& b) {
                 return displayWrapper(b.getDisplayRenderNode(), b.getDisplayManager()->getDisplayRenderNodeType());
-            }, "getDisplayRenderNode">(),
+            }, "getDisplayRenderNode">({nullptr, "The node of the display shown, or None"}),
             B::def<"GetDisplayRenderNodeType", [](Bone& b) {
                 return b.getDisplayManager()->getDisplayRenderNodeType();
-            }, "getDisplayRenderNodeType">(),
+            }, "getDisplayRenderNodeType">(
+                {nullptr, "The kind of display shown (0 sprite, 1 armature, 2 particles, ...)"}),
             B::def<"GetDisplayWithIndex", [](Bone& b, int index) {
                 const armature::DecorativeDisplay* slot = b.getDisplayManager()->getDecorativeDisplayByIndex(index);
                 if (!slot) return Py_NewRef(Py_None);
                 return displayWrapper(slot->display, slot->displayData ? slot->displayData->displayType : armature::kDisplayNone);
-            }>(),
+            }>({"index", "The node of the display at index, or None"}),
             B::def<"GetDecoDisplayCount", [](Bone& b) {
                 return static_cast<int>(b.getDisplayManager()->getDecorativeDisplayList().size());
-            }>(),
-            B::def<"GetDecoDisplayNameList", decoDisplayNames>(),
+            }>({nullptr, "The number of displays of the bone"}),
+            B::def<"GetDecoDisplayNameList", decoDisplayNames>({nullptr, "The names of the bone's displays (a list)"}),
         },
         {nodeSet()});
     defineType(CBoneType, "CBone", boneMethods, initWith<createNamed<Bone, "CBone">>, false, false);
 
     PyMethodDef* managerMethods = buildTable(
         {
-            M::statik<"GetInstance", getInstance>(),
-            M::statik<"Destroy", destroyNothing>(),
+            M::statik<"GetInstance", getInstance>({"-> CArmatureDataManager", "The armature data manager"}),
+            M::statik<"Destroy", destroyNothing>({"-> None", "Does nothing (the manager lives as long as the game)"}),
             M::def<"AddArmatureFileInfo", [](DataManagerRef& m, std::string path) {
                 m.manager()->addArmatureFileInfo(path);
-            }>(),
-            M::def<"AddArmatureFileInfoAsync", addFileInfoAsync>(),
+            }>({"path", "Loads an armature export file of Resources/"}),
+            M::def<"AddArmatureFileInfoAsync", addFileInfoAsync>(
+                {"path, callback, tag",
+                 "Loads an armature export file in the background, calling callback(tag, fraction) as it goes"}),
             M::def<"AddArmatureXmlFileInfo", [](DataManagerRef& m, std::string image, std::string plist, std::string path) {
                 m.manager()->addArmatureFileInfo(image, plist, path);
-            }>(),
+            }>({"image, plist, path", "Loads an armature export file with its image and plist"}),
             M::def<"RemoveArmatureFileInfo", [](DataManagerRef& m, std::string path) {
                 m.manager()->removeArmatureFileInfo(path);
-            }>(),
+            }>({"path", "Forgets what an armature export file added"}),
         },
         {baseSet()});
     defineType(g_dataManager, "CArmatureDataManager", managerMethods, emptyInit, false, false);

@@ -43,19 +43,22 @@ LabelAtlas* createLabelAtlas(PyObject* args, PyObject* kwargs) {
 void defineAtlasTypes() {
     PyMethodDef* batchMethods = buildTable(
         {
-            B::def<"GetTexture", [](SpriteBatchNode& n) { return wrapTexture(n.getTexture()); }, "getTexture">(),
+            B::def<"GetTexture", [](SpriteBatchNode& n) { return wrapTexture(n.getTexture()); }, "getTexture">(
+                {nullptr, "The texture the batch draws from (a CTexture2D), or None"}),
             B::def<"SetTexture", [](SpriteBatchNode& n, Opt<Texture2D*> t) {
                 if (t.value) n.setTexture(t.value);
-            }, "setTexture">(),
+            }, "setTexture">({"texture", "Draws the batch from another CTexture2D"}),
         },
         {nodeSet()});
     defineType(g_spriteBatchNode, "CSpriteBatchNode", batchMethods, initWith<createBatchNode>, false);
 
     PyMethodDef* labelMethods = buildTable(
         {
-            L::def<"SetString", [](LabelAtlas& l, std::string text) { l.setString(text); }, "setString">(),
-            L::def<"GetString", [](LabelAtlas& l) { return l.getString(); }, "getString">(),
-            L::def<"GetDescription", [](LabelAtlas& l) { return l.getDescription(); }, "getDescription">(),
+            L::def<"SetString", [](LabelAtlas& l, std::string text) { l.setString(text); }, "setString">(
+                {"text", "Sets the text shown"}),
+            L::def<"GetString", [](LabelAtlas& l) { return l.getString(); }, "getString">({nullptr, "The text shown"}),
+            L::def<"GetDescription", [](LabelAtlas& l) { return l.getDescription(); }, "getDescription">(
+                {nullptr, "A short text naming the label, for debugging"}),
         },
         {nodeSet()});
     defineType(g_labelAtlas, "CLabelAtlas", labelMethods, initWith<createLabelAtlas>, false);

@@ -62,14 +62,27 @@ PyObject* enableCheck(BillBoard& billboard, PyObject* args, PyObject* kwargs) {
 void defineBillBoardType() {
     PyMethodDef* methods = buildTable(
         {
-            B::statik<"CreateWithFile", createWithFile>(),
-            B::statik<"CreateWithTexture", createWithTexture>(),
-            B::def<"GetMode", &BillBoard::getMode, "GetMode">(),
-            B::def<"SetMode", &BillBoard::setMode, "SetMode">(),
-            B::def<"SetIsUpdateIntensive", &BillBoard::setIsUpdateIntensive, "setIsUpdateIntensive">(),
+            B::statik<"CreateWithFile", createWithFile>(
+                {"file: str, mode: int = 0, pixelFormat: int = -1 -> CBillBoard",
+                 "A new billboard showing an image file of Resources/, facing the camera by mode (0: its view "
+                 "point, 1: its view plane, 2: about a fixed axis), or None"}),
+            B::statik<"CreateWithTexture", createWithTexture>(
+                {"texture: CTexture2D, mode: int = 0 -> CBillBoard", "A new billboard showing a texture, or None"}),
+            B::def<"GetMode", &BillBoard::getMode, "GetMode">(
+                {nullptr,
+                 "How the billboard faces the camera (0: its position, 1: its direction, 2 and 3: about a fixed world or local axis)"}),
+            B::def<"SetMode", &BillBoard::setMode, "SetMode">(
+                {"mode",
+                 "Sets how the billboard faces the camera (0: its view point, 1: its view plane, 2: about a fixed "
+                 "axis)"}),
+            B::def<"SetIsUpdateIntensive", &BillBoard::setIsUpdateIntensive, "setIsUpdateIntensive">(
+                {"intensive", "Turns the billboard towards the camera every frame, not only when something moved"}),
             B::def<"SetFixAxis", [](BillBoard& b, float x, float y, float z) { b.setFixAxis({x, y, z}); },
-                   "SetFixAxis">(),
-            B::raw<"EnableCheckBoundingSphereVisible", enableCheck, "EnableCheckBoundingSphereVisible">(),
+                   "SetFixAxis">({"x, y, z", "The axis the billboard turns about in modes 2 and 3"}),
+            B::raw<"EnableCheckBoundingSphereVisible", enableCheck, "EnableCheckBoundingSphereVisible">(
+                {"on: bool, radius: float = -1, effectChild: bool = False -> None",
+                 "Skips drawing the billboard (and its children with effectChild) when its bounding sphere (radius "
+                 "-1: from its size) is out of view"}),
         },
         {spriteSet(), nodeSet()});
     defineType(g_billBoard, "CBillBoard", methods, initWith<createEmpty>, false, false);

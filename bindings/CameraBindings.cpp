@@ -119,35 +119,70 @@ int initViewportCamera(PyObject* self, PyObject*, PyObject*) {
 void defineCameraTypes() {
     PyMethodDef* table = buildTable(
         {
-            C::statik<"CreatePerspective", createPerspective>(),
-            C::statik<"CreateOrthographic", createOrthographic>(),
-            C::def<"InitPerspective", &Camera::initPerspective>(),
-            C::raw<"InitOrthographic", initOrthographic>(),
-            C::def<"SetCameraFlag", setCameraFlag>(),
-            C::def<"GetCameraFlag", getCameraFlag>(),
-            C::def<"LookAt", [](Camera& camera, Vec3 target, Vec3 up) { camera.lookAt(target, up); }>(),
-            C::raw<"Unproject", unproject>(),
-            C::raw<"Project", project>(),
-            C::def<"SetDepthTest", &Camera::setDepthTest>(),
-            C::def<"IsDepthTest", &Camera::getDepthTest>(),
-            C::def<"SetClearDepthBufferBeforeRender", &Camera::setClearDepthBeforeRender>(),
-            C::def<"SetOrder", [](Camera& camera, int order) { camera.setDepth(static_cast<std::int8_t>(order)); }>(),
-            C::raw<"SetSkyboxBackground", setSkyboxBackground>(),
-            C::def<"SetFrameBuffer", setFrameBuffer>(),
+            C::statik<"CreatePerspective", createPerspective>(
+                {"fieldOfView: float, aspect: float, nearPlane: float, farPlane: float -> CCamera",
+                 "A new perspective camera (field of view in degrees)"}),
+            C::statik<"CreateOrthographic", createOrthographic>(
+                {"width: float, height: float, nearPlane: float, farPlane: float, left: float = 0, bottom: float = 0 "
+                 "-> CCamera",
+                 "A new orthographic camera seeing width by height from (left, bottom)"}),
+            C::def<"InitPerspective", &Camera::initPerspective>(
+                {"fieldOfView, aspect, nearPlane, farPlane",
+                 "Makes the camera a perspective one (field of view in degrees)"}),
+            C::raw<"InitOrthographic", initOrthographic>(
+                {"width: float, height: float, nearPlane: float, farPlane: float, left: float = 0, bottom: float = 0 "
+                 "-> bool",
+                 "Makes the camera an orthographic one seeing width by height from (left, bottom)"}),
+            C::def<"SetCameraFlag", setCameraFlag>(
+                {"index",
+                 "Sets which camera flag (bit index 0 to 15) the camera has; nodes with that bit in their camera "
+                 "mask are drawn by it"}),
+            C::def<"GetCameraFlag", getCameraFlag>({nullptr, "The index of the camera's flag bit"}),
+            C::def<"LookAt", [](Camera& camera, Vec3 target, Vec3 up) { camera.lookAt(target, up); }>(
+                {"targetX, targetY, targetZ, upX, upY, upZ",
+                 "Turns the camera towards a point, with up as its up direction"}),
+            C::raw<"Unproject", unproject>(
+                {"viewportWidth: float, viewportHeight: float, x: float, y: float, z: float, fast: bool = False -> "
+                 "(float, float, float)",
+                 "The world point at a window point (x, y) and depth z (0 to 1)"}),
+            C::raw<"Project", project>(
+                {"x: float, y: float, z: float, fast: bool = False, getZ: bool = False, viewportW: float = 0, "
+                 "viewportH: float = 0 -> (float, float)",
+                 "The window point of a world point, with its depth when getZ; the viewport is the window's when "
+                 "not given"}),
+            C::def<"SetDepthTest", &Camera::setDepthTest>({"on", "Tests depth when drawing what the camera sees"}),
+            C::def<"IsDepthTest", &Camera::getDepthTest>({nullptr, "Whether the camera tests depth"}),
+            C::def<"SetClearDepthBufferBeforeRender", &Camera::setClearDepthBeforeRender>(
+                {"clear", "Clears the depth buffer before the camera draws"}),
+            C::def<"SetOrder", [](Camera& camera, int order) { camera.setDepth(static_cast<std::int8_t>(order)); }>(
+                {"order", "Sets the order the cameras draw in (higher draws later)"}),
+            C::raw<"SetSkyboxBackground", setSkyboxBackground>(
+                {"right: str, left: str, top: str, bottom: str, front: str, back: str, pixelFormat: int = -1 -> bool",
+                 "Draws a skybox made of the six face images behind what the camera sees; False when it cannot be "
+                 "made"}),
+            C::def<"SetFrameBuffer", setFrameBuffer>(
+                {"frameBuffer", "Draws into a CFrameBuffer instead of the window (None: the window)"}),
             C::def<"SetViewport", [](Camera& camera, Rect r) {
                 camera.setViewport({r.origin.x, r.origin.y, r.size.width, r.size.height});
-            }>(),
-            C::def<"ApplyViewport", [](Camera& camera) { camera.applyViewport(); }>(),
-            C::def<"RestoreViewport", &Camera::restoreViewport>(),
-            C::def<"IsVisibleInFrustum", [](Camera& camera, Vec3 lo, Vec3 hi) { return camera.isVisibleInFrustum(lo, hi); }>(),
+            }>(
+                {"x, y, width, height",
+                 "Sets the part of its target the camera draws into"}),
+            C::def<"ApplyViewport", [](Camera& camera) { camera.applyViewport(); }>(
+                {nullptr, "Applies the camera's viewport to the drawing now"}),
+            C::def<"RestoreViewport", &Camera::restoreViewport>(
+                {nullptr, "Restores the viewport in use before ApplyViewport"}),
+            C::def<"IsVisibleInFrustum", [](Camera& camera, Vec3 lo, Vec3 hi) { return camera.isVisibleInFrustum(lo, hi); }>(
+                {"minX, minY, minZ, maxX, maxY, maxZ", "Whether a box between the two corners is in view"}),
             C::def<"IsSphereVisibleInFrustum", [](Camera& camera, Vec3 centre, float radius) {
                 return camera.isSphereInFrustum(centre, radius);
-            }>(),
+            }>({"x, y, z, radius", "Whether a sphere is in view"}),
             C::def<"SetProjectionMartix", [](Camera& camera, Opt<Matrix*> matrix) {
                 camera.setProjectionMatrix(matrix.value->value);
-            }>(),
-            C::def<"SetAddToScene", &Camera::setAddToSceneOnEnter>(),
-            C::def<"GetType", [](Camera& camera) { return static_cast<unsigned>(camera.getType()); }>(),
+            }>({"matrix", "Uses a CMatrix as the projection (anything else: nothing)"}),
+            C::def<"SetAddToScene", &Camera::setAddToSceneOnEnter>(
+                {"add", "Adds the camera to the scene's cameras when it enters the scene"}),
+            C::def<"GetType", [](Camera& camera) { return static_cast<unsigned>(camera.getType()); }>(
+                {nullptr, "The kind of projection (1 perspective, 2 orthographic)"}),
         },
         {nodeSet()});
     defineType(CCameraType, "CCamera", table, initCamera, false);

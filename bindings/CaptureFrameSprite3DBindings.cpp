@@ -161,17 +161,33 @@ PyObject* loadCachedFrameData(CaptureFrameSprite3D& sprite, PyObject* args, PyOb
 void defineCaptureFrameSprite3DType() {
     PyMethodDef* methods = buildTable(
         {
-            S::raw<"CaptureAnimFrameData", captureAnimFrameData>(),
-            S::raw<"CaptureCurAnimFrameData", captureCurAnimFrameData>(),
-            S::raw<"CaptureCurAnimFrameDataAsync", captureCurAnimFrameDataAsync>(),
-            S::raw<"SetFrameIndex", setFrameIndex, "CaptureFrameSprite3D_SetFrameIndex">(),
+            S::raw<"CaptureAnimFrameData", captureAnimFrameData>(
+                {"animPath: str, frameCount: int, animTimeList: list = None, cacheKey: str = '', useCache: bool = "
+                 "True -> None",
+                 "Records the bone poses of frameCount frames of an animation file (at the times of animTimeList, "
+                 "else evenly), kept under cacheKey"}),
+            S::raw<"CaptureCurAnimFrameData", captureCurAnimFrameData>(
+                {"frameCount: int, animTimeList: list = None, cacheKey: str = '', useCache: bool = True -> None",
+                 "Records the bone poses of frameCount frames of the current animation"}),
+            S::raw<"CaptureCurAnimFrameDataAsync", captureCurAnimFrameDataAsync>(
+                {"frameCount: int, callback: object, callbackParam: object, animTimeList: list = None, cacheKey: str "
+                 "= '', useCache: bool = True -> None",
+                 "Records the current animation's frames in the background, then calls callback(sprite, "
+                 "callbackParam)"}),
+            S::raw<"SetFrameIndex", setFrameIndex, "CaptureFrameSprite3D_SetFrameIndex">(
+                {"cacheKey: str, index: int -> None", "Shows a recorded frame of the recording under cacheKey"}),
             S::def<"SetFrameIndexFromLastCacheKey", &CaptureFrameSprite3D::setFrameIndexFromLastCacheKey,
-                   "CaptureFrameSprite3D_SetFrameIndexFromLastCacheKey">(),
+                   "CaptureFrameSprite3D_SetFrameIndexFromLastCacheKey">(
+                       {"index", "Shows a recorded frame of the last recording"}),
             S::def<"GetCurFrameIndex", &CaptureFrameSprite3D::getCurFrameIndex,
-                   "CaptureFrameSprite3D_GetCurFrameIndex">(),
-            S::statik<"IsAlreadyCached", isAlreadyCached>(),
-            S::raw<"SetCacheBonesData", setCacheBonesData>(),
-            S::raw<"LoadCachedFrameData", loadCachedFrameData>(),
+                   "CaptureFrameSprite3D_GetCurFrameIndex">({nullptr, "The recorded frame shown"}),
+            S::statik<"IsAlreadyCached", isAlreadyCached>(
+                {"cacheKey: str -> bool", "Whether a recording is kept under cacheKey"}),
+            S::raw<"SetCacheBonesData", setCacheBonesData>(
+                {"bonesNameList: list = None, cacheKey: str = '', useCache: bool = True -> None",
+                 "Chooses the bones a recording keeps (None: every bone)"}),
+            S::raw<"LoadCachedFrameData", loadCachedFrameData>(
+                {"cacheKey: str -> bool", "Uses the recording kept under cacheKey; False when there is none"}),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CCaptureFrameSprite3DType, "CCaptureFrameSprite3D", methods, initWith<createSprite>, false, false);

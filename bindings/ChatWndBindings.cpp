@@ -143,21 +143,49 @@ PyObject* getWidthAndHeight(ChatWnd& chat, PyObject* args, PyObject*) {
 void defineChatWndType() {
     PyMethodDef* methods = buildTable(
         {
-            W::statik<"CreateChatWnd", createChatWnd>(),
-            {"DestroyChatWnd", destroyChatWnd, METH_NOARGS, ""},
-            W::def<"SetEventListner", [](ChatWnd& c, PyObject* listener) { c.setEventListner(listener); }>(),
-            W::raw<"SetRoot", setRoot>(),
-            W::raw<"SetCursor", setCursor>(),
-            W::def<"PostMessage", [](ChatWnd& c, int message, int wParam, int lParam) { c.postMessage(message, wParam, lParam); }>(),
-            W::def<"SetShow", [](ChatWnd& c, bool show) { c.setShow(show); }>(),
-            {"SetMinWidth", setMinWidth, METH_VARARGS, ""},
-            {"SetMaxWidth", setMaxWidth, METH_VARARGS, ""},
-            W::def<"SetPosType", [](ChatWnd& c, unsigned char side) { c.setPosType(side); }>(),
-            W::raw<"GetWidthAndHeight", getWidthAndHeight>(),
-            {"SetUseCaptureImage", setUseCaptureImage, METH_VARARGS, ""},
-            {"SyncWithMainWnd", syncWithMainWnd, METH_NOARGS, ""},
-            {"SetAutoSyncWhenMainWndMove", setAutoSync, METH_VARARGS, ""},
-            {"GetWndPixelData", getWndPixelData, METH_VARARGS, ""},
+            W::statik<"CreateChatWnd", createChatWnd>(
+                {"listener: object, width: int, height: int = 0, wndType: int = 0, wndPosType: int = 0, maxWidth: "
+                 "int = 0, isNearParentWithoutBoarder: bool = False, distanceToParent: int = 0 -> CChatWnd",
+                 "Opens the chat side window beside the game window (height 0: the game window's) and answers it, "
+                 "or None when it cannot be opened"}),
+            {"DestroyChatWnd", destroyChatWnd, METH_NOARGS, "DestroyChatWnd() -> None\nCloses the chat side window"},
+            W::def<"SetEventListner", [](ChatWnd& c, PyObject* listener) { c.setEventListner(listener); }>(
+                {"listener", "Sets the object told of the chat window's events (None: nobody)"}),
+            W::raw<"SetRoot", setRoot>(
+                {"root: engine object or None -> None",
+                 "Shows a node in the chat window in place of the one shown so far (None: nothing)"}),
+            W::raw<"SetCursor", setCursor>(
+                {"type: int, path: str = '' -> int",
+                 "Sets the chat window's cursor (1 and 2: the built-in animated ones, others: none); answers 0 when "
+                 "done"}),
+            W::def<"PostMessage", [](ChatWnd& c, int message, int wParam, int lParam) { c.postMessage(message, wParam, lParam); }>(
+                {"message, wParam, lParam",
+                 "Sends the chat window a message: 0 shows (wParam not 0, lParam the size) or hides it, 1 reports "
+                 "its position to windowsmessage.WndPos, 2 moves it to (wParam, lParam)"}),
+            W::def<"SetShow", [](ChatWnd& c, bool show) { c.setShow(show); }>(
+                {"show", "Shows the chat window beside the game window, or hides it"}),
+            {"SetMinWidth", setMinWidth, METH_VARARGS,
+             "SetMinWidth(width: int) -> None\n"
+             "Sets the chat window's least width"},
+            {"SetMaxWidth", setMaxWidth, METH_VARARGS,
+             "SetMaxWidth(width: int) -> None\n"
+             "Sets the chat window's greatest width (100 or more)"},
+            W::def<"SetPosType", [](ChatWnd& c, unsigned char side) { c.setPosType(side); }>(
+                {"side", "Places the chat window on a side of the game window (0 left, 1 right, 2 above, 3 below)"}),
+            W::raw<"GetWidthAndHeight", getWidthAndHeight>({"-> (int, int)", "The size of the chat window's inside"}),
+            {"SetUseCaptureImage", setUseCaptureImage, METH_VARARGS,
+             "SetUseCaptureImage(on: bool) -> None\n"
+             "Shows the chat window as a copied picture instead of drawing it directly"},
+            {"SyncWithMainWnd", syncWithMainWnd, METH_NOARGS,
+             "SyncWithMainWnd() -> None\n"
+             "Places the chat window beside the game window again"},
+            {"SetAutoSyncWhenMainWndMove", setAutoSync, METH_VARARGS,
+             "SetAutoSyncWhenMainWndMove(on: bool) -> None\n"
+             "Moves the chat window along whenever the game window moves"},
+            {"GetWndPixelData", getWndPixelData, METH_VARARGS,
+             "GetWndPixelData(count: int) -> list\n"
+             "The red, green and blue values of count pixels spread over the chat window (a list of 3 * count ints), "
+             "or None"},
         },
         {baseSet()});
     defineType(g_chatWnd, "CChatWnd", methods, emptyInit, false);

@@ -85,9 +85,13 @@ T* createComponent(PyObject*, PyObject*) {
 const PyMethodDef* componentSet() {
     static const PyMethodDef* set = buildTable(
         {
-            C::def<"SetName", [](Component& c, std::string name) { c.setName(name); }>(),
-            C::def<"GetOwner", getOwner>(),
-            C::def<"SetCallback", setCallback>(),
+            C::def<"SetName", [](Component& c, std::string name) { c.setName(name); }>(
+                {"name", "Sets the name the owner finds the component by"}),
+            C::def<"GetOwner", getOwner>({nullptr, "The node the component is attached to, or None"}),
+            C::def<"SetCallback", setCallback>(
+                {"callback, argument",
+                 "Calls callback(component, argument) on the component's events (a bound method is held weakly); "
+                 "anything not callable keeps the callback there is"}),
         },
         {baseSet()});
     return set;
@@ -96,8 +100,10 @@ const PyMethodDef* componentSet() {
 const PyMethodDef* profileSet() {
     static const PyMethodDef* set = buildTable(
         {
-            P::raw<"GetProfileTime", unsignedTime<&ProfileComponent::getLastUpdateTime>>(),
-            P::raw<"GetProfileTimeInRT", unsignedTime<&ProfileComponent::getLastRenderTime>>(),
+            P::raw<"GetProfileTime", unsignedTime<&ProfileComponent::getLastUpdateTime>>(
+                {"-> int", "The time the owner's last update took, in microseconds"}),
+            P::raw<"GetProfileTimeInRT", unsignedTime<&ProfileComponent::getLastRenderTime>>(
+                {"-> int", "The time the owner's last drawing took on the render thread, in microseconds"}),
         },
         {componentSet()});
     return set;
@@ -118,20 +124,30 @@ void defineComponentTypes() {
     defineType(g_profile, "CProfileComponent", buildTable({}, {profileSet()}),
                initWith<createComponent<ProfileComponent>>, false);
     defineType(g_effectProfile, "CEffect3DProfileComponent",
-               buildTable({E::def<"GetEmitterInfo", emitterInfo>()}, {profileSet()}),
+               buildTable({E::def<"GetEmitterInfo", emitterInfo>(
+                   {nullptr,
+                    "One dict per 3D effect emitter of the owner: type, filename, profileTime, "
+                    "profileTimeInRT, particleCount (a list)"})}, {profileSet()}),
                initWith<createComponent<Effect3DProfileComponent>>, false);
     defineType(g_inverseKinematics, "CSkeletonIKComponent",
                buildTable(
                    {
-                       K::def<"SetRootBoneName", &SkeletonIKComponent::setRootBoneName>(),
-                       K::def<"SetTipBoneName", &SkeletonIKComponent::setTipBoneName>(),
-                       K::def<"SetSprite3D", [](SkeletonIKComponent& k, Opt<Sprite3D*> s) { k.setSprite3D(s.value); }>(),
-                       K::def<"SetTarget", [](SkeletonIKComponent& k, Opt<Node*> node) { k.setTarget(node.value); }>(),
-                       K::def<"SetMaxIterations", &SkeletonIKComponent::setMaxIterations>(),
-                       K::def<"SetMinDistance", &SkeletonIKComponent::setMinDistance>(),
-                       K::def<"SetWorldUpVector", &SkeletonIKComponent::setWorldUpVector>(),
-                       K::raw<"Start", start>(),
-                       K::raw<"Stop", stop>(),
+                       K::def<"SetRootBoneName", &SkeletonIKComponent::setRootBoneName>(
+                           {"name", "Sets the bone the chain starts at"}),
+                       K::def<"SetTipBoneName", &SkeletonIKComponent::setTipBoneName>(
+                           {"name", "Sets the bone at the chain's tip, the one brought to the target"}),
+                       K::def<"SetSprite3D", [](SkeletonIKComponent& k, Opt<Sprite3D*> s) { k.setSprite3D(s.value); }>(
+                           {"sprite", "Sets the CSprite3D whose bones are moved"}),
+                       K::def<"SetTarget", [](SkeletonIKComponent& k, Opt<Node*> node) { k.setTarget(node.value); }>(
+                           {"node", "Sets the node whose position the tip reaches for"}),
+                       K::def<"SetMaxIterations", &SkeletonIKComponent::setMaxIterations>(
+                           {"iterations", "Sets how many solving steps a frame may take at most"}),
+                       K::def<"SetMinDistance", &SkeletonIKComponent::setMinDistance>(
+                           {"distance", "Sets how near the tip must come to the target to stop solving"}),
+                       K::def<"SetWorldUpVector", &SkeletonIKComponent::setWorldUpVector>(
+                           {"x, y, z", "Sets the world's up direction for turning the bones"}),
+                       K::raw<"Start", start>({"-> None", "Starts moving the chain towards the target"}),
+                       K::raw<"Stop", stop>({"-> None", "Does nothing (the chain keeps its pose)"}),
                    },
                    {componentSet()}),
                initWith<createComponent<SkeletonIKComponent>>, false);

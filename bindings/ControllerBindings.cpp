@@ -48,9 +48,14 @@ void defineControllerManagerType() {
     PyMethodDef* methods = buildTable(
         {
             C::def<"SetDelegate",
-                   [](ControllerManager& m, PyObject* delegate) { m.setDelegate(delegate == Py_None ? nullptr : delegate); }>(),
-            C::def<"StartDiscoveryController", [](ControllerManager&) { Controller::startDiscoveryController(); }>(),
-            C::raw<"ModifyKeyboardKeyCodeMap", modifyKeyboardKeyCodeMap>(),
+                   [](ControllerManager& m, PyObject* delegate) { m.setDelegate(delegate == Py_None ? nullptr : delegate); }>(
+                       {"delegate",
+                        "Sets the object told when a controller connects, and of its keys and axes (None: nobody)"}),
+            C::def<"StartDiscoveryController", [](ControllerManager&) { Controller::startDiscoveryController(); }>(
+                {nullptr, "Makes the keyboard controller and reports it connected"}),
+            C::raw<"ModifyKeyboardKeyCodeMap", modifyKeyboardKeyCodeMap>(
+                {"keyMap: dict -> None",
+                 "Maps controller keys to keyboard key codes ({controllerKey: keyCode}, both ints)"}),
         },
         {baseSet()});
     defineType(g_controllerManager, "CControllerManager", methods, initWith<createManager>, false);

@@ -271,8 +271,11 @@ PyObject* noEffect(Director&, PyObject*, PyObject*) { Py_RETURN_NONE; }
 void defineDirectorType() {
     PyMethodDef* table = buildTable(
         {
-            D::raw<"SetRedirectCloseMsgToKey", setRedirectCloseMsgToKey>(),
-            D::raw<"SetDUIWndMsgCallback", noEffect>(),
+            D::raw<"SetRedirectCloseMsgToKey", setRedirectCloseMsgToKey>(
+                {"redirect: bool = False -> None",
+                 "While on, closing the game window sends key code 127 to the key-pressed target instead of closing"}),
+            D::raw<"SetDUIWndMsgCallback", noEffect>(
+                {"callback: object -> None", "Does nothing on this platform (no native window controls)"}),
             D::statik<"GetInstance", getInstance>({"-> CDisplayLinkDirector", "The director"}),
             D::def<"RunWithScene", runWithScene>(
                 {"scene",
@@ -288,8 +291,9 @@ void defineDirectorType() {
                 {nullptr,
                  "The (width, height) of the window in points"}),
             D::def<"GetRunningScene", runningScene, "getRunningScene">({nullptr, "The running scene, or None"}),
-            D::raw<"SetMultiTouchEnabled", noEffect>(),
-            D::def<"GetOpenGLView", [](Director& d) { return wrapGLView(dynamic_cast<GLView*>(d.getOpenGLView())); }, "getOpenGLView">(),
+            D::raw<"SetMultiTouchEnabled", noEffect>({"enabled: bool -> None", "Does nothing on this platform"}),
+            D::def<"GetOpenGLView", [](Director& d) { return wrapGLView(dynamic_cast<GLView*>(d.getOpenGLView())); }, "getOpenGLView">(
+                {nullptr, "The game window's CGLView, or None"}),
             D::raw<"SetDisplayStats", setDisplayStats>(
                 {"show: bool, offsetX: float = 20, offsetY: float = 20 -> None",
                  "Shows the frame statistics at the offset"}),
@@ -302,18 +306,32 @@ void defineDirectorType() {
             D::def<"GetFrameDeltaTime", &Director::getFrameDeltaTime>(
                 {nullptr,
                  "The time the last frame took in seconds"}),
-            D::def<"StartAnimation", &Director::startAnimation, "startAnimation">(),
-            D::def<"StopAnimation", &Director::stopAnimation, "stopAnimation">(),
-            D::def<"SetProjection", &Director::setProjection>(),
+            D::def<"StartAnimation", &Director::startAnimation, "startAnimation">(
+                {nullptr, "Starts the frame loop again after StopAnimation"}),
+            D::def<"StopAnimation", &Director::stopAnimation, "stopAnimation">(
+                {nullptr, "Stops drawing frames (the game loop keeps running)"}),
+            D::def<"SetProjection", &Director::setProjection>(
+                {"projection", "Sets the projection of the scenes (0: 2D, 1: 3D)"}),
             D::def<"GetScheduler", scheduler, "getScheduler">({nullptr, "The scheduler"}),
-            D::def<"SetContentScaleFactor", &Director::setContentScaleFactor>(),
-            D::def<"GetContentScaleFactor", &Director::getContentScaleFactor>(),
-            D::def<"GetDeviceOrientation", [](Director&) { return 0; }>(),
-            D::raw<"SetAppEnterBackTarget", setTarget<DirectorHookKind::EnterBackground, "Can't call SetAppEnterBackTarget!!">>(),
-            D::raw<"SetAppEnterForeTarget", setTarget<DirectorHookKind::EnterForeground, "Can't call SetAppEnterForeTarget!!">>(),
-            D::raw<"SetAutoRecoverOpenGL", noEffect, "SetNeedAutoRecoverOpenGL">(),
-            D::raw<"SetAppWillTerminateTarget", setTarget<DirectorHookKind::WillTerminate, "Can't call SetAppWillTerminateTarget!!">>(),
-            D::raw<"SetReceiveMemoryWarningTarget", setMemoryWarningTarget>(),
+            D::def<"SetContentScaleFactor", &Director::setContentScaleFactor>(
+                {"factor", "Sets the ratio of texture pixels to points"}),
+            D::def<"GetContentScaleFactor", &Director::getContentScaleFactor>(
+                {nullptr, "The ratio of texture pixels to points (1 at start)"}),
+            D::def<"GetDeviceOrientation", [](Director&) { return 0; }>(
+                {nullptr, "Answers 0 (no device orientation on this platform)"}),
+            D::raw<"SetAppEnterBackTarget", setTarget<DirectorHookKind::EnterBackground, "Can't call SetAppEnterBackTarget!!">>(
+                {"target: callable -> None", "Calls target() when the game goes to the background (None clears)"}),
+            D::raw<"SetAppEnterForeTarget", setTarget<DirectorHookKind::EnterForeground, "Can't call SetAppEnterForeTarget!!">>(
+                {"target: callable -> None",
+                 "Calls target() when the game comes back to the foreground (None clears)"}),
+            D::raw<"SetAutoRecoverOpenGL", noEffect, "SetNeedAutoRecoverOpenGL">(
+                {"*arguments -> None", "Does nothing (the GL context is never lost here)"}),
+            D::raw<"SetAppWillTerminateTarget", setTarget<DirectorHookKind::WillTerminate, "Can't call SetAppWillTerminateTarget!!">>(
+                {"target: callable -> None", "Calls target() when the game shuts down (None clears)"}),
+            D::raw<"SetReceiveMemoryWarningTarget", setMemoryWarningTarget>(
+                {"target: callable, removeUnusedTex: bool = True -> None",
+                 "Calls target() on a memory warning, after removing unused textures when removeUnusedTex (None "
+                 "clears)"}),
             D::def<"SetKeyPressedTarget", setKeyPressedTarget>(
                 {"target",
                  "Calls target.OnKeyPressed(code), OnAltAndKeyPressed(key) and OnCtrlAndKeyPressed(key) (None "
@@ -325,24 +343,42 @@ void defineDirectorType() {
             D::def<"RemoveMouseScrollTarget", [](Director& d) { setMouseScrollTarget(d, Py_None); }>(
                 {nullptr,
                  "Clears the mouse-scroll target"}),
-            D::raw<"SetAppBackgroundFetchTarget", setTarget<DirectorHookKind::BackgroundFetch, "Can't call SetAppBackgroundFetchTarget!!">>(),
-            D::raw<"SetOpenUrlCallbackTarget", setPendingTarget<&Director::setOpenUrlHook, "Can't call setOpenUrlCallbackTarget!!">>(),
-            D::raw<"Set3dTouchShortcutCallback", setPendingTarget<&Director::set3dTouchShortcutHook, "Can't call Set3dTouchShortcutCallback!!">>(),
-            D::raw<"SetFrameOverTimeCallback", setFrameOverTimeCallback>(),
-            D::def<"EnableFrameOverTimeCheck", &Director::enableFrameOverTimeCheck>(),
-            D::def<"SetMaxPerformTimeForAsyncCallback", setMaxPerformTimeForAsyncCallback>(),
-            D::def<"GetIOTaskMsg", &Director::getIOTaskMsg>(),
-            D::def<"SetTexParamsAntiAlias", [](Director&, bool on) { Texture2D::setDefaultAntialias(on); }>(),
-            D::def<"IsTexParamsAntiAlias", [](Director&) { return Texture2D::isDefaultAntialias(); }>(),
-            D::def<"GetPushToken", [](Director&) { return std::string(); }>(),
-            D::def<"SetDefaultTexturePixelFormat", [](Director&, int f) { Texture2D::setDefaultAlphaPixelFormat(f); }>(),
-            D::def<"GetDefaultTexturePixelFormat", [](Director&) { return Texture2D::getDefaultAlphaPixelFormat(); }>(),
+            D::raw<"SetAppBackgroundFetchTarget", setTarget<DirectorHookKind::BackgroundFetch, "Can't call SetAppBackgroundFetchTarget!!">>(
+                {"target: callable -> None",
+                 "Calls target() when the system asks for a background fetch (None clears)"}),
+            D::raw<"SetOpenUrlCallbackTarget", setPendingTarget<&Director::setOpenUrlHook, "Can't call setOpenUrlCallbackTarget!!">>(
+                {"target: callable -> None",
+                 "Calls target(url, source) when the game is opened by a URL, at once for one already waiting (None "
+                 "clears)"}),
+            D::raw<"Set3dTouchShortcutCallback", setPendingTarget<&Director::set3dTouchShortcutHook, "Can't call Set3dTouchShortcutCallback!!">>(
+                {"target: callable -> None",
+                 "Calls target(name) for a home-screen shortcut, at once for one already waiting (None clears)"}),
+            D::raw<"SetFrameOverTimeCallback", setFrameOverTimeCallback>(
+                {"target: callable -> None",
+                 "Calls target when a frame takes longer than the EnableFrameOverTimeCheck threshold (None clears)"}),
+            D::def<"EnableFrameOverTimeCheck", &Director::enableFrameOverTimeCheck>(
+                {"enable, seconds", "Watches for frames longer than seconds, calling the frame-over-time callback"}),
+            D::def<"SetMaxPerformTimeForAsyncCallback", setMaxPerformTimeForAsyncCallback>(
+                {"seconds",
+                 "Limits the time a frame spends on completion callbacks of background loads (negative: no limit)"}),
+            D::def<"GetIOTaskMsg", &Director::getIOTaskMsg>(
+                {nullptr, "The resource loads of the current frame (recorded while the frame-over-time check is on)"}),
+            D::def<"SetTexParamsAntiAlias", [](Director&, bool on) { Texture2D::setDefaultAntialias(on); }>(
+                {"on", "Makes textures from files, images and text smooth (linear filtering); on at start"}),
+            D::def<"IsTexParamsAntiAlias", [](Director&) { return Texture2D::isDefaultAntialias(); }>(
+                {nullptr, "Whether textures are made smooth"}),
+            D::def<"GetPushToken", [](Director&) { return std::string(); }>(
+                {nullptr, "Answers '' (no push notifications on this platform)"}),
+            D::def<"SetDefaultTexturePixelFormat", [](Director&, int f) { Texture2D::setDefaultAlphaPixelFormat(f); }>(
+                {"pixelFormat", "Sets the pixel format textures with alpha are made in"}),
+            D::def<"GetDefaultTexturePixelFormat", [](Director&) { return Texture2D::getDefaultAlphaPixelFormat(); }>(
+                {nullptr, "The pixel format textures with alpha are made in"}),
             D::def<"SetImageNeedPremultipliedAlpha", [](Director&, int on) {
                 Configuration::getInstance()->setImageNeedPremultipliedAlpha(on != 0);
-            }>(),
+            }>({"on", "Premultiplies the alpha of loaded images (any non-zero value)"}),
             D::def<"IsImageNeedPremultipliedAlpha", [](Director&) {
                 return Configuration::getInstance()->isImageNeedPremultipliedAlpha();
-            }>(),
+            }>({nullptr, "Whether loaded images get premultiplied alpha"}),
             D::def<"ConvertUICoordToGL", [](Director& d, float x, float y) {
                 const dmath::Vec2 p = d.convertToGL({x, y});
                 return Vec2{p.x, p.y};
@@ -357,30 +393,55 @@ void defineDirectorType() {
             D::def<"DispatchCustomEvent", dispatchCustomEvent>(
                 {"name, userObject",
                  "Calls the custom listeners of the name now, with the user object"}),
-            D::def<"SetCullEnabled", [](Director& d, bool on, std::uint8_t face) { d.setCullEnabled(on, face); }>(),
-            D::def<"SetIsLabelCompressToRGBA4444", [](Director&, bool on) { setIsLabelCompressToRGBA4444(on); }>(),
-            D::raw<"GetConfigInfo", getConfigInfo>(),
-            D::raw<"SetConfigInfo", setConfigInfo>(),
-            D::raw<"SetAudioSessionInterruptTarget", noEffect>(),
-            D::def<"SetNotRender", &Director::setNotRender>(),
-            D::def<"SetNotSwapBuffer", &Director::setNotSwapBuffer>(),
-            D::def<"RenderSceneAndSwapBuffer", &Director::renderSceneNow>(),
-            D::def<"RequestPermission", [](Director&, int) { return 0; }>(),
-            D::def<"ShouldShowRequestPermissionRationale", [](Director&, std::string) { return false; }>(),
-            D::raw<"SetPermissionCallback", noEffect>(),
-            D::def<"CheckAndroidPermission", [](Director&, std::string) { return 0; }>(),
-            D::raw<"RequestAndroidPermission", requestAndroidPermission>(),
-            D::def<"GetPermission", [](Director&, int) { return 3; }>(),
+            D::def<"SetCullEnabled", [](Director& d, bool on, std::uint8_t face) { d.setCullEnabled(on, face); }>(
+                {"enable, face", "Culls faces when drawing 3D (face 0: back faces, 1: front faces, other: both)"}),
+            D::def<"SetIsLabelCompressToRGBA4444", [](Director&, bool on) { setIsLabelCompressToRGBA4444(on); }>(
+                {"on", "Stores label textures in 16 bits (RGBA4444); on at start"}),
+            D::raw<"GetConfigInfo", getConfigInfo>(
+                {"key: str = None -> object",
+                 "The value of a configuration key (int, float, str or bool; None when absent), or the whole "
+                 "configuration as text without a key"}),
+            D::raw<"SetConfigInfo", setConfigInfo>(
+                {"key: str, value: object -> None",
+                 "Sets a configuration key to an int, str or float (anything else: an empty value)"}),
+            D::raw<"SetAudioSessionInterruptTarget", noEffect>(
+                {"target: callable -> None", "Does nothing on this platform (no audio session interruptions)"}),
+            D::def<"SetNotRender", &Director::setNotRender>({"on", "Skips drawing frames while on"}),
+            D::def<"SetNotSwapBuffer", &Director::setNotSwapBuffer>(
+                {"on", "Draws frames without showing them while on"}),
+            D::def<"RenderSceneAndSwapBuffer", &Director::renderSceneNow>(
+                {nullptr, "Draws the running scene now and shows it, waiting for the drawing to finish"}),
+            D::def<"RequestPermission", [](Director&, int) { return 0; }>(
+                {"permission", "Answers 0 (no permissions to ask for on this platform)"}),
+            D::def<"ShouldShowRequestPermissionRationale", [](Director&, std::string) { return false; }>(
+                {"permission", "Answers False (no permissions on this platform)"}),
+            D::raw<"SetPermissionCallback", noEffect>(
+                {"callback: object -> None", "Does nothing on this platform (no permissions)"}),
+            D::def<"CheckAndroidPermission", [](Director&, std::string) { return 0; }>(
+                {"permission", "Answers 0 (no Android permissions on this platform)"}),
+            D::raw<"RequestAndroidPermission", requestAndroidPermission>(
+                {"permissions: list -> None", "Does nothing on this platform (the list must hold str)"}),
+            D::def<"GetPermission", [](Director&, int) { return 3; }>(
+                {"permission", "Answers 3 (granted) for every permission on this platform"}),
             D::def<"SetPause", setPause>({"pause", "Pauses or resumes the whole game"}),
             D::def<"EnableRegularFlush", [](Director& d, bool on, unsigned frames) {
                 d.setRegularFlush(on, static_cast<int>(frames == 0 ? 1 : frames));
-            }>(),
-            D::raw<"SetBeforeVisitTarget", setBeforeVisitTarget>(),
-            D::raw<"SetTexLoadDoneCallback", noEffect>(),
-            D::def<"SetCrashInfo", &Director::setCrashInfo>(),
-            D::raw<"TryAllocDisplayMemory", tryAllocDisplayMemory>(),
-            D::def<"TryAllocMemory", [](Director&, unsigned megabytes) { return Director::tryAllocMemory(static_cast<int>(megabytes)); }>(),
-            D::raw<"SetReceiveNotifiCallback", setPendingTarget<&Director::setNotificationHook, "setReceiveNotifiCallback failed!">>(),
+            }>({"enable, frames", "Flushes GL every that many frames (0 counts as 1) while on"}),
+            D::raw<"SetBeforeVisitTarget", setBeforeVisitTarget>(
+                {"target: callable, argument: object -> None",
+                 "Calls target(argument) each frame before the scene is drawn (None clears)"}),
+            D::raw<"SetTexLoadDoneCallback", noEffect>({"callback: object -> None", "Does nothing on this platform"}),
+            D::def<"SetCrashInfo", &Director::setCrashInfo>(
+                {"key, value", "Adds a key and value to later crash reports"}),
+            D::raw<"TryAllocDisplayMemory", tryAllocDisplayMemory>(
+                {"megabytes: int, callback: callable -> None",
+                 "Checks on the render thread whether that much display memory can be had, then calls callback(ok, error)"}),
+            D::def<"TryAllocMemory", [](Director&, unsigned megabytes) { return Director::tryAllocMemory(static_cast<int>(megabytes)); }>(
+                {"megabytes", "Whether that much memory can be allocated now (it is freed at once)"}),
+            D::raw<"SetReceiveNotifiCallback", setPendingTarget<&Director::setNotificationHook, "setReceiveNotifiCallback failed!">>(
+                {"target: callable -> None",
+                 "Calls target for a notification the game was opened by, at once for one already waiting (None "
+                 "clears)"}),
         },
         {baseSet()});
     defineType(CDisplayLinkDirectorType, "CDisplayLinkDirector", table, emptyInit, false);

@@ -139,21 +139,49 @@ int initDrawNode3D(PyObject* self, PyObject*, PyObject*) {
 void defineDrawNode3DType() {
     PyMethodDef* methods = buildTable(
         {
-            D::raw<"DrawLine", drawLine, "drawLine">(),
-            D::raw<"DrawCube", drawCube, "drawCube">(),
-            D::raw<"DrawTriangle", drawTriangle, "drawTriangle">(),
-            D::raw<"DrawPolygon", drawPolygon, "drawPolygon">(),
-            D::raw<"DrawQuadraticBezier", drawQuadraticBezier, "drawQuadraticBezier">(),
-            D::raw<"DrawCubicBezier", drawCubicBezier, "drawCubicBezier">(),
-            D::raw<"DrawCircle", drawCircle, "drawCircle">(),
-            D::raw<"SetLineWidth", setLineWidth, "setLineWidth">(),
-            D::raw<"SetBlendFunc", setBlendFunc, "setBlendFunc">(),
+            D::raw<"DrawLine", drawLine, "drawLine">(
+                {"x1: float, y1: float, z1: float, x2: float, y2: float, z2: float, r: int, g: int, b: int, a: int "
+                 "-> None",
+                 "Adds a line between two points in the colour (bad arguments print an error and draw nothing)"}),
+            D::raw<"DrawCube", drawCube, "drawCube">(
+                {"x0: float, y0: float, z0: float, ..., x7: float, y7: float, z7: float, r: int, g: int, b: int, a: "
+                 "int -> None",
+                 "Adds the edges of a box given by its eight corners (24 floats) in the colour"}),
+            D::raw<"DrawTriangle", drawTriangle, "drawTriangle">(
+                {"x1: float, y1: float, z1: float, x2: float, y2: float, z2: float, x3: float, y3: float, z3: float, "
+                 "r: int, g: int, b: int, a: int -> None",
+                 "Adds a filled triangle in the colour"}),
+            D::raw<"DrawPolygon", drawPolygon, "drawPolygon">(
+                {"points: list, fillR: int, fillG: int, fillB: int, fillA: int, borderWidth: float, borderR: int, "
+                 "borderG: int, borderB: int, borderA: int -> None",
+                 "Adds a polygon of (x, y, z) points, filled and bordered in the colours"}),
+            D::raw<"DrawQuadraticBezier", drawQuadraticBezier, "drawQuadraticBezier">(
+                {"x0: float, y0: float, z0: float, cx: float, cy: float, cz: float, x1: float, y1: float, z1: float, "
+                 "segments: int, r: int, g: int, b: int, a: int -> None",
+                 "Adds a curve from (x0, y0, z0) to (x1, y1, z1) bent towards the control point, in that many "
+                 "segments"}),
+            D::raw<"DrawCubicBezier", drawCubicBezier, "drawCubicBezier">(
+                {"x0: float, y0: float, z0: float, c1x: float, c1y: float, c1z: float, c2x: float, c2y: float, c2z: "
+                 "float, x1: float, y1: float, z1: float, segments: int, r: int, g: int, b: int, a: int -> None",
+                 "Adds a curve from (x0, y0, z0) to (x1, y1, z1) bent towards two control points, in that many "
+                 "segments"}),
+            D::raw<"DrawCircle", drawCircle, "drawCircle">(
+                {"x: float, y: float, z: float, radius: float, segments: int, r: int, g: int, b: int, a: int, "
+                 "normalX: float = 0, normalY: float = 0, normalZ: float = 1, angle: float = 0, scaleX: float = 1, "
+                 "scaleY: float = 1, solid: bool = False, drawLineToCenter: bool = False -> None",
+                 "Adds a circle about the centre facing the normal, filled when solid, with a line to the centre "
+                 "when asked"}),
+            D::raw<"SetLineWidth", setLineWidth, "setLineWidth">({"width: float -> None", "Sets the width of lines"}),
+            D::raw<"SetBlendFunc", setBlendFunc, "setBlendFunc">(
+                {"source: int, destination: int -> None", "Sets the GL blend factors the node draws with"}),
             D::def<"GetBlendFunc", [](DrawNode3D& node) {
                 return Py_BuildValue("(II)", node.getBlendFunc().src, node.getBlendFunc().dst);
-            }, "getBlendFunc">(),
-            D::raw<"SetDepthTestEnabled", setDepthTestEnabled, "SetDepthTestEnabled">(),
-            D::raw<"SetMaterialObj", setMaterialObj, "SetMaterialObj">(),
-            D::def<"Clear", &DrawNode3D::clear, "clear">(),
+            }, "getBlendFunc">({nullptr, "The GL blend factors (source, destination)"}),
+            D::raw<"SetDepthTestEnabled", setDepthTestEnabled, "SetDepthTestEnabled">(
+                {"on: bool -> None", "Tests depth when drawing the shapes"}),
+            D::raw<"SetMaterialObj", setMaterialObj, "SetMaterialObj">(
+                {"material: CMaterialObj or None -> None", "Draws the shapes with a material (None: the plain one)"}),
+            D::def<"Clear", &DrawNode3D::clear, "clear">({nullptr, "Removes every shape"}),
         },
         {nodeSet()});
     defineType(g_drawNode3D, "CDrawNode3D", methods, initDrawNode3D, false, false);

@@ -49,47 +49,70 @@ void defineEditTextType() {
     PyMethodDef* methods = buildTable(
         {
             E::def<"GetChildrenCount", [](EditText& e) { return visibleChildrenCount(e, e.getDisplayLabel()); },
-                   "getChildrenCount">(),
-            E::def<"GetChildren", [](EditText& e) { return childrenTuple(e.getChildren(), e.getDisplayLabel()); }>(),
-            E::def<"SetString", [](EditText& e, std::string text) { e.setString(text); }>(),
-            E::def<"GetString", [](EditText& e) { return e.getString(); }, "getString">(),
-            E::def<"SetPrompt", [](EditText& e, std::string prompt) { e.setPrompt(prompt); }>(),
-            E::def<"GetPrompt", [](EditText& e) { return e.getPrompt(); }, "getPrompt">(),
+                   "getChildrenCount">({nullptr, "The number of children, not counting the label that shows the text"}),
+            E::def<"GetChildren", [](EditText& e) { return childrenTuple(e.getChildren(), e.getDisplayLabel()); }>(
+                {nullptr, "The children (a tuple), not counting the label that shows the text"}),
+            E::def<"SetString", [](EditText& e, std::string text) { e.setString(text); }>({"text", "Sets the text"}),
+            E::def<"GetString", [](EditText& e) { return e.getString(); }, "getString">({nullptr, "The text"}),
+            E::def<"SetPrompt", [](EditText& e, std::string prompt) { e.setPrompt(prompt); }>(
+                {"prompt", "Sets the text shown (at half opacity) while the field is empty"}),
+            E::def<"GetPrompt", [](EditText& e) { return e.getPrompt(); }, "getPrompt">({nullptr, "The prompt text"}),
             E::def<"SetFont", [](EditText& e, std::string name, float size) {
                 e.setFont(mappedFontName(name.c_str()), size);
-            }>(),
-            E::def<"GetFontName", [](EditText& e) { return e.getFontName(); }, "getFontName">(),
-            E::def<"GetFontSize", &EditText::getFontSize, "getFontSize">(),
-            E::def<"IsMultiLine", &EditText::isMultiLine, "getIsMultiLine">(),
-            E::def<"SetColor", [](EditText& e, Color3B c) { e.setColor(c); }>(),
-            E::def<"SetOpacity", [](EditText& e, std::uint8_t opacity) { e.setOpacity(opacity); }>(),
-            E::def<"SetBackgroundColorPC", [](EditText& e, Color3B c) { e.setBackgroundColorPC(c); }>(),
-            E::def<"SetPassword", [](EditText& e, std::uint8_t on) { e.setPassword(on != 0); }>(),
-            E::def<"IsPassword", &EditText::isPassword, "getIsPassword">(),
-            E::def<"SetAlignment", [](EditText& e, int align) { e.setAlignment(align & 15, align >> 4); }>(),
-            E::def<"SetLimit", &EditText::setLimit>(),
-            E::def<"GetLimit", &EditText::getLimit, "getLimit">(),
-            E::def<"SetRealTimeCheck", [](EditText& e, std::uint8_t on) { e.setRealTimeCheck(on != 0); }>(),
-            E::def<"GetRealTimeCheck", &EditText::getRealTimeCheck, "getRealTimeCheck">(),
-            E::def<"SetMenuVisible", [](EditText& e, std::uint8_t on) { e.setMenuVisible(on != 0); }>(),
-            E::def<"SetFocus", [](EditText& e, std::uint8_t on) { e.setFocus(on != 0); }>(),
-            E::def<"GetFocus", &EditText::isFocused>(),
-            E::def<"SetEnable", [](EditText& e, std::uint8_t on) { e.setEnable(on != 0); }>(),
-            E::def<"IsEnable", &EditText::isEnable, "getIsEnable">(),
-            E::def<"SetKeyboardType", &EditText::setKeyboardType>(),
-            E::def<"GetKeyboardType", &EditText::getKeyboardType>(),
-            E::def<"SetReturnType", &EditText::setReturnType>(),
-            E::def<"GetReturnType", &EditText::getReturnType>(),
-            E::def<"SetDelegate", [](EditText& e, PyObject* delegate) { e.setDelegate(delegate); }>(),
-            E::def<"SetCursorPos", &EditText::setCursorPos>(),
-            E::def<"GetCursorPos", &EditText::getCursorPos, "getCursorPos">(),
-            E::def<"GetTextHeight", &EditText::getTextHeight, "getTextSize">(),
-            E::def<"UpdateContentSize", [](EditText& e, float w, float h) { e.updateContentSize(Size(w, h)); }>(),
-            E::raw<"SetMarkRange", setMarkRange>(),
+            }>({"name, size", "Sets the font and its size"}),
+            E::def<"GetFontName", [](EditText& e) { return e.getFontName(); }, "getFontName">(
+                {nullptr, "The font's name"}),
+            E::def<"GetFontSize", &EditText::getFontSize, "getFontSize">({nullptr, "The font's size"}),
+            E::def<"IsMultiLine", &EditText::isMultiLine, "getIsMultiLine">(
+                {nullptr, "Whether the field takes several lines"}),
+            E::def<"SetColor", [](EditText& e, Color3B c) { e.setColor(c); }>({"r, g, b", "Sets the text colour"}),
+            E::def<"SetOpacity", [](EditText& e, std::uint8_t opacity) { e.setOpacity(opacity); }>(
+                {"opacity", "Sets the text opacity (0 to 255)"}),
+            E::def<"SetBackgroundColorPC", [](EditText& e, Color3B c) { e.setBackgroundColorPC(c); }>(
+                {"r, g, b", "Sets the background colour of the field while editing"}),
+            E::def<"SetPassword", [](EditText& e, std::uint8_t on) { e.setPassword(on != 0); }>(
+                {"on", "Shows a * for each character while on"}),
+            E::def<"IsPassword", &EditText::isPassword, "getIsPassword">(
+                {nullptr, "Whether characters are shown as *"}),
+            E::def<"SetAlignment", [](EditText& e, int align) { e.setAlignment(align & 15, align >> 4); }>(
+                {"align", "Sets the alignment (horizontal in the low four bits, vertical above them)"}),
+            E::def<"SetLimit", &EditText::setLimit>({"limit", "Sets the most characters the field takes"}),
+            E::def<"GetLimit", &EditText::getLimit, "getLimit">({nullptr, "The most characters the field takes"}),
+            E::def<"SetRealTimeCheck", [](EditText& e, std::uint8_t on) { e.setRealTimeCheck(on != 0); }>(
+                {"on", "Offers each change to the delegate as it is typed"}),
+            E::def<"GetRealTimeCheck", &EditText::getRealTimeCheck, "getRealTimeCheck">(
+                {nullptr, "Whether changes are offered to the delegate as typed"}),
+            E::def<"SetMenuVisible", [](EditText& e, std::uint8_t on) { e.setMenuVisible(on != 0); }>(
+                {"on", "Shows the edit menu (cut, copy, paste) while on"}),
+            E::def<"SetFocus", [](EditText& e, std::uint8_t on) { e.setFocus(on != 0); }>(
+                {"on", "Gives the field the keyboard (or takes it away)"}),
+            E::def<"GetFocus", &EditText::isFocused>({nullptr, "Whether the field has the keyboard"}),
+            E::def<"SetEnable", [](EditText& e, std::uint8_t on) { e.setEnable(on != 0); }>(
+                {"on", "Lets the field be edited, or not"}),
+            E::def<"IsEnable", &EditText::isEnable, "getIsEnable">({nullptr, "Whether the field can be edited"}),
+            E::def<"SetKeyboardType", &EditText::setKeyboardType>(
+                {"type", "Sets the kind of on-screen keyboard asked for"}),
+            E::def<"GetKeyboardType", &EditText::getKeyboardType>(
+                {nullptr, "The kind of on-screen keyboard asked for"}),
+            E::def<"SetReturnType", &EditText::setReturnType>({"type", "Sets the kind of return key asked for"}),
+            E::def<"GetReturnType", &EditText::getReturnType>({nullptr, "The kind of return key asked for"}),
+            E::def<"SetDelegate", [](EditText& e, PyObject* delegate) { e.setDelegate(delegate); }>(
+                {"delegate",
+                 "Sets the object (held weakly) each typed character, paste, cut and clear is offered to; its False "
+                 "refuses it"}),
+            E::def<"SetCursorPos", &EditText::setCursorPos>({"position", "Moves the cursor (in UTF-16 units)"}),
+            E::def<"GetCursorPos", &EditText::getCursorPos, "getCursorPos">(
+                {nullptr, "The cursor position (in UTF-16 units)"}),
+            E::def<"GetTextHeight", &EditText::getTextHeight, "getTextSize">({nullptr, "The height of the text"}),
+            E::def<"UpdateContentSize", [](EditText& e, float w, float h) { e.updateContentSize(Size(w, h)); }>(
+                {"width, height", "Sets the field's size"}),
+            E::raw<"SetMarkRange", setMarkRange>(
+                {"start: int = -1, end: int = -1 -> None",
+                 "Selects the text from start to end (in UTF-16 units; -1: none)"}),
             E::def<"GetMarkRange", [](EditText& e) {
                 const auto [start, end] = e.getMarkRange();
                 return Py_BuildValue("(ii)", start, end);
-            }, "getMarkRange">(),
+            }, "getMarkRange">({nullptr, "The selection (start, end)"}),
         },
         {nodeSet()});
     defineType(g_editText, "CEditText", methods, initEditText, false);

@@ -120,10 +120,19 @@ PyObject* saveToFile(EditableSprite3D& sprite, PyObject* args, PyObject* kwargs)
 void defineEditableSprite3DType() {
     PyMethodDef* methods = buildTable(
         {
-            S::raw<"InitWithPath", initWithPath>(),
-            S::raw<"EditMeshData", editMeshData>(),
-            S::def<"GetMeshData", getMeshData>(),
-            S::raw<"SaveToFile", saveToFile>(),
+            S::raw<"InitWithPath", initWithPath>(
+                {"path: str, pixelFormat: int = -1 -> bool", "Loads the model file of Resources/ into the sprite"}),
+            S::raw<"EditMeshData", editMeshData>(
+                {"data: list, meshName: str, index: list = None, editPosition: bool = False, editNormal: bool = "
+                 "False, editfirstUV: bool = False, editSecondUV: bool = False -> bool",
+                 "Replaces the named mesh's vertices with data (per vertex the chosen parts: position 3, normal 3, "
+                 "each UV 2 floats) and its indices when given; False when they do not fit"}),
+            S::def<"GetMeshData", getMeshData>(
+                {nullptr,
+                 "The model's meshes, materials and vertex layout (a dict), or None when not loaded from a file"}),
+            S::raw<"SaveToFile", saveToFile>(
+                {"path: str, format: str, compress: bool = False -> int",
+                 "Writes the model in the format \"c3t\" (text) or \"c3b\" (binary); 1 when written, else 0"}),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CEditableSprite3DType, "CEditableSprite3D", methods, initWith<createSprite>, false, false);

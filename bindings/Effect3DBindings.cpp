@@ -144,45 +144,73 @@ bool resourceFlag(const Effect3D& e, bool Eff3D::CEffectRes::*flag) {
 void defineEffect3DType() {
     PyMethodDef* table = buildTable(
         {
-            E::raw<"InitWithFile", initWithFile>(),
-            E::def<"SetAutoRemoveOnFinish", &Effect3D::setAutoRemoveOnFinish>(),
-            E::def<"IsAutoRemoveOnFinish", &Effect3D::isAutoRemoveOnFinish>(),
-            E::raw<"SetEnabled", setEnabled>(),
-            E::def<"IsEnabled", &Effect3D::isEnabled>(),
-            E::def<"SetPause", [](Effect3D& e, bool pause) { e.setPause(pause, true); }>(),
-            E::def<"IsPaused", &Effect3D::isPaused>(),
-            E::def<"StopSystem", &Effect3D::stopSystem>(),
+            E::raw<"InitWithFile", initWithFile>(
+                {"file: str, pixelFormat: int = -1, reversed: int = 1, disableIndependent: bool = False -> bool",
+                 "Loads a 3D effect file of Resources/ into the node"}),
+            E::def<"SetAutoRemoveOnFinish", &Effect3D::setAutoRemoveOnFinish>(
+                {"on", "Removes the effect from its parent when it finishes"}),
+            E::def<"IsAutoRemoveOnFinish", &Effect3D::isAutoRemoveOnFinish>(
+                {nullptr, "Whether the effect removes itself when it finishes"}),
+            E::raw<"SetEnabled", setEnabled>(
+                {"enable: bool, allButIndependent: bool = False -> None",
+                 "Starts (from the beginning) or stops the effect"}),
+            E::def<"IsEnabled", &Effect3D::isEnabled>({nullptr, "Whether the effect is playing"}),
+            E::def<"SetPause", [](Effect3D& e, bool pause) { e.setPause(pause, true); }>(
+                {"pause", "Pauses or resumes the effect"}),
+            E::def<"IsPaused", &Effect3D::isPaused>({nullptr, "Whether the effect is paused"}),
+            E::def<"StopSystem", &Effect3D::stopSystem>({nullptr, "Stops emitting; the particles already out live on"}),
             E::def<"Replay", [](Effect3D& e) {
                 e.setEnabled(false, false);
                 e.setEnabled(true, false);
-            }>(),
-            E::def<"IsOverlay", [](Effect3D& e) { return resourceFlag(e, &Eff3D::CEffectRes::m_HasOverlay); }>(),
-            E::def<"IsLoop", [](Effect3D& e) { return resourceFlag(e, &Eff3D::CEffectRes::m_Loop); }>(),
+            }>({nullptr, "Plays the effect again from the beginning"}),
+            E::def<"IsOverlay", [](Effect3D& e) { return resourceFlag(e, &Eff3D::CEffectRes::m_HasOverlay); }>(
+                {nullptr, "Whether the effect's file has overlay parts"}),
+            E::def<"IsLoop", [](Effect3D& e) { return resourceFlag(e, &Eff3D::CEffectRes::m_Loop); }>(
+                {nullptr, "Whether the effect's file loops"}),
             E::def<"SetLine", [](Effect3D& e, float x1, float y1, float z1, float x2, float y2, float z2) {
                 e.effect().SetLine(x1, y1, z1, x2, y2, z2);
-            }>(),
-            E::raw<"SetOnFinishTarget", setOnFinishTarget>(),
-            E::def<"SetOnlyKeepWorldTranslate", &Effect3D::setOnlyKeepWorldTranslate>(),
-            E::def<"EnablePriorDraw", &Effect3D::setPriorDraw>(),
-            E::raw<"GetAABB", getAABB>(),
+            }>({"x1, y1, z1, x2, y2, z2", "Sets the line between two points that line-shaped parts follow"}),
+            E::raw<"SetOnFinishTarget", setOnFinishTarget>(
+                {"target: callable, parameter: object -> None",
+                 "Calls target(parameter) when the effect finishes (a bound method is held weakly; None clears)"}),
+            E::def<"SetOnlyKeepWorldTranslate", &Effect3D::setOnlyKeepWorldTranslate>(
+                {"on", "Follows only the position of the parent, not its rotation and scale"}),
+            E::def<"EnablePriorDraw", &Effect3D::setPriorDraw>({"on", "Draws the effect before the others"}),
+            E::raw<"GetAABB", getAABB>(
+                {"-> (float, float, float, float, float, float)",
+                 "The bounding box (minX, minY, minZ, maxX, maxY, maxZ)"}),
             E::def<"EnableBloom", [](Effect3D& e, bool on) {
                 if (on)
                     e.enableRenderFlag(1);
                 else
                     e.disableRenderFlag(1);
-            }>(),
-            E::def<"EnableIndependenceUpdate", &Effect3D::setIndependenceUpdate>(),
-            E::def<"IsIndependenceUpdate", &Effect3D::isIndependenceUpdate>(),
-            E::def<"SetUVSchemeToDirCamType", &Effect3D::setUVSchemeToDirCamType>(),
-            E::def<"SetUVSchemeToRibbonType", &Effect3D::setUVSchemeToRibbonType>(),
-            E::def<"SetPlaySpeed", &Effect3D::setPlaySpeed>(),
-            E::statik<"SetGlobalEffectLevel", setGlobalEffectLevel>(),
-            E::raw<"SetRelativeNode", setRelativeNode>(),
-            E::def<"SetUVSchemeToModelType", &Effect3D::setUVSchemeToModelType>(),
-            E::def<"CorrectFor2DCamera", [](Effect3D& e, bool on) { e.effect().m_CorrectFor2DCamera = on; }>(),
-            E::raw<"SetHSL", setHSL>(),
-            E::raw<"GetHSL", getHSL>(),
-            E::raw<"SetPalProject", setPalProject>(),
+            }>({"on", "Adds the effect to the bloom pass, or takes it out"}),
+            E::def<"EnableIndependenceUpdate", &Effect3D::setIndependenceUpdate>(
+                {"on", "Updates the effect by itself, even when it is not drawn"}),
+            E::def<"IsIndependenceUpdate", &Effect3D::isIndependenceUpdate>(
+                {nullptr, "Whether the effect updates by itself"}),
+            E::def<"SetUVSchemeToDirCamType", &Effect3D::setUVSchemeToDirCamType>(
+                {"on", "Maps the textures facing the camera"}),
+            E::def<"SetUVSchemeToRibbonType", &Effect3D::setUVSchemeToRibbonType>(
+                {"on", "Maps the textures along ribbons"}),
+            E::def<"SetPlaySpeed", &Effect3D::setPlaySpeed>({"speed", "Plays the effect speed times as fast"}),
+            E::statik<"SetGlobalEffectLevel", setGlobalEffectLevel>(
+                {"level: int -> None", "Sets the detail level of every 3D effect (emitters of a higher level start stopped)"}),
+            E::raw<"SetRelativeNode", setRelativeNode>(
+                {"node: engine object or None -> None",
+                 "Moves the effect relative to another node (None: its parent)"}),
+            E::def<"SetUVSchemeToModelType", &Effect3D::setUVSchemeToModelType>(
+                {"on", "Maps the textures of model parts by the model's UVs"}),
+            E::def<"CorrectFor2DCamera", [](Effect3D& e, bool on) { e.effect().m_CorrectFor2DCamera = on; }>(
+                {"on", "Corrects the effect for drawing under a 2D camera"}),
+            E::raw<"SetHSL", setHSL>(
+                {"on: bool, hue: int = 0, saturation: int = 0, bright: int = 0, useZQ2DShader: bool = False -> None",
+                 "Shifts the hue, saturation and brightness of the effect, or stops shifting"}),
+            E::raw<"GetHSL", getHSL>(
+                {"-> (bool, int, int, int)", "Whether the shift is on, and its hue, saturation and brightness"}),
+            E::raw<"SetPalProject", setPalProject>(
+                {"on: bool, values: tuple -> bool",
+                 "Recolours the effect through nine 0 to 255 values (a tuple or list of nine ints), or stops"}),
         },
         {nodeSet()});
     defineType(CEffect3DType, "CEffect3D", table, initWith<createEffect>, false, false);

@@ -80,12 +80,19 @@ void defineFrameBufferType() {
         {
             F::def<"GetTexture", [](FrameBuffer& fb) {
                 return wrapTexture(fb.getRenderTarget() ? fb.getRenderTarget()->getTexture() : nullptr);
-            }>(),
-            F::def<"GetDepthTexture", depthTexture>(),
-            F::raw<"SetClearColor", setClearColor>(),
-            F::raw<"ApplyFBO", applyFBO>(),
-            F::def<"RestoreFBO", [](FrameBuffer& fb) { fb.restoreFBO(); }>(),
-            F::raw<"BlitToFrameBuffer", blitToFrameBuffer>(),
+            }>({nullptr, "The CTexture2D drawn into, or None"}),
+            F::def<"GetDepthTexture", depthTexture>({nullptr, "The depth CTexture2D, or None without one"}),
+            F::raw<"SetClearColor", setClearColor>(
+                {"r: int, g: int, b: int, a: int, depth: float = 1, stencil: int = 0 -> None",
+                 "Sets the colour (0 to 255), depth and stencil value the buffer is cleared to"}),
+            F::raw<"ApplyFBO", applyFBO>(
+                {"clear: bool = False, clearDepth: bool = True, clearStencil: bool = True -> None",
+                 "Draws into this buffer from now on, cleared first when asked"}),
+            F::def<"RestoreFBO", [](FrameBuffer& fb) { fb.restoreFBO(); }>(
+                {nullptr, "Draws into the buffer in use before ApplyFBO again"}),
+            F::raw<"BlitToFrameBuffer", blitToFrameBuffer>(
+                {"target: CFrameBuffer, color: bool = True, depth: bool = False, stencil: bool = False -> bool",
+                 "Copies the chosen parts into another frame buffer; False when it cannot"}),
         },
         {baseSet()});
     defineType(g_frameBuffer, "CFrameBuffer", methods, initWith<createFrameBuffer>, true);

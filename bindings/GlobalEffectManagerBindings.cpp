@@ -140,40 +140,82 @@ PyObject* disableFxaa(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
 void defineGlobalEffectManagerType() {
     PyMethodDef* table = buildTable(
         {
-            G::statik<"GetInstance", getInstance>(),
-            G::def<"SetShadowTextureSize", [](GlobalEffectManager& m, float w, float h) { m.setShadowTextureSize(w, h); }>(),
-            G::raw<"SetShadowColor", setShadowColor>(),
+            G::statik<"GetInstance", getInstance>({"-> CGlobalEffectManager", "The scene-wide effect settings"}),
+            G::def<"SetShadowTextureSize", [](GlobalEffectManager& m, float w, float h) { m.setShadowTextureSize(w, h); }>(
+                {"width, height", "Sets the size of the shadow maps"}),
+            G::raw<"SetShadowColor", setShadowColor>(
+                {"r: int, g: int, b: int, alpha: int = 255 -> None", "Sets the shadow colour (0 to 255)"}),
             G::def<"SetShadowTargetCameraFlag",
-                   [](GlobalEffectManager& m, unsigned char flag) { m.setShadowTargetCameraFlag(flag); }>(),
-            G::def<"SetShadowFadeFactor", [](GlobalEffectManager& m, float f) { m.setShadowFadeFactor(f); }>(),
-            G::def<"SetShadowGroundHeight", [](GlobalEffectManager& m, float h) { m.setShadowGroundHeight(h); }>(),
+                   [](GlobalEffectManager& m, unsigned char flag) { m.setShadowTargetCameraFlag(flag); }>(
+                       {"flag", "Draws shadows for the camera with that camera flag (bit index)"}),
+            G::def<"SetShadowFadeFactor", [](GlobalEffectManager& m, float f) { m.setShadowFadeFactor(f); }>(
+                {"factor", "Sets how fast shadows fade with distance"}),
+            G::def<"SetShadowGroundHeight", [](GlobalEffectManager& m, float h) { m.setShadowGroundHeight(h); }>(
+                {"height", "Sets the height of the ground ground shadows fall on"}),
             G::def<"SetShadowGroundDir",
-                   [](GlobalEffectManager& m, float x, float y, float z) { m.setShadowGroundDir(x, y, z); }>(),
+                   [](GlobalEffectManager& m, float x, float y, float z) { m.setShadowGroundDir(x, y, z); }>(
+                       {"x, y, z", "Sets the ground's up direction (its largest component picks the axis)"}),
             G::def<"SetShadowMinimunDrawDistance",
-                   [](GlobalEffectManager& m, float d) { m.setShadowMinimumDrawDistance(d); }>(),
-            G::def<"SetShadowType", [](GlobalEffectManager& m, unsigned char type) { m.setShadowType(type); }>(),
-            G::raw<"SetFogParams", setFogParams>(),
+                   [](GlobalEffectManager& m, float d) { m.setShadowMinimumDrawDistance(d); }>(
+                       {"distance", "Sets how far shadows are drawn (512 at least)"}),
+            G::def<"SetShadowType", [](GlobalEffectManager& m, unsigned char type) { m.setShadowType(type); }>(
+                {"type", "Sets how shadows are made (0 and 1: shadow maps, 2: ground shadows)"}),
+            G::raw<"SetFogParams", setFogParams>(
+                {"r: int, g: int, b: int, equation: int = 0, fogStart: float = 1000, fogEnd: float = 4000, density: "
+                 "float = 0.03 -> None",
+                 "Sets the fog colour (0 to 255) and how it thickens (equation 0 linear from fogStart to fogEnd, 1 "
+                 "exponential, 2 squared exponential)"}),
             G::def<"SetDofFarParams",
-                   [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofFarParams(b, r, radius); }>(),
+                   [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofFarParams(b, r, radius); }>(
+                       {"begin, range, radius",
+                        "Sets where the far blur of the depth of field begins, over what depth it grows, and its "
+                        "radius"}),
             G::def<"SetDofNearParams",
-                   [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofNearParams(b, r, radius); }>(),
-            G::raw<"EnableStencilBuffer", enableStencilBuffer>(),
+                   [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofNearParams(b, r, radius); }>(
+                       {"begin, range, radius",
+                        "Sets where the near blur of the depth of field begins, over what depth it grows, and its "
+                        "radius"}),
+            G::raw<"EnableStencilBuffer", enableStencilBuffer>(
+                {"reference: int, methodType: int = 0 -> None",
+                 "Lets 3D passes draw through the stencil reference (methodType 1 keeps the content)"}),
             G::def<"DisableStencilBuffer",
-                   [](GlobalEffectManager& m, unsigned reference) { m.disableStencilBuffer(reference); }>(),
-            G::raw<"EnableFogEffect", enableFog>(),
-            G::raw<"DisableFogEffect", disableSlot<1>>(),
-            G::raw<"EnableDofEffect", enableDof>(),
-            G::raw<"DisableDofEffect", disableSlot<2>>(),
-            G::raw<"EnableBloomEffect", enableBloom>(),
-            G::raw<"DisableBloomEffect", disableSlot<0>>(),
-            G::raw<"EnableRefractEffect", enableRefract>(),
-            G::raw<"DisableRefractEffect", disableSlot<4>>(),
-            G::raw<"EnableRadialBlurEffect", enableRadialBlur>(),
-            G::raw<"DisableRadialBlurEffect", disableSlot<3>>(),
-            G::raw<"EnableFxaaEffect", enableFxaa>(),
-            G::raw<"DisableFxaaEffect", disableFxaa>(),
-            G::raw<"EnableCustomEffect", enableCustom>(),
-            G::raw<"DisableCustomEffect", disableCustom>(),
+                   [](GlobalEffectManager& m, unsigned reference) { m.disableStencilBuffer(reference); }>(
+                       {"reference", "Stops drawing through the stencil reference"}),
+            G::raw<"EnableFogEffect", enableFog>(
+                {"cameraMask: int = 1 -> None", "Adds fog to what the cameras of the mask see"}),
+            G::raw<"DisableFogEffect", disableSlot<1>>(
+                {"clean: bool = False -> None", "Stops the fog (clean also releases it)"}),
+            G::raw<"EnableDofEffect", enableDof>(
+                {"cameraMask: int = 1, enableFarBlur: bool = True, enableNearBlur: bool = False, quality: int = 0 -> "
+                 "None",
+                 "Adds depth-of-field blur to what the cameras of the mask see"}),
+            G::raw<"DisableDofEffect", disableSlot<2>>(
+                {"clean: bool = False -> None", "Stops the depth-of-field blur (clean also releases it)"}),
+            G::raw<"EnableBloomEffect", enableBloom>(
+                {"radius: float = 10, sigma: float = 3.5, amount: float = 0.5, downScale: int = 0 -> None",
+                 "Adds a glow around bright parts (of nodes marked for bloom)"}),
+            G::raw<"DisableBloomEffect", disableSlot<0>>(
+                {"clean: bool = False -> None", "Stops the glow (clean also releases it)"}),
+            G::raw<"EnableRefractEffect", enableRefract>(
+                {"offset: float = 1, scheme: int = 0, depthTest: bool = False -> None",
+                 "Adds refraction (heat haze) where refracting nodes are drawn"}),
+            G::raw<"DisableRefractEffect", disableSlot<4>>(
+                {"clean: bool = False -> None", "Stops the refraction (clean also releases it)"}),
+            G::raw<"EnableRadialBlurEffect", enableRadialBlur>(
+                {"cameraMask: int = 1, sampleDist: float = 2, sampleStrength: float = 20, centerX: float = 0.5, "
+                 "centerY: float = 0.5 -> None",
+                 "Blurs outwards from a centre (0 to 1 of the screen)"}),
+            G::raw<"DisableRadialBlurEffect", disableSlot<3>>(
+                {"clean: bool = False -> None", "Stops the radial blur (clean also releases it)"}),
+            G::raw<"EnableFxaaEffect", enableFxaa>({"cameraMask: int = 1 -> None", "Smooths jagged edges (FXAA)"}),
+            G::raw<"DisableFxaaEffect", disableFxaa>(
+                {"clean: bool = False -> None", "Stops the edge smoothing (clean also releases it)"}),
+            G::raw<"EnableCustomEffect", enableCustom>(
+                {"name: str, state: CShaderState, cameraMask: int = 1 -> None",
+                 "Adds a full-screen pass drawn with a shader state, under a name"}),
+            G::raw<"DisableCustomEffect", disableCustom>(
+                {"name: str, clean: bool = False -> None",
+                 "Stops the named custom pass (clean also releases it)"}),
         },
         {baseSet()});
     defineType(g_globalEffectManager, "CGlobalEffectManager", table, emptyInit, false);

@@ -37,10 +37,13 @@ Shaky3D* createShaky(PyObject* args, PyObject* kwargs) {
 void defineGridActionTypes() {
     PyMethodDef* waves = buildTable(
         {
-            W::def<"GetAmplitude", &Waves3D::getAmplitude, "getAmplitude">(),
-            W::def<"SetAmplitude", &Waves3D::setAmplitude, "setAmplitude">(),
-            W::def<"GetAmplitudeRate", &Waves3D::getAmplitudeRate, "getAmplitudeRate">(),
-            W::def<"SetAmplitudeRate", &Waves3D::setAmplitudeRate, "setAmplitudeRate">(),
+            W::def<"GetAmplitude", &Waves3D::getAmplitude, "getAmplitude">({nullptr, "The height of the waves"}),
+            W::def<"SetAmplitude", &Waves3D::setAmplitude, "setAmplitude">(
+                {"amplitude", "Sets the height of the waves"}),
+            W::def<"GetAmplitudeRate", &Waves3D::getAmplitudeRate, "getAmplitudeRate">(
+                {nullptr, "The factor the wave height is scaled by"}),
+            W::def<"SetAmplitudeRate", &Waves3D::setAmplitudeRate, "setAmplitudeRate">(
+                {"rate", "Sets the factor the wave height is scaled by"}),
         },
         {actionBaseSet()});
     defineType(g_waves3D, "CWaves3D", waves, initWith<createWaves>, true);

@@ -85,8 +85,8 @@ PyObject* quiet(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 template <PyObject* (*F)(Downloader&, PyObject*, PyObject*)>
-PyMethodDef quietMethod(const char* name) {
-    return {name, asMethod(&quiet<F>), METH_VARARGS | METH_KEYWORDS, ""};
+PyMethodDef quietMethod(const char* name, const char* doc) {
+    return {name, asMethod(&quiet<F>), METH_VARARGS | METH_KEYWORDS, doc};
 }
 
 PyObject* performDownload(Downloader& downloader, PyObject* args, PyObject* kwargs) {
@@ -181,28 +181,61 @@ Downloader* createDownloader(PyObject*, PyObject*) { return new Downloader(); }
 void defineNetworkTypes() {
     PyMethodDef* requestTable = buildTable(
         {
-            H::raw<"SetCallback", setRequestCallback>(),
-            H::raw<"SendRequest", sendRequest>(),
-            H::statik<"ClearHttpClient", noOperation>(),
-            H::raw<"SetReturnHeader", setReturnHeader>(),
+            H::raw<"SetCallback", setRequestCallback>(
+                {"callback: callable -> None",
+                 "Calls callback(ok, body, tag, code), or callback(ok, body, tag, header, code) with "
+                 "SetReturnHeader, when a request ends (a bound method is held weakly)"}),
+            H::raw<"SendRequest", sendRequest>(
+                {"url: str, headers: list, data: bytes or str, connectTimeout: int, method: str, tag: str or None, simultaneous: "
+                 "bool = False, readTimeOut: int = 60, ip: str = '', sslVerify: bool = True, sslCAFilename: str = "
+                 "'', proxy: str = '' -> None",
+                 "Sends an HTTP request (method GET, POST, PUT, DELETE or HEAD; headers a list of header lines or "
+                 "None; tag None: \"<METHOD> request\"); the callback gets the answer"}),
+            H::statik<"ClearHttpClient", noOperation>(
+                {"-> None", "Does nothing (the HTTP client needs no clearing here)"}),
+            H::raw<"SetReturnHeader", setReturnHeader>(
+                {"on: bool -> None", "Hands the reply's header to the callback too"}),
         },
         {baseSet()});
     defineType(CHttpRequestObjectType, "CHttpRequestObject", requestTable, initOwned<createRequestObject>, false);
 
     PyMethodDef* downloaderTable = buildTable(
         {
-            quietMethod<setMaxDownloadSpeed>("SetMaxDownloadSpeed"),
-            quietMethod<performDownload>("PerformDownload"),
-            quietMethod<setDownloadCallbacks>("SetCallbackFunc"),
-            quietMethod<pauseDownload>("Pause"),
-            quietMethod<resumeDownload>("Resume"),
-            quietMethod<stopDownload>("Stop"),
-            D::statik<"StartDownloadSDK", startDownloadSdk>(),
-            D::statik<"PauseDownloadSDK", noOperation>(),
-            D::statik<"ResumeDownloadSDK", noOperation>(),
-            D::statik<"CancelDownloadSDK", cancelDownloadSdk>(),
-            D::statik<"GetDownloadSDKVersion", sdkVersion>(),
-            D::statik<"SetStartMergeNotice", setStartMergeNotice>(),
+            quietMethod<setMaxDownloadSpeed>("SetMaxDownloadSpeed",
+                "SetMaxDownloadSpeed(speed: int) -> int\n"
+                "Limits the running download to speed bytes a second; 1 when taken, 0 while nothing downloads or for "
+                "0 or less"),
+            quietMethod<performDownload>("PerformDownload",
+                "PerformDownload(url: str, folder: str, saveFileName: str = '', headerList: list = None, ip: str = "
+                "'', maxSpeed: int = -1, proxy: str = '') -> None\n"
+                "Downloads url into folder (saveFileName '': the reply's or the URL's name), resuming an earlier "
+                "part"),
+            quietMethod<setDownloadCallbacks>("SetCallbackFunc",
+                "SetCallbackFunc(complete: callable, failed: callable, progress: callable) -> None\n"
+                "Calls complete(fileName), failed(tempName, error, code) and progress(total, received) for the "
+                "downloads"),
+            quietMethod<pauseDownload>("Pause",
+                "Pause() -> int\n"
+                "Pauses the running download (0), or answers -1 when none runs"),
+            quietMethod<resumeDownload>("Resume",
+                "Resume() -> int\n"
+                "Resumes a paused download (0), or answers -1 when none runs"),
+            quietMethod<stopDownload>("Stop",
+                "Stop() -> None\n"
+                "Stops the running download"),
+            D::statik<"StartDownloadSDK", startDownloadSdk>(
+                {"items: list, complete: callable, failed: callable, progress: callable, savePath: str = '', "
+                 "mobileDataUsable: bool = False, notifContent: str = '', logEnable: bool = False, threadCount: int "
+                 "= 3, onStartMergeCallback: callable = None, CDNChangeSpeed: int = 3145728, CDNChangeScale: float = "
+                 "1.1 -> None",
+                 "No download service on this platform: reports every file of items (tuples of four str) to failed, "
+                 "then calls onStartMergeCallback() and complete()"}),
+            D::statik<"PauseDownloadSDK", noOperation>({"-> None", "Does nothing on this platform"}),
+            D::statik<"ResumeDownloadSDK", noOperation>({"-> None", "Does nothing on this platform"}),
+            D::statik<"CancelDownloadSDK", cancelDownloadSdk>({"flag: bool -> None", "Does nothing on this platform"}),
+            D::statik<"GetDownloadSDKVersion", sdkVersion>({"-> str", "The version of the download service"}),
+            D::statik<"SetStartMergeNotice", setStartMergeNotice>(
+                {"title: str, text: str -> None", "Does nothing on this platform"}),
         },
         {baseSet()});
     defineType(CDownloaderType, "CDownloader", downloaderTable, initOwned<createDownloader>, false);

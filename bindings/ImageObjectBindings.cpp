@@ -108,13 +108,28 @@ int initImageObject(PyObject* self, PyObject*, PyObject*) {
 void defineImageObjectType() {
     PyMethodDef* table = buildTable(
         {
-            I::statik<"CreateWithFile", createWithFile>(),
-            I::raw<"InitWithImageFile", initWithImageFile, "initWithImageFile">(),
-            I::raw<"InitWithImageData", initWithImageData, "initWithImageData">(),
-            I::raw<"InitWithRawData", initWithRawData, "initWithRawData">(),
-            I::raw<"InitWithTexture", initWithTexture>(),
-            I::raw<"SaveToFile", saveToFile, "saveToFile">(),
-            I::def<"DetectFormat", [](ImageObject& o) { return std::string(o.getFormatName()); }, "detectFormat">(),
+            I::statik<"CreateWithFile", createWithFile>(
+                {"path: str, lowRes: bool = False, needPremAlpha: bool = True -> CImageObject",
+                 "A new image read from an image file of Resources/, or None when it cannot be read"}),
+            I::raw<"InitWithImageFile", initWithImageFile, "initWithImageFile">(
+                {"path: str, lowRes: bool = False, needPremAlpha: bool = True -> bool",
+                 "Reads an image file of Resources/ into the image (in the background when loading in the "
+                 "background is on)"}),
+            I::raw<"InitWithImageData", initWithImageData, "initWithImageData">(
+                {"data: bytes, lowRes: bool = False, needPremAlpha: bool = True -> bool",
+                 "Decodes the bytes of an image file (PNG, JPEG, ...) into the image"}),
+            I::raw<"InitWithRawData", initWithRawData, "initWithRawData">(
+                {"data: bytes, width: int, height: int, bitsPerPixel: int, preMulti: bool = True -> bool",
+                 "Takes raw pixels of 8, 16, 24 or 32 bits each"}),
+            I::raw<"InitWithTexture", initWithTexture>(
+                {"texture: CTexture2D, bitsPerPixel: int = 0, preMulti: bool = True -> bool",
+                 "Copies a texture's pixels into the image (bitsPerPixel 0: the texture's own)"}),
+            I::raw<"SaveToFile", saveToFile, "saveToFile">(
+                {"path: str, isToRGB: bool = True, quality: int = 75 -> bool",
+                 "Writes the image as PNG or JPEG by the path's extension (quality for JPEG; isToRGB drops the "
+                 "alpha)"}),
+            I::def<"DetectFormat", [](ImageObject& o) { return std::string(o.getFormatName()); }, "detectFormat">(
+                {nullptr, "The format of the image data read ('png', 'jpg', ...)"}),
         },
         {baseSet()});
     defineType(CImageObjectType, "CImageObject", table, initImageObject, false);

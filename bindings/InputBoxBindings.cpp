@@ -40,26 +40,36 @@ int initInputBox(PyObject* self, PyObject* args, PyObject* kwargs) {
 void defineInputBoxType() {
     PyMethodDef* methods = buildTable(
         {
-            B::def<"SetBackgroundColor", [](InputBox&, Color3B) {}>(),
-            B::raw<"AddEditor", addEditor>(),
-            B::def<"ChangeEditorBackground", [](InputBox&, std::string) {}>(),
-            B::def<"AddBtn", [](InputBox&, std::uint8_t, float, std::string) {}>(),
+            B::def<"SetBackgroundColor", [](InputBox&, Color3B) {}>(
+                {"r, g, b", "Does nothing on this platform (the input panel shows nothing here)"}),
+            B::raw<"AddEditor", addEditor>(
+                {"slot: int, text: str, height: float = 30, fontSize: float = 16, multiline: bool = False, "
+                 "keyboardType: int = 0, returnType: int = 0 -> None",
+                 "Does nothing on this platform (no editor line)"}),
+            B::def<"ChangeEditorBackground", [](InputBox&, std::string) {}>({"image", "Does nothing on this platform"}),
+            B::def<"AddBtn", [](InputBox&, std::uint8_t, float, std::string) {}>(
+                {"slot, width, image", "Does nothing on this platform (no buttons)"}),
             B::def<"AddBtnWithRenderTexture", [](InputBox& box, std::uint8_t slot, float width,
                                                  Opt<RenderTexture*> texture) {
                 box.addBtnWithRenderTexture(slot, width, texture.value);
-            }>(),
-            B::def<"DoneLayout", [](InputBox&) {}>(),
-            B::def<"SetDelegate", [](InputBox&, PyObject*) {}>(),
-            B::def<"ShowKeyboard", [](InputBox&) {}>(),
-            B::def<"HideKeyboard", &InputBox::hideKeyboard>(),
-            B::def<"SetString", [](InputBox&, std::string) {}>(),
-            B::def<"GetString", [](InputBox& box) { return box.getString(); }, "getString">(),
-            B::def<"SetCursorPos", [](InputBox&, int) {}>(),
-            B::def<"GetCursorPos", [](InputBox&) { return 0; }, "getCursorPos">(),
-            B::def<"ReplaceBtnImage", [](InputBox&, std::uint8_t, std::string) {}>(),
-            B::def<"SetPrompt", [](InputBox&, std::string) {}>(),
-            B::def<"SetLimit", &InputBox::setLimit>(),
-            B::def<"RemoveButtonBySlot", [](InputBox&, std::uint8_t) {}>(),
+            }>({"slot, width, texture", "Reads the CRenderTexture's button image; nothing is shown on this platform"}),
+            B::def<"DoneLayout", [](InputBox&) {}>({nullptr, "Does nothing on this platform"}),
+            B::def<"SetDelegate", [](InputBox&, PyObject*) {}>(
+                {"delegate", "Does nothing on this platform (the delegate is never called)"}),
+            B::def<"ShowKeyboard", [](InputBox&) {}>({nullptr, "Does nothing on this platform (no soft keyboard)"}),
+            B::def<"HideKeyboard", &InputBox::hideKeyboard>(
+                {nullptr, "Stops the panel taking touches (there is no soft keyboard here)"}),
+            B::def<"SetString", [](InputBox&, std::string) {}>({"text", "Does nothing on this platform"}),
+            B::def<"GetString", [](InputBox& box) { return box.getString(); }, "getString">(
+                {nullptr, "The panel's text ('' on this platform)"}),
+            B::def<"SetCursorPos", [](InputBox&, int) {}>({"position", "Does nothing on this platform"}),
+            B::def<"GetCursorPos", [](InputBox&) { return 0; }, "getCursorPos">(
+                {nullptr, "Answers 0 on this platform"}),
+            B::def<"ReplaceBtnImage", [](InputBox&, std::uint8_t, std::string) {}>(
+                {"slot, image", "Does nothing on this platform"}),
+            B::def<"SetPrompt", [](InputBox&, std::string) {}>({"prompt", "Does nothing on this platform"}),
+            B::def<"SetLimit", &InputBox::setLimit>({"limit", "Keeps the most characters the panel would take"}),
+            B::def<"RemoveButtonBySlot", [](InputBox&, std::uint8_t) {}>({"slot", "Does nothing on this platform"}),
         },
         {nodeSet()});
     defineType(g_inputBox, "CInputBox", methods, initInputBox, false);

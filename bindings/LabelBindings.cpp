@@ -121,9 +121,9 @@ void defineLabelType() {
     PyMethodDef* methods = buildTable(
         {
             L::def<"GetChildrenCount", [](Label& l) { return visibleChildrenCount(l, l.getUnderlineNode()); },
-                   "getChildrenCount">(),
+                   "getChildrenCount">({nullptr, "The number of children, not counting the underline"}),
             L::def<"GetChildren", [](Label& l) { return childrenTuple(l.getChildren(), l.getUnderlineNode()); },
-                   "getChildren">(),
+                   "getChildren">({nullptr, "The children (a tuple), not counting the underline"}),
             L::def<"InitWithTextAndFont", [](Label& l, std::string text, std::string font, float size) {
                 l.setSystemFontName(font);
                 l.setSystemFontSize(size);
@@ -154,7 +154,9 @@ void defineLabelType() {
             L::def<"EnableGlow", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
                 l.enableGlow(rgba(r, g, b, a));
             }>({"r, g, b, a", "Draws a glow of the colour"}),
-            L::raw<"DisableGlow", disableGlow>(),
+            L::raw<"DisableGlow", disableGlow>(
+                {"r: int = 255, g: int = 255, b: int = 255, a: int = 255 -> None",
+                 "Stops the glow (the colour becomes the effect colour kept)"}),
             L::statik<"CreateWithTTF", createWithTTF>(
                 {"text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16 -> CLabel or None",
                  "A label of a TrueType font file of Resources/ (align: horizontal in the low 4 bits, vertical "
@@ -178,8 +180,10 @@ void defineLabelType() {
             L::def<"SetGradualChangeHorizontal", [](Label& l, std::uint8_t h) {
                 l.setGradualChangeHorizontal(h != 0);
             }>({"horizontal", "Shades left to right (1) or top to bottom (0)"}),
-            PageNode::def<"GetTexture", pageTexture, "getTexture">(),
-            PageNode::def<"SetTexture", setPageTexture>(),
+            PageNode::def<"GetTexture", pageTexture, "getTexture">(
+                {nullptr, "The CTexture2D of the label's current page of glyphs, or None"}),
+            PageNode::def<"SetTexture", setPageTexture>(
+                {"texture", "Draws the label's current page of glyphs from another CTexture2D"}),
         },
         {nodeSet()});
     defineType(g_label, "CLabel", methods, initLabel, false, true,

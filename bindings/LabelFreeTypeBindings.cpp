@@ -108,52 +108,79 @@ int initLabel(PyObject* self, PyObject*, PyObject*) {
 void defineLabelFreeTypeType() {
     PyMethodDef* methods = buildTable(
         {
-            L::statik<"CreateWithFreeType", createWithFreeType>(),
-            L::raw<"InitWithFreeType", initWithFreeType>(),
-            L::raw<"EnableShadow", enableShadow>(),
-            L::def<"DisableShadow", &LabelFreeType::disableShadow>(),
+            L::statik<"CreateWithFreeType", createWithFreeType>(
+                {"text: str, font: str, size: float, layout: int = 0 -> CLabelFreeType",
+                 "A new label of the text in a font file of Resources/ (layout 0 horizontal, 1 vertical, 2 placed "
+                 "by SetCharacterOrigin), or None when it cannot be made"}),
+            L::raw<"InitWithFreeType", initWithFreeType>(
+                {"text: str, font: str, size: float, layout: int = 0 -> None",
+                 "Shows the text in a font file of Resources/ (layout 0 horizontal, 1 vertical, 2 placed by "
+                 "SetCharacterOrigin)"}),
+            L::raw<"EnableShadow", enableShadow>(
+                {"offsetX: float, offsetY: float, alpha: int, colorR: int = 0, colorG: int = 0, colorB: int = 0 -> "
+                 "None",
+                 "Draws a shadow of the letters at the offset, in the colour (0 to 255)"}),
+            L::def<"DisableShadow", &LabelFreeType::disableShadow>({nullptr, "No shadow"}),
             L::def<"EnableStroke", [](LabelFreeType& l, float size, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                      std::uint8_t a) { l.enableStroke(Color4B(r, g, b, a), size); }>(),
-            L::def<"DisableStroke", &LabelFreeType::disableStroke>(),
-            L::def<"GetFontSize", &LabelFreeType::getFontSize>(),
-            L::def<"SetFontSize", &LabelFreeType::setFontSize>(),
-            L::def<"GetFontName", [](LabelFreeType& l) { return l.getFontName(); }, "getFontName">(),
-            L::def<"SetFontName", [](LabelFreeType& l, std::string name) { l.setFontName(name); }>(),
-            L::def<"GetOrigin", [](LabelFreeType& l) { return pair(l.getOrigin()); }>(),
-            L::def<"SetOrigin", &LabelFreeType::setOrigin>(),
-            L::def<"GetLayout", [](LabelFreeType& l) { return static_cast<std::uint8_t>(l.getLayout()); }>(),
-            L::def<"SetLayout", [](LabelFreeType& l, std::uint8_t mode) { l.setLayout(mode); }>(),
-            L::def<"GetCharacterSize", [](LabelFreeType& l, int i) { return pair(l.getCharacterSize(i)); }>(),
-            L::def<"GetCharacterAdvance", [](LabelFreeType& l, int i) { return pair(l.getCharacterAdvance(i)); }>(),
+                                      std::uint8_t a) { l.enableStroke(Color4B(r, g, b, a), size); }>(
+                                          {"size, r, g, b, a",
+                                           "Draws an outline of that size around the letters, in the colour"}),
+            L::def<"DisableStroke", &LabelFreeType::disableStroke>({nullptr, "No outline"}),
+            L::def<"GetFontSize", &LabelFreeType::getFontSize>({nullptr, "The font size"}),
+            L::def<"SetFontSize", &LabelFreeType::setFontSize>({"size", "Sets the font size"}),
+            L::def<"GetFontName", [](LabelFreeType& l) { return l.getFontName(); }, "getFontName">(
+                {nullptr, "The font file"}),
+            L::def<"SetFontName", [](LabelFreeType& l, std::string name) { l.setFontName(name); }>(
+                {"name", "Sets the font file"}),
+            L::def<"GetOrigin", [](LabelFreeType& l) { return pair(l.getOrigin()); }>(
+                {nullptr, "Where the first letter is placed (x, y)"}),
+            L::def<"SetOrigin", &LabelFreeType::setOrigin>({"x, y", "Places the first letter"}),
+            L::def<"GetLayout", [](LabelFreeType& l) { return static_cast<std::uint8_t>(l.getLayout()); }>(
+                {nullptr, "How the letters are laid out (0 horizontal, 1 vertical, 2 placed one by one)"}),
+            L::def<"SetLayout", [](LabelFreeType& l, std::uint8_t mode) { l.setLayout(mode); }>(
+                {"layout", "Lays the letters out horizontally (0), vertically (1) or at the places given (2)"}),
+            L::def<"GetCharacterSize", [](LabelFreeType& l, int i) { return pair(l.getCharacterSize(i)); }>(
+                {"index", "The size of the letter at index (width, height)"}),
+            L::def<"GetCharacterAdvance", [](LabelFreeType& l, int i) { return pair(l.getCharacterAdvance(i)); }>(
+                {"index", "How far the letter at index moves the pen (x, y)"}),
             L::def<"GetCharacterOrigin", [](LabelFreeType& l, int i) {
                 float x = 0, y = 0;
                 l.getCharacterOrigin(i, x, y);
                 return pair(Vec2(x, y));
-            }>(),
-            L::def<"SetCharacterOrigin", &LabelFreeType::setCharacterOrigin>(),
-            L::def<"SetCharactersOrigin", setCharactersOrigin>(),
-            L::def<"GetString", [](LabelFreeType& l) { return l.getString(); }>(),
-            L::def<"SetString", [](LabelFreeType& l, std::string text) { l.setString(text); }>(),
-            L::def<"GetGap", &LabelFreeType::getGap>(),
-            L::def<"SetGap", &LabelFreeType::setGap>(),
+            }>({"index", "Where the letter at index is placed (x, y)"}),
+            L::def<"SetCharacterOrigin", &LabelFreeType::setCharacterOrigin>(
+                {"index, x, y", "Places the letter at index (layout 2)"}),
+            L::def<"SetCharactersOrigin", setCharactersOrigin>(
+                {"values", "Places letters from a flat list of index, x, y triples (layout 2)"}),
+            L::def<"GetString", [](LabelFreeType& l) { return l.getString(); }>({nullptr, "The text"}),
+            L::def<"SetString", [](LabelFreeType& l, std::string text) { l.setString(text); }>(
+                {"text", "Sets the text"}),
+            L::def<"GetGap", &LabelFreeType::getGap>({nullptr, "The extra space between letters"}),
+            L::def<"SetGap", &LabelFreeType::setGap>({"gap", "Sets the extra space between letters"}),
             L::def<"SetGradualChangeColor", [](LabelFreeType& l, std::uint8_t r0, std::uint8_t g0, std::uint8_t b0,
                                                std::uint8_t r1, std::uint8_t g1, std::uint8_t b1) {
                 const std::uint8_t a = l.getDisplayedOpacity();
                 l.setGradualChangeColor(Color4B(r0, g0, b0, a), Color4B(r1, g1, b1, a));
-            }>(),
+            }>({"r0, g0, b0, r1, g1, b1", "Shades the text from the first colour to the second"}),
             L::def<"SetGradualChangeHorizontal", [](LabelFreeType& l, std::uint8_t h) {
                 l.setGradualChangeHorizontal(h != 0);
-            }>(),
-            L::statik<"GetCharacterAlignParam", getCharacterAlignParam>(),
-            L::statik<"PreLoadChar", preLoadChar>(),
-            L::statik<"ClearPreLoadBuffer", clearPreLoadBuffer>(),
-            L::def<"RequireLabelCreateState", &LabelFreeType::getLastCreateState>(),
+            }>({"horizontal", "Shades left to right (1) or top to bottom (0)"}),
+            L::statik<"GetCharacterAlignParam", getCharacterAlignParam>(
+                {"text: str, font: str, size: float -> list",
+                 "Six floats per letter of the text (advance x, y, width, height, pen x, y), or None when the font "
+                 "or a letter is missing"}),
+            L::statik<"PreLoadChar", preLoadChar>(
+                {"text: str, font: str, size: float, OutlineSize: float = 0 -> None",
+                 "Makes the glyphs of the text ahead of use and keeps them"}),
+            L::statik<"ClearPreLoadBuffer", clearPreLoadBuffer>({"-> None", "Lets go of the glyphs PreLoadChar kept"}),
+            L::def<"RequireLabelCreateState", &LabelFreeType::getLastCreateState>(
+                {nullptr, "How the last text's glyphs were made (the state the font's atlas reported)"}),
             L::def<"SetBlendFunc", [](LabelFreeType& l, int src, int dst) {
                 l.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
-            }>(),
+            }>({"source, destination", "Sets the GL blend factors the label draws with"}),
             L::def<"GetBlendFunc", [](LabelFreeType& l) {
                 return Py_BuildValue("(ii)", static_cast<int>(l.getBlendFunc().src), static_cast<int>(l.getBlendFunc().dst));
-            }, "getBlendFunc">(),
+            }, "getBlendFunc">({nullptr, "The GL blend factors (source, destination)"}),
         },
         {nodeSet()});
     defineType(g_labelFreeType, "CLabelFreeType", methods, initLabel, false);

@@ -65,10 +65,15 @@ PyObject* disableShadow(LabelTTF& label, PyObject*, PyObject*) {
 void defineLabelWrapperTypes() {
     PyMethodDef* ttf = buildTable(
         {
-            N::def<"GetChildrenCount", wrapperChildrenCount, "getChildrenCount">(),
-            N::def<"GetChildren", wrapperChildren, "getChildren">(),
-            T::raw<"EnableShadow", enableShadow>(),
-            T::raw<"DisableShadow", disableShadow>(),
+            N::def<"GetChildrenCount", wrapperChildrenCount, "getChildrenCount">(
+                {nullptr, "The number of children, not counting the inner label"}),
+            N::def<"GetChildren", wrapperChildren, "getChildren">(
+                {nullptr, "The children (a tuple), not counting the inner label"}),
+            T::raw<"EnableShadow", enableShadow>(
+                {"offsetX: float, offsetY: float, alpha: int, colorR: int = 0, colorG: int = 0, colorB: int = 0 -> "
+                 "None",
+                 "Draws a shadow of the text at the offset, in the colour (0 to 255)"}),
+            T::raw<"DisableShadow", disableShadow>({"-> None", "No shadow"}),
             T::def<"GetDimensions", &LabelTTF::getDimensions, "getDimensions">(
                 {nullptr,
                  "The (width, height) the text is laid out in"}),
@@ -81,8 +86,8 @@ void defineLabelWrapperTypes() {
             T::def<"SetFontName", [](LabelTTF& l, std::string name) { l.setFontName(name); }>(
                 {"name",
                  "Sets the font file or system font name"}),
-            T::def<"SetFlippedX", &LabelTTF::setFlippedX>(),
-            T::def<"SetFlippedY", &LabelTTF::setFlippedY>(),
+            T::def<"SetFlippedX", &LabelTTF::setFlippedX>({"flipped", "Mirrors the text horizontally"}),
+            T::def<"SetFlippedY", &LabelTTF::setFlippedY>({"flipped", "Mirrors the text vertically"}),
             T::def<"SetColor", [](LabelTTF& l, Color3B c) { l.setColor(c); }>({"r, g, b", "Sets the text colour"}),
             T::def<"GetColor", &LabelTTF::getTextColor, "getColor">({nullptr, "The text colour"}),
             T::def<"SetString", [](LabelTTF& l, std::string text) { l.setString(text); }>({"text", "Sets the text"}),
@@ -96,20 +101,20 @@ void defineLabelWrapperTypes() {
                  "The texture the text is drawn into"}),
             T::def<"SetBlendFunc", [](LabelTTF& l, int src, int dst) {
                 l.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
-            }>(),
+            }>({"source, destination", "Sets the GL blend factors the label draws with"}),
             T::def<"GetBlendFunc", [](LabelTTF& l) {
                 return Py_BuildValue("(ii)", static_cast<int>(l.getBlendFunc().src), static_cast<int>(l.getBlendFunc().dst));
-            }, "getBlendFunc">(),
+            }, "getBlendFunc">({nullptr, "The GL blend factors (source, destination)"}),
             T::def<"EnableUnderline", [](LabelTTF& l, PyObject* flag) { l.enableUnderline(flag == Py_True); },
-                   "setEnableUnderline">(),
+                   "setEnableUnderline">({"underline", "Underlines the text (True) or not"}),
             T::def<"SetGradualChangeColor", [](LabelTTF& l, std::uint8_t r0, std::uint8_t g0, std::uint8_t b0,
                                                std::uint8_t r1, std::uint8_t g1, std::uint8_t b1) {
                 const std::uint8_t a = l.getDisplayedOpacity();
                 l.setGradualChangeColor(Color4B(r0, g0, b0, a), Color4B(r1, g1, b1, a));
-            }>(),
+            }>({"r0, g0, b0, r1, g1, b1", "Shades the text from the first colour to the second"}),
             T::def<"SetGradualChangeHorizontal", [](LabelTTF& l, std::uint8_t h) {
                 l.setGradualChangeHorizontal(h != 0);
-            }>(),
+            }>({"horizontal", "Shades left to right (1) or top to bottom (0)"}),
         },
         {nodeSet()});
     defineType(g_labelTTF, "CLabelTTF", ttf, initWith<createLabelTTF>, false, true,
@@ -118,15 +123,21 @@ void defineLabelWrapperTypes() {
 
     PyMethodDef* bm = buildTable(
         {
-            N::def<"GetChildrenCount", wrapperChildrenCount, "getChildrenCount">(),
-            N::def<"GetChildren", wrapperChildren, "getChildren">(),
-            B::def<"SetAlignment", [](LabelBMFont& l, int align) { l.setAlignment(align & 15); }>(),
-            B::def<"SetWidth", &LabelBMFont::setWidth>(),
-            B::def<"SetLineBreakWithoutSpace", [](LabelBMFont& l, std::uint8_t on) { l.setLineBreakWithoutSpace(on != 0); }>(),
-            B::def<"IsOpacityModifyRGB", [](LabelBMFont& l) { return l.isOpacityModifyRGB(); }, "isOpacityModifyRGB">(),
-            B::def<"SetOpacityModifyRGB", [](LabelBMFont& l, std::uint8_t on) { l.setOpacityModifyRGB(on != 0); }>(),
-            B::def<"GetString", [](LabelBMFont& l) { return l.getString(); }, "getString">(),
-            B::def<"SetString", [](LabelBMFont& l, std::string text) { l.setString(text); }>(),
+            N::def<"GetChildrenCount", wrapperChildrenCount, "getChildrenCount">(
+                {nullptr, "The number of children, not counting the inner label"}),
+            N::def<"GetChildren", wrapperChildren, "getChildren">(
+                {nullptr, "The children (a tuple), not counting the inner label"}),
+            B::def<"SetAlignment", [](LabelBMFont& l, int align) { l.setAlignment(align & 15); }>(
+                {"align", "Sets the horizontal alignment (the low four bits of align)"}),
+            B::def<"SetWidth", &LabelBMFont::setWidth>({"width", "Wraps the text at that width"}),
+            B::def<"SetLineBreakWithoutSpace", [](LabelBMFont& l, std::uint8_t on) { l.setLineBreakWithoutSpace(on != 0); }>(
+                {"on", "Breaks lines anywhere, not only at spaces"}),
+            B::def<"IsOpacityModifyRGB", [](LabelBMFont& l) { return l.isOpacityModifyRGB(); }, "isOpacityModifyRGB">(
+                {nullptr, "Whether the opacity also darkens the colour"}),
+            B::def<"SetOpacityModifyRGB", [](LabelBMFont& l, std::uint8_t on) { l.setOpacityModifyRGB(on != 0); }>(
+                {"on", "Makes the opacity also darken the colour"}),
+            B::def<"GetString", [](LabelBMFont& l) { return l.getString(); }, "getString">({nullptr, "The text"}),
+            B::def<"SetString", [](LabelBMFont& l, std::string text) { l.setString(text); }>({"text", "Sets the text"}),
         },
         {nodeSet()});
     defineType(g_labelBMFont, "CLabelBMFont", bm, initWith<createLabelBMFont>, false);

@@ -91,8 +91,16 @@ void defineLayerTypes() {
     defineType(g_layerColor, "CLayerColor", buildTable({}, {colorSet(), nodeSet()}), initWith<createColor>, false, true,
                "CLayerColor(r: int, g: int, b: int, a: int, width: float = <window>, height: float = <window>)\n"
                "A rectangle of one colour");
-    defineType(g_layerGradient, "CLayerGradient", buildTable({G::raw<"ChangeParams", changeParams>()}, {colorSet(), nodeSet()}),
-               initWith<createGradient>, false);
+    PyMethodDef* gradientMethods = buildTable(
+        {G::raw<"ChangeParams", changeParams>(
+            {"r: int = <unchanged>, g: int = <unchanged>, b: int = <unchanged>, a: int = <unchanged>, r2: int = "
+             "<unchanged>, g2: int = <unchanged>, b2: int = <unchanged>, a2: int = <unchanged>, vecX: float = "
+             "<unchanged>, vecY: float = <unchanged> -> None",
+             "Changes the start colour and opacity, the end colour and opacity, and the direction of the shading"})},
+        {colorSet(), nodeSet()});
+    defineType(g_layerGradient, "CLayerGradient", gradientMethods, initWith<createGradient>, false, true,
+               "CLayerGradient(r: int, g: int, b: int, a: int, r2: int, g2: int, b2: int, a2: int, vecX: float = 0, "
+               "vecY: float = -1)\nA rectangle shaded from the first colour and opacity to the second along the vector");
 }
 
 }  // namespace engine::bindings

@@ -83,14 +83,23 @@ int lowestFlagBit(BaseLight& light) { return std::countr_zero(std::uint16_t(ligh
 const PyMethodDef* baseLightSet() {
     static const PyMethodDef* set = buildTable(
         {
-            B::def<"SetEnabled", [](BaseLight& light, bool on) { light.setEnabled(on); }>(),
-            B::def<"IsEnabled", [](BaseLight& light) { return light.isLightEnabled(); }>(),
-            B::def<"SetLightFlag", [](BaseLight& light, int n) { light.setLightFlag(1u << (n & 31)); }>(),
-            B::def<"GetLightFlag", lowestFlagBit>(),
-            B::def<"SetIntensity", [](BaseLight& light, float intensity) { light.setIntensity(intensity); }>(),
-            B::def<"GetIntensity", [](BaseLight& light) { return light.getIntensity(); }>(),
-            B::def<"EnableShadow", [](BaseLight& light, bool on) { light.enableShadow(on); }>(),
-            B::def<"IsShadowEnabled", [](BaseLight& light) { return light.isShadowEnabled(); }>(),
+            B::def<"SetEnabled", [](BaseLight& light, bool on) { light.setEnabled(on); }>(
+                {"on", "Switches the light on or off"}),
+            B::def<"IsEnabled", [](BaseLight& light) { return light.isLightEnabled(); }>(
+                {nullptr, "Whether the light is on"}),
+            B::def<"SetLightFlag", [](BaseLight& light, int n) { light.setLightFlag(1u << (n & 31)); }>(
+                {"index",
+                 "Sets which light flag (bit index 0 to 15) the light has; meshes with that bit in their light mask "
+                 "are lit by it"}),
+            B::def<"GetLightFlag", lowestFlagBit>({nullptr, "The index of the light's flag bit (16 without one)"}),
+            B::def<"SetIntensity", [](BaseLight& light, float intensity) { light.setIntensity(intensity); }>(
+                {"intensity", "Sets the light's strength"}),
+            B::def<"GetIntensity", [](BaseLight& light) { return light.getIntensity(); }>(
+                {nullptr, "The light's strength"}),
+            B::def<"EnableShadow", [](BaseLight& light, bool on) { light.enableShadow(on); }>(
+                {"on", "Makes the light cast shadows"}),
+            B::def<"IsShadowEnabled", [](BaseLight& light) { return light.isShadowEnabled(); }>(
+                {nullptr, "Whether the light casts shadows"}),
         },
         {});
     return set;
@@ -99,19 +108,24 @@ const PyMethodDef* baseLightSet() {
 template <class M>
 std::vector<PyMethodDef> directionMethods() {
     return {
-        M::template def<"SetDirection", [](BaseLight& light, Vec3 d) { light.setDirection(d); }>(),
-        M::template def<"GetDirection", [](BaseLight& light) { return light.getDirection(); }>(),
-        M::template def<"GetDirectionInWorld", [](BaseLight& light) { return light.getDirectionInWorld(); }>(),
+        M::template def<"SetDirection", [](BaseLight& light, Vec3 d) { light.setDirection(d); }>(
+            {"x, y, z", "Sets the direction the light shines in"}),
+        M::template def<"GetDirection", [](BaseLight& light) { return light.getDirection(); }>(
+            {nullptr, "The direction the light shines in, in its parent's space"}),
+        M::template def<"GetDirectionInWorld", [](BaseLight& light) { return light.getDirectionInWorld(); }>(
+            {nullptr, "The direction the light shines in, in world space"}),
     };
 }
 
 template <class M>
 PyMethodDef rangeSetter() {
-    return M::template def<"SetRange", [](BaseLight& light, float range) { light.setRange(range); }>();
+    return M::template def<"SetRange", [](BaseLight& light, float range) { light.setRange(range); }>(
+        {"range", "Sets how far the light reaches"});
 }
 template <class M>
 PyMethodDef rangeGetter() {
-    return M::template def<"GetRange", [](BaseLight& light) { return light.getRange(); }>();
+    return M::template def<"GetRange", [](BaseLight& light) { return light.getRange(); }>(
+        {nullptr, "How far the light reaches"});
 }
 
 void defineLight(PyTypeObject& type, const char* name, std::vector<PyMethodDef> own, initproc init) {
@@ -129,10 +143,10 @@ void defineLightTypes() {
     std::vector<PyMethodDef> spot = directionMethods<S>();
     spot.push_back(S::def<"SetInnerAngle", [](BaseLight& light, float degrees) {
         light.setInnerAngle(degrees * kRadiansPerDegree);
-    }>());
+    }>({"degrees", "Sets the angle of the fully lit cone"}));
     spot.push_back(S::def<"SetOuterAngle", [](BaseLight& light, float degrees) {
         light.setOuterAngle(degrees * kRadiansPerDegree);
-    }>());
+    }>({"degrees", "Sets the angle beyond which the spot gives no light"}));
     spot.push_back(rangeSetter<S>());
     spot.push_back(rangeGetter<S>());
     defineLight(g_spot, "CSpotLight", std::move(spot), initWith<createSpot>);
