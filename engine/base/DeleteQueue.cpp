@@ -14,9 +14,10 @@ void DeleteQueue::add(Ref* object) {
     (deletingNow_ ? sideList_ : queue_).push_back(object);
 }
 
-void DeleteQueue::purge() {
+std::size_t DeleteQueue::purge() {
     deletingNow_ = true;
     std::size_t kept = 0;
+    const std::size_t queued = queue_.size();
     // Objects released by a destructor go to the side list, so the queue does not change
     // under this walk.
     for (Ref* object : queue_) {
@@ -31,6 +32,7 @@ void DeleteQueue::purge() {
         queue_.insert(queue_.end(), sideList_.begin(), sideList_.end());
         sideList_.clear();
     }
+    return queued - kept;
 }
 
 void ProxyReleaseList::add(RefProxy* proxy) { proxies_.push_back(proxy); }

@@ -20,8 +20,9 @@ public:
     // otherwise it is unlinked from its wrapper, flagged and queued (on the side list while
     // deleting, joined to the queue after the purge).
     void add(Ref* object);
-    // Destroys every queued object that is safe now; the others keep their order.
-    void purge();
+    // Destroys every queued object that is safe now; the others keep their order. Answers how
+    // many queued objects it destroyed.
+    std::size_t purge();
     void setDeleteImmediately(bool on) { deletingNow_ = on; }
     bool isDeleteImmediately() const { return deletingNow_; }
 

@@ -7,6 +7,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlersCore.h"
+#include "engine/base/DeleteQueue.h"
 #include "engine/base/Director.h"
 #include "engine/base/DirectorApplication.h"
 #include "engine/base/DirectorRenderer.h"
@@ -81,8 +82,15 @@ void Director::installOwnPurgeSteps() {
             ThreadTaskManager::getInstance()->postRenderTask([renderer, full] { renderer->invalidateStateCache(full); });
     });
     steps.add(21, "autorelease and delete queue", [this](bool) {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        purgeDeleteQueue();
+        // A destroyed object releases others, whose twins and fences go through the render
+        // thread: flush it (twins released too) and purge again until a pass destroys nothing,
+        // so no object is left to be released into the next director's context.
+        ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+        do {
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            manager->postRenderFlushTask([this] { releasePendingProxies(); });
+            manager->flushRenderThread();
+        } while (getDeleteQueue().purge() != 0);
     });
     steps.add(23, "log worker and render thread", [](bool) {
         ThreadTaskManager* manager = ThreadTaskManager::getInstance();

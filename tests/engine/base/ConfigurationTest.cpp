@@ -103,9 +103,11 @@ TEST(ConfigurationSettings, KeysKnownByHashReachTheirSettings) {
     EXPECT_TRUE(configuration->getFlagA());
     EXPECT_TRUE(configuration->getValue(kFlagAKey).asBool());
 
+    // The probe's entry stays what it was: the setting reaches the flag only.
+    configuration->setValue("gl.supports_S3TC", false);
     configuration->setConfigInfo("gl.supports_S3TC", true);
     EXPECT_TRUE(configuration->supportsS3TC());
-    EXPECT_FALSE(configuration->hasValue("gl.supports_S3TC"));
+    EXPECT_FALSE(configuration->getValue("gl.supports_S3TC").asBool());
 
     configuration->setValue(kAlwaysFalseKey, true);
     EXPECT_FALSE(configuration->getValue(kAlwaysFalseKey).asBool());

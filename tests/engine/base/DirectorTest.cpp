@@ -1,6 +1,7 @@
 // The director without a window or renderer: frames run inline, time, scenes, pause, the
 // interpreter-lock discipline, the ordered purge and hooks.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,20 @@ protected:
         director->setApplication(&application);
         director->startAnimation();
     }
+    // The director ends as a program ends it, so the next test starts with a new one.
+    void TearDown() override {
+        director->end();
+        frame(0);
+        Director::destroyInstance();
+    }
     void frame(std::int64_t advance) {
         g_now += advance;
         director->mainLoop();
     }
     Director* director = nullptr;
     RecordingApplication application;
+    // What the scenes record; kept until TearDown, whose purge calls the scenes still held.
+    std::vector<std::string> calls;
 };
 
 TEST_F(DirectorTest, FramesRunWithoutARenderThreadAndMeasureTheirDelta) {
@@ -125,7 +134,6 @@ TEST_F(DirectorTest, PauseKeepsTheIntervalOfTheFirstCallAndResumeRestoresIt) {
 }
 
 TEST_F(DirectorTest, ScenesEnterAtTheNextFrameAndPoppingTheLastOneEndsTheProgram) {
-    std::vector<std::string> calls;
     auto* first = new RecordingScene(&calls);
     auto* second = new RecordingScene(&calls);
     director->runWithScene(first);
@@ -148,7 +156,6 @@ TEST_F(DirectorTest, ScenesEnterAtTheNextFrameAndPoppingTheLastOneEndsTheProgram
 }
 
 TEST_F(DirectorTest, NotRenderStillRunsScriptsAndSwitchesScenesButOnlyVisits) {
-    std::vector<std::string> calls;
     auto* scene = new RecordingScene(&calls);
     director->setNotRender(true);
     director->runWithScene(scene);
@@ -159,7 +166,6 @@ TEST_F(DirectorTest, NotRenderStillRunsScriptsAndSwitchesScenesButOnlyVisits) {
 }
 
 TEST_F(DirectorTest, SceneRenderHooksWrapTheRenderOnlyWhenASceneIsDrawn) {
-    std::vector<std::string> calls;
     RecordingRenderHooks hooks(&calls);
     director->setSceneRenderHooks(&hooks);
     frame(kSecond / 60);  // no running scene yet
@@ -210,16 +216,20 @@ TEST_F(DirectorTest, WithThreadsModeOffTheLockIsNeverReleased) {
 }
 
 TEST_F(DirectorTest, PurgeRunsTheRegisteredStepsByNumberBetweenItsOwn) {
-    std::vector<std::string> order;
-    addDirectorPurgeStep(15, "late", [&](bool full) { order.push_back(full ? "late-full" : "late"); });
-    addDirectorPurgeStep(1, "first", [&](bool) { order.push_back("first"); });
-    addDirectorPurgeStep(13, "modules", [&](bool) { order.push_back("after-application"); });
-    std::vector<std::string> calls;
+    // The table is the process's: the steps stay registered after the test, and then do nothing.
+    auto order = std::make_shared<std::vector<std::string>>();
+    const std::weak_ptr<std::vector<std::string>> seen = order;
+    auto note = [seen](const char* text) {
+        if (auto steps = seen.lock()) steps->push_back(text);
+    };
+    addDirectorPurgeStep(15, "late", [note](bool full) { note(full ? "late-full" : "late"); });
+    addDirectorPurgeStep(1, "first", [note](bool) { note("first"); });
+    addDirectorPurgeStep(13, "modules", [note](bool) { note("after-application"); });
     auto* scene = new RecordingScene(&calls);
     director->runWithScene(scene, true);
     director->end();
     frame(kSecond / 60);
-    EXPECT_EQ(order, (std::vector<std::string>{"first", "after-application", "late-full"}));
+    EXPECT_EQ(*order, (std::vector<std::string>{"first", "after-application", "late-full"}));
     EXPECT_EQ(application.released, 1);
     EXPECT_EQ(director->getRunningScene(), nullptr);
     EXPECT_EQ(director->getSceneStackSize(), 0u);
