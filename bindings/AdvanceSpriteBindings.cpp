@@ -190,7 +190,9 @@ void defineAdvanceSpriteType() {
                 {"name, offsets", "Replaces the (x, y) offsets of the named animation's frames"}),
         },
         {shaderSpriteSet(), spriteSet()});
-    defineType(g_advanceSprite, "CAdvanceSprite", methods, initAdvanceSprite, false);
+    defineType(g_advanceSprite, "CAdvanceSprite", methods, initAdvanceSprite, false, true,
+               "CAdvanceSprite()\n"
+               "An animated sprite; InitWithPlistFile, InitWithGif or InitWithAnimConfig gives it its animations");
     collectHeldCallables<AdvanceSprite, [](AdvanceSprite& s, visitproc visit, void* arg) {
         return s.traverseCallables(visit, arg);
     }, [](AdvanceSprite& s) { s.dropCallables(); }>(g_advanceSprite);

@@ -162,7 +162,11 @@ void defineAnimate3DType() {
                  "the animation then plays them"}),
         },
         {actionBaseSet()});
-    defineType(g_animate3D, "CAnimate3D", methods, initWith<createAnimate>, true, false);
+    defineType(g_animate3D, "CAnimate3D", methods, initWith<createAnimate>, true, false,
+               "CAnimate3D(path: str, fromTime: float = 0, duration: float = 0, weight: float = 1, subBoneRoot: str "
+               "= '')\n"
+               "Plays the animation of a 3D model file on a CSprite3D (from fromTime for duration seconds when "
+               "given)");
     Python::registerExtendObjectType(&g_animate3D);
 }
 

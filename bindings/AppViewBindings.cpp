@@ -163,7 +163,9 @@ void defineAppViewManagerType() {
                 {"minimum: float, maximum: float -> None", "Does nothing on this platform"}),
         },
         {baseSet()});
-    defineType(g_appViewManager, "CAppViewManager", methods, emptyInit, true);
+    defineType(g_appViewManager, "CAppViewManager", methods, emptyInit, true, true,
+               "CAppViewManager.GetInstance()\n"
+               "The native views of mobile platforms; there are none here");
 }
 
 }  // namespace engine::bindings

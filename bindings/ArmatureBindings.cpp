@@ -360,7 +360,8 @@ void defineArmatureTypes() {
                 {"name", "The frames per second the movement was made at ('': the current one)"}),
         },
         {nodeSet()});
-    defineType(CArmatureType, "CArmature", armatureMethods, initWith<createNamed<Armature, "CArmature">>, false, false);
+    defineType(CArmatureType, "CArmature", armatureMethods, initWith<createNamed<Armature, "CArmature">>, false, false,
+               "CArmature(name: str = '')\nThe armature of the name, added before with CArmatureDataManager");
 
     PyMethodDef* boneMethods = buildTable(
         {
@@ -406,7 +407,8 @@ void defineArmatureTypes() {
             B::def<"GetDecoDisplayNameList", decoDisplayNames>({nullptr, "The names of the bone's displays (a list)"}),
         },
         {nodeSet()});
-    defineType(CBoneType, "CBone", boneMethods, initWith<createNamed<Bone, "CBone">>, false, false);
+    defineType(CBoneType, "CBone", boneMethods, initWith<createNamed<Bone, "CBone">>, false, false,
+               "CBone(name: str = '')\nA bone to add to an armature");
 
     PyMethodDef* managerMethods = buildTable(
         {
@@ -426,7 +428,9 @@ void defineArmatureTypes() {
             }>({"path", "Forgets what an armature export file added"}),
         },
         {baseSet()});
-    defineType(g_dataManager, "CArmatureDataManager", managerMethods, emptyInit, false, false);
+    defineType(g_dataManager, "CArmatureDataManager", managerMethods, emptyInit, false, false,
+               "CArmatureDataManager.GetInstance()\n"
+               "Loads armature export files");
 }
 
 void RegisterArmaturePyTypes() {

@@ -50,7 +50,9 @@ void defineAtlasTypes() {
             }, "setTexture">({"texture", "Draws the batch from another CTexture2D"}),
         },
         {nodeSet()});
-    defineType(g_spriteBatchNode, "CSpriteBatchNode", batchMethods, initWith<createBatchNode>, false);
+    defineType(g_spriteBatchNode, "CSpriteBatchNode", batchMethods, initWith<createBatchNode>, false, true,
+               "CSpriteBatchNode(file: str, capacity: int = 29, pixelFormat: int = -1)\n"
+               "Draws its sprite children of one image file of Resources/ in one go");
 
     PyMethodDef* labelMethods = buildTable(
         {
@@ -61,7 +63,9 @@ void defineAtlasTypes() {
                 {nullptr, "A short text naming the label, for debugging"}),
         },
         {nodeSet()});
-    defineType(g_labelAtlas, "CLabelAtlas", labelMethods, initWith<createLabelAtlas>, false);
+    defineType(g_labelAtlas, "CLabelAtlas", labelMethods, initWith<createLabelAtlas>, false, true,
+               "CLabelAtlas(text: str, charMapFile: str)\n"
+               "A label whose characters are cells of a character map (a property list of Resources/)");
 }
 
 }  // namespace engine::bindings

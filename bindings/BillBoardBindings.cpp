@@ -85,7 +85,10 @@ void defineBillBoardType() {
                  "-1: from its size) is out of view"}),
         },
         {spriteSet(), nodeSet()});
-    defineType(g_billBoard, "CBillBoard", methods, initWith<createEmpty>, false, false);
+    defineType(g_billBoard, "CBillBoard", methods, initWith<createEmpty>, false, false,
+               "CBillBoard(mode: int = 0)\n"
+               "An empty billboard, facing the camera by mode (0: its position, 1: its direction, 2 and 3: about a "
+               "fixed world or local axis); CreateWithFile shows an image");
     Python::registerExtendObjectType(&g_billBoard);
 }
 

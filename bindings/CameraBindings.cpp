@@ -146,10 +146,10 @@ void defineCameraTypes() {
                  "(float, float, float)",
                  "The world point at a window point (x, y) and depth z (0 to 1)"}),
             C::raw<"Project", project>(
-                {"x: float, y: float, z: float, fast: bool = False, getZ: bool = False, viewportW: float = 0, "
-                 "viewportH: float = 0 -> (float, float)",
-                 "The window point of a world point, with its depth when getZ; the viewport is the window's when "
-                 "not given"}),
+                {"x: float, y: float, z: float, fast: bool = False, getZ: bool = False, viewportW: float = -1, "
+                 "viewportH: float = -1 -> (float, float)",
+                 "The window point of a world point, (x, y, depth) with getZ; a viewport size of 0 or less is the "
+                 "window's"}),
             C::def<"SetDepthTest", &Camera::setDepthTest>({"on", "Tests depth when drawing what the camera sees"}),
             C::def<"IsDepthTest", &Camera::getDepthTest>({nullptr, "Whether the camera tests depth"}),
             C::def<"SetClearDepthBufferBeforeRender", &Camera::setClearDepthBeforeRender>(
@@ -185,8 +185,12 @@ void defineCameraTypes() {
                 {nullptr, "The kind of projection (1 perspective, 2 orthographic)"}),
         },
         {nodeSet()});
-    defineType(CCameraType, "CCamera", table, initCamera, false);
-    defineType(CViewportCameraType, "CViewportCamera", table, initViewportCamera, false);
+    defineType(CCameraType, "CCamera", table, initCamera, false, true,
+               "CCamera()\n"
+               "A camera; InitPerspective or InitOrthographic sets how it projects");
+    defineType(CViewportCameraType, "CViewportCamera", table, initViewportCamera, false, true,
+               "CViewportCamera()\n"
+               "A camera drawing into a part of its target (SetViewport)");
 }
 
 }  // namespace engine::bindings

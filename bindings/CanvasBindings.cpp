@@ -17,6 +17,8 @@ int initCanvas(PyObject* self, PyObject*, PyObject*) {
 
 PyObject* wrapCanvas(Canvas* canvas) { return toPython(found(canvas, &g_canvas)); }
 
-void defineCanvasType() { defineType(g_canvas, "CCanvas", const_cast<PyMethodDef*>(nodeSet()), initCanvas, false); }
+void defineCanvasType() { defineType(g_canvas, "CCanvas", const_cast<PyMethodDef*>(nodeSet()), initCanvas, false, true,
+                                     "CCanvas()\n"
+                                     "A node that draws the nodes connected to it"); }
 
 }  // namespace engine::bindings

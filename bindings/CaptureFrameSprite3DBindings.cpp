@@ -190,7 +190,9 @@ void defineCaptureFrameSprite3DType() {
                 {"cacheKey: str -> bool", "Uses the recording kept under cacheKey; False when there is none"}),
         },
         {sprite3DSet(), nodeSet()});
-    defineType(CCaptureFrameSprite3DType, "CCaptureFrameSprite3D", methods, initWith<createSprite>, false, false);
+    defineType(CCaptureFrameSprite3DType, "CCaptureFrameSprite3D", methods, initWith<createSprite>, false, false,
+               "CCaptureFrameSprite3D(filename: str = '', pixelFormat: int = -1)\n"
+               "A 3D sprite whose animation frames can be recorded and shown again without animating");
     Python::registerExtendObjectType(&CCaptureFrameSprite3DType);
 }
 

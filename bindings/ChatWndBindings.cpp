@@ -188,7 +188,9 @@ void defineChatWndType() {
              "or None"},
         },
         {baseSet()});
-    defineType(g_chatWnd, "CChatWnd", methods, emptyInit, false);
+    defineType(g_chatWnd, "CChatWnd", methods, emptyInit, false, true,
+               "CChatWnd.CreateChatWnd(listener, width, ...)\n"
+               "The chat side window beside the game window");
 }
 
 }  // namespace engine::bindings

@@ -120,15 +120,21 @@ PyTypeObject* componentWrapperType(Component& component) {
 
 void defineComponentTypes() {
     defineType(g_component, "CComponent", buildTable({}, {componentSet()}), initWith<createComponent<Component>>,
-               false);
+               false, true,
+               "CComponent()\n"
+               "A component to attach to a node with AddComponent");
     defineType(g_profile, "CProfileComponent", buildTable({}, {profileSet()}),
-               initWith<createComponent<ProfileComponent>>, false);
+               initWith<createComponent<ProfileComponent>>, false, true,
+               "CProfileComponent()\n"
+               "A component that measures the time its owner's update and drawing take");
     defineType(g_effectProfile, "CEffect3DProfileComponent",
                buildTable({E::def<"GetEmitterInfo", emitterInfo>(
                    {nullptr,
                     "One dict per 3D effect emitter of the owner: type, filename, profileTime, "
                     "profileTimeInRT, particleCount (a list)"})}, {profileSet()}),
-               initWith<createComponent<Effect3DProfileComponent>>, false);
+               initWith<createComponent<Effect3DProfileComponent>>, false, true,
+               "CEffect3DProfileComponent()\n"
+               "A profile component that also reports its owner's 3D effect emitters");
     defineType(g_inverseKinematics, "CSkeletonIKComponent",
                buildTable(
                    {
@@ -150,7 +156,9 @@ void defineComponentTypes() {
                        K::raw<"Stop", stop>({"-> None", "Does nothing (the chain keeps its pose)"}),
                    },
                    {componentSet()}),
-               initWith<createComponent<SkeletonIKComponent>>, false);
+               initWith<createComponent<SkeletonIKComponent>>, false, true,
+               "CSkeletonIKComponent()\n"
+               "A component that bends a bone chain of a CSprite3D so its tip reaches a target");
     Python::setComponentWrapperType(componentWrapperType);
 }
 

@@ -58,7 +58,9 @@ void defineControllerManagerType() {
                  "Maps controller keys to keyboard key codes ({controllerKey: keyCode}, both ints)"}),
         },
         {baseSet()});
-    defineType(g_controllerManager, "CControllerManager", methods, initWith<createManager>, false);
+    defineType(g_controllerManager, "CControllerManager", methods, initWith<createManager>, false, true,
+               "CControllerManager()\n"
+               "Reports game controllers (the keyboard acts as one) to its delegate");
 }
 
 }  // namespace engine::bindings

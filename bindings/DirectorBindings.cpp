@@ -444,7 +444,9 @@ void defineDirectorType() {
                  "clears)"}),
         },
         {baseSet()});
-    defineType(CDisplayLinkDirectorType, "CDisplayLinkDirector", table, emptyInit, false);
+    defineType(CDisplayLinkDirectorType, "CDisplayLinkDirector", table, emptyInit, false, true,
+               "CDisplayLinkDirector.GetInstance()\n"
+               "The director: runs the scenes and the frame loop");
 }
 
 }  // namespace engine::bindings

@@ -184,7 +184,9 @@ void defineDrawNode3DType() {
             D::def<"Clear", &DrawNode3D::clear, "clear">({nullptr, "Removes every shape"}),
         },
         {nodeSet()});
-    defineType(g_drawNode3D, "CDrawNode3D", methods, initDrawNode3D, false, false);
+    defineType(g_drawNode3D, "CDrawNode3D", methods, initDrawNode3D, false, false,
+               "CDrawNode3D()\n"
+               "A node to draw lines, boxes and curves in 3D");
     Python::registerExtendObjectType(&g_drawNode3D);
 }
 

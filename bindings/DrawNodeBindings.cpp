@@ -168,7 +168,9 @@ void defineDrawNodeType() {
             D::raw<"SetLineWidth", setLineWidth, "setLineWidth">({"width: float -> None", "Sets the width of lines"}),
         },
         {nodeSet()});
-    defineType(g_drawNode, "CDrawNode", methods, initDrawNode, false);
+    defineType(g_drawNode, "CDrawNode", methods, initDrawNode, false, true,
+               "CDrawNode()\n"
+               "A node to draw lines, shapes and curves in");
 }
 
 }  // namespace engine::bindings

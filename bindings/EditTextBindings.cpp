@@ -115,7 +115,10 @@ void defineEditTextType() {
             }, "getMarkRange">({nullptr, "The selection (start, end)"}),
         },
         {nodeSet()});
-    defineType(g_editText, "CEditText", methods, initEditText, false);
+    defineType(g_editText, "CEditText", methods, initEditText, false, true,
+               "CEditText(text: str, fontName: str, fontSize: float, width: float, height: float, align: int = 16, "
+               "multiline: bool = False, deletebtn: bool = False, useLabelSprite: bool = True)\n"
+               "A text entry field of the size (align: horizontal in the low four bits, vertical above them)");
 }
 
 }  // namespace engine::bindings

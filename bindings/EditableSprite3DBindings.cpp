@@ -135,7 +135,9 @@ void defineEditableSprite3DType() {
                  "Writes the model in the format \"c3t\" (text) or \"c3b\" (binary); 1 when written, else 0"}),
         },
         {sprite3DSet(), nodeSet()});
-    defineType(CEditableSprite3DType, "CEditableSprite3D", methods, initWith<createSprite>, false, false);
+    defineType(CEditableSprite3DType, "CEditableSprite3D", methods, initWith<createSprite>, false, false,
+               "CEditableSprite3D(filename: str = '', pixelFormat: int = -1)\n"
+               "A 3D sprite whose meshes can be edited and saved");
     Python::registerExtendObjectType(&CEditableSprite3DType);
 }
 

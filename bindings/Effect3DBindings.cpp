@@ -213,7 +213,10 @@ void defineEffect3DType() {
                  "Recolours the effect through nine 0 to 255 values (a tuple or list of nine ints), or stops"}),
         },
         {nodeSet()});
-    defineType(CEffect3DType, "CEffect3D", table, initWith<createEffect>, false, false);
+    defineType(CEffect3DType, "CEffect3D", table, initWith<createEffect>, false, false,
+               "CEffect3D(filename: str = '', pixelFormat: int = -1, reversed: int = 1, disableIndependent: bool = "
+               "False)\n"
+               "A 3D effect, loaded from the file of Resources/ when given");
     Python::registerExtendObjectType(&CEffect3DType);
 }
 

@@ -172,7 +172,9 @@ void defineEventListenerTypes() {
                  "Unregisters every hot key"}),
         },
         {enabledMethods, baseSet()});
-    defineType(CEventListenerHotKeyType, "CEventListenerHotKey", hotKey, initHotKeyListener, true);
+    defineType(CEventListenerHotKeyType, "CEventListenerHotKey", hotKey, initHotKeyListener, true, true,
+               "CEventListenerHotKey(callback: object)\n"
+               "A listener for system hot keys (RegisterHotKey); callback(event, name, modifiers, virtualKey)");
     collectHeldCallables<EventListener, visitListenerCallable, dropListenerCallable>(CEventListenerHotKeyType);
 }
 

@@ -95,7 +95,10 @@ void defineFrameBufferType() {
                  "Copies the chosen parts into another frame buffer; False when it cannot"}),
         },
         {baseSet()});
-    defineType(g_frameBuffer, "CFrameBuffer", methods, initWith<createFrameBuffer>, true);
+    defineType(g_frameBuffer, "CFrameBuffer", methods, initWith<createFrameBuffer>, true, true,
+               "CFrameBuffer(width: int, height: int, order: int = 0, depthStencil: bool = True, format: int = 2, "
+               "useDepthTexture: bool = False)\n"
+               "An off-screen buffer to draw into (format: the colour's pixel format)");
 }
 
 }  // namespace engine::bindings

@@ -155,7 +155,9 @@ void defineGLViewType() {
                 {nullptr, "Makes the window fill the screen"}),
         },
         {baseSet()});
-    defineType(CGLViewType, "CGLView", methods, initWith<createView>, false);
+    defineType(CGLViewType, "CGLView", methods, initWith<createView>, false, true,
+               "CGLView(name: str, width: int, height: int)\n"
+               "A window of the size; the game's own is CDisplayLinkDirector.GetInstance().GetOpenGLView()");
 }
 
 }  // namespace engine::bindings

@@ -218,7 +218,9 @@ void defineGlobalEffectManagerType() {
                  "Stops the named custom pass (clean also releases it)"}),
         },
         {baseSet()});
-    defineType(g_globalEffectManager, "CGlobalEffectManager", table, emptyInit, false);
+    defineType(g_globalEffectManager, "CGlobalEffectManager", table, emptyInit, false, true,
+               "CGlobalEffectManager.GetInstance()\n"
+               "The scene-wide shadow, fog, stencil and full-screen effect settings");
 }
 
 }  // namespace engine::bindings

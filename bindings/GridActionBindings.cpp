@@ -46,8 +46,12 @@ void defineGridActionTypes() {
                 {"rate", "Sets the factor the wave height is scaled by"}),
         },
         {actionBaseSet()});
-    defineType(g_waves3D, "CWaves3D", waves, initWith<createWaves>, true);
-    defineType(g_shaky3D, "CShaky3D", const_cast<PyMethodDef*>(actionBaseSet()), initWith<createShaky>, true);
+    defineType(g_waves3D, "CWaves3D", waves, initWith<createWaves>, true, true,
+               "CWaves3D(duration: float, width: float, height: float, waves: int, amplitude: float)\n"
+               "Waves the node's grid of width x height tiles for duration seconds");
+    defineType(g_shaky3D, "CShaky3D", const_cast<PyMethodDef*>(actionBaseSet()), initWith<createShaky>, true, true,
+               "CShaky3D(duration: float, width: float, height: float, range: int, shakeZ: bool)\n"
+               "Shakes the node's grid of width x height tiles for duration seconds");
 }
 
 }  // namespace engine::bindings

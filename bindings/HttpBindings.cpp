@@ -197,7 +197,9 @@ void defineNetworkTypes() {
                 {"on: bool -> None", "Hands the reply's header to the callback too"}),
         },
         {baseSet()});
-    defineType(CHttpRequestObjectType, "CHttpRequestObject", requestTable, initOwned<createRequestObject>, false);
+    defineType(CHttpRequestObjectType, "CHttpRequestObject", requestTable, initOwned<createRequestObject>, false, true,
+               "CHttpRequestObject()\n"
+               "Sends HTTP requests and hands each answer to its callback");
 
     PyMethodDef* downloaderTable = buildTable(
         {
@@ -238,7 +240,9 @@ void defineNetworkTypes() {
                 {"title: str, text: str -> None", "Does nothing on this platform"}),
         },
         {baseSet()});
-    defineType(CDownloaderType, "CDownloader", downloaderTable, initOwned<createDownloader>, false);
+    defineType(CDownloaderType, "CDownloader", downloaderTable, initOwned<createDownloader>, false, true,
+               "CDownloader()\n"
+               "Downloads one file at a time into a folder, resuming where it stopped");
 }
 
 }  // namespace engine::bindings

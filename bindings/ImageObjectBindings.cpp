@@ -132,7 +132,9 @@ void defineImageObjectType() {
                 {nullptr, "The format of the image data read ('png', 'jpg', ...)"}),
         },
         {baseSet()});
-    defineType(CImageObjectType, "CImageObject", table, initImageObject, false);
+    defineType(CImageObjectType, "CImageObject", table, initImageObject, false, true,
+               "CImageObject()\n"
+               "An image in memory, read from a file or made from pixels, that can be saved");
 }
 
 }  // namespace engine::bindings

@@ -72,7 +72,9 @@ void defineInputBoxType() {
             B::def<"RemoveButtonBySlot", [](InputBox&, std::uint8_t) {}>({"slot", "Does nothing on this platform"}),
         },
         {nodeSet()});
-    defineType(g_inputBox, "CInputBox", methods, initInputBox, false);
+    defineType(g_inputBox, "CInputBox", methods, initInputBox, false, true,
+               "CInputBox(height: float = 50, viewSpace: float = 5)\n"
+               "The input panel of mobile platforms; it shows nothing here");
 }
 
 }  // namespace engine::bindings

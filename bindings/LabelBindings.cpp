@@ -188,7 +188,9 @@ void defineLabelType() {
         {nodeSet()});
     defineType(g_label, "CLabel", methods, initLabel, false, true,
                "CLabel()\nA text label; InitWithTTF, InitWithTextAndFont or InitWithBMFont gives it its font");
-    defineType(g_labelBatchNode, "CLabelBatchNode", buildTable({}, {nodeSet()}), initLabelBatchNode, false);
+    defineType(g_labelBatchNode, "CLabelBatchNode", buildTable({}, {nodeSet()}), initLabelBatchNode, false, true,
+               "CLabelBatchNode(label: CLabel = None, capacity: int = 179)\n"
+               "Draws the glyph pages of a label");
 }
 
 }  // namespace engine::bindings

@@ -183,7 +183,9 @@ void defineLabelFreeTypeType() {
             }, "getBlendFunc">({nullptr, "The GL blend factors (source, destination)"}),
         },
         {nodeSet()});
-    defineType(g_labelFreeType, "CLabelFreeType", methods, initLabel, false);
+    defineType(g_labelFreeType, "CLabelFreeType", methods, initLabel, false, true,
+               "CLabelFreeType()\n"
+               "A text label of FreeType glyphs; InitWithFreeType gives it its text and font");
 }
 
 }  // namespace engine::bindings

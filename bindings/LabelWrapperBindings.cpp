@@ -140,7 +140,9 @@ void defineLabelWrapperTypes() {
             B::def<"SetString", [](LabelBMFont& l, std::string text) { l.setString(text); }>({"text", "Sets the text"}),
         },
         {nodeSet()});
-    defineType(g_labelBMFont, "CLabelBMFont", bm, initWith<createLabelBMFont>, false);
+    defineType(g_labelBMFont, "CLabelBMFont", bm, initWith<createLabelBMFont>, false, true,
+               "CLabelBMFont(text: str, fntFile: str)\n"
+               "A label in a bitmap font (a .fnt file of Resources/)");
 }
 
 }  // namespace engine::bindings

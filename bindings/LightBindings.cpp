@@ -128,18 +128,24 @@ PyMethodDef rangeGetter() {
         {nullptr, "How far the light reaches"});
 }
 
-void defineLight(PyTypeObject& type, const char* name, std::vector<PyMethodDef> own, initproc init) {
+void defineLight(PyTypeObject& type, const char* name, std::vector<PyMethodDef> own, initproc init,
+                 const char* creation) {
     PyMethodDef* methods = buildTable(std::move(own), {baseLightSet(), nodeSet()});
-    defineType(type, name, methods, init, false, false);
+    defineType(type, name, methods, init, false, false, creation);
     Python::registerExtendObjectType(&type);
 }
 
 }  // namespace
 
 void defineLightTypes() {
-    defineLight(g_ambient, "CAmbientLight", {}, initWith<createAmbient>);
-    defineLight(g_direction, "CDirectionLight", directionMethods<D>(), initWith<createDirection>);
-    defineLight(g_point, "CPointLight", {rangeSetter<P>(), rangeGetter<P>()}, initWith<createPoint>);
+    defineLight(g_ambient, "CAmbientLight", {}, initWith<createAmbient>,
+                "CAmbientLight(color: tuple)\nA light from everywhere, of the colour (r, g, b)");
+    defineLight(g_direction, "CDirectionLight", directionMethods<D>(), initWith<createDirection>,
+                "CDirectionLight(direction: tuple, color: tuple)\n"
+                "A light shining in the direction (x, y, z), of the colour (r, g, b)");
+    defineLight(g_point, "CPointLight", {rangeSetter<P>(), rangeGetter<P>()}, initWith<createPoint>,
+                "CPointLight(color: tuple, range: float)\n"
+                "A light at the node's position, of the colour (r, g, b), reaching range");
     std::vector<PyMethodDef> spot = directionMethods<S>();
     spot.push_back(S::def<"SetInnerAngle", [](BaseLight& light, float degrees) {
         light.setInnerAngle(degrees * kRadiansPerDegree);
@@ -149,7 +155,10 @@ void defineLightTypes() {
     }>({"degrees", "Sets the angle beyond which the spot gives no light"}));
     spot.push_back(rangeSetter<S>());
     spot.push_back(rangeGetter<S>());
-    defineLight(g_spot, "CSpotLight", std::move(spot), initWith<createSpot>);
+    defineLight(g_spot, "CSpotLight", std::move(spot), initWith<createSpot>,
+                "CSpotLight(direction: tuple, color: tuple, innerAngle: float, outerAngle: float, range: float)\n"
+                "A cone of light from the node's position (the angles in radians here; SetInnerAngle and "
+                "SetOuterAngle take degrees)");
 }
 
 }  // namespace engine::bindings
