@@ -263,9 +263,24 @@ private:
     void updateShadowTransform(const Mat4& parentTransform, std::uint32_t flags);
     float letterScale() const;
     void placeLetter(LabelLetter* letter, const LetterInfo& info, const FontLetterDefinition& d);
+    // Per pass: the page texture's size and the scales every letter's quad takes.
+    struct QuadFrame {
+        float contentScale, textureWide, textureHigh, letterScale;
+    };
+    QuadFrame quadFrame(const Texture2D& texture) const;
+    // A letter's texture rectangle clipped to the label and its top-left corner in label space.
+    struct LetterPlace {
+        Rect rect;
+        float x, y;
+        const FontLetterDefinition* definition;
+        bool hasRing;
+    };
+    bool findLetterPlace(const QuadFrame& frame, const LetterInfo& info, LetterPlace& place) const;
+    // The corners and texture coordinates of the main (or outline) quad; colours are the caller's.
+    void writeLetterQuad(const QuadFrame& frame, const LetterPlace& place, bool ring, V3F_C4B_T2F_Quad& quad) const;
     // The letter's main quad (and outline quad) in label space, clipped; false when empty.
-    bool letterQuads(const Texture2D& texture, const LetterInfo& info, V3F_C4B_T2F_Quad& main,
-                     V3F_C4B_T2F_Quad& ring, bool& hasRing);
+    bool letterQuads(const QuadFrame& frame, const LetterInfo& info, V3F_C4B_T2F_Quad& main,
+                     V3F_C4B_T2F_Quad& ring, bool& hasRing) const;
     std::uint32_t processBatchedFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
     void buildBatchQuads();
     void releaseSystemFontSprites();

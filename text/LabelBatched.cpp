@@ -151,7 +151,7 @@ void Label::buildBatchQuads() {
     batchQuadCount_ = 0;
     firstBatchQuadIndex_ = -1;
     batchQuads_.assign(lettersInfo_.size(), BatchQuads{});
-    Texture2D* texture = fontAtlas_->getTexture(pageIndex_);
+    const QuadFrame frame = quadFrame(*fontAtlas_->getTexture(pageIndex_));
     const float z = getPositionZ();
     const Color4B shadow(shadowColor_.r, shadowColor_.g, shadowColor_.b, shadowOpacity_);
     const Color4B outlineColour(static_cast<std::uint8_t>(effectColor_.r * 255), static_cast<std::uint8_t>(effectColor_.g * 255),
@@ -173,7 +173,7 @@ void Label::buildBatchQuads() {
         if (!info.valid) continue;
         V3F_C4B_T2F_Quad main{}, ring{};
         bool hasRing = false;
-        if (!letterQuads(*texture, info, main, ring, hasRing)) continue;
+        if (!letterQuads(frame, info, main, ring, hasRing)) continue;
         BatchQuads& quads = batchQuads_[i];
         const V3F_C4B_T2F_Quad& glyph = outlineSize_ > 0 && hasRing ? ring : main;
         if (shadowEnabled_) {

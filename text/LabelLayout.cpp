@@ -28,29 +28,13 @@ void setCorners(V3F_C4B_T2F_Quad& q, Color4B bl, Color4B br, Color4B tl, Color4B
     set(q.bl, bl), set(q.br, br), set(q.tl, tl), set(q.tr, tr);
 }
 
-// The quad of a texture rectangle (points) placed with its top-left corner at (left, top).
-V3F_C4B_T2F_Quad letterQuad(const Texture2D& texture, const Rect& rect, float left, float top, float width,
-                            float height) {
-    const float c = fontContentScale();
-    const float tw = static_cast<float>(std::max(1, texture.getPixelsWide()));
-    const float th = static_cast<float>(std::max(1, texture.getPixelsHigh()));
-    const float u0 = rect.origin.x * c / tw, u1 = (rect.origin.x + rect.size.width) * c / tw;
-    const float v0 = rect.origin.y * c / th, v1 = (rect.origin.y + rect.size.height) * c / th;
-    V3F_C4B_T2F_Quad q{};
-    q.tl.x = q.bl.x = left;
-    q.tr.x = q.br.x = left + width;
-    q.tl.y = q.tr.y = top;
-    q.bl.y = q.br.y = top - height;
-    q.tl.u = q.bl.u = u0, q.tr.u = q.br.u = u1;
-    q.tl.v = q.tr.v = v0, q.bl.v = q.br.v = v1;
-    return q;
-}
-
-// Appends, growing a full atlas by a third; -1 when it cannot grow.
-int appendQuad(TextureAtlas& atlas, const V3F_C4B_T2F_Quad& quad) {
-    const int index = atlas.getTotalQuads();
-    if (index >= atlas.getCapacity() && !atlas.resizeCapacity((atlas.getCapacity() * 4 + 4) / 3)) return -1;
-    return atlas.insertQuad(quad, index) ? index : -1;
+// The slot of a new last quad, growing a full atlas by a third; null, index -1, when it stays full.
+V3F_C4B_T2F_Quad* claimQuad(TextureAtlas& atlas, int& index) {
+    index = atlas.getTotalQuads();
+    V3F_C4B_T2F_Quad* slot = nullptr;
+    if (index < atlas.getCapacity() || atlas.resizeCapacity((atlas.getCapacity() * 4 + 4) / 3)) slot = atlas.appendQuad();
+    if (!slot) index = -1;
+    return slot;
 }
 
 std::uint8_t channel(std::uint8_t start, float step, int i) {
@@ -303,13 +287,18 @@ void Label::computeAlignmentOffset() {
                                                : textDesiredHeight_;
 }
 
-bool Label::letterQuads(const Texture2D& texture, const LetterInfo& info, V3F_C4B_T2F_Quad& main,
-                        V3F_C4B_T2F_Quad& ring, bool& hasRing) {
+Label::QuadFrame Label::quadFrame(const Texture2D& texture) const {
+    return {fontContentScale(), static_cast<float>(std::max(1, texture.getPixelsWide())),
+            static_cast<float>(std::max(1, texture.getPixelsHigh())), letterScale()};
+}
+
+bool Label::findLetterPlace(const QuadFrame& frame, const LetterInfo& info, LetterPlace& place) const {
     const FontLetterDefinition* found = findDefinition(info.code);
     if (!found) return false;
     const FontLetterDefinition& d = *found;
-    const float scale = letterScale();
-    Rect rect(d.U, d.V, d.width, d.height);
+    const float scale = frame.letterScale;
+    Rect& rect = place.rect;
+    rect = Rect(d.U, d.V, d.width, d.height);
     float py = info.positionY + letterOffsetY_;
     if (labelHeight_ > 0) {
         if (py > tailoredTopY_) {
@@ -320,17 +309,45 @@ bool Label::letterQuads(const Texture2D& texture, const LetterInfo& info, V3F_C4
         }
         if (py - d.height * scale < tailoredBottomY_) rect.size.height = py < tailoredBottomY_ ? 0.0f : py - tailoredBottomY_;
     }
-    const float px = info.positionX + (linesOffsetX_.empty() ? 0.0f : linesOffsetX_[std::size_t(std::max(0, info.lineIndex))]);
     if (rect.size.width <= 0 || rect.size.height <= 0) return false;
-    hasRing = outlineSize_ > 0 && d.outline.has_value();
-    if (hasRing) {
-        const Rect r(d.outline->x, d.outline->y, d.outline->width, d.outline->height);
+    place.x = info.positionX + (linesOffsetX_.empty() ? 0.0f : linesOffsetX_[std::size_t(std::max(0, info.lineIndex))]);
+    place.y = py;
+    place.definition = found;
+    place.hasRing = outlineSize_ > 0 && d.outline.has_value();
+    return true;
+}
+
+void Label::writeLetterQuad(const QuadFrame& frame, const LetterPlace& place, bool ring, V3F_C4B_T2F_Quad& q) const {
+    const float scale = frame.letterScale;
+    Rect r = place.rect;
+    float left = place.x, top = place.y;
+    if (ring) {
+        const auto& o = *place.definition->outline;
+        r = Rect(o.x, o.y, o.width, o.height);
         // Centred on the letter's box, as a trimmed frame on its untrimmed size.
-        const float left = px + (rect.size.width - r.size.width) / 2 * scale;
-        const float top = py - (rect.size.height - r.size.height) / 2 * scale;
-        ring = letterQuad(texture, r, left, top, r.size.width * scale, r.size.height * scale);
+        left = place.x + (place.rect.size.width - r.size.width) / 2 * scale;
+        top = place.y - (place.rect.size.height - r.size.height) / 2 * scale;
     }
-    main = letterQuad(texture, rect, px, py, rect.size.width * scale, rect.size.height * scale);
+    const float width = r.size.width * scale, height = r.size.height * scale;
+    const float c = frame.contentScale, tw = frame.textureWide, th = frame.textureHigh;
+    const float u0 = r.origin.x * c / tw, u1 = (r.origin.x + r.size.width) * c / tw;
+    const float v0 = r.origin.y * c / th, v1 = (r.origin.y + r.size.height) * c / th;
+    q.tl.x = q.bl.x = left;
+    q.tr.x = q.br.x = left + width;
+    q.tl.y = q.tr.y = top;
+    q.bl.y = q.br.y = top - height;
+    q.tl.z = q.bl.z = q.tr.z = q.br.z = 0;
+    q.tl.u = q.bl.u = u0, q.tr.u = q.br.u = u1;
+    q.tl.v = q.tr.v = v0, q.bl.v = q.br.v = v1;
+}
+
+bool Label::letterQuads(const QuadFrame& frame, const LetterInfo& info, V3F_C4B_T2F_Quad& main,
+                        V3F_C4B_T2F_Quad& ring, bool& hasRing) const {
+    LetterPlace place;
+    if (!findLetterPlace(frame, info, place)) return false;
+    hasRing = place.hasRing;
+    if (hasRing) writeLetterQuad(frame, place, true, ring);
+    writeLetterQuad(frame, place, false, main);
     return true;
 }
 
@@ -367,16 +384,22 @@ bool Label::updateQuads() {
     const Color4B plain = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
     const Color4B outlineColour(static_cast<std::uint8_t>(effectColor_.r * 255), static_cast<std::uint8_t>(effectColor_.g * 255),
                                 static_cast<std::uint8_t>(effectColor_.b * 255), static_cast<std::uint8_t>(effectColor_.a * 255));
+    const QuadFrame frame = quadFrame(texture);
     for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
         LetterInfo& info = lettersInfo_[std::size_t(i)];
         if (!info.valid) continue;
-        V3F_C4B_T2F_Quad quad{}, ring{};
-        bool hasRing = false;
-        if (!letterQuads(texture, info, quad, ring, hasRing)) continue;
-        if (outlineSize_ > 0 && hasRing) {
-            setCorners(ring, outlineColour, outlineColour, outlineColour, outlineColour);
-            info.outlineIndex = appendQuad(atlas, ring);
-        }
+        LetterPlace place;
+        if (!findLetterPlace(frame, info, place)) continue;
+        // Written in place: a slot claimed later may move the array.
+        if (place.hasRing)
+            if (V3F_C4B_T2F_Quad* ring = claimQuad(atlas, info.outlineIndex)) {
+                writeLetterQuad(frame, place, true, *ring);
+                setCorners(*ring, outlineColour, outlineColour, outlineColour, outlineColour);
+            }
+        V3F_C4B_T2F_Quad* quadSlot = claimQuad(atlas, info.atlasIndex);
+        if (!quadSlot) continue;
+        V3F_C4B_T2F_Quad& quad = *quadSlot;
+        writeLetterQuad(frame, place, false, quad);
         if (!gradientEnabled_) {
             setCorners(quad, plain, plain, plain, plain);
         } else if (!oneLetterPerLine_) {
@@ -389,7 +412,6 @@ bool Label::updateQuads() {
         } else {
             setCorners(quad, gradientAt(i + 1), gradientAt(i + 1), gradientAt(i), gradientAt(i));
         }
-        info.atlasIndex = appendQuad(atlas, quad);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // and the letter quads), against its anchor: the same layout written by hand from the same
 // letter definitions (one hash lookup per letter, words wrapped at the same width, lines
 // centred, one 96-byte quad per letter). Needs a display (xvfb-run -a).
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,9 +11,12 @@
 
 #include "bench/support/HiddenDirector.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 #include "text/FontAtlas.h"
+#include "text/FontFreeType.h"
 #include "text/Label.h"
 #include "text/TextServices.h"
 
@@ -79,6 +83,8 @@ void BM_HandWrittenWrapAlignAndQuads(benchmark::State& state) {
     const Texture2D* texture = atlas->getTexture(label->getPageIndex());
     const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
     constexpr float kWidth = 600;
+    // The face's height at the label's size, as the label spaces its lines.
+    const float lineHeight = static_cast<float>(atlas->getFreeTypeFont()->getFontMaxHeight());
     struct Placed {
         const FontLetterDefinition* d;
         float x, y;
@@ -88,7 +94,7 @@ void BM_HandWrittenWrapAlignAndQuads(benchmark::State& state) {
     std::vector<Placed> placed;
     std::vector<float> lineWidths;
     std::vector<V3F_C4B_T2F_Quad> quads;
-    for (auto _ : state) {
+    auto layOut = [&] {
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto it = definitions.find(FontLetterKey(text[i], size, 0));
             letters[i] = it == definitions.end() ? nullptr : &it->second;
@@ -107,7 +113,7 @@ void BM_HandWrittenWrapAlignAndQuads(benchmark::State& state) {
                 if (letters[i]) width += static_cast<float>(letters[i]->xAdvance);
             if (x > 0 && x + width > kWidth && text[start] != u' ') {
                 lineWidths.push_back(right);
-                ++line, x = 0, right = 0, y -= 18;
+                ++line, x = 0, right = 0, y -= lineHeight;
             }
             for (std::size_t i = start; i < end; ++i) {
                 const FontLetterDefinition* d = letters[i];
@@ -123,7 +129,7 @@ void BM_HandWrittenWrapAlignAndQuads(benchmark::State& state) {
         for (const Placed& p : placed) {
             const FontLetterDefinition& d = *p.d;
             if (d.width <= 0 || d.height <= 0) continue;
-            const float left = p.x + lineWidths[std::size_t(p.line)], top = p.y + 18 * static_cast<float>(line + 1);
+            const float left = p.x + lineWidths[std::size_t(p.line)], top = p.y + lineHeight * static_cast<float>(line + 1);
             const float u0 = d.U / tw, u1 = (d.U + d.width) / tw, v0 = d.V / th, v1 = (d.V + d.height) / th;
             V3F_C4B_T2F_Quad& q = quads.emplace_back();
             q.tl = {left, top, 0, 255, 255, 255, 255, u0, v0};
@@ -131,6 +137,16 @@ void BM_HandWrittenWrapAlignAndQuads(benchmark::State& state) {
             q.tr = {left + d.width, top, 0, 255, 255, 255, 255, u1, v0};
             q.br = {left + d.width, top - d.height, 0, 255, 255, 255, 255, u1, v1};
         }
+    };
+    // Fair only while it writes the label's own quads, byte for byte.
+    layOut();
+    label->alignText();
+    const TextureAtlas* engineQuads = label->getBatchNodes()[std::size_t(label->getPageIndex())]->getTextureAtlas();
+    if (std::size_t(engineQuads->getTotalQuads()) != quads.size() ||
+        std::memcmp(engineQuads->peekQuads(), quads.data(), quads.size() * sizeof(V3F_C4B_T2F_Quad)) != 0)
+        return state.SkipWithError("the hand-written quads differ from the label's");
+    for (auto _ : state) {
+        layOut();
         benchmark::DoNotOptimize(quads.data());
         benchmark::ClobberMemory();
     }

@@ -83,9 +83,14 @@ bool TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, int index) {
     return true;
 }
 
+V3F_C4B_T2F_Quad* TextureAtlas::refuseFull() const {
+    logError("TextureAtlas::insertQuad: the atlas is full (%d quads)", capacity_);
+    return nullptr;
+}
+
 bool TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, int index) {
     if (totalQuads_ >= capacity_) {
-        logError("TextureAtlas::insertQuad: the atlas is full (%d quads)", capacity_);
+        refuseFull();
         return false;
     }
     if (!checkIndex("insertQuad", index, totalQuads_ + 1)) return false;

@@ -30,6 +30,13 @@ public:
 
     bool updateQuad(const V3F_C4B_T2F_Quad& quad, int index);
     bool insertQuad(const V3F_C4B_T2F_Quad& quad, int index);
+    // An insert at the end whose quad the caller writes in place: every field, as the slot
+    // holds an old quad. Null, reported as a refused insert, when the atlas is full.
+    V3F_C4B_T2F_Quad* appendQuad() {
+        if (totalQuads_ >= capacity_) return refuseFull();
+        dirty_ = true;
+        return &quads_[static_cast<std::size_t>(totalQuads_++)];
+    }
     bool removeQuadAtIndex(int index);
     bool removeQuadsAtIndex(int index, int amount);
     void removeAllQuads() { totalQuads_ = 0; }
@@ -64,6 +71,7 @@ public:
 
 private:
     bool checkIndex(const char* operation, int index, int limit) const;
+    V3F_C4B_T2F_Quad* refuseFull() const;
     void fillIndices(int from);
 
     TextureAtlasProxy* proxy_ = nullptr;
