@@ -565,7 +565,8 @@ void defineAnimSetTypes() {
             {"*args: object -> None",
              "Does nothing"}),
     });
-    defineType(CAnimSetType, "CAnimSet", buildTable({}, {setMethods, nodeSet()}), initSet<CAnimSet>, false, false);
+    defineType(CAnimSetType, "CAnimSet", buildTable({}, {setMethods, nodeSet()}), initSet<CAnimSet>, false, false,
+               "CAnimSet()\nA node showing the animations of an animation set file (InitWithFile loads one)");
     collectSetCallbacks<CAnimSet>(CAnimSetType);
     PyMethodDef* multiMethods = buildTable(
         {M::raw<"SetParent", setParent>(
@@ -574,15 +575,20 @@ void defineAnimSetTypes() {
          M::def<"Clone", cloneMulti>(
              {nullptr, "A copy of the multi set with the same animations, states, speed and callbacks"})},
         {setMethods, nodeSet()});
-    defineType(g_multiAnimSet, "CCMultiAnimSet", multiMethods, initSet<CMultiAnimSet>, false, false);
+    defineType(g_multiAnimSet, "CCMultiAnimSet", multiMethods, initSet<CMultiAnimSet>, false, false,
+               "CMultiAnimSet()\nAn animation set whose animations are placed under a parent node of their own");
     collectSetCallbacks<CMultiAnimSet>(g_multiAnimSet);
 
     PyMethodDef* aniMethods =
         buildTable({Methods<Sprite, "CAniSprite">::statik<"CreateWithRes", createWithRes>(
                        {"frameName: str -> CAniSprite or None", "A sprite showing the cached sprite frame of the name"})},
                    {nodeSet()});
-    defineType(g_aniSprite, "CCAniSprite", aniMethods, initAniSprite, false, false);
-    defineType(g_pyDelayTime, "CPyDelayTime", buildTable({}, {actionBaseSet()}), initPyDelayTime, true, false);
+    defineType(g_aniSprite, "CCAniSprite", aniMethods, initAniSprite, false, false,
+               "CAniSprite()\nA sprite of the animation sets (CreateWithRes makes one from a cached frame)");
+    defineType(g_pyDelayTime, "CPyDelayTime", buildTable({}, {actionBaseSet()}), initPyDelayTime, true, false,
+               "CPyDelayTime(duration: float, callable: object, *extra: object)\nAn action that waits the seconds, "
+               "then "
+               "calls callable(*extra)");
 }
 
 void RegisterAnimSetPyTypes() {

@@ -179,6 +179,7 @@ PyTypeObject g_messageType = [] {
     type.tp_new = newMessage;
     type.tp_dealloc = freeMessage;
     type.tp_methods = kMessageMethods;
+    type.tp_doc = "CIMShare()\nA message for the chat program or the launcher";
     return type;
 }();
 

@@ -675,15 +675,16 @@ void defineMapTypes() {
                    "GetMapBGSpeed">({"-> float", "How fast the background layer follows the map as it scrolls"}),
         },
         {nodeSet()});
-    defineType(CMapObjectType, "CCCSwMap", mapMethods, initMapObject, false, false);
+    defineType(CMapObjectType, "CCCSwMap", mapMethods, initMapObject, false, false,
+               "CMapObject()\nA tile map node with its grids and walkers (CMapSceneManager.EnterScene makes the shown one)");
 
     PyMethodDef* managerMethods = buildTable(
         {
-            S::statik<"GetInstance", getInstance>({"-> CCCSwMapSceneManager", "The map manager"}),
+            S::statik<"GetInstance", getInstance>({"-> CMapSceneManager", "The map manager"}),
             S::statik<"Destroy", destroyManager>({"-> None", "Empties the manager (it stays usable)"}),
             S::raw<"LeaveScene", [](Manager& m, PyObject*, PyObject*) { return newInt(m.leaveScene() ? 1 : 0); },
                    "leaveScene">({"-> int", "Leaves the shown map"}),
-            S::raw<"GetCurrentMap", currentMap, "getCurrentMap">({"-> CCCSwMap or None", "The shown map"}),
+            S::raw<"GetCurrentMap", currentMap, "getCurrentMap">({"-> CMapObject or None", "The shown map"}),
             S::raw<"SetSceneScale", setValueLoud<float, [](Manager& m, float v) { m.setSceneScale(v); }>, "setSceneScale">(
                 {"scale: float -> None",
                  "Sets the scene scale, once (later calls are refused)"}),

@@ -364,7 +364,9 @@ PyObject* PyInit_C_math() {
     if (!defined) {
         defined = true;
         defineType(g_regionQuadtree, "CRegionQuadtree", const_cast<PyMethodDef*>(regionSet()), initRegionQuadtree,
-                   false, false);
+                   false, false,
+                   "CRegionQuadtree(size: int, depth: int, padding: int = 1)\nHands out square regions of a size x size "
+                   "area by id (padding kept from 1 to size / 2)");
         defineMathTypes();
     }
     PyObject* module = PyModule_Create2(&kModule, kModuleApiVersion);

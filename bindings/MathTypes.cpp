@@ -162,7 +162,7 @@ void defineMathTypes() {
                  "The matrix's (translation, rotation quaternion, scale)"}),
         },
         {baseSet()});
-    defineType(CMatrixType, "CMatrix", matrix, initValue<Matrix>, false, false);
+    defineType(CMatrixType, "CMatrix", matrix, initValue<Matrix>, false, false, "CMatrix()\nA 4 x 4 matrix, the identity at first");
     PyMethodDef* quat = buildTable(
         {
             Q::def<"SetValue", setQuat>({"values", "Sets the quaternion from a tuple (x, y, z, w) (answers None)"}),
@@ -182,7 +182,7 @@ void defineMathTypes() {
             Q::def<"ToAxisAngle", axisAngle>({nullptr, "The rotation as (degrees, (x, y, z) axis)"}),
         },
         {baseSet()});
-    defineType(CQuatType, "CQuat", quat, initValue<Quat>, false, false);
+    defineType(CQuatType, "CQuat", quat, initValue<Quat>, false, false, "CQuat()\nA rotation quaternion, (0, 0, 0, 1) at first");
 }
 
 }  // namespace engine::bindings

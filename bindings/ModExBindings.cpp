@@ -57,7 +57,8 @@ void addCModExToPublicEx() {
                  "The CEffect3D objects the extension made"}),
         },
         {baseSet()});
-    defineType(CModExType, "CModEx", table, initModEx, false, false);
+    defineType(CModExType, "CModEx", table, initModEx, false, false,
+               "CModEx()\nThe effects and texture animations of a mod extension file, put on a 3D sprite with Apply");
     addTypesToModule("C_publicEx", {{"CModEx", &CModExType}});
 }
 

@@ -153,25 +153,59 @@ struct TypeRow {
     const char* attribute;
     const char* typeName;
     initproc init;
+    const char* creation;  // for the script reference
     PyTypeObject type;
 };
 
 TypeRow g_rows[] = {
-    {"CActionCubic", "CCubic", initCubic, {}},
-    {"CActionCall", "CCall", initCall, {}},
-    {"CUpdateColor", "CCColor", initColor, {}},
-    {"CUpdateOpacity", "CCOpacity", initLerp<setOpacity, "PY_COpacity_Init">, {}},
-    {"CUpdateRotate", "CCRotate", initRotate, {}},
-    {"CUpdateScaleX", "CCScaleX", initLerp<setScaleX, "PY_CScaleX_Init">, {}},
-    {"CUpdateScaleY", "CCScaleY", initLerp<setScaleY, "PY_CScaleY_Init">, {}},
-    {"CUpdateX", "CCSetX", initLerp<setX, "PY_CSetX_Init">, {}},
-    {"CUpdateXY", "CCSetXY", initXY, {}},
-    {"CUpdateY", "CCSetY", initLerp<setY, "PY_CSetY_Init">, {}},
-    {"CUpdateSkewX", "CCSkewX", initLerp<setSkewX, "PY_CSkewX_Init">, {}},
-    {"CUpdateSkewY", "CCSkewY", initLerp<setSkewY, "PY_CSkewY_Init">, {}},
-    {"CUpdateVisible", "CCVisible", initVisible, {}},
-    {"CUpdateCallFunc", "CCUpdateCallFunc", initCallFunc, {}},
-    {"CUpdateZOrder", "CCSetZOrder", initLerp<setZOrder, "PY_CSetZOrder_Init">, {}},
+    {"CActionCubic", "CCubic", initCubic,
+     "CActionCubic(knots: list[float], a: list[float], b: list[float], c: list[float], d: list[float], duration: "
+     "float)\nAn action whose value over its progress is a piecewise cubic; it drives the handlers connected to it",
+     {}},
+    {"CActionCall", "CCall", initCall,
+     "CActionCall()\nAn action that hands every connected handler its end value once, at its first step",
+     {}},
+    {"CUpdateColor", "CCColor", initColor,
+     "CUpdateColor(start: (float, float, float), end: (float, float, float))\nA handler that sets the target node's "
+     "colour from start to end as the action runs",
+     {}},
+    {"CUpdateOpacity", "CCOpacity", initLerp<setOpacity, "PY_COpacity_Init">,
+     "CUpdateOpacity(start: float, end: float)\nA handler that sets the target node's opacity (0 to 255) from start "
+     "to end",
+     {}},
+    {"CUpdateRotate", "CCRotate", initRotate,
+     "CUpdateRotate(start: float, delta: float)\nA handler that turns the target node from start by delta degrees",
+     {}},
+    {"CUpdateScaleX", "CCScaleX", initLerp<setScaleX, "PY_CScaleX_Init">,
+     "CUpdateScaleX(start: float, end: float)\nA handler that sets the target node's x scale from start to end",
+     {}},
+    {"CUpdateScaleY", "CCScaleY", initLerp<setScaleY, "PY_CScaleY_Init">,
+     "CUpdateScaleY(start: float, end: float)\nA handler that sets the target node's y scale from start to end",
+     {}},
+    {"CUpdateX", "CCSetX", initLerp<setX, "PY_CSetX_Init">,
+     "CUpdateX(start: float, end: float)\nA handler that moves the target node's x from start to end",
+     {}},
+    {"CUpdateXY", "CCSetXY", initXY,
+     "CUpdateXY(start: (float, float), end: (float, float))\nA handler that moves the target node from start to end",
+     {}},
+    {"CUpdateY", "CCSetY", initLerp<setY, "PY_CSetY_Init">,
+     "CUpdateY(start: float, end: float)\nA handler that moves the target node's y from start to end",
+     {}},
+    {"CUpdateSkewX", "CCSkewX", initLerp<setSkewX, "PY_CSkewX_Init">,
+     "CUpdateSkewX(start: float, end: float)\nA handler that sets the target node's x skew from start to end",
+     {}},
+    {"CUpdateSkewY", "CCSkewY", initLerp<setSkewY, "PY_CSkewY_Init">,
+     "CUpdateSkewY(start: float, end: float)\nA handler that sets the target node's y skew from start to end",
+     {}},
+    {"CUpdateVisible", "CCVisible", initVisible,
+     "CUpdateVisible(visible: bool)\nA handler that shows or hides the target node",
+     {}},
+    {"CUpdateCallFunc", "CCUpdateCallFunc", initCallFunc,
+     "CUpdateCallFunc(callable: object)\nA handler that calls callable(target, value) at each step",
+     {}},
+    {"CUpdateZOrder", "CCSetZOrder", initLerp<setZOrder, "PY_CSetZOrder_Init">,
+     "CUpdateZOrder(start: float, end: float)\nA handler that sets the target node's local z order from start to end",
+     {}},
 };
 
 using A = Methods<Action, "Action">;
@@ -187,7 +221,7 @@ void defineTypes() {
     for (std::size_t i = 0; i < std::size(g_rows); ++i) {
         PyMethodDef* methods = i == 0 ? cubic : i == 1 ? call : none;
         g_rows[i].type = blankTypeObject(g_rows[i].typeName, 0);
-        defineType(g_rows[i].type, g_rows[i].typeName, methods, g_rows[i].init, true, false);
+        defineType(g_rows[i].type, g_rows[i].typeName, methods, g_rows[i].init, true, false, g_rows[i].creation);
     }
 }
 

@@ -131,7 +131,8 @@ void defineRectsPakType() {
                  "Get the rects tuple that can't put in box when test insert."}),
         },
         {baseSet()});
-    defineType(CRectsPakType, "CRectsPak", table, initPak, false, false);
+    defineType(CRectsPakType, "CRectsPak", table, initPak, false, false,
+               "CRectsPak(width: int, height: int)\nPacks rectangles into a box of that size");
 }
 
 }  // namespace engine::bindings

@@ -172,7 +172,7 @@ const PyMethodDef* speechSet() {
     static const PyMethodDef* table = buildTable(
         {
             S::statik<"GetInstance", getInstance<SimpleSpeechEngine, &g_speechType>>(
-                {"-> CSimpleSpeechEngine or None",
+                {"-> CSpeechEngine or None",
                  "The voice message engine"}),
             S::statik<"Destroy", destroy<SimpleSpeechEngine>>({"-> None", "Destroys the voice message engine"}),
             S::raw<"SetRecordPermissionCallBack",
@@ -368,7 +368,7 @@ const PyMethodDef* httpSet() {
     static const PyMethodDef* table = buildTable(
         {
             H::statik<"GetInstance", getInstance<SimpleSpeechHttpEngine, &g_httpType>>(
-                {"-> CSimpleSpeechHttpEngine or None",
+                {"-> CSpeechHttpEngine or None",
                  "The voice message upload engine"}),
             H::statik<"Destroy", destroy<SimpleSpeechHttpEngine>>(
                 {"-> None",
@@ -476,7 +476,7 @@ const PyMethodDef* recognitionSet() {
     static const PyMethodDef* table = buildTable(
         {
             V::statik<"GetInstance", getInstance<E, &g_recognitionType>>(
-                {"-> CSimpleVoiceRecognitionEngine or None",
+                {"-> CVoiceRecognitionEngine or None",
                  "The speech recognition engine"}),
             V::statik<"Destroy", destroy<E>>({"-> None", "Destroys the speech recognition engine"}),
             V::raw<"StartVR", startVR, "startVR">(

@@ -580,6 +580,8 @@ PyType_Slot kClientSlots[] = {
     {Py_tp_clear, reinterpret_cast<void*>(clientClear)},
     {Py_tp_methods, kClientMethods},
     {Py_tp_members, kClientMembers},
+    {Py_tp_doc, const_cast<char*>("CNetClient()\nA link to the game server; subclass it: commands reach OnServerCmd(id), "
+                                  "failures OnError() and OnConnectFail()")},
     {0, nullptr},
 };
 
@@ -588,6 +590,8 @@ PyType_Slot kCommandSlots[] = {
     {Py_tp_init, reinterpret_cast<void*>(commandInit)},
     {Py_tp_dealloc, reinterpret_cast<void*>(commandDealloc)},
     {Py_tp_methods, kCommandMethods},
+    {Py_tp_doc, const_cast<char*>("CServerCommand(client: CNetClient = None)\nA received command taken from the "
+                                  "client's current one, to unpack later")},
     {0, nullptr},
 };
 

@@ -353,6 +353,7 @@ PyType_Slot kSocketSlots[] = {
     {Py_tp_init, reinterpret_cast<void*>(socketInit)},
     {Py_tp_dealloc, reinterpret_cast<void*>(socketDealloc)},
     {Py_tp_methods, kSocketMethods},
+    {Py_tp_doc, const_cast<char*>("CZNetSocket()\nA connection of the second network library (TCP or UDP)")},
     {0, nullptr},
 };
 

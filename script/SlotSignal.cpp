@@ -405,6 +405,7 @@ PyTypeObject SignalType = [] {
     type.tp_call = signalEmit;
     type.tp_weaklistoffset = offsetof(SignalObject, weakList);
     type.tp_methods = kSignalMethods;
+    type.tp_doc = "CSignal()\nCalls the callables connected to it when emitted (or called)";
     return type;
 }();
 
