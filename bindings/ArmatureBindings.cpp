@@ -380,10 +380,10 @@ void defineArmatureTypes() {
                 {"index", "Removes the display at index"}),
             B::def<"ChangeDisplayWithIndex", [](Bone& b, int index, bool force) {
                 changeAndRefresh(b, [&] { b.changeDisplayWithIndex(index, force); });
-            }>({"index, force", "Shows the display at index (-1: none)"}),
+            }>({"index, force", "Shows the display at index (-1: none); with force it stays whatever the movements say"}),
             B::def<"ChangeDisplayWithName", [](Bone& b, std::string name, bool force) {
                 changeAndRefresh(b, [&] { b.changeDisplayWithName(name, force); });
-            }>({"name, force", "Shows the display of that name"}),
+            }>({"name, force", "Shows the display of that name; with force it stays whatever the movements say"}),
             B::def<"SetVisibleRecursively", [](Bone& b, bool visible) { b.setVisibleRecursively(visible); }>(
                 {"visible", "Shows or hides the bone and its child bones"}),
             B::def<"CheckPointIsInBoneRecursively", [](Bone& b, float x, float y) {
@@ -395,7 +395,7 @@ void defineArmatureTypes() {
             B::def<"GetDisplayRenderNodeType", [](Bone& b) {
                 return b.getDisplayManager()->getDisplayRenderNodeType();
             }, "getDisplayRenderNodeType">(
-                {nullptr, "The kind of display shown (0 sprite, 1 armature, 2 particles, ...)"}),
+                {nullptr, "The kind of display shown (0 sprite, 1 armature, 2 particles, 3 and 4 sprite slots)"}),
             B::def<"GetDisplayWithIndex", [](Bone& b, int index) {
                 const armature::DecorativeDisplay* slot = b.getDisplayManager()->getDecorativeDisplayByIndex(index);
                 if (!slot) return Py_NewRef(Py_None);

@@ -157,8 +157,9 @@ void defineCameraTypes() {
             C::def<"SetOrder", [](Camera& camera, int order) { camera.setDepth(static_cast<std::int8_t>(order)); }>(
                 {"order", "Sets the order the cameras draw in (higher draws later)"}),
             C::raw<"SetSkyboxBackground", setSkyboxBackground>(
-                {"right: str, left: str, top: str, bottom: str, front: str, back: str, pixelFormat: int = -1 -> bool",
-                 "Draws a skybox made of the six face images behind what the camera sees; False when it cannot be "
+                {"positiveX: str, negativeX: str, positiveY: str, negativeY: str, positiveZ: str, negativeZ: str, "
+                 "pixelFormat: int = -1 -> bool",
+                 "Draws a skybox of the six cube-face images behind what the camera sees; False when it cannot be "
                  "made"}),
             C::def<"SetFrameBuffer", setFrameBuffer>(
                 {"frameBuffer", "Draws into a CFrameBuffer instead of the window (None: the window)"}),

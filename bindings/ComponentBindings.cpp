@@ -90,8 +90,8 @@ const PyMethodDef* componentSet() {
             C::def<"GetOwner", getOwner>({nullptr, "The node the component is attached to, or None"}),
             C::def<"SetCallback", setCallback>(
                 {"callback, argument",
-                 "Calls callback(component, argument) on the component's events (a bound method is held weakly); "
-                 "anything not callable keeps the callback there is"}),
+                 "Calls callback(component, argument) at each update of the component (a bound method is held "
+                 "weakly); anything not callable keeps the callback there is"}),
         },
         {baseSet()});
     return set;

@@ -273,7 +273,7 @@ void defineDirectorType() {
         {
             D::raw<"SetRedirectCloseMsgToKey", setRedirectCloseMsgToKey>(
                 {"redirect: bool = False -> None",
-                 "While on, closing the game window sends key code 127 to the key-pressed target instead of closing"}),
+                 "While on, closing the game window sends a key event with code 127 instead of closing"}),
             D::raw<"SetDUIWndMsgCallback", noEffect>(
                 {"callback: object -> None", "Does nothing on this platform (no native window controls)"}),
             D::statik<"GetInstance", getInstance>({"-> CDisplayLinkDirector", "The director"}),
@@ -309,7 +309,7 @@ void defineDirectorType() {
             D::def<"StartAnimation", &Director::startAnimation, "startAnimation">(
                 {nullptr, "Starts the frame loop again after StopAnimation"}),
             D::def<"StopAnimation", &Director::stopAnimation, "stopAnimation">(
-                {nullptr, "Stops drawing frames (the game loop keeps running)"}),
+                {nullptr, "Stops the frames (no updates, no drawing); window events are still handled"}),
             D::def<"SetProjection", &Director::setProjection>(
                 {"projection", "Sets the projection of the scenes (0: 2D, 1: 3D)"}),
             D::def<"GetScheduler", scheduler, "getScheduler">({nullptr, "The scheduler"}),

@@ -79,11 +79,11 @@ void defineEditTextType() {
             E::def<"SetLimit", &EditText::setLimit>({"limit", "Sets the most characters the field takes"}),
             E::def<"GetLimit", &EditText::getLimit, "getLimit">({nullptr, "The most characters the field takes"}),
             E::def<"SetRealTimeCheck", [](EditText& e, std::uint8_t on) { e.setRealTimeCheck(on != 0); }>(
-                {"on", "Offers each change to the delegate as it is typed"}),
+                {"on", "Stores the real-time check flag (kept for other platforms; nothing reads it here)"}),
             E::def<"GetRealTimeCheck", &EditText::getRealTimeCheck, "getRealTimeCheck">(
-                {nullptr, "Whether changes are offered to the delegate as typed"}),
+                {nullptr, "The real-time check flag"}),
             E::def<"SetMenuVisible", [](EditText& e, std::uint8_t on) { e.setMenuVisible(on != 0); }>(
-                {"on", "Shows the edit menu (cut, copy, paste) while on"}),
+                {"on", "Allows pasting into the field while on"}),
             E::def<"SetFocus", [](EditText& e, std::uint8_t on) { e.setFocus(on != 0); }>(
                 {"on", "Gives the field the keyboard (or takes it away)"}),
             E::def<"GetFocus", &EditText::isFocused>({nullptr, "Whether the field has the keyboard"}),
@@ -91,10 +91,11 @@ void defineEditTextType() {
                 {"on", "Lets the field be edited, or not"}),
             E::def<"IsEnable", &EditText::isEnable, "getIsEnable">({nullptr, "Whether the field can be edited"}),
             E::def<"SetKeyboardType", &EditText::setKeyboardType>(
-                {"type", "Sets the kind of on-screen keyboard asked for"}),
+                {"type", "Stores the kind of on-screen keyboard (none on this platform)"}),
             E::def<"GetKeyboardType", &EditText::getKeyboardType>(
                 {nullptr, "The kind of on-screen keyboard asked for"}),
-            E::def<"SetReturnType", &EditText::setReturnType>({"type", "Sets the kind of return key asked for"}),
+            E::def<"SetReturnType", &EditText::setReturnType>(
+                {"type", "Stores the kind of return key (no on-screen keyboard on this platform)"}),
             E::def<"GetReturnType", &EditText::getReturnType>({nullptr, "The kind of return key asked for"}),
             E::def<"SetDelegate", [](EditText& e, PyObject* delegate) { e.setDelegate(delegate); }>(
                 {"delegate",

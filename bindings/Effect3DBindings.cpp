@@ -153,12 +153,13 @@ void defineEffect3DType() {
                 {nullptr, "Whether the effect removes itself when it finishes"}),
             E::raw<"SetEnabled", setEnabled>(
                 {"enable: bool, allButIndependent: bool = False -> None",
-                 "Starts (from the beginning) or stops the effect"}),
+                 "Starts the effect from the beginning, or stops it (stopping with allButIndependent spares the "
+                 "independent emitters)"}),
             E::def<"IsEnabled", &Effect3D::isEnabled>({nullptr, "Whether the effect is playing"}),
             E::def<"SetPause", [](Effect3D& e, bool pause) { e.setPause(pause, true); }>(
                 {"pause", "Pauses or resumes the effect"}),
             E::def<"IsPaused", &Effect3D::isPaused>({nullptr, "Whether the effect is paused"}),
-            E::def<"StopSystem", &Effect3D::stopSystem>({nullptr, "Stops emitting; the particles already out live on"}),
+            E::def<"StopSystem", &Effect3D::stopSystem>({nullptr, "Stops every emitter and resets its counters"}),
             E::def<"Replay", [](Effect3D& e) {
                 e.setEnabled(false, false);
                 e.setEnabled(true, false);
@@ -169,13 +170,13 @@ void defineEffect3DType() {
                 {nullptr, "Whether the effect's file loops"}),
             E::def<"SetLine", [](Effect3D& e, float x1, float y1, float z1, float x2, float y2, float z2) {
                 e.effect().SetLine(x1, y1, z1, x2, y2, z2);
-            }>({"x1, y1, z1, x2, y2, z2", "Sets the line between two points that line-shaped parts follow"}),
+            }>({"x1, y1, z1, x2, y2, z2", "Sets the segment from the first point to the second that the loaded effect spans"}),
             E::raw<"SetOnFinishTarget", setOnFinishTarget>(
                 {"target: callable, parameter: object -> None",
                  "Calls target(parameter) when the effect finishes (a bound method is held weakly; None clears)"}),
             E::def<"SetOnlyKeepWorldTranslate", &Effect3D::setOnlyKeepWorldTranslate>(
                 {"on", "Follows only the position of the parent, not its rotation and scale"}),
-            E::def<"EnablePriorDraw", &Effect3D::setPriorDraw>({"on", "Draws the effect before the others"}),
+            E::def<"EnablePriorDraw", &Effect3D::setPriorDraw>({"on", "Draws the effect ahead of others of its draw order"}),
             E::raw<"GetAABB", getAABB>(
                 {"-> (float, float, float, float, float, float)",
                  "The bounding box (minX, minY, minZ, maxX, maxY, maxZ)"}),
@@ -186,9 +187,9 @@ void defineEffect3DType() {
                     e.disableRenderFlag(1);
             }>({"on", "Adds the effect to the bloom pass, or takes it out"}),
             E::def<"EnableIndependenceUpdate", &Effect3D::setIndependenceUpdate>(
-                {"on", "Updates the effect by itself, even when it is not drawn"}),
+                {"on", "Advances the effect by the frame time itself, not by the time its scheduler passes"}),
             E::def<"IsIndependenceUpdate", &Effect3D::isIndependenceUpdate>(
-                {nullptr, "Whether the effect updates by itself"}),
+                {nullptr, "Whether the effect advances by the frame time itself"}),
             E::def<"SetUVSchemeToDirCamType", &Effect3D::setUVSchemeToDirCamType>(
                 {"on", "Maps the textures facing the camera"}),
             E::def<"SetUVSchemeToRibbonType", &Effect3D::setUVSchemeToRibbonType>(
@@ -198,7 +199,7 @@ void defineEffect3DType() {
                 {"level: int -> None", "Sets the detail level of every 3D effect (emitters of a higher level start stopped)"}),
             E::raw<"SetRelativeNode", setRelativeNode>(
                 {"node: engine object or None -> None",
-                 "Moves the effect relative to another node (None: its parent)"}),
+                 "Places the effect relative to another node, held weakly (None: no such node)"}),
             E::def<"SetUVSchemeToModelType", &Effect3D::setUVSchemeToModelType>(
                 {"on", "Maps the textures of model parts by the model's UVs"}),
             E::def<"CorrectFor2DCamera", [](Effect3D& e, bool on) { e.effect().m_CorrectFor2DCamera = on; }>(

@@ -126,8 +126,8 @@ void defineImageObjectType() {
                  "Copies a texture's pixels into the image (bitsPerPixel 0: the texture's own)"}),
             I::raw<"SaveToFile", saveToFile, "saveToFile">(
                 {"path: str, isToRGB: bool = True, quality: int = 75 -> bool",
-                 "Writes the image as PNG or JPEG by the path's extension (quality for JPEG; isToRGB drops the "
-                 "alpha)"}),
+                 "Writes the image in the format of the path's extension (.png, .jpg, .webp or .bmp; isToRGB "
+                 "drops a PNG's alpha, quality is for .jpg and .webp)"}),
             I::def<"DetectFormat", [](ImageObject& o) { return std::string(o.getFormatName()); }, "detectFormat">(
                 {nullptr, "The format of the image data read ('png', 'jpg', ...)"}),
         },
