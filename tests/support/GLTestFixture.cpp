@@ -10,9 +10,20 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
 
+// Last: the X11 headers define short macro names.
+#include <X11/Xlib.h>
+
 namespace engine::testing {
 
+void holdDisplayConnection() {
+    // Xvfb starts over when its last client goes; a window made while it does finds no display.
+    // One connection held for the program keeps it up between one test's window and the next.
+    static Display* const held = XOpenDisplay(nullptr);
+    static_cast<void>(held);
+}
+
 void GLTestFixture::SetUp() {
+    holdDisplayConnection();
     // Every entry forwards to the GL of this test's context, whatever an earlier test set.
     glApi() = defaultGLApi();
     director_ = Director::getInstance();

@@ -15,6 +15,10 @@ class GLViewImpl;
 
 namespace engine::testing {
 
+// Keeps one connection to the display open for the rest of the program (tests that make
+// windows of their own call it too).
+void holdDisplayConnection();
+
 struct Pixel {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     bool operator==(const Pixel&) const = default;

@@ -8,9 +8,12 @@
 #include "engine/base/ConfigurationProbe.h"
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine {
 namespace {
+
+using testing::inFreshProcess;
 
 constexpr const char* kMaxDirectionalLightsKey = "L8J$3";  // 0xE13514D8
 constexpr const char* kMultisampleKey = "M1im4";           // 0xD1C4450A
@@ -48,96 +51,104 @@ TEST(ConfigurationVersion, GL3IsDecidedByTheVersionNumberNotItsText) {
 }
 
 TEST(ConfigurationProbing, AnswersBecomeFlagsAndInfoKeys) {
-    Configuration* configuration = Configuration::getInstance();
-    FakeProbe probe;
-    probe.extensionText = "GL_EXT_texture_compression_s3tc GL_ARB_texture_float GL_ARB_pixel_buffer_object";
-    probe.formats = {0x8D64, 0x9274};
-    probe.errors = 2;  // reported, the probe goes on
-    configuration->gatherGPUInfo(probe);
-    EXPECT_TRUE(configuration->supportsS3TC());
-    EXPECT_TRUE(configuration->supportsETC());
-    EXPECT_FALSE(configuration->supportsETC2());  // one ETC2 entry is not enough
-    EXPECT_FALSE(configuration->isGL3());
-    EXPECT_TRUE(configuration->supportsTextureFloat());
-    EXPECT_TRUE(configuration->supportsPBO());
-    EXPECT_FALSE(configuration->supportsShaderTextureLod());
-    EXPECT_FALSE(configuration->supports32bpp());
-    EXPECT_TRUE(configuration->supportsNPOT());
-    EXPECT_EQ(configuration->getMaxTextureSize(), 4096);
-    EXPECT_EQ(configuration->getValue("gl.renderer").asString(), "test renderer");
-    EXPECT_EQ(configuration->getValue("gl.supports_ETC2").asBool(), false);
-    EXPECT_EQ(configuration->getValue("build_type").asString(), "RELEASE");
+    inFreshProcess([&] {
+        Configuration* configuration = Configuration::getInstance();
+        FakeProbe probe;
+        probe.extensionText = "GL_EXT_texture_compression_s3tc GL_ARB_texture_float GL_ARB_pixel_buffer_object";
+        probe.formats = {0x8D64, 0x9274};
+        probe.errors = 2;  // reported, the probe goes on
+        configuration->gatherGPUInfo(probe);
+        EXPECT_TRUE(configuration->supportsS3TC());
+        EXPECT_TRUE(configuration->supportsETC());
+        EXPECT_FALSE(configuration->supportsETC2());  // one ETC2 entry is not enough
+        EXPECT_FALSE(configuration->isGL3());
+        EXPECT_TRUE(configuration->supportsTextureFloat());
+        EXPECT_TRUE(configuration->supportsPBO());
+        EXPECT_FALSE(configuration->supportsShaderTextureLod());
+        EXPECT_FALSE(configuration->supports32bpp());
+        EXPECT_TRUE(configuration->supportsNPOT());
+        EXPECT_EQ(configuration->getMaxTextureSize(), 4096);
+        EXPECT_EQ(configuration->getValue("gl.renderer").asString(), "test renderer");
+        EXPECT_EQ(configuration->getValue("gl.supports_ETC2").asBool(), false);
+        EXPECT_EQ(configuration->getValue("build_type").asString(), "RELEASE");
 
-    probe.formats = {0x9274, 0x9278};
-    probe.versionText = "4.6";
-    configuration->gatherGPUInfo(probe);
-    EXPECT_TRUE(configuration->supportsETC2());
-    EXPECT_TRUE(configuration->isGL3());
-    EXPECT_TRUE(configuration->supportsShaderTextureLod());
+        probe.formats = {0x9274, 0x9278};
+        probe.versionText = "4.6";
+        configuration->gatherGPUInfo(probe);
+        EXPECT_TRUE(configuration->supportsETC2());
+        EXPECT_TRUE(configuration->isGL3());
+        EXPECT_TRUE(configuration->supportsShaderTextureLod());
+    });
 }
 
 TEST(ConfigurationSettings, ALightLimitStoresAndRebuildsOnlyWhenItChanges) {
-    Configuration* configuration = Configuration::getInstance();
-    int purges = 0;
-    configuration->setPurgeNormalProgramsAction([&] { ++purges; });
-    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    const std::size_t before = manager->renderTaskQueue().pendingCount();
+    inFreshProcess([&] {
+        Configuration* configuration = Configuration::getInstance();
+        int purges = 0;
+        configuration->setPurgeNormalProgramsAction([&] { ++purges; });
+        ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+        const std::size_t before = manager->renderTaskQueue().pendingCount();
 
-    configuration->setConfigInfo(kMaxDirectionalLightsKey, 1);  // the current value
-    EXPECT_FALSE(configuration->hasValue(kMaxDirectionalLightsKey));
-    EXPECT_EQ(manager->renderTaskQueue().pendingCount(), before);
+        configuration->setConfigInfo(kMaxDirectionalLightsKey, 1);  // the current value
+        EXPECT_FALSE(configuration->hasValue(kMaxDirectionalLightsKey));
+        EXPECT_EQ(manager->renderTaskQueue().pendingCount(), before);
 
-    configuration->setConfigInfo(kMaxDirectionalLightsKey, 3);
-    EXPECT_EQ(configuration->getMaxDirectionalLightInShader(), 3);
-    EXPECT_EQ(configuration->getValue(kMaxDirectionalLightsKey).asInt(), 3);
-    EXPECT_EQ(manager->renderTaskQueue().pendingCount(), before + 1);
-    manager->swapRenderTasks();
-    manager->runRenderTasks();
-    EXPECT_EQ(purges, 1);
-    configuration->setPurgeNormalProgramsAction({});
+        configuration->setConfigInfo(kMaxDirectionalLightsKey, 3);
+        EXPECT_EQ(configuration->getMaxDirectionalLightInShader(), 3);
+        EXPECT_EQ(configuration->getValue(kMaxDirectionalLightsKey).asInt(), 3);
+        EXPECT_EQ(manager->renderTaskQueue().pendingCount(), before + 1);
+        manager->swapRenderTasks();
+        manager->runRenderTasks();
+        EXPECT_EQ(purges, 1);
+        configuration->setPurgeNormalProgramsAction({});
+    });
 }
 
 TEST(ConfigurationSettings, KeysKnownByHashReachTheirSettings) {
-    Configuration* configuration = Configuration::getInstance();
-    configuration->setConfigInfo(kFlagAKey, true);
-    EXPECT_TRUE(configuration->getFlagA());
-    EXPECT_TRUE(configuration->getValue(kFlagAKey).asBool());
+    inFreshProcess([&] {
+        Configuration* configuration = Configuration::getInstance();
+        configuration->setConfigInfo(kFlagAKey, true);
+        EXPECT_TRUE(configuration->getFlagA());
+        EXPECT_TRUE(configuration->getValue(kFlagAKey).asBool());
 
-    // The probe's entry stays what it was: the setting reaches the flag only.
-    configuration->setValue("gl.supports_S3TC", false);
-    configuration->setConfigInfo("gl.supports_S3TC", true);
-    EXPECT_TRUE(configuration->supportsS3TC());
-    EXPECT_FALSE(configuration->getValue("gl.supports_S3TC").asBool());
+        configuration->setConfigInfo("gl.supports_S3TC", true);
+        EXPECT_TRUE(configuration->supportsS3TC());
+        EXPECT_FALSE(configuration->hasValue("gl.supports_S3TC"));
 
-    configuration->setValue(kAlwaysFalseKey, true);
-    EXPECT_FALSE(configuration->getValue(kAlwaysFalseKey).asBool());
+        configuration->setValue(kAlwaysFalseKey, true);
+        EXPECT_FALSE(configuration->getValue(kAlwaysFalseKey).asBool());
 
-    configuration->setConfigInfo("some.other.key", "text");
-    EXPECT_EQ(configuration->getValue("some.other.key").asString(), "text");
+        configuration->setConfigInfo("some.other.key", "text");
+        EXPECT_EQ(configuration->getValue("some.other.key").asString(), "text");
+    });
 }
 
 TEST(ConfigurationSettings, SwitchingMultisampleOffWritesItsRecord) {
-    Configuration* configuration = Configuration::getInstance();
-    ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
-    configuration->setConfigInfo(kMultisampleKey, true);
-    EXPECT_TRUE(configuration->isMultisampleEnabled());
-    const std::uint32_t used = buffer->getUsedSize();
-    configuration->setConfigInfo(kMultisampleKey, false);
-    EXPECT_FALSE(configuration->isMultisampleEnabled());
-    ASSERT_EQ(buffer->getUsedSize(), used + 4);
+    inFreshProcess([&] {
+        Configuration* configuration = Configuration::getInstance();
+        ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
+        configuration->setConfigInfo(kMultisampleKey, true);
+        EXPECT_TRUE(configuration->isMultisampleEnabled());
+        const std::uint32_t used = buffer->getUsedSize();
+        configuration->setConfigInfo(kMultisampleKey, false);
+        EXPECT_FALSE(configuration->isMultisampleEnabled());
+        ASSERT_EQ(buffer->getUsedSize(), used + 4);
+    });
 }
 
 TEST(ConfigurationSettings, VaoIsEnabledOnlyWithGL3AndTheExtension) {
-    Configuration* configuration = Configuration::getInstance();
-    FakeProbe probe;
-    probe.versionText = "4.5";
-    configuration->gatherGPUInfo(probe);
-    configuration->setConfigInfo("gl.supports_vao", true);
-    EXPECT_FALSE(configuration->supportsVAO());
-    probe.extensionText = "GL_ARB_vertex_array_object";
-    configuration->gatherGPUInfo(probe);
-    configuration->setConfigInfo("gl.supports_vao", true);
-    EXPECT_TRUE(configuration->supportsVAO());
+    inFreshProcess([&] {
+        Configuration* configuration = Configuration::getInstance();
+        FakeProbe probe;
+        probe.versionText = "4.5";
+        configuration->gatherGPUInfo(probe);
+        configuration->setConfigInfo("gl.supports_vao", true);
+        EXPECT_FALSE(configuration->supportsVAO());
+        probe.extensionText = "GL_ARB_vertex_array_object";
+        configuration->gatherGPUInfo(probe);
+        configuration->setConfigInfo("gl.supports_vao", true);
+        EXPECT_TRUE(configuration->supportsVAO());
+    });
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ struct PlainObject : HugePageObject {
 };
 
 TEST(HugePageHeap, ObjectsAreMadeAndDeletedThroughTheirBase) {
+    DerivedWideObject::destroyed = 0;
     std::vector<std::unique_ptr<WideObject>> objects;
     for (int i = 0; i < 100; ++i) {
         objects.push_back(i % 2 ? std::make_unique<DerivedWideObject>() : std::make_unique<WideObject>());

@@ -3,6 +3,7 @@
 #include "engine/base/HashResName.h"
 
 #include "LogTestFolder.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace engine {
 namespace {
+
+using testing::inFreshProcess;
 
 using Common::Detail::CLogFile;
 using LogFileNamedTest = testing::LogTestFolder;
@@ -29,24 +32,28 @@ std::pair<std::string, std::string> collidingNames() {
 }
 
 TEST_F(LogFileNamedTest, AFileIsTruncatedAtItsFirstWriteAndThenAppended) {
-    { std::ofstream("net.log") << "from an earlier run\n"; }
-    printNamed("net.log", "one %d");  // verbatim: never used as a format
-    printNamed("net.log", "two");
-    EXPECT_EQ(readFile("net.log"), "one %d\ntwo\n");
+    inFreshProcess([&] {
+        { std::ofstream("net.log") << "from an earlier run\n"; }
+        printNamed("net.log", "one %d");  // verbatim: never used as a format
+        printNamed("net.log", "two");
+        EXPECT_EQ(readFile("net.log"), "one %d\ntwo\n");
 
-    printNamed("missing/dir.log", "lost");
-    EXPECT_FALSE(std::filesystem::exists("missing"));
+        printNamed("missing/dir.log", "lost");
+        EXPECT_FALSE(std::filesystem::exists("missing"));
+    });
 }
 
 TEST_F(LogFileNamedTest, NamesWithOneHashKeepTheirOwnFiles) {
-    const auto [first, second] = collidingNames();
-    ASSERT_EQ(HashResName(first.c_str()), HashResName(second.c_str()));
-    printNamed(first, "to the first");
-    printNamed(second, "to the second");
-    printNamed(first, "first again");
-    EXPECT_EQ(readFile(first), "to the first\nfirst again\n");
-    EXPECT_EQ(readFile(second), "to the second\n");
-    runOnLogWorker([] { CLogFile::getInstance().closeAll(); });
+    inFreshProcess([&] {
+        const auto [first, second] = collidingNames();
+        ASSERT_EQ(HashResName(first.c_str()), HashResName(second.c_str()));
+        printNamed(first, "to the first");
+        printNamed(second, "to the second");
+        printNamed(first, "first again");
+        EXPECT_EQ(readFile(first), "to the first\nfirst again\n");
+        EXPECT_EQ(readFile(second), "to the second\n");
+        runOnLogWorker([] { CLogFile::getInstance().closeAll(); });
+    });
 }
 
 }  // namespace

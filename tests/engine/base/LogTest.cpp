@@ -7,6 +7,7 @@
 #include "engine/base/ThreadTaskManager.h"
 
 #include "LogTestFolder.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 
 namespace engine {
 namespace {
+
+using testing::inFreshProcess;
 
 using Common::Detail::CLog;
 
@@ -36,174 +39,196 @@ protected:
 };
 
 TEST_F(LogTest, LinesReachTheConsoleOnceErrorsOnStderrAndTheEngineLogFollowedByAnEmptyLine) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    log("a");
-    logError("e%d", 1);
-    drainLog();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, "a\n");
-    EXPECT_EQ(err, "e1\n");
-    EXPECT_EQ(engineLog(), "a\n\ne1\n\n");
+    inFreshProcess([&] {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        log("a");
+        logError("e%d", 1);
+        drainLog();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, "a\n");
+        EXPECT_EQ(err, "e1\n");
+        EXPECT_EQ(engineLog(), "a\n\ne1\n\n");
+    });
 }
 
 TEST_F(LogTest, LinesFromManyThreadsStayWholeAndInTheirThreadsOrder) {
-    constexpr int kThreads = 4, kLines = 200;
-    ::testing::internal::CaptureStdout();  // keeps the echo of the lines out of the test output
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i) log("thread %d line %03d %s", t, i, std::string(64, char('a' + t)).c_str());
-        });
-    for (auto& thread : threads) thread.join();
-    const std::string text = engineLog();
-    ::testing::internal::GetCapturedStdout();
+    inFreshProcess([&] {
+        constexpr int kThreads = 4, kLines = 200;
+        ::testing::internal::CaptureStdout();  // keeps the echo of the lines out of the test output
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([t] {
+                for (int i = 0; i < kLines; ++i) log("thread %d line %03d %s", t, i, std::string(64, char('a' + t)).c_str());
+            });
+        for (auto& thread : threads) thread.join();
+        const std::string text = engineLog();
+        ::testing::internal::GetCapturedStdout();
 
-    std::istringstream lines(text);
-    std::vector<int> next(kThreads, 0);
-    int records = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
-        int t = -1, i = -1;
-        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &i), 2) << line;
-        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
-        EXPECT_EQ(line.substr(line.size() - 64), std::string(64, char('a' + t)));
-        EXPECT_EQ(i, next[size_t(t)]++);
-        ++records;
-    }
-    EXPECT_EQ(records, kThreads * kLines);
+        std::istringstream lines(text);
+        std::vector<int> next(kThreads, 0);
+        int records = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            int t = -1, i = -1;
+            ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &i), 2) << line;
+            ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+            EXPECT_EQ(line.substr(line.size() - 64), std::string(64, char('a' + t)));
+            EXPECT_EQ(i, next[size_t(t)]++);
+            ++records;
+        }
+        EXPECT_EQ(records, kThreads * kLines);
+    });
 }
 
 TEST_F(LogTest, DebugLinesNeedTheDebugCheck) {
-    logDebug("hidden");
-    logErrorDebug("hidden too");
-    setDebugCheckEnabled(true);
-    logDebug("shown");
-    logErrorDebug("shown too");
-    setDebugCheckEnabled(false);
-    EXPECT_EQ(engineLog(), "shown\n\nshown too\n\n");
+    inFreshProcess([&] {
+        logDebug("hidden");
+        logErrorDebug("hidden too");
+        setDebugCheckEnabled(true);
+        logDebug("shown");
+        logErrorDebug("shown too");
+        setDebugCheckEnabled(false);
+        EXPECT_EQ(engineLog(), "shown\n\nshown too\n\n");
+    });
 }
 
 TEST_F(LogTest, ConfigureWithTheSamePathChangesNothing) {
-    log("first");
-    drainLog();
-    CLog::getInstance().configure("EngineLog.txt", true, true, 4096, true);
-    EXPECT_FALSE(CLog::getInstance().usesMappedFile());
-    EXPECT_FALSE(logTimeStampsEnabled());
-    log("second");
-    EXPECT_EQ(engineLog(), "first\n\nsecond\n\n");
+    inFreshProcess([&] {
+        log("first");
+        drainLog();
+        CLog::getInstance().configure("EngineLog.txt", true, true, 4096, true);
+        EXPECT_FALSE(CLog::getInstance().usesMappedFile());
+        EXPECT_FALSE(logTimeStampsEnabled());
+        log("second");
+        EXPECT_EQ(engineLog(), "first\n\nsecond\n\n");
+    });
 }
 
 TEST_F(LogTest, AnotherPathSwitchesTimeStampsOnAndMayAppend) {
-    { std::ofstream("Kept.txt") << "old\n"; }
-    CLog::getInstance().configure("Kept.txt", true, false, 0, true);
-    EXPECT_TRUE(logTimeStampsEnabled());
-    log("b");
-    drainLog();
-    const std::string kept = readFile("Kept.txt");
-    ASSERT_EQ(kept.size(), 4u + 11u + 3u) << kept;
-    EXPECT_EQ(kept.substr(0, 5), "old\n[");
-    EXPECT_EQ(kept.substr(13), "] b\n\n");
+    inFreshProcess([&] {
+        { std::ofstream("Kept.txt") << "old\n"; }
+        CLog::getInstance().configure("Kept.txt", true, false, 0, true);
+        EXPECT_TRUE(logTimeStampsEnabled());
+        log("b");
+        drainLog();
+        const std::string kept = readFile("Kept.txt");
+        ASSERT_EQ(kept.size(), 4u + 11u + 3u) << kept;
+        EXPECT_EQ(kept.substr(0, 5), "old\n[");
+        EXPECT_EQ(kept.substr(13), "] b\n\n");
 
-    { std::ofstream("Fresh.txt") << "old\n"; }
-    CLog::getInstance().configure("Fresh.txt", false, false, 0, true);
-    log("c");
-    drainLog();
-    EXPECT_EQ(readFile("Fresh.txt").substr(11), "c\n\n");
+        { std::ofstream("Fresh.txt") << "old\n"; }
+        CLog::getInstance().configure("Fresh.txt", false, false, 0, true);
+        log("c");
+        drainLog();
+        EXPECT_EQ(readFile("Fresh.txt").substr(11), "c\n\n");
+    });
 }
 
 TEST_F(LogTest, TheMappedLogRotatesOnTheLineAfterItFilledUp) {
-    ::testing::internal::CaptureStdout();
-    CLog::getInstance().configure("Mapped.txt", false, true, 2000, true);
-    // Each record is "[hh:mm:ss] " + 86 characters + "\n" + "\n" + CR LF: 101 bytes, so the 18th
-    // ends past 1800 (nine tenths of 2000) and the 19th opens the next file.
-    for (int i = 1; i <= 20; ++i) log("%-86.2d", i);
-    drainLog();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("ready for mapfile"), 0u);
+    inFreshProcess([&] {
+        ::testing::internal::CaptureStdout();
+        CLog::getInstance().configure("Mapped.txt", false, true, 2000, true);
+        // Each record is "[hh:mm:ss] " + 86 characters + "\n" + "\n" + CR LF: 101 bytes, so the 18th
+        // ends past 1800 (nine tenths of 2000) and the 19th opens the next file.
+        for (int i = 1; i <= 20; ++i) log("%-86.2d", i);
+        drainLog();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout().find("ready for mapfile"), 0u);
 
-    const std::string first = readFile("Mapped.txt");
-    EXPECT_EQ(first.size(), 2000u);
-    EXPECT_EQ(first.substr(11, 3), "01 ");
-    EXPECT_EQ(first.substr(17 * 101 + 11, 3), "18 ");
-    EXPECT_EQ(first.substr(17 * 101 + 11 + 86, 4), "\n\n\r\n");
-    EXPECT_EQ(first[18 * 101], '\0');
-    const std::string second = readFile("Mapped__temp0.txt");
-    EXPECT_EQ(second.size(), 2000u);
-    EXPECT_EQ(second.substr(11, 3), "19 ");
-    EXPECT_EQ(second.substr(101 + 11, 3), "20 ");
+        const std::string first = readFile("Mapped.txt");
+        EXPECT_EQ(first.size(), 2000u);
+        EXPECT_EQ(first.substr(11, 3), "01 ");
+        EXPECT_EQ(first.substr(17 * 101 + 11, 3), "18 ");
+        EXPECT_EQ(first.substr(17 * 101 + 11 + 86, 4), "\n\n\r\n");
+        EXPECT_EQ(first[18 * 101], '\0');
+        const std::string second = readFile("Mapped__temp0.txt");
+        EXPECT_EQ(second.size(), 2000u);
+        EXPECT_EQ(second.substr(11, 3), "19 ");
+        EXPECT_EQ(second.substr(101 + 11, 3), "20 ");
+    });
 }
 
 TEST_F(LogTest, TheMappedLogDefaultsTo700KiB) {
-    ::testing::internal::CaptureStdout();
-    CLog::getInstance().configure("Default.txt", false, true, 0, true);
-    log("x");
-    drainLog();
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::filesystem::file_size("Default.txt"), 716800u);
+    inFreshProcess([&] {
+        ::testing::internal::CaptureStdout();
+        CLog::getInstance().configure("Default.txt", false, true, 0, true);
+        log("x");
+        drainLog();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::filesystem::file_size("Default.txt"), 716800u);
+    });
 }
 
 TEST_F(LogTest, GLOutOfMemoryIsCappedAtThirtyButAlwaysWarns) {
-    collectErrors();
-    int warnings = 0;
-    setMemoryWarningHandler([&] { ++warnings; });
-    for (int i = 0; i < 31; ++i) logGLError("OpenGL error 0x%04X in %s %s %d\n", 0x0505u, "file.cpp", "draw", 7);
-    getGameScheduler()->update(0);
-    setMemoryWarningHandler(nullptr);
+    inFreshProcess([&] {
+        collectErrors();
+        int warnings = 0;
+        setMemoryWarningHandler([&] { ++warnings; });
+        for (int i = 0; i < 31; ++i) logGLError("OpenGL error 0x%04X in %s %s %d\n", 0x0505u, "file.cpp", "draw", 7);
+        getGameScheduler()->update(0);
+        setMemoryWarningHandler(nullptr);
 
-    const std::string report = "ERROR_GL:0x0505:OpenGL error 0x0505 in file.cpp draw 7\n\n";
-    const std::string text = engineLog();
-    EXPECT_EQ(countOf(text, report), 30u);
-    EXPECT_EQ(countOf(text, "openGL memory not enough, now issue memory warning! \n"), 29u);
-    EXPECT_EQ(countOf(text, "ERROR_GL:0x0505:too much openGL memory not enough, now issue memory warning! "
-                            "ignore next time!!\n"),
-              1u);
-    EXPECT_EQ(std::count(errors_.begin(), errors_.end(), report), 31);
-    EXPECT_EQ(warnings, 31);
+        const std::string report = "ERROR_GL:0x0505:OpenGL error 0x0505 in file.cpp draw 7\n\n";
+        const std::string text = engineLog();
+        EXPECT_EQ(countOf(text, report), 30u);
+        EXPECT_EQ(countOf(text, "openGL memory not enough, now issue memory warning! \n"), 29u);
+        EXPECT_EQ(countOf(text, "ERROR_GL:0x0505:too much openGL memory not enough, now issue memory warning! "
+                                "ignore next time!!\n"),
+                  1u);
+        EXPECT_EQ(std::count(errors_.begin(), errors_.end(), report), 31);
+        EXPECT_EQ(warnings, 31);
+    });
 }
 
 TEST_F(LogTest, GLFramebufferErrorsAreCappedOtherCodesAreNot) {
-    collectErrors();
-    for (int i = 0; i < 31; ++i) logGLError("e 0x%04X\n", 0x0506u);
-    for (int i = 0; i < 35; ++i) logGLError("e 0x%04X\n", 0x0500u);
-    const std::string text = engineLog();
-    EXPECT_EQ(countOf(text, "ERROR_GL:0x0506:e 0x0506\n"), 30u);
-    EXPECT_EQ(countOf(text, "ERROR_GL:0x0506:too much 0x0506, ignore next time!!\n"), 1u);
-    EXPECT_EQ(countOf(text, "ERROR_GL:e 0x0500\n"), 35u);
-    EXPECT_EQ(std::count(errors_.begin(), errors_.end(), "ERROR_GL:0x0506:e 0x0506\n\n"), 31);
+    inFreshProcess([&] {
+        collectErrors();
+        for (int i = 0; i < 31; ++i) logGLError("e 0x%04X\n", 0x0506u);
+        for (int i = 0; i < 35; ++i) logGLError("e 0x%04X\n", 0x0500u);
+        const std::string text = engineLog();
+        EXPECT_EQ(countOf(text, "ERROR_GL:0x0506:e 0x0506\n"), 30u);
+        EXPECT_EQ(countOf(text, "ERROR_GL:0x0506:too much 0x0506, ignore next time!!\n"), 1u);
+        EXPECT_EQ(countOf(text, "ERROR_GL:e 0x0500\n"), 35u);
+        EXPECT_EQ(std::count(errors_.begin(), errors_.end(), "ERROR_GL:0x0506:e 0x0506\n\n"), 31);
+    });
 }
 
 TEST_F(LogTest, ResourceFormatErrorsAreCappedAtFortyOnlyWithTheirKey) {
-    collectErrors();
-    for (int i = 0; i < 41; ++i) logResFormatError("map.gfx", kResParsing, "<key>format_wrong:</key>%d", 5);
-    for (int i = 0; i < 45; ++i) logResFormatError("map.gfx", kResLoading, "missing");
-    const std::string text = engineLog();
-    const std::string capped = "ERROR_RES: [map.gfx] [Parsing] <key>format_wrong:</key>5";
-    EXPECT_EQ(countOf(text, capped + "\n"), 39u);
-    EXPECT_EQ(countOf(text, capped + "--too much error, ignore next time!!\n"), 1u);
-    EXPECT_EQ(countOf(text, "ERROR_RES: [map.gfx] [Loading] missing\n"), 45u);
-    EXPECT_EQ(std::count(errors_.begin(), errors_.end(), capped), 40);
+    inFreshProcess([&] {
+        collectErrors();
+        for (int i = 0; i < 41; ++i) logResFormatError("map.gfx", kResParsing, "<key>format_wrong:</key>%d", 5);
+        for (int i = 0; i < 45; ++i) logResFormatError("map.gfx", kResLoading, "missing");
+        const std::string text = engineLog();
+        const std::string capped = "ERROR_RES: [map.gfx] [Parsing] <key>format_wrong:</key>5";
+        EXPECT_EQ(countOf(text, capped + "\n"), 39u);
+        EXPECT_EQ(countOf(text, capped + "--too much error, ignore next time!!\n"), 1u);
+        EXPECT_EQ(countOf(text, "ERROR_RES: [map.gfx] [Loading] missing\n"), 45u);
+        EXPECT_EQ(std::count(errors_.begin(), errors_.end(), capped), 40);
+    });
 }
 
 TEST_F(LogTest, ResourceMemoryAndAssertReports) {
-    logResError("tex.cpp", "load", "ERROR_RES", "a.png", kResParsing, "bad %s", "header");
-    logResError("tex.cpp", "load", "ERROR_RES", "a.png", 99, "odd stage");
-    const std::string longName(300, 'f');
-    logMemoryNotEnough("alloc.cpp", longName.c_str(), 12);
-    setScriptStackProvider([] { return std::string("  File 'main.py', line 3"); });
-    logAssertStack(true);  // waits until its line is written
-    setScriptStackProvider(nullptr);
-    EXPECT_TRUE(isAssertHappened());
-    clearAssertFlag();
-    EXPECT_FALSE(isAssertHappened());
-    logAssertStack(false);
-    EXPECT_TRUE(isAssertHappened());
+    inFreshProcess([&] {
+        logResError("tex.cpp", "load", "ERROR_RES", "a.png", kResParsing, "bad %s", "header");
+        logResError("tex.cpp", "load", "ERROR_RES", "a.png", 99, "odd stage");
+        const std::string longName(300, 'f');
+        logMemoryNotEnough("alloc.cpp", longName.c_str(), 12);
+        setScriptStackProvider([] { return std::string("  File 'main.py', line 3"); });
+        logAssertStack(true);  // waits until its line is written
+        setScriptStackProvider(nullptr);
+        EXPECT_TRUE(isAssertHappened());
+        clearAssertFlag();
+        EXPECT_FALSE(isAssertHappened());
+        logAssertStack(false);
+        EXPECT_TRUE(isAssertHappened());
 
-    const std::string memoryLine = ("ERROR: memory not enough: alloc.cpp, " + longName).substr(0, 252);
-    EXPECT_EQ(readFile("EngineLog.txt"),
-              "ERROR_RES: [a.png] [Parsing] bad header tex.cpp load\n"
-              "ERROR_RES: [a.png] [Other] odd stage tex.cpp load\n" +
-                  memoryLine + "\n\nAssert stack:\n  File 'main.py', line 3\n\n");
+        const std::string memoryLine = ("ERROR: memory not enough: alloc.cpp, " + longName).substr(0, 252);
+        EXPECT_EQ(readFile("EngineLog.txt"),
+                  "ERROR_RES: [a.png] [Parsing] bad header tex.cpp load\n"
+                  "ERROR_RES: [a.png] [Other] odd stage tex.cpp load\n" +
+                      memoryLine + "\n\nAssert stack:\n  File 'main.py', line 3\n\n");
+    });
 }
 
 TEST_F(LogTest, LinesAfterShutdownAreDropped) {

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/base/Random.h"
+#include "tests/support/FreshProcess.h"
 
 using namespace engine;
+using engine::testing::inFreshProcess;
 
 namespace {
 
@@ -18,12 +20,14 @@ std::vector<int> draw(int count) {
 }  // namespace
 
 TEST(Random, ClassicSequenceFromTheDefaultSeedAndAfterReseeding) {
-    const std::vector<int> fromSeedOne = {41, 18467, 6334, 26500, 19169};
-    EXPECT_EQ(draw(5), fromSeedOne);
-    srand15(1);
-    EXPECT_EQ(draw(5), fromSeedOne);
-    srand15(0);
-    EXPECT_EQ(draw(3), (std::vector<int>{38, 7719, 21238}));
+    inFreshProcess([&] {
+        const std::vector<int> fromSeedOne = {41, 18467, 6334, 26500, 19169};
+        EXPECT_EQ(draw(5), fromSeedOne);
+        srand15(1);
+        EXPECT_EQ(draw(5), fromSeedOne);
+        srand15(0);
+        EXPECT_EQ(draw(3), (std::vector<int>{38, 7719, 21238}));
+    });
 }
 
 TEST(Random, EachThreadHasItsOwnState) {

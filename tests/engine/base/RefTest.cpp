@@ -12,8 +12,10 @@
 #include "engine/base/ScriptBridge.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "tests/engine/base/TrackedRef.h"
+#include "tests/support/FreshProcess.h"
 
 using namespace engine;
+using engine::testing::inFreshProcess;
 using enginetest::TrackedRef;
 
 namespace {
@@ -48,19 +50,21 @@ void runRenderFrame() {
 
 // Runs in a process of its own, so these are the first objects of each family.
 TEST(RefIds, FirstRefAndFirstProxyBothGetOneAndCountIndependently) {
-    Ref* first = new Ref();
-    Ref* second = new Ref();
-    bool proxyGone = false;
-    RefProxy* proxy = new TrackedProxy(&proxyGone);
-    EXPECT_EQ(first->getID(), 1);
-    EXPECT_EQ(second->getID(), 2);
-    EXPECT_EQ(proxy->getID(), 1);
-    EXPECT_EQ(first->getReferenceCount(), 1);
-    EXPECT_EQ(proxy->getReferenceCount(), 1);
-    proxy->release();
-    EXPECT_TRUE(proxyGone);
-    delete first;
-    delete second;
+    inFreshProcess([&] {
+        Ref* first = new Ref();
+        Ref* second = new Ref();
+        bool proxyGone = false;
+        RefProxy* proxy = new TrackedProxy(&proxyGone);
+        EXPECT_EQ(first->getID(), 1);
+        EXPECT_EQ(second->getID(), 2);
+        EXPECT_EQ(proxy->getID(), 1);
+        EXPECT_EQ(first->getReferenceCount(), 1);
+        EXPECT_EQ(proxy->getReferenceCount(), 1);
+        proxy->release();
+        EXPECT_TRUE(proxyGone);
+        delete first;
+        delete second;
+    });
 }
 
 // Objects and proxies are made on several threads at once: no id is handed out twice.
@@ -91,35 +95,39 @@ TEST(RefIds, ThreadsMakingObjectsAtOnceNeverShareAnId) {
 }
 
 TEST(RefRelease, ZeroQueuesTheObjectAndDeletionWaitsUntilItIsSafe) {
-    bool destroyed = false;
-    auto* object = new TrackedRef(&destroyed, false);
-    object->retain();
-    object->release();
-    EXPECT_EQ(getDeleteQueue().size(), 0u);
-    object->release();
-    EXPECT_FALSE(destroyed);
-    EXPECT_TRUE(object->isPendingDelete());
-    EXPECT_EQ(getDeleteQueue().size(), 1u);
+    inFreshProcess([&] {
+        bool destroyed = false;
+        auto* object = new TrackedRef(&destroyed, false);
+        object->retain();
+        object->release();
+        EXPECT_EQ(getDeleteQueue().size(), 0u);
+        object->release();
+        EXPECT_FALSE(destroyed);
+        EXPECT_TRUE(object->isPendingDelete());
+        EXPECT_EQ(getDeleteQueue().size(), 1u);
 
-    getDeleteQueue().purge();
-    getDeleteQueue().purge();
-    EXPECT_FALSE(destroyed);
+        getDeleteQueue().purge();
+        getDeleteQueue().purge();
+        EXPECT_FALSE(destroyed);
 
-    object->setSafe(true);
-    getDeleteQueue().purge();
-    EXPECT_TRUE(destroyed);
-    EXPECT_EQ(getDeleteQueue().size(), 0u);
+        object->setSafe(true);
+        getDeleteQueue().purge();
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(getDeleteQueue().size(), 0u);
+    });
 }
 
 TEST(RefRelease, RetainOfAQueuedObjectDoesNotReviveIt) {
-    bool destroyed = false;
-    auto* object = new TrackedRef(&destroyed);
-    object->release();
-    object->retain();
-    EXPECT_EQ(object->getReferenceCount(), 0);
-    EXPECT_EQ(getDeleteQueue().size(), 1u);
-    getDeleteQueue().purge();
-    EXPECT_TRUE(destroyed);
+    inFreshProcess([&] {
+        bool destroyed = false;
+        auto* object = new TrackedRef(&destroyed);
+        object->release();
+        object->retain();
+        EXPECT_EQ(object->getReferenceCount(), 0);
+        EXPECT_EQ(getDeleteQueue().size(), 1u);
+        getDeleteQueue().purge();
+        EXPECT_TRUE(destroyed);
+    });
 }
 
 TEST(RefRelease, WeakRefOutlivesItsTargetWithANullTarget) {
@@ -139,21 +147,23 @@ TEST(RefRelease, WeakRefOutlivesItsTargetWithANullTarget) {
 }
 
 TEST(DeleteQueue, ObjectReleasedDuringAPurgeWaitsOnTheSideList) {
-    bool innerDestroyed = false;
-    bool outerDestroyed = false;
-    auto* inner = new TrackedRef(&innerDestroyed, false);
-    auto* outer = new TrackedRef(&outerDestroyed);
-    outer->onDestroy = [inner] { inner->release(); };
-    outer->release();
-    getDeleteQueue().purge();
-    EXPECT_TRUE(outerDestroyed);
-    EXPECT_FALSE(innerDestroyed);
-    EXPECT_EQ(getDeleteQueue().sideListSize(), 0u);
-    EXPECT_EQ(getDeleteQueue().size(), 1u);
-    EXPECT_TRUE(inner->isPendingDelete());
-    inner->setSafe(true);
-    getDeleteQueue().purge();
-    EXPECT_TRUE(innerDestroyed);
+    inFreshProcess([&] {
+        bool innerDestroyed = false;
+        bool outerDestroyed = false;
+        auto* inner = new TrackedRef(&innerDestroyed, false);
+        auto* outer = new TrackedRef(&outerDestroyed);
+        outer->onDestroy = [inner] { inner->release(); };
+        outer->release();
+        getDeleteQueue().purge();
+        EXPECT_TRUE(outerDestroyed);
+        EXPECT_FALSE(innerDestroyed);
+        EXPECT_EQ(getDeleteQueue().sideListSize(), 0u);
+        EXPECT_EQ(getDeleteQueue().size(), 1u);
+        EXPECT_TRUE(inner->isPendingDelete());
+        inner->setSafe(true);
+        getDeleteQueue().purge();
+        EXPECT_TRUE(innerDestroyed);
+    });
 }
 
 TEST(DeleteQueue, DeleteImmediatelyDestroysSafeObjectsAtOnce) {
@@ -208,17 +218,19 @@ TEST(AutoreleasePool, NestedPoolTakesObjectsUntilItIsDestroyed) {
 }
 
 TEST(RefProxy, ReleaseOnRenderThreadWaitsForTheFrameThatRanItsTask) {
-    bool destroyed = false;
-    auto* proxy = new TrackedProxy(&destroyed);
-    proxy->releaseOnRenderThreadAndClear(&proxy->owner);
-    EXPECT_NE(proxy->owner, nullptr);
-    runRenderFrame();
-    EXPECT_EQ(proxy->owner, nullptr);
-    EXPECT_FALSE(destroyed);
-    EXPECT_EQ(getProxyReleaseList().size(), 1u);
-    getProxyReleaseList().releasePending();
-    EXPECT_TRUE(destroyed);
-    ThreadTaskManager::destroyInstance();
+    inFreshProcess([&] {
+        bool destroyed = false;
+        auto* proxy = new TrackedProxy(&destroyed);
+        proxy->releaseOnRenderThreadAndClear(&proxy->owner);
+        EXPECT_NE(proxy->owner, nullptr);
+        runRenderFrame();
+        EXPECT_EQ(proxy->owner, nullptr);
+        EXPECT_FALSE(destroyed);
+        EXPECT_EQ(getProxyReleaseList().size(), 1u);
+        getProxyReleaseList().releasePending();
+        EXPECT_TRUE(destroyed);
+        ThreadTaskManager::destroyInstance();
+    });
 }
 
 TEST(RefProxy, RenderPoolReleasesItsProxiesAtTheDrain) {

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/DeleteQueue.h"
 #include "engine/base/Director.h"
+#include "engine/base/EngineRuntime.h"
 #include "engine/base/DirectorApplication.h"
 #include "engine/window/GLViewImpl.h"
 #include "engine/window/InputCallbacks.h"
+#include "tests/support/FreshProcess.h"
+#include "tests/support/GLTestFixture.h"
 #include "tests/support/StepUntil.h"
 
 // Last: the X11 headers define short macro names.
@@ -20,7 +25,21 @@
 namespace engine {
 namespace {
 
-TEST(GLViewImplWindow, CreatesAHiddenWindowOfTheRequestedSize) {
+using testing::inFreshProcess;
+
+// Each test ends what it made, as a program does: the views the pool still holds (the window
+// system goes with the last) and the director with the errors it recorded.
+class GLViewImplWindow : public ::testing::Test {
+protected:
+    void SetUp() override { testing::holdDisplayConnection(); }
+    void TearDown() override {
+        Director::destroyInstance();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        getDeleteQueue().purge();
+    }
+};
+
+TEST_F(GLViewImplWindow, CreatesAHiddenWindowOfTheRequestedSize) {
     GLViewImpl::setCreateHidden(true);
     GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 200});
     ASSERT_NE(view, nullptr);
@@ -35,18 +54,21 @@ TEST(GLViewImplWindow, CreatesAHiddenWindowOfTheRequestedSize) {
     view->release();
 }
 
-TEST(GLViewImplWindow, AnOldGLVersionIsRecordedAsLevelTwoAndGivesNoView) {
-    setenv("MESA_GL_VERSION_OVERRIDE", "1.4", 1);
-    GLViewImpl::setCreateHidden(true);
-    GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 64, 64});
-    EXPECT_EQ(view, nullptr);
-    Director* director = Director::getInstance();
-    EXPECT_EQ(director->getGraphicsErrorLevel(), 2);
-    EXPECT_NE(director->getGraphicsErrorText().find("OpenGL 1.5 or higher is required (your version is 1.4"),
-              std::string::npos);
+// Mesa reads its version override once, at the process's first context.
+TEST_F(GLViewImplWindow, AnOldGLVersionIsRecordedAsLevelTwoAndGivesNoView) {
+    inFreshProcess([] {
+        setenv("MESA_GL_VERSION_OVERRIDE", "1.4", 1);
+        GLViewImpl::setCreateHidden(true);
+        GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 64, 64});
+        EXPECT_EQ(view, nullptr);
+        Director* director = Director::getInstance();
+        EXPECT_EQ(director->getGraphicsErrorLevel(), 2);
+        EXPECT_NE(director->getGraphicsErrorText().find("OpenGL 1.5 or higher is required (your version is 1.4"),
+                  std::string::npos);
+    });
 }
 
-TEST(GLViewImplWindow, WhileAStartupErrorIsRecordedTheWindowNeverAsksToClose) {
+TEST_F(GLViewImplWindow, WhileAStartupErrorIsRecordedTheWindowNeverAsksToClose) {
     Director::getInstance()->setGraphicsError(1, "no window");
     GLViewImpl* view = GLViewImpl::create();
     EXPECT_FALSE(view->windowShouldClose());
@@ -63,7 +85,7 @@ struct IconifyRecorder : DirectorApplication {
     void onWindowIconified(bool value) override { iconified.push_back(value); }
 };
 
-TEST(GLViewImplWindow, MinimisingAndRestoringReachTheDirectorAndTheApplication) {
+TEST_F(GLViewImplWindow, MinimisingAndRestoringReachTheDirectorAndTheApplication) {
     IconifyRecorder application;
     Director* director = Director::getInstance();
     director->setApplication(&application);
@@ -80,7 +102,7 @@ TEST(GLViewImplWindow, MinimisingAndRestoringReachTheDirectorAndTheApplication) 
 }
 
 // Full screen takes the primary monitor's mode (Xvfb's screen); a second call changes nothing.
-TEST(GLViewImplWindow, FullScreenTakesThePrimaryMonitorsModeOnce) {
+TEST_F(GLViewImplWindow, FullScreenTakesThePrimaryMonitorsModeOnce) {
     GLViewImpl::setCreateHidden(true);
     GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 200});
     ASSERT_NE(view, nullptr);
@@ -104,7 +126,7 @@ TEST(GLViewImplWindow, FullScreenTakesThePrimaryMonitorsModeOnce) {
 
 // With no window manager under Xvfb nothing enforces the aspect ratio and the size limits; what
 // the window carries are the size hints a window manager would follow.
-TEST(GLViewImplWindow, AspectRatioAndSizeLimitsBecomeTheResizableWindowsSizeHints) {
+TEST_F(GLViewImplWindow, AspectRatioAndSizeLimitsBecomeTheResizableWindowsSizeHints) {
     GLViewImpl::setCreateHidden(true);
     GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 180}, 1.0f, true);
     ASSERT_NE(view, nullptr);
@@ -125,7 +147,7 @@ TEST(GLViewImplWindow, AspectRatioAndSizeLimitsBecomeTheResizableWindowsSizeHint
 }
 
 // The window's resize reaches the frame size unless the view was told to ignore it.
-TEST(GLViewImplWindow, ResizesChangeTheFrameSizeUnlessTheViewIgnoresThem) {
+TEST_F(GLViewImplWindow, ResizesChangeTheFrameSizeUnlessTheViewIgnoresThem) {
     GLViewImpl::setCreateHidden(true);
     GLViewImpl* view = GLViewImpl::createWithRect("window-test", {0, 0, 320, 200}, 1.0f, true);
     ASSERT_NE(view, nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/window/GLView.h"
+#include "tests/engine/window/TouchesLeftDown.h"
 
 namespace engine {
 namespace {
@@ -53,7 +54,10 @@ protected:
             events.push_back(event);
         });
     }
-    void TearDown() override { GLView::setTouchDispatcher(nullptr); }
+    void TearDown() override {
+        testing::cancelTouchesLeftDown(view);
+        GLView::setTouchDispatcher(nullptr);
+    }
 
     void begin(int id, float x, float y) { view.handleTouchesBegin(1, &id, &x, &y); }
     void move(int id, float x, float y) { view.handleTouchesMove(1, &id, &x, &y); }

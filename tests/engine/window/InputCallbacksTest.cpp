@@ -17,6 +17,7 @@
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputWindowState.h"
 #include "engine/window/KeyboardCodes.h"
+#include "tests/engine/window/TouchesLeftDown.h"
 
 namespace engine {
 namespace {
@@ -78,6 +79,7 @@ protected:
         dispatcher()->addEventListenerWithFixedPriority(touch, 1);
     }
     void TearDown() override {
+        testing::cancelTouchesLeftDown(*view);
         dispatcher()->removeAllEventListeners();
         for (auto& hook : hooks)
             if (hook) hook.reset();
