@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/3d/MaterialObj.h"
+#include "engine/base/DeleteQueue.h"
+#include "engine/base/EngineRuntime.h"
 #include "tests/support/CapturedErrors.h"
 
 namespace engine {
@@ -132,6 +134,20 @@ TEST(MaterialObj, NullParaboloidMapIsLoggedAndStillStoresTheMix) {
     EXPECT_EQ(material.getChangeCount(), 2);
 }
 
+// A material an automatic pass holds: the pass is released into the delete queue and outlives
+// the head that made it, so what it holds is an engine object on the heap, released at the end
+// of the test and gone with the queue's purge.
+struct HeapMaterial {
+    MaterialObj* object = new MaterialObj();
+    HeapMaterial() = default;
+    HeapMaterial(const HeapMaterial&) = delete;
+    HeapMaterial& operator=(const HeapMaterial&) = delete;
+    ~HeapMaterial() {
+        object->release();
+        getDeleteQueue().purge();
+    }
+};
+
 const MaterialObjOutline* outlineOf(const MaterialObj& material) {
     for (MaterialObj* entry = material.getNext(); entry; entry = entry->getNext()) {
         if (entry->isAutoPass() && (entry->getTypeFlags() & MaterialObj::kTypeOutline))
@@ -184,7 +200,9 @@ TEST(MaterialObj, TypeOneOutlineSetsAndClearsTheStencilMask) {
 }
 
 TEST(MaterialObj, NextMaterialsAttachBehindAutomaticPasses) {
-    MaterialObj third, second, material;  // passes outlive the heads that hold them
+    HeapMaterial thirdHeld, secondHeld;
+    MaterialObj &third = *thirdHeld.object, &second = *secondHeld.object;
+    MaterialObj material;
     material.setOutlineEffect(true, 0.3f, kBlack, true, false, 0);
     const MaterialObjOutline* outline = outlineOf(material);
     material.setNextMaterialObj(&second);
@@ -205,7 +223,9 @@ TEST(MaterialObj, NextMaterialsAttachBehindAutomaticPasses) {
 }
 
 TEST(MaterialObj, GroundShadowPassIsMadeUpdatedAndRemoved) {
-    MaterialObj after, material;
+    HeapMaterial afterHeld;
+    MaterialObj& after = *afterHeld.object;
+    MaterialObj material;
     const float color[4] = {0, 0, 0, 0.5f}, dir[3] = {-1, -1, -1};
     material.setGroundShadow(true, color, dir, 2.0f, 3, -4);
     auto* shadow = static_cast<MaterialObjGroundShadow*>(material.getNext());
@@ -242,7 +262,9 @@ TEST(MaterialObj, ChangesAnywhereInTheChainReachTheHead) {
 
 TEST(MaterialObj, CloneCopiesTheBlockAndAutomaticPassesOnly) {
     testing::CapturedErrors errors;
-    MaterialObj scripted, material;
+    HeapMaterial scriptedHeld;
+    MaterialObj& scripted = *scriptedHeld.object;
+    MaterialObj material;
     material.enableFog(true);
     material.setDiffuseMode(3);
     material.setOutlineEffect(true, 0.7f, Rgba8{1, 2, 3, 255}, true, true, 0);
