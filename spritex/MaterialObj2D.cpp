@@ -1,5 +1,6 @@
 #include "spritex/MaterialObj2D.h"
 
+#include "engine/2d/NodeRetained.h"
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
@@ -54,9 +55,25 @@ MaterialObj2D::~MaterialObj2D() {
     if (code_) code_->release();
 }
 
-void MaterialObj2D::setDirty(bool dirty) { DirtyRef::setDirty(dirty); }
+void MaterialObj2D::setDirty(bool dirty) {
+    DirtyRef::setDirty(dirty);
+    if (dirty) noteSharedDrawStateChange();
+}
 
-void MaterialObj2D::setFlag(uint32_t bit, bool on) { flags_ = on ? flags_ | bit : flags_ & ~bit; }
+void MaterialObj2D::bumpParams() {
+    ++paramCounter_;
+    noteSharedDrawStateChange();
+}
+
+void MaterialObj2D::setFlag(uint32_t bit, bool on) {
+    flags_ = on ? flags_ | bit : flags_ & ~bit;
+    noteSharedDrawStateChange();
+}
+
+void MaterialObj2D::setInstanceRender(bool on) {
+    instanceRender_ = on;
+    noteSharedDrawStateChange();
+}
 
 void MaterialObj2D::setGrey(bool on) {
     if (isGrey() == on) return;
@@ -246,6 +263,7 @@ void MaterialObj2D::clearMode(uint32_t keep) {
 }
 
 void MaterialObj2D::setInstanceMatrices(const std::vector<Mat4>& matrices, bool drawSelf) {
+    noteSharedDrawStateChange();
     if (matrices.empty()) {
         instances_.reset();
         instanceRender_ = false;

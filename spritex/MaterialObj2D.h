@@ -2,7 +2,9 @@
 // The 2D material of a shader sprite: which fragment effects run, the blend and depth state of
 // the draw, palette state, and further passes as a chain of next materials. Changes are found
 // by two counters: the shader change counter (another shader variant is needed) and the
-// parameter counter (only new uniform or state values). Game thread only.
+// parameter counter (only new uniform or state values). Every change of what a sprite's draw
+// reads of its material is also noted for the kept records of the sprites' parents
+// (noteSharedDrawStateChange). Game thread only.
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 #include "engine/renderer/TColorManager.h"
@@ -153,7 +155,7 @@ public:
 
     void setInstanceMatrices(const std::vector<Mat4>& matrices, bool drawSelf);
     const std::vector<Mat4>* instanceMatrices() const { return instances_.get(); }
-    void setInstanceRender(bool on) { instanceRender_ = on; }
+    void setInstanceRender(bool on);
     bool isInstanceRender() const { return instanceRender_ && instances_ && !instances_->empty(); }
 
     // Walks the chain tail first so that a change anywhere surfaces in this head's counters.
@@ -170,7 +172,7 @@ public:
 
 private:
     MaterialObj2D() = default;
-    void bumpParams() { ++paramCounter_; }
+    void bumpParams();
     void setByte(uint8_t& field, bool on);
     void setStateFlag(uint32_t bit, bool on);
     void clearTColor();

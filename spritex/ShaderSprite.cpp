@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/2d/Canvas.h"
+#include "engine/2d/NodeRetained.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/2d/SpriteLeafVisit.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Director.h"
@@ -25,6 +28,9 @@ namespace {
 template <class Init>
 ShaderSprite* makeShaderSprite(Init init) {
     ensureMaterialCommandHandlers();
+    using R = ShaderSpriteDrawRecord;
+    static const bool kept = (registerKeptDrawKind({R::kId, R::kSize, R::kTransformChanged, R::kColorPresent}), true);
+    (void)kept;
     return makeNode<ShaderSprite>(init);
 }
 
@@ -102,6 +108,7 @@ MaterialObj2D* ShaderSprite::getOrCreateMaterialObj() {
     if (keepBlendFunc_) material_->setBlendFuncOmitPremultipliedAlpha(true);
     updateBlendFunc();
     sharing_ = 0;
+    noteOwnStateChange();
     return material_;
 }
 
@@ -112,6 +119,7 @@ void ShaderSprite::setMaterialObj(MaterialObj2D* material) {
     material_ = material;
     sharing_ = 2;
     postedShader_ = 0;
+    noteOwnStateChange();
     if (material) {
         material->setDirty(true);
         return;
@@ -123,13 +131,15 @@ void ShaderSprite::setMaterialObj(MaterialObj2D* material) {
 }
 
 MaterialObj2D* ShaderSprite::getMaterialObj() {
-    if (material_) sharing_ = 1;
+    // A handed-out material without effects is dropped at the next draw.
+    if (material_ && sharing_ != 1) sharing_ = 1, noteOwnStateChange();
     return material_;
 }
 
 void ShaderSprite::resetMaterialObj() {
     if (material_) material_->release();
     material_ = nullptr;
+    noteOwnStateChange();
     updateShader();
 }
 
@@ -137,6 +147,7 @@ bool ShaderSprite::dropUnusedMaterialObj() {
     if (material_ && material_->flags() == kEffectNone && !material_->isInstanceRender() && sharing_ != 2) {
         material_->release();
         material_ = nullptr;
+        noteOwnStateChange();
         updateShader();
     }
     return material_ == nullptr;
@@ -330,7 +341,35 @@ bool ShaderSprite::materialsForce3DQueue() const {
     return false;
 }
 
+bool ShaderSprite::hasOwnLeanVisit() const { return typeid(*this) == typeid(ShaderSprite); }
+
+bool ShaderSprite::materialAllowsLeanVisit() const {
+    const MaterialObj2D* m = material_;
+    return m && !m->getNextMaterialObj() && !(m->flags() & kEffectTColor) && !m->isInstanceRender() &&
+           !m->isForce3DQueue() && m->shaderCounter() == postedShader_ && m->paramCounter() == postedParams_ &&
+           !(m->flags() == kEffectNone && sharing_ != 2);
+}
+
+LeanVisit ShaderSprite::visitOwnLean(SpriteVisitRun& run) {
+    // The material and the sprite's own fields are looked at again only after a change of any
+    // material or of those fields: in a steady frame the visit reads none of them.
+    const std::uint32_t epoch = sharedDrawStateEpoch();
+    if (ownLeanEpoch_ != epoch) {
+        if (!materialAllowsLeanVisit()) return LeanVisit::kDeclined;
+        ownLeanEpoch_ = epoch;
+    }
+    // Linked to no canvas (a lean candidate): no sink to record.
+    return visitLeanWith<false>(run, [this](const Mat4& transform, std::uint32_t flags, const SpriteDrawPass& pass) {
+        flushPolygonToProxy();
+        updateInsideBounds(transform, flags, pass.frustum);
+        writeDrawRecord(transform, flags, *pass.buffer, pass.rtPass, nullptr);
+    });
+}
+
 void ShaderSprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (visitAloneLean(parentTransform, parentFlags)) return;
+    // This road's records are never kept.
+    retainable_ = false;
     const bool ready = checkShaderTextureReady();
     if (!visible_) return;
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
@@ -369,6 +408,7 @@ void ShaderSprite::postMaterialChain(bool rebuild) {
     material_->postToRenderThread(false, this, rebuild);
     postedShader_ = material_->shaderCounter();
     postedParams_ = material_->paramCounter();
+    noteOwnStateChange();
     // A script-made ring is posted once round.
     for (MaterialObj2D* m = material_->getNextMaterialObj(); m && m != material_; m = m->getNextMaterialObj())
         m->postToRenderThread(true, this, rebuild);
@@ -382,26 +422,26 @@ void ShaderSprite::drawWithMaterial(const Mat4& transform, std::uint32_t flags) 
         postMaterialChain(rebuild);
         postEffectUniforms();
     }
-    writeDrawRecord(transform, flags);
+    writeDrawRecord(transform, flags, *getCommandBuffer(), isRenderTargetActive(), connectedCanvasSink(this));
 }
 
-void ShaderSprite::writeDrawRecord(const Mat4& transform, std::uint32_t flags) {
+inline void ShaderSprite::writeDrawRecord(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer,
+                                          bool rtPass, const void* canvas) {
     using R = ShaderSpriteDrawRecord;
-    const bool colourSync = isRenderTargetActive();
-    if (!colourSync && !insideBounds_) return;
-    std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), R::kSize, R::kId, 0);
+    if (!rtPass && !insideBounds_) return;
+    std::uint8_t* record = beginCommandRecord(buffer, R::kSize, R::kId, 0);
     if (!record) return;
-    writeCommandField(record, R::kTwin, getShaderProxy());
-    writeCommandField(record, R::kCanvas, connectedCanvasSink(this));
+    writeCommandField(record, R::kTwin, static_cast<ShaderSpriteProxy*>(proxy_));
+    writeCommandField(record, R::kCanvas, canvas);
     writeCommandField(record, R::kGlobalZ, globalZOrder_);
     writeCommandField(record, R::kDrawOrderKey, drawOrderKey_);
     writeCommandField(record, R::kTransform, transform.m);
     writeCommandField(record, R::kFlags, flags);
-    writeCommandField(record, R::kColor, colourSync ? renderTargetColour() : std::array<std::uint8_t, 4>{});
-    const bool changed = colourSync || transformChanged_;
-    if (!colourSync) transformChanged_ = false;
+    writeCommandField(record, R::kColor, rtPass ? renderTargetColour() : std::array<std::uint8_t, 4>{});
+    const bool changed = rtPass || transformChanged_;
+    if (!rtPass) transformChanged_ = false;
     writeCommandField(record, R::kTransformChanged, std::uint32_t(changed ? 1 : 0));
-    record[R::kColorPresent] = colourSync ? 1 : 0;
+    record[R::kColorPresent] = rtPass ? 1 : 0;
 }
 
 void ShaderSprite::postEffectUniforms() {

@@ -82,6 +82,10 @@ public:
     void updateShader();
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(const Mat4& transform, std::uint32_t flags) override;
+    // Exactly a shader sprite (subclasses visit their own way).
+    bool hasOwnLeanVisit() const override;
+    // The lean visit of a sprite whose one material has nothing to post: its draw record alone.
+    LeanVisit visitOwnLean(SpriteVisitRun& run) override;
 
 protected:
     // Whether a material of the chain sends the sprite to the depth-sorted (3D) queue.
@@ -92,7 +96,16 @@ private:
     void drawWithMaterial(const Mat4& transform, std::uint32_t flags);
     void postMaterialChain(bool rebuild);
     void postEffectUniforms();
-    void writeDrawRecord(const Mat4& transform, std::uint32_t flags);
+    // What the lean visit leaves to the general one: no material (the sprite draws as a plain
+    // one), a chain, T-colour, instances, the 3D queue, a material to post or to drop.
+    bool materialAllowsLeanVisit() const;
+    // A change of what materialAllowsLeanVisit reads of the sprite, or of what it writes.
+    void noteOwnStateChange() {
+        ownLeanEpoch_ = 0;
+        invalidateRetainedRecords();
+    }
+    inline void writeDrawRecord(const Mat4& transform, std::uint32_t flags, ZQCommandBuffer& buffer, bool rtPass,
+                                const void* canvas);
     // Effect flags become (flags AND keep) OR 1 with the dropped effects' parameters reset.
     void resetKeeping(std::uint32_t keep);
 

@@ -408,26 +408,33 @@ protected:
     bool replayChildren(RetainedRange& range, ZQCommandBuffer& buffer);
     void markLiveInAncestors();
     // The dynamic type as the visit needs it, found once: it never changes after construction.
-    enum class VisitKind : std::uint8_t { kUnknown, kNode, kSprite, kOther };
+    // kOwnLean: a sprite whose exact class has a lean visit of its own (Sprite::visitOwnLean).
+    enum class VisitKind : std::uint8_t { kUnknown, kNode, kSprite, kOwnLean, kOther };
     VisitKind visitKind() const {
         if (visitKind_ == VisitKind::kUnknown) visitKind_ = findVisitKind();
         return visitKind_;
     }
     VisitKind findVisitKind() const;
-    // A visible exact Sprite (as visitKind found it) without normalized position, missed move,
-    // pixel snapping, several cameras, clip rectangle or additional transform: the eight bytes
-    // from visible_ compared as one word.
-    bool isLeanSpriteCandidate() const {
+    // A visible node of the kind (as visitKind found it) without normalized position, missed
+    // move, pixel snapping, several cameras, clip rectangle or additional transform: the eight
+    // bytes from visible_ compared as one word.
+    template <VisitKind kKind>
+    bool isLeanCandidate() const {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         static_assert(offsetof(Node, useAdditionalTransform_) == offsetof(Node, visible_) + 7,
                       "the word's bytes are adjacent");
 #pragma GCC diagnostic pop
         // The set bytes first: the word's constant fits an instruction's immediate.
-        constexpr std::uint8_t kLean[8] = {1, std::uint8_t(VisitKind::kSprite), 0, 0, 0, 0, 0, 0};
+        constexpr std::uint8_t kLean[8] = {1, std::uint8_t(kKind), 0, 0, 0, 0, 0, 0};
         std::uint64_t word;
         std::memcpy(&word, &visible_, sizeof word);
         return word == std::bit_cast<std::uint64_t>(kLean);
+    }
+    bool isLeanSpriteCandidate() const { return isLeanCandidate<VisitKind::kSprite>(); }
+    // The children loop's lean run takes both kinds.
+    bool isLeanRunCandidate() const {
+        return isLeanSpriteCandidate() || isLeanCandidate<VisitKind::kOwnLean>();
     }
     // Exactly a Node or a Sprite: a subclass may write what its own state decides.
     bool isPlainForRetain() const {
@@ -440,7 +447,7 @@ protected:
     // only prefetches for one without effects and drops the call.
     // The children and their count come from the caller, which reads them once per loop.
     [[gnu::always_inline]] static void prefetchChildAhead(Node* const* children, std::size_t count, std::size_t i) {
-        constexpr std::ptrdiff_t kAhead = 8, kLine = 64, kClassFields = 32;
+        constexpr std::ptrdiff_t kAhead = 8, kLine = 64, kClassFields = 40;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         constexpr std::ptrdiff_t kFirst = offsetof(Node, visible_), kLast = sizeof(Node) + kClassFields - 1;

@@ -18,26 +18,56 @@ namespace engine {
 
 namespace {
 
-// Only steady draws repeat: no quad updates, data or other records, no moved transforms and no
-// render-target colours.
-bool areSteadyDraws(const std::uint8_t* bytes, std::uint32_t size, std::int32_t records) {
-    if (static_cast<std::uint64_t>(records) * SpriteDrawRecord::kSize != size) return false;
-    for (std::uint32_t at = 0; at < size; at += SpriteDrawRecord::kSize) {
-        const std::uint8_t* record = bytes + at;
-        if (readCommandHeader(record).id != sprite_command::kDraw || record[SpriteDrawRecord::kTransformChanged] ||
-            record[SpriteDrawRecord::kColorPresent])
-            return false;
+constexpr KeptDrawKind kSpriteDraw{sprite_command::kDraw, SpriteDrawRecord::kSize, SpriteDrawRecord::kTransformChanged,
+                                   SpriteDrawRecord::kColorPresent};
+
+// The registered kinds besides the sprite's draw.
+struct KeptDrawKinds {
+    std::vector<KeptDrawKind> kinds;
+
+    const KeptDrawKind* find(std::uint16_t id) const {
+        for (const KeptDrawKind& kind : kinds)
+            if (kind.id == id) return &kind;
+        return nullptr;
     }
+};
+
+KeptDrawKinds& keptDrawKinds() {
+    static KeptDrawKinds instance;
+    return instance;
+}
+
+// Only steady draws repeat: no quad updates, data or other records, no moved transforms and no
+// render-target colours. `shared` is set when one of them is of a registered kind.
+bool areSteadyDraws(const std::uint8_t* bytes, std::uint32_t size, std::int32_t records, bool& shared) {
+    bool ofKind = false;
+    std::uint32_t at = 0;
+    for (std::int32_t i = 0; i < records; ++i) {
+        if (size - at < kCommandHeaderSize) return false;
+        const std::uint8_t* record = bytes + at;
+        const std::uint16_t id = readCommandHeader(record).id;
+        const KeptDrawKind* kind = id == kSpriteDraw.id ? &kSpriteDraw : keptDrawKinds().find(id);
+        if (!kind || size - at < kind->size || record[kind->changedByte] || record[kind->colourByte]) return false;
+        ofKind |= kind != &kSpriteDraw;
+        at += kind->size;
+    }
+    if (at != size) return false;
+    shared |= ofKind;
     return true;
 }
 
 }  // namespace
+
+void registerKeptDrawKind(const KeptDrawKind& kind) {
+    if (!keptDrawKinds().find(kind.id)) keptDrawKinds().kinds.push_back(kind);
+}
 
 RetainedRangeKey RetainedRangeKey::of(std::uint32_t begin, std::uint32_t end, std::uint32_t flags, std::uint32_t epoch,
                                       const Mat4& parentTransform) {
     RetainedRangeKey key;
     key.begin = begin, key.end = end, key.flags = flags, key.epoch = epoch;
     key.textureEpoch = Texture2D::resStateEpoch();
+    key.sharedEpoch = sharedDrawStateEpoch();
     key.camera = Camera::getVisitingCamera();
     key.cameraFlag = key.camera ? key.camera->getCameraFlag() : 0;
     key.parentTransform = parentTransform;
@@ -81,19 +111,23 @@ void RetainedRange::reset(std::size_t count) {
 bool RetainedRange::matches(const RetainedRangeKey& other, const Node* const* current) const {
     // Once many children went live since the capture, visiting all and keeping anew is cheaper.
     const bool worn = liveCount - liveAtCapture > std::max<std::size_t>(8, size() / 8);
-    return valid && !worn && key == other && std::memcmp(children.data(), current, size() * sizeof(Node*)) == 0;
+    return valid && !worn && key == other && (!sharedState || key.sharedEpoch == other.sharedEpoch) &&
+           std::memcmp(children.data(), current, size() * sizeof(Node*)) == 0;
 }
 
 void RetainedRange::keep(const RetainedRangeKey& captured, const Node* const* current, const std::uint8_t* written) {
     const std::size_t count = captured.end - captured.begin;
+    bool shared = false;
     for (std::size_t i = 0; i < count; ++i) {
         if (isLive(i)) continue;
         const std::uint32_t from = byteOffsets[i];
-        if (!areSteadyDraws(written + from, byteOffsets[i + 1] - from, recordOffsets[i + 1] - recordOffsets[i]))
+        if (!areSteadyDraws(written + from, byteOffsets[i + 1] - from, recordOffsets[i + 1] - recordOffsets[i],
+                            shared))
             setLive(i);
     }
     if (liveCount > count / 2) return;
     key = captured;
+    sharedState = shared;
     children.assign(current, current + count);
     bytes.assign(written, written + byteOffsets[count]);
     liveAtCapture = liveCount;
@@ -170,11 +204,21 @@ template <bool kOffsets, bool kPlainPass>
     for (; i < at.stop; ++i) {
         prefetchChildAhead(at.children, at.count, i);
         Node* child = at.children[i];
-        if (!child->isLeanSpriteCandidate()) break;
+        const bool plainSprite = child->isLeanSpriteCandidate();
+        if (!plainSprite && !child->isLeanCandidate<VisitKind::kOwnLean>()) break;
         if constexpr (kOffsets) offsets.noteStart(i);
         // Cleared first: outside a camera pass the visit's mark reads it.
         child->liveInParent_ = false;
-        const LeanVisit done = static_cast<Sprite*>(child)->visitInRun<kPlainPass>(run);
+        auto* sprite = static_cast<Sprite*>(child);
+        LeanVisit done;
+        if (plainSprite) {
+            done = sprite->visitInRun<kPlainPass>(run);
+        } else {
+            // The call gets a copy: the run's own address stays here.
+            SpriteVisitRun own = run;
+            done = sprite->visitOwnLean(own);
+            run.loadedTexture = own.loadedTexture;
+        }
         if (done == LeanVisit::kDeclined) break;
         const bool live = done == LeanVisit::kChanged;
         child->liveInParent_ = live;
@@ -204,7 +248,7 @@ bool Node::visitChildren(std::size_t begin, std::size_t end, std::uint32_t flags
     LeanRunChildren at{children_.data(), children_.size(), std::min(end, children_.size())};
     for (std::size_t i = begin; i < at.stop; ++i) {
         Node* child = at.children[i];
-        if (leanChildren && child->isLeanSpriteCandidate()) {
+        if (leanChildren && child->isLeanRunCandidate()) {
             if (!run) {
                 if (!product) product.emplace(modelViewTransform_);
                 run.emplace(modelViewTransform_, flags, &*product, cameraPass);

@@ -22,7 +22,9 @@ void Node::visit(const dmath::Mat4& parentTransform, std::uint32_t flags) {
 Node::VisitKind Node::findVisitKind() const {
     const std::type_info& type = typeid(*this);
     if (type == typeid(Node)) return VisitKind::kNode;
-    return type == typeid(Sprite) ? VisitKind::kSprite : VisitKind::kOther;
+    if (type == typeid(Sprite)) return VisitKind::kSprite;
+    const auto* sprite = dynamic_cast<const Sprite*>(this);
+    return sprite && sprite->hasOwnLeanVisit() ? VisitKind::kOwnLean : VisitKind::kOther;
 }
 
 void Node::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {

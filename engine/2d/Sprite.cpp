@@ -552,12 +552,18 @@ bool Sprite::settleTextureLoad() {
     return true;
 }
 
+bool Sprite::visitAloneLean(const Mat4& parentTransform, std::uint32_t parentFlags) {
+    const VisitKind kind = visitKind();
+    const bool plain = kind == VisitKind::kSprite && isLeanSpriteCandidate();
+    if (!(plain || (kind == VisitKind::kOwnLean && isLeanCandidate<VisitKind::kOwnLean>())) ||
+        !SpriteVisitRun::allows(parentFlags, parent_ && parent_->hasClipRect()))
+        return false;
+    SpriteVisitRun run(parentTransform, parentFlags, nullptr, false);
+    return (plain ? visitInRun<false>(run) : visitOwnLean(run)) != LeanVisit::kDeclined;
+}
+
 void Sprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (visitKind() == VisitKind::kSprite && isLeanSpriteCandidate() &&
-        SpriteVisitRun::allows(parentFlags, parent_ && parent_->hasClipRect())) {
-        SpriteVisitRun run(parentTransform, parentFlags, nullptr, false);
-        if (visitInRun<false>(run) != LeanVisit::kDeclined) return;
-    }
+    if (visitAloneLean(parentTransform, parentFlags)) return;
     const bool ready = checkTextureReady();
     if (!visible_) {
         retainable_ = ready && isPlainForRetain();

@@ -149,6 +149,12 @@ public:
     // the run is known to be a plain camera pass (SpriteVisitRun::isPlainPass).
     template <bool kPlainPass>
     inline LeanVisit visitInRun(SpriteVisitRun& run);
+    // A subclass answers true when its exact class has a lean visit of its own, asked once
+    // (Node::visitKind). That visit has visitInRun's conditions and answer, with the subclass's
+    // own draw and conditions, and is reached through one call; the children loop runs it
+    // between plain sprites.
+    virtual bool hasOwnLeanVisit() const { return false; }
+    virtual LeanVisit visitOwnLean(SpriteVisitRun& run) { return LeanVisit::kDeclined; }
     void draw(const Mat4& transform, std::uint32_t flags) override;
     // Moves an asynchronous sprite to loaded on its first visit after the texture arrived.
     // Inline: every visit asks, and a loaded sprite answers at once.
@@ -186,6 +192,11 @@ public:
 
 protected:
     void onVisitTransformDirty() override { transformChanged_ = true; }
+    // The lean visit of a sprite visited on its own, when it is a candidate: true when it ran.
+    bool visitAloneLean(const Mat4& parentTransform, std::uint32_t parentFlags);
+    // visitInRun with another draw of a loaded sprite: draw(transform, flags, pass).
+    template <bool kPlainPass, class Draw>
+    inline LeanVisit visitLeanWith(SpriteVisitRun& run, Draw&& draw);
     // The rest of checkTextureReady for a sprite not loaded yet.
     bool settleTextureLoad();
     // The draw of a sprite whose texture is loaded, with what the pass holds for all sprites and
@@ -247,6 +258,9 @@ protected:
     bool polygonDirty_ = true;
     bool transformChanged_ = true;
     bool insideBounds_ = true;
+    // For a subclass's own lean visit: the shared draw state's count (sharedDrawStateEpoch) at
+    // which it last found its own state fit for that visit, 0 when it must look again.
+    std::uint32_t ownLeanEpoch_ = 0;
 
     RenderFence deleteFence_;
     bool fixStretchTexel_ = false;

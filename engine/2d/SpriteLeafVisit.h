@@ -56,6 +56,13 @@ struct SpriteVisitRun {
 
 template <bool kPlainPass>
 [[gnu::always_inline]] inline LeanVisit Sprite::visitInRun(SpriteVisitRun& run) {
+    return visitLeanWith<kPlainPass>(
+        run, [this](const Mat4& transform, std::uint32_t flags, const SpriteDrawPass& pass)
+                 __attribute__((always_inline)) { drawLoaded(transform, flags, pass, nullptr); });
+}
+
+template <bool kPlainPass, class Draw>
+[[gnu::always_inline]] inline LeanVisit Sprite::visitLeanWith(SpriteVisitRun& run, Draw&& draw) {
     // A sprite's clip rectangle is only set with its mark: unmarked, it is zero.
     if (resState_ != 2 || !children_.empty() || canvasRef_ || !(cameraMask_ & run.cameraTest))
         return LeanVisit::kDeclined;
@@ -84,7 +91,7 @@ template <bool kPlainPass>
     if (clipVisible_ && texture_ &&
         (texture_ == run.loadedTexture || (texture_->getResState() == Texture2D::kResLoaded &&
                                            (run.loadedTexture = texture_))))
-        drawLoaded(modelViewTransform_, flags, pass, nullptr);
+        draw(modelViewTransform_, flags, pass);
     retainable_ = true;
     return flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged) ? LeanVisit::kChanged : LeanVisit::kSteady;
 }

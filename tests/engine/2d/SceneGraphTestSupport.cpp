@@ -3,6 +3,7 @@
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/Director.h"
+#include "tests/support/SceneRecordSizes.h"
 
 namespace engine::testing {
 
@@ -33,25 +34,6 @@ void SceneGraphTest::SetUp() {
 
 void SceneGraphTest::clearRecords() { recordStart_ = Director::getInstance()->getCommandBuffer()->getUsedSize(); }
 
-namespace {
-std::uint32_t knownRecordSize(std::uint16_t id) {
-    switch (id) {
-        case 1: return 76;
-        case 2: return 68;
-        case 3: return 28;
-        case 4: return 12;
-        case 5: return 144;
-        case 6: return 12;
-        case 10: return 24;
-        case 13: return 8;
-        case 11: case 14: case 15: case 58: return 4;
-        case 17: return 116;
-        case 97: return 108;
-        default: return 0;
-    }
-}
-}  // namespace
-
 std::vector<std::uint16_t> SceneGraphTest::recordIds() const {
     std::vector<std::uint16_t> ids;
     const ZQCommandBuffer* buffer = Director::getInstance()->getCommandBuffer();
@@ -60,7 +42,7 @@ std::vector<std::uint16_t> SceneGraphTest::recordIds() const {
         if (!header) break;
         const std::uint16_t id = readCommandField<std::uint16_t>(header, 0);
         ids.push_back(id);
-        const std::uint32_t size = knownRecordSize(id);
+        const std::uint32_t size = sceneRecordSize(id);
         if (size == 0) break;
         offset += size;
     }
@@ -74,9 +56,9 @@ const std::uint8_t* SceneGraphTest::recordAt(std::size_t index) const {
         const std::uint8_t* header = buffer->dataAt(offset, 4);
         if (!header) return nullptr;
         const std::uint16_t id = readCommandField<std::uint16_t>(header, 0);
-        if (i == index) return buffer->dataAt(offset, knownRecordSize(id));
-        if (knownRecordSize(id) == 0) return nullptr;
-        offset += knownRecordSize(id);
+        if (i == index) return buffer->dataAt(offset, sceneRecordSize(id));
+        if (sceneRecordSize(id) == 0) return nullptr;
+        offset += sceneRecordSize(id);
     }
     return nullptr;
 }
