@@ -138,10 +138,7 @@ void addExtendPurgeStep() {
     static bool added = false;
     if (added) return;
     added = true;
-    addDirectorPurgeStep(kPurgeExtendCaches, "3D caches and shader codes", [](bool) {
-        purge3DCaches(true, true, true);
-        ShaderCodeContainer::clearCache();
-    });
+    addDirectorPurgeStep(kPurgeExtendCaches, "3D caches", [](bool) { purge3DCaches(true, true, true); });
 }
 
 }  // namespace engine::bindings::extend

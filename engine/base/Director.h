@@ -317,6 +317,7 @@ private:
     void endFrameOnGameThread();
     void installOwnPurgeSteps();
     void releaseScenes();
+    void settleWithRenderThread();
     void placeStatsLabels();
     std::vector<dmath::Mat4>& stack(MatrixStack kind);
     const std::vector<dmath::Mat4>& stack(MatrixStack kind) const;

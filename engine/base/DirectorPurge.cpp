@@ -92,12 +92,30 @@ void Director::installOwnPurgeSteps() {
             manager->flushRenderThread();
         } while (getDeleteQueue().purge() != 0);
     });
-    steps.add(23, "log worker and render thread", [](bool) {
-        ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-        manager->waitForEmpty(ThreadTaskManager::kLogWorker);
-        manager->flushRenderThread();
+    steps.add(23, "log worker and render thread", [this](bool) {
+        ThreadTaskManager::getInstance()->waitForEmpty(ThreadTaskManager::kLogWorker);
+        settleWithRenderThread();
     });
     steps.add(24, "remove-unused flags", [this](bool) { removeUnusedFlags_ = 0; });
+}
+
+void Director::settleWithRenderThread() {
+    // The render thread's tasks hand back what they held (their completions release it here),
+    // and releases here post twins' releases and fences to the render thread: both sides run in
+    // turn until neither has more, so nothing is left queued for a director that is going.
+    constexpr int kMostPasses = 16;
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    for (int pass = 0; pass < kMostPasses; ++pass) {
+        manager->postRenderFlushTask([this] {
+            releasePendingProxies();
+            PoolManager::getInstance()->getRenderPool()->clearRenderPool();
+        });
+        manager->flushRenderThread();
+        scheduler_->runFunctionQueue();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        purgeDeleteQueue();
+        if (!manager->hasPendingRenderTasks()) return;
+    }
 }
 
 void Director::purgeDirector(bool full) { ownPurgeSteps_.runWith(directorPurgeSteps(), full); }

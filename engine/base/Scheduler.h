@@ -38,6 +38,8 @@ public:
 
     // Any thread: runs on the game thread at the next update.
     void performFunctionInGameThread(std::function<void()> function);
+    // Game thread: runs the functions posted so far without an update (the director's end).
+    void runFunctionQueue();
 
     // A repeated call with the same priority (or any call during an update) only revives the
     // entry; another priority moves it.
@@ -120,7 +122,6 @@ private:
     void removeAllTimers(TimerElement& element);
     void removeElement(void* target);
     void removeUpdateEntry(void* target);
-    void runFunctionQueue();
 
     float timeScale_ = 1.0f;
     UpdateList negativeUpdates_;

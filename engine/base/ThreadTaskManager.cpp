@@ -1,14 +1,13 @@
 #include "engine/base/ThreadTaskManager.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <new>
 
-#include "engine/base/EngineRuntime.h"
 #include "engine/base/Fence.h"
 #include "engine/base/Log.h"
 #include "engine/base/RenderFrameDriver.h"
-#include "engine/base/Scheduler.h"
 #include "engine/base/SharedInstance.h"
 
 namespace engine {
@@ -114,7 +113,9 @@ void ThreadTaskManager::flushRenderThread() {
         executePendingWork();
         return;
     }
-    FenceEvent* done = new (std::nothrow) FenceEvent();
+    // Shared with the flush task: the render thread may still be inside signal() when the wait
+    // returns, and whichever side lets go last destroys the event.
+    std::shared_ptr<FenceEvent> done(new (std::nothrow) FenceEvent());
     if (!done) {
         logError("fenceEvent should not be nullptr");
         return;
@@ -122,8 +123,6 @@ void ThreadTaskManager::flushRenderThread() {
     flushTasks_.post([done] { done->signal(); });
     driver_->wakeRenderThread();
     done->wait();
-    // The render thread may still be inside signal(): destroy the event later.
-    getGameScheduler()->performFunctionInGameThread([done] { delete done; });
 }
 
 void ThreadTaskManager::postRenderCommandFlush() {

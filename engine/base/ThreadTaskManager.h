@@ -43,6 +43,8 @@ public:
         renderTasks_.post(std::move(task), std::move(completion), argument);
     }
     void postRenderFlushTask(Task task) { flushTasks_.post(std::move(task)); }
+    // Game thread: whether tasks wait for the render thread's next frame or flush.
+    bool hasPendingRenderTasks() const { return renderTasks_.pendingCount() + flushTasks_.pendingCount() > 0; }
 
     // Render thread, at the frame hand-off.
     void swapRenderTasks() { renderTasks_.swap(); }

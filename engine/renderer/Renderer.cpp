@@ -55,9 +55,15 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
+    releaseOwnTextures();
+    delete renderBuffer_;
+}
+
+void Renderer::releaseOwnTextures() {
     if (whiteTexture_) whiteTexture_->release();
     if (vanDerCorputTexture_) vanDerCorputTexture_->release();
-    delete renderBuffer_;
+    whiteTexture_ = nullptr;
+    vanDerCorputTexture_ = nullptr;
 }
 
 void Renderer::addRenderThreadInitializer(std::function<void()> initializer) {
@@ -145,6 +151,7 @@ void Renderer::invalidateStateCache(bool full) {
     // A full purge ends what was made in this context: the next context makes its own.
     GLProgramCache::destroyInstance();
     RenderQueues::getInstance()->getBatcher().releaseBuffers();
+    releaseOwnTextures();
 }
 
 namespace {

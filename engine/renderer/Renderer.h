@@ -149,6 +149,8 @@ public:
     void bindGlobalBlendFuncSeparateType(std::uint8_t type);
 
 private:
+    // The white and sampling-table textures, made on first use in the current context.
+    void releaseOwnTextures();
     Renderer();
     ~Renderer() override;
     void initGLView();

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLProgramState.h"
@@ -11,8 +12,18 @@ namespace engine {
 
 namespace {
 
+// With the static pointers, ahead of the caches whose materials hold containers too.
+constexpr int kPurgeShaderCodes = 14;
+
 std::unordered_map<std::string, ShaderCodeContainer*>& codeCache() {
     static std::unordered_map<std::string, ShaderCodeContainer*> cache;
+    // The director's end releases the containers (their twins go on the render thread), not
+    // the process's exit.
+    static const bool registered = [] {
+        addDirectorPurgeStep(kPurgeShaderCodes, "shader codes", [](bool) { ShaderCodeContainer::clearCache(); });
+        return true;
+    }();
+    (void)registered;
     return cache;
 }
 

@@ -258,14 +258,18 @@ TEST_F(ExtendFunctions, TheDirectorsPurgeStepEmptiesTheModelCacheAndShaderCodes)
     run("s = CSprite3D(plain_path); del s\nC_extend.AddShaderCodesToCache('purged', fragCode='x')");
     ASSERT_TRUE(spriteCached("plain_path"));
     ASSERT_NE(ShaderCodeContainer::getShaderCodeFromCache("purged"), nullptr);
-    int steps = 0;
-    for (const DirectorPurgeSteps::Entry& entry : directorPurgeSteps().entries())
-        if (entry.name == "3D caches and shader codes") {
-            ++steps;
-            EXPECT_EQ(entry.order, 14);
-            entry.step(true);
-        }
-    EXPECT_EQ(steps, 1) << "added once, however often the module is made";
+    // The module's step empties the model cache; the shader codes' own step empties theirs.
+    for (const char* name : {"3D caches", "shader codes"}) {
+        SCOPED_TRACE(name);
+        int steps = 0;
+        for (const DirectorPurgeSteps::Entry& entry : directorPurgeSteps().entries())
+            if (entry.name == name) {
+                ++steps;
+                EXPECT_EQ(entry.order, 14);
+                entry.step(true);
+            }
+        EXPECT_EQ(steps, 1) << "added once, however often the module is made";
+    }
     EXPECT_FALSE(spriteCached("plain_path"));
     EXPECT_EQ(ShaderCodeContainer::getShaderCodeFromCache("purged"), nullptr);
     frames(1);

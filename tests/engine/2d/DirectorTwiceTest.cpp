@@ -1,10 +1,34 @@
 // A director with its window and context is made, draws and is ended twice in one process: the
 // second draws its own colour as the first did (the tests of one program share a process, and
 // the engine's restart makes its director again).
+#include <functional>
+
 #include "RenderGroupPixelSupport.h"
+#include "engine/base/Ref.h"
+#include "engine/base/ThreadTaskManager.h"
 
 namespace engine::testing {
 namespace {
+
+// Sets its flag when destroyed, and may hand on more work as it goes.
+class Held : public Ref {
+public:
+    explicit Held(bool& destroyed) : destroyed_(destroyed) {}
+    ~Held() override {
+        destroyed_ = true;
+        if (onDestroy) onDestroy();
+    }
+    std::function<void()> onDestroy;
+
+private:
+    bool& destroyed_;
+};
+
+// A render task holds the object until its completion releases it on the game thread.
+void releaseAfterRenderTask(Ref* object) {
+    ThreadTaskManager::getInstance()->postRenderTask(
+        [] {}, [](void* argument) { static_cast<Ref*>(argument)->release(); }, object);
+}
 
 // The shared fixture, set up and torn down by hand inside one test.
 class OneWindow : public RenderGroupPixels {
@@ -32,6 +56,23 @@ TEST(DirectorTwice, EachDirectorWithItsWindowDrawsItsOwnColour) {
         window.TearDown();
         EXPECT_FALSE(Director::hasInstance());
     }
+}
+
+// What the render thread's last tasks hand back to the game thread during the end is released
+// by the end, also when that release hands on another round.
+TEST(DirectorTwice, TheEndReleasesWhatTheRenderThreadsLastTasksHandBack) {
+    bool firstGone = false;
+    bool secondGone = false;
+    OneWindow window;
+    window.SetUp();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto* second = new Held(secondGone);
+    auto* first = new Held(firstGone);
+    first->onDestroy = [second] { releaseAfterRenderTask(second); };
+    releaseAfterRenderTask(first);
+    window.TearDown();
+    EXPECT_TRUE(firstGone);
+    EXPECT_TRUE(secondGone);
 }
 
 }  // namespace

@@ -200,6 +200,7 @@ TEST_F(SpritePixels, AnEtcTextureSwitchesTheTwinToTheEtcProgramAndShrinksTexels)
     EXPECT_EQ(twinProgram(sprite), cachedProgram(program_key::kPositionTextureColor_noMVP));
 
     auto* etc = new Texture2D();
+    etc->autorelease();  // the sprite's reference keeps it
     static const std::uint8_t kPixels[8 * 8 * 4] = {};
     ASSERT_TRUE(etc->initWithData(kPixels, sizeof kPixels, PixelFormat::RGBA8888, 8, 8, {8, 8}));
     etc->setSourceImageFormat(static_cast<std::uint8_t>(Image::Format::ETC));

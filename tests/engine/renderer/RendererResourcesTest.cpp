@@ -64,6 +64,29 @@ TEST_F(RendererResourcesTest, TheWhiteTextureIsMadeOnceAndKept) {
     EXPECT_EQ(first->getPixelsWide(), 1);
 }
 
+// A full purge ends the textures of this context; the next use (in the next context after a
+// restart) makes them again instead of binding names the old context deleted.
+TEST_F(RendererResourcesTest, AFullInvalidationDeletesBothTexturesAndTheNextUseMakesThemAgain) {
+    std::vector<int> live;
+    std::vector<std::uint8_t> pixel(4, 0);
+    onRenderThread([&] {
+        Renderer* renderer = Renderer::getInstance();
+        const GLuint white = renderer->getOrCreateWhiteTexProxy()->getName();
+        const GLuint table = renderer->getOrCreateVdCCacheTexProxy()->getName();
+        live = {glIsTexture(white), glIsTexture(table)};
+        renderer->invalidateStateCache(true);
+        live.push_back(glIsTexture(white));
+        live.push_back(glIsTexture(table));
+        Texture2DProxy* again = renderer->getOrCreateWhiteTexProxy();
+        live.push_back(glIsTexture(again->getName()));
+        glBindTexture(GL_TEXTURE_2D, again->getName());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    });
+    EXPECT_EQ(live, (std::vector<int>{GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE}));
+    EXPECT_EQ(pixel, (std::vector<std::uint8_t>{255, 255, 255, 255}));
+}
+
 TEST_F(RendererResourcesTest, FrameBeginCommandsRunEveryFrameUntilRemoved) {
     std::atomic<int> runs{0};
     CustomCommand command;
