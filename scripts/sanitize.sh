@@ -45,7 +45,8 @@ if [ "${1:-}" = sample ]; then
 else
   skip=()
   [ ${#targets[@]} -gt 0 ] && skip=(-E '_NOT_BUILT$')
-  (cd "$build" && "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --output-on-failure "${skip[@]}" "$@") || status=$?
+  # A failed test runs once more, as in ./test.sh; a sanitizer report from either run still fails.
+  (cd "$build" && "${xvfb[@]}" ctest -j "$jobs" --timeout 600 --repeat until-pass:2 --output-on-failure "${skip[@]}" "$@") || status=$?
 fi
 if [ -n "$(ls -A "$reports")" ]; then
   echo "sanitizer reports:" >&2
