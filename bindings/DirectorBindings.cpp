@@ -325,7 +325,7 @@ void defineDirectorType() {
                 {"target: callable -> None",
                  "Calls target() when the game comes back to the foreground (None clears)"}),
             D::raw<"SetAutoRecoverOpenGL", noEffect, "SetNeedAutoRecoverOpenGL">(
-                {"*arguments -> None", "Does nothing (the GL context is never lost here)"}),
+                {"*arguments: object -> None", "Does nothing, whatever the arguments (the GL context is never lost here)"}),
             D::raw<"SetAppWillTerminateTarget", setTarget<DirectorHookKind::WillTerminate, "Can't call SetAppWillTerminateTarget!!">>(
                 {"target: callable -> None", "Calls target() when the game shuts down (None clears)"}),
             D::raw<"SetReceiveMemoryWarningTarget", setMemoryWarningTarget>(
