@@ -85,10 +85,6 @@ int spSkeletonClipping_clipStart(spSkeletonClipping* self, const spSlot* slot, c
     return (int)self->convexPolygons.size();
 }
 
-void spSkeletonClipping_clipEnd(spSkeletonClipping* self, const spSlot* slot) {
-    if (self->clipAttachment && self->clipAttachment->endSlot == slot->data) spSkeletonClipping_clipEnd2(self);
-}
-
 void spSkeletonClipping_clipEnd2(spSkeletonClipping* self) {
     self->clipAttachment = nullptr;
     self->convexPolygons.clear();
@@ -96,8 +92,6 @@ void spSkeletonClipping_clipEnd2(spSkeletonClipping* self) {
     self->clippedUVs.clear();
     self->clippedTriangles.clear();
 }
-
-bool spSkeletonClipping_isClipping(const spSkeletonClipping* self) { return self->clipAttachment != nullptr; }
 
 void spSkeletonClipping_clipTriangles(spSkeletonClipping* self, const float* vertices, int verticesLength,
                                       const unsigned short* triangles, int trianglesLength, const float* uvs, int stride) {

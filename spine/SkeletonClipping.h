@@ -24,9 +24,12 @@ spSkeletonClipping* spSkeletonClipping_create();
 void spSkeletonClipping_dispose(spSkeletonClipping* self);
 // Starts clipping by the attachment on the slot; returns the number of convex parts.
 int spSkeletonClipping_clipStart(spSkeletonClipping* self, const spSlot* slot, const spClippingAttachment* clip);
-void spSkeletonClipping_clipEnd(spSkeletonClipping* self, const spSlot* slot);
 void spSkeletonClipping_clipEnd2(spSkeletonClipping* self);
-bool spSkeletonClipping_isClipping(const spSkeletonClipping* self);
+// Asked for every drawn slot, nearly always of no clip: inline.
+inline void spSkeletonClipping_clipEnd(spSkeletonClipping* self, const spSlot* slot) {
+    if (self->clipAttachment && self->clipAttachment->endSlot == slot->data) spSkeletonClipping_clipEnd2(self);
+}
+inline bool spSkeletonClipping_isClipping(const spSkeletonClipping* self) { return self->clipAttachment != nullptr; }
 void spSkeletonClipping_clipTriangles(spSkeletonClipping* self, const float* vertices, int verticesLength,
                                       const unsigned short* triangles, int trianglesLength, const float* uvs, int stride);
 

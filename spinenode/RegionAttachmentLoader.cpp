@@ -16,21 +16,4 @@ spAttachment* RegionAttachmentLoader::create(const spSkin* skin, spAttachmentTyp
     return attachment;
 }
 
-const spAtlasRegion* attachmentRegion(const spAttachment* attachment) {
-    if (!attachment) return nullptr;
-    switch (attachment->type) {
-        case SP_ATTACHMENT_REGION:
-            return static_cast<const spAtlasRegion*>(static_cast<const spRegionAttachment*>(attachment)->rendererObject);
-        case SP_ATTACHMENT_MESH:
-        case SP_ATTACHMENT_LINKED_MESH:
-            return static_cast<const spAtlasRegion*>(static_cast<const spMeshAttachment*>(attachment)->rendererObject);
-        default: return nullptr;
-    }
-}
-
-engine::Texture2D* attachmentTexture(const spAttachment* attachment) {
-    const spAtlasRegion* region = attachmentRegion(attachment);
-    return region && region->page ? static_cast<engine::Texture2D*>(region->page->rendererObject) : nullptr;
-}
-
 }  // namespace spine

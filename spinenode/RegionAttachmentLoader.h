@@ -16,8 +16,22 @@ struct RegionAttachmentLoader : spAtlasAttachmentLoader {
     spAttachment* create(const spSkin* skin, spAttachmentType type, const char* name, const char* path) override;
 };
 
-// The atlas region of a region or mesh attachment read through the loader, else null.
-const spAtlasRegion* attachmentRegion(const spAttachment* attachment);
-engine::Texture2D* attachmentTexture(const spAttachment* attachment);
+// The atlas region of a region or mesh attachment read through the loader, else null. Inline:
+// every drawn attachment asks for its texture.
+inline const spAtlasRegion* attachmentRegion(const spAttachment* attachment) {
+    if (!attachment) return nullptr;
+    switch (attachment->type) {
+        case SP_ATTACHMENT_REGION:
+            return static_cast<const spAtlasRegion*>(static_cast<const spRegionAttachment*>(attachment)->rendererObject);
+        case SP_ATTACHMENT_MESH:
+        case SP_ATTACHMENT_LINKED_MESH:
+            return static_cast<const spAtlasRegion*>(static_cast<const spMeshAttachment*>(attachment)->rendererObject);
+        default: return nullptr;
+    }
+}
+inline engine::Texture2D* attachmentTexture(const spAttachment* attachment) {
+    const spAtlasRegion* region = attachmentRegion(attachment);
+    return region && region->page ? static_cast<engine::Texture2D*>(region->page->rendererObject) : nullptr;
+}
 
 }  // namespace spine

@@ -39,6 +39,20 @@ bool shapeOf(const spAttachment* attachment, AttachmentShape* shape) {
     return false;
 }
 
+// Each field stored straight into the record: a vertex built aside and copied whole makes the
+// copy wait on the smaller stores that built it.
+inline void writeVertices(std::uint8_t* out, const float* positions, const float* uvs, const std::uint8_t colour[4],
+                          int count) {
+    using V = engine::V3F_C4B_T2F;
+    const float z = 0;
+    for (int i = 0; i < count; ++i, out += sizeof(V)) {
+        std::memcpy(out + offsetof(V, x), positions + i * 2, 2 * sizeof(float));
+        std::memcpy(out + offsetof(V, z), &z, sizeof z);
+        std::memcpy(out + offsetof(V, r), colour, 4);
+        std::memcpy(out + offsetof(V, u), uvs + i * 2, 2 * sizeof(float));
+    }
+}
+
 std::uint8_t colourByte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
 
 }  // namespace
@@ -116,6 +130,9 @@ void SkeletonRenderer::draw(const engine::Mat4& transform, std::uint32_t flags) 
     SkeletonBatch::getInstance();
     const engine::Color3B& displayed = getDisplayedColor();
     const spColor nodeColour{displayed.r / 255.0f, displayed.g / 255.0f, displayed.b / 255.0f, getDisplayedOpacity() / 255.0f};
+    const spColor& k = skeleton_->color;
+    const DrawPass pass{transform, flags,
+                        {nodeColour.r * k.r, nodeColour.g * k.g, nodeColour.b * k.b, nodeColour.a * k.a}};
     for (spSlot* slot : skeleton_->drawOrder) {
         const spAttachment* attachment = slot->attachment;
         if (!attachment || slot->color.a == 0) {
@@ -128,28 +145,33 @@ void SkeletonRenderer::draw(const engine::Mat4& transform, std::uint32_t flags) 
         }
         if (attachment->type == SP_ATTACHMENT_REGION || attachment->type == SP_ATTACHMENT_MESH ||
             attachment->type == SP_ATTACHMENT_LINKED_MESH)
-            drawAttachment(transform, flags, slot, attachment, nodeColour);
+            drawAttachment(pass, slot, attachment);
         spSkeletonClipping_clipEnd(clipper_, slot);
     }
     spSkeletonClipping_clipEnd2(clipper_);
 }
 
-void SkeletonRenderer::drawAttachment(const engine::Mat4& transform, std::uint32_t flags, const spSlot* slot,
-                                      const spAttachment* attachment, const spColor& nodeColour) {
+void SkeletonRenderer::drawAttachment(const DrawPass& pass, const spSlot* slot, const spAttachment* attachment) {
     AttachmentShape shape;
     engine::Texture2D* texture = attachmentTexture(attachment);
     if (!texture || !shapeOf(attachment, &shape) || shape.colour.a == 0) return;
-    const spColor& skeletonColour = skeleton_->color;
-    const float alpha = nodeColour.a * skeletonColour.a * slot->color.a * shape.colour.a * 255;
+    // The tint's products come first, as node x skeleton x slot x attachment in that order.
+    const spColor& tint = pass.tint;
+    const float alpha = tint.a * slot->color.a * shape.colour.a * 255;
     if (alpha == 0) return;
     const float multiplier = premultipliedAlpha_ ? alpha : 255;
-    const std::uint8_t r = colourByte(nodeColour.r * skeletonColour.r * shape.colour.r * multiplier * slot->color.r);
-    const std::uint8_t g = colourByte(nodeColour.g * skeletonColour.g * shape.colour.g * multiplier * slot->color.g);
-    const std::uint8_t b = colourByte(nodeColour.b * skeletonColour.b * shape.colour.b * multiplier * slot->color.b);
+    const std::uint8_t r = colourByte(tint.r * shape.colour.r * multiplier * slot->color.r);
+    const std::uint8_t g = colourByte(tint.g * shape.colour.g * multiplier * slot->color.g);
+    const std::uint8_t b = colourByte(tint.b * shape.colour.b * multiplier * slot->color.b);
     const std::uint8_t a = colourByte(alpha);
 
-    int vertexCount = 0;
-    const float* positions = worldVerticesOf(slot, attachment, &vertexCount);
+    int vertexCount = 4;
+    float corners[8];
+    const float* positions = corners;
+    if (attachment->type == SP_ATTACHMENT_REGION)
+        spRegionAttachment_computeWorldVertices(static_cast<const spRegionAttachment*>(attachment), slot->bone, corners, 0, 2);
+    else
+        positions = worldVerticesOf(slot, attachment, &vertexCount);
     const float* uvs = shape.uvs;
     const std::uint16_t* indices = shape.indices;
     int indexCount = shape.indexCount;
@@ -172,24 +194,21 @@ void SkeletonRenderer::drawAttachment(const engine::Mat4& transform, std::uint32
     engine::writeCommandField(record, R::kGlobalZ, globalZOrder_);
     engine::writeCommandField(record, R::kBlendSrc, blend.src);
     engine::writeCommandField(record, R::kBlendDst, blend.dst);
-    std::memcpy(record + R::kTransform, transform.m, 64);
-    engine::writeCommandField(record, R::kFlags, flags);
+    std::memcpy(record + R::kTransform, pass.transform.m, 64);
+    engine::writeCommandField(record, R::kFlags, pass.flags);
     engine::writeCommandField(record, R::kTexture, texture);
     engine::writeCommandField(record, R::kVertCount, std::int32_t(vertexCount));
     engine::writeCommandField(record, R::kIndexCount, std::int32_t(indexCount));
-    // Each field stored straight into the record: a vertex built aside and copied whole makes
-    // the copy wait on the smaller stores that built it.
-    using V = engine::V3F_C4B_T2F;
-    const std::uint8_t colour[4] = {r, g, b, a};
-    const float z = 0;
     std::uint8_t* out = record + R::kHeaderSize;
-    for (int i = 0; i < vertexCount; ++i, out += sizeof(V)) {
-        std::memcpy(out + offsetof(V, x), positions + i * 2, 2 * sizeof(float));
-        std::memcpy(out + offsetof(V, z), &z, sizeof z);
-        std::memcpy(out + offsetof(V, r), colour, sizeof colour);
-        std::memcpy(out + offsetof(V, u), uvs + i * 2, 2 * sizeof(float));
+    const std::uint8_t colour[4] = {r, g, b, a};
+    // A region's quad, nearly every attachment drawn, takes copies of fixed sizes.
+    if (vertexCount == 4 && indexCount == 6) {
+        writeVertices(out, positions, uvs, colour, 4);
+        std::memcpy(out + R::vertexBytes(4), indices, 6 * sizeof(std::uint16_t));
+        return;
     }
-    std::memcpy(record + R::kHeaderSize + R::vertexBytes(vertexCount), indices, std::size_t(indexCount) * 2);
+    writeVertices(out, positions, uvs, colour, vertexCount);
+    std::memcpy(out + R::vertexBytes(vertexCount), indices, std::size_t(indexCount) * sizeof(std::uint16_t));
 }
 
 engine::Rect SkeletonRenderer::getBoundingBox() const {

@@ -58,8 +58,13 @@ protected:
     mutable std::vector<float> worldVertices_;
 
 private:
-    void drawAttachment(const engine::Mat4& transform, std::uint32_t flags, const spSlot* slot,
-                        const spAttachment* attachment, const spColor& nodeColour);
+    // What every attachment of one draw shares, fetched once.
+    struct DrawPass {
+        const engine::Mat4& transform;
+        std::uint32_t flags;
+        spColor tint;  // the node's colour times the skeleton's
+    };
+    void drawAttachment(const DrawPass& pass, const spSlot* slot, const spAttachment* attachment);
 };
 
 }  // namespace spine
