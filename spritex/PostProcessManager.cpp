@@ -365,17 +365,33 @@ void fxaaSize(float& width, float& height) {
     }
 }
 
+// The picture the chain hands FXAA is as large as its frame: its neighbours lie on texel centres.
+bool fxaaOnTexelGrid(float width, float height) {
+    if (!Configuration::getInstance()->isGL3()) return false;
+    const dmath::Size visible = Director::getInstance()->getVisibleSize();
+    int pictureWidth = 0, pictureHeight = 0;
+    FboTexture::pixelSize(static_cast<int>(visible.width), static_cast<int>(visible.height), pictureWidth,
+                          pictureHeight);
+    return static_cast<float>(pictureWidth) == width && static_cast<float>(pictureHeight) == height;
+}
+
 }  // namespace
 
-void PostProcessManager::enableFxaaNow(std::uint16_t mask) {
-    GLProgram* program =
-        GLProgram::createWithByteArrays(post_process_shaders::kFxaaVertex, post_process_shaders::kFxaaFragment);
-    GLProgramState* state = program ? GLProgramState::create(program) : nullptr;
-    if (!state) return;
+GLProgramState* PostProcessManager::createFxaaState() {
     float width = 0, height = 0;
     fxaaSize(width, height);
+    fxaaTexelGrid_ = fxaaOnTexelGrid(width, height);
+    GLProgram* program = GLProgram::createWithByteArrays(
+        post_process_shaders::kFxaaVertex, post_process_shaders::kFxaaFragment, fxaaTexelGrid_ ? "FXAA_TEXEL_GRID" : "");
+    GLProgramState* state = program ? GLProgramState::create(program) : nullptr;
+    if (!state) return nullptr;
     state->setUniformVec2("u_rtSize", width, height);
-    addCustomEffect(kFxaaName, state, mask);
+    state->setUniformInt("u_searchSteps", 5);
+    return state;
+}
+
+void PostProcessManager::enableFxaaNow(std::uint16_t mask) {
+    if (GLProgramState* state = createFxaaState()) addCustomEffect(kFxaaName, state, mask);
 }
 
 void PostProcessManager::refreshFxaaSize() {
@@ -383,7 +399,10 @@ void PostProcessManager::refreshFxaaSize() {
     if (!fxaa || !fxaa->programState) return;
     float width = 0, height = 0;
     fxaaSize(width, height);
-    fxaa->programState->setUniformVec2("u_rtSize", width, height);
+    if (fxaaOnTexelGrid(width, height) == fxaaTexelGrid_)
+        fxaa->programState->setUniformVec2("u_rtSize", width, height);
+    else if (GLProgramState* state = createFxaaState())
+        fxaa->init(state, fxaa->cameraMask);
 }
 
 // ---- game thread ----

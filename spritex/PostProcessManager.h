@@ -106,6 +106,8 @@ public:
 private:
     PostProcessManager() = default;
     RenderTargetView* makeView(int width, int height, bool multisample, bool depthTexture);
+    // FXAA's program for the frame's size; notes whether it reads the texel grid.
+    GLProgramState* createFxaaState();
     void releaseViews(std::vector<RenderTargetView*>& views);
     static void post(std::function<void()> task);
 
@@ -117,6 +119,7 @@ private:
     // Ordered by name: a stable chain order.
     std::map<std::string, CustomEffect*> customEffects_;
     bool removeAllRtvRequested_ = false;
+    bool fxaaTexelGrid_ = false;
     std::vector<RenderTargetNode*> renderTargetNodes_;  // game thread
 
     static std::once_flag s_once;

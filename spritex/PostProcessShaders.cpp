@@ -58,54 +58,67 @@ attribute vec4 a_position;
 attribute vec2 a_texCoord;
 uniform vec2 u_rtSize;
 varying vec2 TextureCoordOut;
-varying vec4 v_posPos;
+varying vec2 v_rcpSize;
 void main() {
     gl_Position = a_position;
     TextureCoordOut = a_texCoord;
-    vec2 texel = 1.0 / u_rtSize;
-    v_posPos = vec4(a_texCoord + vec2(-texel.x, texel.y) * 0.5, a_texCoord + vec2(texel.x, -texel.y) * 0.5);
+    v_rcpSize = 1.0 / u_rtSize;
 }
 )";
 
 // FXAA 3.11, quality pixel shader: luma in alpha, edge threshold 1/6 (minimum 1/12), sub-pixel
 // amount 3/4, the end-of-edge search stepping 1.0 then 1.5, 2.0, 2.0, 4.0, 2.0 pixels.
+// A software renderer runs both sides of every branch for a whole block of pixels but leaves a
+// loop once all of them are done, so the search stays a loop: its length is a uniform (5) the
+// compiler cannot count. With FXAA_TEXEL_GRID the picture is as large as the frame: the 3x3
+// neighbourhood lies on texel centres, where a point fetch gives what the filtered one does.
 const char* const kFxaaFragment = R"(
 varying vec2 TextureCoordOut;
-varying vec4 v_posPos;
-uniform vec2 u_rtSize;
+varying vec2 v_rcpSize;
+uniform int u_searchSteps;
 const float kEdgeThreshold = 1.0 / 6.0;
 const float kEdgeThresholdMin = 1.0 / 12.0;
 const float kSubpix = 0.75;
 
-vec4 fetch(vec2 p) {
-    vec4 c = texture2D(CC_Texture0, p);
-    c.a = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    return c;
+float lumaOf(vec4 c) { return dot(c.rgb, vec3(0.299, 0.587, 0.114)); }
+float lumaAt(vec2 p) { return lumaOf(texture2D(CC_Texture0, p)); }
+#ifdef FXAA_TEXEL_GRID
+ivec2 gTexel, gLastTexel;
+vec4 neighbour(vec2 pos, vec2 rcp, ivec2 offset) {
+    return texelFetch(CC_Texture0, clamp(gTexel + offset, ivec2(0), gLastTexel), 0);
 }
-float lumaAt(vec2 p) { return fetch(p).a; }
+#else
+vec4 neighbour(vec2 pos, vec2 rcp, ivec2 offset) { return texture2D(CC_Texture0, pos + vec2(offset) * rcp); }
+#endif
+float lumaNear(vec2 pos, vec2 rcp, ivec2 offset) { return lumaOf(neighbour(pos, rcp, offset)); }
 
 void main() {
-    vec2 rcp = 1.0 / u_rtSize;
+    vec2 rcp = v_rcpSize;
     vec2 pos = TextureCoordOut;
-    vec4 rgbyM = fetch(pos);
-    float lumaM = rgbyM.a;
-    float lumaS = lumaAt(pos + vec2(0.0, 1.0) * rcp);
-    float lumaE = lumaAt(pos + vec2(1.0, 0.0) * rcp);
-    float lumaN = lumaAt(pos + vec2(0.0, -1.0) * rcp);
-    float lumaW = lumaAt(pos + vec2(-1.0, 0.0) * rcp);
+#ifdef FXAA_TEXEL_GRID
+    ivec2 size = textureSize(CC_Texture0, 0);
+    gTexel = ivec2(pos * vec2(size));
+    gLastTexel = size - 1;
+#endif
+    vec4 centre = neighbour(pos, rcp, ivec2(0));
+    float lumaM = lumaOf(centre);
+    float lumaS = lumaNear(pos, rcp, ivec2(0, 1));
+    float lumaE = lumaNear(pos, rcp, ivec2(1, 0));
+    float lumaN = lumaNear(pos, rcp, ivec2(0, -1));
+    float lumaW = lumaNear(pos, rcp, ivec2(-1, 0));
     float maxSM = max(lumaS, lumaM), minSM = min(lumaS, lumaM);
     float maxESM = max(lumaE, maxSM), minESM = min(lumaE, minSM);
     float maxWN = max(lumaN, lumaW), minWN = min(lumaN, lumaW);
     float rangeMax = max(maxWN, maxESM), rangeMin = min(minWN, minESM);
     float range = rangeMax - rangeMin;
     if (range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold)) {
-        gl_FragColor = vec4(rgbyM.rgb, texture2D(CC_Texture0, pos).a);
+        gl_FragColor = centre;
         return;
     }
-    float lumaNW = lumaAt(pos + vec2(-1.0, -1.0) * rcp);
-    float lumaSE = lumaAt(pos + vec2(1.0, 1.0) * rcp);
-    float lumaNE = lumaAt(pos + vec2(1.0, -1.0) * rcp);
-    float lumaSW = lumaAt(pos + vec2(-1.0, 1.0) * rcp);
+    float lumaNW = lumaNear(pos, rcp, ivec2(-1, -1));
+    float lumaSE = lumaNear(pos, rcp, ivec2(1, 1));
+    float lumaNE = lumaNear(pos, rcp, ivec2(1, -1));
+    float lumaSW = lumaNear(pos, rcp, ivec2(-1, 1));
     float lumaNS = lumaN + lumaS, lumaWE = lumaW + lumaE;
     float subpixRcpRange = 1.0 / range;
     float subpixNSWE = lumaNS + lumaWE;
@@ -144,12 +157,11 @@ void main() {
     lumaEndN -= lumaNN * 0.5;
     lumaEndP -= lumaNN * 0.5;
     bool doneN = abs(lumaEndN) >= gradientScaled, doneP = abs(lumaEndP) >= gradientScaled;
-    float steps[5];
-    steps[0] = 1.5; steps[1] = 2.0; steps[2] = 2.0; steps[3] = 4.0; steps[4] = 2.0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < u_searchSteps; ++i) {
         if (doneN && doneP) break;
-        if (!doneN) { posN -= offNP * steps[i]; lumaEndN = lumaAt(posN) - lumaNN * 0.5; doneN = abs(lumaEndN) >= gradientScaled; }
-        if (!doneP) { posP += offNP * steps[i]; lumaEndP = lumaAt(posP) - lumaNN * 0.5; doneP = abs(lumaEndP) >= gradientScaled; }
+        float step = i == 0 ? 1.5 : i == 3 ? 4.0 : 2.0;
+        if (!doneN) { posN -= offNP * step; lumaEndN = lumaAt(posN) - lumaNN * 0.5; doneN = abs(lumaEndN) >= gradientScaled; }
+        if (!doneP) { posP += offNP * step; lumaEndP = lumaAt(posP) - lumaNN * 0.5; doneP = abs(lumaEndP) >= gradientScaled; }
     }
     float dstN = horzSpan ? pos.x - posN.x : pos.y - posN.y;
     float dstP = horzSpan ? posP.x - pos.x : posP.y - pos.y;
@@ -165,7 +177,7 @@ void main() {
     float pixelOffsetGood = goodSpan ? pixelOffset : 0.0;
     float pixelOffsetSubpix = max(pixelOffsetGood, subpixH);
     if (horzSpan) pos.y += pixelOffsetSubpix * lengthSign; else pos.x += pixelOffsetSubpix * lengthSign;
-    gl_FragColor = vec4(texture2D(CC_Texture0, pos).rgb, texture2D(CC_Texture0, TextureCoordOut).a);
+    gl_FragColor = vec4(texture2D(CC_Texture0, pos).rgb, centre.a);
 }
 )";
 
