@@ -37,6 +37,17 @@ GLProgramState* createCopyState() {
     return state;
 }
 
+GLProgramState* createFxaaState(float width, float height, bool texelGrid) {
+    GLProgram* program = GLProgram::createWithByteArrays(post_process_shaders::kFxaaVertex,
+                                                         post_process_shaders::kFxaaFragment,
+                                                         texelGrid ? "FXAA_TEXEL_GRID" : "");
+    GLProgramState* state = program ? GLProgramState::create(program) : nullptr;
+    if (!state) return nullptr;
+    state->setUniformVec2("u_rtSize", width, height);
+    state->setUniformInt("u_searchSteps", 5);
+    return state;
+}
+
 dmath::Mat4 cameraProjection() {
     return Renderer::getInstance()->getProjectionMatrix() * renderCameraState().world;
 }

@@ -189,6 +189,8 @@ namespace post_process {
 GLProgramState* createEffectState(const char* fragment, const std::string& defines = {});
 // The copy program: the texture drawn unchanged.
 GLProgramState* createCopyState();
+// FXAA over a frame of the size; texelGrid (GL 3 only) when the picture has that size too.
+GLProgramState* createFxaaState(float width, float height, bool texelGrid);
 // The renderer's projection with the camera's view taken out (depth linearisation needs it).
 dmath::Mat4 cameraProjection();
 bool orthographicCamera();

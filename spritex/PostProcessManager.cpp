@@ -8,7 +8,6 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
-#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/RenderQueues.h"
@@ -381,13 +380,7 @@ GLProgramState* PostProcessManager::createFxaaState() {
     float width = 0, height = 0;
     fxaaSize(width, height);
     fxaaTexelGrid_ = fxaaOnTexelGrid(width, height);
-    GLProgram* program = GLProgram::createWithByteArrays(
-        post_process_shaders::kFxaaVertex, post_process_shaders::kFxaaFragment, fxaaTexelGrid_ ? "FXAA_TEXEL_GRID" : "");
-    GLProgramState* state = program ? GLProgramState::create(program) : nullptr;
-    if (!state) return nullptr;
-    state->setUniformVec2("u_rtSize", width, height);
-    state->setUniformInt("u_searchSteps", 5);
-    return state;
+    return post_process::createFxaaState(width, height, fxaaTexelGrid_);
 }
 
 void PostProcessManager::enableFxaaNow(std::uint16_t mask) {

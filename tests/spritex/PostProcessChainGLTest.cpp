@@ -315,6 +315,35 @@ TEST_F(PostProcessChain, FxaaLeavesFlatRegionsAloneAndSoftensAHardEdge) {
     });
 }
 
+// Point fetches on the texel grid give the filtered program's pixels, edges and flat regions alike.
+TEST_F(PostProcessChain, FxaaOnTheTexelGridGivesTheFilteredPixels) {
+    onRenderThread([] {
+        std::vector<Region> scene = {{0, 0, kWidth, kHeight, 0.1f, 0.2f, 0.3f, 1}};
+        for (int y = 0; y < kHeight; y += 2) scene.push_back({y / 3, y, 2, 2, 1, 0.9f, 0.2f, 1});
+        for (int i = 0; i < 40; ++i)
+            scene.push_back({(i * 37) % kWidth, (i * 23) % kHeight, 5 + i % 17, 3 + i % 11, (i % 5) / 4.0f,
+                             (i % 3) / 2.0f, (i % 7) / 6.0f, 1});
+        std::vector<std::vector<unsigned char>> frames;
+        for (bool grid : {false, true}) {
+            ASSERT_TRUE(manager()->addCustomEffect(
+                PostProcessManager::kFxaaName, post_process::createFxaaState(kWidth, kHeight, grid), 1));
+            runPass(scene);
+            std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            frames.push_back(std::move(pixels));
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+        // The staircase was softened: FXAA ran.
+        int softened = 0;
+        for (int y = 4; y < kHeight - 4; ++y) {
+            const unsigned char r = frames[1][(static_cast<std::size_t>(y) * kWidth + y / 3) * 4];
+            softened += r != 26 && r != 255;
+        }
+        EXPECT_GT(softened, 10);
+    });
+}
+
 TEST_F(PostProcessChain, BloomWeightsTapsAndDivisorsFollowTheRadiusSigmaAndDownScale) {
     // One tap at spread 3.5: its weight falls below 0.02 and only the centre stays.
     ASSERT_EQ(Bloom::computeBlurWeights(1, 3.5f).size(), 1u);
@@ -527,6 +556,7 @@ TEST_F(PostProcessChain, EveryEffectProgramCompilesAndLinks) {
         EXPECT_NE(post_process::createEffectState(post_process_shaders::kRadialBlurFragment), nullptr);
         EXPECT_NE(GLProgram::createWithByteArrays(post_process_shaders::kFxaaVertex, post_process_shaders::kFxaaFragment),
                   nullptr);
+        EXPECT_NE(post_process::createFxaaState(kWidth, kHeight, true), nullptr);
         EXPECT_NE(post_process::createCopyState(), nullptr);
     });
 }
