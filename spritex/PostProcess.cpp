@@ -52,6 +52,11 @@ dmath::Mat4 cameraProjection() {
     return Renderer::getInstance()->getProjectionMatrix() * renderCameraState().world;
 }
 
+void setDepthToZ(GLProgramState* state, const dmath::Mat4& projection, bool linearDepth) {
+    state->setUniformVec4("u_depthToZ", projection.m[14], linearDepth ? -1.0f : 0.0f, projection.m[10],
+                          linearDepth ? 0.0f : 1.0f);
+}
+
 bool orthographicCamera() { return renderCameraState().cameraType == 2; }
 
 std::uint16_t currentCameraFlag() { return renderCameraState().cameraFlag; }
@@ -201,8 +206,7 @@ void FogEffect::render() {
         programState->setUniformFloat("u_fogStart", fog.start);
         programState->setUniformFloat("u_fogEnd", fog.end);
         programState->setUniformFloat("u_fogDensity", fog.density);
-        programState->setUniformFloat("u_PMatrix2Z", projection.m[10]);
-        programState->setUniformFloat("u_PMatrix3Z", projection.m[14]);
+        post_process::setDepthToZ(programState, projection, equation == 3);
         pushedVersion_ = params.fogVersion;
         pushedOrtho_ = ortho;
         pushedProjection_ = projection;

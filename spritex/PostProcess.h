@@ -193,6 +193,9 @@ GLProgramState* createCopyState();
 GLProgramState* createFxaaState(float width, float height, bool texelGrid);
 // The renderer's projection with the camera's view taken out (depth linearisation needs it).
 dmath::Mat4 cameraProjection();
+// u_depthToZ, which turns a depth in -1..1 into the camera distance: P3Z / (P2Z + d), or
+// (P3Z - d) / P2Z when the depth is linear (orthographic).
+void setDepthToZ(GLProgramState* state, const dmath::Mat4& projection, bool linearDepth);
 bool orthographicCamera();
 std::uint16_t currentCameraFlag();
 // Blend, depth test and depth write of the next quad draw, in GL and the state blocks.

@@ -105,9 +105,7 @@ bool DofEffect::checkNeedRender(bool* needsDepth) {
 }
 
 void DofEffect::setProjectionUniforms(const dmath::Mat4& projection) {
-    programState->setUniformFloat("u_PMatrix2Z", projection.m[10]);
-    programState->setUniformFloat("u_PMatrix3Z", projection.m[14]);
-    programState->setUniformInt("u_isOrthoProj", post_process::orthographicCamera() ? 1 : 0);
+    post_process::setDepthToZ(programState, projection, post_process::orthographicCamera());
 }
 
 void DofEffect::render() {

@@ -2,7 +2,9 @@
 
 namespace engine::post_process_shaders {
 
-// Equation 3 is the linear fog of an orthographic camera (its depth is linear already).
+// Equation 3 is the linear fog of an orthographic camera (its depth is linear already). A
+// software renderer runs both sides of a branch, so the camera distance takes one division
+// ((x + y d) / (z + w d), as in depth of field) and both exponential fogs one exp.
 const char* const kFogFragment = R"(
 varying vec2 TextureCoordOut;
 uniform sampler2D u_depthTex;
@@ -11,26 +13,14 @@ uniform vec3 u_fogColor;
 uniform float u_fogStart;
 uniform float u_fogEnd;
 uniform float u_fogDensity;
-uniform float u_PMatrix2Z;
-uniform float u_PMatrix3Z;
+uniform vec4 u_depthToZ;
 void main() {
     vec4 colour = texture2D(CC_Texture0, TextureCoordOut);
     float zn = 2.0 * texture2D(u_depthTex, TextureCoordOut).r - 1.0;
-    float f;
-    if (u_fogEquation == 3) {
-        float c = (u_PMatrix3Z - zn) / u_PMatrix2Z;
-        f = (u_fogEnd - c) / (u_fogEnd - u_fogStart);
-    } else {
-        float c = u_PMatrix3Z / (u_PMatrix2Z + zn);
-        if (u_fogEquation == 1) {
-            f = exp(-u_fogDensity * c * 0.01);
-        } else if (u_fogEquation == 2) {
-            float e = u_fogDensity * c * 0.01;
-            f = exp(-e * e);
-        } else {
-            f = (u_fogEnd - c) / (u_fogEnd - u_fogStart);
-        }
-    }
+    float c = (u_depthToZ.x + u_depthToZ.y * zn) / (u_depthToZ.z + u_depthToZ.w * zn);
+    float e = u_fogDensity * c * 0.01;
+    float f = u_fogEquation == 1 || u_fogEquation == 2 ? exp(u_fogEquation == 2 ? -e * e : -e)
+                                                        : (u_fogEnd - c) / (u_fogEnd - u_fogStart);
     f = clamp(f, 0.0, 1.0);
     gl_FragColor = mix(vec4(u_fogColor, 1.0) * colour.a, colour, f);
 }
@@ -205,13 +195,11 @@ uniform float u_dofFarRadius;
 uniform float u_dofNearBegin;
 uniform float u_dofNearEnd;
 uniform float u_dofNearRadius;
-uniform float u_PMatrix2Z;
-uniform float u_PMatrix3Z;
-uniform int u_isOrthoProj;
+uniform vec4 u_depthToZ;
 
 float linearDepth(vec2 p) {
     float d = 2.0 * texture2D(u_depthTex, p).r - 1.0;
-    return u_isOrthoProj == 1 ? (u_PMatrix3Z - d) / u_PMatrix2Z : u_PMatrix3Z / (u_PMatrix2Z + d);
+    return (u_depthToZ.x + u_depthToZ.y * d) / (u_depthToZ.z + u_depthToZ.w * d);
 }
 float farAmount(float z) {
 #ifdef DOF_FAR_BLUR
