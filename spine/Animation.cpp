@@ -10,14 +10,33 @@ namespace spine {
 namespace {
 
 float wrapDegrees(float degrees) {
-    degrees = std::fmod(degrees, 360.f);
+    // fmod leaves a value inside a turn as it is; only a larger one pays for it.
+    if (std::fabs(degrees) >= 360) degrees = std::fmod(degrees, 360.f);
     if (degrees > 180) degrees -= 360;
     else if (degrees < -180) degrees += 360;
     return degrees;
 }
 
+// The key search, curve and sampling are inlined into each kind's apply: called apart, the
+// sampled values went back through memory and their reload waited on the separate stores.
+[[gnu::always_inline]] inline float curvePercent(const spTimeline* self, int frameIndex, float percent) {
+    percent = std::clamp(percent, 0.f, 1.f);
+    size_t at = (size_t)frameIndex * SP_CURVE_SIZE;
+    if (at >= self->curves.size()) return percent;
+    const float* c = &self->curves[at];
+    if ((int)c[0] == SP_CURVE_LINEAR) return percent;
+    if ((int)c[0] == SP_CURVE_STEPPED) return 0;
+    float px = 0, py = 0;
+    for (int i = 1; i <= 9; ++i) {
+        float x = c[2 * i - 1], y = c[2 * i];
+        if (x >= percent) return x == px ? y : py + (y - py) * (percent - px) / (x - px);
+        px = x, py = y;
+    }
+    return px == 1 ? py : py + (1 - py) * (percent - px) / (1 - px);
+}
+
 // Index of the first frame whose time is greater than time (the frame count when none is).
-int frameAfter(const spTimeline* self, float time) {
+[[gnu::always_inline]] inline int frameAfter(const spTimeline* self, float time) {
     int low = 0, high = self->framesCount();
     while (low < high) {
         int mid = (low + high) / 2;
@@ -28,11 +47,12 @@ int frameAfter(const spTimeline* self, float time) {
 }
 
 // The frame ending the interval that holds time, at least 1 (time at or after the first frame).
-int intervalEnd(const spTimeline* self, float time) { return std::max(1, frameAfter(self, time)); }
+[[gnu::always_inline]] inline int intervalEnd(const spTimeline* self, float time) { return std::max(1, frameAfter(self, time)); }
 
-// Interpolated values of a curved timeline at time (time at or after the first frame).
-void sampleValues(const spTimeline* self, float time, float* out) {
-    int values = self->entries - 1;
+// Interpolated values of a curved timeline at time (time at or after the first frame): the
+// key's `values` values after its time. Kinds of a fixed count pass it as a constant, so the
+// values stay in registers.
+[[gnu::always_inline]] inline void sampleValues(const spTimeline* self, float time, float* out, int values) {
     int frame = intervalEnd(self, time);
     if (frame >= self->framesCount()) {
         std::copy_n(&self->frames[self->frames.size() - self->entries + 1], values, out);
@@ -40,7 +60,7 @@ void sampleValues(const spTimeline* self, float time, float* out) {
     }
     const float* prev = &self->frames[(size_t)(frame - 1) * self->entries];
     const float* next = prev + self->entries;
-    float percent = spCurveTimeline_getCurvePercent(self, frame - 1, (time - prev[0]) / (next[0] - prev[0]));
+    float percent = curvePercent(self, frame - 1, (time - prev[0]) / (next[0] - prev[0]));
     for (int i = 0; i < values; ++i) out[i] = prev[1 + i] + (next[1 + i] - prev[1 + i]) * percent;
 }
 
@@ -85,7 +105,7 @@ void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float
         r = self->frames[self->frames.size() - 1];
     } else {
         const float* prev = &self->frames[(size_t)(frame - 1) * 2];
-        float percent = spCurveTimeline_getCurvePercent(self, frame - 1, (time - prev[0]) / (prev[2] - prev[0]));
+        float percent = curvePercent(self, frame - 1, (time - prev[0]) / (prev[2] - prev[0]));
         r = prev[1] + wrapDegrees(prev[3] - prev[1]) * percent;
     }
     float from = setupPose ? setup : bone->rotation;
@@ -111,7 +131,7 @@ void applyBoneValues(const spTimeline* self, spSkeleton* skeleton, float time, f
         return;
     }
     float v[2];
-    sampleValues(self, time, v);
+    sampleValues(self, time, v, 2);
     if (self->type == SP_TIMELINE_SCALE) v[0] *= sx, v[1] *= sy;
     else v[0] += sx, v[1] += sy;
     *px = blend(sx, *px, v[0], alpha, setupPose);
@@ -129,7 +149,7 @@ void applyColor(const spTimeline* self, spSkeleton* skeleton, float time, float 
         return;
     }
     float v[7];
-    sampleValues(self, time, v);
+    sampleValues(self, time, v, self->entries - 1);
     blendColor(slot->color, slot->data->color, v[0], v[1], v[2], v[3], alpha, setupPose);
     if (two && slot->darkColor) {
         spColor setup = slot->data->darkColor ? *slot->data->darkColor : spColor{0, 0, 0, 1};
@@ -175,7 +195,7 @@ void applyDeform(const spDeformTimeline* self, spSkeleton* skeleton, float time,
         prev = self->frameVertices[frame - 1].data();
         next = self->frameVertices[frame].data();
         float t0 = self->frameTime(frame - 1), t1 = self->frameTime(frame);
-        percent = spCurveTimeline_getCurvePercent(self, frame - 1, (time - t0) / (t1 - t0));
+        percent = curvePercent(self, frame - 1, (time - t0) / (t1 - t0));
     }
     for (size_t i = 0; i < n; ++i) {
         float keyed = next ? prev[i] + (next[i] - prev[i]) * percent : prev[i];
@@ -228,7 +248,7 @@ void applyIk(const spTimeline* self, spSkeleton* skeleton, float time, float alp
         return;
     }
     float v[2];
-    sampleValues(self, time, v);
+    sampleValues(self, time, v, 2);
     // The bend direction switches at each key rather than blending.
     int bend = (int)self->frames[(size_t)frameAtOrBefore(self, time) * 3 + 2];
     c->mix = blend(c->data->mix, c->mix, v[0], alpha, setupPose);
@@ -247,7 +267,7 @@ void applyTransformConstraint(const spTimeline* self, spSkeleton* skeleton, floa
         return;
     }
     float v[4];
-    sampleValues(self, time, v);
+    sampleValues(self, time, v, 4);
     c->rotateMix = blend(d->rotateMix, c->rotateMix, v[0], alpha, setupPose);
     c->translateMix = blend(d->translateMix, c->translateMix, v[1], alpha, setupPose);
     c->scaleMix = blend(d->scaleMix, c->scaleMix, v[2], alpha, setupPose);
@@ -274,7 +294,7 @@ void applyPath(const spTimeline* self, spSkeleton* skeleton, float time, float a
         return;
     }
     float v[2];
-    sampleValues(self, time, v);
+    sampleValues(self, time, v, self->entries - 1);
     for (int i = 0; i < n; ++i) *targets[i] = blend(setups[i], *targets[i], v[i], alpha, setupPose);
 }
 
@@ -395,19 +415,7 @@ int spCurveTimeline_getCurveType(const spTimeline* self, int frameIndex) {
 }
 
 float spCurveTimeline_getCurvePercent(const spTimeline* self, int frameIndex, float percent) {
-    percent = std::clamp(percent, 0.f, 1.f);
-    size_t at = (size_t)frameIndex * SP_CURVE_SIZE;
-    if (at >= self->curves.size()) return percent;
-    const float* c = &self->curves[at];
-    if ((int)c[0] == SP_CURVE_LINEAR) return percent;
-    if ((int)c[0] == SP_CURVE_STEPPED) return 0;
-    float px = 0, py = 0;
-    for (int i = 1; i <= 9; ++i) {
-        float x = c[2 * i - 1], y = c[2 * i];
-        if (x >= percent) return x == px ? y : py + (y - py) * (percent - px) / (x - px);
-        px = x, py = y;
-    }
-    return px == 1 ? py : py + (1 - py) * (percent - px) / (1 - px);
+    return curvePercent(self, frameIndex, percent);
 }
 
 spTimeline* spRotateTimeline_create(int n) { return makeCurved(SP_TIMELINE_ROTATE, n, 2); }

@@ -2,11 +2,13 @@
 // against a hand-written loop of the same key searches, interpolation and bone matrix products.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "spine/AnimationState.h"
+#include "spine/Skeleton.h"
 
 using namespace spine;
 
@@ -44,34 +46,47 @@ spSkeletonData* makeData() {
     return d;
 }
 
-void BM_SpineUpdateApplyWorld(benchmark::State& st) {
+// The engine's side: 50 skeletons playing the walk from staggered times.
+struct EngineSkeletons {
     spSkeletonData* data = makeData();
     spAnimationStateData* stateData = spAnimationStateData_create(data);
     std::vector<spSkeleton*> skeletons;
     std::vector<spAnimationState*> states;
     std::vector<spTrackEntry*> entries;
-    for (int i = 0; i < kSkeletons; ++i) {
-        skeletons.push_back(spSkeleton_create(data));
-        states.push_back(spAnimationState_create(stateData));
-        entries.push_back(spAnimationState_setAnimation(states.back(), 0, data->animations[0].get(), true));
-        spAnimationState_update(states.back(), i * 0.01f);
+
+    EngineSkeletons() {
+        for (int i = 0; i < kSkeletons; ++i) {
+            skeletons.push_back(spSkeleton_create(data));
+            states.push_back(spAnimationState_create(stateData));
+            entries.push_back(spAnimationState_setAnimation(states.back(), 0, data->animations[0].get(), true));
+            spAnimationState_update(states.back(), i * 0.01f);
+        }
     }
-    for (auto _ : st) {
+    ~EngineSkeletons() {
+        for (int i = 0; i < kSkeletons; ++i) {
+            spAnimationState_dispose(states[i]);
+            _spAnimationState_disposeTrackEntry(entries[i]);
+            spSkeleton_dispose(skeletons[i]);
+        }
+        spAnimationStateData_dispose(stateData);
+        spSkeletonData_dispose(data);
+    }
+    void frame() {
         for (int i = 0; i < kSkeletons; ++i) {
             spAnimationState_update(states[i], kFrame);
             spAnimationState_apply(states[i], skeletons[i]);
             spSkeleton_updateWorldTransform(skeletons[i]);
         }
-        benchmark::DoNotOptimize(skeletons[0]->bones[kBones - 1]->worldX);
+    }
+};
+
+void BM_SpineUpdateApplyWorld(benchmark::State& st) {
+    EngineSkeletons engine;
+    for (auto _ : st) {
+        engine.frame();
+        benchmark::DoNotOptimize(engine.skeletons[0]->bones[kBones - 1]->worldX);
     }
     st.SetItemsProcessed(st.iterations() * kSkeletons * kBones);
-    for (int i = 0; i < kSkeletons; ++i) {
-        spAnimationState_dispose(states[i]);
-        _spAnimationState_disposeTrackEntry(entries[i]);
-        spSkeleton_dispose(skeletons[i]);
-    }
-    spAnimationStateData_dispose(stateData);
-    spSkeletonData_dispose(data);
 }
 BENCHMARK(BM_SpineUpdateApplyWorld);
 
@@ -108,7 +123,7 @@ void BM_HandWrittenBoneMatrices(benchmark::State& st) {
     std::vector<float> times(kSkeletons);
     for (int i = 0; i < kSkeletons; ++i) times[(size_t)i] = i * 0.01f;
     const float toRad = 3.14159265f / 180;
-    for (auto _ : st) {
+    auto frame = [&] {
         for (int s = 0; s < kSkeletons; ++s) {
             std::vector<Bone>& bones = skeletons[(size_t)s];
             const float time = times[(size_t)s] = std::fmod(times[(size_t)s] + kFrame, 1.f);
@@ -130,6 +145,23 @@ void BM_HandWrittenBoneMatrices(benchmark::State& st) {
                 bone.c = p.c * la + p.d * lc, bone.d = p.c * lb + p.d * ld;
             }
         }
+    };
+    // Fair only while it poses the bones where the library does (to float rounding: its sine
+    // and cosine are had another way).
+    EngineSkeletons engine;
+    engine.frame();
+    frame();
+    for (int s = 0; s < kSkeletons; ++s)
+        for (int i = 0; i < kBones; ++i) {
+            const spBone& e = *engine.skeletons[(size_t)s]->bones[(size_t)i];
+            const Bone& h = skeletons[(size_t)s][(size_t)i];
+            const float ours[6] = {h.a, h.b, h.c, h.d, h.wx, h.wy}, theirs[6] = {e.a, e.b, e.c, e.d, e.worldX, e.worldY};
+            for (int k = 0; k < 6; ++k)
+                if (std::fabs(ours[k] - theirs[k]) > 1e-3f * std::max(1.f, std::fabs(theirs[k])))
+                    return st.SkipWithError("the hand-written pose differs from the library's");
+        }
+    for (auto _ : st) {
+        frame();
         benchmark::DoNotOptimize(skeletons[0][kBones - 1].wx);
     }
     st.SetItemsProcessed(st.iterations() * kSkeletons * kBones);
