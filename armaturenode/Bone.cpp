@@ -12,15 +12,23 @@
 
 namespace armature {
 
-engine::Mat4 poseMatrix(const NodeTransform& pose) {
-    engine::Mat4 m;
-    m.m[0] = pose.scaleX * std::cos(pose.skewY);
-    m.m[1] = pose.scaleX * std::sin(pose.skewY);
-    m.m[4] = -pose.scaleY * std::sin(pose.skewX);
-    m.m[5] = pose.scaleY * std::cos(pose.skewX);
-    m.m[12] = pose.x;
-    m.m[13] = pose.y;
-    return m;
+void setPoseMatrix(engine::Mat4& out, const NodeTransform& pose) {
+    const float a = pose.scaleX * std::cos(pose.skewY), b = pose.scaleX * std::sin(pose.skewY);
+    const float c = -pose.scaleY * std::sin(pose.skewX), d = pose.scaleY * std::cos(pose.skewX);
+    const float x = pose.x, y = pose.y;
+    float* m = out.m;
+    m[0] = a;
+    m[1] = b;
+    m[2] = m[3] = 0;
+    m[4] = c;
+    m[5] = d;
+    m[6] = m[7] = m[8] = m[9] = 0;
+    m[10] = 1;
+    m[11] = 0;
+    m[12] = x;
+    m[13] = y;
+    m[14] = 0;
+    m[15] = 1;
 }
 
 Bone* Bone::create(const std::string& name) {
@@ -156,7 +164,7 @@ void Bone::update(float dt) {
             w.skewY += parentBone_->worldInfo_.skewY;
         }
         setPosition(w.x, w.y);
-        worldTransform_ = poseMatrix(w);
+        setPoseMatrix(worldTransform_, w);
     }
     DisplayFactory::updateDisplay(this, transformDirty_ || (armature_ && armature_->getArmatureTransformDirty()), dt);
     for (Bone* child : childBones_) child->update(dt);

@@ -94,7 +94,8 @@ private:
     float dataVersion_ = 0;
 };
 
-// The matrix of a pose: scales and skews (radians) about the origin, then the position.
-engine::Mat4 poseMatrix(const NodeTransform& pose);
+// The matrix of a pose: scales and skews (radians) about the origin, then the position. Every
+// entry is stored in place: a matrix built aside and copied whole waits on its separate stores.
+void setPoseMatrix(engine::Mat4& out, const NodeTransform& pose);
 
 }  // namespace armature

@@ -1,7 +1,9 @@
 // Updating 100 armatures of 50 bones by one frame (tweens, then the bone transforms down the
-// tree), against a hand-written loop doing the same interpolation and bone matrix products.
+// tree), against a hand-written loop doing the same interpolation and carrying each pose into
+// its parent's space, checked against the armatures' bones before timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -59,8 +61,10 @@ void registerData() {
     ArmatureDataManager::getInstance()->addAnimationData("bench", animation.get(), "bench.c2b");
 }
 
-void BM_ArmatureUpdate(benchmark::State& st) {
-    registerData();
+// The armatures, each started a little further into the walk.
+std::vector<Armature*> makeArmatures() {
+    static const bool registered = (registerData(), true);
+    (void)registered;
     std::vector<Armature*> armatures;
     for (int i = 0; i < kArmatures; ++i) {
         Armature* a = Armature::create("bench");
@@ -69,6 +73,11 @@ void BM_ArmatureUpdate(benchmark::State& st) {
         a->update(i * 0.005f);
         armatures.push_back(a);
     }
+    return armatures;
+}
+
+void BM_ArmatureUpdate(benchmark::State& st) {
+    std::vector<Armature*> armatures = makeArmatures();
     for (auto _ : st) {
         for (Armature* a : armatures) a->update(kFrame);
         benchmark::DoNotOptimize(armatures.back()->getBone(boneName(kBones - 1))->getNodeToArmatureTransform().m[12]);
@@ -78,7 +87,8 @@ void BM_ArmatureUpdate(benchmark::State& st) {
 BENCHMARK(BM_ArmatureUpdate);
 
 // The anchor: per bone, find the key frame pair in the bone's own track, interpolate the pose,
-// make its matrix and multiply it under the parent's.
+// add the bone's setup position, carry it into the parent's space (position through the
+// parent's matrix, skews added, scales multiplied) and make its matrix, as the armature does.
 struct Pose {
     float x, y, skewX, skewY, scaleX, scaleY;
 };
@@ -88,18 +98,20 @@ void BM_HandWrittenBoneLoop(benchmark::State& st) {
         int frame;
         Pose pose;
     };
+    // Per bone: its matrix (a, b, c, d, x, y), then its world scales and skews.
+    constexpr int kFields = 10;
     std::vector<std::vector<Key>> tracks(kBones);
     for (std::vector<Key>& keys : tracks)
         for (int k = 0; k < 3; ++k)
             keys.push_back({k * 30, {2.f * k, 0, 0.3f * (k % 2), 0.3f * (k % 2), 1 + 0.1f * k, 1}});
     std::vector<float> clocks(kArmatures);
     for (int i = 0; i < kArmatures; ++i) clocks[i] = i * 0.3f;
-    std::vector<float> world(size_t(kArmatures) * kBones * 6);
-    for (auto _ : st) {
+    std::vector<float> world(size_t(kArmatures) * kBones * kFields);
+    auto frame = [&] {
         for (int a = 0; a < kArmatures; ++a) {
             clocks[a] = std::fmod(clocks[a] + 1, 60.f);
             const float played = 59 * clocks[a] / 60;
-            float* out = &world[size_t(a) * kBones * 6];
+            float* out = &world[size_t(a) * kBones * kFields];
             for (int b = 0; b < kBones; ++b) {
                 const std::vector<Key>& keys = tracks[size_t(b)];
                 std::size_t k = 0;
@@ -107,21 +119,38 @@ void BM_HandWrittenBoneLoop(benchmark::State& st) {
                 const float t = (played - float(keys[k].frame)) / float(keys[k + 1].frame - keys[k].frame);
                 const Pose& p = keys[k].pose;
                 const Pose& q = keys[k + 1].pose;
-                const float x = 10 + p.x + (q.x - p.x) * t, y = p.y + (q.y - p.y) * t;
-                const float kx = p.skewX + (q.skewX - p.skewX) * t, ky = p.skewY + (q.skewY - p.skewY) * t;
-                const float sx = p.scaleX + (q.scaleX - p.scaleX) * t, sy = p.scaleY + (q.scaleY - p.scaleY) * t;
-                float m[6] = {sx * std::cos(ky), sx * std::sin(ky), -sy * std::sin(kx), sy * std::cos(kx), x, y};
+                float x = p.x + (q.x - p.x) * t + 10, y = p.y + (q.y - p.y) * t;
+                float kx = p.skewX + (q.skewX - p.skewX) * t, ky = p.skewY + (q.skewY - p.skewY) * t;
+                float sx = p.scaleX + (q.scaleX - p.scaleX) * t, sy = p.scaleY + (q.scaleY - p.scaleY) * t;
                 const int parent = parentOf(b);
                 if (parent >= 0) {
-                    const float* w = &out[parent * 6];
-                    const float px = w[0] * m[4] + w[2] * m[5] + w[4], py = w[1] * m[4] + w[3] * m[5] + w[5];
-                    const float a0 = w[0] * m[0] + w[2] * m[1], a1 = w[1] * m[0] + w[3] * m[1];
-                    const float a2 = w[0] * m[2] + w[2] * m[3], a3 = w[1] * m[2] + w[3] * m[3];
-                    m[0] = a0, m[1] = a1, m[2] = a2, m[3] = a3, m[4] = px, m[5] = py;
+                    const float* w = &out[parent * kFields];
+                    const float px = w[0] * x + w[2] * y + w[4];
+                    y = w[1] * x + w[3] * y + w[5], x = px;
+                    sx *= w[6], sy *= w[7], kx += w[8], ky += w[9];
                 }
-                for (int j = 0; j < 6; ++j) out[b * 6 + j] = m[j];
+                float* m = &out[b * kFields];
+                m[0] = sx * std::cos(ky), m[1] = sx * std::sin(ky), m[2] = -sy * std::sin(kx), m[3] = sy * std::cos(kx);
+                m[4] = x, m[5] = y, m[6] = sx, m[7] = sy, m[8] = kx, m[9] = ky;
             }
         }
+    };
+    // Fair only while it poses the bones where the armatures do (to float rounding).
+    std::vector<Armature*> armatures = makeArmatures();
+    for (Armature* a : armatures) a->update(kFrame);
+    frame();
+    for (int a = 0; a < kArmatures; ++a)
+        for (int b = 0; b < kBones; ++b) {
+            const float* m = armatures[size_t(a)]->getBone(boneName(b))->getNodeToArmatureTransform().m;
+            const float theirs[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+            const float* ours = &world[(size_t(a) * kBones + size_t(b)) * kFields];
+            for (int j = 0; j < 6; ++j)
+                if (std::fabs(ours[j] - theirs[j]) > 1e-3f * std::max(1.f, std::fabs(theirs[j])))
+                    return st.SkipWithError("the hand-written pose differs from the armatures'");
+        }
+    for (Armature* a : armatures) a->release();
+    for (auto _ : st) {
+        frame();
         benchmark::DoNotOptimize(world.back());
     }
     st.SetItemsProcessed(st.iterations() * kArmatures * kBones);
