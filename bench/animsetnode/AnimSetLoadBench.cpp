@@ -1,8 +1,9 @@
 // Loading 1,000 animation-set files with the file cache off (the header, three blocks with
 // attributes, states, nested actions and a child block each: nodes made, actions built; plain
-// nodes, so no picture is looked up)
-// against the anchor: a hand-written loop that reads the same files and splits their texts
-// into lines and words.
+// nodes, so no picture is looked up), then releasing them,
+// against the anchor: a loader written by hand for these files that builds the same set node,
+// nodes and actions through the same kit calls, checked field by field against the set
+// loader's trees before it is timed.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,8 +13,11 @@
 
 #include "animset/AnimFileCache.h"
 #include "animsetnode/AnimSet.h"
+#include "bench/animsetnode/HandSetLoader.h"
+#include "bench/animsetnode/SameSetTree.h"
 #include "engine/base/AutoreleasePool.h"
-#include "files/FileUtils.h"
+#include "engine/base/DeleteQueue.h"
+#include "engine/base/EngineRuntime.h"
 
 namespace engine::extension {
 namespace {
@@ -60,6 +64,12 @@ const std::vector<std::string>& setFiles() {
     return paths;
 }
 
+// What a frame's end does with the objects let go: the pool drained, the released deleted.
+void releaseFrame() {
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    getDeleteQueue().purge();
+}
+
 void BM_LoadSetFiles(benchmark::State& state) {
     const std::vector<std::string>& paths = setFiles();
     AnimFileCache::instance().setCapacity(0);
@@ -70,41 +80,50 @@ void BM_LoadSetFiles(benchmark::State& state) {
             set->initWithFile(path, 0);
             animations += set->getAnims().size();
         }
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        releaseFrame();
     }
     // Three top-level animations per file: a failed load would show here.
     state.counters["anims/file"] = static_cast<double>(animations) / (static_cast<double>(state.iterations()) * kFiles);
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The anchor: the same files read and split into lines and words, nothing built.
-void BM_SplitSetTexts(benchmark::State& state) {
+// Every file built both ways and compared; empty when all are the same.
+std::string handDifference() {
     const std::vector<std::string>& paths = setFiles();
-    std::size_t words = 0;
+    std::string difference;
+    for (std::size_t i = 0; difference.empty() && i < paths.size(); ++i) {
+        CAnimSet* loaded = CAnimSet::create();
+        loaded->initWithFile(paths[i], 0);
+        bench::HandSet hand;
+        if (!bench::loadHandSet(paths[i], hand)) difference = "the hand loader refused " + paths[i];
+        else if (std::string d = bench::setTreeDifference(*loaded, hand); !d.empty()) difference = paths[i] + ": " + d;
+    }
+    releaseFrame();
+    return difference;
+}
+
+void BM_HandLoadSetFiles(benchmark::State& state) {
+    const std::vector<std::string>& paths = setFiles();
+    AnimFileCache::instance().setCapacity(0);
+    if (const std::string difference = handDifference(); !difference.empty())
+        return state.SkipWithError(("the hand-built sets differ from the loaded ones: " + difference).c_str());
+    std::vector<bench::HandSet> sets;
+    sets.reserve(paths.size());
+    std::size_t animations = 0;
     for (auto _ : state) {
         for (const std::string& path : paths) {
-            const std::string text = FileUtils::getInstance()->getStringFromFile(path);
-            std::vector<std::string> pieces;
-            std::size_t at = 0;
-            while (at < text.size()) {
-                std::size_t end = text.find('\n', at);
-                if (end == std::string::npos) end = text.size();
-                std::size_t word = at;
-                for (std::size_t i = at; i <= end; ++i)
-                    if (i == end || text[i] == ' ') {
-                        pieces.emplace_back(text, word, i - word);
-                        word = i + 1;
-                    }
-                at = end + 1;
-            }
-            words += pieces.size();
+            sets.emplace_back();
+            bench::loadHandSet(path, sets.back());
+            animations += sets.back().anims.size();
         }
+        sets.clear();
+        releaseFrame();
     }
-    benchmark::DoNotOptimize(words);
+    state.counters["anims/file"] = static_cast<double>(animations) / (static_cast<double>(state.iterations()) * kFiles);
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_SplitSetTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandLoadSetFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSetFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
