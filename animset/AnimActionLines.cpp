@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +27,16 @@ using Words = ActionWords;
 
 using Maker = Action* (*)(const Words&);
 
+// Looked up by the line's own word, without a copy.
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+using MakerTable = std::unordered_map<std::string, Maker, WordHash, std::equal_to<>>;
+
 // The single-line keywords.
-const std::unordered_map<std::string, Maker>& makers() {
-    static const std::unordered_map<std::string, Maker> table = {
+const MakerTable& makers() {
+    static const MakerTable table = {
         {"Visible", [](const Words& w) -> Action* {
              if (w.text(1) == "0") return Hide::create();
              return Show::create();
@@ -101,7 +109,7 @@ const std::unordered_map<std::string, Maker>& makers() {
 
 enum class Container { None, Sequence, Spawn, Repeat, RepeatForever };
 
-Container containerOf(const std::string& keyword) {
+Container containerOf(std::string_view keyword) {
     if (keyword == "Sequence") return Container::Sequence;
     if (keyword == "Spawn") return Container::Spawn;
     if (keyword == "Repeat") return Container::Repeat;
@@ -129,7 +137,7 @@ Action* parseContainer(Container kind, const Words& words, const std::string& te
     case Container::Spawn: result = Spawn::create(children); break;
     case Container::Repeat: {
         // A negative or out-of-range count would wrap to billions of repetitions: no action.
-        const long long times = std::strtoll(words.text(1).c_str(), nullptr, 10);
+        const long long times = wordToInteger(words.text(1));
         if (!children.empty() && times >= 0 && times <= INT32_MAX)
             result = Repeat::create(children[0], static_cast<std::uint32_t>(times));
         break;
@@ -153,11 +161,9 @@ Action* parseActionLine(const std::string& text, std::size_t& position, int dept
     const std::size_t feed = text.find('\n', position);
     const std::size_t next = feed == std::string::npos ? text.size() : feed + 1;
     const std::size_t end = std::max(lineContentEnd(text, position), position + tabs);
-    std::vector<std::string> parts;
-    splitString(text.substr(position + tabs, end - position - tabs), ' ', parts);
+    const Words words(std::string_view(text).substr(position + tabs, end - position - tabs));
     position = next;
-    if (parts.empty()) return nullptr;
-    const Words words(std::move(parts));
+    if (words.count() == 0) return nullptr;
 
     const Container kind = containerOf(words.text(0));
     if (kind != Container::None) return parseContainer(kind, words, text, position, tabs, depth, context);

@@ -1,7 +1,6 @@
 #include "animsetnode/AnimSet.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "animset/AnimFileCache.h"
@@ -23,9 +22,9 @@ namespace engine::extension {
 
 namespace {
 
-int intAt(const std::vector<std::string>& parts, std::size_t i) { return i < parts.size() ? std::atoi(parts[i].c_str()) : 0; }
-float realAt(const std::vector<std::string>& parts, std::size_t i) {
-    return i < parts.size() ? static_cast<float>(std::atof(parts[i].c_str())) : 0.0f;
+int intAt(const TextPieces& parts, std::size_t i) { return i < parts.size() ? wordToInt(parts[i]) : 0; }
+float realAt(const TextPieces& parts, std::size_t i) {
+    return i < parts.size() ? static_cast<float>(wordToDouble(parts[i])) : 0.0f;
 }
 
 // The file's text through the cache; it ends at its first zero byte.
@@ -129,31 +128,23 @@ bool CAnimSet::parseHeader(const std::string& text, std::size_t& position, const
             read ? value.c_str() : "", kMinVersion, kMyVersion);
         return false;
     }
-    std::vector<std::string> parts;
     // Lines 2 to 4 are required; a missing one reads as zeros.
-    auto requiredValue = [&] {
-        value.clear();
-        readLine(text, position, line, key, value);
-        splitString(value, ' ', parts);
-        return value;
-    };
-    m_AnimName = requiredValue();
-    requiredValue();
-    m_ValuableRect = Rect(realAt(parts, 0), realAt(parts, 1), realAt(parts, 2), realAt(parts, 3));
-    m_KeyPoint = Vec2(realAt(parts, 4), realAt(parts, 5));
-    requiredValue();
-    m_RowCol = Vec2(static_cast<float>(intAt(parts, 0)), static_cast<float>(intAt(parts, 1)));
+    m_AnimName = readValue(text, position);
+    const TextPieces rect(readValue(text, position), ' ');
+    m_ValuableRect = Rect(realAt(rect, 0), realAt(rect, 1), realAt(rect, 2), realAt(rect, 3));
+    m_KeyPoint = Vec2(realAt(rect, 4), realAt(rect, 5));
+    const TextPieces rowCol(readValue(text, position), ' ');
+    m_RowCol = Vec2(static_cast<float>(intAt(rowCol, 0)), static_cast<float>(intAt(rowCol, 1)));
 
-    if (!readLine(text, position, line, key, value)) return true;
-    splitString(value, ' ', parts);
-    m_HasContainer = intAt(parts, 0) != 0;
-    m_ContainerSize = Size(static_cast<float>(intAt(parts, 1)), static_cast<float>(intAt(parts, 2)));
+    std::string_view optional;
+    if (!readLineValue(text, position, optional)) return true;
+    const TextPieces container(optional, ' ');
+    m_HasContainer = intAt(container, 0) != 0;
+    m_ContainerSize = Size(static_cast<float>(intAt(container, 1)), static_cast<float>(intAt(container, 2)));
 
-    if (!readLine(text, position, line, key, value)) return true;
-    if (!value.empty()) {
-        splitString(value, ' ', parts);
-        m_AllStateNames.insert(m_AllStateNames.end(), parts.begin(), parts.end());
-    }
+    if (!readLineValue(text, position, optional)) return true;
+    const TextPieces names(optional, ' ');
+    for (std::size_t i = 0; i < names.size(); ++i) m_AllStateNames.emplace_back(names[i]);
 
     bool more = readLine(text, position, line, key, value);
     while (more) more = parseRootKey(text, position, line, key, value);
@@ -162,8 +153,7 @@ bool CAnimSet::parseHeader(const std::string& text, std::size_t& position, const
 
 bool CAnimSet::parseRootKey(const std::string& text, std::size_t& position, std::string& line, std::string& key,
                             std::string& value) {
-    std::vector<std::string> parts;
-    splitString(value, ' ', parts);
+    const TextPieces parts(value, ' ');
     const std::size_t n = parts.size();
     if (key == "RootPos") {
         if (n > 2)

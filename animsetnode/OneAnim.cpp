@@ -51,25 +51,11 @@ void skipLine(const std::string& text, std::size_t& position) {
     position = end < text.size() ? end + 1 : text.size();
 }
 
-// The value of the next line, or empty when no line is read there.
-std::string nextValue(const std::string& text, std::size_t& position) {
-    std::string line, key, value;
-    if (!readLine(text, position, line, key, value)) return {};
-    return value;
-}
+// The words of the next line's value.
+TextPieces nextWords(const std::string& text, std::size_t& position) { return {readValue(text, position), ' '}; }
 
-std::vector<std::string> words(const std::string& value) {
-    std::vector<std::string> parts;
-    splitString(value, ' ', parts);
-    return parts;
-}
-
-float realAt(const std::vector<std::string>& w, std::size_t i) {
-    return i < w.size() ? std::strtof(w[i].c_str(), nullptr) : 0.0f;
-}
-int intAt(const std::vector<std::string>& w, std::size_t i) {
-    return i < w.size() ? static_cast<int>(std::strtoll(w[i].c_str(), nullptr, 10)) : 0;
-}
+float realAt(const TextPieces& w, std::size_t i) { return i < w.size() ? wordToFloat(w[i]) : 0.0f; }
+int intAt(const TextPieces& w, std::size_t i) { return i < w.size() ? static_cast<int>(wordToInteger(w[i])) : 0; }
 float tiny(float v) { return std::fabs(v) < 0.000001f ? 0.0f : v; }
 
 // Endless form of a state's action: repeat-for-ever actions stay, the inner action of a speed
@@ -92,12 +78,12 @@ void parseAttributes(Node* node, const std::string& text, std::size_t& position,
     while (position < text.size()) {
         const std::size_t end = lineContentEnd(text, position);
         const std::size_t from = position + std::min(strip, leadingTabs(text, position));
-        const std::string content = text.substr(from, end - from);
+        const std::string_view content = std::string_view(text).substr(from, end - from);
         if (content.compare(0, 10, "AnimAction") == 0) return;
-        const std::vector<std::string> w = words(content);
+        const TextPieces w(content, ' ');
         if (w.size() < 2) return;
         skipLine(text, position);
-        const std::string& key = w[0];
+        const std::string_view key = w[0];
         if (key == "AnimExColor") {
             node->setColor(Color3B{static_cast<std::uint8_t>(intAt(w, 1)), static_cast<std::uint8_t>(intAt(w, 2)),
                                    static_cast<std::uint8_t>(intAt(w, 3))});
@@ -137,7 +123,7 @@ void parseAttributes(Node* node, const std::string& text, std::size_t& position,
         } else if (key == "AnimEff3DInit") {
             if (auto* effect = dynamic_cast<Eff3D::Effect3D*>(node)) {
                 if (w.size() > 1 && w[1] != "-") effect->setForce2DRender(intAt(w, 1) == 1, true);
-                applyAnimEffectSettings(*effect, w, 2);
+                applyAnimEffectSettings(*effect, w.strings(), 2);
             }
         }
         // Other keys are ignored.
@@ -166,17 +152,19 @@ COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int d
     const std::size_t tabs = leadingTabs(text, position);
     if (!startsWith(text, position + tabs, "AnimType ")) return nullptr;
 
-    const int type = static_cast<std::uint8_t>(std::atoi(nextValue(text, position).c_str()));
-    std::string stateName = nextValue(text, position);
+    const int type = static_cast<std::uint8_t>(wordToInt(readValue(text, position)));
+    std::string stateName(readValue(text, position));
     std::vector<std::string> sheets;
-    const std::string sheetLine = nextValue(text, position);
-    if (!sheetLine.empty() && (!(flags & kAnimSpineSheetsOnly) || type == 6))
-        for (std::string& sheet : words(sheetLine))
+    const TextPieces sheetWords = nextWords(text, position);
+    if (!sheetWords.empty() && (!(flags & kAnimSpineSheetsOnly) || type == 6))
+        for (std::size_t i = 0; i < sheetWords.size(); ++i) {
+            std::string sheet(sheetWords[i]);
             if (suffix.empty() || plistMatchesSuffix(sheet, suffix)) sheets.push_back(std::move(sheet));
-    std::vector<std::string> arguments = words(nextValue(text, position));
+        }
+    std::vector<std::string> arguments = nextWords(text, position).strings();
     if (arguments.empty()) arguments.emplace_back();
     BlendData blend;
-    blend.setMode(std::atoi(nextValue(text, position).c_str()));
+    blend.setMode(wordToInt(readValue(text, position)));
 
     PyObject* scriptRef = nullptr;
     int nodeType = type;
@@ -189,22 +177,22 @@ COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int d
     node->setCascadeColorEnabled(true);
     node->setCascadeOpacityEnabled(true);
 
-    node->setVisible(std::atoi(nextValue(text, position).c_str()) != 0);
-    const std::vector<std::string> pos = words(nextValue(text, position));
+    node->setVisible(wordToInt(readValue(text, position)) != 0);
+    const TextPieces pos = nextWords(text, position);
     if (pos.size() >= 3) node->setPosition3D(Vec3(realAt(pos, 0), realAt(pos, 1), realAt(pos, 2)));
     else node->setPosition(realAt(pos, 0), realAt(pos, 1));
-    const std::vector<std::string> scale = words(nextValue(text, position));
+    const TextPieces scale = nextWords(text, position);
     node->setScale(realAt(scale, 0), realAt(scale, 1));
     if (scale.size() >= 3) node->setScaleZ(realAt(scale, 2));
-    const std::vector<std::string> rotation = words(nextValue(text, position));
+    const TextPieces rotation = nextWords(text, position);
     if (rotation.size() >= 3) node->setRotation3D(Vec3(realAt(rotation, 0), realAt(rotation, 1), realAt(rotation, 2)));
     else node->setRotation(realAt(rotation, 0));
-    node->setOpacity(static_cast<std::uint8_t>(std::atoi(nextValue(text, position).c_str())));
-    const std::vector<std::string> size = words(nextValue(text, position));
+    node->setOpacity(static_cast<std::uint8_t>(wordToInt(readValue(text, position))));
+    const TextPieces size = nextWords(text, position);
     setSizeForType(nodeType, node, Size(tiny(realAt(size, 0)), tiny(realAt(size, 1))), flags);
-    const std::vector<std::string> anchor = words(nextValue(text, position));
+    const TextPieces anchor = nextWords(text, position);
     node->setAnchorPoint(Vec2(realAt(anchor, 0), realAt(anchor, 1)));
-    node->setLocalZOrder(std::atoi(nextValue(text, position).c_str()));
+    node->setLocalZOrder(wordToInt(readValue(text, position)));
 
     parseAttributes(node, text, position, nodeType, blend);
     const std::size_t actionTabs = leadingTabs(text, position);
@@ -245,13 +233,13 @@ void COneAnim::readChildBlocks(const std::string& text, std::size_t& position, s
         if (!child) break;
         addChildAnim(child);
     }
-    std::string line, key, value;
-    if (!readLine(text, position, line, key, value)) return;
-    const std::vector<std::string> names = words(value);
+    std::string_view value;
+    if (!readLineValue(text, position, value)) return;
+    const TextPieces names(value, ' ');
     for (std::size_t i = 0; deeper(text, position, tabs); ++i) {
         COneAnim* child = create(text, position, depth_ + 1, flags_, extra, suffix);
         if (!child) break;
-        attachChildAnim(child, names.empty() ? std::string() : names[i % names.size()]);
+        attachChildAnim(child, names.empty() ? std::string() : std::string(names[i % names.size()]));
     }
     skipLine(text, position);
 }
@@ -285,7 +273,6 @@ void COneAnim::recordInitial() {
 
 COneAnim::COneAnim(const COneAnim& other)
     : ActionLineContext(),
-      stateOrder_(other.stateOrder_),
       arguments_(other.arguments_),
       blend_(other.blend_),
       depth_(other.depth_),
@@ -296,11 +283,12 @@ COneAnim::COneAnim(const COneAnim& other)
       type_(other.type_),
       stateName_(other.stateName_),
       sheets_(other.sheets_) {
-    for (const auto& [name, action] : other.stateActions_)
-        if (Action* copy = action ? cloneAction(*action) : nullptr) {
-            copy->retain();
-            stateActions_[name] = copy;
-        }
+    states_.reserve(other.states_.size());
+    for (const auto& [name, action] : other.states_) {
+        Action* copy = action ? cloneAction(*action) : nullptr;
+        if (copy) copy->retain();
+        states_.emplace_back(name, copy);
+    }
     if (other.defaultAction_) setDefaultAction(cloneAction(*other.defaultAction_));
     if (!other.node_) return;
     Node* node = type_ == 0 ? nullptr : createNode(type_, arguments_, sheets_, blend_, flags_, &scriptNode_);
@@ -327,7 +315,7 @@ COneAnim::~COneAnim() {
     for (COneAnim* child : children_) delete child;
     for (const auto& entry : attached_) delete entry.first;
     if (defaultAction_) defaultAction_->release();
-    for (const auto& entry : stateActions_)
+    for (const auto& entry : states_)
         if (entry.second) entry.second->release();
     Python::dropHeldReference(scriptNode_);
     if (node_) {
@@ -365,22 +353,28 @@ void COneAnim::setDefaultAction(Action* action) {
 
 void COneAnim::setStateAction(const std::string& name, Action* action) {
     if (action) action->retain();
-    auto [it, fresh] = stateActions_.try_emplace(name, action);
-    if (fresh) {
-        stateOrder_.push_back(name);
+    const std::size_t at = stateIndex(name);
+    if (at == states_.size()) {
+        states_.emplace_back(name, action);
         return;
     }
-    if (it->second) it->second->release();
-    it->second = action;
+    if (states_[at].second) states_[at].second->release();
+    states_[at].second = action;
 }
 
 Action* COneAnim::getStateAction(const std::string& name) const {
-    const auto it = stateActions_.find(name);
-    return it == stateActions_.end() ? nullptr : it->second;
+    const std::size_t at = stateIndex(name);
+    return at == states_.size() ? nullptr : states_[at].second;
+}
+
+std::size_t COneAnim::stateIndex(const std::string& name) const {
+    std::size_t at = 0;
+    while (at < states_.size() && states_[at].first != name) ++at;
+    return at;
 }
 
 void COneAnim::getStateNames(std::vector<std::string>& names) const {
-    names.insert(names.end(), stateOrder_.begin(), stateOrder_.end());
+    for (const auto& entry : states_) names.push_back(entry.first);
 }
 
 Action* COneAnim::runningAction() const { return node_ ? node_->getActionByTag(kActionTag) : nullptr; }
@@ -540,7 +534,7 @@ namespace {
 // and the further words; a zero delay when there is none.
 Action* scriptAction(Node* node, const ActionWords& w) {
     if (!animPyConfig()) return DelayTime::create(0);
-    Python::PyRef name = Python::PyRef::steal(PyUnicode_FromString(w.text(1).c_str()));
+    Python::PyRef name = Python::PyRef::steal(PyUnicode_FromString(std::string(w.text(1)).c_str()));
     PyObject* factory = animPyFactory("COneAction", name.get());
     if (!factory) {
         PyErr_Clear();
@@ -552,7 +546,7 @@ Action* scriptAction(Node* node, const ActionWords& w) {
     auto* wrapper = static_cast<PyObject*>(node ? node->getPyObject() : nullptr);
     PyTuple_SET_ITEM(args.get(), 0, Py_NewRef(wrapper ? wrapper : Py_None));
     for (Py_ssize_t i = 0; i < extra; ++i) {
-        const std::string& word = w.text(static_cast<std::size_t>(i) + 2);
+        const std::string_view word = w.text(static_cast<std::size_t>(i) + 2);
         PyTuple_SET_ITEM(args.get(), i + 1, PyUnicode_DecodeUTF8(word.data(), word.size(), "replace"));
     }
     Python::PyRef result = Python::PyRef::steal(PyObject_CallObject(factory, args.get()));
@@ -572,7 +566,7 @@ Action* scriptAction(Node* node, const ActionWords& w) {
 
 Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
     known = true;
-    const std::string& keyword = w.text(0);
+    const std::string_view keyword = w.text(0);
     const bool async = (flags_ & kAnimAsync) != 0;
     const BlendData blend = animSetLimits().noBlend ? BlendData() : blend_;
     auto waiting = [async](auto* action) {
@@ -581,9 +575,9 @@ Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
     };
     if (keyword == "ActionEnd") return ActionEnd::create();
     if (keyword == "AnimEnd") return AnimEnd::create();
-    if (keyword == "KeyFrame") return KeyFrame::create(w.text(1));
+    if (keyword == "KeyFrame") return KeyFrame::create(std::string(w.text(1)));
     if (keyword == "Picture")
-        return Picture::create({w.text(1), sheets_, blend, (flags_ & kAnimFullFrameNames) != 0, async});
+        return Picture::create({std::string(w.text(1)), sheets_, blend, (flags_ & kAnimFullFrameNames) != 0, async});
     if (keyword == "SetHSL") {
         if (type_ != 9 && type_ != 7 && !(flags_ & kAnimShaderSprites)) return nullptr;
         return waiting(ActionHSL::create(w.integer(1) != 0, w.integer(2), w.integer(3), w.integer(4)));
@@ -591,15 +585,15 @@ Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
     if (keyword == "HSLTo") return waiting(HSLTo::create(w.number(1), w.integer(2), w.integer(3), w.integer(4)));
     if (keyword == "HSLBy") return waiting(HSLBy::create(w.number(1), w.integer(2), w.integer(3), w.integer(4)));
     if (keyword == "ParticleSwitch") return animSetLimits().noParticle ? nullptr : ParticleSwitch::create(w.integer(1));
-    if (keyword == "AnimSet") return PlayAnimSet::create(w.integer(1), w.count() >= 3 ? w.text(2) : std::string());
-    if (keyword == "AdvanceAnim") return PlayAdvance::create(w.text(1), w.integer(2), blend);
-    if (keyword == "SpineAnim") return PlaySpine::create(w.text(1), w.integer(2) != 0, w.count() > 3 ? w.integer(3) : -1);
+    if (keyword == "AnimSet") return PlayAnimSet::create(w.integer(1), std::string(w.count() >= 3 ? w.text(2) : std::string_view()));
+    if (keyword == "AdvanceAnim") return PlayAdvance::create(std::string(w.text(1)), w.integer(2), blend);
+    if (keyword == "SpineAnim") return PlaySpine::create(std::string(w.text(1)), w.integer(2) != 0, w.count() > 3 ? w.integer(3) : -1);
     if (keyword == "ChgEffect3D") {
         // Each value "-" or absent keeps its default.
         auto value = [&](std::size_t i, int fallback) { return i < w.count() && w.text(i) != "-" ? w.integer(i) : fallback; };
         return ChgEffect3D::create({value(1, -1), value(2, -1), value(3, 0), value(4, -1), value(5, -1)});
     }
-    if (keyword == "ChgSprite3D") return ChgSprite3D::create(w.text(1));
+    if (keyword == "ChgSprite3D") return ChgSprite3D::create(std::string(w.text(1)));
     if (keyword == "PyAction") return scriptAction(node_, w);
     known = false;
     return nullptr;

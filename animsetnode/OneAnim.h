@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "animset/AnimActionLines.h"
@@ -125,6 +125,8 @@ private:
     COneAnim(int type, std::string stateName, std::vector<std::string> sheets, Node* node,
              std::vector<std::string> arguments, const BlendData& blend, int depth, std::uint32_t flags);
     void recordInitial();
+    // The state's place in the list, or the list's size.
+    std::size_t stateIndex(const std::string& name) const;
     Action* runningAction() const;
     void start(Action* action, float speed);
     void addChildAnim(COneAnim* child);
@@ -132,8 +134,9 @@ private:
     void readChildBlocks(const std::string& text, std::size_t& position, std::size_t tabs, const std::string& extra,
                          const std::string& suffix);
 
-    std::unordered_map<std::string, Action*> stateActions_;
-    std::vector<std::string> stateOrder_;
+    // Block order; a state whose copy failed keeps its name with no action. An animation has
+    // few states, so a list serves lookups as well as a map and is cheaper to build.
+    std::vector<std::pair<std::string, Action*>> states_;
     std::vector<COneAnim*> children_;
     std::map<COneAnim*, std::string> attached_;
     std::vector<std::string> arguments_;

@@ -1,7 +1,9 @@
 // Animation-set files up to their first block: the reader and splitter, the version window,
 // the header lines, root lines, the end of the header and the file cache.
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,73 @@ TEST(AnimSetText, SplitAndCompareFollowTheirTables) {
     for (const Compare& c : {Compare{"0.2", "0.2.1", -1}, Compare{"0.2.1", "0.2", 1}, Compare{"0", "0.2", -1},
                              Compare{"0.4", "0.4", 0}, Compare{"0.41", "0.4", 1}, Compare{"1.0", "0.4", 1}})
         EXPECT_EQ(compareVersion(c.a, c.b), c.result) << c.a << " " << c.b;
+}
+
+TEST(AnimSetText, ReadLineValueAnswersAndMovesAsReadLineDoes) {
+    const std::string text = "Name two words\r\nsolo\n\n\r\nRect 1 2\nlast";
+    std::size_t atLine = 0, atValue = 0;
+    std::string line, key, value;
+    const std::vector<std::string> values = {"two words", "", "-", "-", "1 2", "-"};  // "-": no line read
+    for (const std::string& expected : values) {
+        std::string_view view = "kept";
+        const bool read = readLine(text, atLine, line, key, value);
+        EXPECT_EQ(readLineValue(text, atValue, view), read) << expected;
+        EXPECT_EQ(atValue, atLine) << expected;
+        EXPECT_EQ(read ? std::string(view) : "-", expected);
+        EXPECT_EQ(read ? value : "-", expected);
+    }
+    std::size_t at = text.find("solo");
+    EXPECT_EQ(readValue(text, at), "");
+    EXPECT_EQ(readValue(text, at), "");  // the empty line
+    EXPECT_EQ(at, text.find("\r\nRect"));
+}
+
+TEST(AnimSetText, PiecesAreTheSplitStringPiecesWithoutCopies) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases = {
+        {"a  b", {"a", "", "b"}},
+        {"a b ", {"a", "b"}},
+        {"", {}},
+        {" ", {""}},
+        // More pieces than are held in place.
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}},
+    };
+    for (const Case& c : cases) {
+        const TextPieces pieces(c.text, ' ');
+        ASSERT_EQ(pieces.size(), c.parts.size()) << c.text;
+        EXPECT_EQ(pieces.empty(), c.parts.empty()) << c.text;
+        EXPECT_EQ(pieces.strings(), c.parts) << c.text;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i], c.parts[i]) << c.text << " piece " << i;
+            EXPECT_TRUE(pieces[i].data() >= c.text.data() && pieces[i].data() <= c.text.data() + c.text.size());
+        }
+    }
+}
+
+TEST(AnimSetText, WordConversionsReadOnlyTheWord) {
+    // Each word is followed by more digits in the text: a conversion that ran past the word
+    // would read them.
+    const std::string text = "0x10 5 1e2 5 -3.5 5 +4 5 \t 5 12abc 5";
+    const std::string longWord = std::string(70, '0') + "12";
+    auto word = [&](const char* w) { return std::string_view(text).substr(text.find(w), std::strlen(w)); };
+    EXPECT_EQ(wordToFloat(word("0x10")), 16.0f);
+    EXPECT_EQ(wordToFloat(word("1e2")), 100.0f);
+    EXPECT_EQ(wordToFloat(word("-3.5")), -3.5f);
+    EXPECT_EQ(wordToFloat(word("+4")), 4.0f);
+    EXPECT_EQ(wordToFloat(word("\t")), 0.0f);
+    EXPECT_EQ(wordToFloat(std::string_view(text.data() + 4, 0)), 0.0f);  // empty, before " 5"
+    EXPECT_EQ(wordToFloat(longWord), 12.0f);
+    EXPECT_EQ(wordToInteger(word("0x10")), 0);
+    EXPECT_EQ(wordToInteger(word("12abc")), 12);
+    EXPECT_EQ(wordToInteger(word("\t")), 0);
+    EXPECT_EQ(wordToInteger(longWord), 12);
+    EXPECT_EQ(wordToInt(word("-3.5")), -3);
+    EXPECT_EQ(wordToInt(std::string_view(text.data() + 4, 0)), 0);
+    EXPECT_EQ(wordToDouble(word("1e2")), 100.0);
+    EXPECT_EQ(wordToDouble(word("0x10")), 16.0);
 }
 
 class AnimSetFile : public ::testing::Test {
