@@ -6,6 +6,7 @@
 #include "RenderGroupPixelSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/renderer/ShaderCodeContainer.h"
 
 namespace engine::testing {
 namespace {
@@ -73,6 +74,18 @@ TEST(DirectorTwice, TheEndReleasesWhatTheRenderThreadsLastTasksHandBack) {
     window.TearDown();
     EXPECT_TRUE(firstGone);
     EXPECT_TRUE(secondGone);
+}
+
+// The cached shader codes (and their twins) go with the director that used them, also in a
+// program without the script modules.
+TEST(DirectorTwice, TheEndEmptiesTheShaderCodeCache) {
+    OneWindow window;
+    window.SetUp();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ShaderCodeContainer::addShaderCodesToCache("ended", "", "", "", "outColor.rgb *= 0.5;\n", nullptr);
+    ASSERT_NE(ShaderCodeContainer::getShaderCodeFromCache("ended"), nullptr);
+    window.TearDown();
+    EXPECT_EQ(ShaderCodeContainer::getShaderCodeFromCache("ended"), nullptr);
 }
 
 }  // namespace
