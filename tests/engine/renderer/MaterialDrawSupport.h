@@ -53,10 +53,15 @@ protected:
         RenderThreadTest::SetUp();
         director()->setClearColor(0, 0, 0, 1);
         projectionMatrix() = dmath::Mat4();
-        onRenderThread([] { builtinMatrices().projection = &projection; });
+        onRenderThread([this] {
+            ownProjection_ = builtinMatrices().projection;
+            builtinMatrices().projection = &projection;
+        });
     }
     void TearDown() override {
         onRenderThread([this] {
+            // The renderer's projection again, for the later tests of the program.
+            builtinMatrices().projection = ownProjection_;
             setShadowSettingsSource(nullptr);
             holders_.clear();
             for (GLProgramState* state : states_) state->release();
@@ -149,6 +154,7 @@ protected:
 private:
     std::vector<std::unique_ptr<MaterialHolderRT>> holders_;
     std::vector<GLProgramState*> states_;
+    const dmath::Mat4& (*ownProjection_)() = nullptr;
     std::vector<Texture2DProxy*> textures_;
 };
 
