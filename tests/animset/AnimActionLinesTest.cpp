@@ -125,16 +125,18 @@ TEST_F(ActionLines, TheSetsOwnSettersActOnTheirFirstStep) {
 }
 
 TEST_F(ActionLines, PlaySwitchPausesOnlyForTheExactZero) {
-    ActionManager manager;
-    node->setActionManager(&manager);
+    // On the heap and held by the node: a released node waits in the delete queue, and its
+    // manager must outlive it.
+    auto* manager = new ActionManager();
+    node->setActionManager(manager);
+    manager->release();
     node->runAction(MoveBy::create(10, {10, 0, 0}));
     for (const char* line : {"\tPlaySwitch 00\n", "\tPlaySwitch 0\n", "\tPlaySwitch 1\n"}) {
         std::size_t position = 0;
         run(parse(line, position));
-        EXPECT_EQ(manager.isTargetPaused(node), std::string(line) == "\tPlaySwitch 0\n") << line;
+        EXPECT_EQ(manager->isTargetPaused(node), std::string(line) == "\tPlaySwitch 0\n") << line;
     }
     node->stopAllActions();
-    node->setActionManager(nullptr);
 }
 
 TEST_F(ActionLines, ThreeDimensionalRotationsTakeThreeAngles) {
