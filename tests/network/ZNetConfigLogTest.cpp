@@ -14,6 +14,7 @@
 #include "network/ZNetConfig.h"
 #include "network/ZNetLog.h"
 #include "network/ZNetLogManager.h"
+#include "tests/support/FreshProcess.h"
 
 namespace ZNet {
 namespace {
@@ -208,7 +209,7 @@ TEST_F(ZNetLogFolder, WriterStampsLinesAndCreatesFoldersOnFirstUse)
     EXPECT_TRUE(std::filesystem::is_directory("blocked.txt"));
 }
 
-TEST_F(ZNetLogFolder, DefaultRoutingPutsLibraryLinesIntoZnetTxtAndHonoursAReplacedWriter)
+void checkDefaultRouting()
 {
     InstallDefaultLogRouting();
     SetLogLevel(LOG_INFO);
@@ -227,6 +228,16 @@ TEST_F(ZNetLogFolder, DefaultRoutingPutsLibraryLinesIntoZnetTxtAndHonoursAReplac
     Log(LOG_ERROR, "back to the file");
     EXPECT_EQ(readLines("znet.txt").size(), 2u);
     ResetDefaultConfig();
+}
+
+TEST_F(ZNetLogFolder, DefaultRoutingPutsLibraryLinesIntoZnetTxtAndHonoursAReplacedWriter)
+{
+    // The library's writer keeps each file open for the rest of the process once a line went
+    // there: a fresh process starts with none open, as a program does.
+    engine::testing::inFreshProcess([this] {
+        checkDefaultRouting();
+        TearDown();
+    });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "script/ObjectModule.h"
 #include "script/RefObject.h"
 #include "script/ScriptModules.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -81,25 +82,29 @@ PyTypeObject g_third = blankTypeObject("CSpeed", sizeof(Python::PyRefObject));
 PyTypeObject g_stranger = blankTypeObject("CNotInTheOrder", sizeof(Python::PyRefObject));
 
 TEST_F(InterpreterTest, ObjectTypesAreAddedInTheirOrder) {
-    for (PyTypeObject* type : {&g_first, &g_second, &g_third}) {
-        Python::initWrapperType(*type, type->tp_name, nullptr, nullptr, false);
-    }
-    // Registered out of order; the module lists them in C_object's order.
-    EXPECT_TRUE(Python::registerObjectType(&g_second));
-    EXPECT_TRUE(Python::registerObjectType(&g_third));
-    EXPECT_TRUE(Python::registerObjectType(&g_first));
-    EXPECT_FALSE(Python::registerObjectType(&g_stranger));
-    ASSERT_NE(Python::installModule("C_object", PyInit_C_object), nullptr);
-    run(R"(
+    // Registered types stay for the rest of the process: the program's other tests see none.
+    inFreshProcess([this] {
+        for (PyTypeObject* type : {&g_first, &g_second, &g_third}) {
+            Python::initWrapperType(*type, type->tp_name, nullptr, nullptr, false);
+        }
+        // Registered out of order; the module lists them in C_object's order.
+        EXPECT_TRUE(Python::registerObjectType(&g_second));
+        EXPECT_TRUE(Python::registerObjectType(&g_third));
+        EXPECT_TRUE(Python::registerObjectType(&g_first));
+        EXPECT_FALSE(Python::registerObjectType(&g_stranger));
+        ASSERT_NE(Python::installModule("C_object", PyInit_C_object), nullptr);
+        run(R"(
 import C_object
 names = [n for n in C_object.__dict__ if n.startswith('C')]
 assert names == ['CNode', 'CSpeed', 'CWndInputManager'], names
 n = C_object.CNode()
 )");
-    EXPECT_EQ(Python::kObjectTypeCount, 124);
-    EXPECT_STREQ(Python::kObjectTypeOrder[0], "CNode");
-    EXPECT_STREQ(Python::kObjectTypeOrder[123], "CWndInputManager");
-    EXPECT_NE(engineLog().find("C_object has no place for the type CNotInTheOrder"), std::string::npos);
+        EXPECT_EQ(Python::kObjectTypeCount, 124);
+        EXPECT_STREQ(Python::kObjectTypeOrder[0], "CNode");
+        EXPECT_STREQ(Python::kObjectTypeOrder[123], "CWndInputManager");
+        EXPECT_NE(engineLog().find("C_object has no place for the type CNotInTheOrder"), std::string::npos);
+        TearDown();
+    });
 }
 
 TEST_F(InterpreterTest, OtherThreadsRunPythonWhileTheGameThreadGivesTheLockAway) {

@@ -2,6 +2,7 @@
 
 #include "script/Rplstr.h"
 #include "script/RplstrSeam.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -18,7 +19,9 @@ protected:
 };
 
 TEST_F(RplstrTest, SwitchedOffMethodsActAsPlainStrOperations) {
-    run(R"(
+    // Once switched on the feature stays on for the rest of the process.
+    inFreshProcess([this] {
+        run(R"(
 r = rplstr('a%sb')
 assert type(r) is rplstr and isinstance(r, str) and r == 'a%sb'
 x = r.rplformat(1)
@@ -33,6 +36,8 @@ assert rplstr('a b').split() == ['a', 'b']
 assert type(rplstr('x').packet()) is str and rplstr('x').packet() == 'x'
 assert rplstr() == '' and str(rplstr(12)) == '12'
 )");
+        TearDown();
+    });
 }
 
 TEST_F(RplstrTest, FormatBuildsTemplatesWithBindings) {
