@@ -142,6 +142,7 @@ TEST_F(ChatWndTest, InputBeforeCreateChatWndReachesNothingAndAfterItTheKeyQueueA
         EXPECT_EQ(chat->getCaptureCount(), expected);
     }
     WndInputManager::getInstance()->setIsOpenWndInput(false);
+    queue.flush([](int) {});  // the view's queue is the process's: empty again for later tests
 }
 
 TEST_F(ChatWndTest, TheTrayIconsLeftClickShowsTheWindowAgain) {
