@@ -8,6 +8,7 @@
 #include "effects/EffectShaderCache.h"
 #include "effects/EmitterResKinds.h"
 #include "effects/ModelEmitter.h"
+#include "effects/ResMgr.h"
 #include "engine/base/Configuration.h"
 #include "modfiles/ModCache.h"
 #include "modfiles/PeeManager.h"
@@ -53,6 +54,8 @@ protected:
         PeeManager::getInstance()->clear();
         Configuration::getInstance()->setSyncLoad(true);
         Sprite3DTest::TearDown();
+        // The effects are gone with the director; the next test writes other files of the same names.
+        Eff3D::CResMgr::GetInstance()->Clear();
     }
     // A mod dressing the named model with one gfx effect on it and one on the bone "root", and
     // looping the clip when one is named.
