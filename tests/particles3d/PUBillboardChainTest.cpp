@@ -12,6 +12,7 @@
 #include "particles3d/PUBillboardChainProxy.h"
 #include "particles3d/PUBillboardChainRecords.h"
 #include "tests/engine/2d/RenderGroupPixelSupport.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -130,23 +131,29 @@ TEST_F(PUBillboardChainTest, PairsFaceTheCameraWithTheirTextureCoordinates) {
 }
 
 TEST_F(PUBillboardChainTest, OneElementDrawsNothingAndRegistrationsAreWrittenOnce) {
-    PUBillboardChain first("", 1);
-    first.addChainElement(0, element({0, 0, 0}));
-    // One element makes no pair: buffers are made and filled, nothing is drawn.
-    EXPECT_EQ(idsWritten([&] { first.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
-              (std::vector<std::uint16_t>{0, 130, 130, 0, 131, 131, 0, 132, 132}));
-    first.addChainElement(0, element({5, 0, 0}));
-    EXPECT_EQ(idsWritten([&] { first.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
-              (std::vector<std::uint16_t>{132, 0, 133, 133, 90}));
-    // Nothing changed: the draw record alone.
-    EXPECT_EQ(idsWritten([&] { first.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
-              (std::vector<std::uint16_t>{90}));
-    PUBillboardChain second("", 1);
-    second.addChainElement(0, element({0, 0, 0}));
-    second.addChainElement(0, element({1, 0, 0}));
-    EXPECT_EQ(idsWritten([&] { second.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
-              (std::vector<std::uint16_t>{130, 131, 132, 133, 90}));
-    drawFrames();
+    // The registrations are written once in a process, by whichever test renders first.
+    inFreshProcess([this] {
+        {
+            PUBillboardChain first("", 1);
+            first.addChainElement(0, element({0, 0, 0}));
+            // One element makes no pair: buffers are made and filled, nothing is drawn.
+            EXPECT_EQ(idsWritten([&] { first.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
+                      (std::vector<std::uint16_t>{0, 130, 130, 0, 131, 131, 0, 132, 132}));
+            first.addChainElement(0, element({5, 0, 0}));
+            EXPECT_EQ(idsWritten([&] { first.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
+                      (std::vector<std::uint16_t>{132, 0, 133, 133, 90}));
+            // Nothing changed: the draw record alone.
+            EXPECT_EQ(idsWritten([&] { first.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
+                      (std::vector<std::uint16_t>{90}));
+            PUBillboardChain second("", 1);
+            second.addChainElement(0, element({0, 0, 0}));
+            second.addChainElement(0, element({1, 0, 0}));
+            EXPECT_EQ(idsWritten([&] { second.render(Mat4(), {GL_ONE, GL_ONE}, false, false); }),
+                      (std::vector<std::uint16_t>{130, 131, 132, 133, 90}));
+            drawFrames();
+        }
+        TearDown();
+    });
 }
 
 TEST_F(PUBillboardChainTest, ShrunkChainsDrawOnlyTheirRebuiltIndices) {
