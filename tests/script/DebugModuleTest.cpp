@@ -9,6 +9,7 @@
 #include "script/PythonError.h"
 #include "utils/DesText.h"
 #include "utils/HexText.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -114,7 +115,10 @@ def outer():
 }
 
 TEST_F(DebugModuleTest, OutputFilesAndSmallFunctions) {
-    run(R"(
+    // The log file writer keeps each named file open for the rest of the process.
+    inFreshProcess([this] {
+        {
+            run(R"(
 import C_debug
 C_debug.Output('named.log', 'kept %s verbatim')
 assert C_debug.WaitInput() == ''
@@ -130,11 +134,14 @@ try:
 except ImportError:
     pass
 )");
-    drainLog();
-    EXPECT_NE(readFile(folder_ / "named.log").find("kept %s verbatim"), std::string::npos);
-    const std::string log = engineLog();
-    EXPECT_NE(log.find("printed line"), std::string::npos);
-    EXPECT_NE(log.find("coloured"), std::string::npos);
+            drainLog();
+            EXPECT_NE(readFile(folder_ / "named.log").find("kept %s verbatim"), std::string::npos);
+            const std::string log = engineLog();
+            EXPECT_NE(log.find("printed line"), std::string::npos);
+            EXPECT_NE(log.find("coloured"), std::string::npos);
+        }
+        TearDown();
+    });
 }
 
 TEST_F(DebugModuleTest, SetStdOutSizesTheMappedLogInKilobytes) {

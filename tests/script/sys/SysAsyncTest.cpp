@@ -5,6 +5,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -53,23 +54,29 @@ TEST_F(SysAsyncTest, PickersAndAlertsAnswerAsIfCancelledOrConfirmed)
 
 TEST_F(SysAsyncTest, MemoryFiguresArriveEveryIntervalFrames)
 {
-    run("mem = []\n"
-        "assert sys_.SetMemoryInfoCallback(lambda *a: mem.append(a), 2) == 1\n"
-        "sys_.SetProcessInfoCallback(cb, 1)\n");
-    ASSERT_TRUE(pumpUntil("len(mem) >= 2"));
-    EXPECT_EQ(evalLong("all(len(m) == 4 for m in mem)"), 1);
-    EXPECT_EQ(evalLong("mem[0][0] >= mem[0][1] > 0 and mem[0][2] > 0 and 0 <= mem[0][3] <= 100"), 1)
-        << evalText("repr(mem)");
-    // Interval 0 stops the sampling: no figure arrives any more.
-    run("sys_.SetMemoryInfoCallback(lambda *a: mem.append(a), 0)\nseen = len(mem)");
-    for (int i = 0; i < 20; ++i)
-        Director::getInstance()->getScheduler()->update(0.0f);
-    usleep(100000);
-    for (int i = 0; i < 5; ++i)
-        Director::getInstance()->getScheduler()->update(0.0f);
-    EXPECT_LE(evalLong("len(mem) - seen"), 1);  // at most the sample already in flight
-    EXPECT_EQ(evalLong("all(len(p) == 2 and p[0] > 0 and p[1] > 0 for p in got)"), 1);
-    EXPECT_NE(engineLog().find("cpu count = "), std::string::npos);
+    // The processor count is logged once in a process.
+    inFreshProcess([this] {
+        {
+            run("mem = []\n"
+                "assert sys_.SetMemoryInfoCallback(lambda *a: mem.append(a), 2) == 1\n"
+                "sys_.SetProcessInfoCallback(cb, 1)\n");
+            ASSERT_TRUE(pumpUntil("len(mem) >= 2"));
+            EXPECT_EQ(evalLong("all(len(m) == 4 for m in mem)"), 1);
+            EXPECT_EQ(evalLong("mem[0][0] >= mem[0][1] > 0 and mem[0][2] > 0 and 0 <= mem[0][3] <= 100"), 1)
+                << evalText("repr(mem)");
+            // Interval 0 stops the sampling: no figure arrives any more.
+            run("sys_.SetMemoryInfoCallback(lambda *a: mem.append(a), 0)\nseen = len(mem)");
+            for (int i = 0; i < 20; ++i)
+                Director::getInstance()->getScheduler()->update(0.0f);
+            usleep(100000);
+            for (int i = 0; i < 5; ++i)
+                Director::getInstance()->getScheduler()->update(0.0f);
+            EXPECT_LE(evalLong("len(mem) - seen"), 1);  // at most the sample already in flight
+            EXPECT_EQ(evalLong("all(len(p) == 2 and p[0] > 0 and p[1] > 0 for p in got)"), 1);
+            EXPECT_NE(engineLog().find("cpu count = "), std::string::npos);
+        }
+        TearDown();
+    });
 }
 
 TEST_F(SysAsyncTest, IoFiguresAreRatesOfTheSystemAndTheProcess)
@@ -100,9 +107,15 @@ TEST_F(SysAsyncTest, IoFiguresAreRatesOfTheSystemAndTheProcess)
 
 TEST_F(SysAsyncTest, GpuStatisticsAreNotAvailable)
 {
-    EXPECT_EQ(evalLong("sys_.SetGpuInfoCallback(cb, 1)"), -10);
-    EXPECT_EQ(evalLong("sys_.SetGpuInfoCallback(cb, 1)"), 0);
-    EXPECT_NE(engineLog().find("gpu info init = [-10]"), std::string::npos);
+    // The GPU statistics answer their failed start once in a process.
+    inFreshProcess([this] {
+        {
+            EXPECT_EQ(evalLong("sys_.SetGpuInfoCallback(cb, 1)"), -10);
+            EXPECT_EQ(evalLong("sys_.SetGpuInfoCallback(cb, 1)"), 0);
+            EXPECT_NE(engineLog().find("gpu info init = [-10]"), std::string::npos);
+        }
+        TearDown();
+    });
 }
 
 TEST_F(SysAsyncTest, DownloadQueueEndsAsAFailedQueue)

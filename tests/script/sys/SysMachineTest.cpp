@@ -1,4 +1,5 @@
 #include "SysTestHost.h"
+#include "tests/support/FreshProcess.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,16 +45,22 @@ TEST_F(SysTest, SharedMemoryRoundTripAndRefusals)
 
 TEST_F(SysTest, SecondInstanceSeesTheLock)
 {
-    std::string name = "systest-" + std::to_string(getpid());
-    EXPECT_EQ(evalLong("sys_.IsMultiOpen('" + name + "')"), 0);
-    pid_t child = fork();
-    if (child == 0)  // another program with the same name sees the lock
-        _exit(evalLong("sys_.IsMultiOpen('" + name + "')") == 1 ? 0 : 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(evalLong("sys_.IsMultiOpen('" + name + "')"), 1);
-    EXPECT_NE(engineLog().find("App has been running, this is multi open!"), std::string::npos);
+    // The instance lock, once taken, is held for the rest of the process.
+    inFreshProcess([this] {
+        {
+            std::string name = "systest-" + std::to_string(getpid());
+            EXPECT_EQ(evalLong("sys_.IsMultiOpen('" + name + "')"), 0);
+            pid_t child = fork();
+            if (child == 0)  // another program with the same name sees the lock
+                _exit(evalLong("sys_.IsMultiOpen('" + name + "')") == 1 ? 0 : 1);
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(evalLong("sys_.IsMultiOpen('" + name + "')"), 1);
+            EXPECT_NE(engineLog().find("App has been running, this is multi open!"), std::string::npos);
+        }
+        TearDown();
+    });
 }
 
 }  // namespace

@@ -1,75 +1,88 @@
 #include "SysTestHost.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
 
 TEST_F(SysTest, EveryFunctionAnswersWithItsShape)
 {
-    EXPECT_EQ(evalLong("len([n for n in dir(sys_) if not n.startswith('__')])"), 274);
-    // (call, expected repr or type name of the result)
-    const std::pair<const char*, const char*> cases[] = {
-        {"sys_.GetEngineVersion()", "'3.10.276'"},
-        {"sys_.GetPlatform()", "'Windows PC'"},
-        {"sys_.GetPlatformNum()", "3"},
-        {"sys_.GetIsDevelopVersion()", "0"},
-        {"sys_.GetIsDevelopVersion(1, 'x')", "0"},
-        {"type(sys_.GetIsDevelopVersion()).__name__", "'int'"},
-        {"sys_.GetPermission(7)", "3"},
-        {"sys_.GetAppVersion(beforeEngineUpdate=1)", "''"},
-        {"sys_.GetAppVersionCode()", "-1"},
-        {"sys_.GetEngineInfo()", "{'EngineName': 'Engine', 'IsMultiThread': 1, 'CompileTimeStamp': '197001010000'}"},
-        {"sys_.GetEngineInfo() is not sys_.GetEngineInfo()", "True"},
-        {"len(sys_.GetWindowVersion())", "2"},
-        {"type(sys_.GetTotalMemory()).__name__", "'int'"},
-        {"sys_.GetTotalMemory() > sys_.GetAvailableMemory() > 0", "True"},
-        {"sys_.GetUsedMemory(callback=None) > 0", "True"},
-        {"sys_.GetDiskTotalSpace() >= sys_.GetDiskFreeSpace()", "True"},
-        {"0 <= sys_.CCRANDOM_0_1() <= 1", "True"},
-        {"type(sys_.GetTimeIntervalSince1970()).__name__", "'float'"},
-        {"sys_.GetTemperature()", "0.0"},
-        {"sys_.GetScreenBrightness()", "1.0"},
-        {"sys_.GetBatteryState() in (0, 1, 2, 3, 4)", "True"},
-        {"sys_.GetProcTimeInfo()", "{}"},
-        {"sys_.GetLocalizedString('k')", "''"},
-        {"sys_.GetLocalizedString('k', defaultValue='v', tableName='t')", "'v'"},
-        {"sys_.StartRecordVideo('a.mp4')", "0"},
-        {"sys_.GetDeviceVolume()", "0.0"},
-        {"sys_.GetIsIpad()", "0"},
-        {"sys_.GetInfoPlistDict()", "{}"},
-        {"sys_.CanOpenUrl('x')", "0"},
-        {"sys_.GetTelephonyInfo(1)", "''"},
-        {"sys_.GetBundleIdentifier()", "''"},
-        {"(sys_.GetAPKSignatures(), sys_.GetApkMD5())", "('', '')"},
-        {"(sys_.EnableIdleSleep(1), sys_.EnableIdleSleep(0))", "(0, 1)"},
-        {"(sys_.IsGPSEnabled(), sys_.StopUpdateLocations())", "(0, None)"},
-        {"sys_.GetGameCenterLocalPlayerId()", "None"},
-        {"sys_.ParseQRTexture(None)", "None"},
-        {"sys_.GenerateQRImage('text', 64.0)", "None"},
-        {"sys_.GetFontNameMap()", "None"},
-        {"sys_.GetTextSize('a', 'font', 12)", "(0.0, 0.0)"},
-        {"sys_.GetClipboardBitmapData()", "None"},
-        {"sys_.AddClipboardFormatListener(print)", "-1"},
-        {"sys_.RemoveClipboardFormatListener()", "-1"},
-        {"sys_.BrowseAndGetFolderPath('t')", "''"},
-        {"sys_.BrowseAndGetFilePath('t', ['Images', '*.png'])", "''"},
-        {"sys_.GetDeviceNameInThread()", "(False, None)"},
-        {"sys_.GetDeviceName(0)", "[]"},
-        {"type(sys_.GetComputerName()).__name__", "'str'"},
-        {"sys_.SetIcon(1, 2)", "0"},
-        {"sys_.SetChatWndCaption('x')", "0"},
-        {"sys_.SetMemoryInfoCallback(print, 0)", "1"},
-        {"sys_.OpenUrl('file:///etc/passwd')", "1"},
-        {"sys_.GetRefCount.__name__", "'GetRefCount'"},
-    };
-    for (const auto& [call, expected] : cases)
-        EXPECT_EQ(evalText("repr(" + std::string(call) + ")"), expected) << call;
+    // Answers gathered once (the device names) are kept for the rest of the process.
+    inFreshProcess([this] {
+        {
+            EXPECT_EQ(evalLong("len([n for n in dir(sys_) if not n.startswith('__')])"), 274);
+            // (call, expected repr or type name of the result)
+            const std::pair<const char*, const char*> cases[] = {
+                {"sys_.GetEngineVersion()", "'3.10.276'"},
+                {"sys_.GetPlatform()", "'Windows PC'"},
+                {"sys_.GetPlatformNum()", "3"},
+                {"sys_.GetIsDevelopVersion()", "0"},
+                {"sys_.GetIsDevelopVersion(1, 'x')", "0"},
+                {"type(sys_.GetIsDevelopVersion()).__name__", "'int'"},
+                {"sys_.GetPermission(7)", "3"},
+                {"sys_.GetAppVersion(beforeEngineUpdate=1)", "''"},
+                {"sys_.GetAppVersionCode()", "-1"},
+                {"sys_.GetEngineInfo()", "{'EngineName': 'Engine', 'IsMultiThread': 1, 'CompileTimeStamp': '197001010000'}"},
+                {"sys_.GetEngineInfo() is not sys_.GetEngineInfo()", "True"},
+                {"len(sys_.GetWindowVersion())", "2"},
+                {"type(sys_.GetTotalMemory()).__name__", "'int'"},
+                {"sys_.GetTotalMemory() > sys_.GetAvailableMemory() > 0", "True"},
+                {"sys_.GetUsedMemory(callback=None) > 0", "True"},
+                {"sys_.GetDiskTotalSpace() >= sys_.GetDiskFreeSpace()", "True"},
+                {"0 <= sys_.CCRANDOM_0_1() <= 1", "True"},
+                {"type(sys_.GetTimeIntervalSince1970()).__name__", "'float'"},
+                {"sys_.GetTemperature()", "0.0"},
+                {"sys_.GetScreenBrightness()", "1.0"},
+                {"sys_.GetBatteryState() in (0, 1, 2, 3, 4)", "True"},
+                {"sys_.GetProcTimeInfo()", "{}"},
+                {"sys_.GetLocalizedString('k')", "''"},
+                {"sys_.GetLocalizedString('k', defaultValue='v', tableName='t')", "'v'"},
+                {"sys_.StartRecordVideo('a.mp4')", "0"},
+                {"sys_.GetDeviceVolume()", "0.0"},
+                {"sys_.GetIsIpad()", "0"},
+                {"sys_.GetInfoPlistDict()", "{}"},
+                {"sys_.CanOpenUrl('x')", "0"},
+                {"sys_.GetTelephonyInfo(1)", "''"},
+                {"sys_.GetBundleIdentifier()", "''"},
+                {"(sys_.GetAPKSignatures(), sys_.GetApkMD5())", "('', '')"},
+                {"(sys_.EnableIdleSleep(1), sys_.EnableIdleSleep(0))", "(0, 1)"},
+                {"(sys_.IsGPSEnabled(), sys_.StopUpdateLocations())", "(0, None)"},
+                {"sys_.GetGameCenterLocalPlayerId()", "None"},
+                {"sys_.ParseQRTexture(None)", "None"},
+                {"sys_.GenerateQRImage('text', 64.0)", "None"},
+                {"sys_.GetFontNameMap()", "None"},
+                {"sys_.GetTextSize('a', 'font', 12)", "(0.0, 0.0)"},
+                {"sys_.GetClipboardBitmapData()", "None"},
+                {"sys_.AddClipboardFormatListener(print)", "-1"},
+                {"sys_.RemoveClipboardFormatListener()", "-1"},
+                {"sys_.BrowseAndGetFolderPath('t')", "''"},
+                {"sys_.BrowseAndGetFilePath('t', ['Images', '*.png'])", "''"},
+                {"sys_.GetDeviceNameInThread()", "(False, None)"},
+                {"sys_.GetDeviceName(0)", "[]"},
+                {"type(sys_.GetComputerName()).__name__", "'str'"},
+                {"sys_.SetIcon(1, 2)", "0"},
+                {"sys_.SetChatWndCaption('x')", "0"},
+                {"sys_.SetMemoryInfoCallback(print, 0)", "1"},
+                {"sys_.OpenUrl('file:///etc/passwd')", "1"},
+                {"sys_.GetRefCount.__name__", "'GetRefCount'"},
+            };
+            for (const auto& [call, expected] : cases)
+                EXPECT_EQ(evalText("repr(" + std::string(call) + ")"), expected) << call;
+        }
+        TearDown();
+    });
 }
 
 TEST_F(SysTest, CommandLineIsTheProgramsUntilAScriptSetsIt)
 {
-    EXPECT_EQ(evalLong("sys_.GetCmdLine().split(' ')[0].endswith('zq_script_tests')"), 1) << evalText("sys_.GetCmdLine()");
-    run("sys_.SetCmdLine('zqgame proc_render')");
-    EXPECT_EQ(evalText("sys_.GetCmdLine()"), "zqgame proc_render");
+    // A command line a script set stays for the rest of the process.
+    inFreshProcess([this] {
+        {
+            EXPECT_EQ(evalLong("sys_.GetCmdLine().split(' ')[0].endswith('zq_script_tests')"), 1) << evalText("sys_.GetCmdLine()");
+            run("sys_.SetCmdLine('zqgame proc_render')");
+            EXPECT_EQ(evalText("sys_.GetCmdLine()"), "zqgame proc_render");
+        }
+        TearDown();
+    });
 }
 
 TEST_F(SysTest, WrongArgumentsRaiseTheParsersError)

@@ -9,6 +9,7 @@
 
 #include "SysTestHost.h"
 #include "script/sys/SysSupport.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -62,45 +63,51 @@ protected:
 
 TEST_F(SysWebViewTest, OpensOnceAndPumpsWhileOpen)
 {
-    run("sys_.OpenWebView('https://example.org/board', 100.0, 40.0, 300.0, 200.0, callback=on_message,"
-        " webCallback=on_status, JSCallbackName='toGame')");
-    EXPECT_EQ(calls(), "");  // opened from the game thread's queue
-    frames(1);
-    // posY counts from the bottom: top = 640 - (40 + 200).
-    EXPECT_EQ(calls(),
-              "SetCefInitParam 0\nSetWebProcessName DODad\nInit cefCache\nBindJsFunctionCallback toGame\n"
-              "CommitBindJsFunction\nCreateWebView 0\nPresentGameBoard https://example.org/board\n"
-              "SetClientRect 100 400 400 600\n");
-    const int before = pumps();
-    frames(3);
-    EXPECT_GE(pumps(), before + 2);  // every frame once the step is in the scheduler
+    // The stand-in library stays loaded, with its call log, for the rest of the process.
+    inFreshProcess([this] {
+        {
+            run("sys_.OpenWebView('https://example.org/board', 100.0, 40.0, 300.0, 200.0, callback=on_message,"
+                " webCallback=on_status, JSCallbackName='toGame')");
+            EXPECT_EQ(calls(), "");  // opened from the game thread's queue
+            frames(1);
+            // posY counts from the bottom: top = 640 - (40 + 200).
+            EXPECT_EQ(calls(),
+                      "SetCefInitParam 0\nSetWebProcessName DODad\nInit cefCache\nBindJsFunctionCallback toGame\n"
+                      "CommitBindJsFunction\nCreateWebView 0\nPresentGameBoard https://example.org/board\n"
+                      "SetClientRect 100 400 400 600\n");
+            const int before = pumps();
+            frames(3);
+            EXPECT_GE(pumps(), before + 2);  // every frame once the step is in the scheduler
 
-    // A second open while the view is up keeps the one view and takes the new callbacks.
-    run("got = []\nsys_.OpenWebView('https://example.org/other', callback=got.append)");
-    frames(1);
-    EXPECT_EQ(calls(), "");
-    sendBridge(u"[\"{\\\"a\\\": [1, 2]}\"]");
-    frames(1);
-    EXPECT_EQ(evalText("(got, messages)"), "([{'a': [1, 2]}], [])");
+            // A second open while the view is up keeps the one view and takes the new callbacks.
+            run("got = []\nsys_.OpenWebView('https://example.org/other', callback=got.append)");
+            frames(1);
+            EXPECT_EQ(calls(), "");
+            sendBridge(u"[\"{\\\"a\\\": [1, 2]}\"]");
+            frames(1);
+            EXPECT_EQ(evalText("(got, messages)"), "([{'a': [1, 2]}], [])");
 
-    run("sys_.ChangeWebViewRect(10.0, 20.0, 30.0, 40.0)");
-    EXPECT_EQ(calls(), "SetClientRect 10 20 40 60\n");
+            run("sys_.ChangeWebViewRect(10.0, 20.0, 30.0, 40.0)");
+            EXPECT_EQ(calls(), "SetClientRect 10 20 40 60\n");
 
-    // Closing destroys the view and stops the pump; a new open makes a new view.
-    run("sys_.CloseWebView()");
-    EXPECT_EQ(calls(), "DestroyWebView\n");
-    const int closed = pumps();
-    frames(3);
-    EXPECT_EQ(pumps(), closed);
-    run("sys_.CloseWebView(); sys_.ChangeWebViewRect(1.0, 1.0, 1.0, 1.0)");
-    EXPECT_EQ(calls(), "");
-    run("sys_.OpenWebView('https://example.org/again', 0.0, 0.0, 10.0, 10.0)");
-    frames(1);
-    EXPECT_EQ(calls(), "BindJsFunctionCallback bridgeSend\nCommitBindJsFunction\nCreateWebView 0\n"
-                       "PresentGameBoard https://example.org/again\nSetClientRect 0 630 10 640\n");
+            // Closing destroys the view and stops the pump; a new open makes a new view.
+            run("sys_.CloseWebView()");
+            EXPECT_EQ(calls(), "DestroyWebView\n");
+            const int closed = pumps();
+            frames(3);
+            EXPECT_EQ(pumps(), closed);
+            run("sys_.CloseWebView(); sys_.ChangeWebViewRect(1.0, 1.0, 1.0, 1.0)");
+            EXPECT_EQ(calls(), "");
+            run("sys_.OpenWebView('https://example.org/again', 0.0, 0.0, 10.0, 10.0)");
+            frames(1);
+            EXPECT_EQ(calls(), "BindJsFunctionCallback bridgeSend\nCommitBindJsFunction\nCreateWebView 0\n"
+                               "PresentGameBoard https://example.org/again\nSetClientRect 0 630 10 640\n");
 
-    Python::sys::shutdownWebView();
-    EXPECT_EQ(calls(), "UnInit\nShutdown\n");
+            Python::sys::shutdownWebView();
+            EXPECT_EQ(calls(), "UnInit\nShutdown\n");
+        }
+        TearDown();
+    });
 }
 
 TEST_F(SysWebViewTest, ZeroSizesReachTheWindowEdges)
@@ -154,12 +161,18 @@ class SysWebViewMissingTest : public SysTest {};
 
 TEST_F(SysWebViewMissingTest, WithoutTheLibraryNothingOpens)
 {
-    unsetenv("ZQ_WEBVIEW_LIBRARY");
-    run("got = []\nsys_.OpenWebView('https://example.org/', callback=got.append)\n"
-        "sys_.SendParamsToJS('f', 1, None); sys_.ChangeWebViewRect(0.0, 0.0, 1.0, 1.0); sys_.CloseWebView()");
-    Director::getInstance()->getScheduler()->update(0.016f);
-    EXPECT_NE(engineLog().find("the web view is not available on this platform"), std::string::npos) << engineLog();
-    Python::sys::shutdownWebView();
+    // A web view library loaded by an earlier test stays loaded for the rest of the process.
+    inFreshProcess([this] {
+        {
+            unsetenv("ZQ_WEBVIEW_LIBRARY");
+            run("got = []\nsys_.OpenWebView('https://example.org/', callback=got.append)\n"
+                "sys_.SendParamsToJS('f', 1, None); sys_.ChangeWebViewRect(0.0, 0.0, 1.0, 1.0); sys_.CloseWebView()");
+            Director::getInstance()->getScheduler()->update(0.016f);
+            EXPECT_NE(engineLog().find("the web view is not available on this platform"), std::string::npos) << engineLog();
+            Python::sys::shutdownWebView();
+        }
+        TearDown();
+    });
 }
 
 }  // namespace
