@@ -15,6 +15,7 @@
 #include "audio/VoiceFile.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/FreshProcess.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using sound::SimpleAudioEngine;
 class LocalSpeechRouteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        audiotest::writeOpenAlConfig(folder_.path(), folder_.file("mixed.wav"), withDevice());
+        audiotest::writeProcessOpenAlConfig(withDevice());
         engine::setVoiceClock([this] { return now_; });
         // Ten seconds of speech.
         const auto pcm = audiotest::WaveBuilder::sine16(80000, 9000);
@@ -111,9 +112,15 @@ protected:
 };
 
 TEST_F(LocalSpeechRouteWithoutDeviceTest, AStartThatFailsAfterTheResetAnswersTheCodeLess10000) {
-    engine::testing::CapturedErrors errors;
-    EXPECT_EQ(engine::platform_startPlay(voice_, 0.5f), SimpleAudioEngine::kOpenAlDown - 10000);
-    EXPECT_TRUE(errors.contains("platform_startPlay playSpeechEffect error=-1")) << errors.joined();
+    // OpenAL keeps the configuration of its first use: one without a device needs a fresh process.
+    engine::testing::inFreshProcess([this] {
+        {
+            engine::testing::CapturedErrors errors;
+            EXPECT_EQ(engine::platform_startPlay(voice_, 0.5f), SimpleAudioEngine::kOpenAlDown - 10000);
+            EXPECT_TRUE(errors.contains("platform_startPlay playSpeechEffect error=-1")) << errors.joined();
+        }
+        TearDown();
+    });
 }
 
 }  // namespace

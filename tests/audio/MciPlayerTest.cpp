@@ -22,7 +22,7 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new audiotest::TempFolder();
         if (SimpleAudioEngine::getOpenALState() == -1) {
-            audiotest::writeOpenAlConfig(folder_->path(), folder_->file("mixed.wav"));
+            audiotest::writeProcessOpenAlConfig();
             SimpleAudioEngine::InitOpenAL();
         }
         audiotest::makeTone(folder_->file("blip.wav"), 0.05, 8000, 1, "-b 16");

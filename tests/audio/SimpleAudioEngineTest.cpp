@@ -21,7 +21,7 @@ class SimpleAudioEngineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new audiotest::TempFolder();
-        audiotest::writeOpenAlConfig(folder_->path(), folder_->file("mixed.wav"));
+        mixed_ = audiotest::writeProcessOpenAlConfig();
         ASSERT_TRUE(SimpleAudioEngine::InitOpenAL());
         audiotest::makeTone(folder_->file("short.wav"), 0.05, 8000, 1, "-b 16");
         audiotest::makeTone(folder_->file("long.wav"), 2.0, 8000, 2, "-e ima-adpcm");
@@ -53,8 +53,10 @@ protected:
         return gain;
     }
     static audiotest::TempFolder* folder_;
+    static std::string mixed_;  // the wave file OpenAL mixes into
 };
 audiotest::TempFolder* SimpleAudioEngineTest::folder_ = nullptr;
+std::string SimpleAudioEngineTest::mixed_;
 
 TEST_F(SimpleAudioEngineTest, SpellingsThatDifferInCaseShareOneBuffer) {
     const int first = audio().playEffect(file("long.wav"), false, 1, 0, 1);
@@ -212,10 +214,10 @@ TEST_F(SimpleAudioEngineTest, SpeechSoundsPlayRawAndWaveDataAtAnOffsetAndReportT
 }
 
 TEST_F(SimpleAudioEngineTest, EffectsReachTheMixedOutput) {
-    const std::size_t before = audiotest::mixedSamples(file("mixed.wav")).size();
+    const std::size_t before = audiotest::mixedSamples(mixed_).size();
     ASSERT_GT(audio().playEffect(file("long.wav"), false, 1, 0, 1), 0);
     usleep(400000);
-    const std::vector<std::int16_t> after = audiotest::mixedSamples(file("mixed.wav"));
+    const std::vector<std::int16_t> after = audiotest::mixedSamples(mixed_);
     ASSERT_GT(after.size(), before);
     EXPECT_GT(audiotest::peak(std::vector<std::int16_t>(after.begin() + static_cast<long>(before), after.end())), 2000);
 }

@@ -132,6 +132,22 @@ std::string writeOpenAlConfig(const std::string& folder, const std::string& outp
     return path;
 }
 
+std::string writeProcessOpenAlConfig(bool withDevice) {
+    // Never destroyed: the exit handler below runs after the static destructors registered later.
+    static const std::string& folder = *new std::string([] {
+        std::string pattern = (fs::temp_directory_path() / "zq-openal-XXXXXX").string();
+        std::string made = mkdtemp(pattern.data()) ? pattern : "";
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        });
+        return made;
+    }());
+    const std::string output = folder + "/mixed.wav";
+    writeOpenAlConfig(folder, output, withDevice);
+    return output;
+}
+
 std::vector<std::int16_t> mixedSamples(const std::string& output) {
     const std::vector<std::uint8_t> bytes = readBytes(output);
     for (std::size_t i = 12; i + 8 <= bytes.size(); ++i) {

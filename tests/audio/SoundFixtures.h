@@ -59,6 +59,11 @@ private:
 // (driver "wave"), or that names no usable driver, and points ALSOFT_CONF at it. Must run
 // before the process's first OpenAL call.
 std::string writeOpenAlConfig(const std::string& folder, const std::string& output, bool withDevice = true);
+// The same for OpenAL in this process, which reads its configuration once, at its first call:
+// the configuration and its wave file live in one folder kept until the process ends, so every
+// test of the program mixes into the same file (answered), and a test without a device runs in
+// a fresh process.
+std::string writeProcessOpenAlConfig(bool withDevice = true);
 
 // The samples after the "data" chunk header of the wave writer's file as far as written.
 std::vector<std::int16_t> mixedSamples(const std::string& output);

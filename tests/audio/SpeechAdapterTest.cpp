@@ -103,7 +103,7 @@ TEST_F(SpeechAdapterTest, ARefusedRealTimeStartClearsItsHandlersAndTheVoiceExRou
 }
 
 TEST_F(SpeechAdapterTest, ARefusedRealTimeStartPlaysTheFileOnTheLocalRoute) {
-    audiotest::writeOpenAlConfig(folder_.path(), folder_.file("mixed.wav"));
+    audiotest::writeProcessOpenAlConfig();
     FakeVoiceFunction& fake = installFake();
     engine::InitRtFun();
     fake.answers["startPlay"] = -3;

@@ -13,6 +13,7 @@
 #include "audio/VoiceFileLog.h"
 #include "tests/audio/FakeCaptureSource.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/CapturedErrors.h"
 
 namespace {
@@ -165,13 +166,16 @@ namespace {
 // OpenAL's own capture source on a configuration that names no usable driver: no device to
 // count or open, so the recorder answers the device's code and nothing hangs or crashes.
 TEST(SpeechRecordWinOpenAlTest, WithoutACaptureDeviceTheStartAnswersTheDevicesCode) {
-    audiotest::TempFolder folder;
-    audiotest::writeOpenAlConfig(folder.path(), folder.file("mixed.wav"), false);
-    SpeechRecordWin recorder(engine::makeOpenAlCaptureSource());
-    EXPECT_EQ(recorder.deviceCount(), 0);
-    EXPECT_EQ(recorder.takeFinished(), -2);
-    EXPECT_EQ(recorder.startRecord(folder.file("a.amr")), -2);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("a.amr")));
+    // OpenAL keeps the configuration of its first use: one without a device needs a fresh process.
+    engine::testing::inFreshProcess([] {
+        audiotest::TempFolder folder;
+        audiotest::writeProcessOpenAlConfig(false);
+        SpeechRecordWin recorder(engine::makeOpenAlCaptureSource());
+        EXPECT_EQ(recorder.deviceCount(), 0);
+        EXPECT_EQ(recorder.takeFinished(), -2);
+        EXPECT_EQ(recorder.startRecord(folder.file("a.amr")), -2);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("a.amr")));
+    });
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(SpeechRecordingBindingTest, ARecordingReachesTheCallbackAndPlaysBackFromAClampedRatio) {
-    audiotest::writeOpenAlConfig(folder_.string(), path("mixed.wav"));
+    audiotest::writeProcessOpenAlConfig();
     const std::string voice = path("message.amr");
     run("seen = []\n"
         "def saved(path, state): seen.append((path, state))\n"
