@@ -15,6 +15,7 @@
 #include "engine/window/ImeInput.h"
 #include "tests/support/CapturedErrors.h"
 #include "engine/window/GLViewImpl.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/StepUntil.h"
 #include "windows/CaptureWindow.h"
@@ -163,22 +164,28 @@ TEST_F(ChatWndTest, TheTrayIconsLeftClickShowsTheWindowAgain) {
 }
 
 TEST_F(ChatWndTest, APersistingGLErrorIsReportedNineTimesPerKindThenOnceIgnoredThenDropped) {
-    ChatWnd::createForView(view());
-    ChatWnd* chat = ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 120, false, 0);
-    ASSERT_NE(chat, nullptr);
-    chat->setRoot(LayerColor::create({0, 128, 255, 255}, 60, 1000));
-    runFrameAndWait();  // the chat context's program is built
-    testing::CapturedErrors errors;
-    for (int frame = 0; frame < 14; ++frame) {
-        // An error left in the game's context just before command 201.
-        ThreadTaskManager::getInstance()->postRenderTask([] { glEnable(0x1234); });
-        chat->render();
-        runFrameAndWait();
-    }
-    EXPECT_EQ(errors.count("Before MakeContext to ChatWnd has issue error!! err code:0x0500"), 9) << errors.joined();
-    EXPECT_EQ(errors.count("ERROR_GL:Before MakeContext to ChatWnd glErr is too much, now ignore!!"), 1);
-    EXPECT_EQ(errors.count("Before MakeContext back to GameWnd"), 0);  // the chat context had none
-    chat->setRoot(nullptr);
+    // The reports are counted for the whole process.
+    testing::inFreshProcess([this] {
+        {
+            ChatWnd::createForView(view());
+            ChatWnd* chat = ChatWnd::CreateChatWnd(nullptr, 120, 80, 0, 0, 120, false, 0);
+            ASSERT_NE(chat, nullptr);
+            chat->setRoot(LayerColor::create({0, 128, 255, 255}, 60, 1000));
+            runFrameAndWait();  // the chat context's program is built
+            testing::CapturedErrors errors;
+            for (int frame = 0; frame < 14; ++frame) {
+                // An error left in the game's context just before command 201.
+                ThreadTaskManager::getInstance()->postRenderTask([] { glEnable(0x1234); });
+                chat->render();
+                runFrameAndWait();
+            }
+            EXPECT_EQ(errors.count("Before MakeContext to ChatWnd has issue error!! err code:0x0500"), 9) << errors.joined();
+            EXPECT_EQ(errors.count("ERROR_GL:Before MakeContext to ChatWnd glErr is too much, now ignore!!"), 1);
+            EXPECT_EQ(errors.count("Before MakeContext back to GameWnd"), 0);  // the chat context had none
+            chat->setRoot(nullptr);
+        }
+        TearDown();
+    });
 }
 
 // The class and title an X client sees on a window.
