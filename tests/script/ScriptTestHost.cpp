@@ -8,6 +8,7 @@
 #include "engine/base/Debug.h"
 #include "engine/base/Log.h"
 #include "engine/base/LogFile.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "script/BuiltinModules.h"
 #include "script/Interpreter.h"
 #include "script/ScriptModules.h"
@@ -22,6 +23,9 @@ void ScriptTest::SetUp() {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     std::filesystem::current_path(folder_);
+    // The workers a program starts with: an earlier GL test's director end stopped them, and log
+    // lines posted without them are dropped.
+    ThreadTaskManager::getInstance();
     Common::Detail::CLog::getInstance().configure((folder_ / "EngineLog.txt").string(), false, false, 0, true);
     ASSERT_TRUE(Python::startInterpreter());
     for (auto [name, init] : {std::pair{"C_marshal", &PyInit_C_marshal}, std::pair{"C_debug", &PyInit_C_debug},
