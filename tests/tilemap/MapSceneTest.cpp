@@ -33,6 +33,9 @@ protected:
         hero->setPosition(300, 200);
     }
     void TearDown() override {
+        // The manager and its scale lock stay for the process; only leaving a scene lifts the
+        // lock, which every enter (a failed one too) and every scale change set.
+        if (manager()->enterEmptyScene(parent, 4, 4, hero)) manager()->leaveScene();
         CCSwMapSceneManager::destroyInstance();
         manager()->setLoadingProgressHandler(nullptr);
         parent->release();
