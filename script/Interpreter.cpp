@@ -2,6 +2,8 @@
 
 #include "engine/2d/SceneServices.h"
 #include "engine/base/Debug.h"
+#include "engine/base/DeleteQueue.h"
+#include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
 #include "script/FlsImporter.h"
 #include "script/PythonError.h"
@@ -102,7 +104,15 @@ void stopInterpreter() {
     setScriptStackProvider(nullptr);
     setSceneScriptStackProvider(nullptr);
     Py_CLEAR(g_standardPaths);
-    if (Py_FinalizeEx() < 0) logError("ERROR: interpreter finalisation reported an error");
+    // Engine objects the scripts' wrappers release during the finalisation go at once: queued,
+    // they would be deleted in a later frame and drop their Python references (delegates,
+    // callbacks) into the next interpreter, after a restart.
+    DeleteQueue& queue = getDeleteQueue();
+    const bool deleting = queue.isDeleteImmediately();
+    queue.setDeleteImmediately(true);
+    const bool finalised = Py_FinalizeEx() >= 0;
+    queue.setDeleteImmediately(deleting);
+    if (!finalised) logError("ERROR: interpreter finalisation reported an error");
     GlobalFunc::NetLibShutdown();
 }
 
