@@ -7,6 +7,7 @@
 #include "engine/2d/Node.h"
 #include "script/RefObject.h"
 #include "engine/2d/SceneServices.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 
@@ -23,6 +24,9 @@ void BindingTest::SetUp() {
 
 void BindingTest::TearDown() {
     sceneScheduler()->unscheduleAllWithMinPriority(-100000);
+    // What the scripts made waits in the autorelease pool, as no frame ran: it goes while its
+    // interpreter is there, not in a later test's purge.
+    PoolManager::getInstance()->getCurrentPool()->clear();
     ScriptTest::TearDown();
 }
 
