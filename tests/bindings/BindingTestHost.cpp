@@ -8,6 +8,8 @@
 #include "script/RefObject.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/DeleteQueue.h"
+#include "engine/base/EngineRuntime.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 
@@ -24,9 +26,10 @@ void BindingTest::SetUp() {
 
 void BindingTest::TearDown() {
     sceneScheduler()->unscheduleAllWithMinPriority(-100000);
-    // What the scripts made waits in the autorelease pool, as no frame ran: it goes while its
-    // interpreter is there, not in a later test's purge.
+    // What the scripts made and dropped waits in the autorelease pool and the delete queue, as
+    // no frame ran: it goes while its interpreter is there, not in a later test's purge.
     PoolManager::getInstance()->getCurrentPool()->clear();
+    getDeleteQueue().purge();
     ScriptTest::TearDown();
 }
 
