@@ -53,7 +53,7 @@ std::vector<Vec3> circlePoints(Vec3 c, float radius, float angle, unsigned segme
 // count in the block's length): one task per line or triangle must not cost an allocation.
 template <DrawNode3DProxy::Kind kind>
 void postAppend(DrawNode3DProxy* twin, std::uint32_t offset, std::uint32_t check) {
-    ThreadTaskManager::getInstance()->postRenderTask(
+    ThreadTaskManager::getInstance()->emplaceRenderTask(
         [twin, offset, check] { twin->appendVerified(kind, offset, check); });
 }
 

@@ -1,8 +1,15 @@
 #pragma once
 // Two-sided queue of render-thread tasks. Any thread posts to the write side; the render
 // thread swaps the sides at the frame hand-off and runs the read side without the lock.
-#include <deque>
+//
+// Each side is a vector that keeps its room from frame to frame, so a frame of many small
+// tasks (one per drawn line) costs no allocation per task once the room is there; room far
+// beyond what the last frames used is given back after a few of them.
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/base/TaskJob.h"
 
@@ -12,6 +19,13 @@ class RenderTaskQueue {
 public:
     // Ignored once the queue is closed. Wakes nobody.
     void post(Task task, TaskCompletion completion = {}, void* argument = nullptr);
+    // The same as post(task) for a callable, built straight in its slot.
+    template <class F>
+    void emplace(F&& task) {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        writeSide_.jobs.emplace_back(Task(std::forward<F>(task)), TaskCompletion(), nullptr);
+    }
     void swap();
     // Runs the read side to the end; false when it was empty.
     bool runAll();
@@ -20,9 +34,18 @@ public:
     std::size_t pendingCount() const;
 
 private:
+    // The jobs in posting order; those before `next` have run (a task may swap the sides while
+    // its own side runs, so the mark travels with the jobs).
+    struct Side {
+        std::vector<TaskJob> jobs;
+        std::size_t next = 0;
+        std::uint8_t smallRuns = 0;  // runs in a row that used little of the room
+    };
+    static void recycle(Side& side, std::size_t ran);
+
     mutable std::mutex mutex_;
-    std::deque<TaskJob> writeSide_;
-    std::deque<TaskJob> readSide_;
+    Side writeSide_;
+    Side readSide_;
     bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 // Index 3 is not a valid worker.
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "engine/base/RenderTaskQueue.h"
 #include "engine/base/ThreadTasks.h"
@@ -41,6 +42,11 @@ public:
     RenderTaskQueue& renderFlushQueue() { return flushTasks_; }
     void postRenderTask(Task task, TaskCompletion completion = {}, void* argument = nullptr) {
         renderTasks_.post(std::move(task), std::move(completion), argument);
+    }
+    // postRenderTask(task) for a callable, built in the queue's slot: no closure to move through.
+    template <class F>
+    void emplaceRenderTask(F&& task) {
+        renderTasks_.emplace(std::forward<F>(task));
     }
     void postRenderFlushTask(Task task) { flushTasks_.post(std::move(task)); }
     // Game thread: whether tasks wait for the render thread's next frame or flush.
