@@ -1,6 +1,5 @@
 #include "engine/base/DataBlockPayload.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/base/CommandHandlersCore.h"
@@ -8,9 +7,12 @@
 namespace engine {
 
 namespace {
-std::uint32_t firstWord(const std::uint8_t* bytes, std::uint32_t length) {
+std::uint32_t firstWord(const void* bytes, std::uint32_t length) {
     std::uint32_t word = 0;
-    std::memcpy(&word, bytes, std::min<std::uint32_t>(sizeof word, length));
+    if (length >= sizeof word)
+        std::memcpy(&word, bytes, sizeof word);
+    else if (length)
+        std::memcpy(&word, bytes, length);
     return word;
 }
 }  // namespace
@@ -38,7 +40,8 @@ std::optional<DataBlockTicket> shipDataBlock(ZQCommandBuffer& buffer, const void
     auto reservation = reserveDataBlock(buffer, length);
     if (!reservation) return std::nullopt;
     if (length) std::memcpy(reservation->bytes, data, length);
-    return reservation->ticket();
+    // Taken from the source: reading the fresh copy back would wait for its stores.
+    return DataBlockTicket{reservation->offset, length, firstWord(data, length)};
 }
 
 }  // namespace engine

@@ -2,9 +2,10 @@
 // Two-sided queue of render-thread tasks. Any thread posts to the write side; the render
 // thread swaps the sides at the frame hand-off and runs the read side without the lock.
 //
-// Each side is a vector that keeps its room from frame to frame, so a frame of many small
-// tasks (one per drawn line) costs no allocation per task once the room is there; room far
-// beyond what the last frames used is given back after a few of them.
+// Each side keeps its room from frame to frame, so a frame of many small tasks (one per drawn
+// line) costs no allocation per task once the room is there; room far beyond what the last
+// frames used is given back after a few of them. Completions wait beside the tasks, by the
+// index of their task, so the task slots the render thread walks stay as small as a Task.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -24,7 +25,7 @@ public:
     void emplace(F&& task) {
         std::lock_guard lock(mutex_);
         if (closed_) return;
-        writeSide_.jobs.emplace_back(Task(std::forward<F>(task)), TaskCompletion(), nullptr);
+        writeSide_.tasks.emplace_back(std::forward<F>(task));
     }
     void swap();
     // Runs the read side to the end; false when it was empty.
@@ -34,14 +35,26 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    // The jobs in posting order; those before `next` have run (a task may swap the sides while
-    // its own side runs, so the mark travels with the jobs).
-    struct Side {
-        std::vector<TaskJob> jobs;
-        std::size_t next = 0;
-        std::uint8_t smallRuns = 0;  // runs in a row that used little of the room
+    struct Completion {
+        std::size_t task;  // index of the task it follows
+        TaskCompletion completion;
+        void* argument;
     };
-    static void recycle(Side& side, std::size_t ran);
+    // The tasks in posting order; those before `next` have run (a task may swap the sides while
+    // its own side runs, so the marks travel with the tasks).
+    struct Side {
+        std::vector<Task> tasks;
+        std::vector<Completion> completions;
+        std::size_t next = 0;
+        std::size_t nextCompletion = 0;
+        std::uint8_t smallRuns = 0;  // runs in a row that used little of the room
+
+        // Takes the next task and its completion out, for the caller to run.
+        TaskJob take();
+        void clear();
+        // Empties a side that has run, giving back room it no longer needs.
+        void recycle();
+    };
 
     mutable std::mutex mutex_;
     Side writeSide_;
