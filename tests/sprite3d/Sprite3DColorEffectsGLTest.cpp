@@ -13,6 +13,7 @@
 #include "sprite3d/Sprite3DMeshTextureRecord.h"
 #include "tests/sprite3d/Sprite3DFixtures.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -209,30 +210,36 @@ std::vector<std::uint16_t> idsSince(const ZQCommandBuffer& buffer, std::uint32_t
 }
 
 TEST_F(Sprite3DColorEffectsTest, QueuedMeshTexturesLandAfterTheFramesTasksAndRegisterTheirRecordOnce) {
-    Texture2D* green = solidTexture(0, 255, 0);
-    Texture2D* red = solidTexture(255, 0, 0);
-    Texture2D* before = mesh("arm")->getDiffuseTexture();
-    frameAt();
-    // The game side writes into one of two buffers, swapped at each frame.
-    const ZQCommandBuffer* buffer = director()->getCommandBuffer();
-    std::uint32_t start = buffer->getUsedSize();
-    sprite_->setMeshTextureInRenderQueue("", nullptr, true);
-    EXPECT_EQ(buffer->getUsedSize(), start) << "a null texture writes nothing";
-    sprite_->setMeshTextureInRenderQueue("", green, false);
-    EXPECT_EQ(idsSince(*buffer, start), (std::vector<std::uint16_t>{0, 129, 129}));
-    mesh("body")->setDiffuseTexture(red);  // a task of the same frame
-    EXPECT_TRUE(near(body(), 0, 1, 0));
-    EXPECT_TRUE(near(arm(), 0, 1, 0));
-    EXPECT_EQ(mesh("arm")->getDiffuseTexture(), before) << "only the twin changes";
+    // The record's registration is written once in a process, by whichever test queues first.
+    inFreshProcess([this] {
+        {
+            Texture2D* green = solidTexture(0, 255, 0);
+            Texture2D* red = solidTexture(255, 0, 0);
+            Texture2D* before = mesh("arm")->getDiffuseTexture();
+            frameAt();
+            // The game side writes into one of two buffers, swapped at each frame.
+            const ZQCommandBuffer* buffer = director()->getCommandBuffer();
+            std::uint32_t start = buffer->getUsedSize();
+            sprite_->setMeshTextureInRenderQueue("", nullptr, true);
+            EXPECT_EQ(buffer->getUsedSize(), start) << "a null texture writes nothing";
+            sprite_->setMeshTextureInRenderQueue("", green, false);
+            EXPECT_EQ(idsSince(*buffer, start), (std::vector<std::uint16_t>{0, 129, 129}));
+            mesh("body")->setDiffuseTexture(red);  // a task of the same frame
+            EXPECT_TRUE(near(body(), 0, 1, 0));
+            EXPECT_TRUE(near(arm(), 0, 1, 0));
+            EXPECT_EQ(mesh("arm")->getDiffuseTexture(), before) << "only the twin changes";
 
-    buffer = director()->getCommandBuffer();
-    start = buffer->getUsedSize();
-    sprite_->setMeshTextureInRenderQueue("arm", red, true);
-    EXPECT_EQ(idsSince(*buffer, start), (std::vector<std::uint16_t>{129}));
-    runFrameAndWait();
-    bool transparent = false;
-    onRenderThread([&] { transparent = mesh("arm")->getProxy()->getMainHolder().material->params.transparent != 0; });
-    EXPECT_TRUE(transparent);
+            buffer = director()->getCommandBuffer();
+            start = buffer->getUsedSize();
+            sprite_->setMeshTextureInRenderQueue("arm", red, true);
+            EXPECT_EQ(idsSince(*buffer, start), (std::vector<std::uint16_t>{129}));
+            runFrameAndWait();
+            bool transparent = false;
+            onRenderThread([&] { transparent = mesh("arm")->getProxy()->getMainHolder().material->params.transparent != 0; });
+            EXPECT_TRUE(transparent);
+        }
+        TearDown();
+    });
 }
 
 // A mesh with a material shows the model's texture through the material's albedo: a queued
