@@ -1,5 +1,7 @@
 #include "effects/EffectShaderCache.h"
 
+#include "engine/base/DirectorPurgeSteps.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/MaterialShaderSources.h"
@@ -53,6 +55,19 @@ constexpr const char* kHsvCall =
 
 std::mutex g_instanceMutex;
 EffectShaderCache* g_instance = nullptr;
+
+constexpr int kPurgeRenderThreadCaches = 18;
+
+// The programs belong to the GL context the director's full purge ends: they go with it, on the
+// render thread while the context is still current, and the next context builds its own.
+[[maybe_unused]] const bool kPurgeStepAdded =
+    (engine::addDirectorPurgeStep(kPurgeRenderThreadCaches, "effect programs",
+                                  [](bool full) {
+                                      if (!full) return;
+                                      engine::ThreadTaskManager::getInstance()->postRenderTask(
+                                          [] { EffectShaderCache::getInstance()->clear(); });
+                                  }),
+     true);
 
 }  // namespace
 

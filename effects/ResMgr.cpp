@@ -2,6 +2,7 @@
 
 #include "effects/ModManager.h"
 #include "engine/base/Director.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/base/ThreadTasks.h"
@@ -14,6 +15,18 @@
 
 namespace Eff3D {
 namespace {
+
+constexpr int kPurgeCaches = 15;
+
+// The resources hold textures and twins of the GL context a full purge ends: they go while the
+// render thread can still release them, before the texture cache's own step, so the next
+// context loads its own.
+[[maybe_unused]] const bool kPurgeStepAdded =
+    (engine::addDirectorPurgeStep(kPurgeCaches, "effect resources",
+                                  [](bool full) {
+                                      if (full) CResMgr::GetInstance()->Clear();
+                                  }),
+     true);
 
 // Reads the file and runs the load callback over a reader that borrows its bytes (no NUL is
 // added); false when the file gave none.
