@@ -7,11 +7,15 @@
 #include "engine/renderer/Texture2D.h"
 #include "tests/effects/EffectsTestSupport.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/FreshProcess.h"
 
 #include <typeinfo>
 
 namespace Eff3D {
 namespace {
+
+// The style manager keeps every style entered for the rest of the process.
+using engine::testing::inFreshProcess;
 
 using namespace gfx_fixtures;
 using namespace gfx_keys;
@@ -155,35 +159,37 @@ TEST_F(EmitterRes, ATextureMissingAtLoadIsLoadedByALaterReadinessTest) {
 }
 
 TEST_F(EmitterRes, AsynchronousStylesTakeThreeHopsAndAMissingOneEntersTheDefault) {
-    writePng("t.png");
-    write("a.gfx", "7 0 2 1 t 0 absent 0 0 1 t 0 absent 0 0");
-    write("b.gfx", "7 0 1 7 t 0 absent 0 0");
-    CapturedErrors errors;
-    CEffectRes* a = CEffectRes::GetOrLoad(root + "a.gfx", true, false);
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return a->IsLoadDone(); }));
-    EXPECT_EQ(a->m_Emitters.at(0)->m_ResState, 0) << "nothing is ready at an asynchronous load";
-    ASSERT_TRUE(pumpUntil([&] { return a->checkResStateOK(); }));
-    for (CEmitterRes* e : a->m_Emitters) {
-        EXPECT_TRUE(e->m_StyleReady);
-        EXPECT_EQ(e->m_BlendFunc, std::make_pair(kSrcAlpha, kOne)) << "the default style";
-        EXPECT_EQ(e->m_CullFace, kBack);
-        EXPECT_TRUE(e->m_DepthTest);
-        EXPECT_EQ(e->getReferenceCount(), 1);
-    }
-    EXPECT_EQ(errors.count("Can not find rs"), 2) << errors.joined();
-    EXPECT_EQ(errors.count("CEmitterRes::Load file not found"), 2);
-    EXPECT_EQ(errors.count("LoadRenderStyleAsync file load failed:absent"), 2);
-    EXPECT_NE(CRenderStyleMgr::getInstance()->FindRenderStyle("absent"), nullptr);
+    inFreshProcess([&] {
+        writePng("t.png");
+        write("a.gfx", "7 0 2 1 t 0 absent 0 0 1 t 0 absent 0 0");
+        write("b.gfx", "7 0 1 7 t 0 absent 0 0");
+        CapturedErrors errors;
+        CEffectRes* a = CEffectRes::GetOrLoad(root + "a.gfx", true, false);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return a->IsLoadDone(); }));
+        EXPECT_EQ(a->m_Emitters.at(0)->m_ResState, 0) << "nothing is ready at an asynchronous load";
+        ASSERT_TRUE(pumpUntil([&] { return a->checkResStateOK(); }));
+        for (CEmitterRes* e : a->m_Emitters) {
+            EXPECT_TRUE(e->m_StyleReady);
+            EXPECT_EQ(e->m_BlendFunc, std::make_pair(kSrcAlpha, kOne)) << "the default style";
+            EXPECT_EQ(e->m_CullFace, kBack);
+            EXPECT_TRUE(e->m_DepthTest);
+            EXPECT_EQ(e->getReferenceCount(), 1);
+        }
+        EXPECT_EQ(errors.count("Can not find rs"), 2) << errors.joined();
+        EXPECT_EQ(errors.count("CEmitterRes::Load file not found"), 2);
+        EXPECT_EQ(errors.count("LoadRenderStyleAsync file load failed:absent"), 2);
+        EXPECT_NE(CRenderStyleMgr::getInstance()->FindRenderStyle("absent"), nullptr);
 
-    CapturedErrors later;
-    CEffectRes* b = CEffectRes::GetOrLoad(root + "b.gfx", true, false);
-    ASSERT_TRUE(pumpUntil([&] { return b->IsLoadDone() && b->checkResStateOK(); }));
-    EXPECT_EQ(b->m_Emitters.at(0)->m_BlendFunc, std::make_pair(kSrcAlpha, kOne));
-    EXPECT_FALSE(later.contains("absent")) << "found at the first hop, no file touched: " << later.joined();
-    auto& line = dynamic_cast<CLineEmitterRes&>(*b->m_Emitters.at(0));
-    ASSERT_NE(line.m_Texture, nullptr);
-    EXPECT_EQ(line.m_Texture->getResState(), 2);
+        CapturedErrors later;
+        CEffectRes* b = CEffectRes::GetOrLoad(root + "b.gfx", true, false);
+        ASSERT_TRUE(pumpUntil([&] { return b->IsLoadDone() && b->checkResStateOK(); }));
+        EXPECT_EQ(b->m_Emitters.at(0)->m_BlendFunc, std::make_pair(kSrcAlpha, kOne));
+        EXPECT_FALSE(later.contains("absent")) << "found at the first hop, no file touched: " << later.joined();
+        auto& line = dynamic_cast<CLineEmitterRes&>(*b->m_Emitters.at(0));
+        ASSERT_NE(line.m_Texture, nullptr);
+        EXPECT_EQ(line.m_Texture->getResState(), 2);
+    });
 }
 
 TEST_F(EmitterRes, OverlaysLoadTheirTexturesOnDemand) {

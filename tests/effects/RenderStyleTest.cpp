@@ -8,12 +8,16 @@
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/GLTestFixture.h"
 #include "tests/support/StepUntil.h"
+#include "tests/support/FreshProcess.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace Eff3D {
 namespace {
+
+// The style manager keeps every style entered for the rest of the process.
+using engine::testing::inFreshProcess;
 
 using engine::testing::CapturedErrors;
 
@@ -100,49 +104,53 @@ TEST_F(RenderStyles, VersionsFillTheirPositions) {
 }
 
 TEST_F(RenderStyles, AMissingFileReportsTwiceAndIsTriedAgain) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        CapturedErrors errors;
-        EXPECT_EQ(CRenderStyleMgr::getInstance()->GetRenderStyle("late"), nullptr);
-        EXPECT_EQ(errors.count("Can not find rs"), 1) << errors.joined();
-        EXPECT_EQ(errors.count("CRenderStyleMgr::GetRenderStyle file not found"), 1);
-        EXPECT_TRUE(errors.contains("late")) << "the style is named";
-    }
-    EXPECT_EQ(CRenderStyleMgr::getInstance()->FindRenderStyle("late"), nullptr);
-    write("late", "2 1 2 2 0 0 2");
-    CRenderStyleRes* style = CRenderStyleMgr::getInstance()->GetRenderStyle("late");
-    ASSERT_NE(style, nullptr);
-    EXPECT_EQ(style->GetBlendFunc(), std::make_pair(kOne, kOne));
-    EXPECT_EQ(style->GetCullFace(), 0x404u);
+    inFreshProcess([&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            CapturedErrors errors;
+            EXPECT_EQ(CRenderStyleMgr::getInstance()->GetRenderStyle("late"), nullptr);
+            EXPECT_EQ(errors.count("Can not find rs"), 1) << errors.joined();
+            EXPECT_EQ(errors.count("CRenderStyleMgr::GetRenderStyle file not found"), 1);
+            EXPECT_TRUE(errors.contains("late")) << "the style is named";
+        }
+        EXPECT_EQ(CRenderStyleMgr::getInstance()->FindRenderStyle("late"), nullptr);
+        write("late", "2 1 2 2 0 0 2");
+        CRenderStyleRes* style = CRenderStyleMgr::getInstance()->GetRenderStyle("late");
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->GetBlendFunc(), std::make_pair(kOne, kOne));
+        EXPECT_EQ(style->GetCullFace(), 0x404u);
+    });
 }
 
 TEST_F(RenderStyles, AsynchronousLoadsEnterTheFirstStyleOrTheDefaultOne) {
-    write("first", "2 1 5 6 0 0 1");
-    write("second", "2 0 2 2 0 0 0");
-    auto* worker = engine::ThreadTaskManager::getInstance()->getThreadTasks(engine::ThreadTaskManager::kLoadWorker);
-    CRenderStyleMgr* styles = CRenderStyleMgr::getInstance();
-    CapturedErrors errors;
-    worker->enqueue([this, styles] {
-        styles->LoadRenderStyleAsync(path("first"), "shared");
-        styles->LoadRenderStyleAsync(path("second"), "shared");
-        styles->LoadRenderStyleAsync(path("absent"), "absent");
-    });
-    ASSERT_TRUE(engine::testing::stepUntil([&] { runFrame(); },
-                                           [&] { return styles->FindRenderStyle("absent") != nullptr; }));
-    const CRenderStyleRes* shared = styles->FindRenderStyle("shared");
-    ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared->m_Transparent, 1) << "the first entry stays";
-    EXPECT_EQ(shared->m_CullMode, 1);
-    EXPECT_EQ(errors.count("Can not find rs"), 1) << errors.joined();
-    EXPECT_EQ(errors.count("CRenderStyleMgr::LoadRenderStyleAsync file load failed:absent"), 1);
+    inFreshProcess([&] {
+        write("first", "2 1 5 6 0 0 1");
+        write("second", "2 0 2 2 0 0 0");
+        auto* worker = engine::ThreadTaskManager::getInstance()->getThreadTasks(engine::ThreadTaskManager::kLoadWorker);
+        CRenderStyleMgr* styles = CRenderStyleMgr::getInstance();
+        CapturedErrors errors;
+        worker->enqueue([this, styles] {
+            styles->LoadRenderStyleAsync(path("first"), "shared");
+            styles->LoadRenderStyleAsync(path("second"), "shared");
+            styles->LoadRenderStyleAsync(path("absent"), "absent");
+        });
+        ASSERT_TRUE(engine::testing::stepUntil([&] { runFrame(); },
+                                               [&] { return styles->FindRenderStyle("absent") != nullptr; }));
+        const CRenderStyleRes* shared = styles->FindRenderStyle("shared");
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->m_Transparent, 1) << "the first entry stays";
+        EXPECT_EQ(shared->m_CullMode, 1);
+        EXPECT_EQ(errors.count("Can not find rs"), 1) << errors.joined();
+        EXPECT_EQ(errors.count("CRenderStyleMgr::LoadRenderStyleAsync file load failed:absent"), 1);
 
-    // From then on the default style answers the name, without the file and without a report.
-    CapturedErrors later;
-    CRenderStyleRes* absent = styles->GetRenderStyle("absent");
-    ASSERT_NE(absent, nullptr);
-    EXPECT_EQ(absent->GetBlendFunc(), std::make_pair(kSrcAlpha, kOne));
-    EXPECT_EQ(absent->GetCullFace(), 0x405u);
-    EXPECT_EQ(absent->m_DepthCompare, 0);
-    EXPECT_TRUE(later.lines().empty()) << later.joined();
+        // From then on the default style answers the name, without the file and without a report.
+        CapturedErrors later;
+        CRenderStyleRes* absent = styles->GetRenderStyle("absent");
+        ASSERT_NE(absent, nullptr);
+        EXPECT_EQ(absent->GetBlendFunc(), std::make_pair(kSrcAlpha, kOne));
+        EXPECT_EQ(absent->GetCullFace(), 0x405u);
+        EXPECT_EQ(absent->m_DepthCompare, 0);
+        EXPECT_TRUE(later.lines().empty()) << later.joined();
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/window/GLViewImpl.h"
+#include "engine/window/InputDispatcher.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xlib.h>
@@ -27,6 +28,9 @@ void GLTestFixture::SetUp() {
     // Every entry forwards to the GL of this test's context, whatever an earlier test set.
     glApi() = defaultGLApi();
     director_ = Director::getInstance();
+    // As the program's start-up does: the process's event dispatcher made for an earlier
+    // director serves this one too (its after-draw events, its listeners' purge).
+    director_->setEventDispatcher(EventDispatcher::getInstance());
     Renderer::install();
     GLViewImpl::setCreateHidden(true);
     view_ = GLViewImpl::createWithRect("gl-test", {0, 0, kWidth, kHeight});

@@ -16,6 +16,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/StepUntil.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -126,51 +127,54 @@ TEST_F(ScreenShotPixels, ACameraWithAFrameBufferIsCapturedAtTheFrameBuffersSize)
     EXPECT_EQ(errors.count("can not find camera with flag:4 in scene!"), 1);
 }
 
+// The start folder is the one the process first resolves a relative path in.
 TEST_F(ScreenShotPixels, SavedShotsDecodeTopDownAndRelativePathsGoUnderTheStartFolder) {
-    char pattern[] = "/tmp/zq_shot_XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
-    const std::string saved = folder + "/shot.png";
-    Texture2D* texture = capture(1, saved, 90);
-    finish({texture});
-    const std::string raw = folder + "/shot.rgba";
-    ASSERT_EQ(std::system(("convert '" + saved + "' -depth 8 rgba:'" + raw + "'").c_str()), 0);
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<unsigned char> pixels((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_EQ(pixels.size(), 64u * 48 * 4);
-    auto at = [&](int x, int y) {
-        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * 64 + x) * 4];
-        return Pixel{p[0], p[1], p[2], p[3]};
-    };
-    EXPECT_EQ(at(15, 32), kRed);
-    EXPECT_EQ(at(15, 4), kBlack);
-    texture->release();
+    inFreshProcess([&] {
+        char pattern[] = "/tmp/zq_shot_XXXXXX";
+        const std::string folder = ::mkdtemp(pattern);
+        const std::string saved = folder + "/shot.png";
+        Texture2D* texture = capture(1, saved, 90);
+        finish({texture});
+        const std::string raw = folder + "/shot.rgba";
+        ASSERT_EQ(std::system(("convert '" + saved + "' -depth 8 rgba:'" + raw + "'").c_str()), 0);
+        std::ifstream in(raw, std::ios::binary);
+        const std::vector<unsigned char> pixels((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(pixels.size(), 64u * 48 * 4);
+        auto at = [&](int x, int y) {
+            const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * 64 + x) * 4];
+            return Pixel{p[0], p[1], p[2], p[3]};
+        };
+        EXPECT_EQ(at(15, 32), kRed);
+        EXPECT_EQ(at(15, 4), kBlack);
+        texture->release();
 
-    // 259 characters are written, 260 are not (the texture is still filled).
-    std::string longPath = folder + "/";
-    longPath += std::string(259 - longPath.size() - 4, 'q') + ".png";
-    const std::string tooLong = longPath.substr(0, longPath.size() - 4) + "r.png";
-    Texture2D* kept = capture(1, longPath);
-    Texture2D* dropped = capture(1, tooLong);
-    CapturedErrors errors;
-    finish({kept, dropped});
-    EXPECT_TRUE(std::filesystem::exists(longPath));
-    EXPECT_FALSE(std::filesystem::exists(tooLong));
-    EXPECT_TRUE(errors.contains("is longer than 255"));
-    EXPECT_EQ(dropped->getResState(), Texture2D::kResLoaded);
-    kept->release();
-    dropped->release();
+        // 259 characters are written, 260 are not (the texture is still filled).
+        std::string longPath = folder + "/";
+        longPath += std::string(259 - longPath.size() - 4, 'q') + ".png";
+        const std::string tooLong = longPath.substr(0, longPath.size() - 4) + "r.png";
+        Texture2D* kept = capture(1, longPath);
+        Texture2D* dropped = capture(1, tooLong);
+        CapturedErrors errors;
+        finish({kept, dropped});
+        EXPECT_TRUE(std::filesystem::exists(longPath));
+        EXPECT_FALSE(std::filesystem::exists(tooLong));
+        EXPECT_TRUE(errors.contains("is longer than 255"));
+        EXPECT_EQ(dropped->getResState(), Texture2D::kResLoaded);
+        kept->release();
+        dropped->release();
 
-    // A relative path goes under the folder the program runs in (its start folder), not the
-    // writable path.
-    const std::string cwd = std::filesystem::current_path().string();
-    std::filesystem::current_path(folder);
-    Texture2D* relative = capture(1, "relative.jpg");
-    finish({relative});
-    std::filesystem::current_path(cwd);
-    relative->release();
-    EXPECT_TRUE(std::filesystem::exists(folder + "/relative.jpg"));
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+        // A relative path goes under the folder the program runs in (its start folder), not the
+        // writable path.
+        const std::string cwd = std::filesystem::current_path().string();
+        std::filesystem::current_path(folder);
+        Texture2D* relative = capture(1, "relative.jpg");
+        finish({relative});
+        std::filesystem::current_path(cwd);
+        relative->release();
+        EXPECT_TRUE(std::filesystem::exists(folder + "/relative.jpg"));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
 }
 
 }  // namespace

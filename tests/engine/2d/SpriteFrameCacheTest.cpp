@@ -11,6 +11,7 @@
 #include "engine/renderer/TextureCacheLru.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -315,56 +316,62 @@ TEST_F(SheetTest, LookupAliasesAndRemovals) {
     EXPECT_EQ(cache_->getResMap("hero"), nullptr);
 }
 
+// Eviction stays on for the rest of the process once started.
 TEST_F(SheetTest, TheFrameLruGivesBackTexturesOnlyTheCacheHolds) {
-    TextureCache* textures = TextureCache::getInstance();
-    textures->removeAllTextures();
-    ASSERT_EQ(TextureCacheLru::enableTextureLru(*textures), 1);  // switches the frame LRU on with it
-    ASSERT_TRUE(cache_->hasFrameLru());
-    EXPECT_EQ(cache_->enableFrameLru(), 0);
-    FrameLru& lru = *cache_->getFrameLru();
+    inFreshProcess([&] {
+        TextureCache* textures = TextureCache::getInstance();
+        textures->removeAllTextures();
+        ASSERT_EQ(TextureCacheLru::enableTextureLru(*textures), 1);  // switches the frame LRU on with it
+        ASSERT_TRUE(cache_->hasFrameLru());
+        EXPECT_EQ(cache_->enableFrameLru(), 0);
+        FrameLru& lru = *cache_->getFrameLru();
 
-    cache_->addSpriteFramesWithFile(sheet("f2.plist", format2Sheet("sheet.png")));
-    cache_->addEmptyFrameIfNotExist("empty", Size(2, 2));
-    drawFrames(1);  // the pool lets go: only the cache holds the frames
-    EXPECT_EQ(lru.unusedList().count(), 3);
-    EXPECT_EQ(lru.totalWeight(), 3);
-    SpriteFrame* green = cache_->getSpriteFrameByName("green");
-    SpriteFrame* strip = cache_->getSpriteFrameByName("strip");
-    SpriteFrame* empty = cache_->getSpriteFrameByName("empty");
-    EXPECT_NE(strip->getTextureFilename().find("sheet.png"), std::string::npos);
-    green->lruRetain();  // held elsewhere: the used list
-    EXPECT_EQ(lru.usedList().front()->item, green);
+        cache_->addSpriteFramesWithFile(sheet("f2.plist", format2Sheet("sheet.png")));
+        cache_->addEmptyFrameIfNotExist("empty", Size(2, 2));
+        drawFrames(1);  // the pool lets go: only the cache holds the frames
+        EXPECT_EQ(lru.unusedList().count(), 3);
+        EXPECT_EQ(lru.totalWeight(), 3);
+        SpriteFrame* green = cache_->getSpriteFrameByName("green");
+        SpriteFrame* strip = cache_->getSpriteFrameByName("strip");
+        SpriteFrame* empty = cache_->getSpriteFrameByName("empty");
+        EXPECT_NE(strip->getTextureFilename().find("sheet.png"), std::string::npos);
+        green->lruRetain();  // held elsewhere: the used list
+        EXPECT_EQ(lru.usedList().front()->item, green);
 
-    // Texture pressure: the texture stays in use, so the frame cache gives back what it alone holds.
-    TextureCacheLru::setTextureLruMaxSize(1);
-    TextureCacheLru::get()->update(0);
-    EXPECT_EQ(strip->peekTexture(), nullptr);
-    EXPECT_NE(green->peekTexture(), nullptr);
-    EXPECT_EQ(lru.unusedList().count(), 0);  // the empty frame was passed over but left the list
-    EXPECT_EQ(empty->peekTexture(), nullptr);
-    // Asked again, the frame fetches its texture by file name.
-    Texture2D* again = strip->getTexture();
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again, green->peekTexture());
+        // Texture pressure: the texture stays in use, so the frame cache gives back what it alone holds.
+        TextureCacheLru::setTextureLruMaxSize(1);
+        TextureCacheLru::get()->update(0);
+        EXPECT_EQ(strip->peekTexture(), nullptr);
+        EXPECT_NE(green->peekTexture(), nullptr);
+        EXPECT_EQ(lru.unusedList().count(), 0);  // the empty frame was passed over but left the list
+        EXPECT_EQ(empty->peekTexture(), nullptr);
+        // Asked again, the frame fetches its texture by file name.
+        Texture2D* again = strip->getTexture();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again, green->peekTexture());
 
-    // Releases file the frame: 3 -> 2 to the used head, 2 -> 1 to the unused head, the last
-    // one frees its node and its weight.
-    green->retain();
-    green->release();
-    EXPECT_EQ(lru.usedList().front()->item, green);
-    green->release();
-    EXPECT_EQ(lru.unusedList().front()->item, green);
-    cache_->removeSpriteFrameByName("green");
-    EXPECT_EQ(lru.totalWeight(), 2);
+        // Releases file the frame: 3 -> 2 to the used head, 2 -> 1 to the unused head, the last
+        // one frees its node and its weight.
+        green->retain();
+        green->release();
+        EXPECT_EQ(lru.usedList().front()->item, green);
+        green->release();
+        EXPECT_EQ(lru.unusedList().front()->item, green);
+        cache_->removeSpriteFrameByName("green");
+        EXPECT_EQ(lru.totalWeight(), 2);
+    });
 }
 
+// Eviction stays on for the rest of the process once started.
 TEST_F(SheetTest, TheFrameLruStartsOnlyOnAnEmptyCache) {
-    cache_->addSpriteFramesWithFile(sheet("f2.plist", format2Sheet("sheet.png")));
-    EXPECT_EQ(cache_->enableFrameLru(), -1);
-    EXPECT_FALSE(cache_->hasFrameLru());
-    // Without the LRU a dropped texture is not fetched again.
-    SpriteFrame* frame = SpriteFrame::create(nullptr, Rect(0, 0, 1, 1));
-    EXPECT_EQ(frame->getTexture(), nullptr);
+    inFreshProcess([&] {
+        cache_->addSpriteFramesWithFile(sheet("f2.plist", format2Sheet("sheet.png")));
+        EXPECT_EQ(cache_->enableFrameLru(), -1);
+        EXPECT_FALSE(cache_->hasFrameLru());
+        // Without the LRU a dropped texture is not fetched again.
+        SpriteFrame* frame = SpriteFrame::create(nullptr, Rect(0, 0, 1, 1));
+        EXPECT_EQ(frame->getTexture(), nullptr);
+    });
 }
 
 TEST_F(SheetTest, LowResolutionFramesAndPresetPendingTextures) {

@@ -33,6 +33,8 @@ protected:
         return p;
     }
     void TearDown() override {
+        // Records a test wrote outside a frame are drawn by one, not left queued for the next test.
+        runFrameAndWait();
         for (MaterialObj* m : materials_) m->release();
         RenderGroupPixels::TearDown();
     }

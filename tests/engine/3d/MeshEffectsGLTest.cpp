@@ -24,6 +24,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "tests/engine/3d/MeshDrawSupport.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -266,29 +267,32 @@ TEST_F(MeshEffectsTest, AlphaTestOnATransparentMaterialWarnsWithTheTexturePath) 
     EXPECT_TRUE(cube->getMaterialObj()->getParams().alphaTest);
 }
 
+// The handler's registration record goes out once per process.
 TEST_F(MeshEffectsTest, TheCastCommandIsSwitchedByItsRecordRegisteredOnce) {
-    Mesh* cube = loadCube(writeCubeC3t("cast.c3t", true));
-    frameAt();
-    const ZQCommandBuffer& buffer = *director()->getCommandBuffer();
-    const std::uint32_t start = buffer.getUsedSize();
-    cube->setCastShadow(true);
-    cube->setCastShadow(true);
-    std::vector<std::uint16_t> ids;
-    for (std::uint32_t offset = start; offset < buffer.getUsedSize();) {
-        const std::uint16_t id = readCommandHeader(buffer.writtenAt(offset)).id;
-        ids.push_back(id);
-        offset += id == core_command::kRegisterHandler ? RegistrationRecord::kSize : MeshCastShadowRecord::kSize;
-    }
-    EXPECT_EQ(ids, (std::vector<std::uint16_t>{0, 148, 148}));
-    runFrameAndWait();
-    const bool made = onTwin(cube, [](MeshProxy& twin) {
-        return twin.getShadowMeshCommand() && twin.getShadowGLProgramState() &&
-               twin.getShadowMeshCommand()->getPass() != nullptr;
+    inFreshProcess([&] {
+        Mesh* cube = loadCube(writeCubeC3t("cast.c3t", true));
+        frameAt();
+        const ZQCommandBuffer& buffer = *director()->getCommandBuffer();
+        const std::uint32_t start = buffer.getUsedSize();
+        cube->setCastShadow(true);
+        cube->setCastShadow(true);
+        std::vector<std::uint16_t> ids;
+        for (std::uint32_t offset = start; offset < buffer.getUsedSize();) {
+            const std::uint16_t id = readCommandHeader(buffer.writtenAt(offset)).id;
+            ids.push_back(id);
+            offset += id == core_command::kRegisterHandler ? RegistrationRecord::kSize : MeshCastShadowRecord::kSize;
+        }
+        EXPECT_EQ(ids, (std::vector<std::uint16_t>{0, 148, 148}));
+        runFrameAndWait();
+        const bool made = onTwin(cube, [](MeshProxy& twin) {
+            return twin.getShadowMeshCommand() && twin.getShadowGLProgramState() &&
+                   twin.getShadowMeshCommand()->getPass() != nullptr;
+        });
+        EXPECT_TRUE(made);
+        cube->setCastShadow(false);
+        runFrameAndWait();
+        EXPECT_EQ(onTwin(cube, [](MeshProxy& twin) { return twin.getShadowMeshCommand(); }), nullptr);
     });
-    EXPECT_TRUE(made);
-    cube->setCastShadow(false);
-    runFrameAndWait();
-    EXPECT_EQ(onTwin(cube, [](MeshProxy& twin) { return twin.getShadowMeshCommand(); }), nullptr);
 }
 
 struct FixedShadowSettings : ShadowMapSettingsSource {

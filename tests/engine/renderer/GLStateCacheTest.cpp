@@ -89,7 +89,8 @@ TEST_F(GLStateCacheTest, ChangingASeparateSettingReissuesTheCachedBlendFunction)
 }
 
 TEST_F(GLStateCacheTest, StencilSelectionReachesTheHandlerOnlyOnChange) {
-    static int calls = 0;
+    static int calls;
+    calls = 0;
     GL::setStencilBufferTestHandler([](std::uint8_t) { ++calls; });
     GL::bindStencilBufferTest(254);
     GL::bindStencilBufferTest(254);

@@ -48,13 +48,18 @@ protected:
         RenderThreadTest::SetUp();
         director()->setClearColor(0, 0, 0, 1);
         onRenderThread([this] {
+            rendererProjection_ = builtinMatrices().projection;
             builtinMatrices().projection = &identity;
             white_ = createWhiteTextureProxy();
         });
         ASSERT_NE(white_, nullptr);
     }
+    // The accessor is the process's: the test's goes with the test.
     void TearDown() override {
-        if (white_) onRenderThread([this] { white_->release(); });
+        onRenderThread([this] {
+            if (rendererProjection_) builtinMatrices().projection = rendererProjection_;
+            if (white_) white_->release();
+        });
         RenderThreadTest::TearDown();
     }
     // Queues on the render thread with the position-texture-colour program, then draws a frame.
@@ -68,6 +73,7 @@ protected:
     }
 
     Texture2DProxy* white_ = nullptr;
+    const dmath::Mat4& (*rendererProjection_)() = nullptr;
 };
 
 TEST_F(RenderPixelsTest, ListOrderAndMaterialBatchesShowInThePixels) {

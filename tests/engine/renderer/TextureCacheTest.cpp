@@ -10,6 +10,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "files/FileUtils.h"
 #include "tests/engine/renderer/TextureServicesSupport.h"
+#include "tests/support/EndDirector.h"
 #include "tests/support/WorkerHold.h"
 
 namespace engine::testing {
@@ -22,6 +23,8 @@ protected:
         png = writeSolidPng(folder, "a.png", 4, 4, 0xFF0000FF);
         FileUtils::getInstance()->setSearchPaths({folder.file("")});
     }
+    // The director's end empties the texture cache, as the program's end does.
+    void TearDown() override { endDirector(); }
     void corrupt(const std::string& path) { std::ofstream(path, std::ios::binary) << "not a picture"; }
 
     TempFolder folder;
