@@ -197,6 +197,10 @@ Director::~Director() {
         if (renderThread_->joinable()) std::abort();
         renderThread_.reset();
     }
+    // What was posted for this director's game thread (the render thread's last completions
+    // among it) runs while the director is whole: the scheduler may outlive it and would run
+    // the functions that use it after it is gone.
+    scheduler_->runFunctionQueue();
     ThreadTaskManager::getInstance()->setRenderFrameDriver(nullptr);
     ThreadTaskManager::destroyInstance();
     if (directorInstanceSlot() == this) directorInstanceSlot() = nullptr;

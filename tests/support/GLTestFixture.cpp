@@ -1,5 +1,7 @@
 #include "tests/support/GLTestFixture.h"
 
+#include <cstdlib>
+
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/DeleteQueue.h"
 #include "engine/base/Director.h"
@@ -20,7 +22,9 @@ void holdDisplayConnection() {
     // Xvfb starts over when its last client goes; a window made while it does finds no display.
     // One connection held for the program keeps it up between one test's window and the next.
     static Display* const held = XOpenDisplay(nullptr);
-    static_cast<void>(held);
+    // Closed at exit, after every test's window, so the leak check finds the connection gone.
+    static const bool closedAtExit = held && std::atexit([] { XCloseDisplay(held); }) == 0;
+    static_cast<void>(closedAtExit);
 }
 
 void GLTestFixture::SetUp() {

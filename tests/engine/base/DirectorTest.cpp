@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Configuration.h"
+#include "engine/base/DeleteQueue.h"
 #include "engine/base/Director.h"
 #include "engine/base/DirectorHashCombine.h"
 #include "engine/base/DirectorApplication.h"
 #include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/DirectorScriptHost.h"
+#include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
 
 namespace engine {
@@ -392,6 +394,19 @@ TEST(DirectorMemoryProbe, HostAllocationSucceedsForSmallSizesAndRefusesNegativeO
     EXPECT_TRUE(Director::tryAllocMemory(0));
     EXPECT_TRUE(Director::tryAllocMemory(8));
     EXPECT_FALSE(Director::tryAllocMemory(-1));
+}
+
+// A director destroyed without its end runs what was posted for its game thread while it is
+// whole, though something else still holds its scheduler (which would run it later).
+TEST(DirectorDestruction, FunctionsPostedForTheGameThreadRunWhileTheDirectorIsWhole) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    scheduler->retain();
+    bool ranWithTheDirector = false;
+    scheduler->performFunctionInGameThread([&] { ranWithTheDirector = Director::hasInstance(); });
+    Director::destroyInstance();
+    EXPECT_TRUE(ranWithTheDirector);
+    scheduler->release();
+    getDeleteQueue().purge();
 }
 
 }  // namespace
