@@ -35,7 +35,8 @@ template <class Convert>
 auto onTerminated(std::string_view word, const Convert& convert) {
     char small[64];
     if (word.size() < sizeof small) {
-        std::memcpy(small, word.data(), word.size());
+        // An empty word may have no data pointer at all.
+        if (!word.empty()) std::memcpy(small, word.data(), word.size());
         small[word.size()] = '\0';
         return convert(static_cast<const char*>(small));
     }

@@ -134,11 +134,11 @@ public:  // the change table's functions act on the worlds
         for (int i = 0; i < World::kSprites; ++i) {
             Sprite* sprite = i == World::kPlain ? Sprite::createWithTexture(texture) : w.makeShader(texture);
             sprite->setPosition(4.0f + 3 * float(i), 20);
-            auto* shader = static_cast<ShaderSprite*>(sprite);
+            // The plain sprite is no shader sprite: only the others are cast.
             if (i == World::kNoEffects)
-                shader->setMaterialObj(MaterialObj2D::create());
+                static_cast<ShaderSprite*>(sprite)->setMaterialObj(MaterialObj2D::create());
             else if (i != World::kPlain && i != World::kBare)
-                shader->setMaterialObj(i == World::kOwn ? w.own : w.shared);
+                static_cast<ShaderSprite*>(sprite)->setMaterialObj(i == World::kOwn ? w.own : w.shared);
             w.layer->addChild(sprite);
             w.sprites.push_back(sprite);
         }
