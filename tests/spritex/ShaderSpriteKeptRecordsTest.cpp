@@ -285,7 +285,12 @@ TEST_F(ShaderSpriteKeptRecords, EveryChangeShowsInTheNextFrame) {
         {"texture rect", [](World& w) { w.sprites[14]->setTextureRect(Rect(0, 0, 1, 1)); }},
         {"camera mask", [](World& w) { w.sprites[15]->setCameraMask(2, false); }},
         {"child moved", [](World& w) { w.child->setPosition(7, 7); }},
-        {"removed", [](World& w) { w.sprites[17]->removeFromParent(); }},
+        // Gone with its parent's reference at the next frame: the world forgets it too.
+        {"removed",
+         [](World& w) {
+             w.sprites[17]->removeFromParent();
+             w.sprites.erase(w.sprites.begin() + 17);
+         }},
         {"layer moved", [](World& w) { w.layer->setPosition(0, 9); }},
         {"layer clips and moves",
          [](World& w) {
