@@ -10,6 +10,7 @@
 #include "network/TransferThreads.h"
 #include "network/WorkerThread.h"
 #include "platform/ReplaceFile.h"
+#include "script/PyRef.h"
 #include "script/sys/HostHelpers.h"
 #include "script/sys/SysSupport.h"
 #include "utils/DownloadNames.h"
@@ -156,6 +157,16 @@ void startDownloadQueue(const Python::sys::DownloadQueueRequest& request) {
     });
 }
 
-void joinDownloadQueues() { queueThreads().joinAll(); }
+void joinDownloadQueues() {
+    // A worker holding a queue's last reference releases its script callbacks as it ends, which
+    // takes the interpreter lock: waiting for the workers with that lock held would never end.
+    if (Py_IsInitialized() && PyGILState_Check()) {
+        Py_BEGIN_ALLOW_THREADS
+        queueThreads().joinAll();
+        Py_END_ALLOW_THREADS
+    } else {
+        queueThreads().joinAll();
+    }
+}
 
 }  // namespace engine::network
