@@ -81,17 +81,7 @@ void Director::installOwnPurgeSteps() {
         if (DirectorRenderer* renderer = renderer_)
             ThreadTaskManager::getInstance()->postRenderTask([renderer, full] { renderer->invalidateStateCache(full); });
     });
-    steps.add(21, "autorelease and delete queue", [this](bool) {
-        // A destroyed object releases others, whose twins and fences go through the render
-        // thread: flush it (twins released too) and purge again until a pass destroys nothing,
-        // so no object is left to be released into the next director's context.
-        ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-        do {
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            manager->postRenderFlushTask([this] { releasePendingProxies(); });
-            manager->flushRenderThread();
-        } while (getDeleteQueue().purge() != 0);
-    });
+    steps.add(21, "autorelease and delete queue", [this](bool) { settleWithRenderThread(); });
     steps.add(23, "log worker and render thread", [this](bool) {
         ThreadTaskManager::getInstance()->waitForEmpty(ThreadTaskManager::kLogWorker);
         settleWithRenderThread();
@@ -100,9 +90,10 @@ void Director::installOwnPurgeSteps() {
 }
 
 void Director::settleWithRenderThread() {
-    // The render thread's tasks hand back what they held (their completions release it here),
-    // and releases here post twins' releases and fences to the render thread: both sides run in
-    // turn until neither has more, so nothing is left queued for a director that is going.
+    // A destroyed object releases others, whose twins and fences go through the render thread,
+    // and the render thread's tasks hand back what they held (their completions release it
+    // here): both sides run in turn until a pass destroys nothing and nothing is queued, so no
+    // object is left to be released into the next director's context.
     constexpr int kMostPasses = 16;
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     for (int pass = 0; pass < kMostPasses; ++pass) {
@@ -113,8 +104,7 @@ void Director::settleWithRenderThread() {
         manager->flushRenderThread();
         scheduler_->runFunctionQueue();
         PoolManager::getInstance()->getCurrentPool()->clear();
-        purgeDeleteQueue();
-        if (!manager->hasPendingRenderTasks()) return;
+        if (getDeleteQueue().purge() == 0 && !manager->hasPendingRenderTasks()) return;
     }
 }
 
