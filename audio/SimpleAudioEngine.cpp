@@ -155,9 +155,8 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 SimpleAudioEngine* SimpleAudioEngine::peekInstance() { return g_engine; }
 
 bool SimpleAudioEngine::InitOpenAL() {
-    static bool tried = false;
-    if (tried) return state().openALState == 1;
-    tried = true;
+    // A full reset that ran first counts as the try: opening again would leak its device.
+    if (state().openALState != -1) return state().openALState == 1;
     return openDeviceAndContext(true);
 }
 

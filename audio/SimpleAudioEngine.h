@@ -30,8 +30,9 @@ public:
     // Null until the first getInstance.
     static SimpleAudioEngine* peekInstance();
 
-    // Opens the default device and a context; only the first call does anything. Its lines
-    // are written on the game thread at the next scheduler pass.
+    // Opens the default device and a context; only the first call does anything, and none
+    // after a full reset has set OpenAL up. Its lines are written on the game thread at the
+    // next scheduler pass.
     static bool InitOpenAL();
     // A full reset: end, then a new device and context.
     static bool InitOpenALDirect();

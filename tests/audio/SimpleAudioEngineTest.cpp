@@ -1,6 +1,7 @@
 // The sound-effect engine on openal-soft's wave-file output: buffers by key, instances by
 // source, speech sounds, players, volumes and the release rules.
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "audio/SimpleAudioEngine.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/support/FreshProcess.h"
 
 namespace {
 
@@ -220,6 +222,19 @@ TEST_F(SimpleAudioEngineTest, EffectsReachTheMixedOutput) {
     const std::vector<std::int16_t> after = audiotest::mixedSamples(mixed_);
     ASSERT_GT(after.size(), before);
     EXPECT_GT(audiotest::peak(std::vector<std::int16_t>(after.begin() + static_cast<long>(before), after.end())), 2000);
+}
+
+// The first start tries OpenAL once per process, so this runs in a new one.
+TEST(SimpleAudioEngineStartTest, AFirstStartAfterAFullResetKeepsTheResetsContext) {
+    engine::testing::inFreshProcess([] {
+        audiotest::writeProcessOpenAlConfig();
+        ASSERT_TRUE(SimpleAudioEngine::InitOpenALDirect());
+        ALCcontext* context = alcGetCurrentContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_TRUE(SimpleAudioEngine::InitOpenAL());
+        EXPECT_EQ(alcGetCurrentContext(), context) << "a second device was opened";
+        EXPECT_EQ(SimpleAudioEngine::getOpenALState(), 1);
+    });
 }
 
 }  // namespace
