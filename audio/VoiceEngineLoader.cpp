@@ -125,6 +125,8 @@ void VoiceEngineDestory() {
     s.songEngine = nullptr;
     s.audioEngine = nullptr;
     s.exInited = false;
+    // Back to never tried: a later start must not report this run's failure.
+    s.loadError = kVoiceNotLoaded;
 }
 
 RecordDataHandler GetVoiceRecordDataHandler() { return library().dataHandler; }

@@ -38,7 +38,7 @@ const char* GetVoiceEngineVersion();
 // Loads the library (again after a failure) and, once it is loaded, installs the speech side's
 // function object; run at every interpreter start.
 void VoiceEngineInit();
-// Unloads the library and forgets its objects (none is released).
+// Unloads the library and forgets its objects (none is released) and the load-error code.
 void VoiceEngineDestory();
 
 // The handlers the speech side hands over; the event bridge passes the library's messages on.

@@ -99,6 +99,16 @@ TEST_F(VoiceEngineLoaderTest, TheStubLoadsOnceAndItsObjectsAreKept) {
     EXPECT_EQ(voice::LoadVoiceEngineDll(), 1);
 }
 
+TEST_F(VoiceEngineLoaderTest, AnUnloadForgetsTheFailedLoadsCode) {
+    voice::setVoiceEngineLibraryPaths({folder_.file("libVoiceEngine.so"), folder_.file("libVoiceUtil.so")});
+    voice::VoiceEngineInit();
+    ASSERT_EQ(voice::GetVoiceEngineLoadError(), -99996);
+    voice::VoiceEngineDestory();
+    EXPECT_EQ(voice::GetVoiceEngineLoadError(), voice::kVoiceNotLoaded);
+    loadStub();
+    EXPECT_EQ(voice::GetVoiceEngineLoadError(), voice::kVoiceNotLoaded) << "the restarted load reports no earlier failure";
+}
+
 TEST_F(VoiceEngineLoaderTest, TheExtendedInterfaceRunsOnlyBetweenItsInitAndRelease) {
     loadStub();
     voice::VoiceEngineExInitInfo info;
