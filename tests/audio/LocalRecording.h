@@ -19,7 +19,8 @@ namespace audiotest {
 
 class LocalRecording {
 public:
-    // The recorder is process-wide and keeps the source it opened, so the source is too.
+    // The recorder is process-wide and keeps the source it opened, so the source is too: this
+    // takes effect only before anything has made the recorder.
     static void useFakeCapture() {
         static auto counts = std::make_shared<FakeCaptureCounts>();
         engine::SpeechRecordWin::setCaptureSourceFactory([] {

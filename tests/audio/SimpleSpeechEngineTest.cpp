@@ -14,13 +14,12 @@
 #include "audio/LocalSpeechRoute.h"
 #include "audio/SimpleSpeechEngine.h"
 #include "audio/SpeechAdapter.h"
-#include "audio/SpeechRecordWin.h"
 #include "audio/VoiceClock.h"
 #include "audio/VoiceFile.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
-#include "tests/audio/FakeCaptureSource.h"
 #include "tests/audio/FakeVoiceFunction.h"
+#include "tests/audio/LocalRecording.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/script/ScriptTestHost.h"
 #include "tests/support/CapturedErrors.h"
@@ -297,16 +296,10 @@ TEST_F(SimpleSpeechEngineTest, RecordingRecordsAndTheLengthCheck) {
 
 // From the capture source through the recorder and the frame poll to the saved file.
 TEST_F(SimpleSpeechEngineTest, ALocalRecordingIsMeteredSavedAndReportedByThePoll) {
-    auto counts = std::make_shared<audiotest::FakeCaptureCounts>();
-    audiotest::FakeCaptureSource* source = nullptr;
-    engine::SpeechRecordWin::setCaptureSourceFactory([&] {
-        auto made = std::make_unique<audiotest::FakeCaptureSource>(counts);
-        source = made.get();
-        return made;
-    });
     engine::setUseVoiceEx(false);
     const std::string recording = folder_.file("local.amr");
     ASSERT_TRUE(speech().startRecord(recording, 0, 8));
+    audiotest::FakeCaptureSource* source = audiotest::LocalRecording::source();
     ASSERT_NE(source, nullptr);
     const auto pcm = audiotest::WaveBuilder::sine16(8192, 9000);
     source->feed(pcm);

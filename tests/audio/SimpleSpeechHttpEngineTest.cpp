@@ -59,7 +59,6 @@ protected:
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(60)) {
         return engine::testing::stepUntil([] { engine::getGameScheduler()->update(0); }, done, deadline);
     }
-    static void useFakeCapture() { audiotest::LocalRecording::useFakeCapture(); }
     static void recordUnfinished(const std::string& path) { audiotest::LocalRecording::recordUnfinished(path); }
     static void finishRecording(const std::string& path) { audiotest::LocalRecording::finishRecording(path); }
     std::string voice(const std::string& name, const std::string& bytes = kVoiceBytes) {
@@ -144,7 +143,6 @@ TEST_F(SimpleSpeechHttpEngineTest, HttpsIsVerifiedAgainstTheConfiguredCertificat
 }
 
 TEST_F(SimpleSpeechHttpEngineTest, AWaitingUploadStartsAtTheFirstQueryAfterItsRecordingIsFinal) {
-    useFakeCapture();
     const std::string recording = folder_.file("waiting.amr");
     recordUnfinished(recording);
     ASSERT_TRUE(http().upload(recording, answering("0%2Cdone")));
@@ -159,7 +157,6 @@ TEST_F(SimpleSpeechHttpEngineTest, AWaitingUploadStartsAtTheFirstQueryAfterItsRe
 }
 
 TEST_F(SimpleSpeechHttpEngineTest, AWaitingUploadFailsWithTheFileCheck) {
-    useFakeCapture();
     struct Case {
         const char* name;
         std::function<void(const std::string&)> replace;  // what happens to the file meanwhile

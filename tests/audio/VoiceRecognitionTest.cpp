@@ -214,7 +214,6 @@ TEST_F(VoiceRecognitionTest, WithARecognitionUrlNoTokenIsAskedAndTheReplyFormCan
 }
 
 TEST_F(VoiceRecognitionTest, AFileWaitsForItsRecordingAndTheFirstQueryAfterwardsStartsIt) {
-    audiotest::LocalRecording::useFakeCapture();
     token().setVrUrl(answering(kReply));
     engine::SimpleSpeechEngine::getInstance()->clear();
     const std::string recording = folder_.file("spoken.amr");
