@@ -55,17 +55,38 @@ inline void writeVertices(std::uint8_t* out, const float* positions, const float
 
 std::uint8_t colourByte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
 
-}  // namespace
-
-BlendFactors blendFactorsFor(spBlendMode mode, bool premultipliedAlpha) {
-    const std::uint32_t source = premultipliedAlpha ? 1u : 770u;  // GL_ONE, GL_SRC_ALPHA
-    switch (mode) {
-        case SP_BLEND_MODE_ADDITIVE: return {source, 1};
-        case SP_BLEND_MODE_MULTIPLY: return {774, 771};
-        case SP_BLEND_MODE_SCREEN: return {1, 769};
-        default: return {source, 771};
-    }
+// The record colour of an attachment on a slot, the tint's products first, as node x skeleton x
+// slot x attachment in that order; false when it comes out transparent.
+[[gnu::always_inline]] inline bool recordColour(const spColor& tint, bool premultipliedAlpha, const spColor& slot,
+                                                const spColor& attachment, std::uint8_t out[4]) {
+    if (attachment.a == 0) return false;
+    const float alpha = tint.a * slot.a * attachment.a * 255;
+    if (alpha == 0) return false;
+    const float multiplier = premultipliedAlpha ? alpha : 255;
+    out[0] = colourByte(tint.r * attachment.r * multiplier * slot.r);
+    out[1] = colourByte(tint.g * attachment.g * multiplier * slot.g);
+    out[2] = colourByte(tint.b * attachment.b * multiplier * slot.b);
+    out[3] = colourByte(alpha);
+    return true;
 }
+
+// Everything of the record before its vertices.
+[[gnu::always_inline]] inline void writeRecordHeader(std::uint8_t* record, const engine::Mat4& transform, std::uint32_t flags,
+                                                     float globalZ, BlendFactors blend, engine::Texture2D* texture,
+                                                     int vertexCount, int indexCount) {
+    using R = SkeletonTrianglesRecord;
+    engine::writeCommandHeader(record, R::kId, 0);
+    engine::writeCommandField(record, R::kGlobalZ, globalZ);
+    engine::writeCommandField(record, R::kBlendSrc, blend.src);
+    engine::writeCommandField(record, R::kBlendDst, blend.dst);
+    std::memcpy(record + R::kTransform, transform.m, 64);
+    engine::writeCommandField(record, R::kFlags, flags);
+    engine::writeCommandField(record, R::kTexture, texture);
+    engine::writeCommandField(record, R::kVertCount, std::int32_t(vertexCount));
+    engine::writeCommandField(record, R::kIndexCount, std::int32_t(indexCount));
+}
+
+}  // namespace
 
 SkeletonRenderer::~SkeletonRenderer() {
     if (skeleton_) spSkeleton_dispose(skeleton_);
@@ -131,39 +152,70 @@ void SkeletonRenderer::draw(const engine::Mat4& transform, std::uint32_t flags) 
     const engine::Color3B& displayed = getDisplayedColor();
     const spColor nodeColour{displayed.r / 255.0f, displayed.g / 255.0f, displayed.b / 255.0f, getDisplayedOpacity() / 255.0f};
     const spColor& k = skeleton_->color;
-    const DrawPass pass{transform, flags,
-                        {nodeColour.r * k.r, nodeColour.g * k.g, nodeColour.b * k.b, nodeColour.a * k.a}};
+    const DrawPass pass{transform,
+                        flags,
+                        {nodeColour.r * k.r, nodeColour.g * k.g, nodeColour.b * k.b, nodeColour.a * k.a},
+                        getCommandBuffer(),
+                        globalZOrder_,
+                        premultipliedAlpha_};
+    spSkeletonClipping* clipper = clipper_;
     for (spSlot* slot : skeleton_->drawOrder) {
         const spAttachment* attachment = slot->attachment;
         if (!attachment || slot->color.a == 0) {
-            spSkeletonClipping_clipEnd(clipper_, slot);
+            spSkeletonClipping_clipEnd(clipper, slot);
             continue;
         }
-        if (attachment->type == SP_ATTACHMENT_CLIPPING) {
-            spSkeletonClipping_clipStart(clipper_, slot, static_cast<const spClippingAttachment*>(attachment));
-            continue;
+        switch (attachment->type) {
+            case SP_ATTACHMENT_CLIPPING:
+                spSkeletonClipping_clipStart(clipper, slot, static_cast<const spClippingAttachment*>(attachment));
+                continue;
+            case SP_ATTACHMENT_REGION:
+                if (!spSkeletonClipping_isClipping(clipper)) drawRegion(pass, slot, static_cast<const spRegionAttachment*>(attachment));
+                else drawAttachment(pass, slot, attachment);
+                break;
+            case SP_ATTACHMENT_MESH:
+            case SP_ATTACHMENT_LINKED_MESH: drawAttachment(pass, slot, attachment); break;
+            default: break;
         }
-        if (attachment->type == SP_ATTACHMENT_REGION || attachment->type == SP_ATTACHMENT_MESH ||
-            attachment->type == SP_ATTACHMENT_LINKED_MESH)
-            drawAttachment(pass, slot, attachment);
-        spSkeletonClipping_clipEnd(clipper_, slot);
+        spSkeletonClipping_clipEnd(clipper, slot);
     }
-    spSkeletonClipping_clipEnd2(clipper_);
+    spSkeletonClipping_clipEnd2(clipper);
+}
+
+void SkeletonRenderer::drawRegion(const DrawPass& pass, const spSlot* slot, const spRegionAttachment* region) {
+    engine::Texture2D* texture = attachmentTexture(region);
+    std::uint8_t colour[4];
+    if (!texture || !recordColour(pass.tint, pass.premultipliedAlpha, slot->color, region->color, colour)) return;
+    using R = SkeletonTrianglesRecord;
+    using V = engine::V3F_C4B_T2F;
+    std::uint8_t* record = pass.buffer->alloc(R::size(4, 6));
+    if (!record) return;
+    writeRecordHeader(record, pass.transform, pass.flags, pass.globalZ, blendFactorsFor(slot->data->blendMode, pass.premultipliedAlpha),
+                      texture, 4, 6);
+    // The bone is read once: the record's stores could otherwise be its fields.
+    const spBone& bone = *slot->bone;
+    const float a = bone.a, b = bone.b, c = bone.c, d = bone.d;
+    const spSkeleton* skeleton = bone.skeleton;
+    const float x = bone.worldX + (skeleton ? skeleton->x : 0), y = bone.worldY + (skeleton ? skeleton->y : 0), z = 0;
+    std::uint8_t* out = record + R::kHeaderSize;
+    for (int i = 0; i < 8; i += 2, out += sizeof(V)) {
+        const float ox = region->offset[i], oy = region->offset[i + 1];
+        const float world[2] = {ox * a + oy * b + x, ox * c + oy * d + y};
+        std::memcpy(out + offsetof(V, x), world, sizeof world);
+        std::memcpy(out + offsetof(V, z), &z, sizeof z);
+        std::memcpy(out + offsetof(V, r), colour, 4);
+        std::memcpy(out + offsetof(V, u), region->uvs + i, 2 * sizeof(float));
+    }
+    std::memcpy(out, kQuadTriangles, sizeof kQuadTriangles);
 }
 
 void SkeletonRenderer::drawAttachment(const DrawPass& pass, const spSlot* slot, const spAttachment* attachment) {
     AttachmentShape shape;
     engine::Texture2D* texture = attachmentTexture(attachment);
-    if (!texture || !shapeOf(attachment, &shape) || shape.colour.a == 0) return;
-    // The tint's products come first, as node x skeleton x slot x attachment in that order.
-    const spColor& tint = pass.tint;
-    const float alpha = tint.a * slot->color.a * shape.colour.a * 255;
-    if (alpha == 0) return;
-    const float multiplier = premultipliedAlpha_ ? alpha : 255;
-    const std::uint8_t r = colourByte(tint.r * shape.colour.r * multiplier * slot->color.r);
-    const std::uint8_t g = colourByte(tint.g * shape.colour.g * multiplier * slot->color.g);
-    const std::uint8_t b = colourByte(tint.b * shape.colour.b * multiplier * slot->color.b);
-    const std::uint8_t a = colourByte(alpha);
+    std::uint8_t colour[4];
+    if (!texture || !shapeOf(attachment, &shape) ||
+        !recordColour(pass.tint, pass.premultipliedAlpha, slot->color, shape.colour, colour))
+        return;
 
     int vertexCount = 4;
     float corners[8];
@@ -187,26 +239,11 @@ void SkeletonRenderer::drawAttachment(const DrawPass& pass, const spSlot* slot, 
     if (vertexCount <= 0 || vertexCount > 65536 || indexCount <= 0) return;
 
     using R = SkeletonTrianglesRecord;
-    std::uint8_t* record = getCommandBuffer()->alloc(R::size(vertexCount, indexCount));
+    std::uint8_t* record = pass.buffer->alloc(R::size(vertexCount, indexCount));
     if (!record) return;
-    engine::writeCommandHeader(record, R::kId, 0);
-    const BlendFactors blend = blendFactorsFor(slot->data->blendMode, premultipliedAlpha_);
-    engine::writeCommandField(record, R::kGlobalZ, globalZOrder_);
-    engine::writeCommandField(record, R::kBlendSrc, blend.src);
-    engine::writeCommandField(record, R::kBlendDst, blend.dst);
-    std::memcpy(record + R::kTransform, pass.transform.m, 64);
-    engine::writeCommandField(record, R::kFlags, pass.flags);
-    engine::writeCommandField(record, R::kTexture, texture);
-    engine::writeCommandField(record, R::kVertCount, std::int32_t(vertexCount));
-    engine::writeCommandField(record, R::kIndexCount, std::int32_t(indexCount));
+    writeRecordHeader(record, pass.transform, pass.flags, pass.globalZ, blendFactorsFor(slot->data->blendMode, pass.premultipliedAlpha),
+                      texture, vertexCount, indexCount);
     std::uint8_t* out = record + R::kHeaderSize;
-    const std::uint8_t colour[4] = {r, g, b, a};
-    // A region's quad, nearly every attachment drawn, takes copies of fixed sizes.
-    if (vertexCount == 4 && indexCount == 6) {
-        writeVertices(out, positions, uvs, colour, 4);
-        std::memcpy(out + R::vertexBytes(4), indices, 6 * sizeof(std::uint16_t));
-        return;
-    }
     writeVertices(out, positions, uvs, colour, vertexCount);
     std::memcpy(out + R::vertexBytes(vertexCount), indices, std::size_t(indexCount) * sizeof(std::uint16_t));
 }

@@ -17,8 +17,16 @@ struct BlendFactors {
     std::uint32_t dst = 771;  // GL_ONE_MINUS_SRC_ALPHA
 };
 
-// The blend factors of a slot's blend mode.
-BlendFactors blendFactorsFor(spBlendMode mode, bool premultipliedAlpha);
+// The blend factors of a slot's blend mode. Inline: asked for every drawn attachment.
+inline BlendFactors blendFactorsFor(spBlendMode mode, bool premultipliedAlpha) {
+    const std::uint32_t source = premultipliedAlpha ? 1u : 770u;  // GL_ONE, GL_SRC_ALPHA
+    switch (mode) {
+        case SP_BLEND_MODE_ADDITIVE: return {source, 1};
+        case SP_BLEND_MODE_MULTIPLY: return {774, 771};
+        case SP_BLEND_MODE_SCREEN: return {1, 769};
+        default: return {source, 771};
+    }
+}
 
 class SkeletonRenderer : public engine::Node {
 public:
@@ -63,7 +71,12 @@ private:
         const engine::Mat4& transform;
         std::uint32_t flags;
         spColor tint;  // the node's colour times the skeleton's
+        engine::ZQCommandBuffer* buffer;
+        float globalZ;
+        bool premultipliedAlpha;
     };
+    // A region outside clipping, nearly every attachment drawn, inline in the draw loop.
+    inline void drawRegion(const DrawPass& pass, const spSlot* slot, const spRegionAttachment* region);
     void drawAttachment(const DrawPass& pass, const spSlot* slot, const spAttachment* attachment);
 };
 

@@ -1,6 +1,8 @@
 // Plain Spine nodes loaded by the manager and drawn on the real render thread: the region of
 // hand-made JSON and binary skeletons, with and without a turned bone, clipping, batching of
 // one texture's records and the record's own layout.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/base/CommandBuffer.h"
@@ -133,6 +135,110 @@ TEST_F(SpineDraw, RecordCarriesTheSkeletonTrianglesAtTheirLayout) {
     const std::uint32_t before = buffer->getUsedSize();
     node->draw(transform, 0);
     EXPECT_EQ(buffer->getUsedSize(), before);
+}
+
+// Many poses and colourings of a three-region skeleton: every region's record holds the
+// library's world corners of its bone, the colour of node x skeleton x slot x region (alpha
+// premultiplied or not), its slot's blend factors, the page and the quad, and a region that
+// comes out transparent writes nothing.
+TEST_F(SpineDraw, RegionRecordsFollowPoseColoursAndBlendModesOverManyCases) {
+    SkeletonShape shape;
+    shape.slots = 3;
+    SpineFiles files(folder_.path(), shape);
+    SpineAnimation* node = show(files.json(), files.atlas(), 0, 0);
+    ASSERT_NE(node, nullptr);
+    spine::spSkeleton* skeleton = node->getSkeleton();
+    ASSERT_EQ(skeleton->slots.size(), 3u);
+    auto* page = static_cast<Texture2D*>(node->getSpineData()->getAtlas()->pages[0]->rendererObject);
+    ASSERT_NE(page, nullptr);
+    ZQCommandBuffer* buffer = director()->getCommandBuffer();
+    using R = spine::SkeletonTrianglesRecord;
+    std::uint32_t state = 7;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+    // Mostly inside [0, 1], sometimes zero or above one (the colour bytes clamp).
+    auto channel = [&] {
+        const std::uint32_t pick = next() % 16;
+        return pick == 0 ? 0.0f : pick == 1 ? 1.5f : float(next() % 1001) / 1000;
+    };
+    auto colour = [&] { return spine::spColor{channel(), channel(), channel(), channel()}; };
+    auto clampByte = [](float v) { return std::uint8_t(std::clamp(v, 0.0f, 255.0f)); };
+    int drawn = 0, skipped = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const bool premultiplied = round % 3 != 0;
+        node->setOpacityModifyRGB(premultiplied);
+        node->setColor({std::uint8_t(next()), std::uint8_t(next()), std::uint8_t(next())});
+        node->setOpacity(std::uint8_t(1 + next() % 255));
+        node->setGlobalZOrder(float(int(next() % 200)) - 100);
+        skeleton->color = colour();
+        skeleton->color.a = std::max(skeleton->color.a, 0.01f);
+        skeleton->x = float(int(next() % 400)) / 8 - 25, skeleton->y = float(int(next() % 400)) / 8 - 25;
+        spine::spBone& bone = *skeleton->slots[0]->bone;
+        bone.a = float(int(next() % 2001)) / 1000 - 1, bone.b = float(int(next() % 2001)) / 1000 - 1;
+        bone.c = float(int(next() % 2001)) / 1000 - 1, bone.d = float(int(next() % 2001)) / 1000 - 1;
+        bone.worldX = float(int(next() % 1000)) / 7, bone.worldY = float(int(next() % 1000)) / 9;
+        for (auto& slot : skeleton->slots) {
+            slot->color = colour();
+            static_cast<spine::spRegionAttachment*>(slot->attachment)->color = colour();
+            node->getSpineData()->getSkeletonData()->slots[std::size_t(slot->data->index)]->blendMode =
+                spine::spBlendMode(next() % 4);
+        }
+        const Mat4 transform = Mat4::translation(float(round), 2, 0);
+        const std::uint32_t flags = next() % 4;
+        const std::uint32_t start = buffer->getUsedSize();
+        node->draw(transform, flags);
+        std::uint32_t at = start;
+        const Color3B shown = node->getDisplayedColor();
+        const spine::spColor& k = skeleton->color;
+        const spine::spColor tint{shown.r / 255.0f * k.r, shown.g / 255.0f * k.g, shown.b / 255.0f * k.b,
+                                  node->getDisplayedOpacity() / 255.0f * k.a};
+        for (const spine::spSlot* slot : skeleton->drawOrder) {
+            const auto* region = static_cast<const spine::spRegionAttachment*>(slot->attachment);
+            const spine::spColor &s = slot->color, &c = region->color;
+            const float alpha = tint.a * s.a * c.a * 255;
+            if (s.a == 0 || c.a == 0 || alpha == 0) {
+                ++skipped;
+                continue;
+            }
+            ++drawn;
+            ASSERT_LE(at + R::size(4, 6), buffer->getUsedSize());
+            const std::uint8_t* record = buffer->dataAt(at, R::size(4, 6));
+            ASSERT_NE(record, nullptr);
+            at += R::size(4, 6);
+            const spine::BlendFactors blend = spine::blendFactorsFor(slot->data->blendMode, premultiplied);
+            EXPECT_EQ(readCommandField<std::uint16_t>(record, 0), 82);
+            EXPECT_EQ(readCommandField<float>(record, R::kGlobalZ), node->getGlobalZOrder());
+            EXPECT_EQ(readCommandField<std::uint32_t>(record, R::kBlendSrc), blend.src);
+            EXPECT_EQ(readCommandField<std::uint32_t>(record, R::kBlendDst), blend.dst);
+            EXPECT_EQ(std::memcmp(record + R::kTransform, transform.m, 64), 0);
+            EXPECT_EQ(readCommandField<std::uint32_t>(record, R::kFlags), flags);
+            EXPECT_EQ(readCommandField<Texture2D*>(record, R::kTexture), page);
+            EXPECT_EQ(readCommandField<std::int32_t>(record, R::kVertCount), 4);
+            EXPECT_EQ(readCommandField<std::int32_t>(record, R::kIndexCount), 6);
+            const float multiplier = premultiplied ? alpha : 255;
+            const std::array<int, 4> rgba{clampByte(tint.r * c.r * multiplier * s.r), clampByte(tint.g * c.g * multiplier * s.g),
+                                          clampByte(tint.b * c.b * multiplier * s.b), clampByte(alpha)};
+            float corners[8];
+            spine::spRegionAttachment_computeWorldVertices(region, slot->bone, corners, 0, 2);
+            for (int i = 0; i < 4; ++i) {
+                const auto v = readCommandField<V3F_C4B_T2F>(record, R::kHeaderSize + std::uint32_t(i) * 24);
+                EXPECT_EQ(std::memcmp(&v.x, corners + 2 * i, 8), 0) << i;
+                EXPECT_EQ(v.z, 0.0f);
+                EXPECT_EQ((std::array<int, 4>{v.r, v.g, v.b, v.a}), rgba) << i;
+                EXPECT_EQ(std::memcmp(&v.u, region->uvs + 2 * i, 8), 0) << i;
+            }
+            std::uint16_t indices[6];
+            std::memcpy(indices, record + R::kHeaderSize + 96, sizeof indices);
+            EXPECT_EQ((std::vector<std::uint16_t>(indices, indices + 6)), (std::vector<std::uint16_t>{0, 1, 2, 2, 3, 0}));
+        }
+        EXPECT_EQ(at, buffer->getUsedSize());
+        // The records run while their node and page live, fewer to a frame than the batch's
+        // first pool holds.
+        if (round % 40 == 39) drawFrames(1);
+    }
+    // The cases reached both sides.
+    EXPECT_GT(drawn, 300);
+    EXPECT_GT(skipped, 30);
 }
 
 TEST_F(SpineDraw, ClippingKeepsTheInsideAndAFullyClippedRegionWritesNothing) {
