@@ -12,9 +12,9 @@ namespace {
 float wrapDegrees(float degrees) {
     // fmod leaves a value inside a turn as it is; only a larger one pays for it.
     if (std::fabs(degrees) >= 360) degrees = std::fmod(degrees, 360.f);
-    if (degrees > 180) degrees -= 360;
-    else if (degrees < -180) degrees += 360;
-    return degrees;
+    // Selects rather than branches: which side an angle falls on follows the keys, not a pattern.
+    const float below = degrees < -180 ? degrees + 360 : degrees;
+    return degrees > 180 ? degrees - 360 : below;
 }
 
 // The key search, curve and sampling are inlined into each kind's apply: called apart, the
@@ -35,37 +35,48 @@ float wrapDegrees(float degrees) {
     return px == 1 ? py : py + (1 - py) * (percent - px) / (1 - px);
 }
 
+// The frames of a timeline whose frames are `entries` floats each. Kinds of a fixed count pass
+// it as a constant: counting the frames then takes no division.
+struct Keys {
+    const float* frames;
+    int count, entries;
+    float time(int frame) const { return frames[(size_t)frame * entries]; }
+};
+[[gnu::always_inline]] inline Keys keysOf(const spTimeline* self, int entries) {
+    return {self->frames.data(), (int)self->frames.size() / entries, entries};
+}
+
 // Index of the first frame whose time is greater than time (the frame count when none is).
-[[gnu::always_inline]] inline int frameAfter(const spTimeline* self, float time) {
-    int low = 0, high = self->framesCount();
+[[gnu::always_inline]] inline int frameAfter(const Keys& keys, float time) {
+    int low = 0, high = keys.count;
     while (low < high) {
         int mid = (low + high) / 2;
-        if (self->frameTime(mid) <= time) low = mid + 1;
+        if (keys.time(mid) <= time) low = mid + 1;
         else high = mid;
     }
     return low;
 }
 
 // The frame ending the interval that holds time, at least 1 (time at or after the first frame).
-[[gnu::always_inline]] inline int intervalEnd(const spTimeline* self, float time) { return std::max(1, frameAfter(self, time)); }
+[[gnu::always_inline]] inline int intervalEnd(const Keys& keys, float time) { return std::max(1, frameAfter(keys, time)); }
 
 // Interpolated values of a curved timeline at time (time at or after the first frame): the
 // key's `values` values after its time. Kinds of a fixed count pass it as a constant, so the
 // values stay in registers.
-[[gnu::always_inline]] inline void sampleValues(const spTimeline* self, float time, float* out, int values) {
-    int frame = intervalEnd(self, time);
-    if (frame >= self->framesCount()) {
-        std::copy_n(&self->frames[self->frames.size() - self->entries + 1], values, out);
+[[gnu::always_inline]] inline void sampleValues(const spTimeline* self, const Keys& keys, float time, float* out, int values) {
+    int frame = intervalEnd(keys, time);
+    if (frame >= keys.count) {
+        std::copy_n(&self->frames[self->frames.size() - keys.entries + 1], values, out);
         return;
     }
-    const float* prev = &self->frames[(size_t)(frame - 1) * self->entries];
-    const float* next = prev + self->entries;
+    const float* prev = &keys.frames[(size_t)(frame - 1) * keys.entries];
+    const float* next = prev + keys.entries;
     float percent = curvePercent(self, frame - 1, (time - prev[0]) / (next[0] - prev[0]));
     for (int i = 0; i < values; ++i) out[i] = prev[1 + i] + (next[1 + i] - prev[1 + i]) * percent;
 }
 
 // Index of the last frame at or before time (time at or after the first frame).
-int frameAtOrBefore(const spTimeline* self, float time) { return intervalEnd(self, time) - 1; }
+int frameAtOrBefore(const Keys& keys, float time) { return intervalEnd(keys, time) - 1; }
 
 float blend(float setup, float current, float keyed, float alpha, bool setupPose) {
     return setupPose ? setup + (keyed - setup) * alpha : current + (keyed - current) * alpha;
@@ -92,7 +103,8 @@ void setSetupAttachment(spSkeleton* skeleton, spSlot* slot) {
 
 // total, when given, is the turn of the last partial application (NaN for none): the turn taken
 // is the one of its equivalents closest to it, and is stored back.
-void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose, float* total = nullptr) {
+[[gnu::always_inline]] inline void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose,
+                                               float* total = nullptr) {
     spBone* bone = skeleton->bones[self->index].get();
     float setup = bone->data->rotation;
     if (time < self->frameTime(0)) {
@@ -100,8 +112,9 @@ void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float
         return;
     }
     float r;
-    int frame = intervalEnd(self, time);
-    if (frame >= self->framesCount()) {
+    const Keys keys = keysOf(self, 2);
+    int frame = intervalEnd(keys, time);
+    if (frame >= keys.count) {
         r = self->frames[self->frames.size() - 1];
     } else {
         const float* prev = &self->frames[(size_t)(frame - 1) * 2];
@@ -117,7 +130,7 @@ void applyRotate(const spTimeline* self, spSkeleton* skeleton, float time, float
     bone->rotation = from + turn * alpha;
 }
 
-void applyBoneValues(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose) {
+[[gnu::always_inline]] inline void applyBoneValues(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose) {
     spBone* bone = skeleton->bones[self->index].get();
     const spBoneData* d = bone->data;
     float *px, *py, sx, sy;
@@ -131,7 +144,7 @@ void applyBoneValues(const spTimeline* self, spSkeleton* skeleton, float time, f
         return;
     }
     float v[2];
-    sampleValues(self, time, v, 2);
+    sampleValues(self, keysOf(self, 3), time, v, 2);
     if (self->type == SP_TIMELINE_SCALE) v[0] *= sx, v[1] *= sy;
     else v[0] += sx, v[1] += sy;
     *px = blend(sx, *px, v[0], alpha, setupPose);
@@ -149,7 +162,7 @@ void applyColor(const spTimeline* self, spSkeleton* skeleton, float time, float 
         return;
     }
     float v[7];
-    sampleValues(self, time, v, self->entries - 1);
+    sampleValues(self, keysOf(self, self->entries), time, v, self->entries - 1);
     blendColor(slot->color, slot->data->color, v[0], v[1], v[2], v[3], alpha, setupPose);
     if (two && slot->darkColor) {
         spColor setup = slot->data->darkColor ? *slot->data->darkColor : spColor{0, 0, 0, 1};
@@ -163,7 +176,7 @@ void applyAttachment(const spAttachmentTimeline* self, spSkeleton* skeleton, flo
         if (setupPose) setSetupAttachment(skeleton, slot);
         return;
     }
-    int frame = frameAtOrBefore(self, time);
+    int frame = frameAtOrBefore(keysOf(self, 1), time);
     spSlot_setAttachment(slot, self->hasName[frame] ? spSkeleton_getAttachmentForSlotIndex(
                                                           skeleton, self->index, self->attachmentNames[frame].c_str())
                                                     : nullptr);
@@ -185,11 +198,12 @@ void applyDeform(const spDeformTimeline* self, spSkeleton* skeleton, float time,
         vertices.resize(n);
         for (size_t i = 0; i < n; ++i) vertices[i] = setupValue(i);
     }
-    int frame = intervalEnd(self, time);
+    const Keys keys = keysOf(self, 1);
+    int frame = intervalEnd(keys, time);
     const float* prev;
     const float* next = nullptr;
     float percent = 0;
-    if (frame >= self->framesCount()) {
+    if (frame >= keys.count) {
         prev = self->frameVertices.back().data();
     } else {
         prev = self->frameVertices[frame - 1].data();
@@ -218,7 +232,7 @@ void applyEvents(const spEventTimeline* self, float lastTime, float time, std::v
     if (lastTime < self->frameTime(0)) {
         frame = 0;
     } else {
-        frame = frameAfter(self, lastTime);
+        frame = frameAfter(keysOf(self, 1), lastTime);
         float frameTime = frame < count ? self->frameTime(frame) : 0;
         while (frame > 0 && frame < count && self->frameTime(frame - 1) == frameTime) --frame;
     }
@@ -234,7 +248,7 @@ void applyDrawOrder(const spDrawOrderTimeline* self, spSkeleton* skeleton, float
     if ((mixingOut && setupPose) || time < self->frameTime(0)) {
         if (!setupPose) return;
     } else {
-        order = &self->drawOrders[frameAtOrBefore(self, time)];
+        order = &self->drawOrders[frameAtOrBefore(keysOf(self, 1), time)];
     }
     size_t n = skeleton->slots.size();
     for (size_t i = 0; i < n; ++i)
@@ -247,10 +261,11 @@ void applyIk(const spTimeline* self, spSkeleton* skeleton, float time, float alp
         if (setupPose) c->mix = c->data->mix, c->bendDirection = c->data->bendDirection;
         return;
     }
+    const Keys keys = keysOf(self, 3);
     float v[2];
-    sampleValues(self, time, v, 2);
+    sampleValues(self, keys, time, v, 2);
     // The bend direction switches at each key rather than blending.
-    int bend = (int)self->frames[(size_t)frameAtOrBefore(self, time) * 3 + 2];
+    int bend = (int)self->frames[(size_t)frameAtOrBefore(keys, time) * 3 + 2];
     c->mix = blend(c->data->mix, c->mix, v[0], alpha, setupPose);
     if (mixingOut) {
         if (setupPose) c->bendDirection = c->data->bendDirection;
@@ -267,7 +282,7 @@ void applyTransformConstraint(const spTimeline* self, spSkeleton* skeleton, floa
         return;
     }
     float v[4];
-    sampleValues(self, time, v, 4);
+    sampleValues(self, keysOf(self, 5), time, v, 4);
     c->rotateMix = blend(d->rotateMix, c->rotateMix, v[0], alpha, setupPose);
     c->translateMix = blend(d->translateMix, c->translateMix, v[1], alpha, setupPose);
     c->scaleMix = blend(d->scaleMix, c->scaleMix, v[2], alpha, setupPose);
@@ -294,8 +309,51 @@ void applyPath(const spTimeline* self, spSkeleton* skeleton, float time, float a
         return;
     }
     float v[2];
-    sampleValues(self, time, v, self->entries - 1);
+    sampleValues(self, keysOf(self, self->entries), time, v, self->entries - 1);
     for (int i = 0; i < n; ++i) *targets[i] = blend(setups[i], *targets[i], v[i], alpha, setupPose);
+}
+
+// One timeline of any kind with keys, at a time that is a number.
+[[gnu::always_inline]] inline void applyKind(const spTimeline* self, spSkeleton* skeleton, float lastTime, float time,
+                                             std::vector<spEvent*>* events, float alpha, bool setupPose, bool mixingOut) {
+    switch (self->type) {
+        case SP_TIMELINE_ROTATE: applyRotate(self, skeleton, time, alpha, setupPose); break;
+        case SP_TIMELINE_TRANSLATE:
+        case SP_TIMELINE_SCALE:
+        case SP_TIMELINE_SHEAR: applyBoneValues(self, skeleton, time, alpha, setupPose); break;
+        case SP_TIMELINE_COLOR:
+        case SP_TIMELINE_TWOCOLOR: applyColor(self, skeleton, time, alpha, setupPose); break;
+        case SP_TIMELINE_ATTACHMENT:
+            applyAttachment(static_cast<const spAttachmentTimeline*>(self), skeleton, time, setupPose, mixingOut);
+            break;
+        case SP_TIMELINE_DEFORM: applyDeform(static_cast<const spDeformTimeline*>(self), skeleton, time, alpha, setupPose); break;
+        case SP_TIMELINE_EVENT: applyEvents(static_cast<const spEventTimeline*>(self), lastTime, time, events); break;
+        case SP_TIMELINE_DRAWORDER:
+            applyDrawOrder(static_cast<const spDrawOrderTimeline*>(self), skeleton, time, setupPose, mixingOut);
+            break;
+        case SP_TIMELINE_IKCONSTRAINT: applyIk(self, skeleton, time, alpha, setupPose, mixingOut); break;
+        case SP_TIMELINE_TRANSFORMCONSTRAINT: applyTransformConstraint(self, skeleton, time, alpha, setupPose); break;
+        case SP_TIMELINE_PATHCONSTRAINTPOSITION:
+        case SP_TIMELINE_PATHCONSTRAINTSPACING:
+        case SP_TIMELINE_PATHCONSTRAINTMIX: applyPath(self, skeleton, time, alpha, setupPose); break;
+    }
+}
+
+// Timeline i of the animation, remembering rotation turns (see spAnimation_applyTimeline).
+[[gnu::always_inline]] inline void applyRemembering(const spAnimation* animation, size_t i, spSkeleton* skeleton, float lastTime,
+                                                    float time, std::vector<spEvent*>* events, float alpha, bool setupPose,
+                                                    bool mixingOut, std::vector<float>& turns) {
+    const auto& timelines = animation->timelines;
+    const spTimeline* self = timelines[i].get();
+    if (alpha < 1 && self->type == SP_TIMELINE_ROTATE) {
+        if (turns.size() != timelines.size()) turns.assign(timelines.size(), NAN);
+        if (self->frames.empty() || std::isnan(time)) return;
+        applyRotate(self, skeleton, time, alpha, setupPose, &turns[i]);
+        return;
+    }
+    if (i < turns.size()) turns[i] = NAN;
+    if (self->frames.empty() || std::isnan(time)) return;
+    applyKind(self, skeleton, lastTime, time, events, alpha, setupPose, mixingOut);
 }
 
 spTimeline* makeCurved(spTimelineType type, int framesCount, int entries) {
@@ -361,33 +419,21 @@ int spTimeline_getPropertyId(const spTimeline* self) {
 void spTimeline_apply(const spTimeline* self, spSkeleton* skeleton, float lastTime, float time, std::vector<spEvent*>* events,
                       float alpha, bool setupPose, bool mixingOut) {
     if (self->frames.empty() || std::isnan(time)) return;
-    switch (self->type) {
-        case SP_TIMELINE_ROTATE: applyRotate(self, skeleton, time, alpha, setupPose); break;
-        case SP_TIMELINE_TRANSLATE:
-        case SP_TIMELINE_SCALE:
-        case SP_TIMELINE_SHEAR: applyBoneValues(self, skeleton, time, alpha, setupPose); break;
-        case SP_TIMELINE_COLOR:
-        case SP_TIMELINE_TWOCOLOR: applyColor(self, skeleton, time, alpha, setupPose); break;
-        case SP_TIMELINE_ATTACHMENT:
-            applyAttachment(static_cast<const spAttachmentTimeline*>(self), skeleton, time, setupPose, mixingOut);
-            break;
-        case SP_TIMELINE_DEFORM: applyDeform(static_cast<const spDeformTimeline*>(self), skeleton, time, alpha, setupPose); break;
-        case SP_TIMELINE_EVENT: applyEvents(static_cast<const spEventTimeline*>(self), lastTime, time, events); break;
-        case SP_TIMELINE_DRAWORDER:
-            applyDrawOrder(static_cast<const spDrawOrderTimeline*>(self), skeleton, time, setupPose, mixingOut);
-            break;
-        case SP_TIMELINE_IKCONSTRAINT: applyIk(self, skeleton, time, alpha, setupPose, mixingOut); break;
-        case SP_TIMELINE_TRANSFORMCONSTRAINT: applyTransformConstraint(self, skeleton, time, alpha, setupPose); break;
-        case SP_TIMELINE_PATHCONSTRAINTPOSITION:
-        case SP_TIMELINE_PATHCONSTRAINTSPACING:
-        case SP_TIMELINE_PATHCONSTRAINTMIX: applyPath(self, skeleton, time, alpha, setupPose); break;
-    }
+    applyKind(self, skeleton, lastTime, time, events, alpha, setupPose, mixingOut);
 }
 
-void spRotateTimeline_applyTurning(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose,
-                                   float* total) {
-    if (self->frames.empty() || std::isnan(time)) return;
-    applyRotate(self, skeleton, time, alpha, setupPose, total);
+void spAnimation_applyTimeline(const spAnimation* self, size_t i, spSkeleton* skeleton, float lastTime, float time,
+                               std::vector<spEvent*>* events, float alpha, bool setupPose, bool mixingOut,
+                               std::vector<float>& turns) {
+    applyRemembering(self, i, skeleton, lastTime, time, events, alpha, setupPose, mixingOut, turns);
+}
+
+void spAnimation_applyTimelines(const spAnimation* self, spSkeleton* skeleton, float lastTime, float time,
+                                std::vector<spEvent*>* events, float alpha, const std::vector<int>& modes,
+                                std::vector<float>& turns) {
+    const size_t n = self->timelines.size(), known = std::min(n, modes.size());
+    for (size_t i = 0; i < n; ++i)
+        applyRemembering(self, i, skeleton, lastTime, time, events, alpha, i >= known || modes[i] != 0, false, turns);
 }
 
 void spCurveTimeline_setLinear(spTimeline* self, int frameIndex) {

@@ -11,7 +11,7 @@
 // Applying with alpha blends the keyed value into the pose: from the setup pose (setupPose set)
 // value = setup + (keyed - setup) * alpha, otherwise value += (keyed - value) * alpha. Rotation
 // keys are offsets from the setup rotation and blend the shorter way round (or, through
-// spRotateTimeline_applyTurning, the way the last application turned); translation and
+// spAnimation_applyTimeline, the way the last application turned); translation and
 // shear keys are offsets from the setup values; scale keys multiply the setup scale; colours,
 // constraint mixes and path values are absolute. Attachment and draw-order timelines switch
 // rather than blend, and while an entry mixes out (mixingOut) from the setup pose they restore
@@ -112,6 +112,18 @@ int spTimeline_getPropertyId(const spTimeline* self);
 // events receives the events the timeline reports (event timelines only; may be none).
 void spTimeline_apply(const spTimeline* self, spSkeleton* skeleton, float lastTime, float time,
                       std::vector<spEvent*>* events, float alpha, bool setupPose, bool mixingOut);
+// Applies timeline i of the animation remembering rotation turns in turns: a rotate timeline at
+// a partial alpha takes the turn closest to turns[i], the turn of its last application (NaN: the
+// shorter way), and stores the turn taken there (turns first becoming one NaN per timeline when
+// it has another size); at full alpha turns[i] is forgotten (NaN).
+void spAnimation_applyTimeline(const spAnimation* self, size_t i, spSkeleton* skeleton, float lastTime, float time,
+                               std::vector<spEvent*>* events, float alpha, bool setupPose, bool mixingOut,
+                               std::vector<float>& turns);
+// spAnimation_applyTimeline for every timeline at one alpha, not mixing out: timeline i from the
+// setup pose unless modes[i] is 0. The loop runs here so that each kind's apply is inline in it.
+void spAnimation_applyTimelines(const spAnimation* self, spSkeleton* skeleton, float lastTime, float time,
+                                std::vector<spEvent*>* events, float alpha, const std::vector<int>& modes,
+                                std::vector<float>& turns);
 
 void spCurveTimeline_setLinear(spTimeline* self, int frameIndex);
 void spCurveTimeline_setStepped(spTimeline* self, int frameIndex);
@@ -121,10 +133,6 @@ int spCurveTimeline_getCurveType(const spTimeline* self, int frameIndex);
 
 spTimeline* spRotateTimeline_create(int framesCount);
 void spRotateTimeline_setFrame(spTimeline* self, int frame, float time, float degrees);
-// Applies at a partial alpha taking the turn closest to *total, the turn of the last application
-// (NaN: the shorter way), and stores the turn taken in *total.
-void spRotateTimeline_applyTurning(const spTimeline* self, spSkeleton* skeleton, float time, float alpha, bool setupPose,
-                                   float* total);
 spTimeline* spTranslateTimeline_create(int framesCount);
 spTimeline* spScaleTimeline_create(int framesCount);
 spTimeline* spShearTimeline_create(int framesCount);

@@ -69,22 +69,6 @@ void queueEvents(spAnimationState* self, spTrackEntry* entry, float animationTim
         if (self->events[i]->time >= start) queueItem(self, SP_ANIMATION_EVENT, entry, self->events[i]);
 }
 
-// Applies timeline i of the entry; a rotate timeline at a partial alpha keeps turning the way it
-// turned in the entry's last application, a full one forgets that way.
-void applyTimeline(spTrackEntry* entry, size_t i, spSkeleton* skeleton, float animationLast, float animationTime,
-                   std::vector<spEvent*>* events, float alpha, bool setupPose, bool mixingOut) {
-    const auto& timelines = entry->animation->timelines;
-    const spTimeline* timeline = timelines[i].get();
-    std::vector<float>& turns = entry->timelinesRotation;
-    if (alpha < 1 && timeline->type == SP_TIMELINE_ROTATE) {
-        if (turns.size() != timelines.size()) turns.assign(timelines.size(), NAN);
-        spRotateTimeline_applyTurning(timeline, skeleton, animationTime, alpha, setupPose, &turns[i]);
-        return;
-    }
-    if (i < turns.size()) turns[i] = NAN;
-    spTimeline_apply(timeline, skeleton, animationLast, animationTime, events, alpha, setupPose, mixingOut);
-}
-
 float applyMixingFrom(spAnimationState* self, spTrackEntry* to, spSkeleton* skeleton) {
     spTrackEntry* from = to->mixingFrom;
     if (from->mixingFrom) applyMixingFrom(self, from, skeleton);
@@ -113,7 +97,8 @@ float applyMixingFrom(spAnimationState* self, spTrackEntry* to, spSkeleton* skel
             }
         }
         from->totalAlpha += alpha;
-        applyTimeline(from, i, skeleton, animationLast, animationTime, events, alpha, setupPose, true);
+        spAnimation_applyTimeline(from->animation, i, skeleton, animationLast, animationTime, events, alpha, setupPose, true,
+                                  from->timelinesRotation);
     }
     if (to->mixDuration > 0) queueEvents(self, from, animationTime);
     self->events.clear();
@@ -249,11 +234,9 @@ void spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
         if (current->mixingFrom) mix *= applyMixingFrom(self, current, skeleton);
         else if (current->trackTime >= current->trackEnd && !current->next) mix = 0;
         float animationLast = current->animationLast, animationTime = spTrackEntry_getAnimationTime(current);
-        const auto& timelines = current->animation->timelines;
-        for (size_t i = 0; i < timelines.size(); ++i) {
-            bool setupPose = i >= current->timelineData.size() || current->timelineData[i] >= FIRST;
-            applyTimeline(current, i, skeleton, animationLast, animationTime, &self->events, mix, setupPose, false);
-        }
+        // Every kind but SUBSEQUENT applies from the setup pose.
+        spAnimation_applyTimelines(current->animation, skeleton, animationLast, animationTime, &self->events, mix,
+                                   current->timelineData, current->timelinesRotation);
         queueEvents(self, current, animationTime);
         self->events.clear();
         current->nextAnimationLast = animationTime;

@@ -102,6 +102,53 @@ struct CacheBuilder {
 
 float determinant(float a, float b, float c, float d) { return a * d - b * c; }
 
+// Inline into the skeleton's update loop, which runs it for every bone.
+[[gnu::always_inline]] inline void updateWorld(spBone* self, float x, float y, float rotation, float scaleX, float scaleY,
+                                               float shearX, float shearY) {
+    self->ax = x, self->ay = y, self->arotation = rotation, self->ascaleX = scaleX, self->ascaleY = scaleY;
+    self->ashearX = shearX, self->ashearY = shearY;
+    self->appliedValid = true;
+    const spSkeleton* skeleton = self->skeleton;
+    float fx = skeleton->flipX ? -1.f : 1.f, fy = skeleton->flipY ? -1.f : 1.f;
+    float la, lb, lc, ld;
+    float cosX = cosDeg(rotation + shearX), sinX = sinDeg(rotation + shearX);
+    if (shearX == shearY) {  // the y axis is the x axis turned by 90 degrees
+        la = cosX * scaleX, lc = sinX * scaleX, lb = -sinX * scaleY, ld = cosX * scaleY;
+    } else {
+        la = cosX * scaleX, lc = sinX * scaleX;
+        lb = cosDeg(rotation + 90 + shearY) * scaleY, ld = sinDeg(rotation + 90 + shearY) * scaleY;
+    }
+    const spBone* parent = self->parent;
+    if (!parent) {
+        self->a = la * fx, self->b = lb * fx, self->c = lc * fy, self->d = ld * fy;
+        self->worldX = x * fx, self->worldY = y * fy;
+        return;
+    }
+    float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
+    self->worldX = pa * x + pb * y + parent->worldX;
+    self->worldY = pc * x + pd * y + parent->worldY;
+    float ma, mb, mc, md;  // the parent-derived matrix the local one is multiplied by
+    switch (self->data->transformMode) {
+        case SP_TRANSFORMMODE_NORMAL: ma = pa, mb = pb, mc = pc, md = pd; break;
+        case SP_TRANSFORMMODE_ONLYTRANSLATION: ma = fx, mb = 0, mc = 0, md = fy; break;
+        case SP_TRANSFORMMODE_NOROTATIONORREFLECTION: {
+            float sx = std::sqrt(pa * pa + pc * pc);
+            float sy = sx > 1e-6f ? std::fabs(determinant(pa, pb, pc, pd)) / sx : std::sqrt(pb * pb + pd * pd);
+            ma = fx * sx, mb = 0, mc = 0, md = fy * sy;
+            break;
+        }
+        default: {
+            float len = std::sqrt(pa * pa + pc * pc);
+            float ca = len > 1e-6f ? pa / len : 1.f, sa = len > 1e-6f ? pc / len : 0.f;
+            float side = self->data->transformMode == SP_TRANSFORMMODE_NOSCALE && determinant(pa, pb, pc, pd) < 0 ? -1.f : 1.f;
+            ma = ca, mb = -sa * side, mc = sa, md = ca * side;
+            break;
+        }
+    }
+    self->a = ma * la + mb * lc, self->b = ma * lb + mb * ld;
+    self->c = mc * la + md * lc, self->d = mc * lb + md * ld;
+}
+
 }  // namespace
 
 spSkeleton* spSkeleton_create(const spSkeletonData* data) {
@@ -185,7 +232,11 @@ void spSkeleton_updateWorldTransform(spSkeleton* self) {
     }
     for (const spUpdate& u : self->updateCache) {
         switch (u.type) {
-            case SP_UPDATE_BONE: spBone_updateWorldTransform(static_cast<spBone*>(u.object)); break;
+            case SP_UPDATE_BONE: {
+                spBone* bone = static_cast<spBone*>(u.object);
+                updateWorld(bone, bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->shearX, bone->shearY);
+                break;
+            }
             case SP_UPDATE_IK_CONSTRAINT: spIkConstraint_apply(static_cast<spIkConstraint*>(u.object)); break;
             case SP_UPDATE_PATH_CONSTRAINT: spPathConstraint_apply(static_cast<spPathConstraint*>(u.object)); break;
             case SP_UPDATE_TRANSFORM_CONSTRAINT: spTransformConstraint_apply(static_cast<spTransformConstraint*>(u.object)); break;
@@ -304,48 +355,7 @@ void spBone_updateWorldTransform(spBone* self) {
 
 void spBone_updateWorldTransformWith(spBone* self, float x, float y, float rotation, float scaleX, float scaleY, float shearX,
                                      float shearY) {
-    self->ax = x, self->ay = y, self->arotation = rotation, self->ascaleX = scaleX, self->ascaleY = scaleY;
-    self->ashearX = shearX, self->ashearY = shearY;
-    self->appliedValid = true;
-    const spSkeleton* skeleton = self->skeleton;
-    float fx = skeleton->flipX ? -1.f : 1.f, fy = skeleton->flipY ? -1.f : 1.f;
-    float la, lb, lc, ld;
-    float cosX = cosDeg(rotation + shearX), sinX = sinDeg(rotation + shearX);
-    if (shearX == shearY) {  // the y axis is the x axis turned by 90 degrees
-        la = cosX * scaleX, lc = sinX * scaleX, lb = -sinX * scaleY, ld = cosX * scaleY;
-    } else {
-        la = cosX * scaleX, lc = sinX * scaleX;
-        lb = cosDeg(rotation + 90 + shearY) * scaleY, ld = sinDeg(rotation + 90 + shearY) * scaleY;
-    }
-    const spBone* parent = self->parent;
-    if (!parent) {
-        self->a = la * fx, self->b = lb * fx, self->c = lc * fy, self->d = ld * fy;
-        self->worldX = x * fx, self->worldY = y * fy;
-        return;
-    }
-    float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
-    self->worldX = pa * x + pb * y + parent->worldX;
-    self->worldY = pc * x + pd * y + parent->worldY;
-    float ma, mb, mc, md;  // the parent-derived matrix the local one is multiplied by
-    switch (self->data->transformMode) {
-        case SP_TRANSFORMMODE_NORMAL: ma = pa, mb = pb, mc = pc, md = pd; break;
-        case SP_TRANSFORMMODE_ONLYTRANSLATION: ma = fx, mb = 0, mc = 0, md = fy; break;
-        case SP_TRANSFORMMODE_NOROTATIONORREFLECTION: {
-            float sx = std::sqrt(pa * pa + pc * pc);
-            float sy = sx > 1e-6f ? std::fabs(determinant(pa, pb, pc, pd)) / sx : std::sqrt(pb * pb + pd * pd);
-            ma = fx * sx, mb = 0, mc = 0, md = fy * sy;
-            break;
-        }
-        default: {
-            float len = std::sqrt(pa * pa + pc * pc);
-            float ca = len > 1e-6f ? pa / len : 1.f, sa = len > 1e-6f ? pc / len : 0.f;
-            float side = self->data->transformMode == SP_TRANSFORMMODE_NOSCALE && determinant(pa, pb, pc, pd) < 0 ? -1.f : 1.f;
-            ma = ca, mb = -sa * side, mc = sa, md = ca * side;
-            break;
-        }
-    }
-    self->a = ma * la + mb * lc, self->b = ma * lb + mb * ld;
-    self->c = mc * la + md * lc, self->d = mc * lb + md * ld;
+    updateWorld(self, x, y, rotation, scaleX, scaleY, shearX, shearY);
 }
 
 void spBone_updateAppliedTransform(spBone* self) {
