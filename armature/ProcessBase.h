@@ -3,6 +3,8 @@
 // 60 frames a second, scaled by the process scale, running through a blend-in of
 // nextFrameIndex frames and then the movement. Subclasses advance their state in
 // updateHandler once the percent reaches 1.
+#include <cmath>
+
 namespace armature {
 
 enum class LoopType {
@@ -26,7 +28,9 @@ public:
         isPlaying_ = false;
     }
     // Nothing while paused or complete, without frames, or for a step above one second.
-    virtual void update(float dt);
+    virtual void update(float dt) {
+        if (advanceClock(dt)) updateHandler();
+    }
     // Jumps into the movement proper (past any blend-in) at the frame index.
     void gotoFrame(int frameIndex);
 
@@ -44,6 +48,21 @@ protected:
     // A new movement: playing from frame 0 through a blend-in of blendFrames frames.
     void reset(int blendFrames, int tweenEasing);
     virtual void updateHandler() {}
+    // The clock's step; false when it stands still. Inline: every bone's tween takes it each frame.
+    bool advanceClock(float dt) {
+        if (isComplete_ || isPause_ || rawDuration_ <= 0 || dt > 1) return false;
+        if (nextFrameIndex_ <= 0) {
+            currentPercent_ = 1;
+            currentFrame_ = 0;
+        } else {
+            const float span = static_cast<float>(nextFrameIndex_);
+            currentFrame_ += processScale_ * dt / kFrameInterval;
+            currentPercent_ = currentFrame_ / span;
+            // The remainder of a frame inside the span is the frame itself: no library call.
+            if (!(std::fabs(currentFrame_) < span)) currentFrame_ = std::fmod(currentFrame_, span);
+        }
+        return true;
+    }
 
     float processScale_ = 1;
     bool isPause_ = true;

@@ -80,6 +80,7 @@ bool Armature::init(const std::string& name) {
     bones_.clear();
     for (Bone* bone : topBones_) bone->release();
     topBones_.clear();
+    boneOrderDirty_ = true;
     blendFunc_ = {1, 771};
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     if (name.empty()) {
@@ -143,6 +144,7 @@ Bone* Armature::getBone(const std::string& name) const {
 
 void Armature::addBone(Bone* bone, const std::string& parentName) {
     if (!bone) return;
+    boneOrderDirty_ = true;
     Bone* parent = parentName.empty() ? nullptr : getBone(parentName);
     if (parent) {
         parent->addChildBone(bone);
@@ -162,6 +164,7 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
 
 void Armature::removeBone(Bone* bone, bool recursive) {
     if (!bone) return;
+    boneOrderDirty_ = true;
     bone->retain();
     animation_->removeTween(bone->getTween());
     bone->setArmature(nullptr);
@@ -182,6 +185,7 @@ void Armature::removeBone(Bone* bone, bool recursive) {
 
 void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
     if (!bone) return;
+    boneOrderDirty_ = true;
     bone->retain();
     if (Bone* parent = bone->getParentBone()) {
         parent->removeChildBone(bone, false);
@@ -370,8 +374,31 @@ void Armature::setCameraMask(std::uint16_t mask, bool applyChildren) {
 
 void Armature::update(float dt) {
     animation_->update(dt);
-    for (Bone* bone : topBones_) bone->update(dt);
+    updateBones(dt);
     armatureTransformDirty_ = false;
+}
+
+void Armature::appendBoneOrder(Bone* bone, int parent) {
+    const std::size_t slot = boneOrder_.size();
+    boneOrder_.push_back({bone, parent, 0});
+    for (Bone* child : bone->getChildBones()) appendBoneOrder(child, static_cast<int>(slot));
+    boneOrder_[slot].end = boneOrder_.size();
+}
+
+// The bones' tree walk without its recursion: a bone's children read its dirty mark, so each
+// mark is cleared when the last bone of its subtree is done, as the walk would.
+void Armature::updateBones(float dt) {
+    if (boneOrderDirty_) {
+        boneOrder_.clear();
+        for (Bone* bone : topBones_) appendBoneOrder(bone, -1);
+        boneOrderDirty_ = false;
+    }
+    for (std::size_t i = 0; i < boneOrder_.size(); ++i) {
+        boneOrder_[i].bone->updateOwn(dt);
+        for (int done = static_cast<int>(i); done >= 0 && boneOrder_[static_cast<std::size_t>(done)].end == i + 1;
+             done = boneOrder_[static_cast<std::size_t>(done)].parent)
+            boneOrder_[static_cast<std::size_t>(done)].bone->setTransformDirty(false);
+    }
 }
 
 void Armature::visit(const engine::Mat4& parentTransform, std::uint32_t parentFlags) {

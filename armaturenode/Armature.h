@@ -55,6 +55,8 @@ public:
     // Sets every bone's armature again, so that each takes the new parent bone.
     void setParentBone(Bone* bone);
     bool getArmatureTransformDirty() const { return armatureTransformDirty_; }
+    // A bone tree under this armature changed: the update order is made again before the next pass.
+    void markBoneOrderDirty() { boneOrderDirty_ = true; }
 
     // --- colour effects ---
     void setLight(int level);
@@ -94,6 +96,15 @@ public:
     void destroy() override;
 
 private:
+    // A bone in update order (each bone before its subtree): its parent's slot and the slot
+    // past its subtree.
+    struct BoneSlot {
+        Bone* bone;
+        int parent;
+        std::size_t end;
+    };
+    void appendBoneOrder(Bone* bone, int parent);
+    void updateBones(float dt);
     Bone* createBone(const std::string& name);
     void applyBoundingBox();
     // Calls the action on the ShaderSprite render node of every bone showing a skin or shader sprite.
@@ -106,6 +117,8 @@ private:
     mutable bool armatureTransformDirty_ = true;
     std::map<std::string, Bone*> bones_;  // retained
     std::vector<Bone*> topBones_;         // retained
+    std::vector<BoneSlot> boneOrder_;
+    bool boneOrderDirty_ = true;
     engine::SpriteBlendFunc blendFunc_;
     engine::Vec2 realAnchorPointInPoints_;
     engine::Mat4 cullingTransform_;

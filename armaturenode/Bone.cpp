@@ -87,6 +87,7 @@ void Bone::addChildBone(Bone* child) {
     child->retain();
     childBones_.push_back(child);
     child->parentBone_ = this;
+    boneTreeChanged();
 }
 
 void Bone::removeChildBone(Bone* child, bool recursive) {
@@ -98,6 +99,12 @@ void Bone::removeChildBone(Bone* child, bool recursive) {
     child->displayManager_->setCurrentDecorativeDisplay(nullptr);
     childBones_.erase(it);
     child->release();
+    boneTreeChanged();
+}
+
+void Bone::boneTreeChanged() {
+    for (Bone* bone = this; bone; bone = bone->parentBone_)
+        if (bone->armature_) bone->armature_->markBoneOrderDirty();
 }
 
 ColliderDetector* Bone::getColliderDetector() const {
@@ -135,6 +142,12 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
 }
 
 void Bone::update(float dt) {
+    updateOwn(dt);
+    for (Bone* child : childBones_) child->update(dt);
+    transformDirty_ = false;
+}
+
+void Bone::updateOwn(float dt) {
     transformDirty_ = transformDirty_ || (parentBone_ && parentBone_->transformDirty_);
     if (!transformDirty_ && armatureParentBone_) transformDirty_ = armatureParentBone_->transformDirty_;
     if (transformDirty_) {
@@ -167,8 +180,6 @@ void Bone::update(float dt) {
         setPoseMatrix(worldTransform_, w);
     }
     DisplayFactory::updateDisplay(this, transformDirty_ || (armature_ && armature_->getArmatureTransformDirty()), dt);
-    for (Bone* child : childBones_) child->update(dt);
-    transformDirty_ = false;
 }
 
 void Bone::refreshDisplayNow() {

@@ -17,7 +17,7 @@ class ColliderDetector;
 class DisplayManager;
 class Tween;
 
-class Bone : public engine::Node {
+class Bone final : public engine::Node {
 public:
     static Bone* create(const std::string& name = "");
     Bone();
@@ -69,6 +69,9 @@ public:
     bool isPointInBoneRecursively(float x, float y) const;
 
     void update(float dt) override;
+    // The bone's own part of update, without its child bones: the armature runs it over its
+    // bones in tree order and clears each dirty mark once the bone's subtree is done.
+    void updateOwn(float dt);
     // The display node's colour and opacity: the bone's displayed ones times the tween's.
     // The node's cascades call it once per change.
     void updateColor() override;
@@ -76,6 +79,9 @@ public:
     void refreshDisplayNow();
 
 private:
+    // Tells every armature up the tree that its bone order changed.
+    void boneTreeChanged();
+
     DataPtr<BoneData> boneData_;
     Armature* armature_ = nullptr;
     Armature* childArmature_ = nullptr;  // retained

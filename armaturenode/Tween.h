@@ -11,9 +11,13 @@ namespace armature {
 class ArmatureAnimation;
 class Bone;
 
-class Tween : public ProcessBase {
+class Tween final : public ProcessBase {
 public:
     explicit Tween(Bone* bone) : bone_(bone) {}
+    // The same step as every process, its handler called directly.
+    void update(float dt) override {
+        if (advanceClock(dt)) updateHandler();
+    }
 
     void play(MovementBoneData* track, int durationTo, int durationTween, int loop, int tweenEasing);
     // Stops and forgets the track.
