@@ -19,16 +19,10 @@ void setPoseMatrix(engine::Mat4& out, const NodeTransform& pose) {
     float* m = out.m;
     m[0] = a;
     m[1] = b;
-    m[2] = m[3] = 0;
     m[4] = c;
     m[5] = d;
-    m[6] = m[7] = m[8] = m[9] = 0;
-    m[10] = 1;
-    m[11] = 0;
     m[12] = x;
     m[13] = y;
-    m[14] = 0;
-    m[15] = 1;
 }
 
 Bone* Bone::create(const std::string& name) {
@@ -46,7 +40,7 @@ Bone::~Bone() {
 bool Bone::init(const std::string& name) {
     setName(name);
     tweenData_ = FrameFields();
-    tween_ = std::make_unique<Tween>(this);
+    tween_ = Tween(this);
     displayManager_ = std::make_unique<DisplayManager>(this);
     worldInfo_ = NodeTransform();
     boneData_ = makeData<BoneData>();
@@ -65,7 +59,7 @@ void Bone::setBoneData(BoneData* data) {
 void Bone::setArmature(Armature* armature) {
     armature_ = armature;
     if (armature) {
-        tween_->setAnimation(armature->getAnimation());
+        tween_.setAnimation(armature->getAnimation());
         dataVersion_ = armature->getArmatureData() ? armature->getArmatureData()->dataVersion : 0;
         armatureParentBone_ = armature->getParentBone();
     } else {
@@ -151,32 +145,43 @@ void Bone::updateOwn(float dt) {
     transformDirty_ = transformDirty_ || (parentBone_ && parentBone_->transformDirty_);
     if (!transformDirty_ && armatureParentBone_) transformDirty_ = armatureParentBone_->transformDirty_;
     if (transformDirty_) {
-        NodeTransform& w = worldInfo_;
-        w = tweenData_.transform;
+        // Worked in locals and stored once: stores through the pose would make every later read
+        // of the setup, the node and the parent load again.
+        const NodeTransform& pose = tweenData_.transform;
+        float x = pose.x, y = pose.y, skewX = pose.skewX, skewY = pose.skewY, scaleX = pose.scaleX, scaleY = pose.scaleY;
         if (dataVersion_ >= 0.3f) {
             const NodeTransform& b = boneData_->transform;
-            w.x += b.x;
-            w.y += b.y;
-            w.skewX += b.skewX;
-            w.skewY += b.skewY;
-            w.scaleX += b.scaleX - 1;
-            w.scaleY += b.scaleY - 1;
+            x += b.x;
+            y += b.y;
+            skewX += b.skewX;
+            skewY += b.skewY;
+            scaleX += b.scaleX - 1;
+            scaleY += b.scaleY - 1;
         }
         constexpr float kRadians = std::numbers::pi_v<float> / 180;
-        w.scaleX *= getScaleX();
-        w.scaleY *= getScaleY();
-        w.skewX = (getSkewX() + getRotationSkewX()) * kRadians + w.skewX;
-        w.skewY = (getSkewY() - getRotationSkewY()) * kRadians + w.skewY;
+        scaleX *= getScaleX();
+        scaleY *= getScaleY();
+        skewX = (getSkewX() + getRotationSkewX()) * kRadians + skewX;
+        skewY = (getSkewY() - getRotationSkewY()) * kRadians + skewY;
         if (parentBone_) {
-            const engine::Vec3 p = parentBone_->worldTransform_.transformPoint({w.x, w.y, 0});
-            w.x = p.x;
-            w.y = p.y;
-            w.scaleX *= parentBone_->worldInfo_.scaleX;
-            w.scaleY *= parentBone_->worldInfo_.scaleY;
-            w.skewX += parentBone_->worldInfo_.skewX;
-            w.skewY += parentBone_->worldInfo_.skewY;
+            const engine::Vec3 p = parentBone_->worldTransform_.transformPoint({x, y, 0});
+            const NodeTransform& parent = parentBone_->worldInfo_;
+            x = p.x;
+            y = p.y;
+            scaleX *= parent.scaleX;
+            scaleY *= parent.scaleY;
+            skewX += parent.skewX;
+            skewY += parent.skewY;
         }
-        setPosition(w.x, w.y);
+        NodeTransform& w = worldInfo_;
+        w = pose;
+        w.x = x;
+        w.y = y;
+        w.skewX = skewX;
+        w.skewY = skewY;
+        w.scaleX = scaleX;
+        w.scaleY = scaleY;
+        setPosition(x, y);
         setPoseMatrix(worldTransform_, w);
     }
     DisplayFactory::updateDisplay(this, transformDirty_ || (armature_ && armature_->getArmatureTransformDirty()), dt);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "armature/ArmatureData.h"
+#include "armaturenode/Tween.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
 
@@ -15,7 +16,6 @@ namespace armature {
 class Armature;
 class ColliderDetector;
 class DisplayManager;
-class Tween;
 
 class Bone final : public engine::Node {
 public:
@@ -41,7 +41,7 @@ public:
     const std::vector<Bone*>& getChildBones() const { return childBones_; }
 
     DisplayManager* getDisplayManager() const { return displayManager_.get(); }
-    Tween* getTween() const { return tween_.get(); }
+    Tween* getTween() const { return &tween_; }
     FrameFields& getTweenData() { return tweenData_; }
     const NodeTransform& getWorldInfo() const { return worldInfo_; }
     ColliderDetector* getColliderDetector() const;
@@ -82,26 +82,29 @@ private:
     // Tells every armature up the tree that its bone order changed.
     void boneTreeChanged();
 
-    DataPtr<BoneData> boneData_;
+    // What every frame reads and writes comes first, together: the flags and links the bone
+    // pass reads, the world pose and matrix, the pose and the tween's step.
+    bool transformDirty_ = true;
+    float dataVersion_ = 0;
+    Bone* parentBone_ = nullptr;
+    Bone* armatureParentBone_ = nullptr;
     Armature* armature_ = nullptr;
-    Armature* childArmature_ = nullptr;  // retained
+    DataPtr<BoneData> boneData_;
     std::unique_ptr<DisplayManager> displayManager_;
+    NodeTransform worldInfo_;
+    engine::Mat4 worldTransform_;
+    FrameFields tweenData_;
+    mutable Tween tween_{this};  // handed out as the bone's own, also from a const bone
+    Armature* childArmature_ = nullptr;  // retained
     bool ignoreMovementBoneData_ = false;
     engine::SpriteBlendFunc blendFunc_;
     bool blendDirty_ = false;
-    std::unique_ptr<Tween> tween_;
-    FrameFields tweenData_;
-    Bone* parentBone_ = nullptr;
     std::vector<Bone*> childBones_;  // retained
-    bool transformDirty_ = true;
-    engine::Mat4 worldTransform_;
-    NodeTransform worldInfo_;
-    Bone* armatureParentBone_ = nullptr;
-    float dataVersion_ = 0;
 };
 
-// The matrix of a pose: scales and skews (radians) about the origin, then the position. Every
-// entry is stored in place: a matrix built aside and copied whole waits on its separate stores.
+// The matrix of a pose: scales and skews (radians) about the origin, then the position. Only
+// the six entries a pose sets are stored, in place: the others keep the identity's values, and
+// a matrix built aside and copied whole waits on its separate stores.
 void setPoseMatrix(engine::Mat4& out, const NodeTransform& pose);
 
 }  // namespace armature

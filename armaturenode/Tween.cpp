@@ -123,14 +123,19 @@ void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
 void Tween::setPose(const FrameFields& from, const FrameFields& to, float t) {
     const NodeTransform& a = from.transform;
     const NodeTransform& b = to.transform;
-    NodeTransform& out = bone_->getTweenData().transform;
     constexpr float kTurn = 2 * std::numbers::pi_v<float>;
-    out.x = lerp(a.x, b.x, t);
-    out.y = lerp(a.y, b.y, t);
-    out.skewX = lerp(a.skewX, b.skewX + a.tweenRotate * kTurn, t);
-    out.skewY = lerp(a.skewY, b.skewY + a.tweenRotate * kTurn, t);
-    out.scaleX = lerp(a.scaleX, b.scaleX, t);
-    out.scaleY = lerp(a.scaleY, b.scaleY, t);
+    // Worked in locals and stored once: each store through the pose would load the frames again.
+    const float x = lerp(a.x, b.x, t), y = lerp(a.y, b.y, t);
+    const float skewX = lerp(a.skewX, b.skewX + a.tweenRotate * kTurn, t);
+    const float skewY = lerp(a.skewY, b.skewY + a.tweenRotate * kTurn, t);
+    const float scaleX = lerp(a.scaleX, b.scaleX, t), scaleY = lerp(a.scaleY, b.scaleY, t);
+    NodeTransform& out = bone_->getTweenData().transform;
+    out.x = x;
+    out.y = y;
+    out.skewX = skewX;
+    out.skewY = skewY;
+    out.scaleX = scaleX;
+    out.scaleY = scaleY;
     bone_->setTransformDirty(true);
     if (!a.isUseColorInfo && !b.isUseColorInfo && !out.isUseColorInfo) return;
     out.isUseColorInfo = a.isUseColorInfo || b.isUseColorInfo;

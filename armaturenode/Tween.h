@@ -40,8 +40,8 @@ private:
     Bone* bone_;
     ArmatureAnimation* animation_ = nullptr;
     MovementBoneData* track_ = nullptr;  // owned by the animation data
-    FrameFields blendFrom_;
     int keyFrameIndex_ = -1;  // the last key frame arrived at
+    FrameFields blendFrom_;   // read only while blending in: last
 };
 
 }  // namespace armature
