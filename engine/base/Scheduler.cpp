@@ -33,7 +33,8 @@ Scheduler::~Scheduler() {
 
 void Scheduler::update(float dt) {
     updateLocked_ = true;
-    const float scaled = timeScale_ != 1.0f ? dt * timeScale_ : dt;
+    const bool unscaled = timeScale_ == 1.0f;
+    const float scaled = unscaled ? dt : dt * timeScale_;
 
     for (UpdateList* list : {&negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
         for (auto it = list->begin(); it != list->end();) {
@@ -42,24 +43,7 @@ void Scheduler::update(float dt) {
         }
     }
 
-    for (auto it = elements_.begin(); it != elements_.end();) {
-        TimerElement& element = *it;
-        currentElement_ = &element;
-        currentElementSalvaged_ = false;
-        if (!element.paused) {
-            for (element.timerIndex = 0;
-                 element.timerIndex < static_cast<int>(element.timers.size()); ++element.timerIndex) {
-                Timer* timer = element.timers[static_cast<std::size_t>(element.timerIndex)];
-                element.currentTimer = timer;
-                element.currentTimerSalvaged = false;
-                timer->update(timer->isIgnoreTimeScale() ? dt : scaled);
-                if (element.currentTimerSalvaged) timer->release();
-                element.currentTimer = nullptr;
-            }
-        }
-        ++it;
-        if (currentElementSalvaged_ && element.timers.empty()) removeElement(element.target);
-    }
+    updateTimers(dt, scaled, unscaled);
 
     for (UpdateList* list : {&negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
         for (auto it = list->begin(); it != list->end();) {
@@ -76,6 +60,113 @@ void Scheduler::update(float dt) {
     currentElement_ = nullptr;
     runFunctionQueue();
     if (endOfUpdateHook_) endOfUpdateHook_();
+}
+
+void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
+    // A step below zero could bring an elapsed time back to the not-started mark, which the
+    // lanes do not look for; an update from inside a trigger would rebuild the lanes under the
+    // outer pass.
+    if (!(scaled >= 0.0f) || timersRunning_) {
+        if (timersRunning_) markLanesStale();
+        walkTimers(elements_.begin(), false, dt, scaled);
+        return;
+    }
+    if (lanesStale_ || lanesUnscaled_ != unscaled) buildLanes(unscaled);
+    warmSoonTimers();
+    timersRunning_ = true;
+    for (std::size_t lane = lanes_.advance(0, scaled); lane < lanes_.size();
+         lane = lanes_.advance(lane + 1, scaled)) {
+        // The target's walk state is written only if the timer's trigger makes the lanes stale.
+        const LaneOwner& owner = laneOwners_[lane];
+        Timer* timer = owner.timer;
+        currentElement_ = &*owner.element;
+        currentElementSalvaged_ = false;
+        runningLane_ = lane;
+        timer->update(timer->isIgnoreTimeScale() ? dt : scaled);
+        runningLane_ = kNoLane;
+        if (lanesStale_) {
+            TimerElement& element = *owner.element;
+            if (element.currentTimerSalvaged) timer->release();
+            element.currentTimer = nullptr;
+            walkTimers(owner.element, true, dt, scaled);
+            break;
+        }
+    }
+    timersRunning_ = false;
+}
+
+void Scheduler::warmSoonTimers() {
+    constexpr std::size_t kWarmed = 64;
+    std::size_t soon[kWarmed];
+    const std::size_t count = lanes_.takeSoon(soon, kWarmed);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* timer = reinterpret_cast<const char*>(laneOwners_[soon[i]].timer);
+        // The timer's header, its fields and what a subclass adds.
+        for (std::size_t line = 0; line < 3; ++line) __builtin_prefetch(timer + line * 64);
+    }
+}
+
+void Scheduler::markLanesStale() {
+    lanesStale_ = true;
+    if (runningLane_ == kNoLane) return;
+    const LaneOwner& owner = laneOwners_[runningLane_];
+    TimerElement& element = *owner.element;
+    element.timerIndex = owner.index;
+    element.currentTimer = owner.timer;
+    element.currentTimerSalvaged = false;
+    runningLane_ = kNoLane;
+}
+
+void Scheduler::walkTimers(ElementList::iterator it, bool inside, float dt, float scaled) {
+    for (; it != elements_.end(); inside = false) {
+        TimerElement& element = *it;
+        if (!inside) {
+            currentElement_ = &element;
+            currentElementSalvaged_ = false;
+        }
+        if (inside || !element.paused) {
+            if (!inside) element.timerIndex = -1;
+            while (++element.timerIndex < static_cast<int>(element.timers.size()))
+                runTimer(element, element.timers[static_cast<std::size_t>(element.timerIndex)], dt, scaled);
+        }
+        ++it;
+        if (currentElementSalvaged_ && element.timers.empty()) removeElement(element.target);
+    }
+}
+
+void Scheduler::runTimer(TimerElement& element, Timer* timer, float dt, float scaled) {
+    element.currentTimer = timer;
+    element.currentTimerSalvaged = false;
+    timer->update(timer->isIgnoreTimeScale() ? dt : scaled);
+    if (element.currentTimerSalvaged) timer->release();
+    element.currentTimer = nullptr;
+}
+
+void Scheduler::buildLanes(bool unscaled) {
+    std::size_t count = 0;
+    for (const TimerElement& element : elements_)
+        if (!element.paused) count += element.timers.size();
+    // The timers move from the old lanes to the new ones, which never reallocate meanwhile.
+    spareLanes_.clear();
+    spareLanes_.reserve(count);
+    laneOwners_.clear();
+    laneOwners_.reserve(count);
+    lanesUnscaled_ = unscaled;
+    for (auto it = elements_.begin(); it != elements_.end(); ++it) {
+        for (std::size_t index = 0; index < it->timers.size(); ++index) {
+            Timer* timer = it->timers[index];
+            if (it->paused) {
+                timer->leaveLane();
+                continue;
+            }
+            const int lane = static_cast<int>(laneOwners_.size());
+            timer->enterLane(spareLanes_.add(timer->getElapsed()), lane);
+            spareLanes_.setLimit(static_cast<std::size_t>(lane), timer->quietLimit(unscaled));
+            laneOwners_.push_back({timer, it, static_cast<int>(index)});
+        }
+    }
+    lanes_.swap(spareLanes_);
+    lanesStale_ = false;
 }
 
 void Scheduler::performFunctionInGameThread(std::function<void()> function) { functions_.post(std::move(function)); }
@@ -144,7 +235,10 @@ Scheduler::TimerElement& Scheduler::elementFor(void* target, bool paused) {
     return element;
 }
 
-void Scheduler::addTimer(TimerElement& element, Timer* timer) { element.timers.push_back(timer); }
+void Scheduler::addTimer(TimerElement& element, Timer* timer) {
+    element.timers.push_back(timer);
+    markLanesStale();
+}
 
 int Scheduler::findTimer(const TimerElement& element,
                          const std::function<bool(Timer*)>& matches) const {
@@ -154,9 +248,11 @@ int Scheduler::findTimer(const TimerElement& element,
 }
 
 void Scheduler::removeTimerAt(TimerElement& element, int index) {
+    markLanesStale();
     Timer* timer = element.timers[static_cast<std::size_t>(index)];
+    timer->leaveLane();
     // Stops a timer removed inside its own trigger from catching up further in this step.
-    timer->elapsed_ = 0.0f;
+    *timer->elapsed_ = 0.0f;
     if (timer == element.currentTimer && !element.currentTimerSalvaged) {
         timer->retain();
         element.currentTimerSalvaged = true;
@@ -299,7 +395,7 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
 
 void Scheduler::unscheduleAllForTarget(void* target, bool pause) {
     if (TimerElement* element = findElement(target)) {
-        if (pause) element->paused = true;
+        if (pause) setPaused(*element, true);
         removeAllTimers(*element);
     }
     unscheduleUpdate(target, pause);
@@ -323,14 +419,20 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
     for (void* target : updates) unscheduleUpdate(target);
 }
 
+void Scheduler::setPaused(TimerElement& element, bool paused) {
+    if (element.paused == paused) return;
+    element.paused = paused;
+    markLanesStale();
+}
+
 void Scheduler::pauseTarget(void* target) {
-    if (TimerElement* element = findElement(target)) element->paused = true;
+    if (TimerElement* element = findElement(target)) setPaused(*element, true);
     auto found = updateHash_.find(target);
     if (found != updateHash_.end()) found->second.entry->paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
-    if (TimerElement* element = findElement(target)) element->paused = false;
+    if (TimerElement* element = findElement(target)) setPaused(*element, false);
     auto found = updateHash_.find(target);
     if (found != updateHash_.end()) found->second.entry->paused = false;
 }

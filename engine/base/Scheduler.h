@@ -13,6 +13,7 @@
 #include "engine/base/FunctionQueue.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Timer.h"
+#include "engine/base/TimerLanes.h"
 
 #define ZQ_SCHEDULE_SELECTOR(selector) static_cast<engine::SEL_SCHEDULE>(&selector)
 
@@ -90,6 +91,8 @@ public:
     void setEndOfUpdateHook(std::function<void()> hook) { endOfUpdateHook_ = std::move(hook); }
 
 private:
+    friend class Timer;
+
     struct UpdateEntry {
         SchedulerFunc callback;
         void* target;
@@ -111,6 +114,12 @@ private:
         bool paused = false;
     };
     using ElementList = std::list<TimerElement>;
+    // Where a lane's timer sits in the walk.
+    struct LaneOwner {
+        Timer* timer;
+        ElementList::iterator element;
+        int index;
+    };
 
     TimerElement* findElement(void* target) const;
     TimerElement& elementFor(void* target, bool paused);
@@ -122,6 +131,22 @@ private:
     void removeAllTimers(TimerElement& element);
     void removeElement(void* target);
     void removeUpdateEntry(void* target);
+    void setPaused(TimerElement& element, bool paused);
+
+    void updateTimers(float dt, float scaled, bool unscaled);
+    // The timers' walk from `element` on; `inside` resumes that element after its current timer.
+    void walkTimers(ElementList::iterator element, bool inside, float dt, float scaled);
+    void runTimer(TimerElement& element, Timer* timer, float dt, float scaled);
+    // The lanes of the unpaused targets' timers, in walk order.
+    void buildLanes(bool unscaled);
+    // Fetches the timers the frame's pass will likely run into the cache while the pass runs:
+    // their objects are scattered, the lanes are not.
+    void warmSoonTimers();
+    // Also writes the walk state of a timer the lanes are running, for the walk to go on from.
+    void markLanesStale();
+    void refreshLane(int lane, const Timer& timer) {
+        lanes_.setLimit(static_cast<std::size_t>(lane), timer.quietLimit(lanesUnscaled_));
+    }
 
     float timeScale_ = 1.0f;
     UpdateList negativeUpdates_;
@@ -133,6 +158,17 @@ private:
     TimerElement* currentElement_ = nullptr;
     bool currentElementSalvaged_ = false;
     bool updateLocked_ = false;
+    // The timers step through flat lanes until a change of which timers run, or in what order,
+    // makes the lanes stale: the rest of that frame walks the targets and the next builds anew.
+    TimerLanes lanes_;
+    TimerLanes spareLanes_;
+    std::vector<LaneOwner> laneOwners_;
+    bool lanesStale_ = true;
+    // Whether timers that ignore the scheduler's scale step with the lanes.
+    bool lanesUnscaled_ = true;
+    bool timersRunning_ = false;
+    static constexpr std::size_t kNoLane = ~std::size_t{0};
+    std::size_t runningLane_ = kNoLane;
     FunctionQueue functions_;
     std::vector<Ref*> funcNodes_;
     ScriptTimerFactory scriptTimerFactory_;

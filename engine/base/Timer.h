@@ -27,14 +27,14 @@ public:
     virtual void cancel() = 0;
 
     float getInterval() const { return interval_; }
-    void setInterval(float interval) { interval_ = interval; }
+    void setInterval(float interval);
     bool isIgnoreTimeScale() const { return ignoreTimeScale_; }
-    void setIgnoreTimeScale(bool ignore) { ignoreTimeScale_ = ignore; }
+    void setIgnoreTimeScale(bool ignore);
     float getTimeScale() const { return timeScale_; }
-    void setTimeScale(float scale) { timeScale_ = scale; }
+    void setTimeScale(float scale);
     bool isCompensateLostTriggers() const { return compensateLostTriggers_; }
-    void setCompensateLostTriggers(bool compensate) { compensateLostTriggers_ = compensate; }
-    float getElapsed() const { return elapsed_; }
+    void setCompensateLostTriggers(bool compensate);
+    float getElapsed() const { return *elapsed_; }
     std::uint32_t getTimesExecuted() const { return timesExecuted_; }
     Scheduler* getScheduler() const { return scheduler_; }
 
@@ -45,11 +45,24 @@ protected:
 
 private:
     friend class Scheduler;
+    void step(float dt);
     // Fires with the given step, again while elapsed still covers it.
     void fire(float step);
     bool reachedRepeatLimit() const { return !runForever_ && timesExecuted_ > repeat_; }
 
-    float elapsed_ = -1.0f;
+    // The elapsed value below which a step of the scheduler's scaled frame time (zero or more)
+    // only adds to elapsed; -infinity when every step needs this timer's own code. Frames
+    // without a scheduler scale let timers that ignore it step the same way.
+    float quietLimit(bool unscaledFrames) const;
+    // While the scheduler keeps the timer in its lanes, elapsed lives there.
+    void enterLane(float* elapsed, int lane);
+    void leaveLane();
+    // Tells the scheduler's lane what the timer's state now asks of the next steps.
+    void refreshLane();
+
+    float* elapsed_ = &ownElapsed_;
+    float ownElapsed_ = -1.0f;
+    int lane_ = -1;
     bool runForever_ = false;
     bool useDelay_ = false;
     bool ignoreTimeScale_ = false;
