@@ -116,6 +116,12 @@ void Director::mainLoop() {
             frameTaken_.signal();
             terminateProcess(kGraphicsFailureExitCode);
         }
+        // What was recorded since the last frame (a draw outside the frames, state changes,
+        // handler registrations) runs before the purge: the purge's first flush would run it after
+        // the render thread's caches were emptied, filling them again with this context's objects
+        // for the next director to find. The clean record (14) drops the draws nothing drew.
+        writeHeaderRecord(14, 0, 0);
+        ThreadTaskManager::getInstance()->flushRenderThread();
         purgeDirector(true);
         if (view_) {
             DirectorView* view = view_;

@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "RenderGroupPixelSupport.h"
+#include "engine/base/CommandBufferRecord.h"
+#include "engine/base/CommandHandlers.h"
+#include "engine/base/CommandHandlersCore.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/ShaderCodeContainer.h"
@@ -37,6 +40,7 @@ public:
     void TestBody() override {}
     using RenderGroupPixels::SetUp;
     using RenderGroupPixels::TearDown;
+    using RenderGroupPixels::drawFrames;
 
     // The window's pixels at three places after a full-window layer of the colour drew.
     std::vector<Pixel> drawLayerOf(Pixel colour) {
@@ -74,6 +78,44 @@ TEST(DirectorTwice, TheEndReleasesWhatTheRenderThreadsLastTasksHandBack) {
     window.TearDown();
     EXPECT_TRUE(firstGone);
     EXPECT_TRUE(secondGone);
+}
+
+// A test-only record whose handler looks a program up as a draw does, then sets the flag the
+// record points to.
+constexpr std::uint16_t kProbeRecordId = 1023;
+constexpr std::uint32_t kProbeRan = 4, kProbeSize = 12;
+
+std::uint32_t runProbe(const std::uint8_t* record) {
+    GLProgramCache::getInstance()->getGLProgram(program_key::kPositionTextureColor_noMVP);
+    *readCommandField<bool*>(record, kProbeRan) = true;
+    return kProbeSize;
+}
+
+void installProbe() { installCommandHandler(kProbeRecordId, &runProbe); }
+
+// Records written after the last frame (a draw outside the frames, as the tests of twins write)
+// run before the end empties the render thread's caches: run after it, they would fill them again
+// with the ended context's objects, and the next director would draw nothing.
+TEST(DirectorTwice, RecordsLeftAfterTheLastFrameRunBeforeTheEnd) {
+    bool ran = false;
+    {
+        OneWindow window;
+        window.SetUp();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        installCommandHandlersOnce(&installProbe);
+        window.drawFrames(1);
+        std::uint8_t* record =
+            beginCommandRecord(*Director::getInstance()->getCommandBuffer(), kProbeSize, kProbeRecordId, 0);
+        ASSERT_NE(record, nullptr);
+        writeCommandField(record, kProbeRan, &ran);
+        window.TearDown();
+    }
+    EXPECT_TRUE(ran);
+    OneWindow next;
+    next.SetUp();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(next.drawLayerOf(kGreen), std::vector<Pixel>(3, kGreen));
+    next.TearDown();
 }
 
 // The cached shader codes (and their twins) go with the director that used them, also in a
