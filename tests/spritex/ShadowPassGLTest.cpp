@@ -3,7 +3,8 @@
 // program when depth textures are missing), only while shadows are active; shadows rise and fall
 // with maps, casters and receivers, and falling clears the maps; a mesh caster's shadow shows on
 // a mesh receiver in the frame, beside a glowing mesh and a glowing one its bloom mask hides.
-#include "engine/3d/ShadowTextureRecords.h"
+#include <array>
+
 #include "engine/renderer/ShadowTextureProxy.h"
 #include "spritex/PostProcessManager.h"
 #include "tests/spritex/ShadowSceneSupport.h"
@@ -81,6 +82,8 @@ TEST_F(ShadowPasses, ShadowsRiseAndFallWithMapsCastersAndReceivers) {
     EXPECT_TRUE(manager_->getShadowTextures().empty());
 }
 
+// A mesh linked to the map sends its twin's shadow values: all of them on the first draw, then
+// only what changed (a moved mesh its matrix).
 TEST_F(ShadowPasses, AMeshSendsItsTwinWhatChangedInTheFrame) {
     ShadowTestCaster caster;
     ShadowTestReceiver receiver;
@@ -93,30 +96,67 @@ TEST_F(ShadowPasses, AMeshSendsItsTwinWhatChangedInTheFrame) {
     ASSERT_TRUE(map->paramsChangedThisFrame());
     ASSERT_TRUE(map->fullFitThisFrame());
     ASSERT_TRUE(map->refittedThisFrame());
-    auto* twin = new ShadowTextureProxy();
-    const Mat4 model = Mat4::translation(5, 0, 0);
-    const Mat4 expected = map->getLightCamera()->getViewProjectionMatrix(true) * model;
-    writeShadowTextureRecords(*map, twin, model, false);
+    Mesh* mesh = groundSquare(10);
+    mesh->retain();
+    mesh->setShadowLight(map);
+    // The twin's shadow values come with a posted task; the draws below, recorded ahead of a
+    // frame's first record, run before that frame's tasks.
     drawFrames(1);
-    onRenderThread([&] {
-        EXPECT_TRUE(twin->colourChanged && twin->focusChanged && twin->matrixChanged);
-        EXPECT_FLOAT_EQ(twin->shadowColor[0], 0.25f);
-        EXPECT_FLOAT_EQ(twin->shadowColor[2], 0.75f);
-        EXPECT_FLOAT_EQ(twin->shadowFactor, 0.5f);
-        EXPECT_FLOAT_EQ(twin->focusLength, map->getFocusLength());
-        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(twin->lightPVMMatrix.m[i], expected.m[i]) << i;
-        twin->colourChanged = twin->focusChanged = twin->matrixChanged = false;
-    });
-    // A still frame: only a moved mesh sends its matrix again.
-    EXPECT_FALSE(map->paramsChangedThisFrame() || map->fullFitThisFrame() || map->refittedThisFrame());
-    writeShadowTextureRecords(*map, twin, model, false);
-    writeShadowTextureRecords(*map, twin, Mat4::translation(9, 0, 0), true);
-    drawFrames(1);
-    onRenderThread([&] {
-        EXPECT_FALSE(twin->colourChanged || twin->focusChanged);
-        EXPECT_TRUE(twin->matrixChanged);
-        twin->release();
-    });
+    EXPECT_FALSE(map->paramsChangedThisFrame() || map->fullFitThisFrame() || map->refittedThisFrame())
+        << "a still frame";
+    struct Sent {
+        float colour[3] = {};
+        float factor = 0, focus = 0;
+        std::array<float, 16> matrix{};
+    };
+    // What the twin's shadow values hold; a mark of -1 everywhere shows what the next draw sends.
+    const auto sent = [&](bool mark) {
+        Sent s;
+        onRenderThread([&] {
+            ShadowTextureProxy* r = mesh->getProxy()->getShadowReceiver();
+            ASSERT_NE(r, nullptr);
+            std::copy(r->shadowColor, r->shadowColor + 3, s.colour);
+            s.factor = r->shadowFactor, s.focus = r->focusLength;
+            std::copy(r->lightPVMMatrix.m.begin(), r->lightPVMMatrix.m.end(), s.matrix.begin());
+            if (!mark) return;
+            std::fill(r->shadowColor, r->shadowColor + 3, -1.0f);
+            r->shadowFactor = r->focusLength = -1;
+            std::fill(r->lightPVMMatrix.m.begin(), r->lightPVMMatrix.m.end(), -1.0f);
+        });
+        return s;
+    };
+    const auto drawMesh = [&](const Mat4& model, std::uint32_t flags) {
+        const Mat4 expected = map->getLightCamera()->getViewProjectionMatrix() * model;
+        mesh->draw(0, model, flags, false, 0, {1, 1, 1, 1}, 0, 0);
+        drawFrames(1);
+        return expected;
+    };
+    const auto expectMatrix = [](const std::array<float, 16>& seen, const float* expected) {
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(seen[std::size_t(i)], expected[i]) << i;
+    };
+
+    const float focus = map->getFocusLength();
+    const Mat4 first = drawMesh(Mat4::translation(5, 0, 0), 0);
+    const Sent all = sent(true);
+    EXPECT_FLOAT_EQ(all.colour[0], 0.25f);
+    EXPECT_FLOAT_EQ(all.colour[1], 0.5f);
+    EXPECT_FLOAT_EQ(all.colour[2], 0.75f);
+    EXPECT_FLOAT_EQ(all.factor, 0.5f);
+    EXPECT_FLOAT_EQ(all.focus, focus);
+    expectMatrix(all.matrix, first.m);
+
+    // A still draw sends nothing; a moved one its matrix alone.
+    drawMesh(Mat4::translation(5, 0, 0), 0);
+    const Sent still = sent(false);
+    EXPECT_EQ((std::array<float, 5>{still.colour[0], still.colour[1], still.colour[2], still.factor, still.focus}),
+              (std::array<float, 5>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(still.matrix, (std::array<float, 16>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+    const Mat4 moved = drawMesh(Mat4::translation(9, 0, 0), 0x1);
+    const Sent matrixOnly = sent(false);
+    EXPECT_EQ(matrixOnly.colour[0], -1.0f);
+    EXPECT_EQ(matrixOnly.focus, -1.0f);
+    expectMatrix(matrixOnly.matrix, moved.m);
+    mesh->release();
 }
 
 // The unit cube scaled by side and centred at height y; closed, so that it casts whichever faces
