@@ -4,10 +4,12 @@
 // nextFrameIndex frames and then the movement. Subclasses advance their state in
 // updateHandler once the percent reaches 1.
 #include <cmath>
+#include <cstdint>
 
 namespace armature {
 
-enum class LoopType {
+// One byte, beside the flags: a bone's tween keeps its whole step on one cache line.
+enum class LoopType : std::uint8_t {
     SingleFrame,  // a movement of one frame: completes after its blend-in
     NoLoop,       // blending into a movement that plays once
     ToLoopFront,  // blending into a looping movement
@@ -68,9 +70,9 @@ protected:
     bool isPause_ = true;
     bool isComplete_ = true;
     bool isPlaying_ = false;
+    LoopType loopType_ = LoopType::NoLoop;
     float currentPercent_ = 0;
     int rawDuration_ = 0;
-    LoopType loopType_ = LoopType::NoLoop;
     int tweenEasing_ = 0;
     int durationTween_ = 0;
     float currentFrame_ = 0;

@@ -184,7 +184,9 @@ void Bone::updateOwn(float dt) {
         setPosition(x, y);
         setPoseMatrix(worldTransform_, w);
     }
-    DisplayFactory::updateDisplay(this, transformDirty_ || (armature_ && armature_->getArmatureTransformDirty()), dt);
+    // A bone showing nothing has nothing to place.
+    if (displayManager_->getDisplayRenderNode())
+        DisplayFactory::updateDisplay(this, transformDirty_ || (armature_ && armature_->getArmatureTransformDirty()), dt);
 }
 
 void Bone::refreshDisplayNow() {

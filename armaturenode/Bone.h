@@ -82,8 +82,9 @@ private:
     // Tells every armature up the tree that its bone order changed.
     void boneTreeChanged();
 
-    // What every frame reads and writes comes first, together: the flags and links the bone
-    // pass reads, the world pose and matrix, the pose and the tween's step.
+    // What every frame reads and writes comes first, together and in the order of use (the
+    // flags and links, the world pose and matrix, the tween's step, the pose), on as few cache
+    // lines as they fit: nodes start on a line.
     bool transformDirty_ = true;
     float dataVersion_ = 0;
     Bone* parentBone_ = nullptr;
@@ -93,8 +94,8 @@ private:
     std::unique_ptr<DisplayManager> displayManager_;
     NodeTransform worldInfo_;
     engine::Mat4 worldTransform_;
-    FrameFields tweenData_;
     mutable Tween tween_{this};  // handed out as the bone's own, also from a const bone
+    FrameFields tweenData_;
     Armature* childArmature_ = nullptr;  // retained
     bool ignoreMovementBoneData_ = false;
     engine::SpriteBlendFunc blendFunc_;

@@ -20,7 +20,7 @@ void Tween::play(MovementBoneData* track, int durationTo, int durationTween, int
     track_ = track;
     rawDuration_ = static_cast<int>(track->duration);
     durationTween_ = durationTween;
-    blendFrom_ = bone_->getTweenData();
+    blendFrom_ = bone_->getTweenData().transform;
     reset(durationTo, tweenEasing);
     const auto& frames = track->frameList;
     loopType_ = frames.size() == 1 ? LoopType::SingleFrame : loop ? LoopType::ToLoopFront : LoopType::NoLoop;
@@ -83,13 +83,13 @@ void Tween::updateHandler() {
     const bool blending = loopType_ == LoopType::NoLoop || loopType_ == LoopType::ToLoopFront ||
                           (loopType_ == LoopType::SingleFrame && !isComplete_);
     if (blending) {
-        setPose(blendFrom_, *frames.front(), easeTween(tweenEasing_, currentPercent_));
+        setPose(blendFrom_, frames.front()->transform, easeTween(tweenEasing_, currentPercent_));
         return;
     }
     if (loopType_ == LoopType::SingleFrame) {
         if (keyFrameIndex_ != 0) arriveKeyFrame(*frames.front(), true);
         keyFrameIndex_ = 0;
-        setPose(*frames.front(), *frames.front(), 0);
+        setPose(frames.front()->transform, frames.front()->transform, 0);
         return;
     }
     applyTrackAt(static_cast<float>(rawDuration_ - 1) * currentPercent_, true);
@@ -111,18 +111,16 @@ void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
     }
     const FrameData& from = *frames[static_cast<size_t>(index)];
     if (index + 1 >= count || !from.isTween) {
-        setPose(from, from, 0);
+        setPose(from.transform, from.transform, 0);
         return;
     }
     const FrameData& to = *frames[static_cast<size_t>(index + 1)];
     const float span = static_cast<float>(to.frameID - from.frameID);
     const float t = span > 0 ? (playedTime - static_cast<float>(from.frameID)) / span : 0;
-    setPose(from, to, easeTween(from.tweenEasing, t));
+    setPose(from.transform, to.transform, easeTween(from.tweenEasing, t));
 }
 
-void Tween::setPose(const FrameFields& from, const FrameFields& to, float t) {
-    const NodeTransform& a = from.transform;
-    const NodeTransform& b = to.transform;
+void Tween::setPose(const NodeTransform& a, const NodeTransform& b, float t) {
     constexpr float kTurn = 2 * std::numbers::pi_v<float>;
     // Worked in locals and stored once: each store through the pose would load the frames again.
     const float x = lerp(a.x, b.x, t), y = lerp(a.y, b.y, t);

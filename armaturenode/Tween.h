@@ -35,13 +35,14 @@ private:
     // The pose at the track position (frames from the start of the track).
     void applyTrackAt(float playedTime, bool raiseEvents);
     void arriveKeyFrame(const FrameData& frame, bool raiseEvent);
-    void setPose(const FrameFields& from, const FrameFields& to, float t);
+    void setPose(const NodeTransform& from, const NodeTransform& to, float t);
 
+    // With the clock, what every frame reads: one cache line in a bone.
+    int keyFrameIndex_ = -1;             // the last key frame arrived at
+    MovementBoneData* track_ = nullptr;  // owned by the animation data
     Bone* bone_;
     ArmatureAnimation* animation_ = nullptr;
-    MovementBoneData* track_ = nullptr;  // owned by the animation data
-    int keyFrameIndex_ = -1;  // the last key frame arrived at
-    FrameFields blendFrom_;   // read only while blending in: last
+    NodeTransform blendFrom_;  // the bone's pose when the track started, blended from
 };
 
 }  // namespace armature
