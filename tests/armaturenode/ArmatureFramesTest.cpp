@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,25 +135,26 @@ protected:
     // One line per bone: its armature-space matrix, world scales and skews, position, Z order,
     // display index and visibility, and for a skin its quad's corners, colour and opacity as
     // the draw places them.
-    void recordFrame(Armature* armature, int frame) {
-        for (const auto& [name, bone] : armature->getBoneDic()) {
-            std::string line = std::to_string(frame) + " " + name;
-            const float* m = bone->getNodeToArmatureTransform().m;
-            for (int i : {0, 1, 4, 5, 12, 13}) line += bits(m[i]);
-            const NodeTransform& w = bone->getWorldInfo();
-            for (float v : {w.scaleX, w.scaleY, w.skewX, w.skewY, bone->getPosition().x, bone->getPosition().y}) line += bits(v);
-            line += " " + std::to_string(bone->getLocalZOrder()) + " " +
-                    std::to_string(bone->getDisplayManager()->getCurrentDisplayIndex()) + (bone->isVisible() ? " v" : " h");
-            if (auto* skin = dynamic_cast<Skin*>(bone->getDisplayRenderNode())) {
-                skin->updateTransform();
-                const engine::SpriteQuad& q = skin->getQuad();
-                for (float v : {q.tl.x, q.tl.y, q.br.x, q.br.y, q.tr.x, q.bl.y}) line += bits(v);
-                const engine::Color3B c = skin->getColor();
-                line += " " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-                        std::to_string(skin->getOpacity());
-            }
-            lines_.push_back(line);
+    static std::string boneLine(Bone* bone, int frame) {
+        std::string line = std::to_string(frame) + " " + bone->getName();
+        const float* m = bone->getNodeToArmatureTransform().m;
+        for (int i : {0, 1, 4, 5, 12, 13}) line += bits(m[i]);
+        const NodeTransform& w = bone->getWorldInfo();
+        for (float v : {w.scaleX, w.scaleY, w.skewX, w.skewY, bone->getPosition().x, bone->getPosition().y}) line += bits(v);
+        line += " " + std::to_string(bone->getLocalZOrder()) + " " +
+                std::to_string(bone->getDisplayManager()->getCurrentDisplayIndex()) + (bone->isVisible() ? " v" : " h");
+        if (auto* skin = dynamic_cast<Skin*>(bone->getDisplayRenderNode())) {
+            skin->updateTransform();
+            const engine::SpriteQuad& q = skin->getQuad();
+            for (float v : {q.tl.x, q.tl.y, q.br.x, q.br.y, q.tr.x, q.bl.y}) line += bits(v);
+            const engine::Color3B c = skin->getColor();
+            line += " " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+                    std::to_string(skin->getOpacity());
         }
+        return line;
+    }
+    void recordFrame(Armature* armature, int frame) {
+        for (const auto& [name, bone] : armature->getBoneDic()) lines_.push_back(boneLine(bone, frame));
     }
     void listen(Armature* armature) {
         armature->getAnimation()->setMovementEventCallFunc([this](Armature*, int type, const std::string& id) {
@@ -212,6 +214,67 @@ TEST_F(ArmatureFramesTest, EveryFrameEqualsTheRecordedFrames) {
     for (std::string line; std::getline(file, line);) expected.push_back(line);
     ASSERT_EQ(lines_.size(), expected.size());
     for (size_t i = 0; i < lines_.size(); ++i) ASSERT_EQ(lines_[i], expected[i]) << "line " << i + 1;
+}
+
+}  // namespace
+}  // namespace armature::test
+
+namespace armature::test {
+namespace {
+
+// The armature's flat bone pass against the tree walk it stands for (the animation, then each
+// top bone's recursive update), on twin armatures whose bone trees change while they play:
+// moved bones, a bone made top, bones added under a bone by the armature and by the bone
+// itself, and bones removed with and without their subtrees.
+TEST_F(ArmatureFramesTest, TheBonePassFollowsTreeChangesAsTheTreeWalkDoes) {
+    registerRigData();
+    Armature* flat = Armature::create("rig");
+    Armature* walked = Armature::create("rig");
+    ASSERT_TRUE(flat && walked);
+    std::vector<DataPtr<Bone>> extras;
+    for (Armature* a : {flat, walked}) {
+        kept_.push_back(DataPtr<Armature>((a->retain(), a)));
+        ASSERT_TRUE(a->getAnimation()->play("run", 3));
+    }
+    using Edit = std::function<void(Armature*, std::vector<Bone*>&)>;
+    const std::vector<std::pair<int, Edit>> edits = {
+        {5, [](Armature* a, std::vector<Bone*>&) { a->changeBoneParent(a->getBone("handL"), "armR"); }},
+        {12, [](Armature* a, std::vector<Bone*>&) { a->changeBoneParent(a->getBone("armL"), ""); }},
+        {18, [](Armature* a, std::vector<Bone*>& own) {
+             Bone* extra = Bone::create("extra");
+             extra->setRotationSkewX(30);
+             a->addBone(extra, "head");
+             own.push_back(extra);
+         }},
+        {24, [](Armature* a, std::vector<Bone*>& own) {
+             Bone* loose = Bone::create("loose");
+             loose->setScaleX(2);
+             a->getBone("footL")->addChildBone(loose);
+             own.push_back(loose);
+         }},
+        {30, [](Armature* a, std::vector<Bone*>& own) { a->getBone("footL")->removeChildBone(own.back(), false); }},
+        {36, [](Armature* a, std::vector<Bone*>&) { a->removeBone(a->getBone("legL"), false); }},
+        {42, [](Armature* a, std::vector<Bone*>&) { a->removeBone(a->getBone("armL"), true); }},
+        {48, [](Armature* a, std::vector<Bone*>&) { a->changeBoneParent(a->getBone("tail"), "spine"); }},
+    };
+    std::vector<Bone*> flatOwn, walkedOwn;
+    size_t next = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (; next < edits.size() && edits[next].first == frame; ++next) {
+            edits[next].second(flat, flatOwn);
+            edits[next].second(walked, walkedOwn);
+        }
+        flat->update(1.0f / 60);
+        walked->getAnimation()->update(1.0f / 60);
+        for (Bone* bone : walked->getTopBones()) bone->update(1.0f / 60);
+        ASSERT_EQ(flat->getBoneDic().size(), walked->getBoneDic().size());
+        for (const auto& [name, bone] : flat->getBoneDic())
+            ASSERT_EQ(boneLine(bone, frame), boneLine(walked->getBone(name), frame));
+        for (size_t i = 0; i < flatOwn.size(); ++i) ASSERT_EQ(boneLine(flatOwn[i], frame), boneLine(walkedOwn[i], frame));
+    }
+    EXPECT_EQ(flat->getBone("legL"), nullptr);
+    EXPECT_EQ(flat->getBone("extra")->getParentBone(), flat->getBone("head"));
+    EXPECT_NE(flat->getBone("extra")->getNodeToArmatureTransform().m[12], 0) << "the added bone moves with its parent";
 }
 
 }  // namespace
