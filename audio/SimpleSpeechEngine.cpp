@@ -68,6 +68,8 @@ void setSlot(Python::CallableObject*& slot, PyObject* callable) {
 
 SimpleSpeechEngine* SimpleSpeechEngine::getInstance() {
     if (!s_instance) s_instance = new SimpleSpeechEngine;
+    // The engine outlives a director, whose scheduler took the per-frame callback along.
+    else if (Debug::isGameThread()) s_instance->m_frame.start();
     return s_instance;
 }
 
@@ -91,12 +93,9 @@ void SimpleSpeechEngine::setCheckFile(int value) { s_checkFile = value; }
 
 void SimpleSpeechEngine::release() { Ref::release(); }
 
-SimpleSpeechEngine::SimpleSpeechEngine() {
-    getGameScheduler()->scheduleSelector(ZQ_SCHEDULE_SELECTOR(SimpleSpeechEngine::update), this, 0, false);
-}
+SimpleSpeechEngine::SimpleSpeechEngine() { m_frame.start(); }
 
 SimpleSpeechEngine::~SimpleSpeechEngine() {
-    getGameScheduler()->unscheduleSelector(ZQ_SCHEDULE_SELECTOR(SimpleSpeechEngine::update), this);
     freeCallbacks();
     if (s_instance == this) s_instance = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/GameSchedulerTimer.h"
 #include "engine/base/Ref.h"
 #include "script/PythonApi.h"
 
@@ -144,6 +145,7 @@ private:
     float m_peakLevel = 0;
     std::deque<std::unique_ptr<Command>> m_commands;
     bool m_useCommandBuffer = false;
+    GameSchedulerTimer m_frame{this, "SimpleSpeechEngine::update", [this](float dt) { update(dt); }};
 };
 
 }  // namespace engine

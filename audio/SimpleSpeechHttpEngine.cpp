@@ -25,7 +25,6 @@ namespace {
 SimpleSpeechHttpEngine* s_instance = nullptr;
 
 constexpr const char* kBoundary = "---------------------------8cb61ab665b7";
-constexpr const char* kPollKey = "SimpleSpeechHttpEngine::PollLoadTask";
 
 std::string uploadBody(const std::vector<std::uint8_t>& file, const std::string& digest) {
     const std::string delimiter = std::string("--") + kBoundary;
@@ -99,7 +98,6 @@ void SimpleSpeechHttpEngine::purgeInstance() {
 }
 
 SimpleSpeechHttpEngine::~SimpleSpeechHttpEngine() {
-    if (polling_) getGameScheduler()->unschedule(kPollKey, this);
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -294,9 +292,7 @@ int SimpleSpeechHttpEngine::getDownloadStatus(const std::string& filePath) {
 void SimpleSpeechHttpEngine::clearDownloadStatus(const std::string& filePath) { downloadStatus_.erase(filePath); }
 
 void SimpleSpeechHttpEngine::startPolling() {
-    if (!isUseVoiceEx() || polling_) return;
-    polling_ = true;
-    getGameScheduler()->schedule([this](float dt) { pollLoadTask(dt); }, this, 0.0f, false, kPollKey);
+    if (isUseVoiceEx()) poll_.start();
 }
 
 void SimpleSpeechHttpEngine::pollLoadTask(float) {
@@ -306,8 +302,7 @@ void SimpleSpeechHttpEngine::pollLoadTask(float) {
     if (result == 0 && task == 0) return;
     if (result < 0) log("PollLoadTask Error:%d, errCode:%d, rid:%d", result, errorCode, requestId);
     if (result == 0) log("PollLoadTask Finish,type:%d,url:%s", task, urlForLog(url).c_str());
-    getGameScheduler()->unschedule(kPollKey, this);
-    polling_ = false;
+    poll_.stop();
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "audio/GameSchedulerTimer.h"
 #include "engine/base/Ref.h"
 #include "script/PythonApi.h"
 
@@ -64,7 +65,7 @@ private:
     std::map<std::string, std::string> uploadUrl_;
     std::map<std::string, int> downloadStatus_;
     std::map<std::string, std::string> downloadUrl_;
-    bool polling_ = false;
+    GameSchedulerTimer poll_{this, "SimpleSpeechHttpEngine::PollLoadTask", [this](float dt) { pollLoadTask(dt); }};
 };
 
 }  // namespace engine

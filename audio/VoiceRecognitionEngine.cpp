@@ -12,9 +12,7 @@
 #include "audio/SimpleVoiceRecognitionEngine.h"
 #include "audio/SpeechServiceSettings.h"
 #include "audio/SpeechText.h"
-#include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
-#include "engine/base/Scheduler.h"
 #include "files/FileUtils.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
@@ -24,7 +22,6 @@ namespace {
 
 VoiceRecognitionEngine* s_instance = nullptr;
 constexpr const char* kTokenTag = "requestToken";
-constexpr const char* kSendReadyKey = "VoiceRecognitionEngine::sendReady";
 constexpr const char* kMask = "******";
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -51,7 +48,6 @@ void VoiceRecognitionEngine::purgeInstance() {
 VoiceRecognitionEngine::VoiceRecognitionEngine() { loadToken(); }
 
 VoiceRecognitionEngine::~VoiceRecognitionEngine() {
-    if (updateScheduled_) getGameScheduler()->unschedule(kSendReadyKey, this);
     {
         std::lock_guard<std::mutex> lock(jobLock_);
         stop_ = true;
@@ -103,10 +99,9 @@ void VoiceRecognitionEngine::setTimeLimit(int milliseconds) { timeLimit_ = std::
 
 int VoiceRecognitionEngine::startVR(const std::string& filePath, int rate) {
     log("startVR=%s,%d", voiceNamePart(filePath).c_str(), tokenState_);
-    if (rate != rate_) {
-        rate_ = rate;
-        if (rate_ == 16000) startConversions();
-    }
+    rate_ = rate;
+    // At every start: a director's end took the sending callback along with its scheduler.
+    if (rate_ == 16000) startConversions();
     if (vrUrl_.empty()) {
         if (tokenState_ == kTokenNeeded) {
             pending_.insert(filePath);
@@ -197,10 +192,7 @@ void VoiceRecognitionEngine::send(network::HttpRequest* request) {
 }
 
 void VoiceRecognitionEngine::startConversions() {
-    if (!updateScheduled_) {
-        updateScheduled_ = true;
-        getGameScheduler()->schedule([this](float dt) { sendReady(dt); }, this, 0.0f, false, kSendReadyKey);
-    }
+    sendTimer_.start();
     if (!worker_.joinable()) worker_ = std::thread([this] { convertJobs(); });
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/GameSchedulerTimer.h"
 #include "audio/RecognitionRequest.h"
 #include "engine/base/Ref.h"
 
@@ -99,7 +100,7 @@ private:
     int rate_ = 0;
 
     // 16 kHz conversions.
-    bool updateScheduled_ = false;
+    GameSchedulerTimer sendTimer_{this, "VoiceRecognitionEngine::sendReady", [this](float dt) { sendReady(dt); }};
     std::thread worker_;
     std::atomic<bool> stop_{false};
     std::mutex jobLock_;

@@ -18,6 +18,7 @@
 #include "audio/VoiceFile.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
+#include "tests/audio/DirectorRestart.h"
 #include "tests/audio/FakeVoiceFunction.h"
 #include "tests/audio/LocalRecording.h"
 #include "tests/audio/SoundFixtures.h"
@@ -65,6 +66,27 @@ protected:
         return *fake_;
     }
     static SimpleSpeechEngine& speech() { return *SimpleSpeechEngine::getInstance(); }
+    // In queue mode, two starts over an ended playback: they queue its end and the second start.
+    void queueAnEndAndAStart() {
+        speech().setUseCommandBuffer(true);
+        ASSERT_TRUE(speech().startPlay(voice_, 0, 0, nullptr));
+        ASSERT_TRUE(speech().endPlay());
+        ASSERT_EQ(speech().getStatus(), 6);
+        ASSERT_TRUE(speech().startPlay(voice_, 0.5f, 10, "a"));
+        ASSERT_TRUE(speech().startPlay(other_, 0.25f, 20, "b"));
+    }
+    // The end of the first playback runs the queue: its end at once, then, at a frame of the
+    // idle engine, the new start.
+    void endPlaybackAndRunTheQueue() {
+        fake_->calls.clear();
+        speech().onPlayEnd(-1);
+        drainGameThread();
+        EXPECT_EQ(speech().getStatus(), 4);
+        EXPECT_EQ(speech().getPlayingFile(), other_);
+        ASSERT_FALSE(fake_->calls.empty());
+        EXPECT_EQ(fake_->calls.back(), "playAudioEx " + other_ + " 20 b");
+        EXPECT_TRUE(speech().commands().empty());
+    }
 
     audiotest::TempFolder folder_;
     std::string voice_ = folder_.file("message.amr");
@@ -163,12 +185,7 @@ TEST_F(SimpleSpeechEngineTest, ARecordingStartedOverAnotherSavesTheFirstAndResta
 }
 
 TEST_F(SimpleSpeechEngineTest, TheQueueKeepsAnEndOfTheFirstAndTheNewStart) {
-    speech().setUseCommandBuffer(true);
-    ASSERT_TRUE(speech().startPlay(voice_, 0, 0, nullptr));
-    ASSERT_TRUE(speech().endPlay());
-    ASSERT_EQ(speech().getStatus(), 6);
-    ASSERT_TRUE(speech().startPlay(voice_, 0.5f, 10, "a"));
-    ASSERT_TRUE(speech().startPlay(other_, 0.25f, 20, "b"));
+    queueAnEndAndAStart();
     ASSERT_EQ(speech().commands().size(), 2u);
     const auto& first = *speech().commands()[0];
     const auto& second = *speech().commands()[1];
@@ -177,14 +194,17 @@ TEST_F(SimpleSpeechEngineTest, TheQueueKeepsAnEndOfTheFirstAndTheNewStart) {
     EXPECT_EQ((std::vector<int>{second.kind, second.operation, second.timePosition}), (std::vector<int>{1, 1, 20}));
     EXPECT_EQ(second.file, other_);
     EXPECT_EQ(second.checkCode, "b");
-    // The end of the first playback runs the queue: its end, then (idle) the new start.
-    fake_->calls.clear();
-    speech().onPlayEnd(-1);
-    drainGameThread();
-    EXPECT_EQ(speech().getStatus(), 4);
-    EXPECT_EQ(speech().getPlayingFile(), other_);
-    EXPECT_EQ(fake_->calls.back(), "playAudioEx " + other_ + " 20 b");
-    EXPECT_TRUE(speech().commands().empty());
+    endPlaybackAndRunTheQueue();
+}
+
+// The engine outlives a director, as at a restart; the next director's frames run the queue.
+TEST_F(SimpleSpeechEngineTest, AfterADirectorsEndTheNextDirectorsFramesRunTheQueue) {
+    engine::Director::getInstance();
+    speech();
+    audiotest::restartDirector();
+    queueAnEndAndAStart();
+    ASSERT_EQ(speech().commands().size(), 2u);
+    endPlaybackAndRunTheQueue();
 }
 
 TEST_F(SimpleSpeechEngineTest, InQueueModeAPausedSoundReleasedByThePlatformContinuesAtOnce) {
@@ -329,6 +349,7 @@ TEST_F(SpeechCallbackTest, TheRecordCallbackGetsTheFileAndOneThroughAWeaklyHeldM
         "page = Page()\n"
         "probe = weakref.ref(page)\n");
     SimpleSpeechEngine& speech = *SimpleSpeechEngine::getInstance();
+    drainGameThread();  // saves that earlier tests posted are reported before this callback is set
     speech.setRecordCallback(eval("page.saved").get());
     speech.postRecordSave("voice/a.amr");
     EXPECT_EQ(evalText("seen"), "[]") << "reported on the game thread";

@@ -24,6 +24,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "network/HttpClient.h"
+#include "tests/audio/DirectorRestart.h"
+#include "tests/audio/FakeVoiceFunction.h"
 #include "tests/audio/LocalRecording.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/support/StepUntil.h"
@@ -218,6 +220,24 @@ TEST_F(SimpleSpeechHttpEngineTest, ADownloadIsWrittenFailsOrRestartsWhenItsStatu
     ASSERT_TRUE(pumpUntil([&] { return http().getDownloadStatus(unwritable) != 1; }));
     EXPECT_EQ(http().getDownloadStatus(unwritable), -1);
     EXPECT_EQ(http().getDownloadStatus(folder_.file("never.mzqa")), 0);
+}
+
+// The engine outlives a director, as at a restart: a poll of the voice engine's transfers that
+// the ended director's frames never ran does not keep the next director's frames from polling.
+TEST_F(SimpleSpeechHttpEngineTest, TheNextDirectorsFramesPollTheVoiceEnginesTransfers) {
+    auto* voiceEngine = new audiotest::FakeVoiceFunction;
+    engine::SetVoiceEngineFunction(voiceEngine);
+    engine::setUseVoiceEx(true);
+    const std::string before = folder_.file("before.mzqa"), after = folder_.file("after.mzqa");
+    ASSERT_TRUE(http().download(before, server_.http() + "/file/10"));
+    audiotest::restartDirector();
+    ASSERT_TRUE(http().download(after, server_.http() + "/file/10"));
+    for (int frame = 0; frame < 3; ++frame) engine::getGameScheduler()->update(0);
+    EXPECT_EQ(voiceEngine->calls, std::vector<std::string>{"pollLoadTaskEx"});
+    EXPECT_TRUE(pumpUntil([&] { return http().getDownloadStatus(after) != 1; }));
+    EXPECT_EQ(http().getDownloadStatus(after), 100);
+    engine::setUseVoiceEx(false);
+    engine::SetVoiceEngineFunction(nullptr);
 }
 
 TEST_F(SimpleSpeechHttpEngineTest, TheDownloadUrlsLastSegmentIsPercentEncodedAndTheTimeOutIsInMilliseconds) {

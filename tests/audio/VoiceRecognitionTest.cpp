@@ -24,6 +24,7 @@
 #include "engine/base/Scheduler.h"
 #include "files/FileUtils.h"
 #include "network/HttpClient.h"
+#include "tests/audio/DirectorRestart.h"
 #include "tests/audio/LocalRecording.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/support/StepUntil.h"
@@ -245,6 +246,20 @@ TEST_F(VoiceRecognitionTest, AtSixteenKilohertzAudioIsConvertedOnTheWorkerAndAFa
     audiotest::writeBytes(broken, std::vector<std::uint8_t>(200, 0x5A));
     EXPECT_EQ(front().startVR(broken, 16000), 0);
     EXPECT_EQ(finished(broken), engine::kVRFailed);
+}
+
+// The engine outlives a director, as at a restart: the next director's frames send its conversions.
+TEST_F(VoiceRecognitionTest, SixteenKilohertzAudioAfterADirectorsEndIsStillSent) {
+    token().setVrUrl(answering(kReply));
+    const std::string before = folder_.file("before.pcm"), after = folder_.file("after.pcm");
+    audiotest::writeBytes(before, audiotest::WaveBuilder::sine16(1000, 9000));
+    audiotest::writeBytes(after, audiotest::WaveBuilder::sine16(500, 9000));
+    EXPECT_EQ(front().startVR(before, 16000), 0);
+    EXPECT_EQ(finished(before), engine::kVRRecognised);
+    audiotest::restartDirector();
+    EXPECT_EQ(front().startVR(after, 16000), 0);
+    EXPECT_EQ(finished(after), engine::kVRRecognised);
+    EXPECT_EQ(server_.lastBody().size(), 2000u) << "500 samples became 1000";
 }
 
 TEST_F(VoiceRecognitionTest, TheDictationServicesLinesBecomeTheResultObject) {
