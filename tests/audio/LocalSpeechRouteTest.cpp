@@ -53,12 +53,16 @@ protected:
 };
 
 TEST_F(LocalSpeechRouteTest, AFirstStartWithOpenAlDownResetsItAndPlaysTheDecodedCopy) {
-    ASSERT_NE(SimpleAudioEngine::getOpenALState(), 1);
-    ASSERT_EQ(engine::platform_startPlay(voice_, 0), 0);
-    EXPECT_EQ(SimpleAudioEngine::getOpenALState(), 1);
-    EXPECT_TRUE(std::filesystem::exists(voice_ + ".wav"));
-    EXPECT_GE(playingAt(voice_), 0);
-    EXPECT_LT(playingAt(voice_), 1);
+    // OpenAL is down only before its first start, which stays up for the process: a fresh one.
+    engine::testing::inFreshProcess([this] {
+        ASSERT_NE(SimpleAudioEngine::getOpenALState(), 1);
+        ASSERT_EQ(engine::platform_startPlay(voice_, 0), 0);
+        EXPECT_EQ(SimpleAudioEngine::getOpenALState(), 1);
+        EXPECT_TRUE(std::filesystem::exists(voice_ + ".wav"));
+        EXPECT_GE(playingAt(voice_), 0);
+        EXPECT_LT(playingAt(voice_), 1);
+        TearDown();
+    });
 }
 
 TEST_F(LocalSpeechRouteTest, APauseKeepsThePartPlayedAndAResumeStartsThere) {

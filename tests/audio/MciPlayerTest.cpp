@@ -37,6 +37,8 @@ protected:
         return finished_;
     }
     static void countFinishes() {
+        // Finishes that earlier tests queued meet their own (by now dropped) callback.
+        engine::Director::getInstance()->getScheduler()->update(0);
         finished_ = 0;
         SimpleAudioEngine::getInstance()->setBackgroundFinishCallback([](const std::string&) { ++finished_; });
     }
