@@ -174,6 +174,10 @@ void main() {
 // Depth of field: the blur amount is far (0..1) plus near (-1..0) from the linear depth; each
 // tap's share is amount cubed, taken from the centre's depth at low quality and from the tap's
 // own depth otherwise. Alpha carries the summed share for the composite.
+// A software renderer runs a loop over taps as a loop, its weights read by index, so the medium
+// and high kernels are written out tap by tap. The low kernel keeps the loop (written out, the
+// compiler sums its equal shares in another order and moves some pixels by one step); with
+// DOF_TAP_LOOP every kernel takes it, which gives the same pixels as the written-out taps.
 const char* const kDofFragment = R"(
 #if defined(DOF_QUALITY_HIGH)
 #define KERNEL 21
@@ -184,6 +188,7 @@ const char* const kDofFragment = R"(
 #else
 #define KERNEL 5
 #define CENTRE 2
+#define DOF_TAP_LOOP
 #endif
 varying vec2 TextureCoordOut;
 uniform sampler2D u_depthTex;
@@ -219,40 +224,60 @@ float tapShare(float far, float amount) {
     float t = amount * amount * amount;
     return t >= 0.0 ? t * far : -t;
 }
+vec3 gColour;
+float gShare;
+float gFar, gAmount, gRadius;
+void tap(int i, float w) {
+    vec2 p = TextureCoordOut + u_dofDir * float(i - CENTRE) * gRadius;
+#if defined(DOF_QUALITY_HIGH) || defined(DOF_QUALITY_MEDIUM)
+    float tz = linearDepth(p);
+    float tapFar = farAmount(tz);
+    float t = tapShare(tapFar, tapFar + nearAmount(tz));
+#else
+    float t = tapShare(gFar, gAmount);
+#endif
+    gColour += texture2D(CC_Texture0, p).rgb * w * t;
+    gShare += w * t;
+}
+#define TAP(i) tap(i, u_weights[i]);
 void main() {
     float z = linearDepth(TextureCoordOut);
-    float far = farAmount(z);
-    float amount = far + nearAmount(z);
-    float radius = 0.0;
+    gFar = farAmount(z);
+    gAmount = gFar + nearAmount(z);
+    gRadius = 0.0;
 #ifdef DOF_FAR_BLUR
-    if (amount >= 0.0) radius = u_dofFarRadius;
+    if (gAmount >= 0.0) gRadius = u_dofFarRadius;
 #endif
 #ifdef DOF_NEAR_BLUR
-    if (amount < 0.0) radius = u_dofNearRadius;
+    if (gAmount < 0.0) gRadius = u_dofNearRadius;
 #endif
     vec4 centre = texture2D(CC_Texture0, TextureCoordOut);
-    vec3 colour = vec3(0.0);
-    float share = 0.0;
+    gColour = vec3(0.0);
+    gShare = 0.0;
+#if defined(DOF_TAP_LOOP)
     for (int i = 0; i < KERNEL; ++i) {
         float w = u_weights[i];
         if (i == CENTRE) {
-            colour += centre.rgb * w;
-            share += w;
+            gColour += centre.rgb * w;
+            gShare += w;
             continue;
         }
-        vec2 p = TextureCoordOut + u_dofDir * float(i - CENTRE) * radius;
-#if defined(DOF_QUALITY_HIGH) || defined(DOF_QUALITY_MEDIUM)
-        float tz = linearDepth(p);
-        float tapFar = farAmount(tz);
-        float t = tapShare(tapFar, tapFar + nearAmount(tz));
-#else
-        float t = tapShare(far, amount);
-#endif
-        colour += texture2D(CC_Texture0, p).rgb * w * t;
-        share += w * t;
+        tap(i, w);
     }
-    if (share > 0.0) colour /= share;
-    gl_FragColor = vec4(colour, share);
+#elif defined(DOF_QUALITY_HIGH)
+    TAP(0) TAP(1) TAP(2) TAP(3) TAP(4) TAP(5) TAP(6) TAP(7) TAP(8) TAP(9)
+    gColour += centre.rgb * u_weights[10];
+    gShare += u_weights[10];
+    TAP(11) TAP(12) TAP(13) TAP(14) TAP(15) TAP(16) TAP(17) TAP(18) TAP(19) TAP(20)
+#else
+    TAP(0) TAP(1) TAP(2) TAP(3) TAP(4)
+    gColour += centre.rgb * u_weights[5];
+    gShare += u_weights[5];
+    TAP(6) TAP(7) TAP(8) TAP(9) TAP(10)
+#endif
+    vec3 colour = gColour;
+    if (gShare > 0.0) colour /= gShare;
+    gl_FragColor = vec4(colour, gShare);
 }
 )";
 

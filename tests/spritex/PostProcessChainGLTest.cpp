@@ -13,6 +13,9 @@
 #include "engine/window/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Texture2DProxy.h"
 #include "engine/renderer/GlobalEffectParams.h"
 #include "engine/renderer/Renderer.h"
 #include "spritex/FboTexture.h"
@@ -539,6 +542,127 @@ TEST_F(PostProcessChain, DepthOfFieldBlursFarPixelsOnlyAndNearOnesWithTheNearSwi
         EXPECT_NE(m->getPostProcess(2)->depthRtv, nullptr);
         EXPECT_TRUE(m->hasDepthRtv());
     });
+}
+
+// A picture of a different colour and depth at every pixel: depths cover the blur ranges of
+// both cameras' settings below, and blocks of one depth lie among a slope.
+constexpr const char* kVariedDepthFragment = R"(
+varying vec2 TextureCoordOut;
+float h(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+void main() {
+    vec2 f = gl_FragCoord.xy;
+    vec2 cell = floor(f / vec2(7.0, 5.0));
+    float slope = fract(f.x / 53.0 + f.y / 31.0);
+    gl_FragColor = vec4(h(f), h(f + 1.3), h(cell * 0.3), 1.0);
+    gl_FragDepth = 0.9 + 0.0999 * (h(cell) < 0.3 ? h(cell + 9.1) : slope) + 0.0001 * h(f);
+}
+)";
+
+// One blur pass of a depth-of-field program from the source view into a new half-size view, as
+// the effect draws it; the pixels read back.
+std::vector<unsigned char> dofPass(GLProgramState* state, RenderTargetView* source, GLint filter, float dx,
+                                   float dy) {
+    RenderTargetView* target = PostProcessManager::getInstance()->getScaledColorRtv(2);
+    Texture2DProxy* texture = target->texture->getTexture();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4);
+    target->texture->setUseOwnViewport(true);
+    target->texture->beginWithClear(0, 0, 0, 0, true);
+    GL::bindTexture2D(source->texture->getTexture()->getName());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    state->setUniformVec2("u_dofDir", dx, dy);
+    source->texture->setQuadProgramState(state);
+    post_process::setQuadState(true, false, false);
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    source->texture->drawQuad();
+    glReadPixels(0, 0, texture->getPixelsWide(), texture->getPixelsHigh(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    target->texture->end();
+    source->recycle();
+    target->recycle();
+    return pixels;
+}
+
+// The medium and high kernels' taps are written out; DOF_TAP_LOOP runs them as the loop. Both
+// give the same bytes for both passes' kinds of source (the point-sampled picture as large as
+// the depth, a filtered half-size one), every blur switch, both cameras' depth and radii from
+// short to beyond the picture, at two picture sizes.
+TEST_F(PostProcessChain, DepthOfFieldWrittenOutTapsGiveTheTapLoopsPixels) {
+    const float sizes[2][2] = {{240, 160}, {61, 37}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size[0]);
+        view()->setFrameSize(size[0], size[1]);
+        view()->setDesignResolutionSize(size[0], size[1], 0);
+        onRenderThread([&] {
+            PostProcessManager* m = manager();
+            m->releaseAllRtv();
+            GLProgramState* noise = post_process::createEffectState(kVariedDepthFragment);
+            ASSERT_NE(noise, nullptr);
+            auto* quad = new ScreenQuad();
+            ASSERT_TRUE(quad->init());
+            RenderTargetView* scene = m->getDepthRtv();
+            RenderTargetView* half = m->getScaledColorRtv(2);
+            ASSERT_TRUE(scene && half);
+            for (RenderTargetView* target : {scene, half}) {
+                target->texture->setUseOwnViewport(true);
+                target->texture->beginWithClear(0, 0, 0, 0, true);
+                setGLDepthTest(target == scene);
+                setGLDepthWrite(true);
+                quad->drawNow(noise, nullptr);
+                setGLDepthTest(false);
+                target->texture->end();
+            }
+            quad->release();
+            Texture2DProxy* depth = scene->texture->getFrameBuffer()->getDepthTextureStencilTarget()->getTexture();
+            const dmath::Mat4 cameras[2] = {dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f),
+                                            dmath::Mat4::orthographic(0, 64, 0, 48, 0, 1000.0f)};
+            const DofParams settings[] = {{500, 300, 0.1f, 300, 100, 0.2f},
+                                          {100, 100, 0.45f, 300, 100, 0.45f},
+                                          {930, 40, 1.0f, 960, 30, 0.8f}};
+            int blurred = 0;
+            for (int quality : {1, 2})
+                for (int blur = 1; blur < 4; ++blur) {
+                    GLProgramState* states[2] = {};
+                    for (int loop = 0; loop < 2; ++loop) {
+                        states[loop] = post_process::createEffectState(
+                            post_process_shaders::kDofFragment,
+                            DofEffect::defines(quality, blur & 1, blur & 2) + (loop ? "DOF_TAP_LOOP;" : ""));
+                        ASSERT_NE(states[loop], nullptr);
+                        const std::vector<float>& w = DofEffect::weights(quality);
+                        states[loop]->setUniformFloatv("u_weights", static_cast<int>(w.size()), w.data());
+                        states[loop]->setUniformTexture("u_depthTex", depth);
+                    }
+                    for (int camera = 0; camera < 2; ++camera)
+                        for (const DofParams& dof : settings) {
+                            SCOPED_TRACE(::testing::Message() << quality << " " << blur << " " << camera << " "
+                                                              << dof.farBegin);
+                            std::vector<unsigned char> frames[2][2];
+                            for (int loop = 0; loop < 2; ++loop) {
+                                GLProgramState* state = states[loop];
+                                state->setUniformFloat("u_dofFarBegin", dof.farBegin);
+                                state->setUniformFloat("u_dofFarEnd", dof.farBegin + dof.farRange);
+                                state->setUniformFloat("u_dofFarRadius", dof.farRadius * dof.farRadius / 10);
+                                state->setUniformFloat("u_dofNearBegin", dof.nearBegin);
+                                state->setUniformFloat("u_dofNearEnd", dof.nearBegin - dof.nearRange);
+                                state->setUniformFloat("u_dofNearRadius", dof.nearRadius * dof.nearRadius / 10);
+                                post_process::setDepthToZ(state, cameras[camera], camera == 1);
+                                scene->inUse = half->inUse = true;
+                                frames[loop][0] = dofPass(state, scene, GL_NEAREST, 1, 0);
+                                frames[loop][1] = dofPass(state, half, GL_LINEAR, 0, 1);
+                            }
+                            EXPECT_TRUE(frames[0][0] == frames[1][0]);
+                            EXPECT_TRUE(frames[0][1] == frames[1][1]);
+                            for (std::size_t i = 3; i < frames[0][0].size(); i += 4)
+                                blurred += frames[0][0][i] > 0 && frames[0][0][i] < 255;
+                        }
+                }
+            // Shares between none and all: the taps weighed depths on both sides of the ranges.
+            EXPECT_GT(blurred, 1000);
+            setGLBlend(true);
+            m->releaseAllRtv();
+        });
+    }
+    view()->setFrameSize(kWidth, kHeight);
+    view()->setDesignResolutionSize(kWidth, kHeight, 0);
 }
 
 TEST_F(PostProcessChain, EveryEffectProgramCompilesAndLinks) {
