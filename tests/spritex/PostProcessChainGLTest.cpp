@@ -544,6 +544,37 @@ TEST_F(PostProcessChain, DepthOfFieldBlursFarPixelsOnlyAndNearOnesWithTheNearSwi
     });
 }
 
+// A texture's filter as GL holds it.
+GLint filterOf(Texture2DProxy* texture, GLenum name) {
+    GL::bindTexture2D(texture->getName());
+    GL::activateTextureUnit(0);
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+// The horizontal pass points the picture's filter to nearest and back to linear after its draw,
+// which left the depth texture's unit active: the switch still reaches the picture, frame after
+// frame, and the depth texture keeps its point filtering.
+TEST_F(PostProcessChain, DepthOfFieldFilterSwitchesReachThePictureAndLeaveTheDepth) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        m->enableDofNow(1, true, true, 2);
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            runPass(halves());
+            RenderTargetView* scene = m->getPostProcess(2)->depthRtv;
+            ASSERT_NE(scene, nullptr);
+            Texture2DProxy* depth = scene->texture->getFrameBuffer()->getDepthTextureStencilTarget()->getTexture();
+            Texture2DProxy* picture = scene->texture->getTexture();
+            for (GLenum name : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {
+                EXPECT_EQ(filterOf(depth, name), GL_NEAREST);
+                EXPECT_EQ(filterOf(picture, name), GL_LINEAR);
+            }
+        }
+    });
+}
+
 // A picture of a different colour and depth at every pixel: depths cover the blur ranges of
 // both cameras' settings below, and blocks of one depth lie among a slope.
 constexpr const char* kVariedDepthFragment = R"(
@@ -568,6 +599,7 @@ std::vector<unsigned char> dofPass(GLProgramState* state, RenderTargetView* sour
     target->texture->setUseOwnViewport(true);
     target->texture->beginWithClear(0, 0, 0, 0, true);
     GL::bindTexture2D(source->texture->getTexture()->getName());
+    GL::activateTextureUnit(0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     state->setUniformVec2("u_dofDir", dx, dy);
