@@ -1,8 +1,9 @@
 // The post-processing chain at 960 x 640 on the render thread: one camera pass (a scene of two
 // flat colours with depth) through each enabled effect alone and through all of them, each with
-// the count of full-screen passes it drew, against the anchor: as many passes of a trivial shader
-// written by hand (BM_AnchorTrivialPasses/passes/multisampled). Render-thread time per pass up
-// to glFinish. Needs a display (xvfb-run -a).
+// the count of full-screen passes it drew and the pixels they shaded (in frames), against the
+// anchor: as many passes of a trivial shader at the same sizes, written by hand
+// (BM_AnchorTrivialPasses/passes/multisampled/half-size passes). Render-thread time per pass up to
+// glFinish. Needs a display (xvfb-run -a).
 #include <functional>
 #include <utility>
 
@@ -51,20 +52,29 @@ void drawSquare() {
     glDisable(GL_SCISSOR_TEST);
 }
 
-// The full-screen passes one pass draws: each is a quad of two triangles (the scenes are clears).
-int countPasses(const std::function<void()>& pass) {
-    GLuint primitives = 0;
+// The full-screen passes one pass draws (each is a quad of two triangles; the scenes are clears)
+// and the pixels they shade, in frames of kWidth x kHeight.
+struct PassCount {
+    int passes = 0;
+    double frames = 0;
+};
+
+PassCount countPasses(const std::function<void()>& pass) {
+    GLuint primitives = 0, samples = 0;
     ThreadTaskManager::getInstance()->postRenderFlushTask([&] {
-        GLuint query = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        GLuint queries[2] = {};
+        glGenQueries(2, queries);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, queries[0]);
+        glBeginQuery(GL_SAMPLES_PASSED, queries[1]);
         pass();
+        glEndQuery(GL_SAMPLES_PASSED);
         glEndQuery(GL_PRIMITIVES_GENERATED);
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
-        glDeleteQueries(1, &query);
+        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &primitives);
+        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &samples);
+        glDeleteQueries(2, queries);
     });
     ThreadTaskManager::getInstance()->flushRenderThread();
-    return static_cast<int>(primitives / 2);
+    return {static_cast<int>(primitives / 2), static_cast<double>(samples) / (kWidth * kHeight)};
 }
 
 void timePasses(benchmark::State& state, const std::function<void()>& setUp, const std::function<void()>& pass) {
@@ -84,7 +94,9 @@ void timePasses(benchmark::State& state, const std::function<void()>& setUp, con
         glFinish();
     });
     manager->flushRenderThread();
-    state.counters["passes"] = countPasses(pass);
+    const PassCount count = countPasses(pass);
+    state.counters["passes"] = count.passes;
+    state.counters["frames"] = count.frames;
     bench::timeOnRenderThread(state, [&] {
         pass();
         glFinish();
@@ -193,10 +205,11 @@ void BM_WholeChain(benchmark::State& state) {
         });
 }
 
-// The anchor: the same number of full-screen passes written by hand in GL. The scene goes into
-// a target of the engine's kind (4x multisampled and resolved by a blit, or one with a depth
-// texture for the effects that read depth), then each pass samples the last result with a
-// trivial shader into a full-size target, the last one into the window.
+// The anchor: the same number of full-screen passes written by hand in GL, at the same sizes. The
+// scene goes into a target of the engine's kind (4x multisampled and resolved by a blit, or one
+// with a depth texture for the effects that read depth), then each pass samples the last result
+// with a trivial shader into a target of its size (the first ones at half size, as the blurs
+// draw), the last one into the window.
 class TrivialPasses {
 public:
     bool init(bool multisampled) {
@@ -229,8 +242,9 @@ public:
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindVertexArray(0);
-        for (int i = 0; i < 3; ++i) {
-            textures_[i] = colourTexture();
+        for (int i = 0; i < 5; ++i) {
+            const int divisor = i < 3 ? 1 : 2;
+            textures_[i] = colourTexture(kWidth / divisor, kHeight / divisor);
             glGenFramebuffers(1, &frameBuffers_[i]);
             glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers_[i]);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i], 0);
@@ -262,14 +276,15 @@ public:
         glDeleteProgram(program_);
         glDeleteBuffers(1, &buffer_);
         glDeleteVertexArrays(1, &vao_);
-        glDeleteFramebuffers(3, frameBuffers_);
-        glDeleteTextures(3, textures_);
+        glDeleteFramebuffers(5, frameBuffers_);
+        glDeleteTextures(5, textures_);
         if (multisampled_) glDeleteFramebuffers(1, &sceneFrameBuffer_);
         glDeleteRenderbuffers(2, renderBuffers_);
         glDeleteTextures(1, &depthTexture_);
     }
-    // The scene, then `passes` passes, the last one into the window's frame buffer.
-    void run(int passes, GLuint window) {
+    // The scene, then `passes` passes, the first `halfPasses` at half size (targets 3 and 4), the
+    // others at full size (targets 1 and 2), the last one into the window's frame buffer.
+    void run(int passes, int halfPasses, GLuint window) {
         glViewport(0, 0, kWidth, kHeight);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFrameBuffer_);
         glClearColor(0, 0, 0, 0);
@@ -286,8 +301,10 @@ public:
         glBindVertexArray(vao_);
         glActiveTexture(GL_TEXTURE0);
         for (int pass = 0, source = 0; pass < passes; ++pass) {
-            const int target = pass + 1 == passes ? -1 : 1 + pass % 2;
+            const bool half = pass < halfPasses;
+            const int target = pass + 1 == passes ? -1 : (half ? 3 : 1) + pass % 2;
             glBindFramebuffer(GL_FRAMEBUFFER, target < 0 ? window : frameBuffers_[target]);
+            glViewport(0, 0, half ? kWidth / 2 : kWidth, half ? kHeight / 2 : kHeight);
             glBindTexture(GL_TEXTURE_2D, textures_[source]);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             source = target;
@@ -295,11 +312,11 @@ public:
     }
 
 private:
-    static GLuint colourTexture() {
+    static GLuint colourTexture(int width, int height) {
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         for (auto [name, value] : {std::pair{GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
                                    {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}, {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}})
             glTexParameteri(GL_TEXTURE_2D, name, value);
@@ -307,12 +324,13 @@ private:
     }
 
     GLuint program_ = 0, buffer_ = 0, vao_ = 0;
-    GLuint textures_[3] = {}, frameBuffers_[3] = {};
+    GLuint textures_[5] = {}, frameBuffers_[5] = {};
     GLuint sceneFrameBuffer_ = 0, renderBuffers_[2] = {}, depthTexture_ = 0;
     bool multisampled_ = false;
 };
 
-// Range 0: passes; range 1: a multisampled scene target (1) or one with a depth texture (0).
+// Range 0: passes; range 1: a multisampled scene target (1) or one with a depth texture (0);
+// range 2: how many of the passes, the first ones, draw at half size.
 void BM_AnchorTrivialPasses(benchmark::State& state) {
     if (!ready()) {
         state.SkipWithError("no window");
@@ -320,6 +338,7 @@ void BM_AnchorTrivialPasses(benchmark::State& state) {
     }
     const int passes = static_cast<int>(state.range(0));
     const bool multisampled = state.range(1) != 0;
+    const int halfPasses = static_cast<int>(state.range(2));
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     TrivialPasses* anchor = nullptr;
     GLuint window = 0;
@@ -338,7 +357,7 @@ void BM_AnchorTrivialPasses(benchmark::State& state) {
     manager->flushRenderThread();
     if (ok)
         bench::timeOnRenderThread(state, [&] {
-            anchor->run(passes, window);
+            anchor->run(passes, halfPasses, window);
             glFinish();
         });
     else
@@ -355,6 +374,7 @@ void BM_AnchorTrivialPasses(benchmark::State& state) {
     });
     manager->flushRenderThread();
     state.counters["passes"] = passes;
+    state.counters["frames"] = passes - halfPasses * 0.75;
 }
 
 BENCHMARK(BM_PlainCopyPass)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -366,12 +386,16 @@ BENCHMARK(BM_DepthOfField)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_Bloom)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refraction)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeChain)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Depth of field and bloom draw two of their four passes at half size, the whole chain four of
+// its ten.
 BENCHMARK(BM_AnchorTrivialPasses)
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({4, 0})
-    ->Args({4, 1})
-    ->Args({10, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({4, 0, 0})
+    ->Args({4, 0, 2})
+    ->Args({4, 1, 0})
+    ->Args({10, 0, 0})
+    ->Args({10, 0, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
