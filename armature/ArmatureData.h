@@ -96,15 +96,17 @@ public:
     std::map<std::string, DataPtr<BoneData>> boneDataDic;
 };
 
+// What a tween reads every frame (the pose, the frame number, easing and whether it tweens)
+// comes first, on as few cache lines as it fits.
 struct FrameFields {
     NodeTransform transform;
+    int frameID = 0;
     int tweenEasing = 0;
+    bool isTween = true;
     int displayIndex = 0;
     int blendSrc = 1, blendDst = 771;
-    bool isTween = true;
     std::string strEvent;
     int duration = 1;
-    int frameID = 0;
     std::vector<float> easingParams;
 };
 

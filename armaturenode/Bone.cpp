@@ -12,18 +12,24 @@
 
 namespace armature {
 
+namespace {
+
+// The matrix of a pose: scales and skews (radians) about the origin, then the position. Only
+// the six entries a pose sets are stored, in place: the others keep the identity's values, and
+// a matrix built aside and copied whole waits on its separate stores.
 void setPoseMatrix(engine::Mat4& out, const NodeTransform& pose) {
     const float a = pose.scaleX * std::cos(pose.skewY), b = pose.scaleX * std::sin(pose.skewY);
     const float c = -pose.scaleY * std::sin(pose.skewX), d = pose.scaleY * std::cos(pose.skewX);
-    const float x = pose.x, y = pose.y;
     float* m = out.m;
     m[0] = a;
     m[1] = b;
     m[4] = c;
     m[5] = d;
-    m[12] = x;
-    m[13] = y;
+    m[12] = pose.x;
+    m[13] = pose.y;
 }
+
+}  // namespace
 
 Bone* Bone::create(const std::string& name) {
     return engine::makeNode<Bone>([&name](Bone* bone) { return bone->init(name); });
@@ -181,8 +187,8 @@ void Bone::updateOwn(float dt) {
         w.skewY = skewY;
         w.scaleX = scaleX;
         w.scaleY = scaleY;
-        setPosition(x, y);
         setPoseMatrix(worldTransform_, w);
+        setPosition(x, y);
     }
     // A bone showing nothing has nothing to place.
     if (displayManager_->getDisplayRenderNode())

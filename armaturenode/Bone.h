@@ -103,9 +103,4 @@ private:
     std::vector<Bone*> childBones_;  // retained
 };
 
-// The matrix of a pose: scales and skews (radians) about the origin, then the position. Only
-// the six entries a pose sets are stored, in place: the others keep the identity's values, and
-// a matrix built aside and copied whole waits on its separate stores.
-void setPoseMatrix(engine::Mat4& out, const NodeTransform& pose);
-
 }  // namespace armature
