@@ -1,0 +1,29 @@
+// The pass with AVX; built with -mavx and run only where the processor has it.
+#include <immintrin.h>
+
+#include "engine/base/TimerLanesPass.h"
+
+namespace engine::timer_lanes {
+
+namespace {
+
+struct Avx {
+    static constexpr std::size_t kWidth = 8;
+    static __m256 broadcast(float x) { return _mm256_set1_ps(x); }
+    static __m256 load(const float* p) { return _mm256_load_ps(p); }
+    static void store(float* p, __m256 v) { _mm256_store_ps(p, v); }
+    static __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+    static __m256 less(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+    static __m256 both(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
+    static bool all(__m256 m) { return _mm256_movemask_ps(m) == 0xFF; }
+    static unsigned bits(__m256 m) { return static_cast<unsigned>(_mm256_movemask_ps(m)); }
+};
+
+}  // namespace
+
+std::size_t advanceBlocksAvx(TimerLanes::Block* blocks, std::size_t block, std::size_t end, float step,
+                             TimerLanes::Soon& soon) {
+    return advanceBlocksWith<Avx>(blocks, block, end, step, soon);
+}
+
+}  // namespace engine::timer_lanes

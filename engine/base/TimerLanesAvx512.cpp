@@ -1,0 +1,29 @@
+// The pass with AVX-512; built with -mavx512f and run only where the processor has it.
+#include <immintrin.h>
+
+#include "engine/base/TimerLanesPass.h"
+
+namespace engine::timer_lanes {
+
+namespace {
+
+struct Avx512 {
+    static constexpr std::size_t kWidth = 16;
+    static __m512 broadcast(float x) { return _mm512_set1_ps(x); }
+    static __m512 load(const float* p) { return _mm512_load_ps(p); }
+    static void store(float* p, __m512 v) { _mm512_store_ps(p, v); }
+    static __m512 add(__m512 a, __m512 b) { return _mm512_add_ps(a, b); }
+    static __mmask16 less(__m512 a, __m512 b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OS); }
+    static __mmask16 both(__mmask16 a, __mmask16 b) { return a & b; }
+    static bool all(__mmask16 m) { return m == 0xFFFF; }
+    static unsigned bits(__mmask16 m) { return m; }
+};
+
+}  // namespace
+
+std::size_t advanceBlocksAvx512(TimerLanes::Block* blocks, std::size_t block, std::size_t end, float step,
+                                TimerLanes::Soon& soon) {
+    return advanceBlocksWith<Avx512>(blocks, block, end, step, soon);
+}
+
+}  // namespace engine::timer_lanes

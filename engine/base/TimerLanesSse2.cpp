@@ -1,0 +1,29 @@
+// The pass with SSE2, which every x86-64 processor has.
+#include <immintrin.h>
+
+#include "engine/base/TimerLanesPass.h"
+
+namespace engine::timer_lanes {
+
+namespace {
+
+struct Sse2 {
+    static constexpr std::size_t kWidth = 4;
+    static __m128 broadcast(float x) { return _mm_set1_ps(x); }
+    static __m128 load(const float* p) { return _mm_load_ps(p); }
+    static void store(float* p, __m128 v) { _mm_store_ps(p, v); }
+    static __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+    static __m128 less(__m128 a, __m128 b) { return _mm_cmplt_ps(a, b); }
+    static __m128 both(__m128 a, __m128 b) { return _mm_and_ps(a, b); }
+    static bool all(__m128 m) { return _mm_movemask_ps(m) == 0xF; }
+    static unsigned bits(__m128 m) { return static_cast<unsigned>(_mm_movemask_ps(m)); }
+};
+
+}  // namespace
+
+std::size_t advanceBlocksSse2(TimerLanes::Block* blocks, std::size_t block, std::size_t end, float step,
+                              TimerLanes::Soon& soon) {
+    return advanceBlocksWith<Sse2>(blocks, block, end, step, soon);
+}
+
+}  // namespace engine::timer_lanes
