@@ -25,6 +25,7 @@ public:
     std::string recordedFile;  // what voice_stopRecordAudioEx names
     float volume = 0.25f;
     int duration = 1234;
+    int finishedTask = 7;  // what voice_pollLoadTaskEx reports finished (0: nothing yet)
 
     void voice_setDataHandler(voice::RecordDataHandler handler) override { dataHandler = handler; }
     void voice_setMsgHandler(voice::MessageHandler handler) override { messageHandler = handler; }
@@ -69,7 +70,7 @@ public:
         return answer("audioDurationEx " + std::string(path));
     }
     int voice_pollLoadTaskEx(int* task, int*, int*, char*) override {
-        *task = 7;
+        *task = finishedTask;
         return answer("pollLoadTaskEx");
     }
 

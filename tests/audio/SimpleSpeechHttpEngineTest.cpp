@@ -222,18 +222,23 @@ TEST_F(SimpleSpeechHttpEngineTest, ADownloadIsWrittenFailsOrRestartsWhenItsStatu
     EXPECT_EQ(http().getDownloadStatus(folder_.file("never.mzqa")), 0);
 }
 
-// The engine outlives a director, as at a restart: a poll of the voice engine's transfers that
-// the ended director's frames never ran does not keep the next director's frames from polling.
+// The engine outlives a director, as at a restart: polling of the voice engine's transfers that
+// was still on when the director ended goes on at the next director's frames.
 TEST_F(SimpleSpeechHttpEngineTest, TheNextDirectorsFramesPollTheVoiceEnginesTransfers) {
     auto* voiceEngine = new audiotest::FakeVoiceFunction;
     engine::SetVoiceEngineFunction(voiceEngine);
     engine::setUseVoiceEx(true);
+    voiceEngine->finishedTask = 0;
     const std::string before = folder_.file("before.mzqa"), after = folder_.file("after.mzqa");
     ASSERT_TRUE(http().download(before, server_.http() + "/file/10"));
+    ASSERT_TRUE(pumpUntil([&] { return http().getDownloadStatus(before) != 1; }));
+    ASSERT_NE(voiceEngine->calls, std::vector<std::string>{}) << "polled while nothing finished";
     audiotest::restartDirector();
+    voiceEngine->calls.clear();
+    voiceEngine->finishedTask = 7;
     ASSERT_TRUE(http().download(after, server_.http() + "/file/10"));
     for (int frame = 0; frame < 3; ++frame) engine::getGameScheduler()->update(0);
-    EXPECT_EQ(voiceEngine->calls, std::vector<std::string>{"pollLoadTaskEx"});
+    EXPECT_EQ(voiceEngine->calls, std::vector<std::string>{"pollLoadTaskEx"}) << "polled until the task finished";
     EXPECT_TRUE(pumpUntil([&] { return http().getDownloadStatus(after) != 1; }));
     EXPECT_EQ(http().getDownloadStatus(after), 100);
     engine::setUseVoiceEx(false);
