@@ -4,11 +4,24 @@
 
 #include <cmath>
 
+#include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2DProxy.h"
 #include "particles2d/ParticleSystemQuadProxy.h"
+#include "tests/support/GLTestFixture.h"
 
 namespace engine {
 namespace {
+
+// A twin's allocation posts its program state to the render thread. The twins here live on the
+// stack: the task runs at once, on the fixture's render thread, so that none is left to run in
+// a later test on a twin long gone.
+class ParticleQuad : public testing::GLTestFixture {};
+
+bool allocate(ParticleSystemQuadProxy& twin, std::int32_t count, std::int32_t frames, bool gravityMode) {
+    const bool allocated = twin.allocate(count, frames, gravityMode);
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    return allocated;
+}
 
 struct Corners {
     float blx, bly, brx, bry, trx, try_, tlx, tly;
@@ -23,7 +36,7 @@ void expectCorners(const V3F_C4B_T2F_Quad& q, const Corners& c) {
 
 // One particle of size 10 at (100, 50), started at (s, 0).
 void placeOne(ParticleSystemQuadProxy& twin, float rotation, float startX = 0) {
-    ASSERT_TRUE(twin.allocate(1, 0, true));
+    ASSERT_TRUE(allocate(twin, 1, 0, true));
     twin.particleCount = 1;
     twin.arrays.posX[0] = 100, twin.arrays.posY[0] = 50;
     twin.arrays.startPosX[0] = startX, twin.arrays.startPosY[0] = 0;
@@ -32,7 +45,7 @@ void placeOne(ParticleSystemQuadProxy& twin, float rotation, float startX = 0) {
     twin.arrays.colorR[0] = 1, twin.arrays.colorG[0] = 0.5f, twin.arrays.colorB[0] = 0, twin.arrays.colorA[0] = 0.5f;
 }
 
-TEST(ParticleQuad, CornersFollowPositionTypeRotationAndScale) {
+TEST_F(ParticleQuad, CornersFollowPositionTypeRotationAndScale) {
     struct Case {
         const char* name;
         std::int32_t positionType;
@@ -59,7 +72,7 @@ TEST(ParticleQuad, CornersFollowPositionTypeRotationAndScale) {
     }
 }
 
-TEST(ParticleQuad, FreeParticlesAreDrawnInTheNodeSpaceOfTheirOrigin) {
+TEST_F(ParticleQuad, FreeParticlesAreDrawnInTheNodeSpaceOfTheirOrigin) {
     ParticleSystemQuadProxy twin(nullptr);
     placeOne(twin, 0, 40);  // born where the node's origin was at x = 40 in the world
     twin.positionType = kParticleFree;
@@ -68,7 +81,7 @@ TEST(ParticleQuad, FreeParticlesAreDrawnInTheNodeSpaceOfTheirOrigin) {
     expectCorners(twin.quads()[0], {105, 45, 115, 45, 115, 55, 105, 55});
 }
 
-TEST(ParticleQuad, VertexColoursWithAndWithoutOpacityModifiedRGB) {
+TEST_F(ParticleQuad, VertexColoursWithAndWithoutOpacityModifiedRGB) {
     ParticleSystemQuadProxy twin(nullptr);
     placeOne(twin, 0);
     twin.positionType = kParticleGrouped;
@@ -86,9 +99,9 @@ TEST(ParticleQuad, VertexColoursWithAndWithoutOpacityModifiedRGB) {
 
 std::array<float, 4> uvBounds(const V3F_C4B_T2F_Quad& q) { return {q.tl.u, q.tl.v, q.br.u, q.br.v}; }
 
-TEST(ParticleQuad, GridCellsMapOntoTheWholeTextureAndWrap) {
+TEST_F(ParticleQuad, GridCellsMapOntoTheWholeTextureAndWrap) {
     ParticleSystemQuadProxy twin(nullptr);
-    ASSERT_TRUE(twin.allocate(2, 0, true));
+    ASSERT_TRUE(allocate(twin, 2, 0, true));
     auto* texture = new Texture2DProxy();
     twin.setTextureProxy(texture);
     texture->release();
@@ -103,9 +116,9 @@ TEST(ParticleQuad, GridCellsMapOntoTheWholeTextureAndWrap) {
     EXPECT_EQ(uvBounds(twin.quads()[1]), uvBounds(twin.quads()[0]));
 }
 
-TEST(ParticleQuad, TextureRectangleGivesEverySlotTheFirstCell) {
+TEST_F(ParticleQuad, TextureRectangleGivesEverySlotTheFirstCell) {
     ParticleSystemQuadProxy twin(nullptr);
-    ASSERT_TRUE(twin.allocate(3, 0, true));
+    ASSERT_TRUE(allocate(twin, 3, 0, true));
     twin.textureUNum = 4, twin.textureVNum = 2, twin.cellCount = 8;
     twin.setTextureWithRect(Rect(0, 0, 256, 256), false);  // without a texture: the rectangle's size
     for (int i = 0; i < 3; ++i) EXPECT_EQ(uvBounds(twin.quads()[i]), (std::array<float, 4>{0, 0, 0.25f, 0.5f}));
@@ -116,9 +129,9 @@ TEST(ParticleQuad, TextureRectangleGivesEverySlotTheFirstCell) {
     EXPECT_FLOAT_EQ(b[2], 1.0f / 512 + 126.0f / 512);
 }
 
-TEST(ParticleQuad, IndicesAndResizeKeepTheSystemsShape) {
+TEST_F(ParticleQuad, IndicesAndResizeKeepTheSystemsShape) {
     ParticleSystemQuadProxy twin(nullptr);
-    ASSERT_TRUE(twin.allocate(3, 2, false));
+    ASSERT_TRUE(allocate(twin, 3, 2, false));
     const std::uint16_t* i = twin.indices();
     EXPECT_EQ((std::vector<std::uint16_t>(i + 6, i + 12)), (std::vector<std::uint16_t>{4, 5, 6, 7, 6, 5}));
     twin.setTotalParticles(8);
