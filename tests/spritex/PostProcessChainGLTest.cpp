@@ -383,23 +383,29 @@ TEST_F(PostProcessChain, BloomWeightsTapsAndDivisorsFollowTheRadiusSigmaAndDownS
 }
 
 // A glowing object handed to slot 0: a white square over the middle of whatever target it is
-// drawn into.
-void drawMaskSquare() {
-    static GLProgramState* white = nullptr;
-    static ScreenQuad* quad = nullptr;
-    if (!white) {
+// drawn into. Made on the render thread in this test's context, released there with the test.
+struct MaskSquare {
+    GLProgramState* white = nullptr;
+    ScreenQuad* quad = nullptr;
+    MaskSquare() {
         white = post_process::createEffectState("void main() { gl_FragColor = vec4(1.0); }");
         white->retain();
         quad = new ScreenQuad();
         quad->init();
     }
-    GLint v[4];
-    glGetIntegerv(GL_VIEWPORT, v);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(v[0] + v[2] * 3 / 8, v[1] + v[3] / 3, v[2] / 4, v[3] / 3);
-    quad->drawNow(white, nullptr);
-    glDisable(GL_SCISSOR_TEST);
-}
+    ~MaskSquare() {
+        quad->release();
+        white->release();
+    }
+    void draw() const {
+        GLint v[4];
+        glGetIntegerv(GL_VIEWPORT, v);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v[0] + v[2] * 3 / 8, v[1] + v[3] / 3, v[2] / 4, v[3] / 3);
+        quad->drawNow(white, nullptr);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
 
 TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
     ProbeAnswers driver = readDriverAnswers();
@@ -420,9 +426,10 @@ TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
             auto* bloom = static_cast<Bloom*>(m->getPostProcess(0));
             ASSERT_NE(bloom, nullptr);
             EXPECT_EQ(bloom->mode, mode.mode);
+            const MaskSquare square;
             CustomCommand mask;
             mask.init(0);
-            mask.func = drawMaskSquare;
+            mask.func = [&square] { square.draw(); };
             bloom->addCommand(&mask);
             if (mode.mode == 2) runBloomMaskStep();
             runPass({{0, 0, kWidth, kHeight, 0, 0, 0, 1}});
