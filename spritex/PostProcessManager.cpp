@@ -56,8 +56,9 @@ std::size_t PostProcessManager::scaledPoolSize(unsigned divisor) const {
 
 bool PostProcessManager::prepareFrame() {
     const RenderCameraState& camera = renderCameraState();
-    if (!enabledFlags_ || camera.depthOnlyPass || !camera.cameraFlag) return false;
+    // The frame's own answers, also for a frame that runs no effect.
     needSceneTarget = needDepthTexture = false;
+    if (!enabledFlags_ || camera.depthOnlyPass || !camera.cameraFlag) return false;
     bool anyRenders = false, depthWanted = false;
     // Custom effects run last, in map order: each learns whether a later one renders.
     bool later = false, laterDepth = false;

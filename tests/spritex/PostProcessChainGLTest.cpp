@@ -141,6 +141,11 @@ TEST_F(PostProcessChain, EnableCombinationsDecideTheWindowWriterTheSceneTargetAn
             if (radial) EXPECT_EQ(!radial->hasNext, std::string(c.windowWriter) == "radial");
             if (custom) EXPECT_FALSE(custom->hasNext);
         }
+        // The last case asked for both; a frame with every effect off asks for neither.
+        manager()->disableAllEffects();
+        EXPECT_FALSE(manager()->prepareFrame());
+        EXPECT_FALSE(manager()->needSceneTarget);
+        EXPECT_FALSE(manager()->needDepthTexture);
     });
 }
 
