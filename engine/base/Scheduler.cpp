@@ -66,12 +66,22 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
     // A step below zero could bring an elapsed time back to the not-started mark, which the
     // lanes do not look for; an update from inside a trigger would rebuild the lanes under the
     // outer pass.
+    ++timerFrame_;
     if (!(scaled >= 0.0f) || timersRunning_) {
         if (timersRunning_) markLanesStale();
         walkTimers(elements_.begin(), false, dt, scaled);
         return;
     }
-    if (lanesStale_ || lanesUnscaled_ != unscaled) buildLanes(unscaled);
+    if (lanesStale_ || lanesUnscaled_ != unscaled) {
+        // Building costs about two walks: after lanes that went stale within a few frames, the
+        // next build waits for a frame without changes, so a game that changes its timers
+        // every frame or two keeps the walk.
+        if (lanesDiedYoung_ && timerFrame_ - lastChangeAt_ < 2) {
+            walkTimers(elements_.begin(), false, dt, scaled);
+            return;
+        }
+        buildLanes(unscaled);
+    }
     warmSoonTimers();
     timersRunning_ = true;
     for (std::size_t lane = lanes_.advance(0, scaled); lane < lanes_.size();
@@ -107,7 +117,10 @@ void Scheduler::warmSoonTimers() {
 }
 
 void Scheduler::markLanesStale() {
+    constexpr std::uint64_t kYoungLanes = 4;
+    if (!lanesStale_) lanesDiedYoung_ = timerFrame_ - lanesBuiltAt_ < kYoungLanes;
     lanesStale_ = true;
+    lastChangeAt_ = timerFrame_;
     if (runningLane_ == kNoLane) return;
     const LaneOwner& owner = laneOwners_[runningLane_];
     TimerElement& element = *owner.element;
@@ -135,6 +148,9 @@ void Scheduler::walkTimers(ElementList::iterator it, bool inside, float dt, floa
 }
 
 void Scheduler::runTimer(TimerElement& element, Timer* timer, float dt, float scaled) {
+    // Stale lanes are built anew before they serve again: the timer takes its time back, so
+    // the walk costs what it did without lanes.
+    if (lanesStale_) timer->leaveLane();
     element.currentTimer = timer;
     element.currentTimerSalvaged = false;
     timer->update(timer->isIgnoreTimeScale() ? dt : scaled);
@@ -167,6 +183,7 @@ void Scheduler::buildLanes(bool unscaled) {
     }
     lanes_.swap(spareLanes_);
     lanesStale_ = false;
+    lanesBuiltAt_ = timerFrame_;
 }
 
 void Scheduler::performFunctionInGameThread(std::function<void()> function) { functions_.post(std::move(function)); }

@@ -167,6 +167,11 @@ private:
     // Whether timers that ignore the scheduler's scale step with the lanes.
     bool lanesUnscaled_ = true;
     bool timersRunning_ = false;
+    // Timer phases so far; when the lanes were built, and when something last made them stale.
+    std::uint64_t timerFrame_ = 0;
+    std::uint64_t lanesBuiltAt_ = 0;
+    std::uint64_t lastChangeAt_ = 0;
+    bool lanesDiedYoung_ = false;
     static constexpr std::size_t kNoLane = ~std::size_t{0};
     std::size_t runningLane_ = kNoLane;
     FunctionQueue functions_;

@@ -113,6 +113,7 @@ void Timer::enterLane(float* elapsed, int lane) {
 }
 
 void Timer::leaveLane() {
+    if (lane_ < 0) return;
     ownElapsed_ = *elapsed_;
     elapsed_ = &ownElapsed_;
     lane_ = -1;

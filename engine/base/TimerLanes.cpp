@@ -23,13 +23,7 @@ AdvanceBlocks blocksFor(TimerLanes::Vectors vectors) {
     return advanceBlocksSse2;
 }
 
-AdvanceBlocks widestBlocks() {
-    for (auto vectors : {TimerLanes::Vectors::Avx512, TimerLanes::Vectors::Avx})
-        if (TimerLanes::supports(vectors)) return blocksFor(vectors);
-    return advanceBlocksSse2;
-}
-
-AdvanceBlocks advanceBlocks = widestBlocks();
+AdvanceBlocks advanceBlocks = blocksFor(TimerLanes::widest());
 
 }  // namespace
 
@@ -41,6 +35,12 @@ bool TimerLanes::supports(Vectors vectors) {
         case Vectors::Sse2: break;
     }
     return true;
+}
+
+TimerLanes::Vectors TimerLanes::widest() {
+    for (Vectors vectors : {Vectors::Avx512, Vectors::Avx})
+        if (supports(vectors)) return vectors;
+    return Vectors::Sse2;
 }
 
 void TimerLanes::use(Vectors vectors) { advanceBlocks = blocksFor(vectors); }
@@ -82,7 +82,7 @@ std::size_t TimerLanes::advanceLanes(std::size_t lane, std::size_t end, float st
     return end;
 }
 
-std::size_t TimerLanes::advance(std::size_t first, float step) {
+std::size_t TimerLanes::pass(std::size_t first, float step) {
     // The rest of the block `first` is in goes lane by lane, then whole blocks, then the lanes
     // of the block that stopped.
     const std::size_t blockEnd = (first + kBlockLanes - 1) / kBlockLanes * kBlockLanes;

@@ -13,6 +13,7 @@ public:
     // benchmarks compare them).
     enum class Vectors { Sse2, Avx, Avx512 };
     static bool supports(Vectors vectors);
+    static Vectors widest();
     static void use(Vectors vectors);
 
     std::size_t size() const { return size_; }
@@ -29,7 +30,14 @@ public:
     // Adds step (zero or more) to each lane from `first` on while the sum stays below the
     // lane's limit, and answers the first lane whose sum would reach it (left as it was), or
     // size(). The sums are the same float additions the timers make.
-    std::size_t advance(std::size_t first, float step);
+    std::size_t advance(std::size_t first, float step) {
+        // A lane that stops at once (a timer that fires on every step) needs no pass.
+        if (first < size_) {
+            const Block& block = blocks_[first / kBlockLanes];
+            if (!(block.elapsed[first % kBlockLanes] + step < block.limits[first % kBlockLanes])) return first;
+        }
+        return pass(first, step);
+    }
     // The lanes (up to `capacity`) the last passes found one more of their step short of
     // stopping, and forgets them. The caller warms their timers before the next pass.
     std::size_t takeSoon(std::size_t* lanes, std::size_t capacity);
@@ -49,6 +57,7 @@ public:
     };
 
 private:
+    std::size_t pass(std::size_t first, float step);
     std::size_t advanceLanes(std::size_t lane, std::size_t end, float step);
 
     std::vector<Block> blocks_;

@@ -1,6 +1,7 @@
 // Scheduler::update with 10,000 timers: spread over targets or on one target, firing every
 // frame or waiting for a long interval; and 10,000 waiting timers of spread intervals, a few
-// due each frame, against a hand-written heap of due frames making the same callbacks.
+// due each frame, against a hand-written heap of due frames making the same callbacks (the
+// scheduler also held to SSE2 and to AVX vectors).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "engine/base/DeleteQueue.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/TimerLanes.h"
 
 namespace {
 
@@ -143,10 +145,26 @@ void waitingTimers(benchmark::State& state) {
 void BM_SchedulerUpdate_10kWaitingTimers_Scheduler(benchmark::State& state) { waitingTimers<EngineTimers>(state); }
 void BM_SchedulerUpdate_10kWaitingTimers_HandWrittenHeap(benchmark::State& state) { waitingTimers<HeapTimers>(state); }
 
+// The scheduler's pass over its timers held to narrower vectors than the processor has.
+void waitingTimersWith(benchmark::State& state, engine::TimerLanes::Vectors vectors) {
+    if (!engine::TimerLanes::supports(vectors)) return state.SkipWithError("the processor lacks these vectors");
+    engine::TimerLanes::use(vectors);
+    waitingTimers<EngineTimers>(state);
+    engine::TimerLanes::use(engine::TimerLanes::widest());
+}
+void BM_SchedulerUpdate_10kWaitingTimers_Scheduler_Sse2(benchmark::State& state) {
+    waitingTimersWith(state, engine::TimerLanes::Vectors::Sse2);
+}
+void BM_SchedulerUpdate_10kWaitingTimers_Scheduler_Avx(benchmark::State& state) {
+    waitingTimersWith(state, engine::TimerLanes::Vectors::Avx);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SchedulerUpdate_10kWaitingTimers_Scheduler);
 BENCHMARK(BM_SchedulerUpdate_10kWaitingTimers_HandWrittenHeap);
+BENCHMARK(BM_SchedulerUpdate_10kWaitingTimers_Scheduler_Sse2);
+BENCHMARK(BM_SchedulerUpdate_10kWaitingTimers_Scheduler_Avx);
 BENCHMARK(BM_SchedulerUpdate_10kTargets_FireEveryFrame);
 BENCHMARK(BM_SchedulerUpdate_10kTargets_Waiting);
 BENCHMARK(BM_SchedulerUpdate_OneTarget10kTimers_FireEveryFrame);

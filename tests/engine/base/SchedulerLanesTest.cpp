@@ -103,15 +103,16 @@ public:
 // draw the same while they agree.
 class Script {
 public:
-    // A quiet script's triggers only note their calls.
-    explicit Script(std::uint64_t seed, bool quiet = false) : seed_(seed), quiet_(quiet) {}
+    // A quiet script's triggers only note their calls; a calm one's seldom do more.
+    explicit Script(std::uint64_t seed, bool quiet = false, bool calm = false)
+        : seed_(seed), quiet_(quiet), calm_(calm) {}
 
     void onTrigger(Side& side, int id, float dt) {
         side.log.push_back({0, id, std::bit_cast<std::uint32_t>(dt), 0});
         const std::uint64_t h = mix(seed_, static_cast<std::uint64_t>(id), side.triggerCounts[id]++);
-        // Half the triggers do nothing more.
-        if (quiet_ || h % 2 == 0) return;
-        act(side, h >> 1, id);
+        // Half the triggers (or most, when calm) do nothing more.
+        if (quiet_ || h % (calm_ ? 16 : 2) != 1) return;
+        act(side, h >> 4, id);
     }
 
     // One change from outside a trigger (self -1) or inside one.
@@ -179,6 +180,7 @@ public:
 private:
     std::uint64_t seed_;
     bool quiet_;
+    bool calm_;
     int depth_ = 0;
 };
 
@@ -435,7 +437,9 @@ void randomSchedules() {
                                    0.016f,       1.0f / 144.0f, -1.0f / 60.0f};
     std::size_t triggers = 0;
     for (std::uint64_t seed = 1; seed <= 120; ++seed) {
-        Script script(seed);
+        // Every third schedule is calm: its timers keep the same lanes for many frames.
+        const bool calm = seed % 3 == 0;
+        Script script(seed, false, calm);
         SchedulerSide engine(script);
         ModelSide model(script);
         const std::uint64_t h = mix(seed, 0, 0);
@@ -447,7 +451,7 @@ void randomSchedules() {
             const float dt = frame < 4 ? 1.0f / 60.0f : pick(frames, f);
             for (Side* side : {static_cast<Side*>(&engine), static_cast<Side*>(&model)}) {
                 // Most frames change nothing from outside.
-                if ((f >> 8) % 4 == 0) script.act(*side, mix(seed, 3, static_cast<std::uint64_t>(frame)), -1);
+                if ((f >> 8) % (calm ? 40 : 4) == 0) script.act(*side, mix(seed, 3, static_cast<std::uint64_t>(frame)), -1);
                 side->update(dt);
             }
             const std::string difference = firstDifference(engine.log, model.log);
@@ -459,7 +463,7 @@ void randomSchedules() {
     EXPECT_GT(triggers, 100000u);
 }
 
-// Runs the check once with each vector width the processor has, ending on the widest.
+// Runs the check once with each vector width the processor has.
 template <class Check>
 void withEachVectorWidth(Check check) {
     using Vectors = TimerLanes::Vectors;
@@ -469,6 +473,7 @@ void withEachVectorWidth(Check check) {
         SCOPED_TRACE("vectors " + std::to_string(static_cast<int>(vectors)));
         check();
     }
+    TimerLanes::use(TimerLanes::widest());
 }
 
 }  // namespace
