@@ -76,7 +76,7 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
         // Building costs about two walks: after lanes that went stale within a few frames, the
         // next build waits for a frame without changes, so a game that changes its timers
         // every frame or two keeps the walk.
-        if (lanesDiedYoung_ && timerFrame_ - lastChangeAt_ < 2) {
+        if (timerFrame_ < walkUntil_ || (lanesDiedYoung_ && timerFrame_ - lastChangeAt_ < 2)) {
             walkTimers(elements_.begin(), false, dt, scaled);
             return;
         }
@@ -84,8 +84,9 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
     }
     warmSoonTimers();
     timersRunning_ = true;
+    std::size_t ran = 0;
     for (std::size_t lane = lanes_.advance(0, scaled); lane < lanes_.size();
-         lane = lanes_.advance(lane + 1, scaled)) {
+         lane = lanes_.advance(lane + 1, scaled), ++ran) {
         // The target's walk state is written only if the timer's trigger makes the lanes stale.
         const LaneOwner& owner = laneOwners_[lane];
         Timer* timer = owner.timer;
@@ -103,6 +104,13 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
         }
     }
     timersRunning_ = false;
+    // A timer run from the lanes costs more than one the walk runs: when most of them ran
+    // (timers firing every frame), the walk takes a long spell before the lanes try again.
+    constexpr std::uint64_t kBusyWalkFrames = 256;
+    if (ran * 2 > lanes_.size() && !lanesStale_) {
+        lanesStale_ = true;
+        walkUntil_ = timerFrame_ + kBusyWalkFrames;
+    }
 }
 
 void Scheduler::warmSoonTimers() {

@@ -172,6 +172,8 @@ private:
     std::uint64_t lanesBuiltAt_ = 0;
     std::uint64_t lastChangeAt_ = 0;
     bool lanesDiedYoung_ = false;
+    // The walk serves until this timer phase after a pass where most lanes ran their timers.
+    std::uint64_t walkUntil_ = 0;
     static constexpr std::size_t kNoLane = ~std::size_t{0};
     std::size_t runningLane_ = kNoLane;
     FunctionQueue functions_;
