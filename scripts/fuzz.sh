@@ -14,7 +14,7 @@ cores=$(nproc)
 jobs=${ZQ_FUZZ_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize-ignorelist=$root/fuzz/ubsan-ignore.txt"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_DEBUG_INFO=lines -DZQ_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" > /dev/null
 cmake --build "$build" --target zq_fuzzers -j "$cores"
 

@@ -22,8 +22,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
 
-if [ ! -f "$build/build.ninja" ] || ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$build/CMakeCache.txt" 2>/dev/null; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+# ZQ_DEBUG_INFO=lines builds with line tables only (as CI does; see CMakeLists.txt).
+config=(-DCMAKE_BUILD_TYPE="$type")
+[ -n "${ZQ_DEBUG_INFO:-}" ] && config+=(-DZQ_DEBUG_INFO="$ZQ_DEBUG_INFO")
+configured() { grep -qx "$1" "$build/CMakeCache.txt" 2>/dev/null; }
+if [ ! -f "$build/build.ninja" ] || ! configured "CMAKE_BUILD_TYPE:STRING=$type" ||
+   { [ -n "${ZQ_DEBUG_INFO:-}" ] && ! configured "ZQ_DEBUG_INFO:STRING=$ZQ_DEBUG_INFO"; }; then
+  cmake -S "$root" -B "$build" -G Ninja "${config[@]}"
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
