@@ -23,6 +23,9 @@ function(zq_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${Z_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZQ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # The tests' own files, heavy with gtest's templates, build a third faster at -O1; the engine
+  # they drive keeps its optimisation.
+  target_compile_options(${name} PRIVATE -O1)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "ZQ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
