@@ -432,8 +432,24 @@ void spAnimation_applyTimelines(const spAnimation* self, spSkeleton* skeleton, f
                                 std::vector<spEvent*>* events, float alpha, const std::vector<int>& modes,
                                 std::vector<float>& turns) {
     const size_t n = self->timelines.size(), known = std::min(n, modes.size());
-    for (size_t i = 0; i < n; ++i)
-        applyRemembering(self, i, skeleton, lastTime, time, events, alpha, i >= known || modes[i] != 0, false, turns);
+    if (alpha < 1) {
+        for (size_t i = 0; i < n; ++i)
+            applyRemembering(self, i, skeleton, lastTime, time, events, alpha, i >= known || modes[i] != 0, false, turns);
+        return;
+    }
+    // At full alpha every turn is forgotten and none is read.
+    std::fill_n(turns.begin(), std::min(n, turns.size()), NAN);
+    if (std::isnan(time)) return;
+    const std::unique_ptr<spTimeline>* timelines = self->timelines.data();
+    for (size_t i = 0; i < n; ++i) {
+        const spTimeline* timeline = timelines[i].get();
+        if (timeline->frames.empty()) continue;
+        const bool setupPose = i >= known || modes[i] != 0;
+        // The bone kinds first: nearly every timeline is one.
+        if (timeline->type == SP_TIMELINE_ROTATE) applyRotate(timeline, skeleton, time, alpha, setupPose);
+        else if (timeline->type == SP_TIMELINE_TRANSLATE) applyBoneValues(timeline, skeleton, time, alpha, setupPose);
+        else applyKind(timeline, skeleton, lastTime, time, events, alpha, setupPose, false);
+    }
 }
 
 void spCurveTimeline_setLinear(spTimeline* self, int frameIndex) {

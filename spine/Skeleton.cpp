@@ -102,14 +102,13 @@ struct CacheBuilder {
 
 float determinant(float a, float b, float c, float d) { return a * d - b * c; }
 
-// Inline into the skeleton's update loop, which runs it for every bone.
-[[gnu::always_inline]] inline void updateWorld(spBone* self, float x, float y, float rotation, float scaleX, float scaleY,
-                                               float shearX, float shearY) {
+// Inline into the skeleton's update loop, which runs it for every bone; fx, fy are the skeleton's
+// flips as -1 or 1, had once per skeleton there.
+[[gnu::always_inline]] inline void updateWorld(spBone* self, float fx, float fy, float x, float y, float rotation, float scaleX,
+                                               float scaleY, float shearX, float shearY) {
     self->ax = x, self->ay = y, self->arotation = rotation, self->ascaleX = scaleX, self->ascaleY = scaleY;
     self->ashearX = shearX, self->ashearY = shearY;
     self->appliedValid = true;
-    const spSkeleton* skeleton = self->skeleton;
-    float fx = skeleton->flipX ? -1.f : 1.f, fy = skeleton->flipY ? -1.f : 1.f;
     float la, lb, lc, ld;
     float cosX = cosDeg(rotation + shearX), sinX = sinDeg(rotation + shearX);
     if (shearX == shearY) {  // the y axis is the x axis turned by 90 degrees
@@ -230,11 +229,12 @@ void spSkeleton_updateWorldTransform(spSkeleton* self) {
         bone->ascaleX = bone->scaleX, bone->ascaleY = bone->scaleY, bone->ashearX = bone->shearX, bone->ashearY = bone->shearY;
         bone->appliedValid = true;
     }
+    const float fx = self->flipX ? -1.f : 1.f, fy = self->flipY ? -1.f : 1.f;
     for (const spUpdate& u : self->updateCache) {
         switch (u.type) {
             case SP_UPDATE_BONE: {
                 spBone* bone = static_cast<spBone*>(u.object);
-                updateWorld(bone, bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->shearX, bone->shearY);
+                updateWorld(bone, fx, fy, bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->shearX, bone->shearY);
                 break;
             }
             case SP_UPDATE_IK_CONSTRAINT: spIkConstraint_apply(static_cast<spIkConstraint*>(u.object)); break;
@@ -355,7 +355,8 @@ void spBone_updateWorldTransform(spBone* self) {
 
 void spBone_updateWorldTransformWith(spBone* self, float x, float y, float rotation, float scaleX, float scaleY, float shearX,
                                      float shearY) {
-    updateWorld(self, x, y, rotation, scaleX, scaleY, shearX, shearY);
+    const spSkeleton* skeleton = self->skeleton;
+    updateWorld(self, skeleton->flipX ? -1.f : 1.f, skeleton->flipY ? -1.f : 1.f, x, y, rotation, scaleX, scaleY, shearX, shearY);
 }
 
 void spBone_updateAppliedTransform(spBone* self) {
