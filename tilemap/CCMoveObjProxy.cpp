@@ -371,7 +371,8 @@ bool CCMoveObjProxy::updateHeroCell(Vec2 p) {
     if (cell == heroCell_) return false;
     heroCell_ = cell;
     if (wrapper())
-        Python::callMethod(settings().getScriptModule(), "HeroUpdatePos", "", nullptr, "(ii)", cell.first, cell.second);
+        Python::callMethod(settings().importScriptModule(), "HeroUpdatePos", "", nullptr, "(ii)", cell.first,
+                           cell.second);
     return true;
 }
 

@@ -122,9 +122,8 @@ public:
     void reportLoadingProgress(float progress);
 
     // The game's script module map: touches, loading progress and the hero's cell go to it.
-    // None when it could not be imported.
-    PyObject* getScriptModule() const { return scriptModule_; }
-    // Imports it when there is none (an import error is cleared) and answers it.
+    // Imported when there is none (an import error is cleared, null answered): after a script
+    // restart dropped it, the new interpreter's module is the one reached.
     PyObject* importScriptModule();
     void dropScriptModule() { Py_CLEAR(scriptModule_); }
 

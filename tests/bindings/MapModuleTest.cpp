@@ -165,6 +165,16 @@ TEST_F(MapModule, AHeroWalksWithItsEventsAndTheRepeatFilter) {
     EXPECT_EQ(evalLong("m.SetMoveSpeed(hero, 'fast')"), -1);
 }
 
+TEST_F(MapModule, HeroCellsReachTheModuleImportedAgainAfterTheManagersEnd) {
+    // A script restart ends the manager's hold on the module: the next walk imports it again.
+    CCSwMapSceneManager::destroyInstance();
+    enterTown(1, 2);
+    run("mapmodule.calls.clear()");
+    EXPECT_EQ(evalLong("m.WalkTo(hero, 73.0, 52.0, 1.0, None, 0.0)"), 1);  // cell (3, 2)
+    walkFrames(20);
+    EXPECT_EQ(evalText("[c for c in mapmodule.calls if c[0] == 'cell']"), "[('cell', 2, 2), ('cell', 3, 2)]");
+}
+
 TEST_F(MapModule, WalkArgumentsKeywordsAndOtherMovers) {
     enterTown(1, 2);
     run("w = Walker(); w.SetPos(52.0, 200.0)");
