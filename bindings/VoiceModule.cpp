@@ -958,6 +958,14 @@ PyMethodDef* voiceMethods() {
 
 PyModuleDef kVoiceModule = {PyModuleDef_HEAD_INIT, "C_voice", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
 
+// The library outlives the interpreter: what it would call back into goes with the interpreter.
+PyObject* releaseScriptObjects(PyObject*, PyObject*) {
+    voice::releaseScriptObjects();
+    Py_RETURN_NONE;
+}
+
+PyMethodDef kReleaseScriptObjects = {"_release_script_objects", releaseScriptObjects, METH_NOARGS, nullptr};
+
 }  // namespace
 
 void VoiceEngineInit() {
@@ -976,5 +984,7 @@ void VoiceEngineInit() {
 PyObject* PyInit_C_voice() {
     using namespace engine::bindings;
     kVoiceModule.m_methods = voiceMethods();
-    return PyModule_Create(&kVoiceModule);
+    PyObject* module = PyModule_Create(&kVoiceModule);
+    if (module && !engine::Python::releaseAtInterpreterEnd(kReleaseScriptObjects)) Py_CLEAR(module);
+    return module;
 }

@@ -161,6 +161,12 @@ void setConversionCallable(PyObject* callable) {
     }
 }
 
+void releaseScriptObjects() {
+    GetVoiceEngineCallBack()->forget();
+    GetVoiceEngineExCallBack()->forget();
+    setConversionCallable(nullptr);
+}
+
 void ConvertFormatDone(char* context, std::int32_t a, std::int32_t b, const void* data, int size) {
     std::string bytes = data && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
                                          : std::string();

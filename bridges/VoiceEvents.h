@@ -12,6 +12,8 @@ class VoiceEngineCallBackImpl final : public VoiceEngineCallBack, public AudioEn
 public:
     // Null stores none; logs "VoiceEngineCallBackImpl::SetCallback=%p, %p". Game thread.
     void setCallback(PyObject* object);
+    // Drops the object quietly.
+    void forget() { object_.reset(nullptr); }
 
     void OnAuthResult(std::uint32_t a, std::uint32_t b) override;
     void OnHeartBeatStatus(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
@@ -44,6 +46,7 @@ private:
 class VoiceEngineExCallbackImpl final : public VoiceEngineExCallback {
 public:
     void setCallback(PyObject* object);  // logs "VoiceEngineExCallbackImpl::SetCallback=%p, %p"
+    void forget() { object_.reset(nullptr); }
     void OnVoiceExInfo(const char* info) override;
 
 private:
@@ -57,6 +60,10 @@ VoiceEngineExCallbackImpl* GetVoiceEngineExCallBack();
 
 // The one conversion callable: set by each ConvertZqaFormat, cleared by C_voiceEx's Release.
 void setConversionCallable(PyObject* callable);
+
+// Drops the script objects both callback objects hold and the conversion callable: they
+// belong to the interpreter that ends. Events still on their way then reach nothing.
+void releaseScriptObjects();
 // Handed to ConvertZqaFormat: owns the context copy; delivers "siis#" to the conversion
 // callable on the game thread.
 void ConvertFormatDone(char* context, std::int32_t a, std::int32_t b, const void* data, int size);

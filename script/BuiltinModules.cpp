@@ -25,4 +25,12 @@ bool importInterpreterModule(const char* name) {
     return static_cast<bool>(module);
 }
 
+bool releaseAtInterpreterEnd(PyMethodDef& release) {
+    PyRef atexit = PyRef::steal(PyImport_ImportModule("atexit"));
+    PyRef function = PyRef::steal(PyCFunction_New(&release, nullptr));
+    PyRef done = atexit && function ? PyRef::steal(PyObject_CallMethod(atexit.get(), "register", "O", function.get()))
+                                    : PyRef();
+    return static_cast<bool>(done);
+}
+
 }  // namespace engine::Python

@@ -14,4 +14,9 @@ PyObject* installModule(const char* name, ModuleInitialiser initialiser);
 // import is printed. Answers whether it was imported.
 bool importInterpreterModule(const char* name);
 
+// Registers the function (no arguments) with atexit: it runs at the start of this
+// interpreter's finalisation, a restart's too, while the interpreter can still take what a
+// module holds in the engine's keeping. Answers whether it was registered.
+bool releaseAtInterpreterEnd(PyMethodDef& release);
+
 }  // namespace engine::Python

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "script/PyRef.h"
+#include "script/BuiltinModules.h"
 #include "script/ServiceObjects.h"
 #include "script/sys/CrashPythonStack.h"
 #include "script/sys/InfoMonitors.h"
@@ -39,15 +39,6 @@ PyObject* releaseModuleState(PyObject*, PyObject*)
 
 PyMethodDef kReleaseState = {"_release_state", releaseModuleState, METH_NOARGS, nullptr};
 
-bool releaseStateAtExit()
-{
-    PyRef atexit = PyRef::steal(PyImport_ImportModule("atexit"));
-    PyRef release = PyRef::steal(PyCFunction_New(&kReleaseState, nullptr));
-    PyRef done = atexit && release ? PyRef::steal(PyObject_CallMethod(atexit.get(), "register", "O", release.get()))
-                                   : PyRef();
-    return static_cast<bool>(done);
-}
-
 PyModuleDef kSysModule = {PyModuleDef_HEAD_INIT, "C_sys", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
@@ -58,7 +49,7 @@ PyObject* PyInit_C_sys()
     using namespace engine::Python::sys;
     kSysModule.m_methods = moduleMethods();
     PyObject* module = PyModule_Create(&kSysModule);
-    if (module && !releaseStateAtExit())
+    if (module && !engine::Python::releaseAtInterpreterEnd(kReleaseState))
         Py_CLEAR(module);
     if (module) {
         registerCrashPythonStack();
