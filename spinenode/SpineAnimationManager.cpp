@@ -30,6 +30,10 @@ constexpr std::uint8_t kRemoveUnusedSpine = 3;  // sprite frames or textures
 
 SpineAnimationManager* s_manager = nullptr;
 
+void removeUnusedData(std::uint8_t flags) {
+    if ((flags & kRemoveUnusedSpine) && s_manager) s_manager->removeUnused();
+}
+
 void installDirectorHooks() {
     static bool purgeAdded = false;
     if (!purgeAdded) {
@@ -37,13 +41,8 @@ void installDirectorHooks() {
         engine::addDirectorPurgeStep(kPurgeManagers, "Spine animation manager",
                                      [](bool) { SpineAnimationManager::destroyInstance(); });
     }
-    static engine::Director* withDirector = nullptr;
-    if (engine::Director::hasInstance() && withDirector != engine::Director::getInstance()) {
-        withDirector = engine::Director::getInstance();
-        withDirector->addRemoveUnusedStep([](std::uint8_t flags) {
-            if ((flags & kRemoveUnusedSpine) && s_manager) s_manager->removeUnused();
-        });
-    }
+    // Each director gets the step once, also one made where an ended one was.
+    if (engine::Director::hasInstance()) engine::Director::getInstance()->addRemoveUnusedStep(&removeUnusedData);
 }
 
 std::string fullPathOf(const std::string& name) {

@@ -19,6 +19,10 @@ constexpr int kPurgeCaches = 15;
 constexpr std::uint8_t kRemoveUnusedFrames = 1;
 SpriteFrameCache* g_instance = nullptr;
 
+void removeUnusedFrames(std::uint8_t flags) {
+    if ((flags & kRemoveUnusedFrames) && g_instance) g_instance->removeUnusedSpriteFrames();
+}
+
 // The director ends the cache and drops unused frames when asked; texture eviction trims the
 // frames only the cache holds and switches the frame LRU on with its own.
 void installCacheHooks() {
@@ -33,13 +37,8 @@ void installCacheHooks() {
         });
         TextureCacheLru::setFrameLruEnabler([] { SpriteFrameCache::getInstance()->enableFrameLru(); });
     }
-    static Director* withDirector = nullptr;
-    if (Director::hasInstance() && withDirector != Director::getInstance()) {
-        withDirector = Director::getInstance();
-        withDirector->addRemoveUnusedStep([](std::uint8_t flags) {
-            if ((flags & kRemoveUnusedFrames) && g_instance) g_instance->removeUnusedSpriteFrames();
-        });
-    }
+    // Each director gets the step once, also one made where an ended one was.
+    if (Director::hasInstance()) Director::getInstance()->addRemoveUnusedStep(&removeUnusedFrames);
 }
 
 }  // namespace

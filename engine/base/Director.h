@@ -244,9 +244,10 @@ public:
     virtual void handleMemoryWarning();
     void requestRemoveUnused(std::uint8_t flags) { removeUnusedFlags_ |= flags; }
     virtual void removeUnusedNow();
-    // Registered by the caches above (1 sprite frames, 2 textures; both: Spine data).
+    // Registered by the caches above (1 sprite frames, 2 textures; both: Spine data). A step
+    // already there is not added again, so a cache may register with every director it meets.
     using RemoveUnusedStep = void (*)(std::uint8_t flags);
-    void addRemoveUnusedStep(RemoveUnusedStep step) { removeUnusedSteps_.push_back(step); }
+    void addRemoveUnusedStep(RemoveUnusedStep step);
 
     // --- frame over time ---
     void enableFrameOverTimeCheck(bool on, float threshold);

@@ -1,5 +1,6 @@
 // The director's script hooks, window-state events, memory warnings, removal of unused
 // resources and the probes it posts to the render thread.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,11 @@ void Director::handleMemoryWarning() {
     if (memoryWarningPurgesTextures_)
         for (RemoveUnusedStep step : removeUnusedSteps_) step(2);
     callHook(DirectorHookKind::MemoryWarning, {static_cast<std::int64_t>(0)});
+}
+
+void Director::addRemoveUnusedStep(RemoveUnusedStep step) {
+    if (std::find(removeUnusedSteps_.begin(), removeUnusedSteps_.end(), step) == removeUnusedSteps_.end())
+        removeUnusedSteps_.push_back(step);
 }
 
 void Director::removeUnusedNow() {

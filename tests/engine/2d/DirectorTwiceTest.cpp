@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "RenderGroupPixelSupport.h"
+#include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
@@ -128,6 +129,25 @@ TEST(DirectorTwice, TheEndEmptiesTheShaderCodeCache) {
     ASSERT_NE(ShaderCodeContainer::getShaderCodeFromCache("ended"), nullptr);
     window.TearDown();
     EXPECT_EQ(ShaderCodeContainer::getShaderCodeFromCache("ended"), nullptr);
+}
+
+// Each director drops the sprite frames no one holds when asked, also one made where the ended
+// one was (a cache registers with every director it meets).
+TEST(DirectorTwice, EachDirectorDropsTheUnusedSpriteFrames) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        OneWindow window;
+        window.SetUp();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+        cache->addEmptyFrameIfNotExist("unused", Size(4, 4));
+        window.drawFrames(1);  // only the cache holds the frame now
+        ASSERT_NE(cache->getSpriteFrameByName("unused"), nullptr);
+        Director::getInstance()->requestRemoveUnused(1);
+        window.drawFrames(1);
+        EXPECT_EQ(cache->getSpriteFrameByName("unused"), nullptr);
+        window.TearDown();
+    }
 }
 
 }  // namespace
