@@ -43,6 +43,8 @@ protected:
     }
     void TearDown() override {
         run("s = None\nt = None\ncalls = None\nCAnimSet.SetPyConfig(None)\n");
+        // The cache is keyed by the names as given: a later test's file of the same name is another.
+        extension::AnimFileCache::instance().clear();
         BindingTest::TearDown();
     }
     std::string path(const std::string& name) const { return (folder_ / name).string(); }

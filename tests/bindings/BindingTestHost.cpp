@@ -12,6 +12,7 @@
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
+#include "files/FileUtils.h"
 
 namespace engine::testing {
 
@@ -19,6 +20,11 @@ void BindingTest::SetUp() {
     bindings::registerBindingTypes();
     Director::getInstance()->setWinSize({640, 480});
     ScriptTest::SetUp();
+    // Names the scripts give without a folder are found in the test's folder, as a game's are in
+    // its root: the root stays what the process's first file access made it otherwise.
+    FileUtils* files = FileUtils::getInstance();
+    previousRoot_ = files->getResourceRootPath();
+    files->setResourceRootPath(folder_.string() + "/");
     sceneActionManager();  // scheduled on the scheduler at first use
     ASSERT_NE(Python::installModule("C_publicEx", PyInit_C_publicEx), nullptr);
     run("from C_object import *\nfrom C_publicEx import *");
@@ -31,6 +37,7 @@ void BindingTest::TearDown() {
     PoolManager::getInstance()->getCurrentPool()->clear();
     getDeleteQueue().purge();
     ScriptTest::TearDown();
+    FileUtils::getInstance()->setResourceRootPath(previousRoot_);
 }
 
 void InputBindingTest::SetUp() {

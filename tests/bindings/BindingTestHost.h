@@ -19,6 +19,9 @@ protected:
     std::string raised(const std::string& statement);
     // How often the text occurs in the engine log.
     int logCount(const std::string& text);
+
+private:
+    std::string previousRoot_;
 };
 
 // Binding tests that also need the input types (listeners, touches, the input module), which
