@@ -57,6 +57,8 @@ TEST_F(ControllerBindingTest, KeysDriveAxesAndButtonsThroughTheScriptsMap) {
     EXPECT_EQ(raised("m.ModifyKeyboardKeyCodeMap({1005: 'x'})"), "TypeError");
     EXPECT_EQ(raised("m.ModifyKeyboardKeyCodeMap([1])"), "TypeError");
     EXPECT_EQ(Controller::keyboardKeyCodeMap().at(1005), 134);
+    // The key map is the process's: button 1004 gets its own key back for the tests after this one.
+    run("m.ModifyKeyboardKeyCodeMap({1004: 133})");
 }
 
 TEST_F(ControllerBindingTest, DiscoveryTwiceKeepsOneControllerAndNoneStopsTheDelegate) {

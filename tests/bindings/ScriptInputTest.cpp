@@ -18,6 +18,9 @@ class ScriptInputTest : public InputBindingTest {
 protected:
     void SetUp() override {
         InputBindingTest::SetUp();
+        // The window's one key queue keeps what earlier tests typed with the window input open.
+        wndKeyInput().releaseAllKeys();
+        wndKeyInput().flush([](int) {});
         run("import sys, types\n"
             "calls = []\n"
             "interface = types.ModuleType('interface')\n"

@@ -35,10 +35,12 @@ TEST_F(TextureCubeBindingGL, RadianceMapsComeBackAsTexturesOfTheAskedSize) {
 TEST_F(TextureCubeBindingGL, ArgumentsAreCheckedAndTheDefaultFormatComesBack) {
     EXPECT_EQ(raised("CTextureCube('only one')"), "TypeError");
     EXPECT_EQ(raised("CTextureCube(*faces).GenAndGetRadianceMap(texSize=1.5)"), "TypeError");
-    run("d = CDisplayLinkDirector.GetInstance(); d.SetDefaultTexturePixelFormat(2)\n"
+    run("d = CDisplayLinkDirector.GetInstance(); before = d.GetDefaultTexturePixelFormat()\n"
+        "d.SetDefaultTexturePixelFormat(2)\n"
         "cube = CTextureCube(*faces, pixelFormat=3)");
     EXPECT_EQ(evalText("(d.GetDefaultTexturePixelFormat(), type(cube.GenAndGetRadianceMap(texSize=8)).__name__)"),
               "(2, 'CTexture2D')");
+    run("d.SetDefaultTexturePixelFormat(before)");  // the process's default, for the tests after this one
 }
 
 TEST_F(TextureCubeBindingGL, AMaterialHoldsOneEnvironmentMapOfEitherKind) {

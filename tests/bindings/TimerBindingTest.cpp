@@ -2,8 +2,6 @@
 // weakly held owners.
 #include "BindingTestHost.h"
 
-#include <climits>
-
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Scheduler.h"
 
@@ -112,7 +110,8 @@ TEST_F(TimerBinding, AnUnscheduledTimerInACycleWithItsCallableIsCollected) {
         "    o.timer = o.node.CreatePyCommand(lambda node, dt: o is not None, 1)\n"
         "    return o\n"
         "probe = weakref.ref(owned())");
-    sceneScheduler()->unscheduleAllWithMinPriority(INT_MIN);
+    // Every timer goes; the action manager's system entry stays for the tests after this one.
+    sceneScheduler()->unscheduleAllWithMinPriority(Scheduler::kPriorityNonSystemMin);
     PoolManager::getInstance()->getCurrentPool()->clear();
     run("gc.collect()");
     EXPECT_EQ(evalText("probe() is None"), "True");
