@@ -2,6 +2,7 @@
 // "not loaded" or fixed result, as the scripts have always seen it on a machine without them.
 #include "BridgeModuleHost.h"
 #include "platform/NotAvailable.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -61,20 +62,25 @@ TEST_F(BridgesWithoutLibrariesTest, TheAcceleratorAnswersItsUnresolvedValues) {
 std::vector<std::string> g_notAvailable;
 
 TEST_F(BridgesWithoutLibrariesTest, TheMessagingShareAnswersNothingAfterOneLine) {
-    platform::setNotAvailableSink([](const char* line) { g_notAvailable.push_back(line); });
-    EXPECT_EQ(evalLong("C_imshare.InitAgent()"), 0);
-    EXPECT_EQ(evalLong("C_imshare.IsAgentInit()"), 0);
-    EXPECT_EQ(evalText("C_imshare.GetAgentName()"), "None");
-    EXPECT_EQ(evalText("C_imshare.GetShareValueStr('k')"), "None");
-    EXPECT_EQ(evalLong("C_imshare.GetShareValueUInt64('k')"), 0);
-    EXPECT_EQ(evalText("C_imshare.SetShareValueInt('k', 3)"), "None");
-    run("m = C_imshare.CIMShare(1, 2)\nm.WriteShareMsgStr('x')");
-    EXPECT_EQ(evalText("m.ReadShareMsgStr()"), "None");
-    EXPECT_EQ(evalLong("m.SendMsgToIM()"), 0);
-    run("del m");
-    platform::setNotAvailableSink(nullptr);
-    EXPECT_EQ(g_notAvailable, std::vector<std::string>{"the messaging share library is not available on this platform"});
-    EXPECT_EQ(raised("C_imshare.SetShareValueUInt64('k', 2**63)"), "OverflowError");
+    // The library, once an earlier test loaded it, stays for the process, and so does the fact
+    // that its line was written.
+    inFreshProcess([this] {
+        platform::setNotAvailableSink([](const char* line) { g_notAvailable.push_back(line); });
+        EXPECT_EQ(evalLong("C_imshare.InitAgent()"), 0);
+        EXPECT_EQ(evalLong("C_imshare.IsAgentInit()"), 0);
+        EXPECT_EQ(evalText("C_imshare.GetAgentName()"), "None");
+        EXPECT_EQ(evalText("C_imshare.GetShareValueStr('k')"), "None");
+        EXPECT_EQ(evalLong("C_imshare.GetShareValueUInt64('k')"), 0);
+        EXPECT_EQ(evalText("C_imshare.SetShareValueInt('k', 3)"), "None");
+        run("m = C_imshare.CIMShare(1, 2)\nm.WriteShareMsgStr('x')");
+        EXPECT_EQ(evalText("m.ReadShareMsgStr()"), "None");
+        EXPECT_EQ(evalLong("m.SendMsgToIM()"), 0);
+        run("del m");
+        platform::setNotAvailableSink(nullptr);
+        EXPECT_EQ(g_notAvailable,
+                  std::vector<std::string>{"the messaging share library is not available on this platform"});
+        EXPECT_EQ(raised("C_imshare.SetShareValueUInt64('k', 2**63)"), "OverflowError");
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // stops the game-platform SDK when it is there.
 #include "BindingTestHost.h"
 #include "engine/base/DirectorPurgeSteps.h"
+#include "tests/support/FreshProcess.h"
 
 namespace engine::testing {
 namespace {
@@ -82,17 +83,20 @@ TEST_F(PluginBindingTest, ShareLoginAndMiscFunctionsAnswerNotSupported) {
 }
 
 TEST_F(PluginBindingTest, BrisvaleWithoutTheSdkLogsAndAnswersFixedResults) {
-    run("s = CPluginShare.Create('ShareBrisvale')\n"
-        "s.DoMiscFunc({'type': 'initSDK'}, listener)\n"  // before ConfigDeveloperInfo
-        "s.ConfigDeveloperInfo({})\n"
-        "s.DoMiscFunc({'type': 'initSDK'}, listener)\n"
-        "s.DoMiscFunc({'type': 'shutdownSDK'}, listener)\n"
-        "s.DoMiscFunc({'type': 'other'}, listener)\n");
-    EXPECT_EQ(evalText("got"),
-              "[(1, {'errMsg': 'Win32 not support!'}), (1, {'type': 'initSDK'}), (0, {'type': 'shutdownSDK'}), "
-              "(1, {'errMsg': 'Win32 not support!'})]");
-    EXPECT_EQ(logCount("ZuviZid.dll not exist!"), 1);
-    EXPECT_EQ(logCount("ZuviZid.dll not exist or s_zuviZIDInitFunc or s_zuviZIDShutdownFunc is nullptr!"), 2);
+    // The platform SDK is kept for the process once a test loaded it.
+    inFreshProcess([this] {
+        run("s = CPluginShare.Create('ShareBrisvale')\n"
+            "s.DoMiscFunc({'type': 'initSDK'}, listener)\n"  // before ConfigDeveloperInfo
+            "s.ConfigDeveloperInfo({})\n"
+            "s.DoMiscFunc({'type': 'initSDK'}, listener)\n"
+            "s.DoMiscFunc({'type': 'shutdownSDK'}, listener)\n"
+            "s.DoMiscFunc({'type': 'other'}, listener)\n");
+        EXPECT_EQ(evalText("got"),
+                  "[(1, {'errMsg': 'Win32 not support!'}), (1, {'type': 'initSDK'}), (0, {'type': 'shutdownSDK'}), "
+                  "(1, {'errMsg': 'Win32 not support!'})]");
+        EXPECT_EQ(logCount("ZuviZid.dll not exist!"), 1);
+        EXPECT_EQ(logCount("ZuviZid.dll not exist or s_zuviZIDInitFunc or s_zuviZIDShutdownFunc is nullptr!"), 2);
+    });
 }
 
 TEST_F(PluginBindingTest, AnalyticsDoesNothingAndReportsValuesThatAreNotTexts) {

@@ -12,6 +12,7 @@
 #include "engine/window/InputEvents.h"
 #include "engine/window/InputWindowState.h"
 #include "files/FileUtils.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/StepUntil.h"
 
 namespace engine::testing {
@@ -244,13 +245,16 @@ TEST_F(SceneTypes, AsyncTexturesAreCachedOnlyOnceDecoded) {
 }
 
 TEST_F(SceneTypes, TextureLruIsSwitchedOnThroughTheCache) {
-    run("cache = CTextureCache.GetInstance(); cache.SetTextureLruMaxSize(5)");
-    EXPECT_EQ(evalText("(cache.IsEnableTextureLru(), cache.GetTextureLruMaxSize())"), "(False, 0)");
-    EXPECT_EQ(evalLong("cache.EnableTextureLru()"), 1);
-    EXPECT_EQ(evalText("(cache.IsEnableTextureLru(), cache.GetTextureLruMaxSize())"), "(True, 104857600)");
-    run("cache.SetTextureLruMaxSize(4096)");
-    EXPECT_EQ(evalLong("cache.GetTextureLruMaxSize()"), 4096);
-    EXPECT_EQ(evalLong("cache.EnableTextureLru()"), 0);
+    // Once on, eviction stays on for the process, and it switches on only over an empty cache.
+    inFreshProcess([this] {
+        run("cache = CTextureCache.GetInstance(); cache.SetTextureLruMaxSize(5)");
+        EXPECT_EQ(evalText("(cache.IsEnableTextureLru(), cache.GetTextureLruMaxSize())"), "(False, 0)");
+        EXPECT_EQ(evalLong("cache.EnableTextureLru()"), 1);
+        EXPECT_EQ(evalText("(cache.IsEnableTextureLru(), cache.GetTextureLruMaxSize())"), "(True, 104857600)");
+        run("cache.SetTextureLruMaxSize(4096)");
+        EXPECT_EQ(evalLong("cache.GetTextureLruMaxSize()"), 4096);
+        EXPECT_EQ(evalLong("cache.EnableTextureLru()"), 0);
+    });
 }
 
 }  // namespace

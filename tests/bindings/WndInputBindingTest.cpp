@@ -8,6 +8,7 @@
 #include "engine/window/KeyboardCodes.h"
 #include "platform/NotAvailable.h"
 #include "script/RefObject.h"
+#include "tests/support/FreshProcess.h"
 #include "text/InputBox.h"
 
 namespace engine::testing {
@@ -40,18 +41,22 @@ TEST_F(WndInputBindingTest, OneManagerWithTheSwitchAndCapsLockState) {
 }
 
 TEST_F(WndInputBindingTest, DeadWrapperSwitchIsQuietAndImeSwitchesReportOnce) {
-    run("d = CWndInputManager()\nd.SetIsOpenWndInput(1)\nanswer = d.GetIsOpenWndInput()");
-    EXPECT_EQ(evalText("answer"), "None");
-    EXPECT_FALSE(WndInputManager::getInstance()->getIsOpenWndInput());
-    EXPECT_EQ(logCount("WndInputManager"), 0);
-    run("d.IsKeyDown(20)");
-    EXPECT_EQ(logCount("WndInputManager"), 1);
-    platform::setNotAvailableSink([](const char* line) { g_notAvailable.emplace_back(line); });
-    run("m = CWndInputManager.GetInstance()\n"
-        "for i in range(3): m.EnableEditIME(i % 2); m.SetIMEPos(10, 20)\n");
-    platform::setNotAvailableSink(nullptr);
-    EXPECT_EQ(g_notAvailable, (std::vector<std::string>{"switching the system IME is not available on this platform",
-                                                        "the IME composition window is not available on this platform"}));
+    // Each facility's line is written once per process: an earlier test may have written these.
+    inFreshProcess([this] {
+        run("d = CWndInputManager()\nd.SetIsOpenWndInput(1)\nanswer = d.GetIsOpenWndInput()");
+        EXPECT_EQ(evalText("answer"), "None");
+        EXPECT_FALSE(WndInputManager::getInstance()->getIsOpenWndInput());
+        EXPECT_EQ(logCount("WndInputManager"), 0);
+        run("d.IsKeyDown(20)");
+        EXPECT_EQ(logCount("WndInputManager"), 1);
+        platform::setNotAvailableSink([](const char* line) { g_notAvailable.emplace_back(line); });
+        run("m = CWndInputManager.GetInstance()\n"
+            "for i in range(3): m.EnableEditIME(i % 2); m.SetIMEPos(10, 20)\n");
+        platform::setNotAvailableSink(nullptr);
+        EXPECT_EQ(g_notAvailable,
+                  (std::vector<std::string>{"switching the system IME is not available on this platform",
+                                            "the IME composition window is not available on this platform"}));
+    });
 }
 
 TEST_F(WndInputBindingTest, InputBoxParsesEveryMethodAndAnswersItsValues) {
