@@ -478,6 +478,14 @@ __attribute__((visibility("default"))) void VoiceEngineStubAnswer(const char* op
     g_answers[operation] = code;
 }
 
+// No answer set and no call recorded: the library is never unloaded (a unique symbol of the
+// standard library's keeps it), so a test that needs a clean stub asks for one.
+__attribute__((visibility("default"))) void VoiceEngineStubReset() {
+    std::lock_guard lock(g_mutex);
+    g_answers.clear();
+    g_calls.clear();
+}
+
 __attribute__((visibility("default"))) const char* VoiceEngineStubTakeCalls() {
     static std::string taken;
     std::lock_guard lock(g_mutex);

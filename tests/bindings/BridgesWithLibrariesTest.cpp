@@ -20,6 +20,11 @@ protected:
         setenv("ZQ_PLATFORM_SDK_LIBRARY", ZQ_STUB_PLATFORM_SDK, 1);
         BridgeModuleTest::SetUp();
         installBridges(folder_.string());
+        // The libraries stay loaded from test to test (the messaging share and the SDK for the
+        // process): each test starts from their empty state.
+        stub<const char*()>(ZQ_STUB_KPX, "StubKpx_TakeLog")();
+        stub<void()>(ZQ_STUB_IMSHARE, "StubImShare_Reset")();
+        stub<void()>(ZQ_STUB_PLATFORM_SDK, "StubPlatformSdk_Reset")();
         run("got = []\n"
             "def answer(*a): got.append(a)\n"
             "class Holder:\n"

@@ -17,12 +17,11 @@ class VoiceModuleTest : public BridgeModuleTest {
 protected:
     void SetUp() override {
         BridgeModuleTest::SetUp();
-        const std::filesystem::path stub = ZQ_VOICE_ENGINE_STUB;
-        installBridges(stub.parent_path().string());
+        installBridges(std::filesystem::path(ZQ_VOICE_ENGINE_STUB).parent_path().string());
         stub_ = ::dlopen(ZQ_VOICE_ENGINE_STUB, RTLD_NOW);
         ASSERT_NE(stub_, nullptr);
         ASSERT_NE(voice::GetVoiceEngine(), nullptr);
-        calls();
+        stub<void()>("VoiceEngineStubReset")();
         run("events = []\n"
             "class Listener:\n"
             "    def __getattr__(self, name):\n"
@@ -33,6 +32,9 @@ protected:
             "def completed(*a): done.append(a)\n");
     }
     void TearDown() override {
+        // A call a test left running keeps the speech side's real-time handlers installed.
+        ClearRtFun();
+        if (stub_) ::dlclose(stub_);
         voice::VoiceEngineDestory();
         BridgeModuleTest::TearDown();
     }
@@ -307,6 +309,27 @@ TEST_F(VoiceModuleTest, EventsReachTheRegisteredObjectInTheirFormats) {
     fire("ExInfo");
     ASSERT_TRUE(frameUntil("len(exEvents) == 2"));
     EXPECT_EQ(evalText("exEvents"), "['inited', 'ex news']");
+}
+
+TEST_F(VoiceModuleTest, TheInterpreterEndReleasesWhatTheLibraryWouldCallBack) {
+    run("import atexit, sys, weakref\n"
+        "class Ex:\n    def VoiceExInfo(self, text): events.append(text)\n"
+        "ex = Ex()\n");
+    ASSERT_EQ(evalLong("C_voice.Init(listener, {})"), 0);
+    ASSERT_EQ(evalLong("C_voiceEx.Init({}, callback=ex)"), 0);
+    EXPECT_EQ(evalText("C_voiceEx.ConvertZqaFormat('/in', 2, '', completed, 'one')"), "(0, 66)");
+    run("held = (weakref.getweakrefcount(listener), weakref.getweakrefcount(ex), sys.getrefcount(completed))");
+    EXPECT_EQ(evalText("held[:2]"), "(1, 1)");
+    // What the interpreter's finalisation runs first: the library, which stays, lets go there.
+    run("atexit._run_exitfuncs()");
+    EXPECT_EQ(evalText("(weakref.getweakrefcount(listener), weakref.getweakrefcount(ex),"
+                       " held[2] - sys.getrefcount(completed))"),
+              "(0, 0, 1)");
+    for (const char* event : {"AuthResult", "ExInfo", "ConvertDone"}) fire(event);
+    frame(0.016f);
+    frame(0.016f);
+    EXPECT_EQ(evalText("(events, done)"), "([], [])");
+    EXPECT_EQ(takeError(), "");
 }
 
 }  // namespace

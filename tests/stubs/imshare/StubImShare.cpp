@@ -122,3 +122,11 @@ IMSHARE_EXPORT const char* ImShare_AgentName() { return g_agent ? "stub-agent" :
 // The test's side: messages alive, and the arguments OpenLauncher was given last.
 IMSHARE_EXPORT int StubImShare_LiveMessages() { return g_live; }
 IMSHARE_EXPORT const char* StubImShare_LastText() { return g_answer.c_str(); }
+// The engine keeps the library for the process: each test starts from no agent, an empty inbox
+// and an empty store (messages still alive stay counted).
+IMSHARE_EXPORT void StubImShare_Reset() {
+    g_agent = false;
+    g_inbox.clear();
+    g_store.clear();
+    g_answer.clear();
+}

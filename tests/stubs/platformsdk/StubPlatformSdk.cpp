@@ -14,3 +14,8 @@ SDK_EXPORT void BVAPI_Shutdown() { ++g_shutdowns; }
 
 SDK_EXPORT void StubPlatformSdk_SetInitAnswer(std::uint8_t answer) { g_initAnswer = answer; }
 SDK_EXPORT int StubPlatformSdk_Calls() { return g_inits * 100 + g_shutdowns; }
+// The engine keeps the SDK for the process: each test starts from no call and the first answer.
+SDK_EXPORT void StubPlatformSdk_Reset() {
+    g_initAnswer = 1;
+    g_inits = g_shutdowns = 0;
+}
