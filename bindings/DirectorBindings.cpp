@@ -19,6 +19,7 @@
 #include "engine/window/InputEvents.h"
 #include "engine/window/InputWindowState.h"
 #include "files/FileUtils.h"
+#include "script/HeldReference.h"
 
 namespace engine::bindings {
 
@@ -96,9 +97,13 @@ PyObject* setPendingTarget(Director& director, PyObject* args, PyObject*) {
     Py_RETURN_NONE;
 }
 
-// Called before each visit with its argument, which is held here until the target changes.
+// The before-visit argument, held here until the target changes or the director's purge (a
+// script restart's runs while its interpreter is there): kept past the interpreter, the next
+// one's first change would release an object of the ended one.
+PyObject* g_beforeVisitArgument = nullptr;
+
+// Called before each visit with its argument.
 PyObject* setBeforeVisitTarget(Director& director, PyObject* args, PyObject*) {
-    static PyObject* heldArgument = nullptr;
     PyObject *target = nullptr, *argument = nullptr;
     if (!PyArg_ParseTuple(args, "OO", &target, &argument)) return nullptr;
     std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(target);
@@ -108,8 +113,8 @@ PyObject* setBeforeVisitTarget(Director& director, PyObject* args, PyObject*) {
     }
     const bool cleared = target == Py_None;
     director.setHook(DirectorHookKind::BeforeVisit, cleared ? nullptr : hook);
-    Py_XSETREF(heldArgument, cleared || argument == Py_None ? nullptr : Py_NewRef(argument));
-    director.setBeforeVisitObject(heldArgument);
+    Py_XSETREF(g_beforeVisitArgument, cleared || argument == Py_None ? nullptr : Py_NewRef(argument));
+    director.setBeforeVisitObject(g_beforeVisitArgument);
     Py_RETURN_NONE;
 }
 
@@ -444,6 +449,10 @@ void defineDirectorType() {
                  "clears)"}),
         },
         {baseSet()});
+    addDirectorPurgeStep(14, "before-visit argument", [](bool) {
+        if (Director::hasInstance()) Director::getInstance()->setBeforeVisitObject(nullptr);
+        Python::dropHeldReference(g_beforeVisitArgument);
+    });
     defineType(CDisplayLinkDirectorType, "CDisplayLinkDirector", table, emptyInit, false, true,
                "CDisplayLinkDirector.GetInstance()\n"
                "The director: runs the scenes and the frame loop");

@@ -6,6 +6,7 @@
 
 #include "BindingTestHost.h"
 #include "engine/base/Director.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/window/InputDispatcher.h"
@@ -39,6 +40,19 @@ TEST_F(SceneTypes, RunWithSceneAndTheRunningScene) {
     run("d.GetScheduler().SetTimeScale(2)");
     EXPECT_EQ(evalText("d.GetScheduler().GetTimeScale()"), "2.0");
     run("d.GetScheduler().SetTimeScale(1)");
+}
+
+TEST_F(SceneTypes, TheDirectorsPurgeLetsGoOfTheBeforeVisitArgument) {
+    run("import weakref\nclass Argument: pass\nargument = Argument(); probe = weakref.ref(argument)\n"
+        "d = CDisplayLinkDirector.GetInstance(); d.SetBeforeVisitTarget(lambda a: None, argument)\ndel argument");
+    EXPECT_EQ(evalText("probe() is not None"), "True") << "held while the target is set";
+    // A script restart purges the director before its interpreter ends.
+    int steps = 0;
+    for (const auto& entry : directorPurgeSteps().entries())
+        if (entry.name == "before-visit argument") entry.step(true), ++steps;
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(evalText("probe() is None"), "True");
+    run("d.SetBeforeVisitTarget(None, None)");
 }
 
 TEST_F(SceneTypes, DirectorTargetsFollowTheTargetRule) {
