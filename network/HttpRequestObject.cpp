@@ -55,9 +55,12 @@ void HttpRequestObject::SendRequest(const Options& options) {
     if (method->type == HttpRequest::Type::POST || method->type == HttpRequest::Type::PUT)
         request->setRequestData(options.data.data(), options.data.size());
 
-    retain();  // until this request's outcome is delivered
+    // Kept while the request lives: released after its delivery, or when the client drops it.
+    retain();
+    std::shared_ptr<HttpRequestObject> held(this, [](HttpRequestObject* object) { object->release(); });
     client_ = HttpClient::getInstance();
-    request->setResponseCallback([this](HttpClient* client, HttpResponse* response) { onHttpResponse(client, response); });
+    request->setResponseCallback(
+        [this, held](HttpClient* client, HttpResponse* response) { onHttpResponse(client, response); });
     if (options.simultaneous)
         client_->send(request);
     else
@@ -94,7 +97,6 @@ void HttpRequestObject::onHttpResponse(HttpClient* client, HttpResponse* respons
             }
         }
     }
-    release();
 }
 
 }  // namespace engine::network

@@ -1,7 +1,8 @@
 #pragma once
 // A script's HTTP requests (script type CHttpRequestObject): each request goes through the
 // HttpClient and its outcome reaches the Python callback, or a native completion, on the
-// game thread. The object stays alive until each of its requests has been delivered.
+// game thread. The object stays alive while each of its requests lives: until it has been
+// delivered, or dropped undelivered (without a call) by the client's end.
 #include <functional>
 #include <memory>
 #include <string>
