@@ -1,6 +1,7 @@
 #include "engine/base/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -84,9 +85,9 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
     }
     warmSoonTimers();
     timersRunning_ = true;
-    std::size_t ran = 0;
+    std::size_t everyStep = 0;
     for (std::size_t lane = lanes_.advance(0, scaled); lane < lanes_.size();
-         lane = lanes_.advance(lane + 1, scaled), ++ran) {
+         lane = lanes_.advance(lane + 1, scaled)) {
         // The target's walk state is written only if the timer's trigger makes the lanes stale.
         const LaneOwner& owner = laneOwners_[lane];
         Timer* timer = owner.timer;
@@ -95,6 +96,7 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
         runningLane_ = lane;
         timer->update(timer->isIgnoreTimeScale() ? dt : scaled);
         runningLane_ = kNoLane;
+        if (lanes_.limit(lane) == -std::numeric_limits<float>::infinity()) ++everyStep;
         if (lanesStale_) {
             TimerElement& element = *owner.element;
             if (element.currentTimerSalvaged) timer->release();
@@ -104,10 +106,11 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
         }
     }
     timersRunning_ = false;
-    // A timer run from the lanes costs more than one the walk runs: when most of them ran
-    // (timers firing every frame), the walk takes a long spell before the lanes try again.
+    // A timer run from the lanes costs more than one the walk runs: when most of them need
+    // their own code on every step (timers firing every frame), the walk takes a long spell
+    // before the lanes try again. Timers that only started count as quiet.
     constexpr std::uint64_t kBusyWalkFrames = 256;
-    if (ran * 2 > lanes_.size() && !lanesStale_) {
+    if (everyStep * 2 > lanes_.size() && !lanesStale_) {
         lanesStale_ = true;
         walkUntil_ = timerFrame_ + kBusyWalkFrames;
     }

@@ -22,6 +22,7 @@ public:
     // Answers the lane's elapsed storage, which stays put while no more lanes are added than
     // were reserved.
     float* add(float elapsed);
+    float limit(std::size_t lane) const { return blocks_[lane / kBlockLanes].limits[lane % kBlockLanes]; }
     void setLimit(std::size_t lane, float limit) {
         blocks_[lane / kBlockLanes].limits[lane % kBlockLanes] = limit;
     }
