@@ -1,5 +1,7 @@
 // The real program draws CSprite3D squares whose mesh textures and effects a game script sets,
 // and reads the colours back from its frames.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -166,6 +168,12 @@ def Loop(time):
     }
 }
 
+// Distance between two reds of a repeating 256-level ramp.
+int rampDistance(int a, int b) {
+    const int d = ((a - b) % 256 + 256) % 256;
+    return std::min(d, 256 - d);
+}
+
 // A mod's UV animation scrolls a shadow caster as it scrolls any mesh: the caster's shadow-map
 // draw comes first in the frame and takes the frame time the sprite hands its meshes. Two squares
 // seen by a 3D camera, their texture's red rising with u, the right one casting (the left one
@@ -250,14 +258,18 @@ def Loop(time):
         for (int red; in >> red;) sample.reds.push_back(red);
         ASSERT_EQ(sample.reds.size(), 2u) << events[i];
         // The caster scrolls with the receiver, frame for frame.
-        EXPECT_NEAR(sample.reds[1], sample.reds[0], 3) << events[i];
+        EXPECT_LE(rampDistance(sample.reds[1], sample.reds[0]), 3) << events[i];
         samples.push_back(sample);
     }
-    // Between the two samples u moved by 0.2 a second: 256 levels of red per unit.
+    // Between the two samples u moved by 0.2 a second: 256 levels of red per unit. The texture
+    // repeats, so on a slow machine the red passes 255 and starts again from 0.
     const double rise = 0.2 * 256 * (samples[1].time - samples[0].time);
     EXPECT_GT(rise, 30);
     for (int square = 0; square < 2; ++square)
-        EXPECT_NEAR(samples[1].reds[square] - samples[0].reds[square], rise, 10) << "square " << square;
+        EXPECT_LE(rampDistance(samples[1].reds[square], samples[0].reds[square] + static_cast<int>(std::lround(rise))),
+                  10)
+            << "square " << square << ": " << samples[0].reds[square] << " then " << samples[1].reds[square]
+            << ", rise " << rise;
 }
 
 }  // namespace
