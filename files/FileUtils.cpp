@@ -60,6 +60,12 @@ bool FileUtils::init() {
 void FileUtils::purgeCachedEntries() {
     std::lock_guard lock(m_mutex);
     m_fullPathCache.clear();
+    forgetHashedFilePaths();
+}
+
+void FileUtils::forgetHashedFilePaths() {
+    std::lock_guard lock(m_hashedMutex);
+    m_hashedFiles.clear();
 }
 
 bool FileUtils::findCached(const std::string& name, std::string& path) const {
@@ -120,6 +126,7 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& name, const s
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& orders) {
     std::lock_guard lock(m_mutex);
     m_fullPathCache.clear();
+    forgetHashedFilePaths();
     clearRememberedMisses();
     m_searchResolutionsOrder.clear();
     bool hasEmpty = false;
@@ -148,6 +155,8 @@ std::vector<std::string> FileUtils::getSearchResolutionsOrder() const {
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard lock(m_mutex);
     m_fullPathCache.clear();
+    // Found paths may now point into a folder no longer searched.
+    forgetHashedFilePaths();
     // A folder added now may hold names that were missed before.
     clearRememberedMisses();
     m_searchPaths.clear();

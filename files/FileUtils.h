@@ -98,6 +98,7 @@ protected:
     bool findCached(const std::string& name, std::string& path) const;
     void cachePath(const std::string& name, const std::string& path);
     void clearRememberedMisses();
+    void forgetHashedFilePaths();
 
     std::vector<std::string> m_searchResolutionsOrder;
     std::vector<std::string> m_searchPaths;

@@ -40,6 +40,7 @@ void FileUtilsWin32::setResourceRootPath(const std::string& path) {
     if (s_resourcePath.empty() || s_resourcePath.back() != '/') s_resourcePath += '/';
     m_resourceRoot = s_resourcePath;
     m_fullPathCache.clear();
+    forgetHashedFilePaths();
     clearRememberedMisses();
     m_searchPaths = {m_resourceRoot};
 }

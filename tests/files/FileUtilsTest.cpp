@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "FilesTestSupport.h"
@@ -62,6 +63,23 @@ TEST_F(FileUtilsFixture, CachedAnswersAndTheirEmptying) {
     EXPECT_EQ(utils->fullPathForFilename("same.txt"), a + "same.txt");  // still the cached answer
     utils->purgeCachedEntries();
     EXPECT_EQ(utils->fullPathForFilename("same.txt"), b + "same.txt");
+}
+
+TEST_F(FileUtilsFixture, RecordedHashedPathsEmptyWithTheOtherCaches) {
+    const std::function<void()> changes[] = {
+        [&] { utils->setSearchPaths({dir / "other/"}); },
+        [&] { utils->setSearchResolutionsOrder({"hd"}); },
+        [&] { utils->purgeCachedEntries(); },
+    };
+    for (const auto& change : changes) {
+        utils->recordHashedFilePath("ui/a.txt", dir / "old/ab/cd");
+        ASSERT_EQ(utils->recordedHashedFilePath("ui/a.txt"), dir / "old/ab/cd");
+        change();
+        EXPECT_EQ(utils->recordedHashedFilePath("ui/a.txt"), "");
+        utils->recordHashedFilePath("ui/a.txt", dir / "new/ab/cd");
+        EXPECT_EQ(utils->recordedHashedFilePath("ui/a.txt"), dir / "new/ab/cd");
+        change();
+    }
 }
 
 TEST_F(FileUtilsFixture, SearchPathLists) {
