@@ -4,11 +4,16 @@
 
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Bundle3DData.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
 #include "engine/image/LoadRecord.h"
 #include "files/FileUtils.h"
 
 namespace engine {
+
+namespace {
+constexpr int kPurgeCaches = 15;
+}  // namespace
 
 bool keyTimesAreOrdered(const float* keytimes, int count) {
     for (int i = 0; i < count; ++i) {
@@ -103,7 +108,13 @@ bool Animation3D::init(const Animation3DData& data) {
 }
 
 Animation3DCache* Animation3DCache::getInstance() {
-    static auto* instance = new Animation3DCache();
+    static auto* instance = [] {
+        // The director's end (a full purge) lets go of the clips: a restart reads its files again.
+        addDirectorPurgeStep(kPurgeCaches, "3D animation clips", [](bool full) {
+            if (full) getInstance()->removeAllAnimations();
+        });
+        return new Animation3DCache();
+    }();
     return instance;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/3d/Bundle3DData.h"
+#include "engine/base/Director.h"
 #include "sprite3d/Animation3D.h"
 #include "tests/sprite3d/SkeletonFixtures.h"
 #include "tests/support/CapturedErrors.h"
@@ -97,6 +98,25 @@ TEST_F(Animation3DTest, ClipsLoadOncePerPathAndClipNameAndFailuresCacheNothing) 
     EXPECT_EQ(errors.count("Animation3D::create file not load!"), 3) << errors.joined();
     EXPECT_EQ(Animation3DCache::getInstance()->getAnimation(path + "#run"), nullptr);
     EXPECT_EQ(Animation3DCache::getInstance()->size(), 2u);
+}
+
+// The restart road: clips of an ended run are read again by the next, not kept with their files'
+// contents of then.
+TEST_F(Animation3DTest, TheDirectorsEndLetsGoOfTheClips) {
+    const std::string path = writeModel("walker.c3t", R"({"version": "0.7", "animations": [
+        {"id": "walk", "length": 1.5, "bones": [{"boneId": "hip", "keyframes": [
+            {"keytime": 0, "translation": [0, 0, 0]}]}]}]})");
+    Animation3D* walk = Animation3D::create(path, "walk");
+    ASSERT_NE(walk, nullptr);
+    walk->retain();
+    pool_.clear();
+    const unsigned held = walk->getReferenceCount();
+    Director::getInstance()->purgeDirector(true);
+    Director::destroyInstance();
+    EXPECT_EQ(Animation3DCache::getInstance()->getAnimation(path + "#walk"), nullptr);
+    EXPECT_EQ(Animation3DCache::getInstance()->size(), 0u);
+    EXPECT_EQ(walk->getReferenceCount(), held - 1) << "the cache's reference went";
+    walk->release();
 }
 
 }  // namespace
