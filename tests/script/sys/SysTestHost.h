@@ -29,6 +29,13 @@ protected:
             "        return type(error).__name__ + ': ' + str(error)\n"
             "    return ''\n");
     }
+    // The director goes before the interpreter, as at the program's end: the next test's director
+    // has recorded no game thread and holds nothing of this test's.
+    void TearDown() override
+    {
+        Director::destroyInstance();
+        ScriptTest::TearDown();
+    }
 
     // Runs the game-thread queue of the director's scheduler until the expression is true; the
     // interpreter lock is given up between runs, as the run loop does. The deadline only bounds
