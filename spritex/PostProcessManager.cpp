@@ -112,9 +112,8 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
     // An effect that failed half-way leaves the scene in its target: show it plainly.
     if (RenderTargetView* left = currentRtv) {
         left->texture->end();
-        static GLProgramState* copy = nullptr;
-        if (!copy && (copy = post_process::createCopyState())) copy->retain();
-        left->texture->setQuadProgramState(copy);
+        if (!copyState_ && (copyState_ = post_process::createCopyState())) copyState_->retain();
+        left->texture->setQuadProgramState(copyState_);
         post_process::setQuadState(false, false, false);
         left->texture->drawQuad();
         setGLBlend(true);
@@ -233,6 +232,8 @@ void PostProcessManager::disableAllEffects() {
     for (auto& [name, effect] : customEffects_)
         if (effect) effect->enabled = false;
     releaseDisabledEffects();
+    // The director's end comes here: the copy's program belongs to the context that ends.
+    releaseSlot(copyState_);
 }
 
 bool PostProcessManager::addCustomEffect(const std::string& name, GLProgramState* state, std::uint16_t mask) {

@@ -120,6 +120,8 @@ private:
     std::map<std::string, CustomEffect*> customEffects_;
     bool removeAllRtvRequested_ = false;
     bool fxaaTexelGrid_ = false;
+    // The plain copy of a scene an effect left in its target (made on first use).
+    GLProgramState* copyState_ = nullptr;
     std::vector<RenderTargetNode*> renderTargetNodes_;  // game thread
 
     static std::once_flag s_once;

@@ -764,5 +764,49 @@ TEST_F(PostProcessChain, PoolsHandOutDistinctViewsAndStayStableOverResizes) {
     }
 }
 
+// The chain's fixture, set up and torn down by hand inside one test.
+class ChainByHand : public PostProcessChain {
+public:
+    void TestBody() override {}
+    using PostProcessChain::SetUp;
+    using PostProcessChain::TearDown;
+    using PostProcessChain::onRenderThread;
+    using PostProcessChain::kWidth;
+    using PostProcessChain::kHeight;
+};
+
+// An effect that stops half-way leaves the scene in its target, which is then copied plainly to
+// the window: with a program of the running context, also after a director and its context
+// ended and another began.
+TEST(PostProcessChainTwice, TheSceneAnEffectLeftInItsTargetReachesTheWindowInEachContext) {
+    const Pixel colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+    for (const Pixel& colour : colours) {
+        SCOPED_TRACE(::testing::Message() << "colour " << int(colour.r) << "," << int(colour.g));
+        ChainByHand chain;
+        chain.SetUp();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        Pixel shown;
+        chain.onRenderThread([&] {
+            PostProcessManager* m = PostProcessManager::getInstance();
+            m->enableDofNow(1, true, false, 0);
+            PostProcess* dof = m->getPostProcess(2);
+            ASSERT_NE(dof, nullptr);
+            ASSERT_NE(dof->depthRtv, nullptr);
+            // Without its depth view depth of field draws nothing.
+            dof->depthRtv->release();
+            dof->depthRtv = nullptr;
+            GL::bindFramebuffer(0);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            m->renderWithEffects([&] {
+                drawRegions({{0, 0, ChainByHand::kWidth, ChainByHand::kHeight, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1}});
+            });
+            shown = windowPixel(ChainByHand::kWidth / 2, ChainByHand::kHeight / 2);
+        });
+        EXPECT_EQ(shown, colour);
+        chain.TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
