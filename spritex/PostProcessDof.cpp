@@ -22,12 +22,10 @@ namespace {
 // The blur radius is squared and divided by the kernel's own factor.
 float radiusDivisor(int quality) { return quality == 1 ? 10.0f : quality == 2 ? 20.0f : 4.0f; }
 
-// The unit is made active even when the texture was bound there already: the last draw may have
-// left another unit (the depth texture's) active, which would take these parameters.
+// The last draw may have left another unit (the depth texture's) active.
 void setFiltering(Texture2DProxy* texture, GLint filter) {
     if (!texture) return;
-    GL::bindTexture2D(texture->getName());
-    GL::activateTextureUnit(0);
+    GL::bindTexture2DForUpdate(texture->getName());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -73,6 +73,11 @@ void bindTexture2D(GLuint texture) { bindTextureN(0, texture, GL_TEXTURE_2D); }
 
 void bindTexture2DN(GLuint unit, GLuint texture) { bindTextureN(unit, texture, GL_TEXTURE_2D); }
 
+void bindTexture2DForUpdate(GLuint texture) {
+    bindTexture2D(texture);
+    activateUnit(GL_TEXTURE0);
+}
+
 void bindTextureN(GLuint unit, GLuint texture, GLenum target) {
     if (unit >= kMaxTextureUnits) return;
     Cache& c = cache();

@@ -15,6 +15,10 @@ void useProgram(GLuint program);
 void deleteProgram(GLuint program);
 void bindTexture2D(GLuint texture);
 void bindTexture2DN(GLuint unit, GLuint texture);
+// Binds the texture on unit 0 and makes unit 0 active even when it was bound there already, so
+// the parameter, upload and mipmap calls that follow reach it and not the texture of whatever
+// unit a draw left active.
+void bindTexture2DForUpdate(GLuint texture);
 // One cache per unit, whatever the target.
 void bindTextureN(GLuint unit, GLuint texture, GLenum target);
 // Makes the unit active (texture parameters then reach the texture bound there).

@@ -438,7 +438,7 @@ void Texture2D::setAntiAliasTexParameters() {
 void Texture2D::generateMipmap() {
     mipmaps_ = true;
     postToTwin([](Texture2DProxy& twin) {
-        GL::bindTexture2D(twin.getName());
+        GL::bindTexture2DForUpdate(twin.getName());
         glGenerateMipmap(GL_TEXTURE_2D);
         glHint(GL_GENERATE_MIPMAP_HINT, GL_FASTEST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
@@ -452,7 +452,7 @@ void Texture2D::generateMipmap() {
 
 void Texture2D::setTexCompareFunc() {
     postToTwin([](Texture2DProxy& twin) {
-        GL::bindTexture2D(twin.getName());
+        GL::bindTexture2DForUpdate(twin.getName());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     });

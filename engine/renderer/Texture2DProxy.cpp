@@ -300,7 +300,7 @@ bool Texture2DProxy::initWithMultiSampleTexture(int width, int height) {
 }
 
 void Texture2DProxy::updateMinMaxFilterParameters() {
-    GL::bindTexture2D(name_);
+    GL::bindTexture2DForUpdate(name_);
     const GLint minFilter = antialias_ ? (mipmaps_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
                                        : (mipmaps_ ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
@@ -313,7 +313,7 @@ void Texture2DProxy::setTexParameters(TexParams& params) {
     constexpr GLenum kClamp = 0x2900;
     if (params.wrapS == kClamp) params.wrapS = GL_CLAMP_TO_EDGE;
     if (params.wrapT == kClamp) params.wrapT = GL_CLAMP_TO_EDGE;
-    GL::bindTexture2D(name_);
+    GL::bindTexture2DForUpdate(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(params.minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params.magFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(params.wrapS));
@@ -322,7 +322,7 @@ void Texture2DProxy::setTexParameters(TexParams& params) {
 }
 
 TexParams Texture2DProxy::getTexParameters() {
-    GL::bindTexture2D(name_);
+    GL::bindTexture2DForUpdate(name_);
     GLint values[4] = {};
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &values[0]);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &values[1]);

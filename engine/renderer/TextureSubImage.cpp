@@ -22,7 +22,7 @@ void failDump(GLuint previous, GLuint framebuffer) {
 bool uploadTextureSubImage(Texture2DProxy& twin, const void* data, int x, int y, int width, int height) {
     const PixelFormatInfo* info = findPixelFormatInfo(twin.getPixelFormat());
     if (twin.getName() == 0 || !info) return false;
-    GL::bindTexture2D(twin.getName());
+    GL::bindTexture2DForUpdate(twin.getName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, info->compressed ? 1 : unpackAlignmentFor(width, info->bpp));
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, info->format, info->type, data);
     return true;

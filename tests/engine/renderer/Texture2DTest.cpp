@@ -5,7 +5,9 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/GLConfigurationProbe.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2DProxy.h"
+#include "engine/renderer/TextureSubImage.h"
 #include "tests/engine/renderer/RenderThreadTest.h"
 #include "tests/support/StepUntil.h"
 
@@ -253,6 +255,118 @@ TEST_F(Texture2DTest, FilterChangesArePostedOnlyWhenTheyChangeSomething) {
     onRenderThread([&] { magFilter = texture->getProxy()->getTexParameters().magFilter; });
     EXPECT_EQ(magFilter, static_cast<GLenum>(GL_NEAREST));
     texture->release();
+}
+
+// A texture's state read straight from GL (the state cache is forgotten afterwards).
+struct TextureState {
+    GLint minFilter = 0, wrapS = 0, compareMode = 0;
+    int firstRed = -1;
+    bool operator==(const TextureState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextureState& s) {
+    return out << "min 0x" << std::hex << s.minFilter << " wrap 0x" << s.wrapS << " compare 0x" << s.compareMode
+               << std::dec << " red " << s.firstRed;
+}
+
+TextureState readTexture(GLuint name) {
+    TextureState state;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &state.minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &state.wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &state.compareMode);
+    std::uint8_t pixels[2 * 2 * 4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    state.firstRed = pixels[0];
+    GL::invalidateStateCache();
+    return state;
+}
+
+GLuint boundOnUnit(GLenum unit) {
+    GLint name = 0;
+    glActiveTexture(unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    GL::invalidateStateCache();
+    return static_cast<GLuint>(name);
+}
+
+// As a draw that sampled two textures leaves it: the texture on unit 0, another on unit 1, and
+// unit 1 active.
+void bindAsADrawLeftThem(GLuint onUnit0, GLuint onUnit1) {
+    GL::invalidateStateCache();
+    GL::bindTexture2DN(0, onUnit0);
+    GL::bindTexture2DN(1, onUnit1);
+}
+
+TEST_F(Texture2DTest, ChangesReachTheirTextureWhateverUnitADrawLeftActive) {
+    const TextureState white{GL_LINEAR, GL_CLAMP_TO_EDGE, GL_NONE, 255};
+    struct Case {
+        const char* name;
+        std::function<void(Texture2D&)> change;  // on the game thread (it posts to the twin)
+        TextureState after;
+    };
+    static const std::uint8_t kBlack[4] = {0, 0, 0, 255};
+    const Case cases[] = {
+        {"parameters", [](Texture2D& t) { t.setTexParameters({GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT}); },
+         {GL_NEAREST, GL_REPEAT, GL_NONE, 255}},
+        {"alias filters", [](Texture2D& t) { t.setAliasTexParameters(); }, {GL_NEAREST, GL_CLAMP_TO_EDGE, GL_NONE, 255}},
+        {"mipmaps", [](Texture2D& t) { t.generateMipmap(); }, {GL_LINEAR_MIPMAP_NEAREST, GL_CLAMP_TO_EDGE, GL_NONE, 255}},
+        {"depth compare", [](Texture2D& t) { t.setTexCompareFunc(); },
+         {GL_LINEAR, GL_CLAMP_TO_EDGE, GL_COMPARE_REF_TO_TEXTURE, 255}},
+        {"sub-image upload",
+         [](Texture2D& t) {
+             Texture2DProxy* twin = t.getProxy();
+             ThreadTaskManager::getInstance()->postRenderTask([twin] { uploadTextureSubImage(*twin, kBlack, 0, 0, 1, 1); });
+         },
+         {GL_LINEAR, GL_CLAMP_TO_EDGE, GL_NONE, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* changed = new Texture2D();
+        auto* other = new Texture2D();
+        ASSERT_TRUE(changed->initWithFile("", PixelFormat::AUTO, false, false));
+        ASSERT_TRUE(other->initWithFile("", PixelFormat::AUTO, false, false));
+        runFrameAndWait();
+        const GLuint changedName = changed->getProxy()->getName(), otherName = other->getProxy()->getName();
+        onRenderThread([&] {
+            EXPECT_EQ(readTexture(changedName), white);
+            EXPECT_EQ(readTexture(otherName), white);
+            bindAsADrawLeftThem(changedName, otherName);
+        });
+        c.change(*changed);
+        TextureState changedAfter, otherAfter;
+        GLuint onUnit1 = 0;
+        onRenderThread([&] {
+            onUnit1 = boundOnUnit(GL_TEXTURE1);
+            changedAfter = readTexture(changedName);
+            otherAfter = readTexture(otherName);
+        });
+        EXPECT_EQ(changedAfter, c.after);
+        EXPECT_EQ(otherAfter, white);
+        EXPECT_EQ(onUnit1, otherName) << "unit 1 keeps the texture the cache holds there";
+        changed->release();
+        other->release();
+    }
+}
+
+TEST_F(Texture2DTest, ParametersReadAreTheTexturesOwnWhateverUnitADrawLeftActive) {
+    auto* read = new Texture2D();
+    auto* other = new Texture2D();
+    ASSERT_TRUE(read->initWithFile("", PixelFormat::AUTO, false, false));
+    ASSERT_TRUE(other->initWithFile("", PixelFormat::AUTO, false, false));
+    read->setTexParameters({GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_MIRRORED_REPEAT});
+    runFrameAndWait();
+    TexParams params;
+    onRenderThread([&] {
+        bindAsADrawLeftThem(read->getProxy()->getName(), other->getProxy()->getName());
+        params = read->getProxy()->getTexParameters();
+        GL::invalidateStateCache();
+    });
+    EXPECT_EQ(std::vector<GLenum>({params.minFilter, params.magFilter, params.wrapS, params.wrapT}),
+              std::vector<GLenum>({GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_MIRRORED_REPEAT}));
+    read->release();
+    other->release();
 }
 
 }  // namespace
