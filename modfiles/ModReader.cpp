@@ -32,22 +32,21 @@ std::string resourcePath() { return Eff3D::EffectShaderCache::getInstance()->get
 
 // The next token's hash, or nothing at the end of the text.
 bool readKey(CTextTokenReader& reader, uint32_t& key) {
-    char token[CTextTokenReader::kTextTokenMax + 1] = {};
-    reader.NextToken(token, sizeof token);
-    if (token[0] == 0) return false;
+    const std::string_view token = reader.NextTokenView();
+    if (token.empty()) return false;
     key = HashResName(token);
     return true;
 }
 
 // A name the file gives, as a clean relative path; reported and false when it leaves its folder.
-bool cleanName(const std::string& name, std::string& out) {
-    const std::optional<std::string> clean = CleanRelativePath(name);
+bool cleanName(std::string_view name, std::string& out) {
+    std::optional<std::string> clean = CleanRelativePath(name);
     if (!clean) {
-        MODFILE_RES_ERROR(source::kModReader, "engine::CModReader::parse", name, kResParsing,
+        MODFILE_RES_ERROR(source::kModReader, "engine::CModReader::parse", std::string(name), kResParsing,
                           "path outside the resource folder");
         return false;
     }
-    out = *clean;
+    out = std::move(*clean);
     return true;
 }
 
@@ -157,7 +156,7 @@ bool CModReader::parsePeeBlocks(CTextTokenReader& reader) {
             return false;
         }
         pee->loaded = true;
-        auto [it, added] = peeMaterials.emplace(pee->name, pee);
+        auto [it, added] = peeMaterials.try_emplace(pee->name, pee);
         if (!added) {
             it->second->release();
             it->second = pee;
@@ -184,8 +183,9 @@ bool CModReader::parseEffectSections(CTextTokenReader& reader) {
 
 bool CModReader::effectFile(CTextTokenReader& reader, std::string& out) const {
     std::string name;
-    if (!cleanName(reader.ReadString(), name)) return false;
-    out = effectPath + "/" + name;
+    if (!cleanName(reader.NextTokenView(), name)) return false;
+    out.reserve(effectPath.size() + 1 + name.size());
+    out.assign(effectPath).append(1, '/').append(name);
     return true;
 }
 

@@ -19,14 +19,15 @@ constexpr int kFirstKeyedVersion = 8;
 constexpr int kTextureLoaded = 2;
 
 // A name from the file as a path under root, or empty (reported) when it leaves root.
-std::string pathUnder(const std::string& root, const std::string& name) {
-    const std::optional<std::string> clean = CleanRelativePath(name);
+std::string pathUnder(const std::string& root, std::string_view name) {
+    std::optional<std::string> clean = CleanRelativePath(name);
     if (!clean) {
-        MODFILE_RES_ERROR(source::kPeeReader, "engine::CPeeReader::parse", name, kResParsing,
+        MODFILE_RES_ERROR(source::kPeeReader, "engine::CPeeReader::parse", std::string(name), kResParsing,
                           "path outside the resource folder");
         return {};
     }
-    if (root.empty() || root.back() == '/') return root + *clean;
+    if (root.empty()) return std::move(*clean);
+    if (root.back() == '/') return root + *clean;
     return root + "/" + *clean;
 }
 
@@ -55,9 +56,9 @@ bool CPeeReader::parse(CTextTokenReader& reader, int version) {
     }
     if (version < kFirstKeyedVersion) return parseLegacy(reader, version);
     rootPath = Eff3D::EffectShaderCache::getInstance()->getEffect3DResPath();
-    name = reader.ReadString();
-    if (name.empty()) return false;
-    name = ConvertGBKToUTF8(name);
+    const std::string_view raw = reader.NextTokenView();
+    if (raw.empty()) return false;
+    name = ConvertGBKToUTF8(raw);
     return parseAttributes(reader);
 }
 
@@ -81,12 +82,9 @@ bool CPeeReader::parseLegacy(CTextTokenReader& reader, int version) {
 
 bool CPeeReader::parseAttributes(CTextTokenReader& reader) {
     const int count = ReadCount(reader);
-    char token[CTextTokenReader::kTextTokenMax + 1];
     // A count larger than the attributes present stops at the end of the text.
     for (int i = 0; i < count && !reader.AtEnd(); ++i) {
-        token[0] = 0;
-        reader.NextToken(token, sizeof token);
-        const uint32_t key = HashResName(token);
+        const uint32_t key = HashResName(reader.NextTokenView());
         if (!parseAttribute(reader, key))
             logError("ERROR: unsupport pee attribute:%u, Please update Engine to support this pee!", key);
     }
@@ -101,7 +99,7 @@ bool CPeeReader::parseAttribute(CTextTokenReader& reader, uint32_t key) {
     auto readInt = [&reader] { return reader.ReadInt(); };
     auto readFloat = [&reader] { return reader.ReadFloat(); };
     switch (key) {
-        case 0x1CC75BEC: setTexturePath(reader.ReadString(), rootPath); break;
+        case 0x1CC75BEC: setTexturePath(reader.NextTokenView(), rootPath); break;
         case 0x1C67659C: uvAniBlendMode = reader.ReadInt(); break;
         case 0x3879FEE3: wrapMode = reader.ReadInt(); break;
         case 0x3CFD1FE7: reader.ReadInt(); break;
@@ -116,13 +114,13 @@ bool CPeeReader::parseAttribute(CTextTokenReader& reader, uint32_t key) {
         case 0xCFD91209: break;
         case 0x77CFCFC6:
             readPair(uvAniSpeed, readInt);
-            uvAniMaskTexture = joinedTexturePath(reader.ReadString());
+            uvAniMaskTexture = joinedTexturePath(reader.NextTokenView());
             break;
         case 0x78EBF3EC: noForceDepthWrite = true; break;
         case 0xB3D1988F: readPair(uvAniSpeed, readInt); break;
         case 0xB613241D: {
-            uvAniColorTexture = joinedTexturePath(reader.ReadString());
-            uvAniMaskTexture = joinedTexturePath(reader.ReadString());
+            uvAniColorTexture = joinedTexturePath(reader.NextTokenView());
+            uvAniMaskTexture = joinedTexturePath(reader.NextTokenView());
             readPair(uvAniSpeed, readInt);
             break;
         }
@@ -148,23 +146,23 @@ bool CPeeReader::parseAttribute(CTextTokenReader& reader, uint32_t key) {
     return true;
 }
 
-void CPeeReader::setTexturePath(const std::string& texture, const std::string& root) {
-    const std::string full = pathUnder(root, texture);
+void CPeeReader::setTexturePath(std::string_view texture, const std::string& root) {
+    std::string full = pathUnder(root, texture);
     if (full.empty()) return;
     const size_t slash = full.rfind('/');
     const size_t dot = full.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (dot == std::string::npos) {
         const std::string& extension = GlobalFunc::GetDefaultTxtExt();
-        diffuseTexture = full + extension;
-        normalTexture = full + "_n" + extension;
+        normalTexture.assign(full).append("_n").append(extension);
+        diffuseTexture = std::move(full.append(extension));
         return;
     }
     // The extension as written, so a "Stone.PNG" keeps its name on case-sensitive file systems.
-    diffuseTexture = full;
-    normalTexture = full.substr(0, dot) + "_n" + full.substr(dot);
+    normalTexture.assign(full, 0, dot).append("_n").append(full, dot);
+    diffuseTexture = std::move(full);
 }
 
-std::string CPeeReader::joinedTexturePath(const std::string& texture) const {
+std::string CPeeReader::joinedTexturePath(std::string_view texture) const {
     std::string path = pathUnder(rootPath, texture);
     if (!path.empty()) GlobalFunc::AddDefaultTxtExt(path);
     return path;

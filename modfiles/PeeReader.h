@@ -5,6 +5,7 @@
 // PeeManager or from a block embedded in a mod file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     bool parseLegacy(CTextTokenReader& reader, int version);
     // One attribute's values; false for a key this reader does not know (nothing read then).
     bool parseAttribute(CTextTokenReader& reader, uint32_t key);
-    void setTexturePath(const std::string& texture, const std::string& root);
+    void setTexturePath(std::string_view texture, const std::string& root);
 
     bool hasMaskedUVAni() const { return !uvAniColorTexture.empty() && !uvAniMaskTexture.empty(); }
     bool hasUVAni() const { return !uvAniMaskTexture.empty() || uvAniSpeed[0] != 0 || uvAniSpeed[1] != 0; }
@@ -71,7 +72,7 @@ private:
     bool parseAttributes(CTextTokenReader& reader);
     // root + the file's texture name, with the default extension when it has none; empty when
     // the name is refused.
-    std::string joinedTexturePath(const std::string& texture) const;
+    std::string joinedTexturePath(std::string_view texture) const;
 };
 
 // A count as the files give it: a missing one is 0.

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "utils/GbkTables.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace engine {
@@ -70,9 +71,14 @@ void SetUTF8ToGBKPassThrough(bool passThrough) { s_utf8ToGbkPassThrough = passTh
 int GBK_to_UTF8(std::string_view source, std::string& out) {
     out.clear();
     if (source.empty()) return -1;
-    const uint16_t* toUnicode = gbk::toUnicodeTable();
     const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
     const size_t count = source.size();
+    // Plain ASCII (most names) is its own UTF-8: one copy, no worst-case buffer.
+    if (std::all_of(bytes, bytes + count, [](unsigned char b) { return b < 0x7F; })) {
+        out.assign(source);
+        return 0;
+    }
+    const uint16_t* toUnicode = gbk::toUnicodeTable();
     OutputBuffer buffer(out, count * 3);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char b = bytes[i];

@@ -1,6 +1,7 @@
 #include "utils/TextTokenReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -12,7 +13,14 @@ namespace {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool endsToken(char c) { return c == '\0' || isSeparator(c) || isLineEnd(c); }
+
+// One look-up per byte in the token loops, which see every byte of a text.
+constexpr auto kEndsToken = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'\0', ' ', '\t', ',', '\r', '\n'}) ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+}();
+bool endsToken(char c) { return kEndsToken[static_cast<unsigned char>(c)]; }
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -119,29 +127,64 @@ std::string_view CTextTokenReader::view() const {
     return {text_, size_t((nul ? static_cast<const char*>(nul) : end_) - text_)};
 }
 
-char CTextTokenReader::NextToken(char* buffer, size_t bufferSize, bool restart, bool stopAtLineEnd) {
+bool CTextTokenReader::toToken(bool restart, bool stopAtLineEnd, char& ended) {
+    ended = '\0';
     if (restart) cursor_ = text_;
-    if (!cursor_) return '\0';
-    for (char c; (c = at(cursor_)) != '\0'; ++cursor_) {
+    if (!cursor_) return false;
+    const char* const end = end_;
+    const char* p = cursor_;
+    for (; p < end; ++p) {
+        const char c = *p;
         if (isSeparator(c)) continue;
-        if (isLineEnd(c)) {
-            if (stopAtLineEnd) return c;
-            continue;
+        if (!isLineEnd(c)) break;
+        if (stopAtLineEnd) {
+            cursor_ = p;
+            ended = c;
+            return false;
         }
-        break;
     }
-    if (at(cursor_) == '\0') return '\0';
-    size_t n = 0;
-    for (char c; !endsToken(c = at(cursor_)); ++cursor_)
-        if (n + 1 < bufferSize) buffer[n++] = c;
-    if (bufferSize) buffer[n] = '\0';
-    return at(cursor_);
+    cursor_ = p;
+    return at(p) != '\0';
 }
 
-bool CTextTokenReader::readNumberToken(NumberToken& token, bool restart, bool stopAtLineEnd) {
-    token[0] = '\0';
-    NextToken(token, sizeof token, restart, stopAtLineEnd);
-    return token[0] != '\0';
+std::string_view CTextTokenReader::scanToken(bool restart, bool stopAtLineEnd, char& ended) {
+    if (!toToken(restart, stopAtLineEnd, ended)) return {};
+    const char* const end = end_;
+    const char* const start = cursor_;
+    const char* p = start;
+    while (p < end && !endsToken(*p)) ++p;
+    cursor_ = p;
+    ended = at(p);
+    return {start, size_t(p - start)};
+}
+
+char CTextTokenReader::NextToken(char* buffer, size_t bufferSize, bool restart, bool stopAtLineEnd) {
+    char ended;
+    if (!toToken(restart, stopAtLineEnd, ended)) return ended;
+    // Tokens are short: copying while scanning beats a scan and a memcpy call.
+    const char* const end = end_;
+    const char* p = cursor_;
+    const size_t room = bufferSize ? bufferSize - 1 : 0;
+    size_t n = 0;
+    for (; p < end && !endsToken(*p); ++p)
+        if (n < room) buffer[n++] = *p;
+    if (bufferSize) buffer[n] = '\0';
+    cursor_ = p;
+    return at(p);
+}
+
+std::string_view CTextTokenReader::NextTokenView(bool restart, bool stopAtLineEnd) {
+    char ended;
+    return scanToken(restart, stopAtLineEnd, ended).substr(0, kTextTokenMax);
+}
+
+size_t CTextTokenReader::readNumberToken(NumberToken& token, bool restart, bool stopAtLineEnd) {
+    char ended;
+    const std::string_view whole = scanToken(restart, stopAtLineEnd, ended);
+    const size_t n = std::min(whole.size(), kNumberTokenMax);
+    if (n) std::memcpy(token, whole.data(), n);
+    token[n] = '\0';
+    return n;
 }
 
 bool CTextTokenReader::AtEnd() const {
@@ -153,7 +196,7 @@ bool CTextTokenReader::AtEnd() const {
 
 int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
     NumberToken token;
-    if (!readNumberToken(token, restart, stopAtLineEnd)) return kMissingInt;
+    if (readNumberToken(token, restart, stopAtLineEnd) == 0) return kMissingInt;
     if (token[0] == 'B' || token[0] == 'b') return prefixedInt(token + 1, 2);
     if (token[0] == 'X' || token[0] == 'x') return prefixedInt(token + 1, 16);
     return decimalInt(token);
@@ -161,15 +204,13 @@ int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
 
 float CTextTokenReader::ReadFloat(bool restart, bool stopAtLineEnd) {
     NumberToken token;
-    if (!readNumberToken(token, restart, stopAtLineEnd)) return kMissingFloat;
-    return float(decimalReal(token, std::strlen(token)));
+    const size_t length = readNumberToken(token, restart, stopAtLineEnd);
+    if (length == 0) return kMissingFloat;
+    return float(decimalReal(token, length));
 }
 
 std::string CTextTokenReader::ReadString(bool restart, bool stopAtLineEnd) {
-    char token[kTextTokenMax + 1];
-    token[0] = '\0';
-    NextToken(token, sizeof token, restart, stopAtLineEnd);
-    return token;
+    return std::string(NextTokenView(restart, stopAtLineEnd));
 }
 
 std::string CTextTokenReader::readUntil(const char* stops) {

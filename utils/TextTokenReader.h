@@ -37,6 +37,9 @@ public:
     // returns the character that ended it: 0 at the end of the text, or the line end where
     // stopAtLineEnd stopped before any token (buffer untouched then).
     char NextToken(char* buffer, size_t bufferSize, bool restart = false, bool stopAtLineEnd = false);
+    // The token NextToken would copy into a buffer of kTextTokenMax + 1, borrowed from the text
+    // (valid while the text is); empty where NextToken leaves its buffer untouched.
+    std::string_view NextTokenView(bool restart = false, bool stopAtLineEnd = false);
     int32_t ReadInt(bool restart = false, bool stopAtLineEnd = false);
     float ReadFloat(bool restart = false, bool stopAtLineEnd = false);
     std::string ReadString(bool restart = false, bool stopAtLineEnd = false);
@@ -60,7 +63,14 @@ public:
 
 private:
     using NumberToken = char[kNumberTokenMax + 1];
-    bool readNumberToken(NumberToken& token, bool restart, bool stopAtLineEnd);
+    // The cursor moved to the next token's first byte; false where NextToken finds none, ended
+    // then being what it answers.
+    bool toToken(bool restart, bool stopAtLineEnd, char& ended);
+    // The whole next token (uncut) with the cursor moved past it; ended is what NextToken answers.
+    // Empty where NextToken leaves its buffer untouched.
+    std::string_view scanToken(bool restart, bool stopAtLineEnd, char& ended);
+    // The number token's length, 0 when there is none.
+    size_t readNumberToken(NumberToken& token, bool restart, bool stopAtLineEnd);
     void release();
     void adoptCopy(const char* bytes, size_t size);
     char at(const char* p) const { return p < end_ ? *p : '\0'; }

@@ -35,11 +35,13 @@ struct HashState {
 
 }  // namespace
 
-uint32_t HashResName(const char* text) {
+uint32_t HashResName(const char* text) { return HashResName(std::string_view(text ? text : "")); }
+
+uint32_t HashResName(std::string_view text) {
     static_assert(std::endian::native == std::endian::little, "groups are the text's bytes in little-endian order");
     HashState state;
-    const char* bytes = text ? text : "";
-    size_t left = std::strlen(bytes);
+    const char* bytes = text.data();
+    size_t left = text.size();
     for (; left >= 4; bytes += 4, left -= 4) {
         uint32_t word;
         std::memcpy(&word, bytes, 4);

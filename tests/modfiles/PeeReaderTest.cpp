@@ -237,5 +237,34 @@ TEST(PeeTexturePath, DiffuseAndNormalNames) {
     GlobalFunc::SetDefaultTxtExt("");
 }
 
+// Under the empty root (the resource path of embedded blocks) the cleaned name is the path; a
+// second texture replaces the first whole, whether longer or shorter.
+TEST(PeeTexturePath, EmptyRootAndAReplacedTexture) {
+    const struct {
+        const char* texture;
+        const char* diffuse;
+        const char* normal;
+    } cases[] = {
+        {"tex\\body.png", "tex/body.png", "tex/body_n.png"},
+        {"a/very/long/folder/name/skin.png", "a/very/long/folder/name/skin.png", "a/very/long/folder/name/skin_n.png"},
+        {"body", "body.png", "body_n.png"},
+        {".\\x\\..\\y.tga", "y.tga", "y_n.tga"},
+    };
+    CPeeReader replaced;
+    for (const auto& c : cases) {
+        CPeeReader pee;
+        pee.setTexturePath(c.texture, "");
+        EXPECT_EQ(pee.diffuseTexture, c.diffuse) << c.texture;
+        EXPECT_EQ(pee.normalTexture, c.normal) << c.texture;
+        replaced.setTexturePath(c.texture, "");
+        EXPECT_EQ(replaced.diffuseTexture, c.diffuse) << c.texture;
+        EXPECT_EQ(replaced.normalTexture, c.normal) << c.texture;
+    }
+    CapturedErrors errors;
+    replaced.setTexturePath("../x.png", "");
+    EXPECT_EQ(replaced.diffuseTexture, "y.tga");  // a refused name leaves the textures as they were
+    EXPECT_EQ(errors.count("path outside the resource folder"), 1);
+}
+
 }  // namespace
 }  // namespace engine

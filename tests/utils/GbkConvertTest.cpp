@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <random>
+
 #include <string>
 
 #include "utils/EncodingUtf8.h"
@@ -93,6 +95,27 @@ TEST(GbkConvert, DecoderFailsOnCutOffEscapeAndKeepsTheDecodedPart) {
     EXPECT_EQ(engine::GBK_to_UTF8("a\xD6", out), 0);  // a lead left at the end writes nothing
     EXPECT_EQ(out, "a");
     EXPECT_EQ(ConvertGBKToUTF8("x\x80\x87"), "x");
+}
+
+// Plain ASCII takes a shortcut: it must answer what the byte-by-byte decoder answers, so an
+// ASCII text converts as itself and in front of any other text changes nothing after it.
+TEST(GbkConvert, AsciiConvertsAsItselfBeforeAnyText) {
+    std::mt19937 random(78);
+    auto bytes = [&random](size_t count, int low, int high) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += char(std::uniform_int_distribution<int>(low, high)(random));
+        return text;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const std::string ascii = bytes(std::uniform_int_distribution<size_t>(1, 40)(random), 0x00, 0x7E);
+        const std::string gbk = bytes(std::uniform_int_distribution<size_t>(1, 12)(random), 0x7F, 0xFE);
+        ASSERT_EQ(ConvertGBKToUTF8(ascii), ascii) << round;
+        std::string whole, tail;
+        const int wholeResult = engine::GBK_to_UTF8(ascii + gbk, whole);
+        ASSERT_EQ(wholeResult, engine::GBK_to_UTF8(gbk, tail)) << round;
+        ASSERT_EQ(whole, ascii + tail) << round;
+    }
+    EXPECT_EQ(ConvertGBKToUTF8("ab\x7F" "c"), "ab");  // 0x7F starts an escape, never plain text
 }
 
 TEST(GbkConvert, NothingConvertedGivesTheEmptyText) {

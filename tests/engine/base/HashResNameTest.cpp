@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -33,6 +34,20 @@ TEST(HashResName, EveryGroupLengthKeepsItsValue) {
     for (int length = 0; length < 70; ++length) text += char(1 + (length * 97 + 31) % 255);  // never a NUL
     for (const auto& k : known) EXPECT_EQ(HashResName(text.substr(0, size_t(k.length)).c_str()), k.hash) << k.length;
     EXPECT_EQ(HashResName(nullptr), 0x514FF88Fu);
+}
+
+// A token borrowed from inside a larger text, given with its length, hashes as the same bytes
+// ending in a NUL: every group length, at offsets where more text follows.
+TEST(HashResName, ATextWithItsLengthHashesAsTheSameTextEndingInANul) {
+    std::string text;
+    for (int i = 0; i < 90; ++i) text += char(1 + (i * 131 + 7) % 255);
+    for (size_t offset : {0, 1, 3, 10}) {
+        for (size_t length = 0; length <= 70; ++length) {
+            const std::string own = text.substr(offset, length);
+            EXPECT_EQ(HashResName(std::string_view(text).substr(offset, length)), HashResName(own.c_str()))
+                << offset << " " << length;
+        }
+    }
 }
 
 }  // namespace
