@@ -149,6 +149,8 @@ public:
     int mode = 0;  // 0 depth blitted, 1 depth texture attached, 2 masks at record 58
 
 private:
+    // The mask and blur passes; the scene's target is begun again after them when `resume`.
+    void blurMask(bool resume);
     bool failMask(RenderTargetView* source);
     void drawMasks(RenderTargetView* source, RenderTargetView* content);
     void blurInto(RenderTargetView* from, RenderTargetView* to, int pass);

@@ -204,15 +204,21 @@ void Bloom::drawMasks(RenderTargetView* source, RenderTargetView* content) {
     }
 }
 
+// The blur writes every pixel of the target as it is, so the target needs no clear and no blending.
 void Bloom::blurInto(RenderTargetView* from, RenderTargetView* to, int pass) {
     to->texture->setUseOwnViewport(true);
-    to->texture->beginWithClear(0, 0, 0, 0, true);
+    to->texture->begin();
     programState->setUniformInt("u_drawPass", pass);
-    drawWith(from, programState, GL_ONE, GL_ZERO);
+    from->texture->setQuadProgramState(programState);
+    post_process::setQuadState(false, false, false);
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    from->texture->drawQuad();
     to->texture->end();
 }
 
-void Bloom::renderMask() {
+void Bloom::renderMask() { blurMask(true); }
+
+void Bloom::blurMask(bool resume) {
     if (commands.empty()) {
         renderThisFrame = false;
         return;
@@ -258,16 +264,19 @@ void Bloom::renderMask() {
     setGLDepthTest(false);
     renderThisFrame = true;
     commands.clear();
-    if (source) source->texture->begin();
+    if (source && resume) source->texture->begin();
 }
 
 void Bloom::render() {
-    if (mode != 2) renderMask();
+    // The last effect of the chain shows the scene's target at once: the blurs leave it ended
+    // rather than begun again and resolved a second time.
+    const bool masksHere = mode != 2;
+    if (masksHere) blurMask(hasNext);
     if (!renderThisFrame || !resultRtv) return;
     PostProcessManager* manager = PostProcessManager::getInstance();
     if (!hasNext && manager->currentRtv) {
         RenderTargetView* source = manager->currentRtv;
-        source->texture->end();
+        if (!masksHere) source->texture->end();
         drawWith(source, copyState, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         source->recycle();
         manager->currentRtv = nullptr;

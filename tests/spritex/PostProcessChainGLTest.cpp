@@ -412,18 +412,26 @@ struct MaskSquare {
     }
 };
 
+// Bloom's three modes and the driver's answers that choose each: GL 3 blits the depth, a depth
+// texture is attached without it, and with neither the masks draw at record 58.
+struct BloomMode {
+    bool gl3, depthTexture;
+    int mode;
+};
+constexpr BloomMode kBloomModes[] = {{true, true, 0}, {false, true, 1}, {false, false, 2}};
+
+void answerForBloomMode(const ProbeAnswers& driver, const BloomMode& mode) {
+    ProbeAnswers answers = driver;
+    if (!mode.gl3) answers.version = "2.1 Mesa";
+    probeConfigurationWith(answers);
+    Configuration::getInstance()->setSupportsDepthTexture(mode.depthTexture);
+}
+
 TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
     ProbeAnswers driver = readDriverAnswers();
-    struct Mode {
-        bool gl3, depthTexture;
-        int mode;
-    };
-    for (const Mode& mode : {Mode{true, true, 0}, Mode{false, true, 1}, Mode{false, false, 2}}) {
+    for (const BloomMode& mode : kBloomModes) {
         SCOPED_TRACE(mode.mode);
-        ProbeAnswers answers = driver;
-        if (!mode.gl3) answers.version = "2.1 Mesa";
-        probeConfigurationWith(answers);
-        Configuration::getInstance()->setSupportsDepthTexture(mode.depthTexture);
+        answerForBloomMode(driver, mode);
         onRenderThread([&] {
             PostProcessManager* m = manager();
             m->disableAllEffects();
@@ -447,6 +455,120 @@ TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
             // No glowing command: bloom does not render and asks for no scene target.
             EXPECT_FALSE(m->prepareFrame() && mode.mode != 2);
             if (mode.mode != 2) EXPECT_FALSE(m->needSceneTarget);
+        });
+    }
+    probeConfigurationWith(driver);
+}
+
+// An opaque picture of a different colour and depth at every pixel of the 64 x 48 window, drawn
+// with depth; placed by its coordinates, as the window's rows and a target's run the other way.
+constexpr const char* kNoisyPictureFragment = R"(
+varying vec2 TextureCoordOut;
+uniform float u_seed;
+float h(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233)) + u_seed) * 43758.5453); }
+void main() {
+    vec2 f = floor(TextureCoordOut * vec2(64.0, 48.0));
+    gl_FragColor = vec4(h(f), h(f + 1.3), h(floor(f / 5.0)), 1.0);
+    gl_FragDepth = 0.5 + 0.4 * h(floor(f / vec2(7.0, 3.0)) + 2.1);
+}
+)";
+
+// The window's pixels, read through the state cache so that the next frame binds its targets.
+std::vector<unsigned char> windowFrame(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    GL::bindFramebuffer(0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The last bloom of the chain shows the scene's target without beginning it again, and its blur
+// targets are drawn over without a clear: its frames equal those of the same bloom followed by an
+// effect that copies the picture (the scene's target begun again, the glow added there, then
+// copied to the window), over settings and modes, and a frame keeps nothing of the one before.
+TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
+    ProbeAnswers driver = readDriverAnswers();
+    struct Setting {
+        float radius, sigma, amount;
+        unsigned downScale;
+    };
+    const Setting settings[] = {{10, 3.5f, 0.5f, 0}, {100, 2, 1, 0}, {300, 8, 2.5f, 1}, {50, 0.5f, 0.7f, 3}, {3, 1, 1, 1}};
+    for (const BloomMode& mode : kBloomModes) {
+        answerForBloomMode(driver, mode);
+        onRenderThread([&] {
+            PostProcessManager* m = manager();
+            GLProgramState* picture = post_process::createEffectState(kNoisyPictureFragment);
+            GLProgramState* copy = post_process::createEffectState(
+                "varying vec2 TextureCoordOut;\nvoid main() { gl_FragColor = texture2D(CC_Texture0, TextureCoordOut); }");
+            ASSERT_TRUE(picture && copy);
+            picture->retain(), copy->retain();
+            auto* quad = new ScreenQuad();
+            ASSERT_TRUE(quad->init());
+            // A part of the picture at a place given in the window's pixels, in whatever target
+            // is bound (the masks' targets are smaller).
+            auto drawIn = [&](float seed, int x, int y, int w, int h) {
+                picture->setUniformFloat("u_seed", seed);
+                GLint v[4];
+                glGetIntegerv(GL_VIEWPORT, v);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(v[0] + x * v[2] / kWidth, v[1] + y * v[3] / kHeight, w * v[2] / kWidth, h * v[3] / kHeight);
+                quad->drawNow(picture, nullptr);
+                glDisable(GL_SCISSOR_TEST);
+            };
+            auto scene = [&] {
+                picture->setUniformFloat("u_seed", 1);
+                setGLBlend(false);
+                setGLDepthTest(true);
+                setGLDepthWrite(true);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                quad->drawNow(picture, nullptr);
+                setGLBlend(true);
+            };
+            // One frame: the picture, two glowing parts (the second one's place by `glow`).
+            auto frame = [&](Bloom* bloom, int glow) {
+                CustomCommand first, second;
+                first.init(0);
+                first.func = [&] { drawIn(3, 20, 12, 16, 16); };
+                second.init(0);
+                second.func = [&] { drawIn(5, glow, 2, 10, 8); };
+                bloom->addCommand(&first);
+                bloom->addCommand(&second);
+                if (bloom->mode == 2) runBloomMaskStep();
+                m->renderWithEffects(scene);
+                return windowFrame(kWidth, kHeight);
+            };
+            std::vector<std::vector<unsigned char>> shown;
+            for (const Setting& setting : settings) {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode.mode << " radius " << setting.radius);
+                std::vector<unsigned char> frames[2][2];
+                for (int copied = 0; copied < 2; ++copied) {
+                    m->disableAllEffects();
+                    m->enableBloomNow(setting.radius, setting.sigma, setting.amount, setting.downScale);
+                    if (copied) ASSERT_TRUE(m->addCustomEffect("copy", copy, 1));
+                    auto* bloom = static_cast<Bloom*>(m->getPostProcess(0));
+                    ASSERT_NE(bloom, nullptr);
+                    ASSERT_EQ(bloom->mode, mode.mode);
+                    frames[copied][0] = frame(bloom, 40);
+                    frame(bloom, 2);
+                    frames[copied][1] = frame(bloom, 40);
+                }
+                EXPECT_TRUE(frames[0][0] == frames[1][0]);
+                EXPECT_TRUE(frames[0][1] == frames[0][0]);
+                EXPECT_TRUE(frames[1][1] == frames[1][0]);
+                shown.push_back(frames[0][0]);
+            }
+            // The glow reaches the frames: the picture alone is darker around it.
+            m->disableAllEffects();
+            m->renderWithEffects(scene);
+            const std::vector<unsigned char> plain = windowFrame(kWidth, kHeight);
+            for (const std::vector<unsigned char>& pixels : shown) {
+                int brighter = 0;
+                for (std::size_t i = 0; i < plain.size(); ++i)
+                    if (i % 4 != 3) brighter += pixels[i] > plain[i];
+                EXPECT_GT(brighter, 300) << "mode " << mode.mode;
+            }
+            quad->release();
+            picture->release(), copy->release();
+            m->disableAllEffects();
         });
     }
     probeConfigurationWith(driver);
