@@ -32,10 +32,12 @@ void setFiltering(Texture2DProxy* texture, GLint filter) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// The blur writes every pixel of its half-size target as it is: no blending, and the target
+// needs no clear first.
 void drawBlurPass(RenderTargetView* source, GLProgramState* state, float dx, float dy) {
     state->setUniformVec2("u_dofDir", dx, dy);
     source->texture->setQuadProgramState(state);
-    post_process::setQuadState(true, false, false);
+    post_process::setQuadState(false, false, false);
     GL::blendFunc(GL_ONE, GL_ZERO);
     source->texture->drawQuad();
 }
@@ -145,13 +147,13 @@ void DofEffect::render() {
     } else {
         h->texture->setUseOwnViewport(true);
         v->texture->setUseOwnViewport(true);
-        h->texture->beginWithClear(0, 0, 0, 0, true);
+        h->texture->begin();
         Texture2DProxy* sourceTexture = source->texture->getTexture();
         setFiltering(sourceTexture, GL_NEAREST);
         drawBlurPass(source, programState, 1, 0);
         setFiltering(sourceTexture, GL_LINEAR);
         h->texture->end();
-        v->texture->beginWithClear(0, 0, 0, 0, true);
+        v->texture->begin();
         setFiltering(h->texture->getTexture(), GL_LINEAR);
         drawBlurPass(h, programState, 0, 1);
         v->texture->end();

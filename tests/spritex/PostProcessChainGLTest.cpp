@@ -481,10 +481,27 @@ std::vector<unsigned char> windowFrame(int width, int height) {
     return pixels;
 }
 
+// Another user of a pool of scaled targets leaves its own colour and depth in `count` of them;
+// answers how many it had.
+int paintScaledViews(unsigned divisor, int count) {
+    std::vector<RenderTargetView*> views;
+    for (int i = 0; i < count; ++i)
+        if (RenderTargetView* view = PostProcessManager::getInstance()->getScaledColorRtv(divisor))
+            views.push_back(view);
+    for (RenderTargetView* view : views) {
+        view->texture->setUseOwnViewport(true);
+        view->texture->beginWithClear(1, 0, 1, 1, true);
+        view->texture->end();
+        view->recycle();
+    }
+    return static_cast<int>(views.size());
+}
+
 // The last bloom of the chain shows the scene's target without beginning it again, and its blur
 // targets are drawn over without a clear: its frames equal those of the same bloom followed by an
 // effect that copies the picture (the scene's target begun again, the glow added there, then
-// copied to the window), over settings and modes, and a frame keeps nothing of the one before.
+// copied to the window), over settings and modes, and a frame keeps nothing of the one before or
+// of another user of the targets.
 TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
     ProbeAnswers driver = readDriverAnswers();
     struct Setting {
@@ -549,6 +566,7 @@ TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
                     ASSERT_EQ(bloom->mode, mode.mode);
                     frames[copied][0] = frame(bloom, 40);
                     frame(bloom, 2);
+                    EXPECT_EQ(paintScaledViews(bloom->divisor, 3), 3);
                     frames[copied][1] = frame(bloom, 40);
                 }
                 EXPECT_TRUE(frames[0][0] == frames[1][0]);
@@ -630,14 +648,20 @@ TEST_F(PostProcessChain, PostProcessObjectBlurProgramsAreCachedPerSampleCount) {
 // Window depth of a point at distance d in front of a perspective camera.
 float windowDepth(const dmath::Mat4& p, float d) { return (-p.m[10] + p.m[14] / d + 1) * 0.5f; }
 
+// A perspective camera and depth-of-field ranges that lie within its depths.
+dmath::Mat4 useDofCamera() {
+    const dmath::Mat4 projection = dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f);
+    Renderer::getInstance()->setProjectionMatrix(projection);
+    GlobalEffectParamsRT& params = globalEffectParamsRT();
+    params.dof = DofParams{100, 100, 0.45f, 300, 100, 0.45f};
+    params.dofVersion++;
+    return projection;
+}
+
 TEST_F(PostProcessChain, DepthOfFieldBlursFarPixelsOnlyAndNearOnesWithTheNearSwitch) {
     onRenderThread([] {
         PostProcessManager* m = manager();
-        const dmath::Mat4 projection = dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f);
-        Renderer::getInstance()->setProjectionMatrix(projection);
-        GlobalEffectParamsRT& params = globalEffectParamsRT();
-        params.dof = DofParams{100, 100, 0.45f, 300, 100, 0.45f};
-        params.dofVersion++;
+        const dmath::Mat4 projection = useDofCamera();
         // 4-pixel stripes; the left half near (50), the right half far (800).
         std::vector<Region> scene;
         for (int c = 0; c < kWidth / 4; ++c) {
@@ -675,6 +699,45 @@ TEST_F(PostProcessChain, DepthOfFieldBlursFarPixelsOnlyAndNearOnesWithTheNearSwi
         m->checkShouldRemoveAllRtv();
         EXPECT_NE(m->getPostProcess(2)->depthRtv, nullptr);
         EXPECT_TRUE(m->hasDepthRtv());
+    });
+}
+
+// The blur passes draw over their pooled half-size targets without a clear: a frame after one of
+// another scene and another user of the pool equals the same frame drawn with new targets, for
+// every kernel and both blurs.
+TEST_F(PostProcessChain, DepthOfFieldFramesKeepNothingOfTheFrameBefore) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        const dmath::Mat4 projection = useDofCamera();
+        // Stripes of `width` pixels, their depths by column from near to far.
+        auto stripes = [&](int width, float shade) {
+            std::vector<Region> scene;
+            for (int c = 0; c * width < kWidth; ++c) {
+                const float v = c % 2 == 0 ? shade : 0.1f;
+                scene.push_back({c * width, 0, width, kHeight, v, v * 0.5f, 1 - v,
+                                 windowDepth(projection, 20.0f + 900.0f * c * width / kWidth)});
+            }
+            return scene;
+        };
+        const std::vector<Region> before = stripes(3, 0.9f), after = stripes(5, 0.7f);
+        runPass(after);
+        const std::vector<unsigned char> sharp = windowFrame(kWidth, kHeight);
+        for (int quality : {0, 1, 2})
+            for (bool nearBlur : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << quality << " " << nearBlur);
+                m->enableDofNow(1, true, nearBlur, quality);
+                m->releaseAllRtv();
+                runPass(after);
+                const std::vector<unsigned char> fresh = windowFrame(kWidth, kHeight);
+                runPass(before);
+                EXPECT_EQ(paintScaledViews(2, 2), 2);
+                runPass(after);
+                EXPECT_TRUE(windowFrame(kWidth, kHeight) == fresh);
+                // The far stripes are blurred: a good part of the pixels differ from the sharp picture.
+                int blurred = 0;
+                for (std::size_t i = 0; i < fresh.size(); i += 4) blurred += fresh[i] != sharp[i];
+                EXPECT_GT(blurred, kWidth * kHeight / 4);
+            }
     });
 }
 
