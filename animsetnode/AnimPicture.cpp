@@ -1,11 +1,13 @@
 #include "animsetnode/AnimPicture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "animsetnode/AnimSprites.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -17,6 +19,7 @@ namespace engine::extension {
 namespace {
 
 constexpr float kPollInterval = 0.05f;
+constexpr int kPurgeCaches = 15;
 
 // The sprite that shows a node's picture: the node, or a stretchy node's inner sprite, which
 // is rescaled after a new picture.
@@ -90,10 +93,27 @@ void dropNodeFromPlist(AsyncPictureMaps& maps, Node* node, const std::string& pl
     if (it->second.empty()) maps.spr2Plist.erase(it);
 }
 
+// The sprites still waiting go with the director: a load its end dropped never completes, and
+// the next run's requests for that sheet would wait behind it for ever. Emptied first, as a
+// released sprite may reach the maps from its destructor.
+void letWaitingSpritesGo(AsyncPictureMaps& maps) {
+    const AsyncPictureMaps ended = std::exchange(maps, {});
+    for (const auto& [plist, entries] : ended.plistCache)
+        for (const AsynSpriteEntry& entry : entries) entry.node->release();
+    for (const auto& [path, loading] : ended.spriteTry)
+        for (const AsynSpriteEntry& entry : loading.entries) entry.node->release();
+}
+
 }  // namespace
 
 AsyncPictureMaps& asyncPictureMaps() {
     static AsyncPictureMaps maps;
+    static const bool purged = (addDirectorPurgeStep(kPurgeCaches, "sprites waiting for pictures",
+                                                     [](bool full) {
+                                                         if (full) letWaitingSpritesGo(maps);
+                                                     }),
+                                true);
+    static_cast<void>(purged);
     return maps;
 }
 

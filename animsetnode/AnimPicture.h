@@ -6,7 +6,8 @@
 // In the asynchronous mode sprites wait for their sheets, each loaded once in the background
 // however many sprites wait for it, and a sprite whose frame no sheet gives waits for its image
 // file, which one hidden loader sprite per file fetches. Four maps keep who waits for what;
-// each entry holds one reference to its sprite. Game thread only.
+// each entry holds one reference to its sprite, which the director's end lets go. Game thread
+// only.
 #include <functional>
 #include <map>
 #include <string>

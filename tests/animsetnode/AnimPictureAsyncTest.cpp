@@ -1,8 +1,8 @@
 // Pictures of animation sets in the background, on the real render thread and load worker: one
 // sheet load for all its sprites, later requests updating their entry, one loader per image
 // file, requests moving to another file, a failed file keeping the placeholder, files already
-// cached applied at once, and loaders torn down with their scene letting their sprites go;
-// particle files whose texture is a sheet's frame.
+// cached applied at once, and loaders torn down with their scene letting their sprites go, the
+// director's end letting every waiting sprite go; particle files whose texture is a sheet's frame.
 #include <fstream>
 
 #include "animsetnode/AnimPicture.h"
@@ -162,6 +162,48 @@ TEST_F(AsyncPictures, ALoaderTornDownWithItsSceneLetsItsSpritesGo) {
     EXPECT_TRUE(asyncPictureMaps().spr2Path.empty());
     EXPECT_EQ(a->getReferenceCount(), 1);
     a->release();
+}
+
+// Sets its flag when destroyed.
+class WatchedSprite : public Sprite {
+public:
+    explicit WatchedSprite(bool& gone) : gone_(gone) {}
+    ~WatchedSprite() override { gone_ = true; }
+
+private:
+    bool& gone_;
+};
+
+// The end drops what the workers had not begun: a sheet left waiting at the end would wait for
+// ever, and so would the next director's sprites asking for it.
+TEST_F(AsyncPictures, TheDirectorsEndLetsTheWaitingSpritesGo) {
+    bool sheetWaiterGone = false, fileWaiterGone = false;
+    auto* sheetWaiter = new WatchedSprite(sheetWaiterGone);
+    auto* fileWaiter = new WatchedSprite(fileWaiterGone);
+    sheetWaiter->init();
+    fileWaiter->init();
+    setSpritePicture(sheetWaiter, "f0", "", {path("sheet.plist")}, true, {});
+    loadSpriteTextureAsync(fileWaiter, path("x.png"), {});
+    sheetWaiter->release();  // the maps alone hold them now
+    fileWaiter->release();
+    ASSERT_EQ(asyncPictureMaps().plistCache.size(), 1u);
+    ASSERT_EQ(asyncPictureMaps().spriteTry.size(), 1u);
+    TearDown();
+    const auto& maps = asyncPictureMaps();
+    EXPECT_TRUE(maps.plistCache.empty());
+    EXPECT_TRUE(maps.spr2Plist.empty());
+    EXPECT_TRUE(maps.spriteTry.empty());
+    EXPECT_TRUE(maps.spr2Path.empty());
+    EXPECT_TRUE(sheetWaiterGone);
+    EXPECT_TRUE(fileWaiterGone);
+
+    SetUp();
+    Sprite* next = sprite();
+    EXPECT_FALSE(setSpritePicture(next, "f1", "", {path("sheet.plist")}, true, {}));
+    settle();
+    EXPECT_EQ(next->getTextureRect(), Rect(4, 0, 4, 4));
+    EXPECT_EQ(next->getReferenceCount(), 1);
+    next->release();
 }
 
 TEST_F(AsyncPictures, ParticleFilesTellWhetherTheirTextureIsAFrame) {
