@@ -42,6 +42,9 @@ protected:
             "def note(*args): calls.append(args)\n");
     }
     void TearDown() override {
+        // The sheet completions the test's loads queued run now, while its interpreter is there:
+        // no frame ran them, and a later test's frame would find their sprites still waiting.
+        frame(0);
         run("s = None\nt = None\ncalls = None\nCAnimSet.SetPyConfig(None)\n");
         // The cache is keyed by the names as given: a later test's file of the same name is another.
         extension::AnimFileCache::instance().clear();
