@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/CommandBuffer.h"
 #include "engine/base/DeleteQueue.h"
 #include "engine/base/Director.h"
 #include "engine/base/EngineRuntime.h"
@@ -31,7 +32,12 @@ void GLTestFixture::SetUp() {
     holdDisplayConnection();
     // Every entry forwards to the GL of this test's context, whatever an earlier test set.
     glApi() = defaultGLApi();
+    // A director an earlier windowless test made (the script tests share one) holds what that
+    // test recorded for a render thread it never had, such as its purges' records: this
+    // window's first frame would run them, and one refused drops the whole frame.
+    const bool madeEarlier = Director::hasInstance();
     director_ = Director::getInstance();
+    if (madeEarlier && !director_->getOpenGLView()) director_->getCommandBuffer()->reset();
     // As the program's start-up does: the process's event dispatcher made for an earlier
     // director serves this one too (its after-draw events, its listeners' purge).
     director_->setEventDispatcher(EventDispatcher::getInstance());
