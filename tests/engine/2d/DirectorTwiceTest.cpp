@@ -1,6 +1,7 @@
 // A director with its window and context is made, draws and is ended twice in one process: the
 // second draws its own colour as the first did (the tests of one program share a process, and
 // the engine's restart makes its director again).
+#include <cstddef>
 #include <functional>
 
 #include "RenderGroupPixelSupport.h"
@@ -131,11 +132,36 @@ TEST(DirectorTwice, TheEndEmptiesTheShaderCodeCache) {
     EXPECT_EQ(ShaderCodeContainer::getShaderCodeFromCache("ended"), nullptr);
 }
 
+// A director whose every instance lives in one storage, so that each one made lands where the
+// ended one was (as a new director may). Made as the engine makes its own.
+class DirectorInOneStorage : public Director {
+public:
+    static Director* make() {
+        auto* director = new DirectorInOneStorage();
+        directorInstanceSlot() = director;
+        director->init();
+        return director;
+    }
+    static void* operator new(std::size_t) { return storage_; }
+    static void operator delete(void*) noexcept {}
+
+private:
+    alignas(Director) static inline unsigned char storage_[sizeof(Director)];
+};
+static_assert(sizeof(DirectorInOneStorage) == sizeof(Director));
+
 // Each director drops the sprite frames no one holds when asked, also one made where the ended
 // one was (a cache registers with every director it meets).
 TEST(DirectorTwice, EachDirectorDropsTheUnusedSpriteFrames) {
+    const Director* first = nullptr;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
+        // The window must get ours: one an earlier windowless test left goes first.
+        if (Director::hasInstance()) Director::destroyInstance();
+        ASSERT_FALSE(Director::hasInstance());
+        const Director* made = DirectorInOneStorage::make();
+        if (!first) first = made;
+        ASSERT_EQ(made, first);
         OneWindow window;
         window.SetUp();
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
