@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -234,16 +233,13 @@ TEST_F(LogTest, ResourceMemoryAndAssertReports) {
 TEST_F(LogTest, LinesAfterShutdownAreDropped) {
     log("before");
     drainLog();
-    // In a child process: the task manager cannot come back once destroyed.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ThreadTaskManager::destroyInstance();
-            log("after");
-            logError("after too");
-            std::exit(readFile("EngineLog.txt") == "before\n\n" ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    // In a new run: the task manager cannot come back once destroyed.
+    inFreshProcess([&] {
+        ThreadTaskManager::destroyInstance();
+        log("after");
+        logError("after too");
+        EXPECT_EQ(readFile("EngineLog.txt"), "before\n\n");
+    });
 }
 
 }  // namespace
