@@ -187,8 +187,10 @@ std::pair<bool, int> Renderer::probeDisplayMemory(int megabytes, HostAllocator a
     std::vector<GLuint> textures(static_cast<std::size_t>(count), 0);
     std::pair<bool, int> answer{true, 0};
     if (count > 0) glGenTextures(count, textures.data());
+    // Through the state cache: bound behind its back, the unit a draw left active would keep
+    // the cache's name for a texture GL no longer has there.
     for (GLuint texture : textures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
+        GL::bindTexture2DForUpdate(texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -199,8 +201,7 @@ std::pair<bool, int> Renderer::probeDisplayMemory(int megabytes, HostAllocator a
             break;
         }
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (count > 0) glDeleteTextures(count, textures.data());
+    for (GLuint texture : textures) GL::deleteTexture(texture);
     std::free(pixels);
     return answer;
 }

@@ -11,6 +11,7 @@
 #include "engine/base/Fence.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "tests/support/ConfigurationOverride.h"
@@ -119,6 +120,30 @@ TEST_F(DirectorRenderThreadTest, DisplayMemoryProbeWithoutHostMemoryAnswersFailu
     ThreadTaskManager::getInstance()->flushRenderThread();
     EXPECT_FALSE(answer.first);
     EXPECT_EQ(answer.second, 1);
+}
+
+// The probe's textures go through the state cache: a draw after it that binds the texture the
+// cache holds on the unit left active finds it bound there.
+TEST_F(DirectorRenderThreadTest, DisplayMemoryProbeLeavesTheBindingsTheStateCacheHolds) {
+    GLuint held = 0, boundAfter = 0;
+    bool probed = false;
+    ThreadTaskManager::getInstance()->postRenderFlushTask([&] {
+        glGenTextures(1, &held);
+        GL::invalidateStateCache();
+        GL::bindTexture2DN(1, held);
+        probed = Renderer::getInstance()->probeDisplayMemory(4).first;
+        GL::bindTexture2DN(1, held);
+        GLint name = 0;
+        glActiveTexture(GL_TEXTURE1);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        boundAfter = static_cast<GLuint>(name);
+        GL::invalidateStateCache();
+        glDeleteTextures(1, &held);
+    });
+    ThreadTaskManager::getInstance()->flushRenderThread();
+    EXPECT_TRUE(probed);
+    EXPECT_NE(held, 0u);
+    EXPECT_EQ(boundAfter, held);
 }
 
 TEST_F(DirectorRenderThreadTest, GLDefaultsRunInThePrePassAndLeaveDepthTestOff) {
