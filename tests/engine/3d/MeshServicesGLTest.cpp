@@ -3,8 +3,6 @@
 // objects, palettes shared from a frame cache, and the scene's fog.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/2d/CameraRecords.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/MeshProxy.h"
@@ -25,7 +23,7 @@ namespace engine::testing {
 namespace {
 
 std::string writeSolidPng(const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = test3d::tempFolder() + name;  // the run's folder, removed at its end
     const std::uint8_t pixels[16] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
     Image image;
     EXPECT_TRUE(image.initWithRawData(pixels, sizeof pixels, 2, 2, 32));
