@@ -231,6 +231,10 @@ def Loop(time):
     frames += 1
     if frames == 3:
         event('still: ' + reds())
+        # Sharp sampling: smoothly sampled, the ramp's wrap blends 255 into 0 over one column,
+        # and a centre column landing there reads neither square's true red.
+        GL_NEAREST, GL_REPEAT = 0x2600, 0x2901
+        C.CTextureCache.GetInstance().AddImage('ramp.png').SetTexParams(GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT)
         for s in (receiver, caster):
             s.ApplyMod('uv.mod')
         caster.SetCastShadow(True)
