@@ -151,7 +151,8 @@ bool CModReader::parsePeeBlocks(CTextTokenReader& reader) {
     const int count = ReadCount(reader);
     for (int i = 0; i < count; ++i) {
         auto* pee = new CPeeReader(false);
-        if (!pee->parse(reader, peeVersion)) {
+        // A keyed file's root is the resource path its blocks read under: looked up once.
+        if (!pee->parse(reader, peeVersion, rootPath)) {
             pee->release();
             return false;
         }

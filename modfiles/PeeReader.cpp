@@ -49,23 +49,26 @@ int ReadCount(CTextTokenReader& reader) {
 }
 
 bool CPeeReader::parse(CTextTokenReader& reader, int version) {
+    return parse(reader, version, Eff3D::EffectShaderCache::getInstance()->getEffect3DResPath());
+}
+
+bool CPeeReader::parse(CTextTokenReader& reader, int version, const std::string& resources) {
     if (version == -1) version = reader.ReadInt();
     if (version > kMaxVersion) {
         logError("ERROR: You use pee file version > %d", kMaxVersion);
         version = kFirstKeyedVersion;
     }
-    if (version < kFirstKeyedVersion) return parseLegacy(reader, version);
-    rootPath = Eff3D::EffectShaderCache::getInstance()->getEffect3DResPath();
+    if (version < kFirstKeyedVersion) return parseLegacy(reader, version, resources);
+    rootPath = resources;
     const std::string_view raw = reader.NextTokenView();
     if (raw.empty()) return false;
     name = ConvertGBKToUTF8(raw);
     return parseAttributes(reader);
 }
 
-bool CPeeReader::parseLegacy(CTextTokenReader& reader, int version) {
+bool CPeeReader::parseLegacy(CTextTokenReader& reader, int version, const std::string& resources) {
     std::string folder = reader.ReadString();
     if (!folder.empty() && folder.front() == '/') folder.erase(0, 1);  // relative to the resources
-    const std::string resources = Eff3D::EffectShaderCache::getInstance()->getEffect3DResPath();
     rootPath = folder.empty() ? resources : pathUnder(resources, folder);
     if (rootPath.empty()) return false;
     name = reader.ReadString();

@@ -28,7 +28,9 @@ public:
     // One block; version -1 reads the version from the text first. False on an empty name or,
     // below version 8, an empty root.
     bool parse(CTextTokenReader& reader, int version);
-    bool parseLegacy(CTextTokenReader& reader, int version);
+    // The same with the Effect3D resource path at hand (the blocks of one mod file share it).
+    bool parse(CTextTokenReader& reader, int version, const std::string& resources);
+    bool parseLegacy(CTextTokenReader& reader, int version, const std::string& resources);
     // One attribute's values; false for a key this reader does not know (nothing read then).
     bool parseAttribute(CTextTokenReader& reader, uint32_t key);
     void setTexturePath(std::string_view texture, const std::string& root);

@@ -182,7 +182,9 @@ size_t CTextTokenReader::readNumberToken(NumberToken& token, bool restart, bool 
     char ended;
     const std::string_view whole = scanToken(restart, stopAtLineEnd, ended);
     const size_t n = std::min(whole.size(), kNumberTokenMax);
-    if (n) std::memcpy(token, whole.data(), n);
+    // A copy of the buffer's fixed size is a few moves where the text holds that many bytes.
+    if (n && size_t(end_ - whole.data()) >= sizeof token) std::memcpy(token, whole.data(), sizeof token);
+    else if (n) std::memcpy(token, whole.data(), n);
     token[n] = '\0';
     return n;
 }
