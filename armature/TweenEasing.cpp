@@ -45,8 +45,7 @@ float easeIn(int family, float t) {
 
 }  // namespace
 
-float easeTween(int easing, float t) {
-    if (easing < kSineIn || easing > kBounceInOut || t <= 0 || t >= 1) return t;
+float easeCurve(int easing, float t) {
     const int family = (easing - kSineIn) / 3;
     switch ((easing - kSineIn) % 3) {
     case 0: return easeIn(family, t);

@@ -18,7 +18,13 @@ enum TweenEasing {
     kBounceIn, kBounceOut, kBounceInOut,
 };
 
-// The eased fraction of t in [0, 1]; 0 and 1 map to themselves.
-float easeTween(int easing, float t);
+// The eased fraction of t inside (0, 1) by one of the curves.
+float easeCurve(int easing, float t);
+// The eased fraction of t in [0, 1]; 0 and 1 map to themselves. Inline: a tween eases every
+// frame, most often linearly.
+inline float easeTween(int easing, float t) {
+    if (easing < kSineIn || easing > kBounceInOut || t <= 0 || t >= 1) return t;
+    return easeCurve(easing, t);
+}
 
 }  // namespace armature

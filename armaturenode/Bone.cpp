@@ -14,19 +14,16 @@ namespace armature {
 
 namespace {
 
-// The matrix of a pose: scales and skews (radians) about the origin, then the position. Only
-// the six entries a pose sets are stored, in place: the others keep the identity's values, and
-// a matrix built aside and copied whole waits on its separate stores.
-void setPoseMatrix(engine::Mat4& out, const NodeTransform& pose) {
-    const float a = pose.scaleX * std::cos(pose.skewY), b = pose.scaleX * std::sin(pose.skewY);
-    const float c = -pose.scaleY * std::sin(pose.skewX), d = pose.scaleY * std::cos(pose.skewX);
+// Stores the entries a pose sets in place: the others keep the identity's values, and a
+// matrix built aside and copied whole waits on its separate stores.
+void storePoseMatrix(engine::Mat4& out, float a, float b, float c, float d, float x, float y) {
     float* m = out.m;
     m[0] = a;
     m[1] = b;
     m[4] = c;
     m[5] = d;
-    m[12] = pose.x;
-    m[13] = pose.y;
+    m[12] = x;
+    m[13] = y;
 }
 
 }  // namespace
@@ -48,6 +45,7 @@ bool Bone::init(const std::string& name) {
     tweenData_ = FrameFields();
     tween_ = Tween(this);
     displayManager_ = std::make_unique<DisplayManager>(this);
+    hasDisplays_ = false;
     worldInfo_ = NodeTransform();
     boneData_ = makeData<BoneData>();
     return true;
@@ -127,7 +125,14 @@ void Bone::setBlendFunc(const engine::SpriteBlendFunc& blend) {
 }
 
 engine::Mat4 Bone::getBoneNodeToWorldTransform() const {
-    return armature_ ? armature_->getNodeToWorldTransform() * worldTransform_ : worldTransform_;
+    const engine::Mat4& own = getNodeToArmatureTransform();
+    return armature_ ? armature_->getNodeToWorldTransform() * own : own;
+}
+
+void Bone::refreshWorldTransform() const {
+    const PoseMatrix& p = poseMatrix_;
+    storePoseMatrix(worldTransform_, p.a, p.b, p.c, p.d, p.x, p.y);
+    worldTransformStale_ = false;
 }
 
 void Bone::setVisibleRecursively(bool visible) {
@@ -170,10 +175,13 @@ void Bone::updateOwn(float dt) {
         skewX = (getSkewX() + getRotationSkewX()) * kRadians + skewX;
         skewY = (getSkewY() - getRotationSkewY()) * kRadians + skewY;
         if (parentBone_) {
-            const engine::Vec3 p = parentBone_->worldTransform_.transformPoint({x, y, 0});
+            // The parent's matrix times (x, y, 0, 1) term by term: the zero z term turns a sum of
+            // -0 into +0 before the position is added, as the whole product did.
+            const PoseMatrix& m = parentBone_->poseMatrix_;
             const NodeTransform& parent = parentBone_->worldInfo_;
-            x = p.x;
-            y = p.y;
+            const float px = m.a * x + m.c * y + 0.f + m.x;
+            y = m.b * x + m.d * y + 0.f + m.y;
+            x = px;
             scaleX *= parent.scaleX;
             scaleY *= parent.scaleY;
             skewX += parent.skewX;
@@ -187,11 +195,16 @@ void Bone::updateOwn(float dt) {
         w.skewY = skewY;
         w.scaleX = scaleX;
         w.scaleY = scaleY;
-        setPoseMatrix(worldTransform_, w);
+        // Scales and skews (radians) about the origin, then the position.
+        const float a = scaleX * std::cos(skewY), b = scaleX * std::sin(skewY);
+        const float c = -scaleY * std::sin(skewX), d = scaleY * std::cos(skewX);
+        poseMatrix_ = {a, b, c, d, x, y};
+        worldTransformStale_ = !hasDisplays_;
+        if (hasDisplays_) storePoseMatrix(worldTransform_, a, b, c, d, x, y);
         setPosition(x, y);
     }
     // A bone showing nothing has nothing to place.
-    if (displayManager_->getDisplayRenderNode())
+    if (hasDisplays_ && displayManager_->getDisplayRenderNode())
         DisplayFactory::updateDisplay(this, transformDirty_ || (armature_ && armature_->getArmatureTransformDirty()), dt);
 }
 

@@ -62,7 +62,10 @@ public:
     void setTransformDirty(bool dirty) { transformDirty_ = dirty; }
     bool isTransformDirty() const { return transformDirty_; }
     // The bone's transform in armature space.
-    const engine::Mat4& getNodeToArmatureTransform() const { return worldTransform_; }
+    const engine::Mat4& getNodeToArmatureTransform() const {
+        if (worldTransformStale_) refreshWorldTransform();
+        return worldTransform_;
+    }
     engine::Mat4 getBoneNodeToWorldTransform() const;
 
     void setVisibleRecursively(bool visible);
@@ -79,28 +82,42 @@ public:
     void refreshDisplayNow();
 
 private:
+    friend class DisplayManager;  // notes that the bone holds a display (hasDisplays_)
+
+    // The entries of the armature-space matrix a pose sets; the others keep the identity's.
+    struct PoseMatrix {
+        float a = 1, b = 0, c = 0, d = 1, x = 0, y = 0;
+    };
     // Tells every armature up the tree that its bone order changed.
     void boneTreeChanged();
+    void refreshWorldTransform() const;
 
-    // What every frame reads and writes comes first, together and in the order of use (the
-    // flags and links, the world pose and matrix, the tween's step, the pose), on as few cache
-    // lines as they fit: nodes start on a line.
+    // What every frame reads and writes comes first, in the order of use: the flags, links and
+    // world pose fill the node's last line and the next (nodes start on a line), the tween's
+    // step the line after them, and the pose the line after the tween. What only a bone with
+    // displays reads follows.
     bool transformDirty_ = true;
-    float dataVersion_ = 0;
+    // Set while worldTransform_ lags poseMatrix_: the bone pass writes a bone without displays
+    // (nothing holds a pointer to its matrix then) in poseMatrix_ alone.
+    mutable bool worldTransformStale_ = false;
+    // Set once the display manager held a display: until then the bone has nothing to show.
+    bool hasDisplays_ = false;
     Bone* parentBone_ = nullptr;
     Bone* armatureParentBone_ = nullptr;
-    Armature* armature_ = nullptr;
     DataPtr<BoneData> boneData_;
-    std::unique_ptr<DisplayManager> displayManager_;
+    float dataVersion_ = 0;
     NodeTransform worldInfo_;
-    engine::Mat4 worldTransform_;
+    PoseMatrix poseMatrix_;
     mutable Tween tween_{this};  // handed out as the bone's own, also from a const bone
     FrameFields tweenData_;
+    Armature* armature_ = nullptr;
+    std::unique_ptr<DisplayManager> displayManager_;
     Armature* childArmature_ = nullptr;  // retained
     bool ignoreMovementBoneData_ = false;
     engine::SpriteBlendFunc blendFunc_;
     bool blendDirty_ = false;
     std::vector<Bone*> childBones_;  // retained
+    mutable engine::Mat4 worldTransform_;
 };
 
 }  // namespace armature

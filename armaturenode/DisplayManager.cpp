@@ -63,6 +63,7 @@ void DisplayManager::initDisplayList(BoneData* boneData) {
         display->displayData = data;
         DecorativeDisplay* slot = display.get();
         displays_.push_back(std::move(display));
+        bone_->hasDisplays_ = true;
         switch (data->displayType) {
         case CS_DISPLAY_SPRITE:
             DisplayFactory::createSpriteDisplay(bone_, slot);
@@ -89,6 +90,7 @@ void DisplayManager::addDisplay(engine::Node* node, int index) {
     if (!slot) {
         displays_.push_back(std::make_unique<DecorativeDisplay>());
         slot = displays_.back().get();
+        bone_->hasDisplays_ = true;
     }
     Armature* armature = bone_->getArmature();
     DataPtr<DisplayData> data;
@@ -201,6 +203,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
         return;
     }
     renderNode_ = node;
+    bone_->hasDisplays_ = true;
     node->retain();
     if (auto* nested = dynamic_cast<Armature*>(node)) {
         bone_->setChildArmature(nested);

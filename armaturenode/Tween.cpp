@@ -95,7 +95,8 @@ void Tween::updateHandler() {
     applyTrackAt(static_cast<float>(rawDuration_ - 1) * currentPercent_, true);
 }
 
-void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
+// Inlined into the frame step with setPose: each frame of every bone takes them.
+[[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
     const auto& frames = track_->frameList;
     const int count = static_cast<int>(frames.size());
     int index = 0;
@@ -120,7 +121,7 @@ void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
     setPose(from.transform, to.transform, easeTween(from.tweenEasing, t));
 }
 
-void Tween::setPose(const NodeTransform& a, const NodeTransform& b, float t) {
+[[gnu::always_inline]] inline void Tween::setPose(const NodeTransform& a, const NodeTransform& b, float t) {
     constexpr float kTurn = 2 * std::numbers::pi_v<float>;
     // Worked in locals and stored once: each store through the pose would load the frames again.
     const float x = lerp(a.x, b.x, t), y = lerp(a.y, b.y, t);
@@ -135,7 +136,11 @@ void Tween::setPose(const NodeTransform& a, const NodeTransform& b, float t) {
     out.scaleX = scaleX;
     out.scaleY = scaleY;
     bone_->setTransformDirty(true);
-    if (!a.isUseColorInfo && !b.isUseColorInfo && !out.isUseColorInfo) return;
+    if (a.isUseColorInfo || b.isUseColorInfo || out.isUseColorInfo) setColor(a, b, t);
+}
+
+void Tween::setColor(const NodeTransform& a, const NodeTransform& b, float t) {
+    NodeTransform& out = bone_->getTweenData().transform;
     out.isUseColorInfo = a.isUseColorInfo || b.isUseColorInfo;
     out.a = lerpChannel(a.a, b.a, t);
     out.r = lerpChannel(a.r, b.r, t);

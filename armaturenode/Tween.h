@@ -36,6 +36,8 @@ private:
     void applyTrackAt(float playedTime, bool raiseEvents);
     void arriveKeyFrame(const FrameData& frame, bool raiseEvent);
     void setPose(const NodeTransform& from, const NodeTransform& to, float t);
+    // setPose's colour part, apart: few key frames carry colour.
+    void setColor(const NodeTransform& from, const NodeTransform& to, float t);
 
     // With the clock, what every frame reads: one cache line in a bone.
     int keyFrameIndex_ = -1;             // the last key frame arrived at

@@ -254,7 +254,8 @@ public:
     // that can alter what a visit writes calls it.
     void invalidateRetainedRecords() {
         ++retainEpoch_;
-        if (!parent_ || liveInParent_) return;
+        // The mark first: it shares the visit fields' line, the parent link does not.
+        if (liveInParent_ || !parent_) return;
         // Inside its parent's loop the mark alone is enough: the parent reads it when the visit
         // returns, and its own visit's answer carries it up the tree.
         if (parent_->visitingChild_ == this)
