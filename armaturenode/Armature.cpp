@@ -385,20 +385,13 @@ void Armature::appendBoneOrder(Bone* bone, int parent) {
     boneOrder_[slot].end = boneOrder_.size();
 }
 
-// The bones' tree walk without its recursion: a bone's children read its dirty mark, so each
-// mark is cleared when the last bone of its subtree is done, as the walk would.
 void Armature::updateBones(float dt) {
     if (boneOrderDirty_) {
         boneOrder_.clear();
         for (Bone* bone : topBones_) appendBoneOrder(bone, -1);
         boneOrderDirty_ = false;
     }
-    for (std::size_t i = 0; i < boneOrder_.size(); ++i) {
-        boneOrder_[i].bone->updateOwn(dt);
-        for (int done = static_cast<int>(i); done >= 0 && boneOrder_[static_cast<std::size_t>(done)].end == i + 1;
-             done = boneOrder_[static_cast<std::size_t>(done)].parent)
-            boneOrder_[static_cast<std::size_t>(done)].bone->setTransformDirty(false);
-    }
+    Bone::updateInOrder(boneOrder_, dt);
 }
 
 void Armature::visit(const engine::Mat4& parentTransform, std::uint32_t parentFlags) {

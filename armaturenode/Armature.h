@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "armature/ArmatureData.h"
+#include "armaturenode/Bone.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
 
@@ -21,7 +22,6 @@ class ShaderSprite;
 namespace armature {
 
 class ArmatureAnimation;
-class Bone;
 
 // Armatures shown inside armatures nest at most this deep.
 constexpr int kMaxArmatureNesting = 16;
@@ -96,13 +96,6 @@ public:
     void destroy() override;
 
 private:
-    // A bone in update order (each bone before its subtree): its parent's slot and the slot
-    // past its subtree.
-    struct BoneSlot {
-        Bone* bone;
-        int parent;
-        std::size_t end;
-    };
     void appendBoneOrder(Bone* bone, int parent);
     void updateBones(float dt);
     Bone* createBone(const std::string& name);
@@ -117,7 +110,7 @@ private:
     mutable bool armatureTransformDirty_ = true;
     std::map<std::string, Bone*> bones_;  // retained
     std::vector<Bone*> topBones_;         // retained
-    std::vector<BoneSlot> boneOrder_;
+    std::vector<Bone::OrderSlot> boneOrder_;
     bool boneOrderDirty_ = true;
     engine::SpriteBlendFunc blendFunc_;
     engine::Vec2 realAnchorPointInPoints_;

@@ -146,13 +146,7 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
                        [x, y](const Bone* child) { return child->isPointInBoneRecursively(x, y); });
 }
 
-void Bone::update(float dt) {
-    updateOwn(dt);
-    for (Bone* child : childBones_) child->update(dt);
-    transformDirty_ = false;
-}
-
-void Bone::updateOwn(float dt) {
+[[gnu::always_inline]] inline void Bone::updateOwn(float dt) {
     transformDirty_ = transformDirty_ || (parentBone_ && parentBone_->transformDirty_);
     if (!transformDirty_ && armatureParentBone_) transformDirty_ = armatureParentBone_->transformDirty_;
     if (transformDirty_) {
@@ -206,6 +200,23 @@ void Bone::updateOwn(float dt) {
     // A bone showing nothing has nothing to place.
     if (hasDisplays_ && displayManager_->getDisplayRenderNode())
         DisplayFactory::updateDisplay(this, transformDirty_ || (armature_ && armature_->getArmatureTransformDirty()), dt);
+}
+
+void Bone::update(float dt) {
+    updateOwn(dt);
+    for (Bone* child : childBones_) child->update(dt);
+    transformDirty_ = false;
+}
+
+// A bone's children read its dirty mark, so each mark is cleared when the last bone of its
+// subtree is done, as the recursive walk would. Here, beside updateOwn, the pass takes it inline.
+void Bone::updateInOrder(const std::vector<OrderSlot>& order, float dt) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i].bone->updateOwn(dt);
+        for (int done = static_cast<int>(i); done >= 0 && order[static_cast<std::size_t>(done)].end == i + 1;
+             done = order[static_cast<std::size_t>(done)].parent)
+            order[static_cast<std::size_t>(done)].bone->transformDirty_ = false;
+    }
 }
 
 void Bone::refreshDisplayNow() {

@@ -72,9 +72,15 @@ public:
     bool isPointInBoneRecursively(float x, float y) const;
 
     void update(float dt) override;
-    // The bone's own part of update, without its child bones: the armature runs it over its
-    // bones in tree order and clears each dirty mark once the bone's subtree is done.
-    void updateOwn(float dt);
+    // A bone in update order (each bone before its subtree): its parent's slot and the slot
+    // past its subtree.
+    struct OrderSlot {
+        Bone* bone;
+        int parent;
+        std::size_t end;
+    };
+    // The armature's bone pass: update without its recursion, over bones in update order.
+    static void updateInOrder(const std::vector<OrderSlot>& order, float dt);
     // The display node's colour and opacity: the bone's displayed ones times the tween's.
     // The node's cascades call it once per change.
     void updateColor() override;
@@ -91,6 +97,9 @@ private:
     // Tells every armature up the tree that its bone order changed.
     void boneTreeChanged();
     void refreshWorldTransform() const;
+    // The bone's own part of update, without its child bones. Inline into the passes (Bone.cpp
+    // alone calls it).
+    inline void updateOwn(float dt);
 
     // What every frame reads and writes comes first, in the order of use: the flags, links and
     // world pose fill the node's last line and the next (nodes start on a line), the tween's

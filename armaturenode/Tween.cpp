@@ -95,7 +95,6 @@ void Tween::updateHandler() {
     applyTrackAt(static_cast<float>(rawDuration_ - 1) * currentPercent_, true);
 }
 
-// Inlined into the frame step with setPose: each frame of every bone takes them.
 [[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
     const auto& frames = track_->frameList;
     const int count = static_cast<int>(frames.size());

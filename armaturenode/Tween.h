@@ -32,10 +32,11 @@ protected:
     void updateHandler() override;
 
 private:
-    // The pose at the track position (frames from the start of the track).
-    void applyTrackAt(float playedTime, bool raiseEvents);
+    // The pose at the track position (frames from the start of the track). Inline, with
+    // setPose, into the frame step (Tween.cpp alone calls them).
+    inline void applyTrackAt(float playedTime, bool raiseEvents);
     void arriveKeyFrame(const FrameData& frame, bool raiseEvent);
-    void setPose(const NodeTransform& from, const NodeTransform& to, float t);
+    inline void setPose(const NodeTransform& from, const NodeTransform& to, float t);
     // setPose's colour part, apart: few key frames carry colour.
     void setColor(const NodeTransform& from, const NodeTransform& to, float t);
 
