@@ -137,10 +137,12 @@ bool CPeeReader::parseAttribute(CTextTokenReader& reader, uint32_t key) {
         case 0xCB450320: renderStyle = reader.ReadString(); break;
         case 0xD60B1B59: keepOutline = false; break;
         case kEdgeEffectKey: {
-            std::vector<float> values;
+            // A repeated edge replaces the values in place: no allocation after the first.
+            std::vector<float>& values = extraAttributes[key];
+            values.clear();
+            values.reserve(9);
             for (int i = 0; i < 8; ++i) values.push_back(float(reader.ReadInt() / 255.0));
             values.push_back(reader.ReadFloat());
-            extraAttributes[key] = std::move(values);
             edgeEffect = true;
             break;
         }

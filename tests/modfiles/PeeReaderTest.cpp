@@ -120,6 +120,23 @@ TEST_F(PeeText, ValuelessAndUnusedKeysReadTheirTokensOnly) {
     EXPECT_FALSE(pee.hasUVAni());
 }
 
+// A later edge replaces the earlier one's values whole, also when the text ends inside it (the
+// missing numbers read as the reader's sentinels).
+TEST_F(PeeText, ALaterEdgeReplacesTheEarlierValues) {
+    ASSERT_TRUE(parse("8 m 3" + tok(keys::kEdge) + "255 255 255 255 255 255 255 255 9.5" + tok(keys::kEdge) +
+                      "0 51 102 255 255 0 0 0 0.5" + tok(keys::kWrap) + "2"));
+    const std::vector<float> later{0, 0.2f, 0.4f, 1, 1, 0, 0, 0, 0.5f};
+    EXPECT_EQ(pee.extraAttributes.at(CPeeReader::kEdgeEffectKey), later);
+    EXPECT_EQ(pee.extraAttributes.size(), 1u);
+    EXPECT_EQ(pee.wrapMode, 2);
+
+    ASSERT_TRUE(parse("8 m 2" + tok(keys::kEdge) + "255 0 0 255 0 255 0 255 2.0" + tok(keys::kEdge) + "510"));
+    const float missing = float(CTextTokenReader::kMissingInt / 255.0);
+    const std::vector<float> cut{2, missing, missing, missing, missing, missing, missing, missing,
+                                 CTextTokenReader::kMissingFloat};
+    EXPECT_EQ(pee.extraAttributes.at(CPeeReader::kEdgeEffectKey), cut);
+}
+
 TEST_F(PeeText, DefaultsWithoutAttributes) {
     ASSERT_TRUE(parse("8 plain 0"));
     EXPECT_FALSE(pee.noForceDepthWrite);
