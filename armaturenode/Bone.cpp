@@ -35,7 +35,11 @@ Bone* Bone::create(const std::string& name) {
 Bone::Bone() = default;
 
 Bone::~Bone() {
-    for (Bone* child : childBones_) child->release();
+    // A child the armature still holds outlives its removed parent: it keeps no link to it.
+    for (Bone* child : childBones_) {
+        if (child->parentBone_ == this) child->parentBone_ = nullptr;
+        child->release();
+    }
     displayManager_.reset();
     if (childArmature_) childArmature_->release();
 }

@@ -32,6 +32,29 @@ TEST_F(ArmatureNodeTest, BonesComeFromTheRegistryInTheFirstMovementsPose) {
     EXPECT_EQ(Armature::create("nobody"), nullptr) << "an unknown armature name";
 }
 
+TEST_F(ArmatureNodeTest, ABoneOutlivingItsRemovedParentForgetsIt) {
+    Armature* armature = hero(false);
+    Bone* hand = armature->getBone("hand");
+    Bone* tail = armature->getBone("tail");
+    ASSERT_TRUE(hand && tail);
+    runFrameAndWait();  // the creations' autoreleases drain: the armature holds the bones
+    // Not recursive, from the top: the hand stays in the armature while its parent is freed
+    // once the frame's pool drains.
+    armature->removeBone(armature->getBone("body"), false);
+    runFrameAndWait();
+    EXPECT_EQ(armature->getBone("body"), nullptr);
+    EXPECT_EQ(armature->getBone("hand"), hand);
+    EXPECT_EQ(hand->getParentBone(), nullptr);
+    armature->changeBoneParent(hand, "tail");
+    EXPECT_EQ(hand->getParentBone(), tail);
+    EXPECT_EQ(tail->getChildBones(), std::vector<Bone*>{hand});
+    hand->setTransformDirty(true);
+    step(armature);
+    const engine::Vec3 placed = tail->getNodeToArmatureTransform().transformPoint({4, 0, 0});
+    EXPECT_FLOAT_EQ(hand->getNodeToArmatureTransform().m[12], placed.x) << "placed in its new parent's space";
+    EXPECT_FLOAT_EQ(hand->getNodeToArmatureTransform().m[13], placed.y);
+}
+
 TEST_F(ArmatureNodeTest, AnEmptyNameRegistersNewArmatureAndKeepsItsOwnData) {
     Armature* first = Armature::create();
     ASSERT_NE(first, nullptr);
