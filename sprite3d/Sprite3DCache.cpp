@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "engine/3d/MeshVertexData.h"
+#include "engine/base/DirectorPurgeSteps.h"
 
 namespace engine {
+
+namespace {
+constexpr int kPurgeCaches = 15;  // ahead of the render thread's settling, while the context lives
+}  // namespace
 
 Sprite3DCache::Sprite3DData::~Sprite3DData() {
     for (MeshVertexData* data : meshVertexDatas) data->release();
@@ -16,7 +21,14 @@ void Sprite3DCache::Sprite3DData::addVertexData(MeshVertexData* data) {
 }
 
 Sprite3DCache* Sprite3DCache::getInstance() {
-    static auto* instance = new Sprite3DCache();
+    static auto* instance = [] {
+        // The director's end (a full purge) lets go of the models: their buffers belong to the
+        // ended context, so a restart reads its files again.
+        addDirectorPurgeStep(kPurgeCaches, "3D sprite models", [](bool full) {
+            if (full) getInstance()->removeAllSpriteData();
+        });
+        return new Sprite3DCache();
+    }();
     return instance;
 }
 

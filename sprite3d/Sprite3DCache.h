@@ -1,7 +1,7 @@
 #pragma once
 // Parsed model files by the path their caller gave, so that later sprites of a file share its
-// vertex datas and read nothing again. The first entry of a key stays until a reload or a
-// full clear; entries iterate in the order they were stored. Game thread.
+// vertex datas and read nothing again. The first entry of a key stays until a reload, a full
+// clear or the director's end; entries iterate in the order they were stored. Game thread.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "engine/3d/MeshVertexData.h"
 #include "engine/base/CommandBuffer.h"
+#include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "sprite3d/Sprite3DCache.h"
 #include "tests/engine/3d/MeshFixtures.h"
@@ -59,6 +60,28 @@ TEST_F(Sprite3DCacheTest, TheFirstEntryOfAKeyStaysAndALaterOneIsDestroyed) {
     cache->removeAllSpriteData();
     EXPECT_EQ(full->getReferenceCount(), kOutsideHolders);
     EXPECT_TRUE(cache->keys().empty());
+}
+
+// The restart road: the models of an ended run hold buffers of its context; the next run reads
+// its files again instead of being handed those.
+TEST_F(Sprite3DCacheTest, TheDirectorsEndLetsGoOfTheModels) {
+    Sprite3DCache* cache = Sprite3DCache::getInstance();
+    MeshVertexData* data = nullptr;
+    ASSERT_TRUE(cache->addSpriteData("hero.c3b", entryWith(&data)));
+    pool_.clear();
+    EXPECT_EQ(data->getReferenceCount(), 2) << "the test's and the cache's";
+    Director::getInstance()->purgeDirector(true);
+    Director::destroyInstance();
+    EXPECT_EQ(cache->getSpriteData("hero.c3b"), nullptr);
+    EXPECT_TRUE(cache->keys().empty());
+    EXPECT_EQ(data->getReferenceCount(), 1) << "the cache's reference went";
+    // A later entry of the path is the one stored, not the ended run's.
+    MeshVertexData* fresh = nullptr;
+    auto entry = entryWith(&fresh);
+    const Sprite3DCache::Sprite3DData* stored = entry.get();
+    EXPECT_TRUE(cache->addSpriteData("hero.c3b", std::move(entry)));
+    EXPECT_EQ(cache->getSpriteData("hero.c3b"), stored);
+    EXPECT_EQ(cache->getSpriteData("hero.c3b")->meshVertexDatas, std::vector<MeshVertexData*>{fresh});
 }
 
 }  // namespace
