@@ -18,6 +18,7 @@
 #include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
+#include "network/HttpServices.h"
 #include "script/BuiltinModules.h"
 #include "tests/audio/FakeVoiceFunction.h"
 #include "tests/audio/LocalRecording.h"
@@ -38,6 +39,10 @@ protected:
         // The program sets libcurl up on the main thread at start-up; here the token request's
         // worker would otherwise set up TLS on its own thread, which the exit then tears down.
         curl_global_init(CURL_GLOBAL_ALL);
+        // As the program's start-up does: the purge stops the token request's transfer and ends its
+        // HTTP client before the speech engines go. Without, the client outlived its director and
+        // the transfer, finishing in a later test, posted to that director's freed scheduler.
+        engine::network::installHttpServices();
         ASSERT_NE(engine::Python::installModule("C_speech", &initC_speech), nullptr);
         audiotest::LocalRecording::useFakeCapture();
         engine::setUseVoiceEx(false);
