@@ -1,12 +1,23 @@
 #include "particles3d/PUMaterialCache.h"
 
+#include "engine/base/DirectorPurgeSteps.h"
 #include "particles3d/CCPUMaterialTranslator.h"
 #include "particles3d/PUScriptCompiler.h"
 
 namespace engine {
 
+namespace {
+constexpr int kPurgeCaches = 15;
+}  // namespace
+
 PUMaterialCache* PUMaterialCache::getInstance() {
     static PUMaterialCache instance;
+    // The director's end (a full purge) lets go of the materials: a restart translates its files again.
+    static const bool purged = (addDirectorPurgeStep(kPurgeCaches, "particle materials", [](bool full) {
+                                    if (full) instance.purge();
+                                }),
+                                true);
+    static_cast<void>(purged);
     return &instance;
 }
 

@@ -1,13 +1,24 @@
 #include "particles3d/PUScriptCompiler.h"
 
+#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
 #include "particles3d/PUScriptParser.h"
 
 namespace engine {
 
+namespace {
+constexpr int kPurgeCaches = 15;
+}  // namespace
+
 PUScriptCompiler* PUScriptCompiler::getInstance() {
     static PUScriptCompiler instance;
+    // The director's end (a full purge) lets go of the parsed scripts: a restart reads its files again.
+    static const bool purged = (addDirectorPurgeStep(kPurgeCaches, "particle scripts", [](bool full) {
+                                    if (full) instance.purge();
+                                }),
+                                true);
+    static_cast<void>(purged);
     return &instance;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/base/Director.h"
 #include "particles3d/PUMaterialCache.h"
 #include "particles3d/PUScriptCompiler.h"
 #include "tests/platform/TempFolder.h"
@@ -114,6 +115,24 @@ TEST_F(PUMaterialTest, FilesLoadOnceUntilPurgedAndMissingOnesFail) {
 
     testing::CapturedErrors errors;
     EXPECT_FALSE(cache->loadMaterials(folder.path() + "/absent.material"));
+}
+
+// The restart road: the next run translates the files as they are then, not as the ended run
+// read them.
+TEST_F(PUMaterialTest, TheDirectorsEndLetsGoOfTheScriptsAndMaterials) {
+    const std::string path = write("run.material", "material A { technique { pass { scene_blend add } } }\n");
+    ASSERT_TRUE(cache->loadMaterials(path));
+    write("run.material", "material B { technique { pass { scene_blend alpha_blend } } }\n");
+    Director::getInstance()->purgeDirector(true);
+    Director::destroyInstance();
+    EXPECT_EQ(cache->materialCount(), 0u);
+    ASSERT_TRUE(cache->loadMaterials(path));
+    EXPECT_EQ(cache->getMaterial("A"), nullptr);
+    const PUMaterial* b = cache->getMaterial("B");
+    ASSERT_NE(b, nullptr) << "the file is read again";
+    EXPECT_EQ(b->blendSrc, 0x0302u);  // GL_SRC_ALPHA
+    EXPECT_EQ(b->blendDst, 0x0303u);  // GL_ONE_MINUS_SRC_ALPHA
+    EXPECT_EQ(cache->materialCount(), 1u);
 }
 
 }  // namespace
