@@ -5,10 +5,15 @@
 #include "armature/DataReaderHelper.h"
 #include "armature/GlobalFunc.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/DirectorPurgeSteps.h"
 #include "files/FileUtils.h"
 
 namespace armature {
 namespace {
+
+// Ahead of the sprite-frame cache and the file utilities: the manager gives back the frames of
+// the sheets its files listed, reading those sheets' lists.
+constexpr int kPurgeArmatureData = 14;
 
 std::unique_ptr<ArmatureDataManager>& instance() {
     static std::unique_ptr<ArmatureDataManager> manager;
@@ -24,6 +29,14 @@ T* find(const std::unordered_map<std::string, DataPtr<T>>& registry, const std::
 }  // namespace
 
 ArmatureDataManager* ArmatureDataManager::getInstance() {
+    // The director's end (a full purge) lets go of the files' data and of the frames it holds,
+    // whose textures belong to the ended context: a restart reads the files again.
+    static const bool purged = (engine::addDirectorPurgeStep(kPurgeArmatureData, "armature data",
+                                                             [](bool full) {
+                                                                 if (full) destroyInstance();
+                                                             }),
+                                true);
+    static_cast<void>(purged);
     if (!instance()) instance() = std::make_unique<ArmatureDataManager>();
     return instance().get();
 }

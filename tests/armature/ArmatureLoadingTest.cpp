@@ -87,6 +87,28 @@ TEST_F(ArmatureLoadingTest, APathDecodesOnceUntilItIsRemoved) {
     EXPECT_EQ(errors_.joined(), "");
 }
 
+// The restart road: the ended run's files and the frames they hold (textures of its context)
+// go, and the next run reads the file again with its sheet's frames.
+TEST_F(ArmatureLoadingTest, TheDirectorsEndLetsGoOfTheFilesAndTheirFrames) {
+    manager()->addArmatureFileInfo(hero_);
+    engine::SpriteFrame* frame = red();
+    ASSERT_NE(frame, nullptr);
+    frame->retain();
+    director()->purgeDirector(true);
+    EXPECT_EQ(frame->getReferenceCount(), 1) << "only the test holds the ended run's frame";
+    EXPECT_FALSE(DataReaderHelper::isConfigFileLoaded(hero_));
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+    EXPECT_EQ(manager()->getFileInfo(hero_), nullptr);
+
+    manager()->addArmatureFileInfo(hero_);
+    EXPECT_NE(manager()->getArmatureData("hero"), nullptr);
+    ASSERT_NE(manager()->getFileInfo(hero_), nullptr);
+    EXPECT_EQ(manager()->getFileInfo(hero_)->plistPaths, (std::vector<std::string>{folder_.path() + "/hero.plist"}));
+    EXPECT_NE(red(), nullptr) << "the sheet's frames are listed again";
+    EXPECT_NE(red(), frame);
+    frame->release();
+}
+
 TEST_F(ArmatureLoadingTest, FilesSharingASheetKeepItUntilTheLastGoes) {
     const std::string other = write("other.c2b", sampleFile());
     manager()->addArmatureFileInfo(hero_);
