@@ -4,6 +4,7 @@
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLHeaders.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ void clearDepthBuffer(const char* function) {
     const bool writing = StateBlock::_glState->depthWrite;
     if (!writing) applyGLDepthWrite(true);
     glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    GL::clear(GL_DEPTH_BUFFER_BIT);
     if (!writing) applyGLDepthWrite(false);
     if (GLenum error = glGetError())
         logGLError("OpenGL error 0x%04X in %s %s %d\n", error, "engine/2d/GroupRenderNodeProxy", function, __LINE__);

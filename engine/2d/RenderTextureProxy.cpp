@@ -195,7 +195,7 @@ void RenderTextureProxy::onClear(std::uint32_t flags, const float colour[4], flo
         glClearStencil(stencil);
     }
     const bool depthWriteChanged = enableDepthWriteForClear();
-    glClear(flags);
+    GL::clear(flags);
     checkClearError("RenderTextureProxy::onClear", __LINE__, true);
     restoreDepthWrite(depthWriteChanged);
     if (flags & GL_COLOR_BUFFER_BIT) glClearColor(oldColour[0], oldColour[1], oldColour[2], oldColour[3]);
@@ -208,7 +208,7 @@ void RenderTextureProxy::onClearDepth(float depth) {
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
     const bool depthWriteChanged = enableDepthWriteForClear();
     glClearDepth(depth);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    GL::clear(GL_DEPTH_BUFFER_BIT);
     checkClearError("RenderTextureProxy::onClearDepth", __LINE__, false);
     restoreDepthWrite(depthWriteChanged);
     glClearDepth(oldDepth);

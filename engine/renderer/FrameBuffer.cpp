@@ -495,7 +495,7 @@ void FrameBufferProxy::clearFBO(bool applyFirst, bool clearDepth, bool clearSten
         stencil = clearStencil;
     }
     if (!depth && !stencil) {
-        glClear(GL_COLOR_BUFFER_BIT);
+        GL::clear(GL_COLOR_BUFFER_BIT);
     } else {
         StateBlock* gl = StateBlock::_glState;
         if (gl && !gl->depthWrite) {
@@ -511,7 +511,7 @@ void FrameBufferProxy::clearFBO(bool applyFirst, bool clearDepth, bool clearSten
             glClearStencil(clearStencil_);
             mask |= GL_STENCIL_BUFFER_BIT;
         }
-        glClear(mask);
+        GL::clear(mask);
         // After a depth or stencil clear depth writes are off, in GL and in both state blocks.
         glDepthMask(GL_FALSE);
         if (gl) gl->depthWrite = false;

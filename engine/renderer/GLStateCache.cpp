@@ -144,6 +144,17 @@ void bindFramebuffer(GLuint framebuffer) {
 
 GLuint getBoundFramebuffer() { return cache().framebuffer; }
 
+void clear(GLbitfield mask) {
+    glClear(mask);
+    // Mesa's clear takes in a newly bound frame buffer but leaves the fragment programs'
+    // window-position transform as the last draw had it: after a draw into the window, a draw
+    // into a freshly cleared target had gl_FragCoord running the other way (and the reverse).
+    // Setting the read buffer again marks the frame buffers changed for the next draw.
+    GLint readBuffer = GL_NONE;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+}
+
 void bindStencilBufferTest(std::uint8_t reference) {
     Cache& c = cache();
     if (c.stencilTest == reference) return;

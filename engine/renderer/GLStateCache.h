@@ -30,6 +30,8 @@ void getBlendFunc(GLenum& source, GLenum& destination);
 void bindVAO(GLuint vao);
 void enableVertexAttribs(std::uint32_t mask);
 void bindFramebuffer(GLuint framebuffer);
+// glClear of the bound frame buffer; the next draw's gl_FragCoord follows that frame buffer.
+void clear(GLbitfield mask);
 GLuint getBoundFramebuffer();
 void bindStencilBufferTest(std::uint8_t reference);
 std::uint8_t getStencilBufferTest();

@@ -38,7 +38,7 @@ std::uint32_t camClearBackground(const std::uint8_t* record) {
     const float depth = readCommandField<float>(record, CamClearBackgroundRecord::kDepth);
     clearWithDepthWrites([depth] {
         glClearDepth(depth);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        GL::clear(GL_DEPTH_BUFFER_BIT);
         checkGLError("engine::RCMD_CamClearBackground_impl", __LINE__);
     });
     return CamClearBackgroundRecord::kSize;
@@ -52,7 +52,7 @@ std::uint32_t rendererClear(const std::uint8_t* record) {
     clearWithDepthWrites([&] {
         glClearColor(red, green, blue, alpha);
         glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         checkGLError("engine::RCMD_RendererClear_impl", __LINE__);
     });
     return RendererClearRecord::kSize;

@@ -201,6 +201,39 @@ TEST_F(PostProcessChain, AnInvertingCustomEffectGives255MinusEachChannelAndChain
     });
 }
 
+// A scene reading gl_FragCoord gives the same window pixels drawn straight into the window and
+// drawn into the scene's target and copied there, whatever the frame before drew into.
+TEST_F(PostProcessChain, AWindowPositionSceneGivesTheSamePixelsInEveryFrameOrder) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        GLProgramState* picture = post_process::createEffectState(
+            "varying vec2 TextureCoordOut;\n"
+            "void main() { gl_FragColor = vec4(gl_FragCoord.y / 48.0, TextureCoordOut.y, 0.0, 1.0); }");
+        GLProgramState* copy = post_process::createEffectState(
+            "varying vec2 TextureCoordOut;\nvoid main() { gl_FragColor = texture2D(CC_Texture0, TextureCoordOut); }");
+        ASSERT_TRUE(picture && copy);
+        picture->retain(), copy->retain();
+        auto* quad = new ScreenQuad();
+        ASSERT_TRUE(quad->init());
+        auto scene = [&] {
+            setGLBlend(false);
+            quad->drawNow(picture, nullptr);
+            setGLBlend(true);
+        };
+        // Rows 4 and 44: (4.5 / 48) and (44.5 / 48) of 255 in both channels.
+        for (bool chained : {false, true, false, true, true, false, false}) {
+            SCOPED_TRACE(chained);
+            m->disableAllEffects();
+            if (chained) ASSERT_TRUE(m->addCustomEffect("copy", copy, 1));
+            m->renderWithEffects(scene);
+            EXPECT_EQ(windowPixel(4, 4), (Pixel{24, 24, 0, 255}));
+            EXPECT_EQ(windowPixel(4, 44), (Pixel{236, 236, 0, 255}));
+        }
+        quad->release();
+        picture->release(), copy->release();
+    });
+}
+
 TEST_F(PostProcessChain, RadialBlurOfStrengthZeroIsPixelExactAndBlursOtherwise) {
     onRenderThread([] {
         PostProcessManager* m = manager();
