@@ -42,6 +42,29 @@ void main() {
 
 GLProgramState* invertState() { return post_process::createEffectState(kInvertFragment); }
 
+// A picture program drawn by a screen quad of its own, and an effect program copying the picture
+// unchanged; made and released in the test's context.
+struct PictureAndCopy {
+    explicit PictureAndCopy(const char* pictureFragment)
+        : picture(post_process::createEffectState(pictureFragment)),
+          copy(post_process::createEffectState(
+              "varying vec2 TextureCoordOut;\nvoid main() { gl_FragColor = texture2D(CC_Texture0, TextureCoordOut); }")),
+          quad(new ScreenQuad()) {
+        if (picture) picture->retain();
+        if (copy) copy->retain();
+        made = picture && copy && quad->init();
+    }
+    ~PictureAndCopy() {
+        quad->release();
+        if (picture) picture->release();
+        if (copy) copy->release();
+    }
+    GLProgramState* picture;
+    GLProgramState* copy;
+    ScreenQuad* quad;
+    bool made = false;
+};
+
 struct Region {
     int x, y, w, h;
     float r, g, b, depth;
@@ -206,15 +229,13 @@ TEST_F(PostProcessChain, AnInvertingCustomEffectGives255MinusEachChannelAndChain
 TEST_F(PostProcessChain, AWindowPositionSceneGivesTheSamePixelsInEveryFrameOrder) {
     onRenderThread([] {
         PostProcessManager* m = manager();
-        GLProgramState* picture = post_process::createEffectState(
+        const PictureAndCopy passes(
             "varying vec2 TextureCoordOut;\n"
             "void main() { gl_FragColor = vec4(gl_FragCoord.y / 48.0, TextureCoordOut.y, 0.0, 1.0); }");
-        GLProgramState* copy = post_process::createEffectState(
-            "varying vec2 TextureCoordOut;\nvoid main() { gl_FragColor = texture2D(CC_Texture0, TextureCoordOut); }");
-        ASSERT_TRUE(picture && copy);
-        picture->retain(), copy->retain();
-        auto* quad = new ScreenQuad();
-        ASSERT_TRUE(quad->init());
+        ASSERT_TRUE(passes.made);
+        GLProgramState* picture = passes.picture;
+        GLProgramState* copy = passes.copy;
+        ScreenQuad* quad = passes.quad;
         auto scene = [&] {
             setGLBlend(false);
             quad->drawNow(picture, nullptr);
@@ -229,8 +250,6 @@ TEST_F(PostProcessChain, AWindowPositionSceneGivesTheSamePixelsInEveryFrameOrder
             EXPECT_EQ(windowPixel(4, 4), (Pixel{24, 24, 0, 255}));
             EXPECT_EQ(windowPixel(4, 44), (Pixel{236, 236, 0, 255}));
         }
-        quad->release();
-        picture->release(), copy->release();
     });
 }
 
@@ -546,13 +565,11 @@ TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
         answerForBloomMode(driver, mode);
         onRenderThread([&] {
             PostProcessManager* m = manager();
-            GLProgramState* picture = post_process::createEffectState(kNoisyPictureFragment);
-            GLProgramState* copy = post_process::createEffectState(
-                "varying vec2 TextureCoordOut;\nvoid main() { gl_FragColor = texture2D(CC_Texture0, TextureCoordOut); }");
-            ASSERT_TRUE(picture && copy);
-            picture->retain(), copy->retain();
-            auto* quad = new ScreenQuad();
-            ASSERT_TRUE(quad->init());
+            const PictureAndCopy passes(kNoisyPictureFragment);
+            ASSERT_TRUE(passes.made);
+            GLProgramState* picture = passes.picture;
+            GLProgramState* copy = passes.copy;
+            ScreenQuad* quad = passes.quad;
             // A part of the picture at a place given in the window's pixels, in whatever target
             // is bound (the masks' targets are smaller).
             auto drawIn = [&](float seed, int x, int y, int w, int h) {
@@ -617,8 +634,6 @@ TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
                     if (i % 4 != 3) brighter += pixels[i] > plain[i];
                 EXPECT_GT(brighter, 300) << "mode " << mode.mode;
             }
-            quad->release();
-            picture->release(), copy->release();
             m->disableAllEffects();
         });
     }
