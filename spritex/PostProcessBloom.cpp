@@ -45,6 +45,25 @@ void processAll(std::vector<RenderCommand*>& commands) {
     queues->endBatch();
 }
 
+// The masks' depth: the scene's, copied into the content target. A multisampled scene keeps its
+// depth in the multisampled frame buffer (the resolved one has none), and a multisampled copy
+// must keep its size, so it goes through a full-size single-sampled target first.
+void copySceneDepth(RenderTargetView* source, FrameBufferProxy* content) {
+    FboTexture* scene = source ? source->texture : nullptr;
+    if (!scene || !scene->isMultisample()) {
+        blitFBO(scene ? scene->getFrameBuffer() : FrameBufferProxy::getDefaultFBOProxy(), content, GL_DEPTH_BUFFER_BIT,
+                GL_NEAREST);
+        return;
+    }
+    RenderTargetView* full = PostProcessManager::getInstance()->getColorRtv(false);
+    if (!full) return;
+    FrameBufferProxy* between = full->texture->getFrameBuffer();
+    if (!full->texture->isMultisample() &&
+        blitFBO(scene->getMultisampleFrameBuffer(), between, GL_DEPTH_BUFFER_BIT, GL_NEAREST))
+        blitFBO(between, content, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    full->recycle();
+}
+
 void drawWith(RenderTargetView* view, GLProgramState* state, GLenum source, GLenum destination) {
     view->texture->setQuadProgramState(state);
     post_process::setQuadState(true, false, false);
@@ -172,8 +191,7 @@ void Bloom::drawMasks(RenderTargetView* source, RenderTargetView* content) {
     FrameBufferProxy* sourceFrameBuffer = source ? source->texture->getFrameBuffer() : nullptr;
     RenderTargetDepthStencilProxy* detached = nullptr;
     if (mode == 0) {
-        FrameBufferProxy* from = sourceFrameBuffer ? sourceFrameBuffer : FrameBufferProxy::getDefaultFBOProxy();
-        blitFBO(from, contentFrameBuffer, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        copySceneDepth(source, contentFrameBuffer);
     } else if (mode == 1 && sourceFrameBuffer) {
         detached = contentFrameBuffer->getDepthStencilTarget();
         if (detached) detached->retain();

@@ -512,8 +512,49 @@ TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
     probeConfigurationWith(driver);
 }
 
+// The glowing commands are hidden where the scene is nearer, with the scene drawn into the
+// multisampled target (bloom alone, or before an effect that reads no depth) as into the depth one.
+TEST_F(PostProcessChain, BloomGlowIsHiddenBehindNearerSceneDepthInEverySceneTarget) {
+    onRenderThread([] {
+        struct Case {
+            bool copyAfter, fog;
+        };
+        // With fog the scene's target is the depth one; its default parameters under an identity
+        // projection leave the black scene and the white glow as they are.
+        const Case cases[] = {{false, false}, {true, false}, {false, true}};
+        globalEffectParamsRT().fog = FogParams{};
+        globalEffectParamsRT().fogVersion++;
+        Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::identity());
+        const PictureAndCopy passes("void main() { gl_FragColor = vec4(1.0); }");
+        ASSERT_TRUE(passes.made);
+        PostProcessManager* m = manager();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "copy after " << c.copyAfter << " fog " << c.fog);
+            m->disableAllEffects();
+            m->enableBloomNow(10, 3.5f, 1.0f, 0);
+            if (c.copyAfter) ASSERT_TRUE(m->addCustomEffect("copy", passes.copy, 1));
+            if (c.fog) m->enableFogNow(1);
+            auto* bloom = static_cast<Bloom*>(m->getPostProcess(0));
+            ASSERT_NE(bloom, nullptr);
+            ASSERT_EQ(bloom->mode, 0);
+            // A white quad over the whole window at depth 0.5.
+            CustomCommand glow;
+            glow.init(0);
+            glow.func = [&] { passes.quad->drawNow(passes.picture, nullptr); };
+            for (int frame = 0; frame < 2; ++frame) {
+                bloom->addCommand(&glow);
+                runPass({{0, 0, kWidth / 2, kHeight, 0, 0, 0, 0.3f}, {kWidth / 2, 0, kWidth / 2, kHeight, 0, 0, 0, 1}});
+                EXPECT_EQ(m->needDepthTexture, c.fog);
+                EXPECT_EQ(windowPixel(8, 24), (Pixel{0, 0, 0, 255}));
+                EXPECT_EQ(windowPixel(kWidth - 8, 24), (Pixel{255, 255, 255, 255}));
+            }
+        }
+        m->disableAllEffects();
+    });
+}
+
 // An opaque picture of a different colour and depth at every pixel of the 64 x 48 window, drawn
-// with depth; placed by its coordinates, as the window's rows and a target's run the other way.
+// with depth.
 constexpr const char* kNoisyPictureFragment = R"(
 varying vec2 TextureCoordOut;
 uniform float u_seed;
