@@ -160,7 +160,8 @@ TEST_F(GlobalEffectScene, AMaskingMeshInFrontOfAGlowingOneHidesItsGlow) {
     const Case cases[] = {
         {"a glowing quad alone brightens beside itself", false, false, true},
         {"a mask in front takes the glow away", true, true, false},
-        {"without its mask switch the cover leaves the glow", true, false, true},
+        // The glow is depth-tested against the scene's own depth as well.
+        {"without its mask switch the cover still hides the glow behind it", true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
