@@ -1,9 +1,22 @@
 #include "animset/AnimFileCache.h"
 
+#include "engine/base/DirectorPurgeSteps.h"
+
 namespace engine::extension {
+
+namespace {
+constexpr int kPurgeCaches = 15;
+}  // namespace
 
 AnimFileCache& AnimFileCache::instance() {
     static AnimFileCache cache;
+    // The director's end (a full purge) lets go of the texts: a restart reads its files again.
+    static const bool purged = (addDirectorPurgeStep(kPurgeCaches, "animation-set file texts",
+                                                     [](bool full) {
+                                                         if (full) cache.clear();
+                                                     }),
+                                true);
+    static_cast<void>(purged);
     return cache;
 }
 
