@@ -262,7 +262,9 @@ TEST_F(ExtendFunctions, TheDirectorsPurgeStepEmptiesTheModelCacheAndShaderCodes)
     for (const char* name : {"3D caches", "shader codes"}) {
         SCOPED_TRACE(name);
         int steps = 0;
-        for (const DirectorPurgeSteps::Entry& entry : directorPurgeSteps().entries())
+        // A copy: a cache first asked for inside the step adds its own step to the table.
+        const std::vector<DirectorPurgeSteps::Entry> entries = directorPurgeSteps().entries();
+        for (const DirectorPurgeSteps::Entry& entry : entries)
             if (entry.name == name) {
                 ++steps;
                 EXPECT_EQ(entry.order, 14);

@@ -33,7 +33,8 @@ TEST_F(PluginBindingTest, CreateByNameKeepsOnePluginPerNameAndChecksItsKind) {
 TEST_F(PluginBindingTest, TheDirectorsPurgeEndsTheManager) {
     run("a = CPluginShare.Create('ShareQQ')\na.SetResultListener(listener)");
     int steps = 0;
-    for (const auto& entry : directorPurgeSteps().entries())
+    const auto entries = directorPurgeSteps().entries();  // a step may add steps
+    for (const auto& entry : entries)
         if (entry.name == "plug-in manager") entry.step(true), ++steps;
     EXPECT_EQ(steps, 1);
     run("b = CPluginShare.Create('ShareQQ')\nb.Share({})\na.Share({})");

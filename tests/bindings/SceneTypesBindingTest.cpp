@@ -48,7 +48,8 @@ TEST_F(SceneTypes, TheDirectorsPurgeLetsGoOfTheBeforeVisitArgument) {
     EXPECT_EQ(evalText("probe() is not None"), "True") << "held while the target is set";
     // A script restart purges the director before its interpreter ends.
     int steps = 0;
-    for (const auto& entry : directorPurgeSteps().entries())
+    const auto entries = directorPurgeSteps().entries();  // a step may add steps
+    for (const auto& entry : entries)
         if (entry.name == "before-visit argument") entry.step(true), ++steps;
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(evalText("probe() is None"), "True");
