@@ -9,9 +9,9 @@
 #include "engine/renderer/TextureCache.h"
 #include "script/BuiltinModules.h"
 #include "script/ExtendObjectTypes.h"
-#include "engine/base/DirectorPurgeSteps.h"
 #include "sprite3d/Animation3D.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/PurgeStepsNamed.h"
 #include "tests/support/StepUntil.h"
 
 namespace engine::testing {
@@ -261,16 +261,10 @@ TEST_F(ExtendFunctions, TheDirectorsPurgeStepEmptiesTheModelCacheAndShaderCodes)
     // The module's step empties the model cache; the shader codes' own step empties theirs.
     for (const char* name : {"3D caches", "shader codes"}) {
         SCOPED_TRACE(name);
-        int steps = 0;
-        // A copy: a cache first asked for inside the step adds its own step to the table.
-        const std::vector<DirectorPurgeSteps::Entry> entries = directorPurgeSteps().entries();
-        for (const DirectorPurgeSteps::Entry& entry : entries)
-            if (entry.name == name) {
-                ++steps;
-                EXPECT_EQ(entry.order, 14);
-                entry.step(true);
-            }
-        EXPECT_EQ(steps, 1) << "added once, however often the module is made";
+        const auto steps = purgeStepsNamed(name);
+        ASSERT_EQ(steps.size(), 1u) << "added once, however often the module is made";
+        EXPECT_EQ(steps[0].order, 14);
+        steps[0].step(true);
     }
     EXPECT_FALSE(spriteCached("plain_path"));
     EXPECT_EQ(ShaderCodeContainer::getShaderCodeFromCache("purged"), nullptr);

@@ -1,8 +1,8 @@
 // The plug-in types answer at once through the scripts' callbacks; "ShareBrisvale" starts and
 // stops the game-platform SDK when it is there.
 #include "BindingTestHost.h"
-#include "engine/base/DirectorPurgeSteps.h"
 #include "tests/support/FreshProcess.h"
+#include "tests/support/PurgeStepsNamed.h"
 
 namespace engine::testing {
 namespace {
@@ -32,11 +32,9 @@ TEST_F(PluginBindingTest, CreateByNameKeepsOnePluginPerNameAndChecksItsKind) {
 
 TEST_F(PluginBindingTest, TheDirectorsPurgeEndsTheManager) {
     run("a = CPluginShare.Create('ShareQQ')\na.SetResultListener(listener)");
-    int steps = 0;
-    const auto entries = directorPurgeSteps().entries();  // a step may add steps
-    for (const auto& entry : entries)
-        if (entry.name == "plug-in manager") entry.step(true), ++steps;
-    EXPECT_EQ(steps, 1);
+    const auto steps = purgeStepsNamed("plug-in manager");
+    ASSERT_EQ(steps.size(), 1u);
+    steps[0].step(true);
     run("b = CPluginShare.Create('ShareQQ')\nb.Share({})\na.Share({})");
     EXPECT_EQ(evalLong("a == b"), 0) << "a new manager makes a new plug-in";
     EXPECT_EQ(evalText("got"), "[(1, 'Win32 can not share!')]") << "the old one stays with its wrapper";

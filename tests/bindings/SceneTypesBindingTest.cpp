@@ -6,7 +6,6 @@
 
 #include "BindingTestHost.h"
 #include "engine/base/Director.h"
-#include "engine/base/DirectorPurgeSteps.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/window/InputDispatcher.h"
@@ -14,6 +13,7 @@
 #include "engine/window/InputWindowState.h"
 #include "files/FileUtils.h"
 #include "tests/support/FreshProcess.h"
+#include "tests/support/PurgeStepsNamed.h"
 #include "tests/support/StepUntil.h"
 
 namespace engine::testing {
@@ -47,11 +47,9 @@ TEST_F(SceneTypes, TheDirectorsPurgeLetsGoOfTheBeforeVisitArgument) {
         "d = CDisplayLinkDirector.GetInstance(); d.SetBeforeVisitTarget(lambda a: None, argument)\ndel argument");
     EXPECT_EQ(evalText("probe() is not None"), "True") << "held while the target is set";
     // A script restart purges the director before its interpreter ends.
-    int steps = 0;
-    const auto entries = directorPurgeSteps().entries();  // a step may add steps
-    for (const auto& entry : entries)
-        if (entry.name == "before-visit argument") entry.step(true), ++steps;
-    EXPECT_EQ(steps, 1);
+    const auto steps = purgeStepsNamed("before-visit argument");
+    ASSERT_EQ(steps.size(), 1u);
+    steps[0].step(true);
     EXPECT_EQ(evalText("probe() is None"), "True");
     run("d.SetBeforeVisitTarget(None, None)");
 }

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "engine/3d/Sprite3DFrameData.h"
-#include "engine/base/DirectorPurgeSteps.h"
 #include "sprite3d/BonesMatsDataCache.h"
 #include "sprite3d/FrameAnimCacheKey.h"
 #include "sprite3d/FrameAnimRecords.h"
 #include "sprite3d/Sprite3DFrameAnimCache.h"
 #include "tests/engine/3d/MeshDrawSupport.h"
+#include "tests/support/PurgeStepsNamed.h"
 
 namespace engine::testing {
 namespace {
@@ -171,10 +171,9 @@ TEST_F(FrameAnimCacheTest, TheDirectorsPurgeDestroysTheCacheButNotWhatASpriteHol
     Sprite3DFrameAnimCache* first = cache();
     Sprite3DFrameDataGT* held = first->getOrCreateFrameData("walk", 2);
     held->retain();
-    const auto& steps = directorPurgeSteps().entries();
-    const auto step = std::find_if(steps.begin(), steps.end(), [](const auto& e) { return e.name == "frame animation cache"; });
-    ASSERT_NE(step, steps.end());
-    step->step(true);
+    const auto steps = purgeStepsNamed("frame animation cache");
+    ASSERT_EQ(steps.size(), 1u);
+    steps[0].step(true);
     EXPECT_EQ(Sprite3DFrameAnimCache::peekInstance(), nullptr);
     runFrameAndWait();
     EXPECT_EQ(held->getReferenceCount(), 1);
