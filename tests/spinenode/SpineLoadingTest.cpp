@@ -7,6 +7,7 @@
 #include "spinenode/SpineAnimation.h"
 #include "spinenode/SpineAnimationManager.h"
 #include "spinenode/SpineData.h"
+#include "tests/engine/2d/DirectorTwiceSupport.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/spinenode/SpineNodeFixtures.h"
 #include "tests/support/CapturedErrors.h"
@@ -60,6 +61,22 @@ TEST_F(SpineLoading, CachedLoadsShareDataUntilNobodyShowsIt) {
     director()->requestRemoveUnused(3);
     runFrame();
     EXPECT_EQ(manager()->cacheSize(), 0u);
+}
+
+// Each director drops the data no node shows when asked, also one made where the ended one was.
+TEST(SpineLoadingTwice, EachDirectorDropsTheUnusedData) {
+    platform::test::TempFolder folder;
+    SpineFiles files(folder.path());
+    inTwoDirectorsInOneStorage([&files](OneWindow& window) {
+        SpineAnimationManager* manager = SpineAnimationManager::getInstance();
+        ASSERT_EQ(manager->createWithFile(files.json(), files.atlas(), 1, true)->getResState(), 2);
+        window.drawFrames(1);  // the autoreleased node is gone; only the cache holds the data
+        ASSERT_EQ(manager->cacheSize(), 1u);
+        Director::getInstance()->requestRemoveUnused(3);
+        window.drawFrames(1);
+        EXPECT_EQ(manager->cacheSize(), 0u);
+        SpineAnimationManager::destroyInstance();
+    });
 }
 
 TEST_F(SpineLoading, ExtensionChoosesTheReaderAndOthersAreRefused) {

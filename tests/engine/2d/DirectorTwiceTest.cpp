@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "RenderGroupPixelSupport.h"
+#include "DirectorTwiceSupport.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/CommandHandlers.h"
@@ -35,22 +35,6 @@ void releaseAfterRenderTask(Ref* object) {
     ThreadTaskManager::getInstance()->postRenderTask(
         [] {}, [](void* argument) { static_cast<Ref*>(argument)->release(); }, object);
 }
-
-// The shared fixture, set up and torn down by hand inside one test.
-class OneWindow : public RenderGroupPixels {
-public:
-    void TestBody() override {}
-    using RenderGroupPixels::SetUp;
-    using RenderGroupPixels::TearDown;
-    using RenderGroupPixels::drawFrames;
-
-    // The window's pixels at three places after a full-window layer of the colour drew.
-    std::vector<Pixel> drawLayerOf(Pixel colour) {
-        scene_->addChild(layer(colour, 0, 0, kWidth, kHeight));
-        drawFrames();
-        return {readPixel(0, 0), readPixel(kWidth / 2, kHeight / 2), readPixel(kWidth - 1, kHeight - 1)};
-    }
-};
 
 TEST(DirectorTwice, EachDirectorWithItsWindowDrawsItsOwnColour) {
     const Pixel colours[] = {kRed, kGreen};
@@ -132,39 +116,10 @@ TEST(DirectorTwice, TheEndEmptiesTheShaderCodeCache) {
     EXPECT_EQ(ShaderCodeContainer::getShaderCodeFromCache("ended"), nullptr);
 }
 
-// A director whose every instance lives in one storage, so that each one made lands where the
-// ended one was (as a new director may). Made as the engine makes its own.
-class DirectorInOneStorage : public Director {
-public:
-    static Director* make() {
-        auto* director = new DirectorInOneStorage();
-        directorInstanceSlot() = director;
-        director->init();
-        return director;
-    }
-    static void* operator new(std::size_t) { return storage_; }
-    static void operator delete(void*) noexcept {}
-
-private:
-    alignas(Director) static inline unsigned char storage_[sizeof(Director)];
-};
-static_assert(sizeof(DirectorInOneStorage) == sizeof(Director));
-
 // Each director drops the sprite frames no one holds when asked, also one made where the ended
 // one was (a cache registers with every director it meets).
 TEST(DirectorTwice, EachDirectorDropsTheUnusedSpriteFrames) {
-    const Director* first = nullptr;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(::testing::Message() << "round " << round);
-        // The window must get ours: one an earlier windowless test left goes first.
-        if (Director::hasInstance()) Director::destroyInstance();
-        ASSERT_FALSE(Director::hasInstance());
-        const Director* made = DirectorInOneStorage::make();
-        if (!first) first = made;
-        ASSERT_EQ(made, first);
-        OneWindow window;
-        window.SetUp();
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    inTwoDirectorsInOneStorage([](OneWindow& window) {
         SpriteFrameCache* cache = SpriteFrameCache::getInstance();
         cache->addEmptyFrameIfNotExist("unused", Size(4, 4));
         window.drawFrames(1);  // only the cache holds the frame now
@@ -172,8 +127,7 @@ TEST(DirectorTwice, EachDirectorDropsTheUnusedSpriteFrames) {
         Director::getInstance()->requestRemoveUnused(1);
         window.drawFrames(1);
         EXPECT_EQ(cache->getSpriteFrameByName("unused"), nullptr);
-        window.TearDown();
-    }
+    });
 }
 
 }  // namespace
