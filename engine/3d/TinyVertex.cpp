@@ -60,13 +60,6 @@ struct Tables {
 // Built by static initialisation, before main; never written afterwards.
 const Tables g_tables;
 
-// Fields are at most 18 bits wide: one unaligned 64-bit load holds any of them.
-uint32_t bits(const uint8_t* record, int start, int width) {
-    uint64_t word;
-    std::memcpy(&word, record + (start >> 3), 8);
-    return uint32_t((word >> (start & 7)) & ((uint64_t(1) << width) - 1));
-}
-
 // Sizes from a file beyond the largest layout (or not numbers) become an extent no layout takes.
 int toGrid(float value) {
     constexpr float kLimit = float(1 << 30);
@@ -117,7 +110,7 @@ namespace {
 
 // One mesh's record shape, worked out once for all its records.
 struct RecordShape {
-    int positionBits = 0, uvBits = 0, bytes = 0, uvSets = 0, uvBase = 0;
+    int positionBits = 0, uvBits = 0, bytes = 0, uvSets = 0;
     bool normal = false, tangent = false, flipV = false;
     int minimum[3] = {0, 0, 0};
     float scale = 1;
@@ -138,7 +131,6 @@ bool makeShape(RecordShape& shape, const TinyVertexHeader& header, float scale, 
     shape.uvBits = layout.uvBits;
     shape.bytes = recordBytes(header, hasNormal, hasTangent, uvSets);
     shape.uvSets = uvSets;
-    shape.uvBase = 3 * layout.positionBits + 12 * hasNormal + 24 * hasTangent;
     shape.normal = hasNormal;
     shape.tangent = hasTangent;
     shape.flipV = tag == fourCC('M', 'H', '0', '1');
@@ -147,47 +139,78 @@ bool makeShape(RecordShape& shape, const TinyVertexHeader& header, float scale, 
     return true;
 }
 
-void putEntry(float*& out, uint32_t index) {
-    const float* e = g_tables.small.data() + (index & 4095) * 3;
+// Fields are at most 18 bits wide: one unaligned 64-bit load holds any of them. Offsets and
+// widths are constants of the layout, so each field is a load, a shift and a mask.
+template <int kStart, int kWidth>
+[[gnu::always_inline]] inline uint32_t field(const uint8_t* record) {
+    uint64_t word;
+    std::memcpy(&word, record + (kStart >> 3), 8);
+    return uint32_t((word >> (kStart & 7)) & ((uint64_t(1) << kWidth) - 1));
+}
+
+template <int kStart>
+[[gnu::always_inline]] inline void putEntry(float*& out, const uint8_t* record) {
+    const float* e = g_tables.small.data() + field<kStart, 12>(record) * 3;
     *out++ = e[0], *out++ = e[1], *out++ = e[2];
+}
+
+template <int kStart, int kWidth, int kSet>
+[[gnu::always_inline]] inline void putUVs(const RecordShape& shape, const uint8_t* record, float*& out) {
+    if constexpr (kSet < kMaxUVSets) {
+        if (kSet >= shape.uvSets) return;
+        *out++ = static_cast<float>(field<kStart + 2 * kWidth * kSet, kWidth>(record)) * 0.0005f;
+        const float v = static_cast<float>(field<kStart + 2 * kWidth * kSet + kWidth, kWidth>(record)) * 0.0005f;
+        *out++ = shape.flipV ? 1 - v : v;
+        putUVs<kStart, kWidth, kSet + 1>(shape, record, out);
+    }
 }
 
 // The record's floats in mesh order: position, normal, tangent and binormal, then each UV
 // pair. The record must be followed by 7 readable bytes.
-template <bool kNormal, bool kTangent>
-[[gnu::always_inline]] inline float* decodeFloats(const RecordShape& shape, const uint8_t* record, float* out) {
-    const int p = shape.positionBits, w = shape.uvBits;
-    for (int a = 0; a < 3; ++a) *out++ = static_cast<float>(shape.minimum[a] + int(bits(record, a * p, p))) * shape.scale;
-    if (kNormal) putEntry(out, bits(record, 3 * p, 12));
-    if (kTangent) putEntry(out, bits(record, 3 * p + 12, 12)), putEntry(out, bits(record, 3 * p + 24, 12));
-    for (int i = 0; i < shape.uvSets; ++i) {
-        *out++ = static_cast<float>(bits(record, shape.uvBase + 2 * w * i, w)) * 0.0005f;
-        const float v = static_cast<float>(bits(record, shape.uvBase + 2 * w * i + w, w)) * 0.0005f;
-        *out++ = shape.flipV ? 1 - v : v;
-    }
-    return out;
+template <int kP, int kW, bool kNormal, bool kTangent>
+[[gnu::always_inline]] inline void decodeFloats(const RecordShape& shape, const uint8_t* record, float* out) {
+    *out++ = static_cast<float>(shape.minimum[0] + int(field<0, kP>(record))) * shape.scale;
+    *out++ = static_cast<float>(shape.minimum[1] + int(field<kP, kP>(record))) * shape.scale;
+    *out++ = static_cast<float>(shape.minimum[2] + int(field<2 * kP, kP>(record))) * shape.scale;
+    if constexpr (kNormal) putEntry<3 * kP>(out, record);
+    if constexpr (kTangent) putEntry<3 * kP + 12>(out, record), putEntry<3 * kP + 24>(out, record);
+    putUVs<3 * kP + 12 * kNormal + 24 * kTangent, kW, 0>(shape, record, out);
 }
 
-using DecodeFloats = float* (*)(const RecordShape&, const uint8_t*, float*);
-
-DecodeFloats decoderFor(const RecordShape& shape) {
-    if (shape.tangent) return &decodeFloats<true, true>;
-    return shape.normal ? &decodeFloats<true, false> : &decodeFloats<false, false>;
-}
-
-// Decodes count records from record on; the first direct ones are read in place.
-template <bool kNormal, bool kTangent>
+// Decodes count records from record on; the first direct ones are read in place, the rest
+// through a padded copy.
+template <int kP, int kW, bool kNormal, bool kTangent>
 void decodeRun(const RecordShape& shape, const uint8_t* record, uint32_t count, uint32_t direct, float* out,
                size_t stride) {
+    const RecordShape local = shape;  // held in registers, not reread through the pointer
     uint32_t i = 0;
-    for (; i < direct; ++i, record += shape.bytes, out += stride) decodeFloats<kNormal, kTangent>(shape, record, out);
-    for (; i < count; ++i, record += shape.bytes, out += stride) {
+    for (; i < direct; ++i, record += local.bytes, out += stride)
+        decodeFloats<kP, kW, kNormal, kTangent>(local, record, out);
+    for (; i < count; ++i, record += local.bytes, out += stride) {
         uint8_t padded[40] = {};  // as decode's record
-        std::memcpy(padded, record, size_t(shape.bytes));
-        decodeFloats<kNormal, kTangent>(shape, padded, out);
+        std::memcpy(padded, record, size_t(local.bytes));
+        decodeFloats<kP, kW, kNormal, kTangent>(local, padded, out);
     }
 }
 
+using DecodeRun = void (*)(const RecordShape&, const uint8_t*, uint32_t, uint32_t, float*, size_t);
+
+template <int kP, int kW>
+DecodeRun runFor(const RecordShape& shape) {
+    if (shape.tangent) return &decodeRun<kP, kW, true, true>;
+    return shape.normal ? &decodeRun<kP, kW, true, false> : &decodeRun<kP, kW, false, false>;
+}
+
+// One decoder per layout and direction fields, chosen once per run.
+DecodeRun decoderFor(const RecordShape& shape) {
+    switch (shape.positionBits) {
+    case 10: return runFor<10, 11>(shape);
+    case 12: return shape.uvBits == 12 ? runFor<12, 12>(shape) : runFor<12, 16>(shape);
+    case 14: return runFor<14, 16>(shape);
+    case 16: return runFor<16, 16>(shape);
+    default: return runFor<18, 16>(shape);
+    }
+}
 
 }  // namespace
 
@@ -195,10 +218,10 @@ bool decode(TinyVertexData& out, const TinyVertexHeader& header, BundleReader& r
             bool hasNormal, bool hasTangent, int uvSets) {
     RecordShape shape;
     if (!makeShape(shape, header, scale, tag, hasNormal, hasTangent, uvSets) || !reader.fits(1, shape.bytes)) return false;
-    uint8_t record[40] = {};  // the longest record (25 bytes) and room for the last 8-byte load
+    uint8_t record[40] = {};  // the longest record (28 bytes) and room for the last 8-byte load
     reader.read(record, 1, shape.bytes);
     float floats[3 + 3 + 6 + 2 * kMaxUVSets];
-    decoderFor(shape)(shape, record, floats);
+    decoderFor(shape)(shape, record, 1, 1, floats, 0);
     const float* f = floats;
     auto next = [&f] { const Vec3 v{f[0], f[1], f[2]}; f += 3; return v; };
     out.position = next();
@@ -219,12 +242,7 @@ bool decodeRecords(const TinyVertexHeader& header, BundleReader& reader, uint32_
     const uint64_t bytes = uint64_t(shape.bytes);
     uint32_t direct = 0;
     if (available >= bytes + 7) direct = uint32_t(std::min<uint64_t>(count, (available - bytes - 7) / bytes + 1));
-    if (shape.tangent)
-        decodeRun<true, true>(shape, record, count, direct, out, stride);
-    else if (shape.normal)
-        decodeRun<true, false>(shape, record, count, direct, out, stride);
-    else
-        decodeRun<false, false>(shape, record, count, direct, out, stride);
+    decoderFor(shape)(shape, record, count, direct, out, stride);
     reader.skip(size_t(count) * size_t(shape.bytes));
     return true;
 }
