@@ -17,7 +17,25 @@ enum class LoopType : std::uint8_t {
     LoopFront,    // looping
 };
 
-class ProcessBase {
+// A process's whole timing state, every byte a value: a step reads nothing else (with dt and,
+// for a tween, its track), so clocks alike byte for byte step alike.
+struct ProcessClock {
+    float processScale_ = 1;
+    bool isPause_ = true;
+    bool isComplete_ = true;
+    bool isPlaying_ = false;
+    LoopType loopType_ = LoopType::NoLoop;
+    float currentPercent_ = 0;
+    int rawDuration_ = 0;
+    int tweenEasing_ = 0;
+    int durationTween_ = 0;
+    float currentFrame_ = 0;
+    int curFrameIndex_ = 0;
+    int nextFrameIndex_ = 0;
+};
+static_assert(sizeof(ProcessClock) == 9 * 4, "a clock without padding");
+
+class ProcessBase : protected ProcessClock {
 public:
     static constexpr float kFrameInterval = 1.0f / 60;
 
@@ -65,19 +83,6 @@ protected:
         }
         return true;
     }
-
-    float processScale_ = 1;
-    bool isPause_ = true;
-    bool isComplete_ = true;
-    bool isPlaying_ = false;
-    LoopType loopType_ = LoopType::NoLoop;
-    float currentPercent_ = 0;
-    int rawDuration_ = 0;
-    int tweenEasing_ = 0;
-    int durationTween_ = 0;
-    float currentFrame_ = 0;
-    int curFrameIndex_ = 0;
-    int nextFrameIndex_ = 0;
 };
 
 }  // namespace armature

@@ -224,8 +224,7 @@ void ArmatureAnimation::updateHandler() {
 
 void ArmatureAnimation::update(float dt) {
     ProcessBase::update(dt);
-    // By index: a tween's update may end the movement list and play the next entry.
-    for (size_t i = 0; i < tweens_.size(); ++i) tweens_[i]->update(dt);
+    Tween::updateAll(tweens_, dt);
     if (!frameEvents_.empty() || !movementEvents_.empty()) dispatchEvents();
 }
 

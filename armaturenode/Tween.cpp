@@ -1,6 +1,7 @@
 #include "armaturenode/Tween.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "armature/TweenEasing.h"
@@ -13,6 +14,9 @@ namespace {
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 int lerpChannel(int a, int b, float t) { return static_cast<int>(std::lround(lerp(float(a), float(b), t))); }
+
+// Byte for byte: a clock's step tells apart what a value comparison would not (-0, NaN).
+bool sameClock(const ProcessClock& a, const ProcessClock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -45,11 +49,46 @@ void Tween::gotoAndPlay(int frameIndex) {
     currentPercent_ = rawDuration_ > 1 ? static_cast<float>(frameIndex) / static_cast<float>(rawDuration_ - 1) : 0;
     currentFrame_ = static_cast<float>(nextFrameIndex_) * currentPercent_;
     keyFrameIndex_ = -1;
+    curFrameIndex_ = static_cast<int>(static_cast<float>(frameIndex));
     applyTrackAt(static_cast<float>(frameIndex), true);
 }
 
 void Tween::updateHandler() {
     if (!track_) return;
+    stepLoop();
+    applyPose(poseKind(), playedTime());
+}
+
+void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
+    ProcessClock before, after;
+    bool worked = false, advanced = false;
+    PoseKind kind = PoseKind::Blend;
+    float played = 0;
+    for (std::size_t i = 0; i < tweens.size(); ++i) {
+        Tween& tween = *tweens[i];
+        if (!tween.track_) {
+            tween.advanceClock(dt);
+            continue;
+        }
+        ProcessClock& clock = tween;
+        if (worked && sameClock(clock, before)) {
+            std::memcpy(&clock, &after, sizeof after);
+        } else {
+            std::memcpy(&before, &clock, sizeof before);
+            advanced = tween.advanceClock(dt);
+            if (advanced) {
+                tween.stepLoop();
+                kind = tween.poseKind();
+                played = tween.playedTime();
+            }
+            std::memcpy(&after, &clock, sizeof after);
+            worked = true;
+        }
+        if (advanced) tween.applyPose(kind, played);
+    }
+}
+
+[[gnu::always_inline]] inline void Tween::stepLoop() {
     if (currentPercent_ >= 1) {
         switch (loopType_) {
         case LoopType::NoLoop:
@@ -79,20 +118,23 @@ void Tween::updateHandler() {
             break;
         }
     }
+    // The frame a track pose shows is the clock's too.
+    if (poseKind() == PoseKind::Track) curFrameIndex_ = static_cast<int>(playedTime());
+}
+
+[[gnu::always_inline]] inline void Tween::applyPose(PoseKind kind, float played) {
     const auto& frames = track_->frameList;
-    const bool blending = loopType_ == LoopType::NoLoop || loopType_ == LoopType::ToLoopFront ||
-                          (loopType_ == LoopType::SingleFrame && !isComplete_);
-    if (blending) {
+    if (kind == PoseKind::Blend) {
         setPose(blendFrom_, frames.front()->transform, easeTween(tweenEasing_, currentPercent_));
         return;
     }
-    if (loopType_ == LoopType::SingleFrame) {
+    if (kind == PoseKind::Single) {
         if (keyFrameIndex_ != 0) arriveKeyFrame(*frames.front(), true);
         keyFrameIndex_ = 0;
         setPose(frames.front()->transform, frames.front()->transform, 0);
         return;
     }
-    applyTrackAt(static_cast<float>(rawDuration_ - 1) * currentPercent_, true);
+    applyTrackAt(played, true);
 }
 
 [[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
@@ -101,7 +143,6 @@ void Tween::updateHandler() {
     int index = 0;
     while (index + 1 < count && static_cast<float>(frames[static_cast<size_t>(index + 1)]->frameID) <= playedTime)
         ++index;
-    curFrameIndex_ = static_cast<int>(playedTime);
     if (index != keyFrameIndex_) {
         // Every key frame passed since the last one arrives, so no event is lost to a long step.
         const int first = index > keyFrameIndex_ && keyFrameIndex_ >= 0 ? keyFrameIndex_ + 1 : index;

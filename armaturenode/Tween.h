@@ -3,6 +3,9 @@
 // key frames over the tween duration, easing between frames by the from-frame's easing.
 // Reaching a key frame sets the bone's Z order, blend function and display, and raises the
 // frame's event.
+#include <cstdint>
+#include <vector>
+
 #include "armature/ArmatureData.h"
 #include "armature/ProcessBase.h"
 
@@ -18,6 +21,11 @@ public:
     void update(float dt) override {
         if (advanceClock(dt)) updateHandler();
     }
+    // Steps each tween in turn, as its update would. The tweens of one movement mostly hold
+    // alike clocks: one clock step is worked and handed to each tween whose clock equals the
+    // worked one's, byte for byte, before its step. The list is read by index: a tween's step
+    // may play another movement, which makes the list again.
+    static void updateAll(const std::vector<Tween*>& tweens, float dt);
 
     void play(MovementBoneData* track, int durationTo, int durationTween, int loop, int tweenEasing);
     // Stops and forgets the track.
@@ -32,6 +40,20 @@ protected:
     void updateHandler() override;
 
 private:
+    // What the pose at the clock is: the blend into the first key frame, the single key frame,
+    // or the track at its played time.
+    enum class PoseKind : std::uint8_t { Blend, Single, Track };
+    PoseKind poseKind() const {
+        if (loopType_ == LoopType::NoLoop || loopType_ == LoopType::ToLoopFront) return PoseKind::Blend;
+        if (loopType_ == LoopType::SingleFrame) return isComplete_ ? PoseKind::Single : PoseKind::Blend;
+        return PoseKind::Track;
+    }
+    // The handler's parts: the clock's loop ends (with advanceClock, the whole clock step),
+    // then the pose at the clock. Inline into the handler and updateAll.
+    inline void stepLoop();
+    inline void applyPose(PoseKind kind, float played);
+    // The track position (frames from its start) a track pose shows.
+    float playedTime() const { return static_cast<float>(rawDuration_ - 1) * currentPercent_; }
     // The pose at the track position (frames from the start of the track). Inline, with
     // setPose, into the frame step (Tween.cpp alone calls them).
     inline void applyTrackAt(float playedTime, bool raiseEvents);
