@@ -261,6 +261,11 @@ Texture2DProxy* FboTexture::getTexture() const {
     return colour ? colour->getTexture() : nullptr;
 }
 
+Texture2DProxy* FboTexture::getMultisampleTexture() const {
+    RenderTargetBaseProxy* colour = multisample_ ? multisampleFrameBuffer_->getColorTarget() : nullptr;
+    return colour ? colour->getTexture() : nullptr;
+}
+
 void FboTexture::applyTarget() {
     (multisample_ ? multisampleFrameBuffer_ : frameBuffer_)->applyFBO();
     if (!useOwnViewport_) return;
@@ -276,25 +281,37 @@ void FboTexture::begin() {
 
 void FboTexture::beginWithClear(float r, float g, float b, float a, bool clear) {
     if (!frameBuffer_) return;
-    const float colour[4] = {r, g, b, a};
-    if (clear && multisample_) {
+    if (!clear) {
+        applyTarget();
+        return;
+    }
+    if (multisample_) {
+        const float colour[4] = {r, g, b, a};
         frameBuffer_->applyFBO();
         frameBuffer_->setClearValues(colour, 1.0f, 0);
         frameBuffer_->clearFBO(false, true, true);
         frameBuffer_->restoreFBO();
     }
-    applyTarget();
-    if (clear) {
-        FrameBufferProxy* applied = multisample_ ? multisampleFrameBuffer_ : frameBuffer_;
-        applied->setClearValues(colour, 1.0f, 0);
-        applied->clearFBO(false, true, true);
-    }
+    beginWithDrawnClear(r, g, b, a);
 }
 
-void FboTexture::end() {
+void FboTexture::beginWithDrawnClear(float r, float g, float b, float a) {
+    if (!frameBuffer_) return;
+    applyTarget();
+    const float colour[4] = {r, g, b, a};
+    FrameBufferProxy* applied = multisample_ ? multisampleFrameBuffer_ : frameBuffer_;
+    applied->setClearValues(colour, 1.0f, 0);
+    applied->clearFBO(false, true, true);
+}
+
+void FboTexture::end() { finish(true); }
+
+void FboTexture::endUnresolved() { finish(false); }
+
+void FboTexture::finish(bool resolve) {
     if (!frameBuffer_) return;
     if (multisample_) {
-        blitFBO(multisampleFrameBuffer_, frameBuffer_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (resolve) blitFBO(multisampleFrameBuffer_, frameBuffer_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         multisampleFrameBuffer_->restoreFBO();
     } else {
         frameBuffer_->restoreFBO();

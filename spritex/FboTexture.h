@@ -47,7 +47,12 @@ public:
                                 bool useDepthTexture);
     void begin();
     virtual void beginWithClear(float r, float g, float b, float a, bool clear);
+    // Clears only the frame buffer drawn into: for a caller that reads the texture after end()
+    // alone, whose resolve writes every texel of it.
+    void beginWithDrawnClear(float r, float g, float b, float a);
     virtual void end();
+    // Ends without the resolve: the caller reads the multisampled samples itself.
+    void endUnresolved();
     void drawQuad();
     void setQuadProgramState(GLProgramState* state);
     void setUseOwnViewport(bool on) { useOwnViewport_ = on; }
@@ -56,6 +61,8 @@ public:
     FrameBufferProxy* getFrameBuffer() const { return frameBuffer_; }
     FrameBufferProxy* getMultisampleFrameBuffer() const { return multisampleFrameBuffer_; }
     Texture2DProxy* getTexture() const;
+    // The multisampled colour texture (null when not multisampled).
+    Texture2DProxy* getMultisampleTexture() const;
 
     // Builds `levels` levels into the destination from the source (a cube texture, or a
     // panorama); levels receives the number built. False on a null destination, a failed
@@ -74,6 +81,7 @@ public:
 private:
     bool initMultisample(int w, int h, Texture2DProxy* texture, PixelFormat format, bool depthStencil);
     void applyTarget();
+    void finish(bool resolve);
 
     FrameBufferProxy* frameBuffer_ = nullptr;
     ScreenQuad* quad_ = nullptr;

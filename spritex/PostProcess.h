@@ -141,6 +141,8 @@ public:
     std::vector<RenderCommand*> occluders;
     std::vector<Tap> weights;
     GLProgramState* copyState = nullptr;
+    // The last effect's copy of a multisampled scene, straight from its samples (GL 3 only).
+    GLProgramState* samplesState = nullptr;
     RenderTargetView* resultRtv = nullptr;
     int tapCount = 0;
     unsigned divisor = 2;
@@ -149,8 +151,11 @@ public:
     int mode = 0;  // 0 depth blitted, 1 depth texture attached, 2 masks at record 58
 
 private:
-    // The mask and blur passes; the scene's target is begun again after them when `resume`.
-    void blurMask(bool resume);
+    // The mask and blur passes; the scene's target is ended (resolved when `resolve`) before
+    // them and begun again after them when `resume`.
+    void blurMask(bool resume, bool resolve);
+    // Whether the last copy of this scene can average its samples instead of its resolve.
+    bool readsSamples(const FboTexture* scene) const;
     bool failMask(RenderTargetView* source);
     void drawMasks(RenderTargetView* source, RenderTargetView* content);
     void blurInto(RenderTargetView* from, RenderTargetView* to, int pass);

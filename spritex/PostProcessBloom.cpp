@@ -14,6 +14,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcess.h"
 #include "spritex/PostProcessManager.h"
@@ -34,6 +35,21 @@ void main() {
 #ifdef BLURSAMPLE_END
 #endif
     gl_FragColor = value;
+}
+)";
+
+// The scene's four samples averaged in the order the driver's resolve adds them, at the texel
+// under each pixel: on the texel grid the filtered copy of the resolved picture reads that texel.
+constexpr const char* kSamplesCopyFragment = R"(
+varying vec2 TextureCoordOut;
+uniform sampler2DMS u_samples;
+void main() {
+    ivec2 texel = ivec2(TextureCoordOut * vec2(textureSize(u_samples)));
+    vec4 sum = texelFetch(u_samples, texel, 0);
+    sum += texelFetch(u_samples, texel, 1);
+    sum += texelFetch(u_samples, texel, 2);
+    sum += texelFetch(u_samples, texel, 3);
+    gl_FragColor = sum * 0.25;
 }
 )";
 
@@ -76,6 +92,7 @@ void drawWith(RenderTargetView* view, GLProgramState* state, GLenum source, GLen
 
 Bloom::~Bloom() {
     if (copyState) copyState->release();
+    if (samplesState) samplesState->release();
 }
 
 std::vector<Bloom::Tap> Bloom::computeBlurWeights(int taps, float spread) {
@@ -147,6 +164,8 @@ bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale)
         setProgramState(post_process::createEffectState(blurFragment(weights.size()).c_str()));
     }
     if (!copyState && (copyState = post_process::createCopyState())) copyState->retain();
+    if (mode == 0 && !samplesState && (samplesState = post_process::createEffectState(kSamplesCopyFragment)))
+        samplesState->retain();
     if (!programState || !copyState) return false;
     // The state keeps a pointer to the values: they live in weights.
     static_assert(sizeof(Tap) == 2 * sizeof(float));
@@ -234,17 +253,26 @@ void Bloom::blurInto(RenderTargetView* from, RenderTargetView* to, int pass) {
     to->texture->end();
 }
 
-void Bloom::renderMask() { blurMask(true); }
+void Bloom::renderMask() { blurMask(true, true); }
 
-void Bloom::blurMask(bool resume) {
+bool Bloom::readsSamples(const FboTexture* scene) const {
+    if (mode != 0 || !samplesState || !scene->isMultisample()) return false;
+    const ViewportRect viewport = Renderer::getInstance()->getViewport();
+    const FrameBufferProxy* picture = scene->getFrameBuffer();
+    return viewport.width == picture->getWidth() && viewport.height == picture->getHeight();
+}
+
+void Bloom::blurMask(bool resume, bool resolve) {
     if (commands.empty()) {
         renderThisFrame = false;
         return;
     }
     PostProcessManager* manager = PostProcessManager::getInstance();
     RenderTargetView* source = manager->currentRtv;
-    if (source)
+    if (source && resolve)
         source->texture->end();
+    else if (source)
+        source->texture->endUnresolved();
     else if (mode != 2)
         return;
     if (mode == 1 && source && !source->texture->getFrameBuffer()->getDepthTextureStencilTarget()) mode = 2;
@@ -287,15 +315,18 @@ void Bloom::blurMask(bool resume) {
 
 void Bloom::render() {
     // The last effect of the chain shows the scene's target at once: the blurs leave it ended
-    // rather than begun again and resolved a second time.
-    const bool masksHere = mode != 2;
-    if (masksHere) blurMask(hasNext);
-    if (!renderThisFrame || !resultRtv) return;
+    // rather than begun again and resolved a second time, and a multisampled scene on the
+    // window's texel grid is not resolved at all: the copy averages its samples.
     PostProcessManager* manager = PostProcessManager::getInstance();
+    const bool samples = !hasNext && manager->currentRtv && readsSamples(manager->currentRtv->texture);
+    const bool masksHere = mode != 2;
+    if (masksHere) blurMask(hasNext, !samples);
+    if (!renderThisFrame || !resultRtv) return;
     if (!hasNext && manager->currentRtv) {
         RenderTargetView* source = manager->currentRtv;
         if (!masksHere) source->texture->end();
-        drawWith(source, copyState, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (samples) samplesState->setUniformTexture("u_samples", source->texture->getMultisampleTexture());
+        drawWith(source, samples ? samplesState : copyState, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         source->recycle();
         manager->currentRtv = nullptr;
     }

@@ -102,7 +102,8 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
             RenderTargetView* view = needDepthTexture ? getDepthRtv() : nullptr;
             if (!view) view = getColorRtv(true);
             currentRtv = view;
-            if (view) view->texture->beginWithClear(0, 0, 0, 0, true);
+            // Every effect ends the scene's target before it reads its texture.
+            if (view) view->texture->beginWithDrawnClear(0, 0, 0, 0);
         }
     }
     drawScene();

@@ -76,10 +76,12 @@ void UniformValue::apply() {
             logError("ERROR:shader have not set texture uniform:%s!", uniform_->name.c_str());
         break;
     case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_2D_MULTISAMPLE:
         p.setUniformLocationWith1i(location, static_cast<GLint>(value_.texture.unit));
-        // A cube sampler without a twin binds nothing, as the 2D path does.
+        // A cube or multisampled sampler without a twin binds nothing, as the 2D path does.
         if (value_.texture.twin)
-            GL::bindTextureN(value_.texture.unit, value_.texture.twin->getName(), GL_TEXTURE_CUBE_MAP);
+            GL::bindTextureN(value_.texture.unit, value_.texture.twin->getName(),
+                             uniform_->type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D_MULTISAMPLE);
         break;
     default: break;
     }

@@ -56,6 +56,38 @@ TEST_F(FboTextures, AMultisampledTextureResolvesItsClearsAndDrawingIntoTheTextur
     });
 }
 
+// A clear of the drawn target alone reaches the texture at the resolve; an end without the
+// resolve leaves the texture as the last resolve wrote it, with the drawing kept in the samples.
+TEST_F(FboTextures, ADrawnClearReachesTheTextureAtTheResolveAndAnUnresolvedEndLeavesIt) {
+    onRenderThread([] {
+        auto* fbo = new FboTexture();
+        fbo->setWantMultisample(true);
+        ASSERT_TRUE(fbo->initWithSize(32, 16, PixelFormat::RGBA8888, true, false));
+        ASSERT_TRUE(fbo->isMultisample());
+        ASSERT_NE(fbo->getMultisampleTexture(), nullptr);
+        EXPECT_NE(fbo->getMultisampleTexture(), fbo->getTexture());
+        fbo->beginWithClear(1, 0, 0, 1, true);
+        fbo->end();
+        fbo->beginWithDrawnClear(0, 0, 1, 1);
+        EXPECT_EQ(texelOf(fbo->getTexture(), 0, 30, 14), (Pixel{255, 0, 0, 255}));
+        fbo->endUnresolved();
+        EXPECT_EQ(texelOf(fbo->getTexture(), 0, 30, 14), (Pixel{255, 0, 0, 255}));
+        fbo->begin();
+        fbo->end();
+        EXPECT_EQ(texelOf(fbo->getTexture(), 0, 30, 14), (Pixel{0, 0, 255, 255}));
+        fbo->release();
+
+        // Without samples the drawn target is the texture: the clear reaches it at once.
+        auto* plain = new FboTexture();
+        ASSERT_TRUE(plain->initWithSize(16, 16, PixelFormat::RGBA8888, true, false));
+        EXPECT_EQ(plain->getMultisampleTexture(), nullptr);
+        plain->beginWithDrawnClear(0, 1, 0, 1);
+        EXPECT_EQ(texelOf(plain->getTexture(), 0, 8, 8), (Pixel{0, 255, 0, 255}));
+        plain->endUnresolved();
+        plain->release();
+    });
+}
+
 TEST_F(FboTextures, APanoramaBecomesDualParaboloidLevelsOfTheRightSizes) {
     onRenderThread([] {
         std::vector<std::uint8_t> pixels(16 * 8 * 4);
