@@ -102,8 +102,10 @@ public:
     // Nothing for sendChain to do: the chain was looked at since the last change of any
     // material and no re-send is asked for. Reads no material.
     static bool isChainUnchanged(const MaterialSendRecord& record, bool resend) {
-        return record.sent && !resend && record.chainEpoch == s_changeEpoch.load(std::memory_order_relaxed);
+        return record.sent && !resend && record.chainEpoch == changeEpoch();
     }
+    // The shared count of material changes.
+    static std::uint64_t changeEpoch() { return s_changeEpoch.load(std::memory_order_relaxed); }
 
     void bumpUniformsVersion(bool bump);
     bool isUniformsVersionDifferent(std::uint8_t version) const { return version != uniformsVersion_; }

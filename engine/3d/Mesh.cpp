@@ -72,11 +72,13 @@ Mesh::~Mesh() {
 bool Mesh::initProxy() {
     releaseTwin(proxy_, &MeshProxy::mesh);
     proxy_ = new MeshProxy(this);
+    dropQuietDraw();
     return true;
 }
 
 void Mesh::onRelease() {
     releaseTwin(proxy_, &MeshProxy::mesh);
+    dropQuietDraw();
     fence_.post();
 }
 
@@ -114,6 +116,7 @@ MaterialHolderChain* Mesh::getHolderChain() const { return proxy_; }
 void Mesh::setSkin(MeshSkin* skin, bool recomputeAABB) {
     if (skin == skin_) return;
     assignRetained(skin_, skin);
+    dropQuietDraw();
     if (recomputeAABB) calculateAABB();
 }
 
@@ -151,6 +154,7 @@ MeshSkin* Mesh::createSkinForSkeleton(const BoneMap* skeletonBones) const {
 void Mesh::setVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
+    dropQuietDraw();
     if (visible) lastLightMask_ = 0;  // lights are gathered and sent again
     if (visibilityCallback_) visibilityCallback_();
 }
@@ -159,18 +163,21 @@ void Mesh::setForceTransparent(bool transparent) {
     if (transparent == ownTransparent_) return;
     ownTransparent_ = transparent;
     renderFlagsRequest_ = true;
+    dropQuietDraw();
 }
 
 void Mesh::enableDrawLine(bool on) {
     if (on == drawLine_) return;
     drawLine_ = on;
     renderFlagsRequest_ = true;
+    dropQuietDraw();
 }
 
 void Mesh::setNoLighting(bool on) {
     if (on == noLighting_) return;
     noLighting_ = on;
     materialRefreshRequest_ = true;
+    dropQuietDraw();
 }
 
 void Mesh::editMeshData(const std::vector<float>& vertices, int vertexSizeInFloats,

@@ -110,7 +110,10 @@ public:
     void gatherLights(bool useShaderLights, std::uint32_t spriteLightMask, std::uint32_t& counts, bool& changed,
                       bool& written);
     // The owning sprite asks for the palette with the next draw when its bones moved.
-    void setPaletteRequest(bool request) { paletteRequest_ = request; }
+    void setPaletteRequest(bool request) {
+        paletteRequest_ = request;
+        if (request) dropQuietDraw();
+    }
 
     // Material: every setter below installs a new material first when the mesh has none.
     void setMaterialObj(MaterialObj* material);
@@ -197,14 +200,12 @@ public:
     std::uint32_t getLastLightMask() const { return lastLightMask_; }
 
 protected:
-    // What every frame's draw reads comes first, together, so a draw touches few cache lines.
+    // What every frame's draw reads comes first, together: an unchanged mesh's draw reads the
+    // object's first line of fields alone.
     MeshProxy* proxy_ = nullptr;
-    MaterialObj* material_ = nullptr;
-    MeshSkin* skin_ = nullptr;
-    ShadowTexture* shadowLight_ = nullptr;
-    MaterialSendRecord materialSent_;
-    std::uint32_t lastLightMask_ = 0;
-    std::uint32_t lastLightCounts_ = 0;
+    // The materials' change count when the last draw left nothing for the next to send but its
+    // draw record; kNotQuiet after any change that gives the next draw more to do.
+    std::uint64_t quietEpoch_ = kNotQuiet;
     bool visible_ = true;
     bool ownTransparent_ = false;
     bool materialRefreshRequest_ = true;
@@ -212,6 +213,12 @@ protected:
     bool drawLine_ = false;
     bool noLighting_ = false;
     bool paletteRequest_ = true;
+    std::uint32_t lastLightMask_ = 0;
+    std::uint32_t lastLightCounts_ = 0;
+    MaterialObj* material_ = nullptr;
+    MeshSkin* skin_ = nullptr;
+    ShadowTexture* shadowLight_ = nullptr;
+    MaterialSendRecord materialSent_;
     RenderFence fence_;
     std::map<int, Texture2D*> textures_;
     std::string name_;
@@ -233,11 +240,15 @@ protected:
     float shadowFocusSent_ = 0;
 
 private:
+    static constexpr std::uint64_t kNotQuiet = ~std::uint64_t(0);
+    // Every setter that gives the next draw something to send besides its draw record calls it.
+    void dropQuietDraw() { quietEpoch_ = kNotQuiet; }
     void writeShadowRecords(const Mat4& transform, std::uint32_t flags);
     // The draw's records ahead of the draw record, in their order.
     void writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool lit, std::uint32_t spriteLightMask,
                            bool& lightsChanged, bool& lightsWritten);
-    // The draw of a mesh with something to send first, kept out of the unchanged mesh's path.
+    // The draw of a mesh that may have something to send first (or is hidden or has no twin),
+    // kept out of the unchanged mesh's path.
     [[gnu::noinline]] void drawWithChanges(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
                                            std::uint32_t spriteLightMask, const Vec4& colour,
                                            std::uint32_t drawOrderKey, float frameTime);
@@ -264,18 +275,15 @@ inline void Mesh::writeDrawRecord(float globalZ, const Mat4& transform, std::uin
                                        std::uint8_t(isRenderTargetActive())};
         writeCommandField(record, R::kLit, bytes);
     }
-    // Stored only when set: an unchanged mesh's draw leaves its object's cache lines clean.
-    if (materialRefreshRequest_) materialRefreshRequest_ = false;
 }
 
 inline void Mesh::draw(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
                        std::uint32_t spriteLightMask, const Vec4& colour, std::uint32_t drawOrderKey, float frameTime) {
-    if (!visible_ || !proxy_) return;
-    // An unchanged mesh writes its draw record alone.
-    if (renderFlagsRequest_ || (material_ && !MaterialObj::isChainUnchanged(materialSent_, materialRefreshRequest_)) ||
-        (lit && !noLighting_) || (lastLightMask_ | lastLightCounts_) || shadowLight_ || (skin_ && paletteRequest_))
-        return drawWithChanges(globalZ, transform, flags, lit, spriteLightMask, colour, drawOrderKey, frameTime);
-    writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, false, false);
+    // An unchanged mesh writes its draw record alone: nothing of it changed since a draw that
+    // left nothing to send, no material changed since, and no lights are to be gathered.
+    if (quietEpoch_ == MaterialObj::changeEpoch() && (!lit || noLighting_))
+        return writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, false, false);
+    drawWithChanges(globalZ, transform, flags, lit, spriteLightMask, colour, drawOrderKey, frameTime);
 }
 
 }  // namespace engine

@@ -176,9 +176,16 @@ void Mesh::writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool li
 void Mesh::drawWithChanges(float globalZ, const Mat4& transform, std::uint32_t flags, bool lit,
                            std::uint32_t spriteLightMask, const Vec4& colour, std::uint32_t drawOrderKey,
                            float frameTime) {
+    if (!visible_ || !proxy_) return;
     bool lightsChanged = false, lightsWritten = false;
     writeFrameChanges(transform, flags, lit, spriteLightMask, lightsChanged, lightsWritten);
     writeDrawRecord(globalZ, transform, flags, lit, colour, drawOrderKey, frameTime, lightsChanged, lightsWritten);
+    materialRefreshRequest_ = false;
+    // Quiet when the next draw, lights aside, would find nothing to send; a material change
+    // made by the send itself moved the count past the one kept.
+    const bool quiet = !renderFlagsRequest_ && !(lastLightMask_ | lastLightCounts_) && !shadowLight_ &&
+                       !(skin_ && paletteRequest_) && (!material_ || MaterialObj::isChainUnchanged(materialSent_, false));
+    quietEpoch_ = quiet ? MaterialObj::changeEpoch() : kNotQuiet;
 }
 
 }  // namespace engine

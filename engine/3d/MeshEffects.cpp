@@ -154,6 +154,7 @@ void Mesh::setCustomEffect(ShaderState* state, const Vec4& colour) {
 void Mesh::setShadowLight(ShadowTexture* light) {
     if (light != shadowLight_) assignRetained(shadowLight_, light);
     lastLightMask_ = 0;  // the lights are selected again
+    dropQuietDraw();
     if (!light) {
         post([twin = proxy_] { twin->removeShadowReceiver(); });
         return;

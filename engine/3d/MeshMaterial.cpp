@@ -41,6 +41,7 @@ void Mesh::setMaterialObj(MaterialObj* material) {
     material_ = material;
     if (!differs) return;
     materialSent_ = {};
+    dropQuietDraw();
     if (material) {
         if (!material->getParams().transparentSettingEnabled) material->syncTransparent(ownTransparent_);
         refreshProxyMaterial();

@@ -7,6 +7,7 @@ void Mesh::setTransparentTexture(bool on) {
     if (on == transparentTexture_) return;
     transparentTexture_ = on;
     materialRefreshRequest_ = true;
+    dropQuietDraw();
 }
 
 }  // namespace engine

@@ -98,25 +98,47 @@ struct KeptDraw {
     std::uint8_t bytes[5];
 };
 
+void writeKeptRecords(const std::vector<KeptDraw>& kept, engine::ZQCommandBuffer& buffer) {
+    using R = engine::MeshDrawRecord;
+    for (const KeptDraw& k : kept) {
+        std::uint8_t* record = engine::beginCommandRecord(buffer, R::kSize, engine::mesh_command::kMeshDraw, 0);
+        if (!record) continue;
+        engine::writeCommandField(record, R::kProxy, k.proxy);
+        engine::writeCommandField(record, R::kGlobalZ, k.globalZ);
+        engine::writeCommandField(record, R::kDrawOrderKey, k.drawOrderKey);
+        engine::writeCommandField(record, R::kTransform, k.transform.m);
+        engine::writeCommandField(record, R::kFlags, k.flags);
+        engine::writeCommandField(record, R::kColor, k.rgba);
+        engine::writeCommandField(record, R::kFrameTime, k.frameTime);
+        engine::writeCommandField(record, R::kLit, k.bytes);
+    }
+}
+
+// The written bytes of one frame's records (each record's unwritten padding left out).
+std::vector<std::uint8_t> frameRecordBytes(const engine::ZQCommandBuffer& buffer) {
+    using R = engine::MeshDrawRecord;
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t at = 0; at + R::kSize <= buffer.getUsedSize(); at += R::kSize)
+        bytes.insert(bytes.end(), buffer.writtenAt(at), buffer.writtenAt(at) + R::kRenderingToTexture + 1);
+    return bytes;
+}
+
 void BM_AnchorRecordsFromKeptData(benchmark::State& state) {
     GameMeshes game;
     std::vector<KeptDraw> kept;
     for (engine::Mesh* mesh : game.meshes) kept.push_back({mesh->getProxy(), 0, 0, {}, 0, {1, 1, 1, 1}, 0, {}});
     engine::ZQCommandBuffer& buffer = GameMeshes::buffer();
-    using R = engine::MeshDrawRecord;
+    // The anchor writes the very records the engine writes.
+    game.drawAll();
+    const std::vector<std::uint8_t> engineFrame = frameRecordBytes(buffer);
+    buffer.reset();
+    writeKeptRecords(kept, buffer);
+    const bool same = frameRecordBytes(buffer) == engineFrame &&
+                      engineFrame.size() == std::size_t(kMeshes) * (engine::MeshDrawRecord::kRenderingToTexture + 1);
+    buffer.reset();
+    if (!same) return state.SkipWithError("the anchor's records differ from the engine's");
     for (auto _ : state) {
-        for (const KeptDraw& k : kept) {
-            std::uint8_t* record = engine::beginCommandRecord(buffer, R::kSize, engine::mesh_command::kMeshDraw, 0);
-            if (!record) continue;
-            engine::writeCommandField(record, R::kProxy, k.proxy);
-            engine::writeCommandField(record, R::kGlobalZ, k.globalZ);
-            engine::writeCommandField(record, R::kDrawOrderKey, k.drawOrderKey);
-            engine::writeCommandField(record, R::kTransform, k.transform.m);
-            engine::writeCommandField(record, R::kFlags, k.flags);
-            engine::writeCommandField(record, R::kColor, k.rgba);
-            engine::writeCommandField(record, R::kFrameTime, k.frameTime);
-            engine::writeCommandField(record, R::kLit, k.bytes);
-        }
+        writeKeptRecords(kept, buffer);
         benchmark::ClobberMemory();
         state.PauseTiming();
         buffer.reset();
