@@ -84,6 +84,7 @@ void Scheduler::updateTimers(float dt, float scaled, bool unscaled) {
         buildLanes(unscaled);
     }
     warmSoonTimers();
+    lanes_.startStep(scaled);
     timersRunning_ = true;
     std::size_t everyStep = 0;
     for (std::size_t lane = lanes_.advance(0, scaled); lane < lanes_.size();

@@ -13,6 +13,13 @@ struct Avx {
     static __m256 load(const float* p) { return _mm256_load_ps(p); }
     static void store(float* p, __m256 v) { _mm256_store_ps(p, v); }
     static __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+    static __m256 sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+    static __m256 min(__m256 a, __m256 b) { return _mm256_min_ps(a, b); }
+    static float lowest(__m256 v) {
+        __m128 m = _mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
     static __m256 less(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
     static __m256 both(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
     static bool all(__m256 m) { return _mm256_movemask_ps(m) == 0xFF; }
@@ -21,7 +28,7 @@ struct Avx {
 
 }  // namespace
 
-std::size_t advanceBlocksAvx(TimerLanes::Block* blocks, std::size_t block, std::size_t end, float step,
+std::size_t advanceBlocksAvx(const TimerLanes::Blocks& blocks, std::size_t block, std::size_t end, float step,
                              TimerLanes::Soon& soon) {
     return advanceBlocksWith<Avx>(blocks, block, end, step, soon);
 }

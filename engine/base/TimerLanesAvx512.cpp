@@ -13,6 +13,9 @@ struct Avx512 {
     static __m512 load(const float* p) { return _mm512_load_ps(p); }
     static void store(float* p, __m512 v) { _mm512_store_ps(p, v); }
     static __m512 add(__m512 a, __m512 b) { return _mm512_add_ps(a, b); }
+    static __m512 sub(__m512 a, __m512 b) { return _mm512_sub_ps(a, b); }
+    static __m512 min(__m512 a, __m512 b) { return _mm512_min_ps(a, b); }
+    static float lowest(__m512 v) { return _mm512_reduce_min_ps(v); }
     static __mmask16 less(__m512 a, __m512 b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OS); }
     static __mmask16 both(__mmask16 a, __mmask16 b) { return a & b; }
     static bool all(__mmask16 m) { return m == 0xFFFF; }
@@ -21,7 +24,7 @@ struct Avx512 {
 
 }  // namespace
 
-std::size_t advanceBlocksAvx512(TimerLanes::Block* blocks, std::size_t block, std::size_t end, float step,
+std::size_t advanceBlocksAvx512(const TimerLanes::Blocks& blocks, std::size_t block, std::size_t end, float step,
                                 TimerLanes::Soon& soon) {
     return advanceBlocksWith<Avx512>(blocks, block, end, step, soon);
 }

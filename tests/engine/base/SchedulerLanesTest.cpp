@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -515,6 +516,48 @@ TEST(SchedulerLanes, AnElapsedTimeSteppedBackToMinusOneRestartsTheTimer) {
             EXPECT_EQ(firstDifference(engine.log, model.log), "") << c.name;
             const Entry first = engine.log[engine.log.size() - std::size(specs)];
             EXPECT_EQ(first, (Entry{2, 0, std::bit_cast<std::uint32_t>(c.elapsed), c.times})) << c.name;
+        }
+    });
+}
+
+// Blocks of timers that wait long only add their step until their sums near a limit: the sums
+// must still reach their limits on the very step a per-timer loop's do, exactly on the limit
+// (whole frames), after sums that drift from the exact times, with limits far above the sums,
+// an infinite interval, and varied frames.
+TEST(SchedulerLanes, LongWaitsStopOnTheStepAPerTimerLoopDoes) {
+    withEachVectorWidth([] {
+        struct Case {
+            const char* name;
+            std::vector<float> intervals;
+            std::vector<float> frames;
+        };
+        const float infinity = std::numeric_limits<float>::infinity();
+        const Case cases[] = {
+            {"whole frames", {0.25f, 0.5f, 1.0f, 1.5f, 3.0f, 7.75f, 10.0f}, {1.0f / 64.0f}},
+            {"drifting sums", {0.1f, 1.0f / 3.0f, 1.0f, 2.5f, 4.0f, 10.0f}, {1.0f / 60.0f}},
+            {"far limits", {5.0f, 300.0f, 4096.0f, 1.0e6f, infinity}, {0.1f, 0.5f, 1.0f / 60.0f}},
+            {"varied frames", {0.05f, 0.7f, 2.0f, 6.0f}, {1.0f / 60.0f, 0.0f, 0.0333f, 1.0f / 144.0f, 0.1f, 0.016f}},
+        };
+        for (const Case& c : cases) {
+            Script script(7, true);
+            SchedulerSide engine(script);
+            ModelSide model(script);
+            // Enough timers for several blocks; every seventh with a delay, every ninth uncompensated.
+            for (Side* side : {static_cast<Side*>(&engine), static_cast<Side*>(&model)})
+                for (int i = 0; i < 150; ++i)
+                    side->schedule(side->nextId++,
+                                   {c.intervals[static_cast<std::size_t>(i) % c.intervals.size()], kForever,
+                                    i % 7 == 0 ? 0.5f + static_cast<float>(i) * 0.01f : 0.0f, 1.0f, false, i % 9 != 0,
+                                    i % kTargets, false});
+            for (int frame = 0; frame < 3000; ++frame) {
+                const float dt = c.frames[mix(3, 5, static_cast<std::uint64_t>(frame)) % c.frames.size()];
+                engine.update(dt);
+                model.update(dt);
+            }
+            EXPECT_EQ(firstDifference(engine.log, model.log), "") << c.name;
+            std::size_t triggers = 0;
+            for (const Entry& e : model.log) triggers += e.kind == 0;
+            EXPECT_GT(triggers, 300u) << c.name;
         }
     });
 }
