@@ -112,6 +112,23 @@ struct FrameFields {
 
 class FrameData : public engine::SimpleRef, public FrameFields {};
 
+// The six values of a pose a tween eases.
+struct PoseValues {
+    float x = 0, y = 0, skewX = 0, skewY = 0, scaleX = 1, scaleY = 1;
+};
+
+// A key frame laid flat for a tween's frame step (one cache line): its frame number and the
+// span to the next as the step compares and divides them, its easing, and the poses it eases
+// from and into (the next key's, turned by this key's turns; its own when it does not tween).
+struct FlatKey {
+    float frame = 0;
+    float span = 0;
+    int easing = 0;
+    bool tweens = false;  // eases into the next key
+    bool colour = false;  // it or the key it eases into carries colour
+    PoseValues from, to;
+};
+
 class MovementBoneData : public engine::SimpleRef {
 public:
     float delay = 0;
@@ -119,6 +136,10 @@ public:
     float duration = 0;
     std::string name;
     std::vector<DataPtr<FrameData>> frameList;
+    // frameList laid flat, made again whenever a tween starts the track. In order: no frame
+    // number is below the one before it.
+    std::vector<FlatKey> flatKeys;
+    bool keysInOrder = false;
 };
 
 class MovementData : public engine::SimpleRef {

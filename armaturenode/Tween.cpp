@@ -15,6 +15,34 @@ namespace {
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 int lerpChannel(int a, int b, float t) { return static_cast<int>(std::lround(lerp(float(a), float(b), t))); }
 
+constexpr float kTurn = 2 * std::numbers::pi_v<float>;
+
+PoseValues poseOf(const NodeTransform& t) { return {t.x, t.y, t.skewX, t.skewY, t.scaleX, t.scaleY}; }
+// The pose eased into from `a`: b's, its skews turned by a's turns.
+PoseValues poseInto(const NodeTransform& a, const NodeTransform& b) {
+    return {b.x, b.y, b.skewX + a.tweenRotate * kTurn, b.skewY + a.tweenRotate * kTurn, b.scaleX, b.scaleY};
+}
+
+void layKeysFlat(MovementBoneData& track) {
+    const auto& frames = track.frameList;
+    track.flatKeys.resize(frames.size());
+    track.keysInOrder = true;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const FrameData& from = *frames[k];
+        const bool tweens = k + 1 < frames.size() && from.isTween;
+        const FrameData& to = tweens ? *frames[k + 1] : from;
+        FlatKey& key = track.flatKeys[k];
+        key.frame = static_cast<float>(from.frameID);
+        key.span = tweens ? static_cast<float>(to.frameID - from.frameID) : 0;
+        key.easing = from.tweenEasing;
+        key.tweens = tweens;
+        key.colour = from.transform.isUseColorInfo || to.transform.isUseColorInfo;
+        key.from = poseOf(from.transform);
+        key.to = poseInto(from.transform, to.transform);
+        if (k > 0 && frames[k - 1]->frameID > from.frameID) track.keysInOrder = false;
+    }
+}
+
 // Byte for byte: a clock's step tells apart what a value comparison would not (-0, NaN).
 bool sameClock(const ProcessClock& a, const ProcessClock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -26,6 +54,7 @@ void Tween::play(MovementBoneData* track, int durationTo, int durationTween, int
     durationTween_ = durationTween;
     blendFrom_ = bone_->getTweenData().transform;
     reset(durationTo, tweenEasing);
+    layKeysFlat(*track);
     const auto& frames = track->frameList;
     loopType_ = frames.size() == 1 ? LoopType::SingleFrame : loop ? LoopType::ToLoopFront : LoopType::NoLoop;
     // The first key frame's display, order and blending show from the start of the blend-in;
@@ -139,10 +168,17 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
 
 [[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
     const auto& frames = track_->frameList;
+    // A list changed since the track started is laid flat again.
+    if (track_->flatKeys.size() != frames.size()) layKeysFlat(*track_);
+    const FlatKey* keys = track_->flatKeys.data();
     const int count = static_cast<int>(frames.size());
-    int index = 0;
-    while (index + 1 < count && static_cast<float>(frames[static_cast<size_t>(index + 1)]->frameID) <= playedTime)
-        ++index;
+    // Frame numbers in order: every key up to the last one arrived at is still passed while it
+    // is, so the search starts there (unsigned: none arrived at yet is -1).
+    const auto last = static_cast<unsigned>(keyFrameIndex_);
+    int index = last < static_cast<unsigned>(count) && keys[last].frame <= playedTime && track_->keysInOrder
+                    ? keyFrameIndex_
+                    : 0;
+    while (index + 1 < count && keys[index + 1].frame <= playedTime) ++index;
     if (index != keyFrameIndex_) {
         // Every key frame passed since the last one arrives, so no event is lost to a long step.
         const int first = index > keyFrameIndex_ && keyFrameIndex_ >= 0 ? keyFrameIndex_ + 1 : index;
@@ -150,23 +186,19 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
             arriveKeyFrame(*frames[static_cast<size_t>(k)], raiseEvents);
         keyFrameIndex_ = index;
     }
-    const FrameData& from = *frames[static_cast<size_t>(index)];
-    if (index + 1 >= count || !from.isTween) {
-        setPose(from.transform, from.transform, 0);
-        return;
-    }
-    const FrameData& to = *frames[static_cast<size_t>(index + 1)];
-    const float span = static_cast<float>(to.frameID - from.frameID);
-    const float t = span > 0 ? (playedTime - static_cast<float>(from.frameID)) / span : 0;
-    setPose(from.transform, to.transform, easeTween(from.tweenEasing, t));
+    const FlatKey& key = keys[index];
+    float t = 0;
+    if (key.tweens) t = easeTween(key.easing, key.span > 0 ? (playedTime - key.frame) / key.span : 0);
+    setPose(key.from, key.to, t);
+    if (key.colour || bone_->getTweenData().transform.isUseColorInfo)
+        setColor(frames[static_cast<size_t>(index)]->transform,
+                 frames[static_cast<size_t>(key.tweens ? index + 1 : index)]->transform, t);
 }
 
-[[gnu::always_inline]] inline void Tween::setPose(const NodeTransform& a, const NodeTransform& b, float t) {
-    constexpr float kTurn = 2 * std::numbers::pi_v<float>;
-    // Worked in locals and stored once: each store through the pose would load the frames again.
+[[gnu::always_inline]] inline void Tween::setPose(const PoseValues& a, const PoseValues& b, float t) {
+    // Worked in locals and stored once: each store through the pose would load the keys again.
     const float x = lerp(a.x, b.x, t), y = lerp(a.y, b.y, t);
-    const float skewX = lerp(a.skewX, b.skewX + a.tweenRotate * kTurn, t);
-    const float skewY = lerp(a.skewY, b.skewY + a.tweenRotate * kTurn, t);
+    const float skewX = lerp(a.skewX, b.skewX, t), skewY = lerp(a.skewY, b.skewY, t);
     const float scaleX = lerp(a.scaleX, b.scaleX, t), scaleY = lerp(a.scaleY, b.scaleY, t);
     NodeTransform& out = bone_->getTweenData().transform;
     out.x = x;
@@ -176,7 +208,11 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     out.scaleX = scaleX;
     out.scaleY = scaleY;
     bone_->setTransformDirty(true);
-    if (a.isUseColorInfo || b.isUseColorInfo || out.isUseColorInfo) setColor(a, b, t);
+}
+
+[[gnu::always_inline]] inline void Tween::setPose(const NodeTransform& a, const NodeTransform& b, float t) {
+    setPose(poseOf(a), poseInto(a, b), t);
+    if (a.isUseColorInfo || b.isUseColorInfo || bone_->getTweenData().transform.isUseColorInfo) setColor(a, b, t);
 }
 
 void Tween::setColor(const NodeTransform& a, const NodeTransform& b, float t) {

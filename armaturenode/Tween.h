@@ -58,6 +58,8 @@ private:
     // setPose, into the frame step (Tween.cpp alone calls them).
     inline void applyTrackAt(float playedTime, bool raiseEvents);
     void arriveKeyFrame(const FrameData& frame, bool raiseEvent);
+    inline void setPose(const PoseValues& from, const PoseValues& to, float t);
+    // setPose from one frame's pose into another's, with the colour.
     inline void setPose(const NodeTransform& from, const NodeTransform& to, float t);
     // setPose's colour part, apart: few key frames carry colour.
     void setColor(const NodeTransform& from, const NodeTransform& to, float t);

@@ -1,15 +1,19 @@
 // Twin armatures played alike through random movements (blends, loops, speed scales, lists,
 // jumps, pauses, stops, bones added and removed mid-run, single tweens paused, scaled or moved,
-// frame events that play another movement): one updates as a game does, its tweens taking one clock step worked for all whose
-// clocks are alike; the other steps each tween by itself. After every frame the tweens'
-// clocks, the bones' poses, orders, blending and displays and the events in order are equal,
-// bit for bit.
+// frame events that play another movement): one updates as a game does, its tweens taking one
+// clock step worked for all whose clocks are alike; the other steps each tween by itself.
+// After every frame the tweens' clocks, the bones' poses, orders, blending and displays and
+// the events in order are equal, bit for bit. And the key search, which starts from the last
+// key found, poses each tween as a scan of the frame list from its start does.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "armature/TweenEasing.h"
 #include "tests/armaturenode/ArmatureFixture.h"
 
 namespace armature::test {
@@ -55,7 +59,9 @@ protected:
                 for (int k = 0; k < keys; ++k) {
                     auto key = makeData<FrameData>();
                     key->frameID = frame;
-                    frame += pick(3) == 0 ? 0 : 1 + pick(std::max(1, duration / keys + 1));
+                    // Mostly rising, some repeated and some falling frame numbers.
+                    const int move = pick(8);
+                    frame = move == 0 ? std::max(0, frame - 1 - pick(6)) : move == 1 ? frame : frame + 1 + pick(std::max(1, duration / keys + 1));
                     key->transform.x = value(10);
                     key->transform.y = value(10);
                     key->transform.skewX = value(2);
@@ -248,6 +254,42 @@ protected:
         }
     }
 
+    // The pose a bone's tween shows on its track: the key frame found by a scan of the frame
+    // list from its start and the pose eased from it into the next, worked from the frames.
+    static void expectPlainScanPose(Armature* armature, const std::string& when) {
+        constexpr float kTurn = 2 * std::numbers::pi_v<float>;
+        for (const auto& [name, bone] : armature->getBoneDic()) {
+            const Tween* tween = bone->getTween();
+            if (!tween->hasTrack() || (tween->getLoopType() != LoopType::Ended && tween->getLoopType() != LoopType::LoopFront))
+                continue;
+            const auto& frames = tween->getMovementBoneData()->frameList;
+            const float played = static_cast<float>(tween->getRawDuration() - 1) * tween->getCurrentPercent();
+            std::size_t index = 0;
+            while (index + 1 < frames.size() && static_cast<float>(frames[index + 1]->frameID) <= played) ++index;
+            const FrameData& from = *frames[index];
+            const bool tweens = index + 1 < frames.size() && from.isTween;
+            const FrameData& to = tweens ? *frames[index + 1] : from;
+            float t = 0;
+            if (tweens) {
+                const float span = static_cast<float>(to.frameID - from.frameID);
+                t = easeTween(from.tweenEasing, span > 0 ? (played - static_cast<float>(from.frameID)) / span : 0);
+            }
+            const NodeTransform& a = from.transform;
+            const NodeTransform& b = to.transform;
+            auto lerp = [t](float p, float q) { return p + (q - p) * t; };
+            const float want[6] = {lerp(a.x, b.x),
+                                   lerp(a.y, b.y),
+                                   lerp(a.skewX, b.skewX + a.tweenRotate * kTurn),
+                                   lerp(a.skewY, b.skewY + a.tweenRotate * kTurn),
+                                   lerp(a.scaleX, b.scaleX),
+                                   lerp(a.scaleY, b.scaleY)};
+            const NodeTransform& p = bone->getTweenData().transform;
+            const float got[6] = {p.x, p.y, p.skewX, p.skewY, p.scaleX, p.scaleY};
+            for (int i = 0; i < 6; ++i)
+                ASSERT_EQ(bits(got[i]), bits(want[i])) << when << " bone " << name << " key " << index << " pose field " << i;
+        }
+    }
+
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     float value(float range) { return std::uniform_real_distribution<float>(-range, range)(random_); }
     static std::string boneName(int i) { return "b" + std::to_string(i); }
@@ -286,6 +328,39 @@ TEST_F(ArmatureTweenClockTest, SharedClockStepEqualsEachTweensOwnStep) {
     }
     // The rigs raise events, so their order and arguments were compared too.
     EXPECT_GT(events, 100u);
+}
+
+}  // namespace
+}  // namespace armature::test
+
+namespace armature::test {
+namespace {
+
+// Key frames in and out of order (repeated and falling frame numbers among them) played at
+// random speeds, also backwards, across loops and movement changes: each tween's pose equals
+// the one found by scanning the frame list from its start, whatever key the last search found.
+TEST_F(ArmatureTweenClockTest, KeySearchEqualsAScanOfTheFrameListFromItsStart) {
+    int checked = 0;
+    for (int rig = 0; rig < 12; ++rig) {
+        const std::string name = "keys" + std::to_string(rig);
+        registerRandomRig(name);
+        Armature* armature = Armature::create(name);
+        ASSERT_NE(armature, nullptr);
+        kept_.push_back(DataPtr<Armature>((armature->retain(), armature)));
+        ArmatureAnimation* animation = armature->getAnimation();
+        animation->playWithIndex(pick(animation->getMovementCount()), pick(3), 1);
+        for (int frame = 0; frame < 300; ++frame) {
+            if (pick(40) == 0) animation->playWithIndex(pick(animation->getMovementCount()), pick(3), pick(2));
+            if (pick(30) == 0)
+                animation->setSpeedScale(std::vector<float>{1, 0.3f, 2.5f, 7, -1, -3}[static_cast<std::size_t>(pick(6))]);
+            armature->update(pick(10) == 0 ? 0.3f : 1.0f / 60);
+            expectPlainScanPose(armature, name + " frame " + std::to_string(frame));
+            if (HasFatalFailure()) return;
+            for (const Tween* tween : animation->getTweens()) checked += tween->getLoopType() == LoopType::LoopFront;
+        }
+    }
+    // Most steps pose tracks rather than blends.
+    EXPECT_GT(checked, 10000);
 }
 
 }  // namespace
