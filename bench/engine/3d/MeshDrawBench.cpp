@@ -60,6 +60,8 @@ struct GameMeshes {
         drawAll();
         engine::ThreadTaskManager::getInstance()->flushRenderThread();
         buffer().reset();
+        // No frame drains the pool here: drop its hold so each repetition's meshes go with it.
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     ~GameMeshes() {
         for (engine::Mesh* mesh : meshes) mesh->release();
