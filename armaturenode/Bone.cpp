@@ -1,7 +1,9 @@
 #include "armaturenode/Bone.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "armaturenode/Armature.h"
@@ -193,9 +195,16 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
         w.skewY = skewY;
         w.scaleX = scaleX;
         w.scaleY = scaleY;
-        // Scales and skews (radians) about the origin, then the position.
-        const float a = scaleX * std::cos(skewY), b = scaleX * std::sin(skewY);
-        const float c = -scaleY * std::sin(skewX), d = scaleY * std::cos(skewX);
+        // Scales and skews (radians) about the origin, then the position. A bone that turns
+        // without shearing has its skews alike bit for bit: one sine and cosine serve both.
+        const float cosY = std::cos(skewY), sinY = std::sin(skewY);
+        float cosX = cosY, sinX = sinY;
+        if (std::bit_cast<std::uint32_t>(skewX) != std::bit_cast<std::uint32_t>(skewY)) {
+            cosX = std::cos(skewX);
+            sinX = std::sin(skewX);
+        }
+        const float a = scaleX * cosY, b = scaleX * sinY;
+        const float c = -scaleY * sinX, d = scaleY * cosX;
         poseMatrix_ = {a, b, c, d, x, y};
         worldTransformStale_ = !hasDisplays_;
         if (hasDisplays_) storePoseMatrix(worldTransform_, a, b, c, d, x, y);
