@@ -136,8 +136,8 @@ public:
     float duration = 0;
     std::string name;
     std::vector<DataPtr<FrameData>> frameList;
-    // frameList laid flat, made again whenever a tween starts the track. In order: no frame
-    // number is below the one before it.
+    // frameList laid flat (and one key past its end), made again whenever a tween starts the
+    // track. In order: no frame number is below the one before it.
     std::vector<FlatKey> flatKeys;
     bool keysInOrder = false;
 };

@@ -1,7 +1,11 @@
 #include "armaturenode/Tween.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "armature/TweenEasing.h"
@@ -25,7 +29,9 @@ PoseValues poseInto(const NodeTransform& a, const NodeTransform& b) {
 
 void layKeysFlat(MovementBoneData& track) {
     const auto& frames = track.frameList;
-    track.flatKeys.resize(frames.size());
+    // One key past the last, its frame number NaN: no search passes it.
+    track.flatKeys.assign(frames.size() + 1, FlatKey());
+    track.flatKeys.back().frame = std::numeric_limits<float>::quiet_NaN();
     track.keysInOrder = true;
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const FrameData& from = *frames[k];
@@ -43,8 +49,36 @@ void layKeysFlat(MovementBoneData& track) {
     }
 }
 
-// Byte for byte: a clock's step tells apart what a value comparison would not (-0, NaN).
-bool sameClock(const ProcessClock& a, const ProcessClock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// A clock's bytes, held in registers through the tween loop: compared and stored whole.
+class ClockBytes {
+public:
+    explicit ClockBytes(const ProcessClock& clock) {
+        static_assert(sizeof(ProcessClock) == 2 * sizeof(__m128i) + sizeof(std::uint32_t));
+        const char* bytes = reinterpret_cast<const char*>(&clock);
+        low_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        high_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+        std::memcpy(&tail_, bytes + 32, sizeof tail_);
+    }
+    // Byte for byte: a clock's step tells apart what a value comparison would not (-0, NaN).
+    bool sameAs(const ProcessClock& clock) const {
+        const char* bytes = reinterpret_cast<const char*>(&clock);
+        const __m128i equal = _mm_and_si128(_mm_cmpeq_epi8(low_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))),
+                                            _mm_cmpeq_epi8(high_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16))));
+        std::uint32_t tail;
+        std::memcpy(&tail, bytes + 32, sizeof tail);
+        return _mm_movemask_epi8(equal) == 0xffff && tail == tail_;
+    }
+    void storeTo(ProcessClock& clock) const {
+        char* bytes = reinterpret_cast<char*>(&clock);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), low_);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16), high_);
+        std::memcpy(bytes + 32, &tail_, sizeof tail_);
+    }
+
+private:
+    __m128i low_, high_;
+    std::uint32_t tail_;
+};
 
 }  // namespace
 
@@ -89,7 +123,7 @@ void Tween::updateHandler() {
 }
 
 void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
-    ProcessClock before, after;
+    ClockBytes before{ProcessClock()}, after{ProcessClock()};
     bool worked = false, advanced = false;
     PoseKind kind = PoseKind::Blend;
     float played = 0;
@@ -100,17 +134,17 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
             continue;
         }
         ProcessClock& clock = tween;
-        if (worked && sameClock(clock, before)) {
-            std::memcpy(&clock, &after, sizeof after);
+        if (worked && before.sameAs(clock)) {
+            after.storeTo(clock);
         } else {
-            std::memcpy(&before, &clock, sizeof before);
+            before = ClockBytes(clock);
             advanced = tween.advanceClock(dt);
             if (advanced) {
                 tween.stepLoop();
                 kind = tween.poseKind();
                 played = tween.playedTime();
             }
-            std::memcpy(&after, &clock, sizeof after);
+            after = ClockBytes(clock);
             worked = true;
         }
         if (advanced) tween.applyPose(kind, played);
@@ -169,16 +203,15 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
 [[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
     const auto& frames = track_->frameList;
     // A list changed since the track started is laid flat again.
-    if (track_->flatKeys.size() != frames.size()) layKeysFlat(*track_);
+    if (track_->flatKeys.size() != frames.size() + 1) layKeysFlat(*track_);
     const FlatKey* keys = track_->flatKeys.data();
-    const int count = static_cast<int>(frames.size());
     // Frame numbers in order: every key up to the last one arrived at is still passed while it
     // is, so the search starts there (unsigned: none arrived at yet is -1).
-    const auto last = static_cast<unsigned>(keyFrameIndex_);
-    int index = last < static_cast<unsigned>(count) && keys[last].frame <= playedTime && track_->keysInOrder
-                    ? keyFrameIndex_
-                    : 0;
-    while (index + 1 < count && keys[index + 1].frame <= playedTime) ++index;
+    int index = 0;
+    if (track_->keysInOrder && static_cast<unsigned>(keyFrameIndex_) < frames.size() &&
+        keys[keyFrameIndex_].frame <= playedTime)
+        index = keyFrameIndex_;
+    while (keys[index + 1].frame <= playedTime) ++index;
     if (index != keyFrameIndex_) {
         // Every key frame passed since the last one arrives, so no event is lost to a long step.
         const int first = index > keyFrameIndex_ && keyFrameIndex_ >= 0 ? keyFrameIndex_ + 1 : index;
