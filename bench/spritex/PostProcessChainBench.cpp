@@ -4,6 +4,18 @@
 // anchor: as many passes of a trivial shader at the same sizes, written by hand
 // (BM_AnchorTrivialPasses/passes/multisampled/half-size passes). Render-thread time per pass up to
 // glFinish. Needs a display (xvfb-run -a).
+//
+// On a shared machine the rows move by up to 2x from one run to the next: llvmpipe starts one
+// rasterizer thread per CPU the program may run on, and each pass waits for the slowest of them,
+// so whatever else runs on those CPUs stretches the passes (fewer threads than CPUs through
+// LP_NUM_THREADS made the rows no steadier here, only slower). Compare an engine row with its
+// anchor, not with another run: pin the program to CPUs that are otherwise idle and let the
+// repetitions of the rows interleave, so that both meet the same load, and read the medians:
+//   taskset -c 8-14 xvfb-run -a bench/spritex/post_process_chain_bench --benchmark_repetitions=6 \
+//       --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
+//       --benchmark_filter='Bloom|WholeChain|Anchor'
+// Measured so on a loaded machine, the bloom row over its anchor spread over 0.1 to 0.2 from run
+// to run, against 0.35 to 0.4 with the rows run one after the other.
 #include <functional>
 #include <utility>
 
