@@ -135,11 +135,14 @@ public:
     void render() override;
     bool checkNeedRender(bool* needsDepth) override;
     static std::vector<Tap> computeBlurWeights(int taps, float spread);
-    // The blur fragment for a list of taps.
+    // The blur fragment of the taps along one direction, `step` (x, y) apart per unit of offset.
+    static std::string blurFragment(const std::vector<Tap>& taps, float stepX, float stepY);
+    // The blur fragment of `entries` taps of weight 1, a texel apart vertically.
     static std::string blurFragment(std::size_t entries);
 
     std::vector<RenderCommand*> occluders;
-    std::vector<Tap> weights;
+    // The horizontal blur (programState holds the vertical one).
+    GLProgramState* horizontalState = nullptr;
     GLProgramState* copyState = nullptr;
     // The last effect's copy of a multisampled scene, straight from its samples (GL 3 only).
     GLProgramState* samplesState = nullptr;
@@ -147,6 +150,7 @@ public:
     int tapCount = 0;
     unsigned divisor = 2;
     float spread = 0;
+    float texel[2] = {0, 0};  // the reduced target's texel, the blur programs' steps
     float amount = 1.0f;
     int mode = 0;  // 0 depth blitted, 1 depth texture attached, 2 masks at record 58
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderQueues.h"
@@ -22,21 +22,6 @@
 namespace engine {
 
 namespace {
-
-constexpr const char* kBlurBody = R"(
-varying vec2 TextureCoordOut;
-uniform vec2 u_offsetsWeights[BLUR_COUNT];
-uniform vec2 u_texelSize;
-uniform int u_drawPass;
-void main() {
-    vec2 direction = (u_drawPass == 0 ? vec2(0.0, 1.0) : vec2(1.0, 0.0)) * u_texelSize;
-    vec2 offsetsWeight = u_offsetsWeights[0];
-    vec4 value = texture2D(CC_Texture0, TextureCoordOut) * offsetsWeight.y;
-#ifdef BLURSAMPLE_END
-#endif
-    gl_FragColor = value;
-}
-)";
 
 // The scene's four samples averaged in the order the driver's resolve adds them, at the texel
 // under each pixel: on the texel grid the filtered copy of the resolved picture reads that texel.
@@ -54,6 +39,15 @@ void main() {
 )";
 
 constexpr float kMinWeight = 0.02f;
+
+// A float as a GLSL literal that reads back as the same float.
+std::string literal(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    std::string out = text;
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
+}
 
 void processAll(std::vector<RenderCommand*>& commands) {
     RenderQueues* queues = RenderQueues::getInstance();
@@ -91,6 +85,7 @@ void drawWith(RenderTargetView* view, GLProgramState* state, GLenum source, GLen
 }  // namespace
 
 Bloom::~Bloom() {
+    if (horizontalState) horizontalState->release();
     if (copyState) copyState->release();
     if (samplesState) samplesState->release();
 }
@@ -122,26 +117,25 @@ std::vector<Bloom::Tap> Bloom::computeBlurWeights(int taps, float spread) {
     return out;
 }
 
-std::string Bloom::blurFragment(std::size_t entries) {
-    char head[64];
-    std::snprintf(head, sizeof head, "\n#define BLUR_COUNT %d \n", static_cast<int>(entries));
-    std::string source = std::string(head) + kBlurBody;
-    if (entries > 1) {
-        std::string taps;
-        for (std::size_t i = 1; i < entries; ++i) {
-            char line[400];
-            std::snprintf(line, sizeof line,
-                          "offsetsWeight = u_offsetsWeights[%d];\n"
-                          "value += texture2D(CC_Texture0, TextureCoordOut - direction * offsetsWeight.x) * "
-                          "offsetsWeight.y; \n"
-                          "value += texture2D(CC_Texture0, TextureCoordOut + direction * offsetsWeight.x) * "
-                          "offsetsWeight.y; \n",
-                          static_cast<int>(i));
-            taps += line;
-        }
-        InsertShaderCode(source, taps, "\n#ifdef BLURSAMPLE_END");
+// The taps' offsets along the step and their weights are constants of the program: the
+// coordinates of each tap are one addition, as the uniforms' products gave them.
+std::string Bloom::blurFragment(const std::vector<Tap>& taps, float stepX, float stepY) {
+    std::string source = "varying vec2 TextureCoordOut;\nvoid main() {\n"
+                         "    vec4 value = texture2D(CC_Texture0, TextureCoordOut) * " +
+                         literal(taps.empty() ? 1.0f : taps[0].weight) + ";\n";
+    for (std::size_t i = 1; i < taps.size(); ++i) {
+        const std::string offset =
+            "vec2(" + literal(stepX * taps[i].offset) + ", " + literal(stepY * taps[i].offset) + ")";
+        const std::string weight = literal(taps[i].weight);
+        for (const char* side : {" - ", " + "})
+            source += "    value += texture2D(CC_Texture0, TextureCoordOut" + std::string(side) + offset + ") * " +
+                      weight + ";\n";
     }
-    return source;
+    return source + "    gl_FragColor = value;\n}\n";
+}
+
+std::string Bloom::blurFragment(std::size_t entries) {
+    return blurFragment(std::vector<Tap>(std::max<std::size_t>(entries, 1), Tap{1.0f, 1.0f}), 0.0f, 1.0f);
 }
 
 bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale) {
@@ -154,24 +148,23 @@ bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale)
     const float r = std::max(radius / 100.0f, 0.0f);
     const int taps = std::max(1, static_cast<int>(r * std::max(width, height) * 0.25f + (1 - r)));
     const float s = sigma > 1 ? sigma : 1.0f;
-    if (programState && (taps != tapCount || s != spread)) {
+    // One texel of the reduced target along each pass: the vertical pass first.
+    const float texelX = 1.0f / std::max(width, 1.0f), texelY = 1.0f / std::max(height, 1.0f);
+    if (taps != tapCount || s != spread || texelX != texel[0] || texelY != texel[1]) {
         setProgramState(nullptr);
-        weights.clear();
+        assignRetained<GLProgramState>(horizontalState, nullptr);
     }
-    tapCount = taps, spread = s, amount = newAmount;
-    if (!programState) {
-        if (weights.empty()) weights = computeBlurWeights(taps, s);
-        setProgramState(post_process::createEffectState(blurFragment(weights.size()).c_str()));
+    tapCount = taps, spread = s, amount = newAmount, texel[0] = texelX, texel[1] = texelY;
+    if (!programState || !horizontalState) {
+        const std::vector<Tap> weights = computeBlurWeights(taps, s);
+        setProgramState(post_process::createEffectState(blurFragment(weights, 0.0f * texelX, texelY).c_str()));
+        assignRetained(horizontalState,
+                       post_process::createEffectState(blurFragment(weights, texelX, 0.0f * texelY).c_str()));
     }
     if (!copyState && (copyState = post_process::createCopyState())) copyState->retain();
     if (mode == 0 && !samplesState && (samplesState = post_process::createEffectState(kSamplesCopyFragment)))
         samplesState->retain();
-    if (!programState || !copyState) return false;
-    // The state keeps a pointer to the values: they live in weights.
-    static_assert(sizeof(Tap) == 2 * sizeof(float));
-    programState->setUniformVec2v("u_offsetsWeights", static_cast<int>(weights.size()),
-                                  reinterpret_cast<const float*>(weights.data()));
-    programState->setUniformVec2("u_texelSize", 1.0f / std::max(width, 1.0f), 1.0f / std::max(height, 1.0f));
+    if (!programState || !horizontalState || !copyState) return false;
     RenderTargetView* probe = PostProcessManager::getInstance()->getScaledColorRtv(divisor);
     if (!probe) {
         logError("ERROR:BloomEffect can not get tmpDsRTV");
@@ -245,8 +238,7 @@ void Bloom::drawMasks(RenderTargetView* source, RenderTargetView* content) {
 void Bloom::blurInto(RenderTargetView* from, RenderTargetView* to, int pass) {
     to->texture->setUseOwnViewport(true);
     to->texture->begin();
-    programState->setUniformInt("u_drawPass", pass);
-    from->texture->setQuadProgramState(programState);
+    from->texture->setQuadProgramState(pass == 0 ? programState : horizontalState);
     post_process::setQuadState(false, false, false);
     GL::blendFunc(GL_ONE, GL_ZERO);
     from->texture->drawQuad();
