@@ -379,10 +379,11 @@ void Armature::update(float dt) {
 }
 
 void Armature::appendBoneOrder(Bone* bone, int parent) {
-    const std::size_t slot = boneOrder_.size();
+    const auto slot = static_cast<int>(boneOrder_.size());
     boneOrder_.push_back({bone, parent, 0});
-    for (Bone* child : bone->getChildBones()) appendBoneOrder(child, static_cast<int>(slot));
-    boneOrder_[slot].end = boneOrder_.size();
+    for (Bone* child : bone->getChildBones()) appendBoneOrder(child, slot);
+    // The subtree ends with the last bone appended.
+    ++boneOrder_.back().closes;
 }
 
 void Armature::updateBones(float dt) {

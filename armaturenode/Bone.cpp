@@ -226,8 +226,8 @@ void Bone::update(float dt) {
 void Bone::updateInOrder(const std::vector<OrderSlot>& order, float dt) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i].bone->updateOwn(dt);
-        for (int done = static_cast<int>(i); done >= 0 && order[static_cast<std::size_t>(done)].end == i + 1;
-             done = order[static_cast<std::size_t>(done)].parent)
+        int done = static_cast<int>(i);
+        for (int n = order[i].closes; n > 0; --n, done = order[static_cast<std::size_t>(done)].parent)
             order[static_cast<std::size_t>(done)].bone->transformDirty_ = false;
     }
 }

@@ -72,12 +72,12 @@ public:
     bool isPointInBoneRecursively(float x, float y) const;
 
     void update(float dt) override;
-    // A bone in update order (each bone before its subtree): its parent's slot and the slot
-    // past its subtree.
+    // A bone in update order (each bone before its subtree): its parent's slot and how many
+    // subtrees end with it (its own, its parent's, and so on up).
     struct OrderSlot {
         Bone* bone;
         int parent;
-        std::size_t end;
+        int closes;
     };
     // The armature's bone pass: update without its recursion, over bones in update order.
     static void updateInOrder(const std::vector<OrderSlot>& order, float dt);
