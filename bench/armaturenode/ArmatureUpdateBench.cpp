@@ -93,7 +93,9 @@ struct Pose {
     float x, y, skewX, skewY, scaleX, scaleY;
 };
 
-void BM_HandWrittenBoneLoop(benchmark::State& st) {
+// shareTurns: one sine and cosine for a bone whose skews are alike (a turn without shear), as the
+// armature does; the plain loop makes both pairs.
+void handWrittenBoneLoop(benchmark::State& st, bool shareTurns) {
     struct Key {
         int frame;
         Pose pose;
@@ -130,7 +132,10 @@ void BM_HandWrittenBoneLoop(benchmark::State& st) {
                     sx *= w[6], sy *= w[7], kx += w[8], ky += w[9];
                 }
                 float* m = &out[b * kFields];
-                m[0] = sx * std::cos(ky), m[1] = sx * std::sin(ky), m[2] = -sy * std::sin(kx), m[3] = sy * std::cos(kx);
+                const float cosY = std::cos(ky), sinY = std::sin(ky);
+                const bool turnOnly = shareTurns && kx == ky;
+                const float cosX = turnOnly ? cosY : std::cos(kx), sinX = turnOnly ? sinY : std::sin(kx);
+                m[0] = sx * cosY, m[1] = sx * sinY, m[2] = -sy * sinX, m[3] = sy * cosX;
                 m[4] = x, m[5] = y, m[6] = sx, m[7] = sy, m[8] = kx, m[9] = ky;
             }
         }
@@ -155,6 +160,9 @@ void BM_HandWrittenBoneLoop(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations() * kArmatures * kBones);
 }
+void BM_HandWrittenBoneLoop(benchmark::State& st) { handWrittenBoneLoop(st, false); }
 BENCHMARK(BM_HandWrittenBoneLoop);
+void BM_HandWrittenBoneLoopSharingTurns(benchmark::State& st) { handWrittenBoneLoop(st, true); }
+BENCHMARK(BM_HandWrittenBoneLoopSharingTurns);
 
 }  // namespace
