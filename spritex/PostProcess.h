@@ -137,8 +137,6 @@ public:
     static std::vector<Tap> computeBlurWeights(int taps, float spread);
     // The blur fragment of the taps along one direction, `step` (x, y) apart per unit of offset.
     static std::string blurFragment(const std::vector<Tap>& taps, float stepX, float stepY);
-    // The blur fragment of `entries` taps of weight 1, a texel apart vertically.
-    static std::string blurFragment(std::size_t entries);
 
     std::vector<RenderCommand*> occluders;
     // The horizontal blur (programState holds the vertical one).

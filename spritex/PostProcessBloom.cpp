@@ -134,10 +134,6 @@ std::string Bloom::blurFragment(const std::vector<Tap>& taps, float stepX, float
     return source + "    gl_FragColor = value;\n}\n";
 }
 
-std::string Bloom::blurFragment(std::size_t entries) {
-    return blurFragment(std::vector<Tap>(std::max<std::size_t>(entries, 1), Tap{1.0f, 1.0f}), 0.0f, 1.0f);
-}
-
 bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale) {
     Configuration* config = Configuration::getInstance();
     mode = config->isGL3() ? 0 : config->supportsDepthTexture() ? 1 : 2;
@@ -157,9 +153,9 @@ bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale)
     tapCount = taps, spread = s, amount = newAmount, texel[0] = texelX, texel[1] = texelY;
     if (!programState || !horizontalState) {
         const std::vector<Tap> weights = computeBlurWeights(taps, s);
-        setProgramState(post_process::createEffectState(blurFragment(weights, 0.0f * texelX, texelY).c_str()));
+        setProgramState(post_process::createEffectState(blurFragment(weights, 0.0f, texelY).c_str()));
         assignRetained(horizontalState,
-                       post_process::createEffectState(blurFragment(weights, texelX, 0.0f * texelY).c_str()));
+                       post_process::createEffectState(blurFragment(weights, texelX, 0.0f).c_str()));
     }
     if (!copyState && (copyState = post_process::createCopyState())) copyState->retain();
     if (mode == 0 && !samplesState && (samplesState = post_process::createEffectState(kSamplesCopyFragment)))

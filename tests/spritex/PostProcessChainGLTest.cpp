@@ -434,8 +434,10 @@ TEST_F(PostProcessChain, BloomWeightsTapsAndDivisorsFollowTheRadiusSigmaAndDownS
             EXPECT_EQ(bloom.tapCount, c.taps);
             EXPECT_EQ(bloom.spread, c.spread);
         }
-        for (int entries : {1, 2, 5})
-            EXPECT_NE(post_process::createEffectState(Bloom::blurFragment(entries).c_str()), nullptr) << entries;
+        for (int entries : {1, 2, 5}) {
+            const std::vector<Bloom::Tap> taps(std::size_t(entries), Bloom::Tap{1.0f, 1.0f});
+            EXPECT_NE(post_process::createEffectState(Bloom::blurFragment(taps, 0.0f, 1.0f).c_str()), nullptr) << entries;
+        }
     });
 }
 
