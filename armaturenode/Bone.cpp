@@ -157,35 +157,50 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
     if (!transformDirty_ && armatureParentBone_) transformDirty_ = armatureParentBone_->transformDirty_;
     if (transformDirty_) {
         // Worked in locals and stored once: stores through the pose would make every later read
-        // of the setup, the node and the parent load again.
+        // of the setup, the node and the parent load again. The skews come first and their sine
+        // and cosine next, so that the call holds nothing else the pass has worked out: the rest
+        // is read after it rather than saved around it.
         const NodeTransform& pose = tweenData_.transform;
-        float x = pose.x, y = pose.y, skewX = pose.skewX, skewY = pose.skewY, scaleX = pose.scaleX, scaleY = pose.scaleY;
-        if (dataVersion_ >= 0.3f) {
-            const NodeTransform& b = boneData_->transform;
-            x += b.x;
-            y += b.y;
-            skewX += b.skewX;
-            skewY += b.skewY;
-            scaleX += b.scaleX - 1;
-            scaleY += b.scaleY - 1;
-        }
+        const NodeTransform* setup = dataVersion_ >= 0.3f ? &boneData_->transform : nullptr;
+        const Bone* parent = parentBone_;
         constexpr float kRadians = std::numbers::pi_v<float> / 180;
-        scaleX *= getScaleX();
-        scaleY *= getScaleY();
+        float skewX = pose.skewX, skewY = pose.skewY;
+        if (setup) {
+            skewX += setup->skewX;
+            skewY += setup->skewY;
+        }
         skewX = (getSkewX() + getRotationSkewX()) * kRadians + skewX;
         skewY = (getSkewY() - getRotationSkewY()) * kRadians + skewY;
-        if (parentBone_) {
+        if (parent) {
+            skewX += parent->worldInfo_.skewX;
+            skewY += parent->worldInfo_.skewY;
+        }
+        // Scales and skews (radians) about the origin, then the position. A bone that turns
+        // without shearing has its skews alike bit for bit: one sine and cosine serve both.
+        const float cosY = std::cos(skewY), sinY = std::sin(skewY);
+        float cosX = cosY, sinX = sinY;
+        if (std::bit_cast<std::uint32_t>(skewX) != std::bit_cast<std::uint32_t>(skewY)) {
+            cosX = std::cos(skewX);
+            sinX = std::sin(skewX);
+        }
+        float x = pose.x, y = pose.y, scaleX = pose.scaleX, scaleY = pose.scaleY;
+        if (setup) {
+            x += setup->x;
+            y += setup->y;
+            scaleX += setup->scaleX - 1;
+            scaleY += setup->scaleY - 1;
+        }
+        scaleX *= getScaleX();
+        scaleY *= getScaleY();
+        if (parent) {
             // The parent's matrix times (x, y, 0, 1) term by term: the zero z term turns a sum of
             // -0 into +0 before the position is added, as the whole product did.
-            const PoseMatrix& m = parentBone_->poseMatrix_;
-            const NodeTransform& parent = parentBone_->worldInfo_;
+            const PoseMatrix& m = parent->poseMatrix_;
             const float px = m.a * x + m.c * y + 0.f + m.x;
             y = m.b * x + m.d * y + 0.f + m.y;
             x = px;
-            scaleX *= parent.scaleX;
-            scaleY *= parent.scaleY;
-            skewX += parent.skewX;
-            skewY += parent.skewY;
+            scaleX *= parent->worldInfo_.scaleX;
+            scaleY *= parent->worldInfo_.scaleY;
         }
         NodeTransform& w = worldInfo_;
         w = pose;
@@ -195,14 +210,6 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
         w.skewY = skewY;
         w.scaleX = scaleX;
         w.scaleY = scaleY;
-        // Scales and skews (radians) about the origin, then the position. A bone that turns
-        // without shearing has its skews alike bit for bit: one sine and cosine serve both.
-        const float cosY = std::cos(skewY), sinY = std::sin(skewY);
-        float cosX = cosY, sinX = sinY;
-        if (std::bit_cast<std::uint32_t>(skewX) != std::bit_cast<std::uint32_t>(skewY)) {
-            cosX = std::cos(skewX);
-            sinX = std::sin(skewX);
-        }
         const float a = scaleX * cosY, b = scaleX * sinY;
         const float c = -scaleY * sinX, d = scaleY * cosX;
         poseMatrix_ = {a, b, c, d, x, y};

@@ -93,7 +93,14 @@ public:
     float getScaleZ() const { return transformState_.scaleZ; }
     // scaleX; logs a line (with the script stack) when scaleX and scaleY differ.
     float getScale() const;
-    virtual void setPosition(float x, float y);
+    // Inline: a final class's own calls (an armature bone places itself every frame) take it
+    // without a call.
+    virtual void setPosition(float x, float y) {
+        usingNormalizedPosition_ = false;
+        if (x == transformState_.position.x && y == transformState_.position.y) return;
+        transformState_.position.x = x, transformState_.position.y = y;
+        markTransformDirty();
+    }
     void setPosition(Vec2 p) { setPosition(p.x, p.y); }
     Vec2 getPosition() const { return {transformState_.position.x, transformState_.position.y}; }
     virtual void setPositionZ(float z);
@@ -376,7 +383,11 @@ protected:
     virtual void forwardDrawOrderKey(std::uint32_t /*key*/) {}
     virtual void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool useTag);
     virtual void detachChild(Node* child, std::size_t index, bool cleanup);
-    void markTransformDirty();
+    void markTransformDirty() {
+        transformDirty_ = inverseDirty_ = true;
+        transformUpdated_ = true;
+        invalidateRetainedRecords();
+    }
     void enterComponents();
     void exitComponents();
     void deleteComponents();

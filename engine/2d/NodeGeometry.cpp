@@ -10,12 +10,6 @@
 
 namespace engine {
 
-void Node::markTransformDirty() {
-    transformDirty_ = inverseDirty_ = true;
-    transformUpdated_ = true;
-    invalidateRetainedRecords();
-}
-
 void Node::assignTransformValue(float& field, float value) {
     if (field == value) return;
     field = value;
@@ -46,13 +40,6 @@ float Node::getScale() const {
         logError("Node::getScale(). ScaleX != ScaleY. Don't know which one to return:\n Stack:\n %s", stack.c_str());
     }
     return transformState_.scaleX;
-}
-
-void Node::setPosition(float x, float y) {
-    usingNormalizedPosition_ = false;
-    if (x == transformState_.position.x && y == transformState_.position.y) return;
-    transformState_.position.x = x, transformState_.position.y = y;
-    markTransformDirty();
 }
 
 void Node::setPositionZ(float z) { assignTransformValue(transformState_.position.z, z); }
