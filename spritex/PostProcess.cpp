@@ -112,10 +112,15 @@ void PostProcess::setProgramState(GLProgramState* state) { assignRetained(progra
 bool PostProcess::takeDepthView() {
     if (!depthRtv) assignRetained(depthRtv, PostProcessManager::getInstance()->getDepthRtv());
     if (!depthRtv) return false;
-    FrameBufferProxy* frameBuffer = depthRtv->texture->getFrameBuffer();
-    RenderTargetBaseProxy* depth = frameBuffer ? frameBuffer->getDepthTextureStencilTarget() : nullptr;
-    if (depth && programState) programState->setUniformTexture("u_depthTex", depth->getTexture());
+    Texture2DProxy* depth = depthTexture();
+    if (depth && programState) programState->setUniformTexture("u_depthTex", depth);
     return true;
+}
+
+Texture2DProxy* PostProcess::depthTexture() const {
+    FrameBufferProxy* frameBuffer = depthRtv ? depthRtv->texture->getFrameBuffer() : nullptr;
+    RenderTargetBaseProxy* depth = frameBuffer ? frameBuffer->getDepthTextureStencilTarget() : nullptr;
+    return depth ? depth->getTexture() : nullptr;
 }
 
 // ---- CustomEffect ----

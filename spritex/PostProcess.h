@@ -55,6 +55,8 @@ protected:
     // Keeps the manager's depth view (retained) and binds its depth texture to "u_depthTex";
     // false without one.
     bool takeDepthView();
+    // The depth view's depth texture, or null.
+    Texture2DProxy* depthTexture() const;
     void setProgramState(GLProgramState* state);
 };
 
@@ -108,6 +110,9 @@ public:
     static const std::vector<float>& weights(int quality);
 
     GLProgramState* copyState = nullptr;
+    // Medium and high kernels: the program that writes every depth texel's tap share for the
+    // blur passes to read (one reference).
+    GLProgramState* shareState = nullptr;
     dmath::Mat4 lastProjection;
     std::uint8_t quality = 0;
     bool paramsDirty = true;
@@ -115,7 +120,12 @@ public:
     bool nearBlur = false;
 
 private:
+    class ShareTexture;
     void setProjectionUniforms(const dmath::Mat4& projection);
+    // Draws the shares into their texture, made or resized to the depth's size; false when it
+    // cannot be drawn into.
+    bool drawShares(RenderTargetView* source);
+    ShareTexture* shares_ = nullptr;  // one reference
     std::uint32_t pushedVersion_ = ~0u;
 };
 

@@ -1,5 +1,6 @@
 // Depth of field: a horizontal and a vertical half-size pass, composited over the picture by the
-// alpha the blur computes.
+// alpha the blur computes. The medium and high kernels' taps read their shares from a texture
+// drawn first, one share per depth texel.
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GlobalEffectParams.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2DProxy.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcess.h"
@@ -22,7 +24,8 @@ namespace {
 // The blur radius is squared and divided by the kernel's own factor.
 float radiusDivisor(int quality) { return quality == 1 ? 10.0f : quality == 2 ? 20.0f : 4.0f; }
 
-// The last draw may have left another unit (the depth texture's) active.
+// The last draw may have left another unit (the depth texture's) active; the texture stays bound
+// on unit 0.
 void setFiltering(Texture2DProxy* texture, GLint filter) {
     if (!texture) return;
     GL::bindTexture2DForUpdate(texture->getName());
@@ -42,10 +45,46 @@ void drawBlurPass(RenderTargetView* source, GLProgramState* state, float dx, flo
     source->texture->drawQuad();
 }
 
+// The kernels whose taps weigh their own depth.
+bool tapsReadDepth(int quality) { return quality == 1 || quality == 2; }
+
 }  // namespace
+
+// Point-sampled where the taps would sample the depth, so it keeps the depth's size and wrapping.
+class DofEffect::ShareTexture : public Texture2DProxy {
+public:
+    ~ShareTexture() override {
+        if (frameBuffer_) glDeleteFramebuffers(1, &frameBuffer_);
+    }
+    // Made again at another size; false when it cannot be drawn into.
+    bool fit(int width, int height) {
+        if (width == width_ && height == height_) return true;
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        adoptName(name);
+        setFiltering(this, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, width, height, 0, GL_RED, GL_FLOAT, nullptr);
+        if (!frameBuffer_) glGenFramebuffers(1, &frameBuffer_);
+        const GLuint bound = GL::getBoundFramebuffer();
+        GL::bindFramebuffer(frameBuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        GL::bindFramebuffer(bound);
+        width_ = complete ? width : 0;
+        height_ = complete ? height : 0;
+        return complete;
+    }
+    GLuint frameBuffer() const { return frameBuffer_; }
+
+private:
+    GLuint frameBuffer_ = 0;
+    int width_ = 0, height_ = 0;
+};
 
 DofEffect::~DofEffect() {
     if (copyState) copyState->release();
+    if (shareState) shareState->release();
+    if (shares_) shares_->release();
 }
 
 const std::vector<float>& DofEffect::weights(int quality) {
@@ -70,15 +109,24 @@ bool DofEffect::init(std::uint16_t mask, bool far, bool near, int wantedQuality)
     const auto q = static_cast<std::uint8_t>(wantedQuality);
     if (!programState || q != quality || far != farBlur || near != nearBlur) {
         quality = q, farBlur = far, nearBlur = near;
+        const std::string text = defines(quality, farBlur, nearBlur);
+        const bool shared = tapsReadDepth(quality);
         setProgramState(post_process::createEffectState(post_process_shaders::kDofFragment,
-                                                        defines(quality, farBlur, nearBlur)));
+                                                        shared ? text + "DOF_SHARE_TEX;" : text));
+        assignRetained(shareState, shared ? post_process::createEffectState(post_process_shaders::kDofFragment,
+                                                                             text + "DOF_SHARE_PASS;")
+                                           : nullptr);
         if (programState) {
             const std::vector<float>& w = weights(quality);
             programState->setUniformFloatv("u_weights", static_cast<int>(w.size()), w.data());
+            if (shared) {
+                if (!shares_) shares_ = new ShareTexture();
+                programState->setUniformTexture("u_shareTex", shares_);
+            }
         }
     }
     if (!copyState && (copyState = post_process::createCopyState())) copyState->retain();
-    if (!programState || !copyState) {
+    if (!programState || !copyState || (tapsReadDepth(quality) && !shareState)) {
         logError("ERROR: DOF Effect init error!");
         return false;
     }
@@ -89,7 +137,11 @@ bool DofEffect::init(std::uint16_t mask, bool far, bool near, int wantedQuality)
 }
 
 bool DofEffect::prepareTargets() {
-    if (takeDepthView()) return true;
+    if (takeDepthView()) {
+        Texture2DProxy* depth = depthTexture();
+        if (depth && shareState) shareState->setUniformTexture("u_depthTex", depth);
+        return true;
+    }
     logError("ERROR: DOF Effect RTV with Depth Texture got failed!");
     return false;
 }
@@ -108,7 +160,25 @@ bool DofEffect::checkNeedRender(bool* needsDepth) {
 }
 
 void DofEffect::setProjectionUniforms(const dmath::Mat4& projection) {
-    post_process::setDepthToZ(programState, projection, post_process::orthographicCamera());
+    const bool orthographic = post_process::orthographicCamera();
+    post_process::setDepthToZ(programState, projection, orthographic);
+    if (shareState) post_process::setDepthToZ(shareState, projection, orthographic);
+}
+
+bool DofEffect::drawShares(RenderTargetView* source) {
+    Texture2DProxy* depth = depthTexture();
+    if (!depth || !shares_->fit(depth->getPixelsWide(), depth->getPixelsHigh())) return false;
+    Renderer* renderer = Renderer::getInstance();
+    const ViewportRect viewport = renderer->getViewport();
+    const GLuint bound = GL::getBoundFramebuffer();
+    GL::bindFramebuffer(shares_->frameBuffer());
+    renderer->setViewport(0, 0, depth->getPixelsWide(), depth->getPixelsHigh());
+    source->texture->setQuadProgramState(shareState);
+    post_process::setQuadState(false, false, false);
+    source->texture->drawQuad();
+    GL::bindFramebuffer(bound);
+    renderer->setViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    return true;
 }
 
 void DofEffect::render() {
@@ -118,11 +188,14 @@ void DofEffect::render() {
     if (paramsDirty && (post_process::currentCameraFlag() & cameraMask) && programState && depthRtv) {
         const DofParams& dof = params.dof;
         const float k = radiusDivisor(quality);
-        programState->setUniformFloat("u_dofFarBegin", dof.farBegin);
-        programState->setUniformFloat("u_dofFarEnd", dof.farBegin + dof.farRange);
+        for (GLProgramState* state : {programState, shareState}) {
+            if (!state) continue;
+            state->setUniformFloat("u_dofFarBegin", dof.farBegin);
+            state->setUniformFloat("u_dofFarEnd", dof.farBegin + dof.farRange);
+            state->setUniformFloat("u_dofNearBegin", dof.nearBegin);
+            state->setUniformFloat("u_dofNearEnd", dof.nearBegin - dof.nearRange);
+        }
         programState->setUniformFloat("u_dofFarRadius", dof.farRadius * dof.farRadius / k);
-        programState->setUniformFloat("u_dofNearBegin", dof.nearBegin);
-        programState->setUniformFloat("u_dofNearEnd", dof.nearBegin - dof.nearRange);
         programState->setUniformFloat("u_dofNearRadius", dof.nearRadius * dof.nearRadius / k);
         setProjectionUniforms(projection);
         lastProjection = projection;
@@ -140,9 +213,11 @@ void DofEffect::render() {
     source->texture->end();
     RenderTargetView* h = manager->getScaledColorRtv(2);
     RenderTargetView* v = h ? manager->getScaledColorRtv(2) : nullptr;
-    if (!h || !v) {
-        logError(h ? "ERROR:DofEffect can not get dsRtvV" : "ERROR:DofEffect can not get dsRtvH");
+    if (!h || !v || (shareState && !drawShares(source))) {
+        logError(!h ? "ERROR:DofEffect can not get dsRtvH"
+                    : !v ? "ERROR:DofEffect can not get dsRtvV" : "ERROR:DofEffect can not draw the tap shares");
         if (h) h->recycle();
+        if (v) v->recycle();
         source->texture->begin();
     } else {
         h->texture->setUseOwnViewport(true);

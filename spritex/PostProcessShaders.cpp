@@ -174,6 +174,10 @@ void main() {
 // Depth of field: the blur amount is far (0..1) plus near (-1..0) from the linear depth; each
 // tap's share is amount cubed, taken from the centre's depth at low quality and from the tap's
 // own depth otherwise. Alpha carries the summed share for the composite.
+// A tap's share depends on its depth texel alone, and reading depth costs a software renderer
+// more than the rest of a tap: with DOF_SHARE_PASS the program writes each depth texel's share
+// into a float target as large as the depth, and with DOF_SHARE_TEX the taps point-sample that
+// target where they would sample the depth, which gives them the same shares.
 // A software renderer runs a loop over taps as a loop, its weights read by index, so the medium
 // and high kernels are written out tap by tap. The low kernel keeps the loop (written out, the
 // compiler sums its equal shares in another order and moves some pixels by one step); with
@@ -201,6 +205,7 @@ uniform float u_dofNearBegin;
 uniform float u_dofNearEnd;
 uniform float u_dofNearRadius;
 uniform vec4 u_depthToZ;
+uniform sampler2D u_shareTex;
 
 float linearDepth(vec2 p) {
     float d = 2.0 * texture2D(u_depthTex, p).r - 1.0;
@@ -224,15 +229,19 @@ float tapShare(float far, float amount) {
     float t = amount * amount * amount;
     return t >= 0.0 ? t * far : -t;
 }
+float depthShare(float z) {
+    float far = farAmount(z);
+    return tapShare(far, far + nearAmount(z));
+}
 vec3 gColour;
 float gShare;
 float gFar, gAmount, gRadius;
 void tap(int i, float w) {
     vec2 p = TextureCoordOut + u_dofDir * float(i - CENTRE) * gRadius;
-#if defined(DOF_QUALITY_HIGH) || defined(DOF_QUALITY_MEDIUM)
-    float tz = linearDepth(p);
-    float tapFar = farAmount(tz);
-    float t = tapShare(tapFar, tapFar + nearAmount(tz));
+#if defined(DOF_SHARE_TEX)
+    float t = texture2D(u_shareTex, p).r;
+#elif defined(DOF_QUALITY_HIGH) || defined(DOF_QUALITY_MEDIUM)
+    float t = depthShare(linearDepth(p));
 #else
     float t = tapShare(gFar, gAmount);
 #endif
@@ -240,6 +249,9 @@ void tap(int i, float w) {
     gShare += w * t;
 }
 #define TAP(i) tap(i, u_weights[i]);
+#ifdef DOF_SHARE_PASS
+void main() { gl_FragColor = vec4(depthShare(linearDepth(TextureCoordOut))); }
+#else
 void main() {
     float z = linearDepth(TextureCoordOut);
     gFar = farAmount(z);
@@ -279,6 +291,7 @@ void main() {
     if (gShare > 0.0) colour /= gShare;
     gl_FragColor = vec4(colour, gShare);
 }
+#endif
 )";
 
 const char* const kRefractionVertex = R"(

@@ -985,6 +985,81 @@ TEST_F(PostProcessChain, DepthOfFieldWrittenOutTapsGiveTheTapLoopsPixels) {
     view()->setDesignResolutionSize(kWidth, kHeight, 0);
 }
 
+// The medium and high kernels' taps read shares drawn beforehand, one per depth texel: the
+// frames equal those of the same effect whose taps work their shares out from the depth, for
+// every blur switch, both cameras, radii from short to beyond the picture and two picture sizes.
+TEST_F(PostProcessChain, DepthOfFieldDrawnTapSharesGiveThePixelsOfSharesFromDepth) {
+    const float sizes[2][2] = {{240, 160}, {61, 37}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size[0]);
+        const int width = static_cast<int>(size[0]), height = static_cast<int>(size[1]);
+        view()->setFrameSize(size[0], size[1]);
+        view()->setDesignResolutionSize(size[0], size[1], 0);
+        onRenderThread([&] {
+            PostProcessManager* m = manager();
+            m->releaseAllRtv();
+            PictureAndCopy noise(kVariedDepthFragment);
+            ASSERT_TRUE(noise.made);
+            auto scene = [&] {
+                setGLDepthTest(true);
+                setGLDepthWrite(true);
+                noise.quad->drawNow(noise.picture, nullptr);
+                setGLDepthTest(false);
+            };
+            const dmath::Mat4 cameras[2] = {dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f),
+                                            dmath::Mat4::orthographic(0, 64, 0, 48, 0, 1000.0f)};
+            const DofParams settings[] = {{500, 300, 0.1f, 300, 100, 0.2f},
+                                          {100, 100, 0.45f, 300, 100, 0.45f},
+                                          {930, 40, 1.0f, 960, 30, 0.8f}};
+            // Frames by camera and setting, of the effect as it is and with its taps reading depth.
+            auto frames = [&] {
+                std::vector<std::vector<unsigned char>> out;
+                for (int camera = 0; camera < 2; ++camera)
+                    for (const DofParams& dof : settings) {
+                        setCamera(1, camera == 1 ? 2 : 1);
+                        Renderer::getInstance()->setProjectionMatrix(cameras[camera]);
+                        globalEffectParamsRT().dof = dof;
+                        globalEffectParamsRT().dofVersion++;
+                        m->renderWithEffects(scene);
+                        out.push_back(windowFrame(width, height));
+                    }
+                return out;
+            };
+            int blurred = 0;
+            for (int quality : {1, 2})
+                for (int blur = 1; blur < 4; ++blur) {
+                    SCOPED_TRACE(::testing::Message() << quality << " " << blur);
+                    m->enableDofNow(1, blur & 1, blur & 2, quality);
+                    auto* dof = static_cast<DofEffect*>(m->getPostProcess(2));
+                    ASSERT_TRUE(dof && dof->shareState);
+                    const std::vector<std::vector<unsigned char>> drawn = frames();
+                    GLProgramState* fromDepth = post_process::createEffectState(
+                        post_process_shaders::kDofFragment, DofEffect::defines(quality, blur & 1, blur & 2));
+                    ASSERT_NE(fromDepth, nullptr);
+                    const std::vector<float>& w = DofEffect::weights(quality);
+                    fromDepth->setUniformFloatv("u_weights", static_cast<int>(w.size()), w.data());
+                    assignRetained(dof->programState, fromDepth);
+                    assignRetained(dof->shareState, static_cast<GLProgramState*>(nullptr));
+                    ASSERT_TRUE(dof->prepareTargets());
+                    const std::vector<std::vector<unsigned char>> plain = frames();
+                    for (std::size_t i = 0; i < drawn.size(); ++i) {
+                        EXPECT_TRUE(drawn[i] == plain[i]) << i;
+                        for (std::size_t j = 0; j < drawn[i].size(); ++j) blurred += drawn[i][j] != drawn[0][j];
+                    }
+                    // The next enable builds the effect's own programs again.
+                    m->disableEffectNow(2, true);
+                }
+            // The settings and cameras give different frames: the taps weighed depths on both
+            // sides of the ranges.
+            EXPECT_GT(blurred, width * height);
+            setCamera(1);
+            m->releaseAllRtv();
+        });
+    }
+    view()->setFrameSize(kWidth, kHeight);
+    view()->setDesignResolutionSize(kWidth, kHeight, 0);
+}
+
 TEST_F(PostProcessChain, EveryEffectProgramCompilesAndLinks) {
     onRenderThread([] {
         for (int quality : {0, 1, 2, 7})
