@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/base/Log.h"
 #include "sprite3d/Sprite3DSkin.h"
@@ -69,9 +68,8 @@ inline void transformed(const Mat4& matrix, const float* in, float w, float* out
     for (int r = 0; r < 3; ++r) out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * w;
 }
 
-// The part's vertices from its record, or false (with a message) for one that cannot be read.
-bool fillPart(CombinePart& part, const MeshData& record, const std::vector<std::uint16_t>& indices,
-              const Mat4& matrix, const Mat4& normalMatrix) {
+// The part's vertex range in its record, or false (with a message) for one that cannot be read.
+bool describePart(CombinePart& part, const MeshData& record, const std::vector<std::uint16_t>& indices) {
     if (indices.empty()) return false;
     if (indices.size() > kMaxIndices) {
         logError("WARNING: combine mesh:%s has %zu indices, more than one mesh holds; left out", part.name.c_str(),
@@ -86,28 +84,39 @@ bool fillPart(CombinePart& part, const MeshData& record, const std::vector<std::
         return false;
     }
     if (at.skin) logDebug("WARNING: this combine mesh:%s contain skin data, will remove it", part.name.c_str());
-    part.indices = indices;
+    part.record = &record;
+    part.indices = &indices;
     part.lowestIndex = *low;
     part.vertexCount = *high - *low + 1;
     part.hasNormals = at.normal >= 0;
     part.hadSecondTexCoords = at.secondTexCoords;
-    const std::size_t floats = part.hasNormals ? 8 : 5;
-    part.vertices.resize(std::size_t(part.vertexCount) * floats);
-    float* out = part.vertices.data();
-    for (std::size_t v = *low; v <= *high; ++v, out += floats) {
-        const float* vertex = record.vertex.data() + v * stride;
-        transformed(matrix, vertex + at.position, 1, out);
+    return true;
+}
+
+// The part's vertices written at the batch's positions, which move past them; no normals when
+// normal is null.
+void placeVertices(const CombinePart& part, float*& position, float*& texCoord, float*& normal) {
+    const Offsets at = offsetsOf(*part.record);
+    const std::size_t stride = static_cast<std::size_t>(at.stride);
+    // Copies the compiler can keep in registers: the batch's floats could alias the part's.
+    const Mat4 matrix = part.matrix;
+    const Mat4 normalMatrix = part.normalMatrix;
+    const float* vertex = part.record->vertex.data() + std::size_t(part.lowestIndex) * stride;
+    for (int v = 0; v < part.vertexCount; ++v, vertex += stride) {
+        transformed(matrix, vertex + at.position, 1, position);
+        position += 3;
         // Records without texture coordinates map to the texture's corner.
-        out[3] = at.texCoord >= 0 ? vertex[at.texCoord] : 0.0f;
-        out[4] = at.texCoord >= 0 ? vertex[at.texCoord + 1] : 0.0f;
-        if (part.hasNormals) {
-            transformed(normalMatrix, vertex + at.normal, 0, out + 5);
-            const float length = std::sqrt(out[5] * out[5] + out[6] * out[6] + out[7] * out[7]);
+        texCoord[0] = at.texCoord >= 0 ? vertex[at.texCoord] : 0.0f;
+        texCoord[1] = at.texCoord >= 0 ? vertex[at.texCoord + 1] : 0.0f;
+        texCoord += 2;
+        if (normal) {
+            transformed(normalMatrix, vertex + at.normal, 0, normal);
+            const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
             if (length > 0)
-                for (int i = 5; i < 8; ++i) out[i] /= length;
+                for (int i = 0; i < 3; ++i) normal[i] /= length;
+            normal += 3;
         }
     }
-    return true;
 }
 
 void collectCombineMeshParts(const NodeData& node, const Mat4& parent, const MaterialDatas& materials,
@@ -129,7 +138,9 @@ void collectCombineMeshParts(const NodeData& node, const Mat4& parent, const Mat
         CombinePart placed;
         placed.name = node.id;
         placed.subMeshTag = position;
-        if (!fillPart(placed, *record, record->subMeshIndices[std::size_t(position)], matrix, normalMatrix)) continue;
+        if (!describePart(placed, *record, record->subMeshIndices[std::size_t(position)])) continue;
+        placed.matrix = matrix;
+        placed.normalMatrix = normalMatrix;
         AABB box = std::size_t(position) < record->subMeshAABB.size() ? record->subMeshAABB[std::size_t(position)] : AABB();
         box.transform(matrix);
         placed.aabb = box;
@@ -143,7 +154,7 @@ void collectCombineMeshParts(const NodeData& node, const Mat4& parent, const Mat
 std::size_t batchEnd(const std::vector<CombinePart>& parts, std::size_t begin) {
     std::size_t indices = 0, vertices = 0, end = begin;
     for (; end < parts.size(); ++end) {
-        indices += parts[end].indices.size();
+        indices += parts[end].indices->size();
         vertices += std::size_t(parts[end].vertexCount);
         if (end > begin && (indices > kMaxIndices || vertices > kMaxVertices)) break;
     }
@@ -164,7 +175,7 @@ CombinedMeshData mergeBatch(const CombineGroup& group, std::size_t begin, std::s
             logDebug("WARNING: combine file wil lost all secondUV data for mesh:%s: %d !", part.name.c_str(),
                      part.subMeshTag);
         vertexTotal += std::size_t(part.vertexCount);
-        indexTotal += part.indices.size();
+        indexTotal += part.indices->size();
     }
     if (!normals && !withNormals.empty())
         logDebug("WARNING: combine file some mesh dose not have normal data, so the whole mesh lost the normal data "
@@ -175,27 +186,17 @@ CombinedMeshData mergeBatch(const CombineGroup& group, std::size_t begin, std::s
     out.positions.resize(vertexTotal * 3);
     out.texCoords.resize(vertexTotal * 2);
     if (normals) out.normals.resize(vertexTotal * 3);
-    out.indices.reserve(indexTotal);
+    out.indices.resize(indexTotal);
     float* position = out.positions.data();
     float* texCoord = out.texCoords.data();
-    float* normal = out.normals.data();
+    float* normal = normals ? out.normals.data() : nullptr;
+    std::uint16_t* index = out.indices.data();
     std::uint16_t base = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const CombinePart& part = group.parts[i];
-        const std::size_t stride = part.hasNormals ? 8 : 5;
-        for (const float* vertex = part.vertices.data(); vertex < part.vertices.data() + part.vertices.size();
-             vertex += stride) {
-            std::memcpy(position, vertex, 3 * sizeof(float));
-            std::memcpy(texCoord, vertex + 3, 2 * sizeof(float));
-            position += 3;
-            texCoord += 2;
-            if (normals) {
-                std::memcpy(normal, vertex + 5, 3 * sizeof(float));
-                normal += 3;
-            }
-        }
+        placeVertices(part, position, texCoord, normal);
         const std::uint16_t shift = std::uint16_t(base - part.lowestIndex);
-        for (std::uint16_t index : part.indices) out.indices.push_back(std::uint16_t(index + shift));
+        for (std::uint16_t from : *part.indices) *index++ = std::uint16_t(from + shift);
         out.aabb.merge(part.aabb);
         base = std::uint16_t(base + part.vertexCount);
     }

@@ -14,11 +14,14 @@
 
 namespace engine {
 
-// One sub-mesh placed in the common space: per vertex a position, a texture coordinate and,
-// when the record has them, a normal (5 or 8 floats).
+// One sub-mesh to place in the common space: its record's vertices from the lowest index to the
+// highest, under the matrix, read when its batch is merged (one write of each vertex, straight
+// into the batch), so the record must outlive the merge.
 struct CombinePart {
-    std::vector<float> vertices;
-    std::vector<std::uint16_t> indices;
+    const MeshData* record = nullptr;
+    const std::vector<std::uint16_t>* indices = nullptr;  // the record's
+    Mat4 matrix;
+    Mat4 normalMatrix;
     AABB aabb;
     std::string name;
     int subMeshTag = 0;  // the sub-mesh's place in its record
@@ -56,7 +59,8 @@ struct CombinedMeshData {
     AABB aabb;
 };
 
-// Every model node of the file, placed by matrix, for every mesh record in order.
+// Every model node of the file, placed by matrix, for every mesh record in order. The parts
+// point into the mesh records: keep them, unchanged, until the groups are merged.
 void collectCombineFile(const MeshDatas& meshes, const NodeDatas& nodes, const MaterialDatas& materials,
                         const Mat4& matrix, CombineGroups& groups);
 // The group's parts in order, cut before a batch would pass 65535 indices or 65536 vertices.

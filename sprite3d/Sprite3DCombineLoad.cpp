@@ -119,11 +119,13 @@ bool Sprite3D::initWithCombineFiles(const std::vector<std::string>& files, const
     LoadRecord record("");
     bool ok = files.size() == matrices.size();
     CombineGroups groups;
+    // The groups' parts read the mesh records when they are merged.
+    std::vector<MeshDatas> meshRecords(files.size());
     Sprite3DCache* cache = Sprite3DCache::getInstance();
     for (std::size_t i = 0; ok && i < files.size(); ++i) {
         const std::string& path = files[i];
         const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-        MeshDatas meshes;
+        MeshDatas& meshes = meshRecords[i];
         if (const Sprite3DCache::Sprite3DData* entry = cache->getSpriteData(path)) {
             // The cache keeps no mesh records.
             Bundle3D bundle;

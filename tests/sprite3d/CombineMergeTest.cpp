@@ -2,7 +2,12 @@
 // vertex limits of one batch, and the parts that cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "sprite3d/Sprite3DCombine.h"
+#include "sprite3d/Sprite3DSkin.h"
 #include "tests/support/CapturedErrors.h"
 
 namespace engine::testing {
@@ -199,6 +204,83 @@ TEST(CombineMerge, APartWithoutNormalsDropsThemForItsBatchAndRepeatSpreadsToTheG
     EXPECT_EQ((std::pair{diffuse.wrapS, diffuse.wrapT}), (std::pair{10497u, 10497u}));
     EXPECT_EQ(merged[0].material->specularFactor, 3.0f);
     EXPECT_EQ(merged[0].material->shininess, 8.0f);
+}
+
+// Attribute layouts with the read attributes anywhere in the stride, sub-meshes over scattered
+// index ranges and a child node under its own matrix: every vertex of the batch is its record's,
+// placed by the kit's transforms, bit for bit.
+TEST(CombineMerge, EveryLayoutPlacesTheRecordsVerticesUnderTheirNodesMatrices) {
+    using Layout = std::vector<std::pair<int, int>>;  // kind, floats
+    const std::vector<Layout> layouts = {
+        {{kAttribPosition, 3}, {kAttribNormal, 3}, {kAttribTexCoord, 2}},
+        {{kAttribBlendWeight, 4}, {kAttribBlendIndex, 4}, {kAttribNormal, 3}, {kAttribPosition, 3},
+         {kAttribTexCoord1, 2}, {kAttribTexCoord, 2}},
+        {{kAttribTexCoord, 2}, {kAttribColor, 4}, {kAttribPosition, 3}},
+        {{kAttribTangent, 3}, {kAttribPosition, 3}, {kAttribNormal, 3}},
+    };
+    const std::vector<Mat4> matrices = {Mat4(), Mat4::translation(1, -2, 3) * Mat4::rotationX(0.7f) * Mat4::scale(2, 3, 0.5f)};
+    std::mt19937 random(78);
+    std::uniform_real_distribution<float> value(-4, 4);
+    for (std::size_t l = 0; l < layouts.size(); ++l)
+        for (const Mat4& matrix : matrices) {
+            SCOPED_TRACE(::testing::Message() << "layout " << l << ", matrix " << (&matrix - matrices.data()));
+            const Layout& layout = layouts[l];
+            int stride = 0, position = -1, normal = -1, texCoord = -1;
+            auto mesh = std::make_unique<MeshData>();
+            for (const auto& [kind, size] : layout) {
+                if (kind == kAttribPosition) position = stride;
+                if (kind == kAttribNormal) normal = stride;
+                if (kind == kAttribTexCoord) texCoord = stride;
+                mesh->attribs.push_back({size, 0x1406, kind, size * 4});
+                stride += size;
+            }
+            mesh->attribCount = int(layout.size());
+            const int count = 500;
+            for (int i = 0; i < count * stride; ++i) mesh->vertex.push_back(value(random));
+            const std::vector<std::vector<std::uint16_t>> indices = {{40, 7, 311, 7, 120}, {499, 260, 300, 499}};
+            for (std::size_t s = 0; s < indices.size(); ++s) {
+                mesh->subMeshIds.push_back("s" + std::to_string(s));
+                mesh->subMeshIndices.push_back(indices[s]);
+                mesh->subMeshAABB.push_back(AABB({0, 0, 0}, {1, 1, 1}));
+            }
+            File file;
+            file.meshes.meshDatas.push_back(std::move(mesh));
+            file.materials.materials = {material("m", "t.png")};
+            file.nodes.nodes.push_back(node("parent", {{"s0", "m"}}));
+            file.nodes.nodes[0]->transform = Mat4::rotationY(1.1f) * Mat4::translation(0, 5, 0);
+            file.nodes.nodes[0]->children.push_back(node("child", {{"s1", "m"}}));
+            file.nodes.nodes[0]->children[0]->transform = Mat4::scale(1, 1, -2);
+            CombineGroups groups;
+            collectCombineFile(file.meshes, file.nodes, file.materials, matrix, groups);
+            const std::vector<CombinedMeshData> merged = merge(groups);
+            ASSERT_EQ(merged.size(), 1u);
+
+            std::vector<float> positions, normals, texCoords;
+            std::vector<std::uint16_t> rebased;
+            const Mat4 parentMatrix = matrix * file.nodes.nodes[0]->transform;
+            const Mat4 placements[] = {parentMatrix, parentMatrix * file.nodes.nodes[0]->children[0]->transform};
+            const float* vertices = file.meshes.meshDatas[0]->vertex.data();
+            for (std::size_t s = 0; s < indices.size(); ++s) {
+                const auto [low, high] = std::minmax_element(indices[s].begin(), indices[s].end());
+                for (std::uint16_t index : indices[s])
+                    rebased.push_back(std::uint16_t(positions.size() / 3 + index - *low));
+                const Mat4 normalMatrix = normalMatrixOf(placements[s]);
+                for (int v = *low; v <= *high; ++v) {
+                    const float* in = vertices + v * stride;
+                    const Vec3 p = placements[s].transformPoint({in[position], in[position + 1], in[position + 2]});
+                    positions.insert(positions.end(), {p.x, p.y, p.z});
+                    texCoords.insert(texCoords.end(), {texCoord < 0 ? 0 : in[texCoord], texCoord < 0 ? 0 : in[texCoord + 1]});
+                    if (normal < 0) continue;
+                    const Vec3 n = normalMatrix.transformVector({in[normal], in[normal + 1], in[normal + 2]});
+                    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                    normals.insert(normals.end(), {n.x / length, n.y / length, n.z / length});
+                }
+            }
+            EXPECT_EQ(merged[0].positions, positions);
+            EXPECT_EQ(merged[0].normals, normals);
+            EXPECT_EQ(merged[0].texCoords, texCoords);
+            EXPECT_EQ(merged[0].indices, rebased);
+        }
 }
 
 }  // namespace
