@@ -137,9 +137,10 @@ public:
     std::string name;
     std::vector<DataPtr<FrameData>> frameList;
     // frameList laid flat (and one key past its end), made again whenever a tween starts the
-    // track. In order: no frame number is below the one before it.
+    // track. With them, the number of frames when they are in order (no frame number below the
+    // one before it), else 0: a key search may start at a key below it.
     std::vector<FlatKey> flatKeys;
-    bool keysInOrder = false;
+    unsigned orderedKeys = 0;
 };
 
 class MovementData : public engine::SimpleRef {

@@ -32,7 +32,7 @@ void layKeysFlat(MovementBoneData& track) {
     // One key past the last, its frame number NaN: no search passes it.
     track.flatKeys.assign(frames.size() + 1, FlatKey());
     track.flatKeys.back().frame = std::numeric_limits<float>::quiet_NaN();
-    track.keysInOrder = true;
+    track.orderedKeys = static_cast<unsigned>(frames.size());
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const FrameData& from = *frames[k];
         const bool tweens = k + 1 < frames.size() && from.isTween;
@@ -45,7 +45,7 @@ void layKeysFlat(MovementBoneData& track) {
         key.colour = from.transform.isUseColorInfo || to.transform.isUseColorInfo;
         key.from = poseOf(from.transform);
         key.to = poseInto(from.transform, to.transform);
-        if (k > 0 && frames[k - 1]->frameID > from.frameID) track.keysInOrder = false;
+        if (k > 0 && frames[k - 1]->frameID > from.frameID) track.orderedKeys = 0;
     }
 }
 
@@ -206,10 +206,10 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     if (track_->flatKeys.size() != frames.size() + 1) layKeysFlat(*track_);
     const FlatKey* keys = track_->flatKeys.data();
     // Frame numbers in order: every key up to the last one arrived at is still passed while it
-    // is, so the search starts there (unsigned: none arrived at yet is -1).
+    // is, so the search starts there (unsigned: none arrived at yet is -1; keys out of order
+    // have no key below their bound).
     int index = 0;
-    if (track_->keysInOrder && static_cast<unsigned>(keyFrameIndex_) < frames.size() &&
-        keys[keyFrameIndex_].frame <= playedTime)
+    if (static_cast<unsigned>(keyFrameIndex_) < track_->orderedKeys && keys[keyFrameIndex_].frame <= playedTime)
         index = keyFrameIndex_;
     while (keys[index + 1].frame <= playedTime) ++index;
     if (index != keyFrameIndex_) {
@@ -220,8 +220,8 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
         keyFrameIndex_ = index;
     }
     const FlatKey& key = keys[index];
-    float t = 0;
-    if (key.tweens) t = easeTween(key.easing, key.span > 0 ? (playedTime - key.frame) / key.span : 0);
+    // A key that does not tween spans nothing; one whose span is not positive eases from 0.
+    const float t = key.span > 0 ? easeTween(key.easing, (playedTime - key.frame) / key.span) : 0;
     setPose(key.from, key.to, t);
     if (key.colour || bone_->getTweenData().transform.isUseColorInfo)
         setColor(frames[static_cast<size_t>(index)]->transform,
