@@ -202,14 +202,22 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
             scaleX *= parent->worldInfo_.scaleX;
             scaleY *= parent->worldInfo_.scaleY;
         }
+        // The pose with the pass's values: each field stored once, the others as the pose has them.
+        static_assert(sizeof(NodeTransform) == 13 * 4, "a pose of the fields below");
         NodeTransform& w = worldInfo_;
-        w = pose;
         w.x = x;
         w.y = y;
+        w.zOrder = pose.zOrder;
         w.skewX = skewX;
         w.skewY = skewY;
         w.scaleX = scaleX;
         w.scaleY = scaleY;
+        w.tweenRotate = pose.tweenRotate;
+        w.isUseColorInfo = pose.isUseColorInfo;
+        w.a = pose.a;
+        w.r = pose.r;
+        w.g = pose.g;
+        w.b = pose.b;
         const float a = scaleX * cosY, b = scaleX * sinY;
         const float c = -scaleY * sinX, d = scaleY * cosX;
         poseMatrix_ = {a, b, c, d, x, y};
