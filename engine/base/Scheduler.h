@@ -144,6 +144,7 @@ private:
     void warmSoonTimers();
     // Also writes the walk state of a timer the lanes are running, for the walk to go on from.
     void markLanesStale();
+    void settleLane(int lane) { lanes_.settle(static_cast<std::size_t>(lane)); }
     void refreshLane(int lane, const Timer& timer) {
         lanes_.setLimit(static_cast<std::size_t>(lane), timer.quietLimit(lanesUnscaled_));
     }

@@ -8,6 +8,7 @@
 namespace engine {
 
 void Timer::setupTimer(Scheduler* scheduler, float interval, std::uint32_t repeat, float delay) {
+    settle();
     scheduler_ = scheduler;
     *elapsed_ = -1.0f;
     interval_ = interval;
@@ -39,7 +40,13 @@ void Timer::setCompensateLostTriggers(bool compensate) {
     refreshLane();
 }
 
+float Timer::getElapsed() const {
+    settle();
+    return *elapsed_;
+}
+
 void Timer::update(float dt) {
+    settle();
     step(dt);
     refreshLane();
 }
@@ -94,7 +101,8 @@ void Timer::fire(float step) {
 }
 
 // Mirrors step(): with elapsed at zero or more and a step of zero or more, the sum stays at zero
-// or more, so only the delay or the interval test can call for the timer's own code.
+// or more, so only the delay or the interval test can call for the timer's own code. The steps
+// a lane owes are such steps: they leave the test of elapsed as it is.
 float Timer::quietLimit(bool unscaledFrames) const {
     constexpr float kEveryStep = -std::numeric_limits<float>::infinity();
     // Not started (-1), below zero after negative steps, or NaN.
@@ -114,9 +122,14 @@ void Timer::enterLane(float* elapsed, int lane) {
 
 void Timer::leaveLane() {
     if (lane_ < 0) return;
+    settle();
     ownElapsed_ = *elapsed_;
     elapsed_ = &ownElapsed_;
     lane_ = -1;
+}
+
+void Timer::settle() const {
+    if (lane_ >= 0) scheduler_->settleLane(lane_);
 }
 
 void Timer::refreshLane() {

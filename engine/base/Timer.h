@@ -34,7 +34,7 @@ public:
     void setTimeScale(float scale);
     bool isCompensateLostTriggers() const { return compensateLostTriggers_; }
     void setCompensateLostTriggers(bool compensate);
-    float getElapsed() const { return *elapsed_; }
+    float getElapsed() const;
     std::uint32_t getTimesExecuted() const { return timesExecuted_; }
     Scheduler* getScheduler() const { return scheduler_; }
 
@@ -57,6 +57,8 @@ private:
     // While the scheduler keeps the timer in its lanes, elapsed lives there.
     void enterLane(float* elapsed, int lane);
     void leaveLane();
+    // Before elapsed is read or written: a lane may owe the scheduler's last steps.
+    void settle() const;
     // Tells the scheduler's lane what the timer's state now asks of the next steps.
     void refreshLane();
 

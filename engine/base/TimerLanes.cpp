@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "engine/base/TimerLanesPass.h"
@@ -14,16 +15,22 @@ using namespace timer_lanes;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-AdvanceBlocks blocksFor(TimerLanes::Vectors vectors) {
+struct Pass {
+    AdvanceBlocks advanceBlocks;
+    StartBlocks startBlocks;
+    PayBlock payBlock;
+};
+
+Pass passFor(TimerLanes::Vectors vectors) {
     switch (vectors) {
-        case TimerLanes::Vectors::Avx512: return advanceBlocksAvx512;
-        case TimerLanes::Vectors::Avx: return advanceBlocksAvx;
+        case TimerLanes::Vectors::Avx512: return {advanceBlocksAvx512, startBlocksAvx512, payBlockAvx512};
+        case TimerLanes::Vectors::Avx: return {advanceBlocksAvx, startBlocksAvx, payBlockAvx};
         case TimerLanes::Vectors::Sse2: break;
     }
-    return advanceBlocksSse2;
+    return {advanceBlocksSse2, startBlocksSse2, payBlockSse2};
 }
 
-AdvanceBlocks advanceBlocks = blocksFor(TimerLanes::widest());
+Pass vectorPass = passFor(TimerLanes::widest());
 
 }  // namespace
 
@@ -43,15 +50,17 @@ TimerLanes::Vectors TimerLanes::widest() {
     return Vectors::Sse2;
 }
 
-void TimerLanes::use(Vectors vectors) { advanceBlocks = blocksFor(vectors); }
+void TimerLanes::use(Vectors vectors) { vectorPass = passFor(vectors); }
 
 void TimerLanes::clear() {
     elapsed_.clear();
     limits_.clear();
     dues_.clear();
+    paid_.clear();
     size_ = 0;
+    passed_ = std::numeric_limits<std::size_t>::max();
+    ring_.count = 0;
     clock_ = 0.0;
-    steps_ = 0.0;
     largestLimit_ = 0.0f;
     soon_.count = 0;
 }
@@ -61,6 +70,7 @@ void TimerLanes::reserve(std::size_t lanes) {
     elapsed_.reserve(blocks);
     limits_.reserve(blocks);
     dues_.reserve(blocks);
+    paid_.reserve(blocks);
 }
 
 float* TimerLanes::add(float elapsed) {
@@ -69,6 +79,7 @@ float* TimerLanes::add(float elapsed) {
         std::fill(std::begin(elapsed_.emplace_back().lanes), std::end(elapsed_.back().lanes), -kInfinity);
         std::fill(std::begin(limits_.emplace_back().lanes), std::end(limits_.back().lanes), kInfinity);
         dues_.push_back(-kInfinity);
+        paid_.push_back(ring_.count);
     }
     float* lane = &elapsed_.back().lanes[size_ % kBlockLanes];
     *lane = elapsed;
@@ -80,9 +91,11 @@ void TimerLanes::swap(TimerLanes& other) {
     elapsed_.swap(other.elapsed_);
     limits_.swap(other.limits_);
     dues_.swap(other.dues_);
+    paid_.swap(other.paid_);
     std::swap(size_, other.size_);
+    std::swap(passed_, other.passed_);
+    std::swap(ring_, other.ring_);
     std::swap(clock_, other.clock_);
-    std::swap(steps_, other.steps_);
     std::swap(largestLimit_, other.largestLimit_);
     std::swap(soon_, other.soon_);
 }
@@ -97,26 +110,55 @@ std::size_t TimerLanes::advanceLanes(std::size_t lane, std::size_t end, float st
     return end;
 }
 
-std::size_t TimerLanes::pass(std::size_t first, float step) {
-    // The rest of the block `first` is in goes lane by lane, then whole blocks, then the lanes
-    // of the block that stopped.
-    const std::size_t blockEnd = (first + kBlockLanes - 1) / kBlockLanes * kBlockLanes;
-    if (blockEnd >= size_) return advanceLanes(first, size_, step);
-    const std::size_t lane = advanceLanes(first, blockEnd, step);
-    if (lane < blockEnd) return lane;
+void TimerLanes::startStep(float step) {
+    clock_ += step;
+    ring_.add(step);
+    passed_ = 0;
+    vectorPass.startBlocks(blocksFor(step), elapsed_.size());
+}
+
+void TimerLanes::payBlock(std::size_t block, std::uint64_t upTo) {
+    vectorPass.payBlock(elapsed_[block], paid_[block], ring_, upTo);
+}
+
+TimerLanes::Blocks TimerLanes::blocksFor(float step) {
     // While its sums stay below its limit, each float addition to a lane rounds by at most half
     // a unit of the limit's last place, 2^-24 of it; the margin takes 2^-20 of the largest
     // limit, and 2^-20 more for the rounding of the clock's double sums. It only grows until
     // the lanes are cleared, which keeps earlier dues sound.
     const double margin = (static_cast<double>(largestLimit_) + 1.0) * 0x1p-20;
+    const auto steps = static_cast<double>(ring_.count);
     // Rounded up, as the dues are rounded down.
-    const auto ahead = [&](double steps) {
-        const double side = clock_ + steps * static_cast<double>(step) + (steps_ + steps) * margin;
+    const auto ahead = [&](double more) {
+        const double side = clock_ + more * static_cast<double>(step) + (steps + more) * margin;
         return static_cast<float>(side + side * 0x1p-22);
     };
-    const Blocks blocks{elapsed_.data(), limits_.data(), dues_.data(), ahead(1.0), clock_, steps_, margin};
-    const std::size_t stopped = advanceBlocks(blocks, blockEnd / kBlockLanes, elapsed_.size(), step, soon_);
-    return advanceLanes(std::min(stopped * kBlockLanes, size_), size_, step);
+    return {elapsed_.data(), limits_.data(), dues_.data(), paid_.data(), &ring_, ahead(1.0), clock_, steps, margin};
+}
+
+std::size_t TimerLanes::pass(std::size_t first, float step) {
+    // The rest of the block the pass stopped in goes lane by lane, then whole blocks, then the
+    // lanes of a block that stops.
+    const std::size_t blockCount = elapsed_.size();
+    std::size_t block = passed_;
+    if (first > block * kBlockLanes) {
+        const std::size_t end = std::min((block + 1) * kBlockLanes, size_);
+        const std::size_t lane = advanceLanes(first, end, step);
+        if (lane < end) return lane;
+        paid_[block++] = ring_.count;
+    }
+    const Blocks blocks = blocksFor(step);
+    while (block < blockCount) {
+        block = vectorPass.advanceBlocks(blocks, block, blockCount, step, soon_);
+        passed_ = block;
+        if (block == blockCount) break;
+        const std::size_t end = std::min((block + 1) * kBlockLanes, size_);
+        const std::size_t lane = advanceLanes(block * kBlockLanes, end, step);
+        if (lane < end) return lane;
+        paid_[block++] = ring_.count;
+    }
+    passed_ = blockCount;
+    return size_;
 }
 
 std::size_t TimerLanes::takeSoon(std::size_t* lanes, std::size_t capacity) {

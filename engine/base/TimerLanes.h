@@ -3,9 +3,12 @@
 // and the value below which a frame's step only adds to it. One pass adds the frame's step to
 // every lane and stops at the lanes that need their timer's own code. Each block of lanes keeps
 // a bound on how far the steps can go before one of its sums nears its limit: until then the
-// pass only adds, without reading the limits.
+// pass does not touch its lanes, and the block owes the steps, which are added (the same float
+// additions in the same order) when its bound runs out or one of its lanes is read.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -24,8 +27,11 @@ public:
     void clear();
     void reserve(std::size_t lanes);
     // Answers the lane's elapsed storage, which stays put while no more lanes are added than
-    // were reserved.
+    // were reserved. It holds the lane's elapsed time after a settle of the lane.
     float* add(float elapsed);
+    // Adds the steps the lane's block owes: before its storage is read or written from outside
+    // the pass.
+    void settle(std::size_t lane) { settleBlock(lane / kBlockLanes); }
     float limit(std::size_t lane) const { return limits_[lane / kBlockLanes].lanes[lane % kBlockLanes]; }
     void setLimit(std::size_t lane, float limit) {
         limits_[lane / kBlockLanes].lanes[lane % kBlockLanes] = limit;
@@ -35,17 +41,16 @@ public:
     void swap(TimerLanes& other);
 
     // Starts a frame's steps: every lane takes this step once before the next start.
-    void startStep(float step) {
-        clock_ += step;
-        ++steps_;
-    }
+    void startStep(float step);
 
     // Adds step (zero or more) to each lane from `first` on while the sum stays below the
-    // lane's limit, and answers the first lane whose sum would reach it (left as it was), or
-    // size(). The sums are the same float additions the timers make.
+    // lane's limit, or has the lane's block owe it, and answers the first lane whose sum would
+    // reach it (left as it was), or size(). The sums are the same float additions the timers make.
     std::size_t advance(std::size_t first, float step) {
-        // A lane that stops at once (a timer that fires on every step) needs no pass.
-        if (first < size_ && !(elapsed_[first / kBlockLanes].lanes[first % kBlockLanes] + step < limit(first)))
+        // A lane that stops at once (a timer that fires on every step) needs no pass; within the
+        // block the pass stopped in, the lanes owe nothing.
+        if (first % kBlockLanes != 0 && first < size_ &&
+            !(elapsed_[first / kBlockLanes].lanes[first % kBlockLanes] + step < limit(first)))
             return first;
         return pass(first, step);
     }
@@ -57,6 +62,20 @@ public:
     struct alignas(64) Block {
         float lanes[kBlockLanes];
     };
+    // The last steps, numbered from 1 since the lanes were cleared, each kept twice so that the
+    // steps a block owes (at most kOwed) lie in a row.
+    struct Steps {
+        static constexpr std::uint64_t kKept = 32;
+        static constexpr std::uint64_t kOwed = 32;
+        std::array<float, 2 * kKept> steps;
+        std::uint64_t count = 0;
+        const float* from(std::uint64_t step) const { return &steps[step % kKept]; }
+        void add(float step) {
+            ++count;
+            steps[count % kKept] = step;
+            steps[count % kKept + kKept] = step;
+        }
+    };
     // A block's steps stay quiet while clock + steps * margin stays below its due (the clock
     // and the step count as after the frame's start): the margin covers each float sum's
     // rounding and the clock's. -infinity until the block's lanes are checked one by one.
@@ -66,6 +85,9 @@ public:
         Block* elapsed;
         const Block* limits;
         float* dues;
+        // The number of steps each block's lanes hold.
+        std::uint64_t* paid;
+        const Steps* ring;
         float ahead;
         double clock;
         double steps;
@@ -83,15 +105,26 @@ public:
 private:
     std::size_t pass(std::size_t first, float step);
     std::size_t advanceLanes(std::size_t lane, std::size_t end, float step);
+    // Blocks before `passed_` have taken this frame's step, or owe it.
+    void settleBlock(std::size_t block) {
+        const std::uint64_t upTo = block < passed_ ? ring_.count : ring_.count - 1;
+        if (paid_[block] != upTo) payBlock(block, upTo);
+    }
+    void payBlock(std::size_t block, std::uint64_t upTo);
+    // What the vector pass reads, for a frame's step.
+    Blocks blocksFor(float step);
 
     std::vector<Block> elapsed_;
     std::vector<Block> limits_;
     std::vector<float> dues_;
+    std::vector<std::uint64_t> paid_;
     std::size_t size_ = 0;
-    // The steps since the lanes were cleared, summed in double, and their count; the largest
-    // limit set since, which the margin follows.
+    // The blocks the pass has finished this frame; all of them between frames.
+    std::size_t passed_ = std::numeric_limits<std::size_t>::max();
+    Steps ring_;
+    // The steps since the lanes were cleared, summed in double; the largest limit set since,
+    // which the margin follows.
     double clock_ = 0.0;
-    double steps_ = 0.0;
     float largestLimit_ = 0.0f;
     Soon soon_;
 };

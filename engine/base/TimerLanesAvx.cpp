@@ -1,6 +1,8 @@
 // The pass with AVX; built with -mavx and run only where the processor has it.
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "engine/base/TimerLanesPass.h"
 
 namespace engine::timer_lanes {
@@ -24,6 +26,7 @@ struct Avx {
     static __m256 both(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
     static bool all(__m256 m) { return _mm256_movemask_ps(m) == 0xFF; }
     static unsigned bits(__m256 m) { return static_cast<unsigned>(_mm256_movemask_ps(m)); }
+    static __m256 loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
 };
 
 }  // namespace
@@ -31,6 +34,12 @@ struct Avx {
 std::size_t advanceBlocksAvx(const TimerLanes::Blocks& blocks, std::size_t block, std::size_t end, float step,
                              TimerLanes::Soon& soon) {
     return advanceBlocksWith<Avx>(blocks, block, end, step, soon);
+}
+
+void startBlocksAvx(const TimerLanes::Blocks& blocks, std::size_t end) { startBlocksWith<Avx>(blocks, end); }
+
+void payBlockAvx(TimerLanes::Block& lanes, std::uint64_t& paid, const TimerLanes::Steps& ring, std::uint64_t upTo) {
+    payWith<Avx>(lanes, paid, ring, upTo);
 }
 
 }  // namespace engine::timer_lanes

@@ -1,6 +1,8 @@
 // The pass with AVX-512; built with -mavx512f and run only where the processor has it.
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "engine/base/TimerLanesPass.h"
 
 namespace engine::timer_lanes {
@@ -20,6 +22,7 @@ struct Avx512 {
     static __mmask16 both(__mmask16 a, __mmask16 b) { return a & b; }
     static bool all(__mmask16 m) { return m == 0xFFFF; }
     static unsigned bits(__mmask16 m) { return m; }
+    static __m512 loadUnaligned(const float* p) { return _mm512_loadu_ps(p); }
 };
 
 }  // namespace
@@ -27,6 +30,12 @@ struct Avx512 {
 std::size_t advanceBlocksAvx512(const TimerLanes::Blocks& blocks, std::size_t block, std::size_t end, float step,
                                 TimerLanes::Soon& soon) {
     return advanceBlocksWith<Avx512>(blocks, block, end, step, soon);
+}
+
+void startBlocksAvx512(const TimerLanes::Blocks& blocks, std::size_t end) { startBlocksWith<Avx512>(blocks, end); }
+
+void payBlockAvx512(TimerLanes::Block& lanes, std::uint64_t& paid, const TimerLanes::Steps& ring, std::uint64_t upTo) {
+    payWith<Avx512>(lanes, paid, ring, upTo);
 }
 
 }  // namespace engine::timer_lanes

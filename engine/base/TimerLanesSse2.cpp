@@ -1,6 +1,8 @@
 // The pass with SSE2, which every x86-64 processor has.
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "engine/base/TimerLanesPass.h"
 
 namespace engine::timer_lanes {
@@ -23,6 +25,7 @@ struct Sse2 {
     static __m128 both(__m128 a, __m128 b) { return _mm_and_ps(a, b); }
     static bool all(__m128 m) { return _mm_movemask_ps(m) == 0xF; }
     static unsigned bits(__m128 m) { return static_cast<unsigned>(_mm_movemask_ps(m)); }
+    static __m128 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
 };
 
 }  // namespace
@@ -30,6 +33,12 @@ struct Sse2 {
 std::size_t advanceBlocksSse2(const TimerLanes::Blocks& blocks, std::size_t block, std::size_t end, float step,
                               TimerLanes::Soon& soon) {
     return advanceBlocksWith<Sse2>(blocks, block, end, step, soon);
+}
+
+void startBlocksSse2(const TimerLanes::Blocks& blocks, std::size_t end) { startBlocksWith<Sse2>(blocks, end); }
+
+void payBlockSse2(TimerLanes::Block& lanes, std::uint64_t& paid, const TimerLanes::Steps& ring, std::uint64_t upTo) {
+    payWith<Sse2>(lanes, paid, ring, upTo);
 }
 
 }  // namespace engine::timer_lanes

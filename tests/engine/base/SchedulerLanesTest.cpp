@@ -3,7 +3,8 @@
 // targets, compensated or not) under varied frame times, with triggers that unschedule,
 // schedule, pause, resume, change intervals and scales of themselves and others, step timers
 // by hand and read other timers' elapsed times; the calls, the values read and every timer's
-// elapsed time and trigger count after each frame must be the same bit for bit.
+// elapsed time and trigger count after each frame (or after a random few, so that waiting
+// timers go many frames unread) must be the same bit for bit.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -95,9 +96,17 @@ public:
     virtual void stepByHand(int id, float dt) = 0;
     virtual void update(float dt) = 0;
 
+    // Whether this update's states go into the log: every one, or one in `seldom` at random.
+    bool logsStates() {
+        const std::uint64_t update = updates++;
+        return seldom <= 1 || mix(seldom, update, 11) % seldom == 0;
+    }
+
     std::vector<Entry> log;
     std::map<int, std::uint64_t> triggerCounts;
     int nextId = 0;
+    std::uint64_t seldom = 1;
+    std::uint64_t updates = 0;
 };
 
 // What triggers and the frames between updates do, drawn from a hash so that both sides
@@ -254,6 +263,7 @@ public:
     }
     void update(float dt) override {
         scheduler_->update(dt);
+        if (!logsStates()) return;
         for (const auto& [id, timer] : live_)
             log.push_back({2, id, std::bit_cast<std::uint32_t>(timer->getElapsed()), timer->getTimesExecuted()});
     }
@@ -340,6 +350,7 @@ public:
         current_ = nullptr;
         for (auto it = timers_.begin(); it != timers_.end();)
             it = scheduled(it->first) ? std::next(it) : timers_.erase(it);
+        if (!logsStates()) return;
         for (const auto& [id, timer] : timers_) log.push_back({2, id, std::bit_cast<std::uint32_t>(timer->elapsed), timer->times});
     }
 
@@ -432,7 +443,7 @@ std::string firstDifference(const std::vector<Entry>& got, const std::vector<Ent
 
 namespace {
 
-void randomSchedules() {
+void randomSchedules(std::uint64_t seldom) {
     static const float frames[] = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 64.0f, 1.0f / 30.0f,
                                    0.0f,         0.1f,         0.0333f,      0.5f,         1.0f / 60.0f + 1e-7f,
                                    0.016f,       1.0f / 144.0f, -1.0f / 60.0f};
@@ -443,6 +454,7 @@ void randomSchedules() {
         Script script(seed, false, calm);
         SchedulerSide engine(script);
         ModelSide model(script);
+        engine.seldom = model.seldom = seldom;
         const std::uint64_t h = mix(seed, 0, 0);
         const int initial = 40 + static_cast<int>(h % 260);
         for (Side* side : {static_cast<Side*>(&engine), static_cast<Side*>(&model)})
@@ -480,8 +492,9 @@ void withEachVectorWidth(Check check) {
 }  // namespace
 
 TEST(SchedulerLanes, TimersStepAsAPerTimerLoopDoesUnderRandomSchedulesAndTriggers) {
-    withEachVectorWidth(randomSchedules);
+    withEachVectorWidth([] { randomSchedules(1); });
 }
+
 
 // Negative frame times can bring an elapsed time back to exactly -1, which the timer then takes
 // for not started: its next step only starts it again and forgets its trigger count.
@@ -520,44 +533,58 @@ TEST(SchedulerLanes, AnElapsedTimeSteppedBackToMinusOneRestartsTheTimer) {
     });
 }
 
+namespace {
+
 // Blocks of timers that wait long only add their step until their sums near a limit: the sums
 // must still reach their limits on the very step a per-timer loop's do, exactly on the limit
 // (whole frames), after sums that drift from the exact times, with limits far above the sums,
 // an infinite interval, and varied frames.
-TEST(SchedulerLanes, LongWaitsStopOnTheStepAPerTimerLoopDoes) {
-    withEachVectorWidth([] {
-        struct Case {
-            const char* name;
-            std::vector<float> intervals;
-            std::vector<float> frames;
-        };
-        const float infinity = std::numeric_limits<float>::infinity();
-        const Case cases[] = {
-            {"whole frames", {0.25f, 0.5f, 1.0f, 1.5f, 3.0f, 7.75f, 10.0f}, {1.0f / 64.0f}},
-            {"drifting sums", {0.1f, 1.0f / 3.0f, 1.0f, 2.5f, 4.0f, 10.0f}, {1.0f / 60.0f}},
-            {"far limits", {5.0f, 300.0f, 4096.0f, 1.0e6f, infinity}, {0.1f, 0.5f, 1.0f / 60.0f}},
-            {"varied frames", {0.05f, 0.7f, 2.0f, 6.0f}, {1.0f / 60.0f, 0.0f, 0.0333f, 1.0f / 144.0f, 0.1f, 0.016f}},
-        };
-        for (const Case& c : cases) {
-            Script script(7, true);
-            SchedulerSide engine(script);
-            ModelSide model(script);
-            // Enough timers for several blocks; every seventh with a delay, every ninth uncompensated.
-            for (Side* side : {static_cast<Side*>(&engine), static_cast<Side*>(&model)})
-                for (int i = 0; i < 150; ++i)
-                    side->schedule(side->nextId++,
-                                   {c.intervals[static_cast<std::size_t>(i) % c.intervals.size()], kForever,
-                                    i % 7 == 0 ? 0.5f + static_cast<float>(i) * 0.01f : 0.0f, 1.0f, false, i % 9 != 0,
-                                    i % kTargets, false});
-            for (int frame = 0; frame < 3000; ++frame) {
-                const float dt = c.frames[mix(3, 5, static_cast<std::uint64_t>(frame)) % c.frames.size()];
-                engine.update(dt);
-                model.update(dt);
-            }
-            EXPECT_EQ(firstDifference(engine.log, model.log), "") << c.name;
-            std::size_t triggers = 0;
-            for (const Entry& e : model.log) triggers += e.kind == 0;
-            EXPECT_GT(triggers, 300u) << c.name;
+void longWaits(std::uint64_t seldom) {
+    struct Case {
+        const char* name;
+        std::vector<float> intervals;
+        std::vector<float> frames;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"whole frames", {0.25f, 0.5f, 1.0f, 1.5f, 3.0f, 7.75f, 10.0f}, {1.0f / 64.0f}},
+        {"drifting sums", {0.1f, 1.0f / 3.0f, 1.0f, 2.5f, 4.0f, 10.0f}, {1.0f / 60.0f}},
+        {"far limits", {5.0f, 300.0f, 4096.0f, 1.0e6f, infinity}, {0.1f, 0.5f, 1.0f / 60.0f}},
+        {"varied frames", {0.05f, 0.7f, 2.0f, 6.0f}, {1.0f / 60.0f, 0.0f, 0.0333f, 1.0f / 144.0f, 0.1f, 0.016f}},
+    };
+    for (const Case& c : cases) {
+        Script script(7, true);
+        SchedulerSide engine(script);
+        ModelSide model(script);
+        engine.seldom = model.seldom = seldom;
+        // Enough timers for several blocks; every seventh with a delay, every ninth uncompensated.
+        for (Side* side : {static_cast<Side*>(&engine), static_cast<Side*>(&model)})
+            for (int i = 0; i < 150; ++i)
+                side->schedule(side->nextId++,
+                               {c.intervals[static_cast<std::size_t>(i) % c.intervals.size()], kForever,
+                                i % 7 == 0 ? 0.5f + static_cast<float>(i) * 0.01f : 0.0f, 1.0f, false, i % 9 != 0,
+                                i % kTargets, false});
+        for (int frame = 0; frame < 3000; ++frame) {
+            const float dt = c.frames[mix(3, 5, static_cast<std::uint64_t>(frame)) % c.frames.size()];
+            engine.update(dt);
+            model.update(dt);
         }
-    });
+        EXPECT_EQ(firstDifference(engine.log, model.log), "") << c.name;
+        std::size_t triggers = 0;
+        for (const Entry& e : model.log) triggers += e.kind == 0;
+        EXPECT_GT(triggers, 300u) << c.name;
+    }
+}
+
+}  // namespace
+
+TEST(SchedulerLanes, LongWaitsStopOnTheStepAPerTimerLoopDoes) {
+    withEachVectorWidth([] { longWaits(1); });
+}
+
+// Waiting timers owe the frames' steps until their elapsed times are read (by triggers, between
+// frames, or when a timer is stepped by hand) or their blocks near a limit.
+TEST(SchedulerLanes, TimersStepAsAPerTimerLoopDoesWhenTheirTimesAreReadSeldom) {
+    withEachVectorWidth([] { randomSchedules(50); });
+    withEachVectorWidth([] { longWaits(100); });
 }
