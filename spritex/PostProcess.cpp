@@ -158,9 +158,21 @@ void CustomEffect::render() {
 
 // ---- FogEffect ----
 
+bool FogEffect::useProgramFor(int equation) {
+    const int kind = equation == 1 || equation == 2 ? equation : 0;
+    if (programState && kind == programKind_) return true;
+    GLProgramState* state = post_process::createEffectState(post_process_shaders::kFogFragment,
+                                                            kind == 1 ? "FOG_EXP" : kind == 2 ? "FOG_EXP2" : "");
+    if (!state) return false;
+    setProgramState(state);
+    programKind_ = kind;
+    paramsDirty = true;
+    // The new program reads the depth view too.
+    return !depthRtv || takeDepthView();
+}
+
 bool FogEffect::init(std::uint16_t mask) {
-    if (!programState) setProgramState(post_process::createEffectState(post_process_shaders::kFogFragment));
-    if (!programState || !prepareTargets()) {
+    if (!useProgramFor(globalEffectParamsRT().fog.equation) || !prepareTargets()) {
         logError("Fog Effect init error!");
         return false;
     }
@@ -199,6 +211,7 @@ void FogEffect::render() {
         paramsDirty = true;
     if (paramsDirty && (post_process::currentCameraFlag() & cameraMask) && programState) {
         const FogParams& fog = params.fog;
+        if (!useProgramFor(fog.equation)) logError("Fog Effect init error!");
         int equation = fog.equation;
         if (ortho) {
             if (equation == 0)
@@ -206,7 +219,6 @@ void FogEffect::render() {
             else
                 logError("Error:ORTHOGRAPHIC not support fog effect of fogEquation:%d", equation);
         }
-        programState->setUniformInt("u_fogEquation", equation);
         programState->setUniformVec3("u_fogColor", fog.colour[0], fog.colour[1], fog.colour[2]);
         programState->setUniformFloat("u_fogStart", fog.start);
         programState->setUniformFloat("u_fogEnd", fog.end);

@@ -84,7 +84,12 @@ public:
     bool paramsDirty = false;
 
 private:
+    // The program of the equation's kind (each exponential fog has its own, the others are
+    // linear), made when the kind changes; false when it cannot be made.
+    bool useProgramFor(int equation);
+
     std::uint32_t pushedVersion_ = ~0u;
+    int programKind_ = -1;
     bool pushedOrtho_ = false;
     dmath::Mat4 pushedProjection_;
 };

@@ -2,13 +2,13 @@
 
 namespace engine::post_process_shaders {
 
-// Equation 3 is the linear fog of an orthographic camera (its depth is linear already). A
-// software renderer runs both sides of a branch, so the camera distance takes one division
-// ((x + y d) / (z + w d), as in depth of field) and both exponential fogs one exp.
+// The linear fog, or with FOG_EXP or FOG_EXP2 an exponential one; an orthographic camera's
+// depth is linear already (u_depthToZ says so). A software renderer runs both sides of a branch,
+// so the camera distance takes one division ((x + y d) / (z + w d), as in depth of field) and
+// each equation has a program of its own.
 const char* const kFogFragment = R"(
 varying vec2 TextureCoordOut;
 uniform sampler2D u_depthTex;
-uniform int u_fogEquation;
 uniform vec3 u_fogColor;
 uniform float u_fogStart;
 uniform float u_fogEnd;
@@ -18,9 +18,16 @@ void main() {
     vec4 colour = texture2D(CC_Texture0, TextureCoordOut);
     float zn = 2.0 * texture2D(u_depthTex, TextureCoordOut).r - 1.0;
     float c = (u_depthToZ.x + u_depthToZ.y * zn) / (u_depthToZ.z + u_depthToZ.w * zn);
+#if defined(FOG_EXP) || defined(FOG_EXP2)
     float e = u_fogDensity * c * 0.01;
-    float f = u_fogEquation == 1 || u_fogEquation == 2 ? exp(u_fogEquation == 2 ? -e * e : -e)
-                                                        : (u_fogEnd - c) / (u_fogEnd - u_fogStart);
+#ifdef FOG_EXP2
+    float f = exp(-e * e);
+#else
+    float f = exp(-e);
+#endif
+#else
+    float f = (u_fogEnd - c) / (u_fogEnd - u_fogStart);
+#endif
     f = clamp(f, 0.0, 1.0);
     gl_FragColor = mix(vec4(u_fogColor, 1.0) * colour.a, colour, f);
 }
@@ -59,9 +66,12 @@ void main() {
 // FXAA 3.11, quality pixel shader: luma in alpha, edge threshold 1/6 (minimum 1/12), sub-pixel
 // amount 3/4, the end-of-edge search stepping 1.0 then 1.5, 2.0, 2.0, 4.0, 2.0 pixels.
 // A software renderer runs both sides of every branch for a whole block of pixels but leaves a
-// loop once all of them are done, so the search stays a loop: its length is a uniform (5) the
-// compiler cannot count. With FXAA_TEXEL_GRID the picture is as large as the frame: the 3x3
-// neighbourhood lies on texel centres, where a point fetch gives what the filtered one does.
+// loop once all of them are done, so the search stays a loop: its length is a uniform (5 steps)
+// the compiler cannot count. A loop's body runs at least once, so the first look at the edge's
+// ends is the loop's first turn (a step of 1.0): a block without edges stops there instead of
+// also paying a turn that finds nothing to do. With FXAA_TEXEL_GRID the picture is as large as
+// the frame: the 3x3 neighbourhood lies on texel centres, where a point fetch gives what the
+// filtered one does.
 const char* const kFxaaFragment = R"(
 varying vec2 TextureCoordOut;
 varying vec2 v_rcpSize;
@@ -135,21 +145,19 @@ void main() {
     vec2 posB = pos;
     vec2 offNP = horzSpan ? vec2(rcp.x, 0.0) : vec2(0.0, rcp.y);
     if (horzSpan) posB.y += lengthSign * 0.5; else posB.x += lengthSign * 0.5;
-    vec2 posN = posB - offNP, posP = posB + offNP;
+    vec2 posN = posB, posP = posB;
     float subpixD = -2.0 * subpixC + 3.0;
-    float lumaEndN = lumaAt(posN), lumaEndP = lumaAt(posP);
     float subpixE = subpixC * subpixC;
     if (!pairN) lumaNN = lumaSS;
     float gradientScaled = gradient * 0.25;
     float lumaMM = lumaM - lumaNN * 0.5;
     float subpixF = subpixD * subpixE;
     bool lumaMLTZero = lumaMM < 0.0;
-    lumaEndN -= lumaNN * 0.5;
-    lumaEndP -= lumaNN * 0.5;
-    bool doneN = abs(lumaEndN) >= gradientScaled, doneP = abs(lumaEndP) >= gradientScaled;
-    for (int i = 0; i < u_searchSteps; ++i) {
+    float lumaEndN = 0.0, lumaEndP = 0.0;
+    bool doneN = false, doneP = false;
+    for (int i = 0; i <= u_searchSteps; ++i) {
         if (doneN && doneP) break;
-        float step = i == 0 ? 1.5 : i == 3 ? 4.0 : 2.0;
+        float step = i == 0 ? 1.0 : i == 1 ? 1.5 : i == 4 ? 4.0 : 2.0;
         if (!doneN) { posN -= offNP * step; lumaEndN = lumaAt(posN) - lumaNN * 0.5; doneN = abs(lumaEndN) >= gradientScaled; }
         if (!doneP) { posP += offNP * step; lumaEndP = lumaAt(posP) - lumaNN * 0.5; doneP = abs(lumaEndP) >= gradientScaled; }
     }
