@@ -304,6 +304,21 @@ void FboTexture::beginWithDrawnClear(float r, float g, float b, float a) {
     applied->clearFBO(false, true, true);
 }
 
+void FboTexture::beginToCover() {
+    if (!frameBuffer_) return;
+    const ViewportRect v = Renderer::getInstance()->getViewport();
+    const bool whole = useOwnViewport_ || (v.x <= 0 && v.y <= 0 && v.x + v.width >= frameBuffer_->getWidth() &&
+                                           v.y + v.height >= frameBuffer_->getHeight());
+    if (multisample_ || !whole) {
+        beginWithClear(0, 0, 0, 0, true);
+        return;
+    }
+    applyTarget();
+    const float colour[4] = {0, 0, 0, 0};
+    frameBuffer_->setClearValues(colour, 1.0f, 0);
+    frameBuffer_->clearFBO(false, true, true, false);
+}
+
 void FboTexture::end() { finish(true); }
 
 void FboTexture::endUnresolved() { finish(false); }

@@ -50,6 +50,10 @@ public:
     // Clears only the frame buffer drawn into: for a caller that reads the texture after end()
     // alone, whose resolve writes every texel of it.
     void beginWithDrawnClear(float r, float g, float b, float a);
+    // beginWithClear to transparent black for a caller whose next draw writes the colour of every
+    // pixel in the viewport without blending: where that is the whole target, single-sampled,
+    // only depth and stencil are cleared.
+    void beginToCover();
     virtual void end();
     // Ends without the resolve: the caller reads the multisampled samples itself.
     void endUnresolved();

@@ -150,7 +150,7 @@ void CustomEffect::render() {
     if (!source) return;
     source->texture->end();
     RenderTargetView* destination = hasNext ? manager->getColorRtv(false) : nullptr;
-    if (destination) destination->texture->beginWithClear(0, 0, 0, 0, true);
+    if (destination) destination->texture->beginToCover();
     drawOpaque(source, programState);
     source->recycle();
     manager->currentRtv = destination;

@@ -101,8 +101,9 @@ void Refraction::render() {
             scheme = 0;
         }
     }
+    // The copy or the blit below writes every pixel; the commands test the cleared depth.
     RenderTargetView* destination = hasNext ? manager->getColorRtv(false) : nullptr;
-    if (destination) destination->texture->beginWithClear(0, 0, 0, 0, true);
+    if (destination) destination->texture->beginToCover();
     bool blitted = false;
     if (depthTest) {
         FrameBufferProxy* to = destination ? destination->texture->getFrameBuffer() : FrameBufferProxy::getDefaultFBOProxy();

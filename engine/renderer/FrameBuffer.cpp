@@ -484,7 +484,7 @@ bool FrameBufferProxy::attachTargets() {
     return ok;
 }
 
-void FrameBufferProxy::clearFBO(bool applyFirst, bool clearDepth, bool clearStencil) {
+void FrameBufferProxy::clearFBO(bool applyFirst, bool clearDepth, bool clearStencil, bool clearColour) {
     if (applyFirst) applyFBO();
     glClearColor(clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
     bool depth = false, stencil = false;
@@ -495,14 +495,14 @@ void FrameBufferProxy::clearFBO(bool applyFirst, bool clearDepth, bool clearSten
         stencil = clearStencil;
     }
     if (!depth && !stencil) {
-        GL::clear(GL_COLOR_BUFFER_BIT);
+        if (clearColour) GL::clear(GL_COLOR_BUFFER_BIT);
     } else {
         StateBlock* gl = StateBlock::_glState;
         if (gl && !gl->depthWrite) {
             glDepthMask(GL_TRUE);
             gl->depthWrite = true;
         }
-        GLbitfield mask = GL_COLOR_BUFFER_BIT;
+        GLbitfield mask = clearColour ? GL_COLOR_BUFFER_BIT : 0;
         if (depth) {
             glClearDepth(clearDepth_);
             mask |= GL_DEPTH_BUFFER_BIT;

@@ -166,7 +166,8 @@ public:
     // The default FBO: adopts the window's current binding and size.
     bool initWithGLView(int width, int height);
     void applyFBO();
-    void clearFBO(bool applyFirst, bool clearDepth, bool clearStencil);
+    // Without clearColour only depth and stencil (those asked for) are cleared.
+    void clearFBO(bool applyFirst, bool clearDepth, bool clearStencil, bool clearColour = true);
     void restoreFBO();
     bool attachRenderTarget(RenderTargetBaseProxy* target);
     void attachDepthStencilTarget(RenderTargetDepthStencilProxy* target);

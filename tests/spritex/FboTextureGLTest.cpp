@@ -1,5 +1,6 @@
 // FBO textures and the environment-map generator on the real render thread: multisampled
 // drawing resolved into the texture, clears, and dual-paraboloid levels made from a panorama.
+#include <utility>
 #include <vector>
 
 #include "engine/base/Configuration.h"
@@ -7,6 +8,7 @@
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2DProxy.h"
 #include "spritex/FboTexture.h"
 #include "tests/support/ConfigurationOverride.h"
@@ -85,6 +87,52 @@ TEST_F(FboTextures, ADrawnClearReachesTheTextureAtTheResolveAndAnUnresolvedEndLe
         EXPECT_EQ(texelOf(plain->getTexture(), 0, 8, 8), (Pixel{0, 255, 0, 255}));
         plain->endUnresolved();
         plain->release();
+    });
+}
+
+// A target about to be drawn over whole keeps its colour and has its depth and stencil cleared;
+// a viewport that leaves part of it, or samples, get the whole clear of beginWithClear.
+TEST_F(FboTextures, ATargetToBeCoveredClearsItsColourOnlyWhereTheDrawCannotReachEveryPixel) {
+    onRenderThread([] {
+        auto depthAndStencil = [] {
+            float depth = 0;
+            GLint stencil = 0;
+            glReadPixels(8, 8, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+            glReadPixels(8, 8, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
+            return std::pair{depth, stencil};
+        };
+        auto* plain = new FboTexture();
+        ASSERT_TRUE(plain->initWithSize(16, 16, PixelFormat::RGBA8888, true, false));
+        Renderer* renderer = Renderer::getInstance();
+        const ViewportRect saved = renderer->getViewport();
+        for (ViewportRect viewport : {ViewportRect{0, 0, 16, 16}, ViewportRect{-2, -3, 20, 30}, ViewportRect{2, 0, 14, 16}}) {
+            SCOPED_TRACE(::testing::Message() << viewport.x << " " << viewport.width);
+            renderer->setViewport(0, 0, 16, 16);
+            plain->beginWithClear(1, 0, 0, 1, true);
+            glDepthMask(GL_TRUE);
+            glClearDepth(0.25);
+            glClearStencil(7);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            plain->end();
+            renderer->setViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+            plain->beginToCover();
+            EXPECT_EQ(depthAndStencil(), (std::pair{1.0f, 0}));
+            plain->end();
+            const bool whole = viewport.x <= 0;
+            EXPECT_EQ(texelOf(plain->getTexture(), 0, 8, 8), whole ? (Pixel{255, 0, 0, 255}) : (Pixel{0, 0, 0, 0}));
+        }
+        plain->release();
+        renderer->setViewport(0, 0, 32, 16);
+        auto* samples = new FboTexture();
+        samples->setWantMultisample(true);
+        ASSERT_TRUE(samples->initWithSize(32, 16, PixelFormat::RGBA8888, true, false));
+        samples->beginWithClear(1, 0, 0, 1, true);
+        samples->end();
+        samples->beginToCover();
+        samples->end();
+        EXPECT_EQ(texelOf(samples->getTexture(), 0, 8, 8), (Pixel{0, 0, 0, 0}));
+        samples->release();
+        renderer->setViewport(saved.x, saved.y, saved.width, saved.height);
     });
 }
 
