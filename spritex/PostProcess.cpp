@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/2d/CameraRecords.h"
+#include "engine/base/Configuration.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
@@ -28,6 +29,8 @@ GLProgramState* createEffectState(const char* fragment, const std::string& defin
 }
 
 GLProgramState* createCopyState() {
+    if (!Configuration::getInstance()->isGammaCorrect())
+        return createEffectState(post_process_shaders::kCopyFragment);
     GLProgramState* state =
         createMaterialProgramState(kMaterialFullScreen, false, false, false, nullptr, nullptr, false);
     if (state) {

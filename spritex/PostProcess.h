@@ -211,7 +211,8 @@ namespace post_process {
 // The shared vertex program's effect: position through, texture coordinate copied (flipped
 // with u_flipY 1).
 GLProgramState* createEffectState(const char* fragment, const std::string& defines = {});
-// The copy program: the texture drawn unchanged.
+// The copy program: the texture drawn unchanged. With gamma correction it is the material's
+// full-screen program, whose copies go through the gamma curve and back.
 GLProgramState* createCopyState();
 // FXAA over a frame of the size; texelGrid (GL 3 only) when the picture has that size too.
 GLProgramState* createFxaaState(float width, float height, bool texelGrid);

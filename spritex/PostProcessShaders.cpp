@@ -2,6 +2,13 @@
 
 namespace engine::post_process_shaders {
 
+// The plain copy: a software renderer pays for every operation per pixel, so the material's
+// multiplication by a white u_color goes.
+const char* const kCopyFragment = R"(
+varying vec2 TextureCoordOut;
+void main() { gl_FragColor = texture2D(CC_Texture0, TextureCoordOut); }
+)";
+
 // The linear fog, or with FOG_EXP or FOG_EXP2 an exponential one; an orthographic camera's
 // depth is linear already (u_depthToZ says so). A software renderer runs both sides of a branch,
 // so the camera distance takes one division ((x + y d) / (z + w d), as in depth of field) and

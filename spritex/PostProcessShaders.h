@@ -4,6 +4,7 @@
 
 namespace engine::post_process_shaders {
 
+extern const char* const kCopyFragment;
 extern const char* const kFogFragment;
 extern const char* const kRadialBlurFragment;
 extern const char* const kFxaaVertex;
