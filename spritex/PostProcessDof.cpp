@@ -246,7 +246,15 @@ void DofEffect::render() {
     source->texture->end();
     source->texture->setQuadProgramState(copyState);
     post_process::setQuadState(false, false, false);
+    // Over a viewport of the picture's size every pixel samples a texel's centre, where a point
+    // fetch gives what the filtered one does for less.
+    Texture2DProxy* picture = source->texture->getTexture();
+    const ViewportRect viewport = Renderer::getInstance()->getViewport();
+    const bool texelGrid = picture && viewport.width == picture->getPixelsWide() &&
+                           viewport.height == picture->getPixelsHigh();
+    if (texelGrid) setFiltering(picture, GL_NEAREST);
     source->texture->drawQuad();
+    if (texelGrid) setFiltering(picture, GL_LINEAR);
     setGLBlend(true);
     source->recycle();
     manager->currentRtv = nullptr;

@@ -122,6 +122,10 @@ protected:
     static void runPass(const std::vector<Region>& scene) {
         manager()->renderWithEffects([&] { drawRegions(scene); });
     }
+    // Gives the view each size, runs `body` (width, height) on the render thread with new pools
+    // and the varied picture, then gives the view the fixture's size and viewport back.
+    void atViewSizes(std::initializer_list<std::pair<int, int>> sizes,
+                     const std::function<void(int, int, PictureAndCopy&)>& body);
     static std::vector<Region> halves() {
         return {{0, 0, kWidth / 2, kHeight, 0.2f, 0.2f, 0.2f, 1.0f}, {kWidth / 2, 0, kWidth / 2, kHeight, 1, 0, 0, 1.0f}};
     }
@@ -985,79 +989,121 @@ TEST_F(PostProcessChain, DepthOfFieldWrittenOutTapsGiveTheTapLoopsPixels) {
     view()->setDesignResolutionSize(kWidth, kHeight, 0);
 }
 
-// The medium and high kernels' taps read shares drawn beforehand, one per depth texel: the
-// frames equal those of the same effect whose taps work their shares out from the depth, for
-// every blur switch, both cameras, radii from short to beyond the picture and two picture sizes.
-TEST_F(PostProcessChain, DepthOfFieldDrawnTapSharesGiveThePixelsOfSharesFromDepth) {
-    const float sizes[2][2] = {{240, 160}, {61, 37}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(size[0]);
-        const int width = static_cast<int>(size[0]), height = static_cast<int>(size[1]);
-        view()->setFrameSize(size[0], size[1]);
-        view()->setDesignResolutionSize(size[0], size[1], 0);
+void PostProcessChain::atViewSizes(std::initializer_list<std::pair<int, int>> sizes,
+                                   const std::function<void(int, int, PictureAndCopy&)>& body) {
+    for (auto [width, height] : sizes) {
+        SCOPED_TRACE(width);
+        view()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        view()->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height), 0);
         onRenderThread([&] {
-            PostProcessManager* m = manager();
-            m->releaseAllRtv();
+            PostProcessManager::getInstance()->releaseAllRtv();
             PictureAndCopy noise(kVariedDepthFragment);
             ASSERT_TRUE(noise.made);
-            auto scene = [&] {
-                setGLDepthTest(true);
-                setGLDepthWrite(true);
-                noise.quad->drawNow(noise.picture, nullptr);
-                setGLDepthTest(false);
-            };
-            const dmath::Mat4 cameras[2] = {dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f),
-                                            dmath::Mat4::orthographic(0, 64, 0, 48, 0, 1000.0f)};
-            const DofParams settings[] = {{500, 300, 0.1f, 300, 100, 0.2f},
-                                          {100, 100, 0.45f, 300, 100, 0.45f},
-                                          {930, 40, 1.0f, 960, 30, 0.8f}};
-            // Frames by camera and setting, of the effect as it is and with its taps reading depth.
-            auto frames = [&] {
-                std::vector<std::vector<unsigned char>> out;
-                for (int camera = 0; camera < 2; ++camera)
-                    for (const DofParams& dof : settings) {
-                        setCamera(1, camera == 1 ? 2 : 1);
-                        Renderer::getInstance()->setProjectionMatrix(cameras[camera]);
-                        globalEffectParamsRT().dof = dof;
-                        globalEffectParamsRT().dofVersion++;
-                        m->renderWithEffects(scene);
-                        out.push_back(windowFrame(width, height));
-                    }
-                return out;
-            };
-            int blurred = 0;
-            for (int quality : {1, 2})
-                for (int blur = 1; blur < 4; ++blur) {
-                    SCOPED_TRACE(::testing::Message() << quality << " " << blur);
-                    m->enableDofNow(1, blur & 1, blur & 2, quality);
-                    auto* dof = static_cast<DofEffect*>(m->getPostProcess(2));
-                    ASSERT_TRUE(dof && dof->shareState);
-                    const std::vector<std::vector<unsigned char>> drawn = frames();
-                    GLProgramState* fromDepth = post_process::createEffectState(
-                        post_process_shaders::kDofFragment, DofEffect::defines(quality, blur & 1, blur & 2));
-                    ASSERT_NE(fromDepth, nullptr);
-                    const std::vector<float>& w = DofEffect::weights(quality);
-                    fromDepth->setUniformFloatv("u_weights", static_cast<int>(w.size()), w.data());
-                    assignRetained(dof->programState, fromDepth);
-                    assignRetained(dof->shareState, static_cast<GLProgramState*>(nullptr));
-                    ASSERT_TRUE(dof->prepareTargets());
-                    const std::vector<std::vector<unsigned char>> plain = frames();
-                    for (std::size_t i = 0; i < drawn.size(); ++i) {
-                        EXPECT_TRUE(drawn[i] == plain[i]) << i;
-                        for (std::size_t j = 0; j < drawn[i].size(); ++j) blurred += drawn[i][j] != drawn[0][j];
-                    }
-                    // The next enable builds the effect's own programs again.
-                    m->disableEffectNow(2, true);
-                }
-            // The settings and cameras give different frames: the taps weighed depths on both
-            // sides of the ranges.
-            EXPECT_GT(blurred, width * height);
-            setCamera(1);
-            m->releaseAllRtv();
+            body(width, height, noise);
+            PostProcessManager::getInstance()->releaseAllRtv();
         });
     }
     view()->setFrameSize(kWidth, kHeight);
     view()->setDesignResolutionSize(kWidth, kHeight, 0);
+    onRenderThread([] { Renderer::getInstance()->setViewport(0, 0, kWidth, kHeight); });
+}
+
+// The medium and high kernels' taps read shares drawn beforehand, one per depth texel: the
+// frames equal those of the same effect whose taps work their shares out from the depth, for
+// every blur switch, both cameras, radii from short to beyond the picture and two picture sizes.
+TEST_F(PostProcessChain, DepthOfFieldDrawnTapSharesGiveThePixelsOfSharesFromDepth) {
+    atViewSizes({{240, 160}, {61, 37}}, [](int width, int height, PictureAndCopy& noise) {
+        PostProcessManager* m = manager();
+        auto scene = [&] {
+            setGLDepthTest(true);
+            setGLDepthWrite(true);
+            noise.quad->drawNow(noise.picture, nullptr);
+            setGLDepthTest(false);
+        };
+        const dmath::Mat4 cameras[2] = {dmath::Mat4::perspective(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f),
+                                        dmath::Mat4::orthographic(0, 64, 0, 48, 0, 1000.0f)};
+        const DofParams settings[] = {{500, 300, 0.1f, 300, 100, 0.2f},
+                                      {100, 100, 0.45f, 300, 100, 0.45f},
+                                      {930, 40, 1.0f, 960, 30, 0.8f}};
+        // Frames by camera and setting, of the effect as it is and with its taps reading depth.
+        auto frames = [&] {
+            std::vector<std::vector<unsigned char>> out;
+            for (int camera = 0; camera < 2; ++camera)
+                for (const DofParams& dof : settings) {
+                    setCamera(1, camera == 1 ? 2 : 1);
+                    Renderer::getInstance()->setProjectionMatrix(cameras[camera]);
+                    globalEffectParamsRT().dof = dof;
+                    globalEffectParamsRT().dofVersion++;
+                    m->renderWithEffects(scene);
+                    out.push_back(windowFrame(width, height));
+                }
+            return out;
+        };
+        int blurred = 0;
+        for (int quality : {1, 2})
+            for (int blur = 1; blur < 4; ++blur) {
+                SCOPED_TRACE(::testing::Message() << quality << " " << blur);
+                m->enableDofNow(1, blur & 1, blur & 2, quality);
+                auto* dof = static_cast<DofEffect*>(m->getPostProcess(2));
+                ASSERT_TRUE(dof && dof->shareState);
+                const std::vector<std::vector<unsigned char>> drawn = frames();
+                GLProgramState* fromDepth = post_process::createEffectState(
+                    post_process_shaders::kDofFragment, DofEffect::defines(quality, blur & 1, blur & 2));
+                ASSERT_NE(fromDepth, nullptr);
+                const std::vector<float>& w = DofEffect::weights(quality);
+                fromDepth->setUniformFloatv("u_weights", static_cast<int>(w.size()), w.data());
+                assignRetained(dof->programState, fromDepth);
+                assignRetained(dof->shareState, static_cast<GLProgramState*>(nullptr));
+                ASSERT_TRUE(dof->prepareTargets());
+                const std::vector<std::vector<unsigned char>> plain = frames();
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    EXPECT_TRUE(drawn[i] == plain[i]) << i;
+                    for (std::size_t j = 0; j < drawn[i].size(); ++j) blurred += drawn[i][j] != drawn[0][j];
+                }
+                // The next enable builds the effect's own programs again.
+                m->disableEffectNow(2, true);
+            }
+        // The settings and cameras give different frames: the taps weighed depths on both
+        // sides of the ranges.
+        EXPECT_GT(blurred, width * height);
+        setCamera(1);
+    });
+}
+
+// Last in the chain, depth of field copies its picture to the window with a point fetch where the
+// window's pixels lie on its texels: the frames equal the picture copied with the filtered fetch,
+// over kernels, blur switches, picture sizes (odd ones too) and a viewport smaller than the picture.
+TEST_F(PostProcessChain, DepthOfFieldShowsItsPictureAsTheFilteredCopyDoes) {
+    atViewSizes({{960, 640}, {240, 160}, {61, 37}}, [](int width, int height, PictureAndCopy& noise) {
+        PostProcessManager* m = manager();
+        useDofCamera();
+        // A viewport of another size than the picture's scales the copy.
+        for (int part : {4, 3})
+        for (int quality : {0, 2})
+            for (int blur = 1; blur < 4; ++blur) {
+                SCOPED_TRACE(::testing::Message() << part << " " << quality << " " << blur);
+                Renderer::getInstance()->setViewport(0, 0, width * part / 4, height * part / 4);
+                m->enableDofNow(1, blur & 1, blur & 2, quality);
+                m->renderWithEffects([&] {
+                    setGLDepthTest(true);
+                    setGLDepthWrite(true);
+                    noise.quad->drawNow(noise.picture, nullptr);
+                    setGLDepthTest(false);
+                });
+                const std::vector<unsigned char> shown = windowFrame(width, height);
+                // The picture is still in the scene's target.
+                RenderTargetView* scene = m->getDepthRtv();
+                ASSERT_NE(scene, nullptr);
+                scene->texture->setQuadProgramState(noise.copy);
+                post_process::setQuadState(false, false, false);
+                scene->texture->drawQuad();
+                setGLBlend(true);
+                scene->texture->setQuadProgramState(nullptr);
+                EXPECT_TRUE(windowFrame(width, height) == shown);
+                // A new effect at the next size takes the depth view of that size.
+                m->disableEffectNow(2, true);
+            }
+    });
 }
 
 TEST_F(PostProcessChain, EveryEffectProgramCompilesAndLinks) {
