@@ -400,11 +400,13 @@ BENCHMARK(BM_Refraction)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeChain)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Depth of field and bloom draw two of their four passes at half size, the whole chain four of
 // its ten; bloom alone reads no depth, so its scene target is the multisampled one (4/1/2).
+// Depth of field's medium and high kernels draw a fifth pass, the taps' shares at full size (5/0/2).
 BENCHMARK(BM_AnchorTrivialPasses)
     ->Args({1, 0, 0})
     ->Args({1, 1, 0})
     ->Args({4, 0, 0})
     ->Args({4, 0, 2})
+    ->Args({5, 0, 2})
     ->Args({4, 1, 0})
     ->Args({4, 1, 2})
     ->Args({10, 0, 0})
