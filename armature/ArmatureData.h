@@ -138,9 +138,11 @@ public:
     std::vector<DataPtr<FrameData>> frameList;
     // frameList laid flat (and one key past its end), made again whenever a tween starts the
     // track. With them, the number of frames when they are in order (no frame number below the
-    // one before it), else 0: a key search may start at a key below it.
+    // one before it), else 0: a key search may start at a key below it; and the number of
+    // frames they were laid from, which a frame step compares with the list's.
     std::vector<FlatKey> flatKeys;
     unsigned orderedKeys = 0;
+    unsigned laidFrames = 0;
 };
 
 class MovementData : public engine::SimpleRef {

@@ -32,7 +32,7 @@ void layKeysFlat(MovementBoneData& track) {
     // One key past the last, its frame number NaN: no search passes it.
     track.flatKeys.assign(frames.size() + 1, FlatKey());
     track.flatKeys.back().frame = std::numeric_limits<float>::quiet_NaN();
-    track.orderedKeys = static_cast<unsigned>(frames.size());
+    track.orderedKeys = track.laidFrames = static_cast<unsigned>(frames.size());
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const FrameData& from = *frames[k];
         const bool tweens = k + 1 < frames.size() && from.isTween;
@@ -203,7 +203,7 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
 [[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
     const auto& frames = track_->frameList;
     // A list changed since the track started is laid flat again.
-    if (track_->flatKeys.size() != frames.size() + 1) layKeysFlat(*track_);
+    if (track_->laidFrames != frames.size()) layKeysFlat(*track_);
     const FlatKey* keys = track_->flatKeys.data();
     // Frame numbers in order: every key up to the last one arrived at is still passed while it
     // is, so the search starts there (unsigned: none arrived at yet is -1; keys out of order
