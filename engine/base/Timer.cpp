@@ -128,13 +128,9 @@ void Timer::leaveLane() {
     lane_ = -1;
 }
 
-void Timer::settle() const {
-    if (lane_ >= 0) scheduler_->settleLane(lane_);
-}
+void Timer::settleLane() const { scheduler_->settleLane(lane_); }
 
-void Timer::refreshLane() {
-    if (lane_ >= 0) scheduler_->refreshLane(lane_, *this);
-}
+void Timer::refreshInLane() { scheduler_->refreshLane(lane_, *this); }
 
 TimerTargetSelector::TimerTargetSelector(Scheduler* scheduler, Ref* target, SEL_SCHEDULE selector,
                                          float interval, std::uint32_t repeat, float delay)

@@ -58,9 +58,15 @@ private:
     void enterLane(float* elapsed, int lane);
     void leaveLane();
     // Before elapsed is read or written: a lane may owe the scheduler's last steps.
-    void settle() const;
+    void settle() const {
+        if (lane_ >= 0) settleLane();
+    }
+    void settleLane() const;
     // Tells the scheduler's lane what the timer's state now asks of the next steps.
-    void refreshLane();
+    void refreshLane() {
+        if (lane_ >= 0) refreshInLane();
+    }
+    void refreshInLane();
 
     float* elapsed_ = &ownElapsed_;
     float ownElapsed_ = -1.0f;
