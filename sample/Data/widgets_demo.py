@@ -35,7 +35,8 @@ class WidgetsDemo:
         if self.sweep.InitWithFile("block.png"):
             self.sweep.SetPos(780, 480)
             scene.AddChild(self.sweep, 1)
-            self.sweep.RunAction(C.CRepeatForever(C.CSequence([C.CProgressFromTo(2.0, 0, 100), C.CDelayTime(0.5)])))
+            # From a quarter on, the sweep always covers the up-right pixel at its centre.
+            self.sweep.RunAction(C.CRepeatForever(C.CSequence([C.CProgressFromTo(2.0, 25, 100), C.CDelayTime(0.5)])))
         self.parallax = C.CParallaxNode()
         self.drifting = []
         for ratio, y in ((0.5, 180), (1.0, 250)):

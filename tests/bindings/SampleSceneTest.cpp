@@ -167,7 +167,8 @@ void checkShaderPage(const Frame& frame) {
 }
 
 void checkWidgetsPage(const Frame& frame) {
-    // The 9-slice panel's red border and stretched yellow centre; the middle page (green).
+    // The 9-slice panel's red border and stretched yellow centre; the middle page (green); the
+    // radial sweep's yellow centre, which it covers at every point of its cycle.
     EXPECT_EQ(frame.at(70, 490), red);
     EXPECT_EQ(frame.at(200, 490), yellow);
     EXPECT_EQ(frame.at(540, 480), (Rgb{60, 200, 90}));
@@ -227,9 +228,20 @@ void checkModelPage(const Frame& frame) {
     EXPECT_EQ(frame.at(380, 400), background);
     EXPECT_EQ(frame.at(330, 455), background);
     EXPECT_EQ(frame.at(420, 400), yellow);
-    // The crate loaded on worker 0, bobbing between y 385 and 415 at x 520 under its clip.
-    const Rgb bobber = frame.at(520, 400);
-    EXPECT_TRUE(bobber == red || bobber == yellow) << bobber[0] << " " << bobber[1] << " " << bobber[2];
+    // The crate loaded on worker 0, its centre bobbing between y 385 and 415 at x 520 under its
+    // clip: wherever the frame caught it, its column there is one run of the crate's 30 pixels,
+    // all of them red, yellow or the texture's blends of them as it turns.
+    int first = -1, last = -1;
+    for (int y = 360; y < 440; ++y) {
+        const Rgb p = frame.at(520, y);
+        if (p == background) continue;
+        EXPECT_TRUE(p[0] >= 220 && p[2] <= 60 && (last < 0 || last == y - 1)) << y << ": " << p[0] << " " << p[1] << " " << p[2];
+        if (first < 0) first = y;
+        last = y;
+    }
+    EXPECT_NEAR(last - first + 1, 30, 2);
+    EXPECT_GE(first + last, 2 * 385 - 2);
+    EXPECT_LE(first + last, 2 * 415 + 2);
     EXPECT_EQ(frame.at(520, 445), background);
     EXPECT_EQ(frame.at(470, 400), background);
     // The third crate, turned as the first, its red and green swapped by the colour table.
