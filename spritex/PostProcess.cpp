@@ -51,16 +51,20 @@ GLProgramState* createFxaaState(float width, float height, bool texelGrid) {
     return state;
 }
 
-dmath::Mat4 cameraProjection() {
-    return Renderer::getInstance()->getProjectionMatrix() * renderCameraState().world;
+DepthProjection DepthProjection::current() {
+    const RenderCameraState& camera = renderCameraState();
+    return {Renderer::getInstance()->getProjectionMatrix() * camera.world, camera.cameraType == 2};
+}
+
+bool DepthProjection::sameAs(const DepthProjection& other) const {
+    return orthographic == other.orthographic &&
+           std::memcmp(matrix.m.data(), other.matrix.m.data(), sizeof(float) * 16) == 0;
 }
 
 void setDepthToZ(GLProgramState* state, const dmath::Mat4& projection, bool linearDepth) {
     state->setUniformVec4("u_depthToZ", projection.m[14], linearDepth ? -1.0f : 0.0f, projection.m[10],
                           linearDepth ? 0.0f : 1.0f);
 }
-
-bool orthographicCamera() { return renderCameraState().cameraType == 2; }
 
 std::uint16_t currentCameraFlag() { return renderCameraState().cameraFlag; }
 
@@ -207,16 +211,13 @@ bool FogEffect::checkNeedRender(bool* needsDepthOut) {
 void FogEffect::render() {
     // The parameters go again whenever they or the projection changed, not only at enable.
     const GlobalEffectParamsRT& params = globalEffectParamsRT();
-    const dmath::Mat4 projection = post_process::cameraProjection();
-    const bool ortho = post_process::orthographicCamera();
-    if (params.fogVersion != pushedVersion_ || ortho != pushedOrtho_ ||
-        std::memcmp(projection.m.data(), pushedProjection_.m.data(), sizeof(float) * 16) != 0)
-        paramsDirty = true;
+    const post_process::DepthProjection projection = post_process::DepthProjection::current();
+    if (params.fogVersion != pushedVersion_ || !projection.sameAs(pushedProjection_)) paramsDirty = true;
     if (paramsDirty && (post_process::currentCameraFlag() & cameraMask) && programState) {
         const FogParams& fog = params.fog;
         if (!useProgramFor(fog.equation)) logError("Fog Effect init error!");
         int equation = fog.equation;
-        if (ortho) {
+        if (projection.orthographic) {
             if (equation == 0)
                 equation = 3;
             else
@@ -226,9 +227,8 @@ void FogEffect::render() {
         programState->setUniformFloat("u_fogStart", fog.start);
         programState->setUniformFloat("u_fogEnd", fog.end);
         programState->setUniformFloat("u_fogDensity", fog.density);
-        post_process::setDepthToZ(programState, projection, equation == 3);
+        post_process::setDepthToZ(programState, projection.matrix, equation == 3);
         pushedVersion_ = params.fogVersion;
-        pushedOrtho_ = ortho;
         pushedProjection_ = projection;
         paramsDirty = false;
     }

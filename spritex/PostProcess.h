@@ -17,6 +17,20 @@ class RenderCommand;
 struct RefractionClient;
 class Texture2DProxy;
 
+namespace post_process {
+// What turning the scene's depths into camera distances depends on: the renderer's projection
+// with the camera's view taken out, and whether the camera is orthographic (the same matrix
+// reads the depth another way then).
+struct DepthProjection {
+    dmath::Mat4 matrix;
+    bool orthographic = false;
+    // The camera being drawn.
+    static DepthProjection current();
+    // All 16 floats bitwise and the camera kind.
+    bool sameAs(const DepthProjection& other) const;
+};
+}  // namespace post_process
+
 // A pooled render target of the chain.
 class RenderTargetView : public RefProxy {
 public:
@@ -90,8 +104,7 @@ private:
 
     std::uint32_t pushedVersion_ = ~0u;
     int programKind_ = -1;
-    bool pushedOrtho_ = false;
-    dmath::Mat4 pushedProjection_;
+    post_process::DepthProjection pushedProjection_;
 };
 
 class CamRadialBlur : public CustomEffect {
@@ -118,7 +131,7 @@ public:
     // Medium and high kernels: the program that writes every depth texel's tap share for the
     // blur passes to read (one reference).
     GLProgramState* shareState = nullptr;
-    dmath::Mat4 lastProjection;
+    post_process::DepthProjection lastProjection;
     std::uint8_t quality = 0;
     bool paramsDirty = true;
     bool farBlur = false;
@@ -126,7 +139,7 @@ public:
 
 private:
     class ShareTexture;
-    void setProjectionUniforms(const dmath::Mat4& projection);
+    void setProjectionUniforms(const post_process::DepthProjection& projection);
     // Draws the shares into their texture, made or resized to the depth's size; false when it
     // cannot be drawn into.
     bool drawShares(RenderTargetView* source);
@@ -216,12 +229,9 @@ GLProgramState* createEffectState(const char* fragment, const std::string& defin
 GLProgramState* createCopyState();
 // FXAA over a frame of the size; texelGrid (GL 3 only) when the picture has that size too.
 GLProgramState* createFxaaState(float width, float height, bool texelGrid);
-// The renderer's projection with the camera's view taken out (depth linearisation needs it).
-dmath::Mat4 cameraProjection();
 // u_depthToZ, which turns a depth in -1..1 into the camera distance: P3Z / (P2Z + d), or
 // (P3Z - d) / P2Z when the depth is linear (orthographic).
 void setDepthToZ(GLProgramState* state, const dmath::Mat4& projection, bool linearDepth);
-bool orthographicCamera();
 std::uint16_t currentCameraFlag();
 // Blend, depth test and depth write of the next quad draw, in GL and the state blocks.
 void setQuadState(bool blend, bool depthTest, bool depthWrite);

@@ -1,7 +1,6 @@
 // Depth of field: a horizontal and a vertical half-size pass, composited over the picture by the
 // alpha the blur computes. The medium and high kernels' taps read their shares from a texture
 // drawn first, one share per depth texel.
-#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -159,10 +158,9 @@ bool DofEffect::checkNeedRender(bool* needsDepth) {
     return hasNext;
 }
 
-void DofEffect::setProjectionUniforms(const dmath::Mat4& projection) {
-    const bool orthographic = post_process::orthographicCamera();
-    post_process::setDepthToZ(programState, projection, orthographic);
-    if (shareState) post_process::setDepthToZ(shareState, projection, orthographic);
+void DofEffect::setProjectionUniforms(const post_process::DepthProjection& projection) {
+    post_process::setDepthToZ(programState, projection.matrix, projection.orthographic);
+    if (shareState) post_process::setDepthToZ(shareState, projection.matrix, projection.orthographic);
 }
 
 bool DofEffect::drawShares(RenderTargetView* source) {
@@ -184,7 +182,7 @@ bool DofEffect::drawShares(RenderTargetView* source) {
 void DofEffect::render() {
     const GlobalEffectParamsRT& params = globalEffectParamsRT();
     if (params.dofVersion != pushedVersion_) paramsDirty = true;
-    const dmath::Mat4 projection = post_process::cameraProjection();
+    const post_process::DepthProjection projection = post_process::DepthProjection::current();
     if (paramsDirty && (post_process::currentCameraFlag() & cameraMask) && programState && depthRtv) {
         const DofParams& dof = params.dof;
         const float k = radiusDivisor(quality);
@@ -203,7 +201,8 @@ void DofEffect::render() {
         paramsDirty = false;
     }
     if (!renderThisFrame || !programState || !depthRtv) return;
-    if (std::memcmp(projection.m.data(), lastProjection.m.data(), sizeof(float) * 16) != 0) {
+    // An orthographic camera reads the same matrix's depths linearly.
+    if (!projection.sameAs(lastProjection)) {
         setProjectionUniforms(projection);
         lastProjection = projection;
     }

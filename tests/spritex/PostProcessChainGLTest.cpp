@@ -753,16 +753,24 @@ dmath::Mat4 useDofCamera() {
     return projection;
 }
 
+// White and black stripes 4 pixels wide over the picture, at the distance of their column.
+std::vector<Region> blackAndWhiteStripes(const dmath::Mat4& projection, int width, int height,
+                                         const std::function<float(int)>& distance) {
+    std::vector<Region> scene;
+    for (int c = 0; c * 4 < width; ++c) {
+        const float v = c % 2 == 0 ? 1.0f : 0.0f;
+        scene.push_back({c * 4, 0, 4, height, v, v, v, windowDepth(projection, distance(c))});
+    }
+    return scene;
+}
+
 TEST_F(PostProcessChain, DepthOfFieldBlursFarPixelsOnlyAndNearOnesWithTheNearSwitch) {
     onRenderThread([] {
         PostProcessManager* m = manager();
         const dmath::Mat4 projection = useDofCamera();
         // 4-pixel stripes; the left half near (50), the right half far (800).
-        std::vector<Region> scene;
-        for (int c = 0; c < kWidth / 4; ++c) {
-            const float v = c % 2 == 0 ? 1.0f : 0.0f;
-            scene.push_back({c * 4, 0, 4, kHeight, v, v, v, windowDepth(projection, c < 8 ? 50.0f : 800.0f)});
-        }
+        const std::vector<Region> scene =
+            blackAndWhiteStripes(projection, kWidth, kHeight, [](int c) { return c < 8 ? 50.0f : 800.0f; });
         auto blurred = [](int x) {
             const Pixel p = windowPixel(x, kHeight / 2);
             return p.r > 50 && p.r < 205;
@@ -794,6 +802,37 @@ TEST_F(PostProcessChain, DepthOfFieldBlursFarPixelsOnlyAndNearOnesWithTheNearSwi
         m->checkShouldRemoveAllRtv();
         EXPECT_NE(m->getPostProcess(2)->depthRtv, nullptr);
         EXPECT_TRUE(m->hasDepthRtv());
+    });
+}
+
+// The same projection matrix turns depths into other distances for an orthographic camera: after
+// a switch of the camera's kind alone, in either direction, the frames equal those of an effect
+// enabled under the new kind, for a kernel whose taps read the centre's depth and one whose taps
+// read their own.
+TEST_F(PostProcessChain, DepthOfFieldFollowsASwitchOfTheCameraKindUnderTheSameProjection) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        const dmath::Mat4 projection = useDofCamera();
+        const std::vector<Region> scene =
+            blackAndWhiteStripes(projection, kWidth, kHeight, [](int c) { return 50.0f + 60.0f * c; });
+        for (int quality : {0, 1})
+            for (std::uint16_t from : {1, 2}) {
+                const std::uint16_t to = from == 1 ? 2 : 1;
+                SCOPED_TRACE(::testing::Message() << "quality " << quality << " from kind " << from);
+                setCamera(1, to);
+                m->enableDofNow(1, true, true, quality);
+                runPass(scene);
+                const std::vector<unsigned char> expected = windowFrame(kWidth, kHeight);
+                setCamera(1, from);
+                m->enableDofNow(1, true, true, quality);
+                runPass(scene);
+                // The kind matters at these depths.
+                EXPECT_FALSE(windowFrame(kWidth, kHeight) == expected);
+                setCamera(1, to);
+                runPass(scene);
+                EXPECT_TRUE(windowFrame(kWidth, kHeight) == expected);
+            }
+        setCamera(1);
     });
 }
 
