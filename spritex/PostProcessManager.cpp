@@ -182,17 +182,8 @@ void PostProcessManager::releaseViews(std::vector<RenderTargetView*>& views) {
 }
 
 void PostProcessManager::releaseAllRtv() {
-    releaseViews(colorRtvs_);
-    for (auto& [divisor, views] : scaledRtvs_) releaseViews(views);
-    scaledRtvs_.clear();
-    releaseSlot(depthRtv_);
-}
-
-void PostProcessManager::dropDepthRtvIfUnshared() {
-    if (depthRtv_ && depthRtv_->getReferenceCount() < 2) releaseSlot(depthRtv_);
-}
-
-void PostProcessManager::checkShouldRemoveAllRtv() {
+    // No effect may keep reading a released depth view: each gives its own up and takes the new
+    // one, made at the visible size of now.
     if (depthRtv_) {
         for (PostProcess* effect : effects_)
             if (effect) releaseSlot(effect->depthRtv);
@@ -208,6 +199,14 @@ void PostProcessManager::checkShouldRemoveAllRtv() {
     releaseViews(colorRtvs_);
     for (auto& [divisor, views] : scaledRtvs_) releaseViews(views);
     scaledRtvs_.clear();
+}
+
+void PostProcessManager::dropDepthRtvIfUnshared() {
+    if (depthRtv_ && depthRtv_->getReferenceCount() < 2) releaseSlot(depthRtv_);
+}
+
+void PostProcessManager::checkShouldRemoveAllRtv() {
+    releaseAllRtv();
     removeAllRtvRequested_ = false;
     refreshFxaaSize();
 }

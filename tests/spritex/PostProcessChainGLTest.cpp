@@ -1109,6 +1109,52 @@ TEST_F(PostProcessChain, DepthOfFieldDrawnTapSharesGiveThePixelsOfSharesFromDept
     });
 }
 
+// Releasing every view after a size change leaves no effect reading the old depth view: fog and
+// depth of field read the depth of the scene drawn at the new size, which lies out of the fog and
+// in focus at the old size, partly in the fog and out of focus at the new one.
+TEST_F(PostProcessChain, AfterReleasingAllViewsEffectsReadTheDepthOfTheNewSize) {
+    onRenderThread([] {
+        GlobalEffectParamsRT& params = globalEffectParamsRT();
+        params.fog = FogParams{{0, 1, 0}, 0, 0.0f, 1.0f, 0.0f};
+        params.fogVersion++;
+        setCamera(1, 2);
+        Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::orthographic(0, 64, 0, 48, -1.0f, 1.0f));
+        manager()->enableFogNow(1);
+        // Depth 0.25 lies before the fog's start; depth 1 at its end.
+        runPass({{0, 0, kWidth, kHeight, 1, 0, 0, 0.25f}});
+        EXPECT_EQ(windowPixel(kWidth - 4, 4), (Pixel{255, 0, 0, 255}));
+    });
+    atViewSizes({{40, 30}}, [](int width, int height, PictureAndCopy&) {
+        PostProcessManager* m = manager();
+        Renderer::getInstance()->setViewport(0, 0, width, height);
+        runPass({{0, 0, width / 2, height, 1, 0, 0, 0.25f}, {width / 2, 0, width - width / 2, height, 1, 0, 0, 1.0f}});
+        EXPECT_EQ(windowPixel(4, 4), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(windowPixel(width - 4, height - 4), (Pixel{0, 255, 0, 255}));
+        EXPECT_EQ(m->getPostProcess(1)->depthRtv, m->getDepthRtv());
+        m->disableEffectNow(1, true);
+        setCamera(1);
+    });
+    onRenderThread([] {
+        const dmath::Mat4 projection = useDofCamera();
+        manager()->enableDofNow(1, true, false, 0);
+        runPass({{0, 0, kWidth, kHeight, 1, 1, 1, windowDepth(projection, 50.0f)}});
+    });
+    atViewSizes({{40, 30}}, [](int width, int height, PictureAndCopy&) {
+        PostProcessManager* m = manager();
+        Renderer::getInstance()->setViewport(0, 0, width, height);
+        const std::vector<Region> scene =
+            blackAndWhiteStripes(useDofCamera(), width, height, [](int) { return 800.0f; });
+        runPass(scene);
+        const std::vector<unsigned char> shown = windowFrame(width, height);
+        EXPECT_EQ(m->getPostProcess(2)->depthRtv, m->getDepthRtv());
+        // The frame of an effect made at this size.
+        m->disableEffectNow(2, true);
+        m->enableDofNow(1, true, false, 0);
+        runPass(scene);
+        EXPECT_TRUE(windowFrame(width, height) == shown);
+    });
+}
+
 // Last in the chain, depth of field copies its picture to the window with a point fetch where the
 // window's pixels lie on its texels: the frames equal the picture copied with the filtered fetch,
 // over kernels, blur switches, picture sizes (odd ones too) and a viewport smaller than the picture.
