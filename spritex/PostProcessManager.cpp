@@ -57,7 +57,7 @@ std::size_t PostProcessManager::scaledPoolSize(unsigned divisor) const {
 bool PostProcessManager::prepareFrame() {
     const RenderCameraState& camera = renderCameraState();
     // The frame's own answers, also for a frame that runs no effect.
-    needSceneTarget = needDepthTexture = false;
+    needSceneTarget = needDepthTexture = needSceneDepth = false;
     if (!enabledFlags_ || camera.depthOnlyPass || !camera.cameraFlag) return false;
     bool anyRenders = false, depthWanted = false;
     // Custom effects run last, in map order: each learns whether a later one renders.
@@ -102,6 +102,7 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
             RenderTargetView* view = needDepthTexture ? getDepthRtv() : nullptr;
             if (!view) view = getColorRtv(true);
             currentRtv = view;
+            sceneRtv = needSceneDepth ? view : nullptr;
             // Every effect ends the scene's target before it reads its texture.
             if (view) view->texture->beginWithDrawnClear(0, 0, 0, 0);
         }
@@ -110,6 +111,7 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
     if (!effectsRender) return;
     if (!StateBlock::_glState->blend) setGLBlend(true);
     renderEffects();
+    sceneRtv = nullptr;
     // An effect that failed half-way leaves the scene in its target: show it plainly.
     if (RenderTargetView* left = currentRtv) {
         left->texture->end();
@@ -141,7 +143,7 @@ RenderTargetView* PostProcessManager::makeView(int width, int height, bool multi
 
 RenderTargetView* PostProcessManager::getColorRtv(bool multisample) {
     for (RenderTargetView* view : colorRtvs_)
-        if (!view->inUse && (view->multisampleRequest || !multisample)) {
+        if (!view->inUse && view != sceneRtv && (view->multisampleRequest || !multisample)) {
             view->inUse = true;
             return view;
         }

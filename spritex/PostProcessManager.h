@@ -74,6 +74,12 @@ public:
     RenderTargetView* currentRtv = nullptr;
     bool needSceneTarget = false;
     bool needDepthTexture = false;
+    // Some effect tests against the scene's own depth, after effects that may have drawn the
+    // picture into targets of their own.
+    bool needSceneDepth = false;
+    // While the chain runs, when needSceneDepth: the scene's target, kept out of the pool so
+    // that its depth stays.
+    RenderTargetView* sceneRtv = nullptr;
 
     std::uint8_t getEnabledFlags() const { return enabledFlags_; }
     std::size_t colorPoolSize() const { return colorRtvs_.size(); }

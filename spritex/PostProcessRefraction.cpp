@@ -16,6 +16,13 @@ namespace engine {
 
 namespace {
 
+// Where the scene drawn into the view keeps its depth.
+FrameBufferProxy* sceneDepthFrameBuffer(RenderTargetView* scene) {
+    if (!scene) return nullptr;
+    FboTexture* texture = scene->texture;
+    return texture->isMultisample() ? texture->getMultisampleFrameBuffer() : texture->getFrameBuffer();
+}
+
 void copyOpaque(RenderTargetView* view, GLProgramState* state) {
     view->texture->setQuadProgramState(state);
     post_process::setQuadState(false, false, false);
@@ -65,7 +72,9 @@ bool Refraction::checkNeedRender(bool*) {
         return hasNext;
     }
     renderThisFrame = true;
-    PostProcessManager::getInstance()->needSceneTarget = true;
+    PostProcessManager* manager = PostProcessManager::getInstance();
+    manager->needSceneTarget = true;
+    if (depthTest) manager->needSceneDepth = true;
     return true;
 }
 
@@ -108,8 +117,17 @@ void Refraction::render() {
     if (depthTest) {
         FrameBufferProxy* to = destination ? destination->texture->getFrameBuffer() : FrameBufferProxy::getDefaultFBOProxy();
         FrameBufferProxy* from = source->texture->getFrameBuffer();
-        // A failed colour-and-depth copy switches the option off for good.
-        blitted = !from || blitFBO(from, to, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        // The commands test the scene's depth: an earlier effect's target holds only a cleared
+        // one, and a multisampled scene keeps its depth in its samples.
+        FrameBufferProxy* depthFrom = sceneDepthFrameBuffer(manager->sceneRtv);
+        if (!from)
+            blitted = true;
+        else if (!depthFrom || depthFrom == from)
+            blitted = blitFBO(from, to, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        else
+            blitted = blitFBO(from, to, GL_COLOR_BUFFER_BIT, GL_NEAREST) &&
+                      blitFBO(depthFrom, to, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        // A failed copy switches the option off for good.
         depthTest = blitted;
     }
     if (!blitted) copyOpaque(source, programState);

@@ -727,6 +727,63 @@ TEST_F(PostProcessChain, RefractionShiftsTheBackgroundBehindACommandHandedToSlot
     });
 }
 
+// With its depth test the glass is hidden where the scene lies nearer than it, whatever drew the
+// picture into targets of its own before refraction and whatever comes after it: over the left,
+// grey half the glass at depth 0.5 shows the red background half a picture up and right where
+// the scene lies behind it (the bottom half, depth 0.9) and is hidden where it lies in front
+// (the top half, depth 0.2).
+TEST_F(PostProcessChain, RefractionTestsTheScenesDepthWhereverItStandsInTheChain) {
+    // The window's own frame buffer, made by the program before its first frame.
+    ASSERT_NE(FrameBuffer::getOrCreateDefaultFBO(), nullptr);
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::identity());
+        // Fog beyond every depth and a radial blur of strength 0 leave the picture as it is.
+        GlobalEffectParamsRT& params = globalEffectParamsRT();
+        params.fog = FogParams{{0, 0, 1}, 0, 10000.0f, 20000.0f, 0.0f};
+        params.fogVersion++;
+        const PictureAndCopy copy("void main() { gl_FragColor = vec4(0.0); }");
+        ASSERT_TRUE(copy.made);
+        auto* quad = new ScreenQuad();
+        ASSERT_TRUE(quad->init());
+        const std::vector<Region> scene = {{0, 0, kWidth / 2, kHeight / 2, 0.2f, 0.2f, 0.2f, 0.9f},
+                                           {kWidth / 2, 0, kWidth / 2, kHeight / 2, 1, 0, 0, 0.9f},
+                                           {0, kHeight / 2, kWidth / 2, kHeight / 2, 0.2f, 0.2f, 0.2f, 0.2f},
+                                           {kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2, 1, 0, 0, 0.2f}};
+        enum Before { kNothing, kFog, kRadialBlur };
+        for (Before before : {kNothing, kFog, kRadialBlur})
+            for (bool copyAfter : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "before " << before << " copy after " << copyAfter);
+                m->disableAllEffects();
+                if (before == kFog) m->enableFogNow(1);
+                if (before == kRadialBlur) m->enableRadialBlurNow(1, 2.0f, 0.0f, 0.5f, 0.5f);
+                if (copyAfter) ASSERT_TRUE(m->addCustomEffect("copy", copy.copy, 1));
+                m->enableRefractNow(50.0f, 0, true);
+                auto* refraction = static_cast<Refraction*>(m->getPostProcess(4));
+                ASSERT_NE(refraction, nullptr);
+                GLProgramState* state = refraction->getMeshProgramState();
+                ASSERT_NE(state, nullptr);
+                state->setUniformVec4("u_color", 1, 1, 1, 1);
+                CustomCommand glass;
+                glass.init(0);
+                glass.func = [&] {
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(0, 0, kWidth / 2, kHeight);
+                    quad->drawNow(state, Renderer::getInstance()->getOrCreateWhiteTexProxy());
+                    glDisable(GL_SCISSOR_TEST);
+                };
+                refraction->addCommand(&glass);
+                runPass(scene);
+                EXPECT_EQ(windowPixel(8, kHeight - 8), (Pixel{51, 51, 51, 255}));
+                EXPECT_EQ(windowPixel(8, 8), (Pixel{255, 0, 0, 255}));
+                EXPECT_EQ(windowPixel(kWidth - 8, kHeight - 8), (Pixel{255, 0, 0, 255}));
+                EXPECT_EQ(windowPixel(kWidth - 8, 8), (Pixel{255, 0, 0, 255}));
+                EXPECT_TRUE(refraction->depthTest);
+            }
+        quad->release();
+    });
+}
+
 TEST_F(PostProcessChain, PostProcessObjectBlurProgramsAreCachedPerSampleCount) {
     EXPECT_EQ(CustomFBPostProcess::blurDefines(3.0f), "SAMPLE_LOOPCOUNT 6;");
     EXPECT_EQ(CustomFBPostProcess::blurDefines(2.5f), "SAMPLE_LOOPCOUNT 5;");
