@@ -13,6 +13,11 @@ Skin* Skin::create() {
     return engine::makeNode<Skin>([](Skin* skin) { return skin->init(); });
 }
 
+Skin::~Skin() {
+    for (engine::WeakRef* link : {bone_, armature_})
+        if (link) link->release();
+}
+
 Skin* Skin::createWithSpriteFrameName(const std::string& name) {
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!frame) return nullptr;
@@ -40,18 +45,24 @@ void Skin::setSkinData(const NodeTransform& data) {
 }
 
 void Skin::setBone(Bone* bone) {
-    bone_ = bone;
-    if (bone && bone->getArmature()) armature_ = bone->getArmature();
+    engine::assignRetained(bone_, bone ? bone->getWeakRef() : nullptr);
+    if (Armature* armature = bone ? bone->getArmature() : nullptr) engine::assignRetained(armature_, armature->getWeakRef());
 }
 
+Bone* Skin::getBone() const { return bone_ ? static_cast<Bone*>(bone_->getTarget()) : nullptr; }
+
+Armature* Skin::getArmature() const { return armature_ ? static_cast<Armature*>(armature_->getTarget()) : nullptr; }
+
 void Skin::updateArmatureTransform() {
-    nodeTransform_ = bone_ ? bone_->getNodeToArmatureTransform() * skinTransform_ : skinTransform_;
+    const Bone* bone = getBone();
+    nodeTransform_ = bone ? bone->getNodeToArmatureTransform() * skinTransform_ : skinTransform_;
 }
 
 void Skin::updateTransform() { placeQuad(nodeTransform_, visible_); }
 
 engine::Mat4 Skin::getSkinNodeToWorldTransform() const {
-    return armature_ ? armature_->getNodeToWorldTransform() * nodeTransform_ : nodeTransform_;
+    const Armature* armature = getArmature();
+    return armature ? armature->getNodeToWorldTransform() * nodeTransform_ : nodeTransform_;
 }
 
 engine::Rect Skin::getBoundingBox() const {

@@ -14,6 +14,7 @@ class Bone;
 class Skin : public engine::ShaderSprite {
 public:
     static Skin* create();
+    ~Skin() override;
     // Null when the sprite-frame cache has no frame of that name.
     static Skin* createWithSpriteFrameName(const std::string& name);
     bool initWithFile(const std::string& file);
@@ -23,8 +24,9 @@ public:
     const NodeTransform& getSkinData() const { return skinData_; }
     // Also takes the bone's armature when it has one.
     void setBone(Bone* bone);
-    Bone* getBone() const { return bone_; }
-    Armature* getArmature() const { return armature_; }
+    // Null once the bone or the armature is gone.
+    Bone* getBone() const;
+    Armature* getArmature() const;
     const std::string& getDisplayName() const { return displayName_; }
     void setDisplayName(const std::string& name) { displayName_ = name; }
 
@@ -39,8 +41,10 @@ public:
 
 private:
     NodeTransform skinData_;
-    Bone* bone_ = nullptr;
-    Armature* armature_ = nullptr;
+    // Held weakly: the bone holds the skin, and another bone's display may still hold a skin
+    // after its own bone has gone.
+    engine::WeakRef* bone_ = nullptr;
+    engine::WeakRef* armature_ = nullptr;
     engine::Mat4 skinTransform_;
     engine::Mat4 nodeTransform_;
     std::string displayName_;

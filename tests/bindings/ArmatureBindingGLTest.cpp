@@ -1,6 +1,7 @@
 // CArmature, CBone and CArmatureDataManager through scripts: wrappers and their reuse, the
 // queries, movement and frame events to bound methods and plain functions, list arguments,
-// display wrappers by type, the manager's loading with its progress callback and its Destroy.
+// display wrappers by type, a lent skin whose bone goes, the manager's loading with its
+// progress callback and its Destroy.
 #include <string>
 
 #include "ResourceGLHost.h"
@@ -110,6 +111,22 @@ TEST_F(ArmatureBinding, DisplayWrappersByType) {
     run("b.RemoveDisplay(2)\nb.RemoveDisplay(1)\n");
     EXPECT_EQ(evalText("b.GetDecoDisplayCount()"), "1");
     EXPECT_EQ(evalText("b.CheckPointIsInBoneRecursively(500, 500)"), "False");
+}
+
+TEST_F(ArmatureBinding, ASkinLentToABoneThatGoesIsPlacedWithoutIt) {
+    run("tail = a.GetBone('tail')\nhand = a.GetBone('hand')\n"
+        "tail.ChangeDisplayWithIndex(0, True)\nhand.ChangeDisplayWithIndex(0, True)\n");
+    step(1);
+    run("skin = tail.GetDisplayRenderNode()\n"
+        "alone = skin.BoundingBox()\n"
+        "hand.AddDisplay(skin, 1)\n");
+    // The skin names the hand as its bone while the tail still shows it; then the hand goes.
+    EXPECT_EQ(evalText("(alone, skin.BoundingBox(), hand.GetDisplayRenderNode().BoundingBox())"),
+              "((-4.0, -4.0, 8.0, 8.0), (0.0, -4.0, 8.0, 8.0), (0.0, -4.0, 8.0, 8.0))");
+    run("a.RemoveBone(hand, False)\nhand = None\nimport gc\ngc.collect()\n");
+    frames(1);
+    run("tail.ChangeDisplayWithIndex(0, True)\n");
+    EXPECT_EQ(evalText("skin.BoundingBox()"), "(-4.0, -4.0, 8.0, 8.0)") << "nothing read from the gone bone";
 }
 
 TEST_F(ArmatureBinding, TheManagerLoadsAndCannotBeDestroyed) {
