@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include <chrono>
 #include <future>
 #include <memory>
 
@@ -13,8 +12,6 @@
 namespace engine {
 
 namespace {
-
-constexpr auto kEmptyPollInterval = std::chrono::milliseconds(100);
 
 int setPolicy(pthread_t thread, int policy) {
     sched_param param{};
@@ -77,27 +74,33 @@ void TaskWorker<Queue>::threadLoop() {
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            running_ = true;
+            if (jobs_.empty()) emptied_.notify_all();
         }
         runTaskJob(job);
+        std::lock_guard lock(mutex_);
+        running_ = false;
     }
 }
 
 template <class Queue>
 void TaskWorker<Queue>::waitForEmpty() {
+    {
+        // Nothing queued or running: everything posted has finished.
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty() && !running_) return;
+    }
     // An idle-priority thread gets almost no processor while the machine is busy: a caller
     // blocked on it (the exit flushing the log) would wait on every other program. While
     // anyone waits, the worker runs at normal priority.
     WaiterBoost boost(*this);
     push([] {}, {}, nullptr, false);
     // The worker takes a job out before running it and takes the next only after it returned:
-    // an empty queue means the marker was taken, so everything before it has finished.
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (jobs_.empty()) return;
-        }
-        std::this_thread::sleep_for(kEmptyPollInterval);
-    }
+    // an empty queue means the marker was taken, so everything before it has finished. The
+    // waiter is woken when the queue empties, not on a poll: a wrapper dropped without its
+    // object waits here for its log line, and a poll's delay stalled the game each time.
+    std::unique_lock lock(mutex_);
+    emptied_.wait(lock, [this] { return jobs_.empty(); });
 }
 
 template <class Queue>
@@ -116,6 +119,7 @@ template <class Queue>
 void TaskWorker<Queue>::clear() {
     std::lock_guard lock(mutex_);
     jobs_.clear();
+    emptied_.notify_all();
 }
 
 template <class Queue>
@@ -126,6 +130,7 @@ void TaskWorker<Queue>::stop() {
         jobs_.clear();
     }
     condition_.notify_all();
+    emptied_.notify_all();
     if (!thread_.joinable()) return;
     if (thread_.get_id() == std::this_thread::get_id())
         thread_.detach();  // stopped from one of its own jobs: the loop ends after it

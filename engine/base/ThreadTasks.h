@@ -56,8 +56,10 @@ private:
     Queue jobs_;
     mutable std::mutex mutex_;
     std::condition_variable condition_;
+    std::condition_variable emptied_;  // notified when jobs_ becomes empty
     std::atomic<std::thread::id> threadId_{};
     bool stop_ = false;
+    bool running_ = false;  // a job taken out is running, guarded by mutex_
     int waiters_ = 0;  // threads inside waitForEmpty, guarded by mutex_
     const char* name_;
 };
