@@ -14,6 +14,26 @@ namespace engine::bindings {
 
 using Bytes4 = unsigned char[4];
 
+// A segment count given as "O": 0 to kMaxSegments, else false with the error set. "I" would take
+// -1 as 4294967295, and a count that large makes gigabytes of points.
+constexpr long kMaxSegments = 1L << 20;
+inline bool segmentCount(PyObject* object, unsigned& out) {
+    const long value = PyLong_AsLong(object);
+    if (value == -1 && PyErr_Occurred()) return false;
+    if (value < 0 || value > kMaxSegments) {
+        PyErr_Format(PyExc_ValueError, "segments must be 0 to %ld, not %ld", kMaxSegments, value);
+        return false;
+    }
+    out = static_cast<unsigned>(value);
+    return true;
+}
+// The same for the methods that print bad arguments and draw nothing.
+inline bool segmentCountOrPrinted(PyObject* object, unsigned& out) {
+    if (segmentCount(object, out)) return true;
+    Debug::printPythonError();
+    return false;
+}
+
 inline Color4F colourOf(const Bytes4& c) { return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f}; }
 
 template <class... P>

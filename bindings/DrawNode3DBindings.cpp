@@ -65,18 +65,22 @@ PyObject* drawPolygon(DrawNode3D& node, PyObject* args, PyObject*) {
 
 PyObject* drawQuadraticBezier(DrawNode3D& node, PyObject* args, PyObject*) {
     std::array<float, 9> p;
+    PyObject* count;
     unsigned segments;
     Bytes4 c;
-    if (parsedFloatsFirst(args, "fffffffffIBBBB", p, &segments, &c[0], &c[1], &c[2], &c[3]))
+    if (parsedFloatsFirst(args, "fffffffffOBBBB", p, &count, &c[0], &c[1], &c[2], &c[3]) &&
+        segmentCountOrPrinted(count, segments))
         node.drawQuadraticBezier(pointAt(p, 0), pointAt(p, 1), pointAt(p, 2), segments, colourOf(c));
     Py_RETURN_NONE;
 }
 
 PyObject* drawCubicBezier(DrawNode3D& node, PyObject* args, PyObject*) {
     std::array<float, 12> p;
+    PyObject* count;
     unsigned segments;
     Bytes4 c;
-    if (parsedFloatsFirst(args, "ffffffffffffIBBBB", p, &segments, &c[0], &c[1], &c[2], &c[3]))
+    if (parsedFloatsFirst(args, "ffffffffffffOBBBB", p, &count, &c[0], &c[1], &c[2], &c[3]) &&
+        segmentCountOrPrinted(count, segments))
         node.drawCubicBezier(pointAt(p, 0), pointAt(p, 1), pointAt(p, 2), pointAt(p, 3), segments, colourOf(c));
     Py_RETURN_NONE;
 }
@@ -84,14 +88,16 @@ PyObject* drawCubicBezier(DrawNode3D& node, PyObject* args, PyObject*) {
 // The one method whose bad arguments raise.
 PyObject* drawCircle(DrawNode3D& node, PyObject* args, PyObject* kwargs) {
     float x, y, z, radius, nx = 0, ny = 0, nz = 1, angle = 0, scaleX = 1, scaleY = 1;
+    PyObject* count;
     unsigned segments;
     Bytes4 c;
     unsigned char solid = 0, lineToCentre = 0;
-    if (!parseArgs(args, kwargs, "ffffIBBBB|ffffffBB",
+    if (!parseArgs(args, kwargs, "ffffOBBBB|ffffffBB",
                    {"", "", "", "", "", "", "", "", "", "normalX", "normalY", "normalZ", "angle", "scaleX", "scaleY",
                     "solid", "drawLineToCenter"},
-                   &x, &y, &z, &radius, &segments, &c[0], &c[1], &c[2], &c[3], &nx, &ny, &nz, &angle, &scaleX, &scaleY,
-                   &solid, &lineToCentre))
+                   &x, &y, &z, &radius, &count, &c[0], &c[1], &c[2], &c[3], &nx, &ny, &nz, &angle, &scaleX, &scaleY,
+                   &solid, &lineToCentre) ||
+        !segmentCount(count, segments))
         return nullptr;
     if (solid)
         node.drawSolidCircle({x, y, z}, radius, angle, segments, {nx, ny, nz}, scaleX, scaleY, colourOf(c));

@@ -73,19 +73,23 @@ PyObject* drawPolygon(DrawNode& node, PyObject* args, PyObject*) {
 
 PyObject* drawCubicBezier(DrawNode& node, PyObject* args, PyObject*) {
     float p[8];
+    PyObject* count;
     unsigned segments;
     Bytes4 c;
-    if (parsed(args, "ffffffffIBBBB", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &segments, &c[0], &c[1],
-               &c[2], &c[3]))
+    if (parsed(args, "ffffffffOBBBB", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &count, &c[0], &c[1],
+               &c[2], &c[3]) &&
+        segmentCountOrPrinted(count, segments))
         node.drawCubicBezier({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}, segments, colour(c));
     Py_RETURN_NONE;
 }
 
 PyObject* drawQuadraticBezier(DrawNode& node, PyObject* args, PyObject*) {
     float p[6];
+    PyObject* count;
     unsigned segments;
     Bytes4 c;
-    if (parsed(args, "ffffffIBBBB", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &segments, &c[0], &c[1], &c[2], &c[3]))
+    if (parsed(args, "ffffffOBBBB", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &count, &c[0], &c[1], &c[2], &c[3]) &&
+        segmentCountOrPrinted(count, segments))
         node.drawQuadraticBezier({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, segments, colour(c));
     Py_RETURN_NONE;
 }
@@ -93,12 +97,14 @@ PyObject* drawQuadraticBezier(DrawNode& node, PyObject* args, PyObject*) {
 // The one method whose bad arguments raise.
 PyObject* drawCircle(DrawNode& node, PyObject* args, PyObject* kwargs) {
     float x, y, radius, angle = 0, scaleX = 1, scaleY = 1;
+    PyObject* count;
     unsigned segments;
     Bytes4 c;
     unsigned char solid = 0, lineToCentre = 0;
-    if (!parseArgs(args, kwargs, "fffIBBBB|fffBB",
+    if (!parseArgs(args, kwargs, "fffOBBBB|fffBB",
                    {"", "", "", "", "", "", "", "", "angle", "scaleX", "scaleY", "solid", "drawLineToCenter"}, &x, &y,
-                   &radius, &segments, &c[0], &c[1], &c[2], &c[3], &angle, &scaleX, &scaleY, &solid, &lineToCentre))
+                   &radius, &count, &c[0], &c[1], &c[2], &c[3], &angle, &scaleX, &scaleY, &solid, &lineToCentre) ||
+        !segmentCount(count, segments))
         return nullptr;
     if (solid)
         node.drawSolidCircle({x, y}, radius, angle, segments, scaleX, scaleY, colour(c));
