@@ -220,7 +220,9 @@ PyObject* setZQ2DPalProject(ShaderSprite& s, PyObject* args, PyObject*) {
             PyErr_Format(PyExc_TypeError, "SetZQ2DPalProject: argument %zd is not an integer", i + 1);
             return nullptr;
         }
-        ids.push_back(int32_t(PyLong_AsLong(item)));
+        const long id = PyLong_AsLong(item);
+        if (id == -1 && PyErr_Occurred()) return nullptr;  // past 64 bits
+        ids.push_back(int32_t(id));
     }
     return toPython(s.setZQ2DPalProject(ids));
 }

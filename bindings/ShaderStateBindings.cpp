@@ -97,10 +97,8 @@ PyObject* createFromSource(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     const char *vert = nullptr, *frag = nullptr, *defines = "", *cacheKey = "";
     unsigned char cacheShader = 0, cacheState = 0;
     if (!parseArgs(args, kwargs, "ss|BBss", {"", "", "cacheShader", "cacheState", "compileDefines", "cacheKey"}, &vert,
-                   &frag, &cacheShader, &cacheState, &defines, &cacheKey)) {
-        reportParseFailure("ShaderState");
-        return nullptr;
-    }
+                   &frag, &cacheShader, &cacheState, &defines, &cacheKey))
+        return Python::argumentError("ShaderState");
     if (!*vert || !*frag) Py_RETURN_NONE;
     ShaderState* state =
         ShaderState::createWithByteArrays(vert, frag, defines, cacheKey, cacheShader != 0, cacheState != 0);

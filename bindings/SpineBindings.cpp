@@ -216,10 +216,8 @@ PyObject* setMix(SpineAnimation& a, PyObject* args, PyObject* kwargs) {
     const char* from = nullptr;
     const char* to = nullptr;
     float duration = 0;
-    if (!parseArgs(args, kwargs, "|ssf", {"fromAnimaiton", "toAnimation", "duration"}, &from, &to, &duration)) {
-        reportParseFailure("CSpineAnimation");
-        return nullptr;
-    }
+    if (!parseArgs(args, kwargs, "|ssf", {"fromAnimaiton", "toAnimation", "duration"}, &from, &to, &duration))
+        return Python::argumentError("CSpineAnimation");
     // Both names are needed: a mix with one missing changes nothing.
     if (!from || !to) {
         logError("ERROR: CSpineAnimation SetMix needs both animation names!");
@@ -392,10 +390,7 @@ PyObject* placeholders(SpineAnimation& a, PyObject* args, PyObject* kwargs) {
 
 PyObject* setSkin(SpineAnimation& a, PyObject* args, PyObject*) {
     const char* name = nullptr;
-    if (!PyArg_ParseTuple(args, "s", &name)) {
-        reportParseFailure("CSpineAnimation");
-        return nullptr;
-    }
+    if (!PyArg_ParseTuple(args, "s", &name)) return Python::argumentError("CSpineAnimation");
     return toPython(a.setSkin(name));
 }
 
@@ -442,10 +437,7 @@ PyObject* ikDict(SpineAnimation& a) {
 PyObject* attachment(SpineAnimation& a, PyObject* args, PyObject*) {
     const char* slot = nullptr;
     const char* name = nullptr;
-    if (!PyArg_ParseTuple(args, "ss", &slot, &name)) {
-        reportParseFailure("SpineAnimation_GetAttachment");
-        return nullptr;
-    }
+    if (!PyArg_ParseTuple(args, "ss", &slot, &name)) return Python::argumentError("SpineAnimation_GetAttachment");
     SpineAnimationExtend* node = extended(a);
     spine::AttachmentSprite* sprite = node ? node->getAttachment(slot, name) : nullptr;
     return sprite ? toPython(found(static_cast<ShaderSprite*>(sprite), &CShaderSpriteType)) : Py_NewRef(Py_None);

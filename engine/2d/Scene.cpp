@@ -78,7 +78,10 @@ Scene* Scene::create() { return createNode<Scene>(); }
 Scene::Scene() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
+    // Held: a script may take the camera out of the scene (or destroy it), and the projection
+    // listener still reaches it.
     defaultCamera_ = Camera::create();
+    defaultCamera_->retain();
     defaultCamera_->setDepth(0);
     addChild(defaultCamera_);
     EventDispatcher* dispatcher = EventDispatcher::getInstance();
@@ -96,6 +99,7 @@ Scene::~Scene() {
     }
     for (Camera* camera : std::vector<Camera*>(cameras_)) camera->setScene(nullptr);
     if (tempCamera_) tempCamera_->release();
+    if (defaultCamera_) defaultCamera_->release();
 }
 
 bool Scene::init() {

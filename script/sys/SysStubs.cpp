@@ -236,7 +236,7 @@ constexpr Stub kRepostWeibo{"sssO|s", kWeiboKeywords, [](StubArg* a) -> PyObject
 
 constexpr const char* kRecordKeywords[] = {"",         "frameRate",    "bitsPerSecond", "isLowRes", "saveAlbum", "callback",
                                            "stopCallback", "recordAudio", "useFmod",       "audioEncoder", nullptr};
-constexpr Stub kStartRecordVideo{"s|IfBBOOBB", kRecordKeywords, [](StubArg* a) -> PyObject* {
+constexpr Stub kStartRecordVideo{"s|IfBBOOBBB", kRecordKeywords, [](StubArg* a) -> PyObject* {
     keepCallback(kStopRecordSlot, a[6].object);  // StopRecordVideo calls it
     return PyLong_FromLong(0);
 }};
