@@ -1,0 +1,149 @@
+// Wrong arguments from a game's scripts get an exception or the status the call gives, never a
+// crash, hang or a result with an error set: the real program calls every function, constructor
+// and method of its script modules' tables with wrong arguments (tests/data/wrong_arguments.py),
+// then keeps drawing frames.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/GameRoot.h"
+
+namespace apptest {
+namespace {
+
+// The last line of the file: the call under way when the program stopped.
+std::string lastLine(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "";
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+// The calls that once crashed or hung, with the answers they give now.
+TEST(WrongArgumentsEndToEnd, FaultsFoundByTheWalkAnswerAsDocumented) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
+import C_object
+import C_sys
+def outcome(call):
+    try:
+        return repr(call())
+    except Exception as error:
+        return '%s: %s' % (type(error).__name__, error)
+def Start():
+    node, node3d = C_object.CDrawNode(), C_object.CDrawNode3D()
+    # A negative segment count was taken as 4294967295 and drew for ever.
+    event(outcome(lambda: node.DrawCircle(0, 0, 10, -1, 255, 255, 255, 255)))
+    event(outcome(lambda: node.DrawQuadraticBezier(0, 0, 1, 1, 2, 2, -1, 255, 255, 255, 255)))
+    event(outcome(lambda: node.DrawCubicBezier(0, 0, 1, 1, 2, 2, 3, 3, 2 ** 31, 255, 255, 255, 255)))
+    event(outcome(lambda: node3d.DrawCircle(0, 0, 0, 10, -1, 255, 255, 255, 255)))
+    event(outcome(lambda: node3d.DrawQuadraticBezier(0, 0, 0, 1, 1, 1, 2, 2, 2, -1, 255, 255, 255, 255)))
+    event(outcome(lambda: node3d.DrawCubicBezier(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, -1, 255, 255, 255, 255)))
+    event(outcome(lambda: node.DrawCircle(0, 0, 10, 'x', 255, 255, 255, 255)))
+    event(outcome(lambda: node.DrawCircle(0, 0, 10, 16, 255, 255, 255, 255)))
+    # Bad arguments answered with no exception set, or a result with one set.
+    event(outcome(lambda: C_object.CShaderState.CreateFromSource()))
+    event(outcome(lambda: C_object.CSpineAnimation().SetSkin(None)))
+    event(outcome(lambda: C_object.CSpineAnimation().SetMix(1)))
+    event(outcome(lambda: C_object.CSpineAnimation().GetAttachment('a')))
+    event(outcome(lambda: C_object.CAdvanceSprite().SetZQ2DPalProject(1, 2 ** 64)))
+    # Its keyword list had one name more than its format: every call failed.
+    event(outcome(lambda: C_sys.StartRecordVideo('a')))
+    event(outcome(lambda: C_sys.StartRecordVideo('a', audioEncoder=False)))
+    # A scene whose default camera was destroyed: the projection change reached the freed camera.
+    global scene
+    scene = C_object.CScene()
+    scene.GetDefaultCamera().Destroy()
+    C_object.CDisplayLinkDirector.GetInstance().SetProjection(1)
+frames = 0
+def Loop(time):
+    global frames
+    frames += 1
+    if frames == 2:
+        event('drew 2 frames')
+    return 1 if frames >= 2 else 0
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "ValueError: DrawCircle: segments must be 0 to 1048576, not -1",
+                                 "None",
+                                 "None",
+                                 "ValueError: DrawCircle: segments must be 0 to 1048576, not -1",
+                                 "None",
+                                 "None",
+                                 "TypeError: DrawCircle: 'str' object cannot be interpreted as an integer",
+                                 "None",
+                                 "TypeError: CreateFromSource: ShaderState: function takes at least 2 positional "
+                                 "arguments (0 given)",
+                                 "TypeError: SetSkin: CSpineAnimation: argument 1 must be str, not None",
+                                 "TypeError: SetMix: CSpineAnimation: argument 1 must be str, not int",
+                                 "TypeError: SpineAnimation_GetAttachment: function takes exactly 2 arguments (1 given)",
+                                 "OverflowError: SetZQ2DPalProject: Python int too large to convert to C long",
+                                 "0",
+                                 "0",
+                                 "drew 2 frames",
+                             }));
+}
+
+TEST(WrongArgumentsEndToEnd, EveryBindingSurvivesWrongArguments) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    // Paths are fixed before the walk: a call may move the working folder.
+    root.writeScript("main.py", R"(
+import init
+import os
+import sys
+sys.path.insert(0, ')" ZQ_TEST_DATA R"(')
+import C_object
+import wrong_arguments
+EVENTS = os.path.abspath('../events.txt')
+PROGRESS = os.path.abspath('../progress.txt')
+def event(text):
+    with open(EVENTS, 'a') as f:
+        f.write(str(text) + '\n')
+frames = 0
+def Start():
+    walk = wrong_arguments.walk(PROGRESS)
+    event('calls:%d' % walk.calls)
+    for line in walk.faults + walk.slow:
+        event(line)
+    # The walk left the frames stopped (StopAnimation takes any arguments) and their interval
+    # at a wrong value it took (SetAnimationInterval takes NaN and infinities); the game sets
+    # them again and shows a scene.
+    director = C_object.CDisplayLinkDirector.GetInstance()
+    director.SetAnimationInterval(1.0 / 60)
+    director.StartAnimation()
+    director.RunWithScene(C_object.CScene())
+    global walked
+    walked = True
+walked = False
+def Loop(time):
+    # C_ext.RunOnce runs frames during the walk; they are not counted.
+    global frames
+    frames += walked
+    if frames == 3:
+        event('drew 3 frames')
+    return 1 if frames >= 3 else 0
+)");
+    const RunResult result = root.run({{"HOME", root.path()}}, {}, 120);
+    const std::string progress = lastLine(root.path() + "/progress.txt");
+    ASSERT_FALSE(result.timedOut) << "hung in " << progress;
+    EXPECT_EQ(result.exitCode, 0) << "stopped in " << progress << "\n" << result.output.substr(0, 4000);
+    const std::vector<std::string> events = root.events();
+    ASSERT_FALSE(events.empty()) << "stopped in " << progress << "\n" << result.output.substr(0, 4000);
+    EXPECT_GT(std::stoi(events.front().substr(events.front().find(':') + 1)), 10000) << events.front();
+    const std::vector<std::string> rest(events.begin() + 1, events.end());
+    EXPECT_EQ(rest, std::vector<std::string>{"drew 3 frames"});
+}
+
+}  // namespace
+}  // namespace apptest
