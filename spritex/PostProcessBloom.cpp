@@ -141,8 +141,13 @@ bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale)
     const dmath::Size visible = Director::getInstance()->getVisibleSize();
     const float scale = 1.0f / static_cast<float>(divisor);
     const float width = visible.width * scale, height = visible.height * scale;
-    const float r = std::max(radius / 100.0f, 0.0f);
-    const int taps = std::max(1, static_cast<int>(r * std::max(width, height) * 0.25f + (1 - r)));
+    // A blur wider than the reduced picture adds only taps (2**31 of them made gigabytes of
+    // weights): the count stops at its larger side. NaN or a negative radius counts as 0.
+    const float r = radius > 0 ? radius / 100.0f : 0.0f;
+    const double side = std::max(width, height);
+    const double limit = std::isfinite(side) && side > 1 ? side : 1.0;
+    const double wanted = double(r) * side * 0.25 + (1 - double(r));
+    const int taps = static_cast<int>(std::isnan(wanted) ? limit : std::clamp(wanted, 1.0, limit));
     const float s = sigma > 1 ? sigma : 1.0f;
     // One texel of the reduced target along each pass: the vertical pass first.
     const float texelX = 1.0f / std::max(width, 1.0f), texelY = 1.0f / std::max(height, 1.0f);

@@ -62,6 +62,8 @@ def Start():
     scene = C_object.CScene()
     scene.GetDefaultCamera().Destroy()
     C_object.CDisplayLinkDirector.GetInstance().SetProjection(1)
+    # A bloom radius of 2**31 made a blur of 1.3 billion taps on the render thread.
+    C_object.CGlobalEffectManager.GetInstance().EnableBloomEffect(2.0 ** 31)
 frames = 0
 def Loop(time):
     global frames
