@@ -136,7 +136,8 @@ def Loop(time):
         event('drew 3 frames')
     return 1 if frames >= 3 else 0
 )");
-    const RunResult result = root.run({{"HOME", root.path()}}, {}, 120);
+    // About 120,000 calls, most of a minute on a loaded machine: the limit leaves room for a sanitizer.
+    const RunResult result = root.run({{"HOME", root.path()}}, {}, 240);
     const std::string progress = lastLine(root.path() + "/progress.txt");
     ASSERT_FALSE(result.timedOut) << "hung in " << progress;
     EXPECT_EQ(result.exitCode, 0) << "stopped in " << progress << "\n" << result.output.substr(0, 4000);
