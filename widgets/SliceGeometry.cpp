@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <cmath>
+#include <type_traits>
 
 namespace engine {
 namespace {
@@ -174,6 +175,35 @@ namespace {
 using QuadOrder = std::array<int, 6>;
 constexpr QuadOrder kGridOrder{4, 0, 5, 1, 5, 0}, kTileOrder{0, 1, 2, 3, 2, 1}, kColumnOrder{2, 0, 3, 1, 3, 0};
 
+// One column or row of tiles: its two lines (points) and the texture coordinate at each.
+struct TileSpan {
+    float p[2], t[2];
+};
+
+float share(const TileAxis& a, int i) { return i == a.count - 1 ? a.lastShare : 1.0f; }
+
+// The spans of an axis's tiles from `origin`, the texture running from t0 by dt a whole tile
+// (backwards when `down`). Worked out once per column or row, not at each tile it bounds.
+void tileSpans(TileSpan* spans, const TileAxis& a, float origin, float t0, float dt, bool down) {
+    for (int i = 0; i < a.count; ++i) {
+        const float f = share(a, i);
+        for (int k = 0; k < 2; ++k) {
+            spans[i].p[k] = origin + i * a.step + k * a.step * f;
+            spans[i].t[k] = down ? t0 - k * dt * f : t0 + k * dt * f;
+        }
+    }
+}
+
+// The span between two lines, the texture running from t0 by dt.
+TileSpan lineSpan(float p0, float p1, float t0, float dt, bool down = false) {
+    TileSpan s;
+    for (int k = 0; k < 2; ++k) {
+        s.p[k] = p0 + k * (p1 - p0);
+        s.t[k] = down ? t0 - k * dt : t0 + k * dt;
+    }
+    return s;
+}
+
 // Writes into arrays sized beforehand for the whole layout.
 struct Builder {
     V3F_C4B_T2F* verts;
@@ -185,27 +215,38 @@ struct Builder {
         verts[next++] = {x, y, 0, colour.r, colour.g, colour.b, colour.a, u, v};
     }
     void quad(int base, const QuadOrder& order) {
-        for (int d : order) *indices++ = static_cast<std::uint16_t>(base + d);
+        // Unrolled: as a loop, the six stores cost a tile more than its four vertices.
+        std::uint16_t* k = indices;
+#pragma GCC unroll 6
+        for (int i = 0; i < 6; ++i) k[i] = static_cast<std::uint16_t>(base + order[i]);
+        indices = k + 6;
     }
     void gridQuad(int i, int j) { quad(4 * i + j, kGridOrder); }
-    // A tile from its corners (c, r) in the order (0, 0), (1, 0), (0, 1), (1, 1).
-    template <class Corner>
-    [[gnu::always_inline]] void tile(Corner corner, const QuadOrder& order = kTileOrder) {
+    // The tile where a column and a row cross, corners (c, r) in the order (0, 0), (1, 0),
+    // (0, 1), (1, 1); rotated, u runs along the row and v along the column.
+    // Forced inline: called, a tile costs more than its vertices.
+    template <bool kRotated>
+    [[gnu::always_inline]] void tile(const TileSpan& column, const TileSpan& row, const QuadOrder& order = kTileOrder) {
         const int b = static_cast<int>(next);
+        auto corner = [&](int c, int r) {
+            if (kRotated)
+                vertex(column.p[c], row.p[r], row.t[r], column.t[c]);
+            else
+                vertex(column.p[c], row.p[r], column.t[c], row.t[r]);
+        };
         corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1);
         quad(b, order);
     }
 };
 
-// A grid's lines and texture coordinates by value.
-struct GridLines {
-    explicit GridLines(const SliceGrid& g) {
-        for (int i = 0; i < 4; ++i) x[i] = g.x[i], y[i] = g.y[i], u[i] = g.u[i], v[i] = g.v[i];
-    }
-    float x[4], y[4], u[4], v[4];
-};
-
-float share(const TileAxis& a, int i) { return i == a.count - 1 ? a.lastShare : 1.0f; }
+// Calls place(std::bool_constant<rotated>): the tile loops without a test at each tile.
+template <class Place>
+void byRotation(bool rotated, Place place) {
+    if (rotated)
+        place(std::true_type{});
+    else
+        place(std::false_type{});
+}
 
 }  // namespace
 
@@ -231,62 +272,37 @@ void buildSliceTriangles(const SliceGrid& g, const SliceSource& src, SliceLayout
     for (auto [i, j] : {std::pair{0, 0}, {0, 2}, {2, 0}, {2, 2}}) b.gridQuad(i, j);
     if (layout == SliceLayout::CornersOnly) return;
 
-    // The grid copied to locals: the vertex stores cannot alias them, so the tile loops keep
-    // them in registers instead of reading them again for every vertex.
-    const GridLines lines(g);
-    const float *x = lines.x, *y = lines.y, *u = lines.u, *v = lines.v;
+    const float *x = g.x, *y = g.y, *u = g.u, *v = g.v;
     const float du = u[2] - u[1];
     const float dv = rot ? v[2] - v[1] : v[1] - v[2];
-    // The corner functions are forced inline: called, they cost more than the vertices.
-    auto tileX = [&](int tx, int c, float fx) __attribute__((always_inline)) {
-        return x[1] + tx * ax.step + c * ax.step * fx;
-    };
-    auto tileY = [&](int ty, int r, float fy) __attribute__((always_inline)) {
-        return y[1] + ty * ay.step + r * ay.step * fy;
-    };
-    if (fillCentre) {
-        for (int ty = 0; ty < ay.count; ++ty) {
-            const float fy = share(ay, ty);
-            for (int tx = 0; tx < ax.count; ++tx) {
-                const float fx = share(ax, tx);
-                b.tile([&](int c, int r) __attribute__((always_inline)) {
-                    if (rot) {
-                        b.vertex(tileX(tx, c, fx), tileY(ty, r, fy), u[1] + r * du * fy, v[1] + c * dv * fx);
-                    } else {
-                        b.vertex(tileX(tx, c, fx), tileY(ty, r, fy), u[1] + c * du * fx, v[1] - r * dv * fy);
-                    }
-                });
+    // Rotated, the columns run along v and the rows along u; unrotated, v falls along the rows.
+    std::vector<TileSpan> spans(static_cast<std::size_t>(ax.count + ay.count));
+    TileSpan* const columns = spans.data();
+    TileSpan* const rows = columns + ax.count;
+    tileSpans(columns, ax, x[1], rot ? v[1] : u[1], rot ? dv : du, false);
+    tileSpans(rows, ay, y[1], rot ? u[1] : v[1], rot ? du : dv, !rot);
+    const float* columnT = rot ? v : u;
+    const float* rowT = rot ? u : v;
+    byRotation(rot, [&](auto rotated) {
+        constexpr bool kRotated = decltype(rotated)::value;
+        // A row or column kept across a loop is a local: the vertex stores, which may alias the
+        // spans, then leave it in registers.
+        if (fillCentre)
+            for (int ty = 0; ty < ay.count; ++ty) {
+                const TileSpan row = rows[ty];
+                for (int tx = 0; tx < ax.count; ++tx) b.tile<kRotated>(columns[tx], row);
             }
+        // Left, then right edge: their own columns, tiled along y.
+        for (int side : {0, 2}) {
+            const TileSpan column = lineSpan(x[side], x[side + 1], columnT[side], columnT[side + 1] - columnT[side]);
+            for (int ty = 0; ty < ay.count; ++ty) b.tile<kRotated>(column, rows[ty]);
         }
-    }
-    // Left, then right edge: their own columns, tiled along y.
-    for (int side : {0, 2}) {
-        for (int ty = 0; ty < ay.count; ++ty) {
-            const float fy = share(ay, ty);
-            b.tile([&](int c, int r) __attribute__((always_inline)) {
-                const float px = x[side] + c * (x[side + 1] - x[side]);
-                if (rot) {
-                    b.vertex(px, tileY(ty, r, fy), u[1] + r * du * fy, v[side] + c * (v[side + 1] - v[side]));
-                } else {
-                    b.vertex(px, tileY(ty, r, fy), u[side] + c * (u[side + 1] - u[side]), v[1] - r * dv * fy);
-                }
-            });
+        // Top (row 2), then bottom (row 0) edge, tiled along x.
+        for (int r : {2, 0}) {
+            const TileSpan row = lineSpan(y[r], y[r + 1], rowT[r], rowT[r + 1] - rowT[r]);
+            for (int tx = 0; tx < ax.count; ++tx) b.tile<kRotated>(columns[tx], row);
         }
-    }
-    // Top (row 2), then bottom (row 0) edge, tiled along x.
-    for (int row : {2, 0}) {
-        for (int tx = 0; tx < ax.count; ++tx) {
-            const float fx = share(ax, tx);
-            b.tile([&](int c, int r) __attribute__((always_inline)) {
-                const float py = y[row] + r * (y[row + 1] - y[row]);
-                if (rot) {
-                    b.vertex(tileX(tx, c, fx), py, u[row] + r * (u[row + 1] - u[row]), v[1] + c * dv * fx);
-                } else {
-                    b.vertex(tileX(tx, c, fx), py, u[1] + c * du * fx, v[row] + r * (v[row + 1] - v[row]));
-                }
-            });
-        }
-    }
+    });
     // The centre's vertices, not written when it is not filled, stay zero at the end.
     std::fill(verts.begin() + static_cast<std::ptrdiff_t>(b.next), verts.end(), V3F_C4B_T2F{});
 }
@@ -311,8 +327,7 @@ void buildThreeSliceTriangles(const SliceGrid& g, const SliceSource& src, bool h
     indices.resize(static_cast<std::size_t>(counts.indices));
     Builder b{verts.data(), indices.data(), colour};
     const bool rot = src.rotated;
-    const GridLines lines(g);
-    const float *x = lines.x, *y = lines.y, *u = lines.u, *v = lines.v;
+    const float *x = g.x, *y = g.y, *u = g.u, *v = g.v;
     if (horizontal) {
         // Two rows (the bottom and top lines), four columns.
         for (int r = 0; r < 2; ++r)
@@ -335,29 +350,21 @@ void buildThreeSliceTriangles(const SliceGrid& g, const SliceSource& src, bool h
 
     const float du = u[2] - u[1];
     const float dv = rot ? v[2] - v[1] : v[1] - v[2];
-    for (int t = 0; t < axis.count; ++t) {
-        const float f = share(axis, t);
-        if (horizontal) {
-            b.tile([&](int c, int r) __attribute__((always_inline)) {
-                const float px = x[1] + t * axis.step + c * axis.step * f, py = y[0] + r * (y[3] - y[0]);
-                if (rot) {
-                    b.vertex(px, py, u[0] + r * (u[2] - u[1]), v[1] + c * dv * f);
-                } else {
-                    b.vertex(px, py, u[1] + c * du * f, v[0] - r * dv);
-                }
-            });
-        } else {
-            b.tile(
-                [&](int c, int r) {
-                    const float px = x[0] + c * (x[3] - x[0]), py = y[1] + t * axis.step + r * axis.step * f;
-                    if (rot) {
-                        b.vertex(px, py, u[1] + r * du * f, v[0] + c * (v[2] - v[1]));
-                    } else {
-                        b.vertex(px, py, u[0] + c * (u[2] - u[1]), v[1] - r * dv * f);
-                    }
-                },
-                kColumnOrder);
-        }
+    std::vector<TileSpan> spans(static_cast<std::size_t>(axis.count));
+    if (horizontal) {
+        // The tiles' columns between the bottom and top lines.
+        tileSpans(spans.data(), axis, x[1], rot ? v[1] : u[1], rot ? dv : du, false);
+        const TileSpan row = rot ? lineSpan(y[0], y[3], u[0], u[2] - u[1]) : lineSpan(y[0], y[3], v[0], dv, true);
+        byRotation(rot, [&](auto rotated) {
+            for (const TileSpan& column : spans) b.tile<decltype(rotated)::value>(column, row);
+        });
+    } else {
+        // The tiles' rows between the left and right lines.
+        tileSpans(spans.data(), axis, y[1], rot ? u[1] : v[1], rot ? du : dv, !rot);
+        const TileSpan column = rot ? lineSpan(x[0], x[3], v[0], v[2] - v[1]) : lineSpan(x[0], x[3], u[0], u[2] - u[1]);
+        byRotation(rot, [&](auto rotated) {
+            for (const TileSpan& row : spans) b.tile<decltype(rotated)::value>(column, row, kColumnOrder);
+        });
     }
 }
 
