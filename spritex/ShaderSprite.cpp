@@ -359,11 +359,14 @@ LeanVisit ShaderSprite::visitOwnLean(SpriteVisitRun& run) {
         ownLeanEpoch_ = epoch;
     }
     // Linked to no canvas (a lean candidate): no sink to record.
-    return visitLeanWith<false>(run, [this](const Mat4& transform, std::uint32_t flags, const SpriteDrawPass& pass) {
+    auto draw = [this](const Mat4& transform, std::uint32_t flags, const SpriteDrawPass& pass)
+                    __attribute__((always_inline)) {
         flushPolygonToProxy();
         updateInsideBounds(transform, flags, pass.frustum);
         writeDrawRecord(transform, flags, *pass.buffer, pass.rtPass, nullptr);
-    });
+    };
+    // A plain camera pass, as the children loop does for plain sprites: without the pass's tests.
+    return run.isPlainPass() ? visitLeanWith<true>(run, draw) : visitLeanWith<false>(run, draw);
 }
 
 void ShaderSprite::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {

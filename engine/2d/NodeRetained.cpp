@@ -200,6 +200,9 @@ template <bool kOffsets, bool kPlainPass>
     // A copy whose address stays here: the record stores, which may alias any memory, then
     // leave its values in registers.
     SpriteVisitRun run = outerRun;
+    // The run the own visits get, made once rather than for each of them: they change only its
+    // last loaded texture, kept equal to the loop's.
+    SpriteVisitRun own = run;
     bool anyLive = false;
     for (; i < at.stop; ++i) {
         prefetchChildAhead(at.children, at.count, i);
@@ -214,8 +217,7 @@ template <bool kOffsets, bool kPlainPass>
         if (plainSprite) {
             done = sprite->visitInRun<kPlainPass>(run);
         } else {
-            // The call gets a copy: the run's own address stays here.
-            SpriteVisitRun own = run;
+            own.loadedTexture = run.loadedTexture;
             done = sprite->visitOwnLean(own);
             run.loadedTexture = own.loadedTexture;
         }
