@@ -60,6 +60,7 @@ void TimerLanes::clear() {
     size_ = 0;
     passed_ = std::numeric_limits<std::size_t>::max();
     ring_.count = 0;
+    ring_.runs = 0;
     clock_ = 0.0;
     largestLimit_ = 0.0f;
     soon_.count = 0;
@@ -112,9 +113,8 @@ std::size_t TimerLanes::advanceLanes(std::size_t lane, std::size_t end, float st
 
 void TimerLanes::startStep(float step) {
     clock_ += step;
-    ring_.add(step);
     passed_ = 0;
-    vectorPass.startBlocks(blocksFor(step), elapsed_.size());
+    if (ring_.add(step)) vectorPass.startBlocks(blocksFor(step), elapsed_.size());
 }
 
 void TimerLanes::payBlock(std::size_t block, std::uint64_t upTo) {

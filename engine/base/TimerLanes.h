@@ -3,10 +3,11 @@
 // and the value below which a frame's step only adds to it. One pass adds the frame's step to
 // every lane and stops at the lanes that need their timer's own code. Each block of lanes keeps
 // a bound on how far the steps can go before one of its sums nears its limit: until then the
-// pass does not touch its lanes, and the block owes the steps, which are added (the same float
-// additions in the same order) when its bound runs out or one of its lanes is read.
+// pass does not touch its lanes, and the block owes the steps, which are added (giving what the
+// same float additions in the same order give) when its bound runs out or one of its lanes is read.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -62,18 +63,38 @@ public:
     struct alignas(64) Block {
         float lanes[kBlockLanes];
     };
-    // The last steps, numbered from 1 since the lanes were cleared, each kept twice so that the
-    // steps a block owes (at most kOwed) lie in a row.
+    // The last runs of bit-equal steps, the steps numbered from 1 since the lanes were cleared.
+    // A block pays what it owes at the latest kOwed runs after it last paid, so the runs kept
+    // cover what any block owes: under an unchanging step a quiet block pays nothing.
     struct Steps {
-        static constexpr std::uint64_t kKept = 32;
+        static constexpr std::uint64_t kKept = 64;
         static constexpr std::uint64_t kOwed = 32;
-        std::array<float, 2 * kKept> steps;
+        std::array<float, kKept> steps;
+        // Each run's first step.
+        std::array<std::uint64_t, kKept> firsts;
         std::uint64_t count = 0;
-        const float* from(std::uint64_t step) const { return &steps[step % kKept]; }
-        void add(float step) {
+        std::uint64_t runs = 0;
+        // Answers whether the step starts a run.
+        bool add(float step) {
             ++count;
-            steps[count % kKept] = step;
-            steps[count % kKept + kKept] = step;
+            if (runs > 0 && std::bit_cast<std::uint32_t>(steps[(runs - 1) % kKept]) == std::bit_cast<std::uint32_t>(step))
+                return false;
+            steps[runs % kKept] = step;
+            firsts[runs % kKept] = count;
+            ++runs;
+            return true;
+        }
+        // Calls add(step, count) for each run of the steps from `first` to `last`, in order.
+        template <class Add>
+        void forRuns(std::uint64_t first, std::uint64_t last, Add add) const {
+            if (first > last) return;
+            std::uint64_t run = runs - 1;
+            while (firsts[run % kKept] > first) --run;
+            for (; first <= last; ++run) {
+                const std::uint64_t end = run + 1 < runs ? std::min(firsts[(run + 1) % kKept] - 1, last) : last;
+                add(steps[run % kKept], end - first + 1);
+                first = end + 1;
+            }
         }
     };
     // A block's steps stay quiet while clock + steps * margin stays below its due (the clock

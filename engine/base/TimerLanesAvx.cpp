@@ -27,6 +27,16 @@ struct Avx {
     static bool all(__m256 m) { return _mm256_movemask_ps(m) == 0xFF; }
     static unsigned bits(__m256 m) { return static_cast<unsigned>(_mm256_movemask_ps(m)); }
     static __m256 loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
+    static __m256 mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+    static __m256 div(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
+    static __m256 trunc(__m256 v) { return _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static __m256 select(__m256 m, __m256 a, __m256 b) { return _mm256_blendv_ps(b, a, m); }
+    static __m256 equal(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    static __m256 lessEqual(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
+    static __m256 either(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
+    static __m256 but(__m256 a, __m256 b) { return _mm256_andnot_ps(b, a); }
+    // The power of two at or below each positive normal float.
+    static __m256 binade(__m256 v) { return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7F800000))); }
 };
 
 }  // namespace

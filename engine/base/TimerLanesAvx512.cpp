@@ -23,6 +23,18 @@ struct Avx512 {
     static bool all(__mmask16 m) { return m == 0xFFFF; }
     static unsigned bits(__mmask16 m) { return m; }
     static __m512 loadUnaligned(const float* p) { return _mm512_loadu_ps(p); }
+    static __m512 mul(__m512 a, __m512 b) { return _mm512_mul_ps(a, b); }
+    static __m512 div(__m512 a, __m512 b) { return _mm512_div_ps(a, b); }
+    static __m512 trunc(__m512 v) { return _mm512_roundscale_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static __m512 select(__mmask16 m, __m512 a, __m512 b) { return _mm512_mask_blend_ps(m, b, a); }
+    static __mmask16 equal(__m512 a, __m512 b) { return _mm512_cmp_ps_mask(a, b, _CMP_EQ_OQ); }
+    static __mmask16 lessEqual(__m512 a, __m512 b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OS); }
+    static __mmask16 either(__mmask16 a, __mmask16 b) { return a | b; }
+    static __mmask16 but(__mmask16 a, __mmask16 b) { return a & static_cast<__mmask16>(~b); }
+    // The power of two at or below each positive normal float.
+    static __m512 binade(__m512 v) {
+        return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7F800000)));
+    }
 };
 
 }  // namespace

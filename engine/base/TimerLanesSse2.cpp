@@ -26,6 +26,17 @@ struct Sse2 {
     static bool all(__m128 m) { return _mm_movemask_ps(m) == 0xF; }
     static unsigned bits(__m128 m) { return static_cast<unsigned>(_mm_movemask_ps(m)); }
     static __m128 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+    static __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+    static __m128 div(__m128 a, __m128 b) { return _mm_div_ps(a, b); }
+    // Toward zero, for values within the 32-bit integers.
+    static __m128 trunc(__m128 v) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(v)); }
+    static __m128 select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+    static __m128 equal(__m128 a, __m128 b) { return _mm_cmpeq_ps(a, b); }
+    static __m128 lessEqual(__m128 a, __m128 b) { return _mm_cmple_ps(a, b); }
+    static __m128 either(__m128 a, __m128 b) { return _mm_or_ps(a, b); }
+    static __m128 but(__m128 a, __m128 b) { return _mm_andnot_ps(b, a); }
+    // The power of two at or below each positive normal float.
+    static __m128 binade(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7F800000))); }
 };
 
 }  // namespace

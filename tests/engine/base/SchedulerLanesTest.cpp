@@ -544,6 +544,8 @@ void longWaits(std::uint64_t seldom) {
         const char* name;
         std::vector<float> intervals;
         std::vector<float> frames;
+        // Fewest triggers over the frames.
+        std::size_t triggers = 300;
     };
     const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
@@ -551,6 +553,12 @@ void longWaits(std::uint64_t seldom) {
         {"drifting sums", {0.1f, 1.0f / 3.0f, 1.0f, 2.5f, 4.0f, 10.0f}, {1.0f / 60.0f}},
         {"far limits", {5.0f, 300.0f, 4096.0f, 1.0e6f, infinity}, {0.1f, 0.5f, 1.0f / 60.0f}},
         {"varied frames", {0.05f, 0.7f, 2.0f, 6.0f}, {1.0f / 60.0f, 0.0f, 0.0333f, 1.0f / 144.0f, 0.1f, 0.016f}},
+        // Blocks that go many frames untouched: under one step the sums climb through binades,
+        // where some additions of the step are ties (0.1 in [1/8, 1/4), the second step from
+        // 256 on); under varied steps they owe steps of many frames.
+        {"far limits, one step", {300.0f, 1000.0f, 2000.0f, 4096.0f}, {0.1f}, 20},
+        {"far limits, halfway steps", {700.0f, 1000.0f, 2000.0f, 4096.0f}, {0.75f + 0x1p-16f}, 120},
+        {"far limits, varied frames", {300.0f, 1000.0f, 2000.0f, 4096.0f}, {0.1f, 0.5f, 1.0f / 60.0f}, 80},
     };
     for (const Case& c : cases) {
         Script script(7, true);
@@ -572,7 +580,7 @@ void longWaits(std::uint64_t seldom) {
         EXPECT_EQ(firstDifference(engine.log, model.log), "") << c.name;
         std::size_t triggers = 0;
         for (const Entry& e : model.log) triggers += e.kind == 0;
-        EXPECT_GT(triggers, 300u) << c.name;
+        EXPECT_GT(triggers, c.triggers) << c.name;
     }
 }
 
@@ -587,4 +595,5 @@ TEST(SchedulerLanes, LongWaitsStopOnTheStepAPerTimerLoopDoes) {
 TEST(SchedulerLanes, TimersStepAsAPerTimerLoopDoesWhenTheirTimesAreReadSeldom) {
     withEachVectorWidth([] { randomSchedules(50); });
     withEachVectorWidth([] { longWaits(100); });
+    withEachVectorWidth([] { longWaits(1000); });
 }
