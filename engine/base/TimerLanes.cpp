@@ -19,15 +19,16 @@ struct Pass {
     AdvanceBlocks advanceBlocks;
     StartBlocks startBlocks;
     PayBlock payBlock;
+    Room room;
 };
 
 Pass passFor(TimerLanes::Vectors vectors) {
     switch (vectors) {
-        case TimerLanes::Vectors::Avx512: return {advanceBlocksAvx512, startBlocksAvx512, payBlockAvx512};
-        case TimerLanes::Vectors::Avx: return {advanceBlocksAvx, startBlocksAvx, payBlockAvx};
+        case TimerLanes::Vectors::Avx512: return {advanceBlocksAvx512, startBlocksAvx512, payBlockAvx512, roomAvx512};
+        case TimerLanes::Vectors::Avx: return {advanceBlocksAvx, startBlocksAvx, payBlockAvx, roomAvx};
         case TimerLanes::Vectors::Sse2: break;
     }
-    return {advanceBlocksSse2, startBlocksSse2, payBlockSse2};
+    return {advanceBlocksSse2, startBlocksSse2, payBlockSse2, roomSse2};
 }
 
 Pass vectorPass = passFor(TimerLanes::widest());
@@ -136,18 +137,25 @@ TimerLanes::Blocks TimerLanes::blocksFor(float step) {
     return {elapsed_.data(), limits_.data(), dues_.data(), paid_.data(), &ring_, ahead(1.0), clock_, steps, margin};
 }
 
+void TimerLanes::finishBlock(const Blocks& blocks, std::size_t block) {
+    paid_[block] = ring_.count;
+    // Bounded now, while its lanes are at hand, rather than checked again on the next step.
+    const float room = vectorPass.room(elapsed_[block], limits_[block]);
+    dues_[block] = dueFor(blocks, room);
+}
+
 std::size_t TimerLanes::pass(std::size_t first, float step) {
     // The rest of the block the pass stopped in goes lane by lane, then whole blocks, then the
     // lanes of a block that stops.
     const std::size_t blockCount = elapsed_.size();
+    const Blocks blocks = blocksFor(step);
     std::size_t block = passed_;
     if (first > block * kBlockLanes) {
         const std::size_t end = std::min((block + 1) * kBlockLanes, size_);
         const std::size_t lane = advanceLanes(first, end, step);
         if (lane < end) return lane;
-        paid_[block++] = ring_.count;
+        finishBlock(blocks, block++);
     }
-    const Blocks blocks = blocksFor(step);
     while (block < blockCount) {
         block = vectorPass.advanceBlocks(blocks, block, blockCount, step, soon_);
         passed_ = block;
@@ -155,7 +163,7 @@ std::size_t TimerLanes::pass(std::size_t first, float step) {
         const std::size_t end = std::min((block + 1) * kBlockLanes, size_);
         const std::size_t lane = advanceLanes(block * kBlockLanes, end, step);
         if (lane < end) return lane;
-        paid_[block++] = ring_.count;
+        finishBlock(blocks, block++);
     }
     passed_ = blockCount;
     return size_;

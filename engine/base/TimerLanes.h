@@ -132,6 +132,8 @@ private:
         if (paid_[block] != upTo) payBlock(block, upTo);
     }
     void payBlock(std::size_t block, std::uint64_t upTo);
+    // The pass has taken the block's lanes one by one to its end: they hold this step.
+    void finishBlock(const Blocks& blocks, std::size_t block);
     // What the vector pass reads, for a frame's step.
     Blocks blocksFor(float step);
 

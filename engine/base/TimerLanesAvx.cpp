@@ -48,6 +48,10 @@ std::size_t advanceBlocksAvx(const TimerLanes::Blocks& blocks, std::size_t block
 
 void startBlocksAvx(const TimerLanes::Blocks& blocks, std::size_t end) { startBlocksWith<Avx>(blocks, end); }
 
+float roomAvx(const TimerLanes::Block& lanes, const TimerLanes::Block& limits) {
+    return roomWith<Avx>(lanes, limits);
+}
+
 void payBlockAvx(TimerLanes::Block& lanes, std::uint64_t& paid, const TimerLanes::Steps& ring, std::uint64_t upTo) {
     payWith<Avx>(lanes, paid, ring, upTo);
 }

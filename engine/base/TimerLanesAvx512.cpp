@@ -46,6 +46,10 @@ std::size_t advanceBlocksAvx512(const TimerLanes::Blocks& blocks, std::size_t bl
 
 void startBlocksAvx512(const TimerLanes::Blocks& blocks, std::size_t end) { startBlocksWith<Avx512>(blocks, end); }
 
+float roomAvx512(const TimerLanes::Block& lanes, const TimerLanes::Block& limits) {
+    return roomWith<Avx512>(lanes, limits);
+}
+
 void payBlockAvx512(TimerLanes::Block& lanes, std::uint64_t& paid, const TimerLanes::Steps& ring, std::uint64_t upTo) {
     payWith<Avx512>(lanes, paid, ring, upTo);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "engine/base/TimerLanes.h"
@@ -27,6 +28,11 @@ using StartBlocks = void (*)(const TimerLanes::Blocks&, std::size_t);
 void startBlocksSse2(const TimerLanes::Blocks& blocks, std::size_t end);
 void startBlocksAvx(const TimerLanes::Blocks& blocks, std::size_t end);
 void startBlocksAvx512(const TimerLanes::Blocks& blocks, std::size_t end);
+// The least room a block's lanes have below their limits.
+using Room = float (*)(const TimerLanes::Block&, const TimerLanes::Block&);
+float roomSse2(const TimerLanes::Block& lanes, const TimerLanes::Block& limits);
+float roomAvx(const TimerLanes::Block& lanes, const TimerLanes::Block& limits);
+float roomAvx512(const TimerLanes::Block& lanes, const TimerLanes::Block& limits);
 // Adds the steps a block owes up to a step.
 using PayBlock = void (*)(TimerLanes::Block&, std::uint64_t&, const TimerLanes::Steps&, std::uint64_t);
 void payBlockSse2(TimerLanes::Block& lanes, std::uint64_t& paid, const TimerLanes::Steps& ring, std::uint64_t upTo);
@@ -201,6 +207,26 @@ inline float dueFor(const TimerLanes::Blocks& blocks, float room) {
     return static_cast<float>(due - std::abs(due) * 0x1p-22);
 }
 
+// The least room a block's sums have below their limits. A limit of infinity is reached only
+// where a sum overflows, past the largest float; unused lanes (-infinity) have infinite room.
+template <class V, class Vec, std::size_t kVectors>
+float lowestRoom(const Vec (&sums)[kVectors], const float* limits) {
+    const auto largest = V::broadcast(std::numeric_limits<float>::max());
+    auto room = V::sub(V::min(V::load(limits), largest), sums[0]);
+#pragma GCC unroll 4
+    for (std::size_t v = 1; v < kVectors; ++v)
+        room = V::min(room, V::sub(V::min(V::load(limits + v * V::kWidth), largest), sums[v]));
+    return V::lowest(room);
+}
+
+template <class V>
+float roomWith(const TimerLanes::Block& lanes, const TimerLanes::Block& limits) {
+    decltype(V::broadcast(0.0f)) sums[TimerLanes::kBlockLanes / V::kWidth];
+#pragma GCC unroll 4
+    for (std::size_t v = 0; v < std::size(sums); ++v) sums[v] = V::load(lanes.lanes + v * V::kWidth);
+    return lowestRoom<V>(sums, limits.lanes);
+}
+
 // A block whose bound holds for this step and the next owes the step. Any other block first
 // pays what it owes; its sums are kept in registers and stored only when none of them reaches
 // its limit, so the lanes of a block that needs a timer still hold the times the timers start
@@ -216,8 +242,6 @@ std::size_t advanceBlocksWith(const TimerLanes::Blocks& blocks, std::size_t bloc
     const float* const dues = blocks.dues;
     const float ahead = blocks.ahead;
     const std::uint64_t owedUpTo = blocks.ring->count - 1;
-    // A limit of infinity is reached only where a sum overflows, past the largest float.
-    const auto largest = V::broadcast(std::numeric_limits<float>::max());
     for (; block < end; ++block) {
         // Sixteen blocks at a time while they are quiet: only their dues are read.
         if (block + TimerLanes::kBlockLanes <= end) {
@@ -255,12 +279,7 @@ std::size_t advanceBlocksWith(const TimerLanes::Blocks& blocks, std::size_t bloc
             soon.blocks[soon.count] = block;
             soon.lanes[soon.count++] = stopping;
         }
-        // Unused lanes (-infinity) have infinite room.
-        auto room = V::sub(V::min(V::load(limits), largest), sums[0]);
-#pragma GCC unroll 4
-        for (std::size_t v = 1; v < kVectors; ++v)
-            room = V::min(room, V::sub(V::min(V::load(limits + v * V::kWidth), largest), sums[v]));
-        blocks.dues[block] = dueFor(blocks, V::lowest(room));
+        blocks.dues[block] = dueFor(blocks, lowestRoom<V>(sums, limits));
     }
     return block;
 }

@@ -48,6 +48,10 @@ std::size_t advanceBlocksSse2(const TimerLanes::Blocks& blocks, std::size_t bloc
 
 void startBlocksSse2(const TimerLanes::Blocks& blocks, std::size_t end) { startBlocksWith<Sse2>(blocks, end); }
 
+float roomSse2(const TimerLanes::Block& lanes, const TimerLanes::Block& limits) {
+    return roomWith<Sse2>(lanes, limits);
+}
+
 void payBlockSse2(TimerLanes::Block& lanes, std::uint64_t& paid, const TimerLanes::Steps& ring, std::uint64_t upTo) {
     payWith<Sse2>(lanes, paid, ring, upTo);
 }
