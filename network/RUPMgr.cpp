@@ -194,6 +194,12 @@ RUPRecv CRUPMgr::RecvPacket(RUPSlot& slot, uint32_t now) {
             slot.type = 0;
             return RUPRecv::Refused;
         }
+        if (header.type == RUP_HELLO_ACK && m_token != 0) {
+            // A resent copy of the one already taken: left in its slot it would block every
+            // packet whose number wraps onto the slot, for good.
+            slot.type = 0;
+            return RUPRecv::Duplicate;
+        }
         return RUPRecv::Accepted;
     case RUP_DATA:
     case RUP_PING:

@@ -135,6 +135,29 @@ TEST_F(RUPPeers, SequenceNumbersBeyondTheWindowAreRefusedWithTheWindowLine)
     EXPECT_EQ(lines, (Lines{"znet [ERROR]CRUPMgr::RecvPacket hello error1 2 3"}));
 }
 
+TEST_F(RUPPeers, HelloAckCopyAfterTheSessionTookTheFirstLeavesItsSlotFree)
+{
+    CRUPMgr fresh;
+    fresh.Init(1024);
+    fresh.SetKey(kClientKey);
+    const uint8_t interval[4] = {0x10, 0x27, 0, 0};
+    uint8_t packet[kRUPMaxPacket];
+    const size_t size = BuildRUPPacket({RUP_HELLO_ACK, 0, 4, kServerToken, 0, 0, 0}, interval, kClientKey, packet);
+    EXPECT_EQ(deliver(fresh, packet, size), RUPRecv::Accepted);
+    fresh.SetToken(kServerToken);  // what the session does with it
+    fresh.RecvRing().Release(0);
+
+    packet[1] = kRUPResent;
+    SealRUPPacket(packet, kClientKey);
+    EXPECT_EQ(deliver(fresh, packet, size), RUPRecv::Duplicate);
+    EXPECT_EQ(fresh.RecvRing().At(0)->type, 0);
+    // The packet whose number wraps onto that slot is taken.
+    const uint8_t byte = 1;
+    const size_t data = BuildRUPPacket({RUP_DATA, 0, 1, kServerToken, 1024, 0, 0}, &byte, kClientKey, packet);
+    EXPECT_EQ(deliver(fresh, packet, data), RUPRecv::Accepted);
+    EXPECT_EQ(fresh.HighestReceived(), 1024u);
+}
+
 TEST_F(RUPPeers, DataAckBitmapMarksHeldPacketsAndTellsTheSender)
 {
     const uint8_t byte = 7;

@@ -354,6 +354,32 @@ TEST_F(ZNetClientTest, LossyRelayDeliversMegabytesIntactAndInOrder) {
     EXPECT_EQ(sink.state, 1);
 }
 
+// The server resends its hello-ack when the client's first word is slow; that copy comes in
+// after the client took the original. The download past the first window's worth of packets,
+// whose numbers wrap onto the hello-ack's ring slot, still arrives whole.
+TEST_F(ZNetClientTest, LateHelloAckCopyLeavesTheDownloadFlowing) {
+    ZNetPeer::Options options;
+    options.tcp = false;
+    ZNetPeer peer(options);
+    testing::UdpRelay relay(peer.port(), {.dropPercent = 0, .duplicatePercent = 0, .reorderPercent = 0,
+                                          .repeatFirstToClient = true});
+    client = std::make_unique<CCSConnectClient>(&sink);
+    ASSERT_EQ(client->Connect("127.0.0.1", relay.port(), false), 0);
+    ASSERT_TRUE(stepUntil([&] { return sink.state == 1 && peer.frameCount() >= 1; }));
+
+    std::string download;
+    for (int i = 0; download.size() < 3u * 1024 * kRUPMaxPayload / 2; ++i)
+        download += "line " + std::to_string(i) + " from the server\n";
+    const size_t piece = 50000;
+    for (size_t at = 0; at < download.size(); at += piece) peer.sendFrame(1, download.substr(at, piece), false);
+    const size_t frames = (download.size() + piece - 1) / piece;
+    EXPECT_TRUE(stepUntil([&] { return sink.packets.size() >= frames; })) << sink.packets.size() << " of " << frames;
+    std::string received;
+    for (const std::string& packet : sink.packets) received += packet;
+    EXPECT_TRUE(received == download) << received.size() << " of " << download.size();
+    EXPECT_EQ(sink.state, 1);
+}
+
 TEST_F(ZNetClientTest, ProxyAnswerTravelsInTheSeedReply) {
     ZNetPeer peer(ZNetPeer::Options{});
     testing::ZnProxy proxy(testing::ZnProxy::Mode::Answer);

@@ -98,6 +98,7 @@ void UdpRelay::run() {
             way.held.clear();
         }
     };
+    std::string firstToClient;
     std::vector<char> buffer(65536);
     while (!m_stop) {
         pollfd fds[2] = {{m_front, POLLIN, 0}, {m_back, POLLIN, 0}};
@@ -107,9 +108,13 @@ void UdpRelay::run() {
             const ssize_t got = ::recvfrom(m_front, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&client), &length);
             haveClient = true;
             if (got > 0) forward(toServer, std::string(buffer.data(), size_t(got)), m_back, nullptr, 0);
+            if (got > 0 && m_faults.repeatFirstToClient && toServer.passed == 2)
+                ::sendto(m_front, firstToClient.data(), firstToClient.size(), 0, reinterpret_cast<const sockaddr*>(&client),
+                         sizeof client);
         }
         if ((fds[1].revents & POLLIN) && haveClient) {
             const ssize_t got = ::recv(m_back, buffer.data(), buffer.size(), 0);
+            if (got > 0 && toClient.passed == 0) firstToClient.assign(buffer.data(), size_t(got));
             if (got > 0)
                 forward(toClient, std::string(buffer.data(), size_t(got)), m_front, reinterpret_cast<const sockaddr*>(&client),
                         sizeof client);
@@ -172,6 +177,7 @@ void ZnProxy::run() {
     target.sin_addr.s_addr = address;
     target.sin_port = htons(uint16_t(port));
     ::connect(server, reinterpret_cast<sockaddr*>(&target), sizeof target);
+    std::string firstToClient;
     std::vector<char> buffer(65536);
     while (!m_stop) {
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};

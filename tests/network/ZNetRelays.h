@@ -17,6 +17,9 @@ public:
         int reorderPercent = 5;
         // The first datagrams each way pass untouched (the hello is never resent).
         int cleanStart = 3;
+        // The first datagram to the client (the hello-ack) goes out once more right after the
+        // client's second: a late copy, as when the server resent it before hearing back.
+        bool repeatFirstToClient = false;
     };
     UdpRelay(int serverPort, Faults faults);
     ~UdpRelay();
