@@ -528,15 +528,14 @@ protected:
     bool swallowsTouches_ = true;
     bool touchEnabled_ = false;
     bool chatWndNode_ = false;
-    // Written with transformDirty_ by every transform setter.
-    mutable bool inverseDirty_ = true;
 
     // Read by every visit of every frame, kept together so that a visit touches few lines: a
     // moved sprite's visit reads nothing of the node outside visible_ ... contentSize_, and
     // last, so that its own class's first fields follow at once. With those, four lines.
     // A leaf's visit may take the lean road only when these eight bytes read as a visible
     // exact Sprite with none of the others set: one word (isLeanSpriteCandidate).
-    bool visible_ = true;
+    // On an eight-byte boundary: the fields above end a byte before the line this one starts.
+    alignas(8) bool visible_ = true;
     mutable VisitKind visitKind_ = VisitKind::kUnknown;
     bool usingNormalizedPosition_ = false;
     bool missedTransformChange_ = false;
@@ -562,6 +561,9 @@ protected:
     // Skewed, or turned other than about Z: kept by the setters (noteTurn), so that a moved
     // sprite's visit need not read those values to choose the flat product.
     bool turned_ = false;
+    // Written with transformDirty_ by every transform setter: on the visit fields' line, which
+    // those setters write anyway, so that a moved node's step touches no line for it alone.
+    mutable bool inverseDirty_ = true;
     WeakRef* canvasRef_ = nullptr;
     std::vector<Node*> children_;
     Mat4 modelViewTransform_;
