@@ -11,6 +11,7 @@
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "script/RefObject.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -224,7 +225,8 @@ TEST_F(AdvanceSpriteBinding, AnAsyncSpriteStartsWhenItsConfigurationArrives) {
         "assert s.SetCurAnimation('walk')\n"
         "s.PlayAnimation('walk', -1, None)\n");
     EXPECT_EQ(evalLong("s.GetCurAnimFrameAmount()"), 0) << "still loading";
-    for (int i = 0; i < 200 && evalLong("s.GetCurAnimFrameAmount()") == 0; ++i) frames(1);
+    // Waited for by time, not by a frame count: a loaded worker can take longer than many frames.
+    stepUntil([&] { frames(1); }, [&] { return evalLong("s.GetCurAnimFrameAmount()") != 0; });
     ASSERT_EQ(evalLong("s.GetCurAnimFrameAmount()"), 4);
     AdvanceSprite* engine = sprite();
     ASSERT_NE(engine, nullptr);

@@ -9,6 +9,7 @@
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
 #include "script/RefObject.h"
+#include "tests/support/StepUntil.h"
 #include "widgets/ProgressTimer.h"
 
 namespace engine::testing {
@@ -122,7 +123,7 @@ TEST_F(ProgressTimerBinding, AsynchronousSpritesAnnounceReadinessOrFailureOnce) 
         "good = P(); good.EnableAsync(1); assert good.InitWithFile(red); scene.AddChild(good)\n"
         "bad = P(); bad.EnableAsync(1); assert bad.InitWithFile(os.path.join(folder, 'bad.png')); scene.AddChild(bad)");
     EXPECT_EQ(evalText("(good.GetResState(), bad.GetResState())"), "(0, 0)");
-    for (int i = 0; i < 300 && evalLong("len(P.done)") < 2; ++i) frames(1);
+    stepUntil([&] { frames(1); }, [&] { return evalLong("len(P.done)") >= 2; });
     frames(3);
     EXPECT_EQ(evalText("(sorted(P.done), good.GetResState(), bad.GetResState())"), "([2, 3], 2, 3)");
 }

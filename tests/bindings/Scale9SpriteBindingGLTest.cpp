@@ -9,6 +9,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "script/RefObject.h"
+#include "tests/support/StepUntil.h"
 #include "widgets/Scale3Sprite.h"
 #include "widgets/Scale9Sprite.h"
 
@@ -104,7 +105,7 @@ TEST_F(Scale9SpriteBinding, AsynchronousImagesAnnounceOnceAndTakeTheStoredGrey) 
         "bad = S('', empty=True); bad.EnableAsync(1)\n"
         "assert bad.InitWithImageName(os.path.join(folder, 'bad.png')); scene.AddChild(bad)");
     EXPECT_EQ(evalText("(good.IsGrey(), good.GetResState(), bad.GetResState())"), "(1, 0, 0)");
-    for (int i = 0; i < 300 && evalLong("len(S.done)") < 2; ++i) frames(1);
+    stepUntil([&] { frames(1); }, [&] { return evalLong("len(S.done)") >= 2; });
     frames(3);
     EXPECT_EQ(evalText("(sorted(S.done), good.GetContentSize())"), "([2, 3], (30.0, 30.0))");
     EXPECT_TRUE(node("good")->getImageSprite()->isGrey());
@@ -161,7 +162,7 @@ TEST_F(Scale9SpriteBinding, ConstructorFormsMakePiecesFromSheetsGroupsAndRepeatF
         "assert good.InitWithPlist(sheet('later.plist', 'later.png')); scene.AddChild(good)\n"
         "lost = S('', empty=True); lost.tag = 'lost'; lost.EnableAsync(1)\n"
         "assert lost.InitWithPlist(sheet('lost.plist', 'lost.png')); scene.AddChild(lost)");
-    for (int i = 0; i < 3000 && evalLong("len(S.done)") < 2; ++i) frames(1);
+    stepUntil([&] { frames(1); }, [&] { return evalLong("len(S.done)") >= 2; });
     frames(3);
     EXPECT_EQ(evalText("sorted(S.done)"), "[('good', 2), ('lost', 3)]");
     ASSERT_NE(node("good"), nullptr);
