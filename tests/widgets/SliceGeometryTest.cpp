@@ -116,9 +116,9 @@ void expectTiles(const std::vector<V3F_C4B_T2F>& vertices, const std::vector<std
     const std::size_t gridVertices = static_cast<std::size_t>(want.gridVertices);
     ASSERT_EQ(vertices.size(), gridVertices + want.vertices.size()) << "case " << at;
     ASSERT_EQ(indices.size(), gridIndices + want.indices.size()) << "case " << at;
-    EXPECT_EQ(std::memcmp(vertices.data() + gridVertices, want.vertices.data(),
-                          want.vertices.size() * sizeof(V3F_C4B_T2F)),
-              0)
+    // No tiles leave both ranges empty, and memcmp may not be given an empty vector's null data.
+    const std::size_t bytes = want.vertices.size() * sizeof(V3F_C4B_T2F);
+    EXPECT_TRUE(bytes == 0 || std::memcmp(vertices.data() + gridVertices, want.vertices.data(), bytes) == 0)
         << "case " << at;
     EXPECT_TRUE(std::equal(want.indices.begin(), want.indices.end(), indices.begin() + gridIndices)) << "case " << at;
 }
