@@ -1,6 +1,10 @@
 // Combining 1,000,000 vertices (position, normal, coordinate) of 20 sub-meshes under a matrix:
 // collecting the parts and merging them into batches, against the same batches made by hand
-// (the anchor) and a memcpy of the same floats (the floor).
+// (the anchor) and a memcpy of the same floats (the floor). Each reports the page faults of one
+// call: the batches are fresh memory, and touching it costs what the host makes it cost.
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +20,11 @@ namespace {
 constexpr int kParts = 20;
 constexpr int kVerticesPerPart = 50000;
 constexpr int kFloatsPerVertex = 8;
+
+// Every call's batches in fresh pages, as a combine at load time gets them. Left to itself, glibc
+// keeps or hands back freed memory by the heap's history, so a repetition met warm pages or page
+// faults on every call by chance, not always the same for the engine and the anchor.
+[[maybe_unused]] const int kFreshPages = mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 
 struct Model {
     MeshDatas meshes;
@@ -50,6 +59,23 @@ void makeModel(Model& model) {
     model.nodes.nodes.push_back(std::move(node));
 }
 
+// The minor page faults from construction to the end of the measured loop, per iteration.
+class PageFaults {
+public:
+    PageFaults() : start_(count()) {}
+    void report(benchmark::State& state) const {
+        state.counters["faults"] = benchmark::Counter(double(count() - start_), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    static long count() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    }
+    long start_;
+};
+
 void combineInEngine(const Model& model, const Mat4& matrix, std::vector<CombinedMeshData>& merged) {
     CombineGroups groups;
     collectCombineFile(model.meshes, model.nodes, model.materials, matrix, groups);
@@ -60,12 +86,14 @@ void BM_CollectAndMerge(benchmark::State& state) {
     Model model;
     makeModel(model);
     const Mat4 matrix = Mat4::translation(1, 2, 3) * Mat4::scale(2, 2, 2);
+    const PageFaults faults;
     for (auto _ : state) {
         std::vector<CombinedMeshData> merged;
         combineInEngine(model, matrix, merged);
         benchmark::DoNotOptimize(merged.data());
         benchmark::ClobberMemory();
     }
+    faults.report(state);
     state.SetItemsProcessed(state.iterations() * kParts * kVerticesPerPart);
 }
 BENCHMARK(BM_CollectAndMerge)->Unit(benchmark::kMillisecond);
@@ -120,12 +148,14 @@ void BM_CombineByHandAnchor(benchmark::State& state) {
                    engine[i].texCoords == hand[i].texCoords && engine[i].indices == hand[i].indices;
         if (!same) return state.SkipWithError("the hand-written combine does not make the engine's batches");
     }
+    const PageFaults faults;
     for (auto _ : state) {
         std::vector<CombinedMeshData> merged;
         combineByHand(model, matrix, merged);
         benchmark::DoNotOptimize(merged.data());
         benchmark::ClobberMemory();
     }
+    faults.report(state);
     state.SetItemsProcessed(state.iterations() * kParts * kVerticesPerPart);
 }
 BENCHMARK(BM_CombineByHandAnchor)->Unit(benchmark::kMillisecond);
@@ -134,6 +164,7 @@ void BM_MemcpyAnchor(benchmark::State& state) {
     Model model;
     makeModel(model);
     std::vector<float> out(std::size_t(kParts) * kVerticesPerPart * kFloatsPerVertex);
+    const PageFaults faults;
     for (auto _ : state) {
         float* at = out.data();
         for (const std::unique_ptr<MeshData>& mesh : model.meshes.meshDatas) {
@@ -143,6 +174,7 @@ void BM_MemcpyAnchor(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    faults.report(state);
     state.SetItemsProcessed(state.iterations() * kParts * kVerticesPerPart);
 }
 BENCHMARK(BM_MemcpyAnchor)->Unit(benchmark::kMillisecond);
