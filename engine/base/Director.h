@@ -100,6 +100,8 @@ public:
     void setOpenGLView(DirectorView* view);
     DirectorView* getOpenGLView() const { return view_; }
     void startRenderThread();
+    // Ends the render thread (it gives the context up) and joins it; nothing without one.
+    void stopRenderThread();
     bool hasRenderThread() const override { return renderThread_ != nullptr; }
     void mainLoop();
     void drawScene();

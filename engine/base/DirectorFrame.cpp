@@ -1,6 +1,7 @@
 // The frame on both threads: Director::mainLoop and drawScene on the game thread, the render
 // thread's body, and the hand-off between them.
 #include <chrono>
+#include <cstdlib>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/CommandBuffer.h"
@@ -38,6 +39,9 @@ void runTasksLeftAtExit(Director& director) {
 void Director::setOpenGLView(DirectorView* view) {
     log("init:1-2");
     if (view == view_) return;
+    // A render thread holds the context of the view it started with: it ends before another
+    // view's context is taken, and startRenderThread gives that one a thread of its own.
+    stopRenderThread();
     if (view) view->makeContextCurrent(true);
     log("init:1-3");
     if (view) Configuration::getInstance()->gatherGPUInfo();
@@ -60,6 +64,18 @@ void Director::startRenderThread() {
     view_->makeContextCurrent(false);
     renderThreadExit_ = false;
     renderThread_ = std::make_unique<std::thread>([this] { renderThreadMain(); });
+}
+
+void Director::stopRenderThread() {
+    if (!renderThread_) return;
+    // As at a frame's hand-off: the render thread wakes, runs what was left, gives the context
+    // up and answers frame-taken as it ends, so no signal of it waits for the next thread.
+    renderThreadExit_ = true;
+    frameReady_.signal();
+    frameTaken_.wait();
+    if (renderThread_->joinable()) renderThread_->join();
+    if (renderThread_->joinable()) std::abort();
+    renderThread_.reset();
 }
 
 void Director::calculateDeltaTime() {
@@ -125,12 +141,10 @@ void Director::mainLoop() {
         purgeDirector(true);
         if (view_) {
             DirectorView* view = view_;
-            if (renderThread_) {
-                // The render thread gives the context up before the window goes, and is idle
-                // when the view is forgotten.
-                ThreadTaskManager::getInstance()->postRenderFlushTask([view] { view->makeContextCurrent(false); });
-                ThreadTaskManager::getInstance()->flushRenderThread();
-            }
+            // The render thread ends with the view, giving the context up before the window
+            // goes: none is left running GL without a context, and a director kept past its end
+            // (a script holding it) starts a new one with the next view's context.
+            stopRenderThread();
             view_ = nullptr;
             view->end();
         }
@@ -280,6 +294,7 @@ void Director::renderThreadMain() {
         if (manager->runRenderFlushQueue()) continue;
         if (renderThreadExit_) {
             runTasksLeftAtExit(*this);
+            if (view_) view_->makeContextCurrent(false);
             break;
         }
         swapCommandBuffers();

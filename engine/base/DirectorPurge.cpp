@@ -2,7 +2,6 @@
 // destruction with the end of the render thread.
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/CommandBuffer.h"
@@ -179,14 +178,7 @@ void Director::setDrawStats(std::uint32_t calls, std::uint32_t vertices) {
 }
 
 Director::~Director() {
-    renderThreadExit_ = true;
-    frameTaken_.signal();
-    frameReady_.signal();
-    if (renderThread_) {
-        if (renderThread_->joinable()) renderThread_->join();
-        if (renderThread_->joinable()) std::abort();
-        renderThread_.reset();
-    }
+    stopRenderThread();
     // What was posted for this director's game thread (the render thread's last completions
     // among it) runs while the director is whole: the scheduler may outlive it and would run
     // the functions that use it after it is gone.

@@ -1,5 +1,6 @@
 // The director on the real render thread: deletion behind the fence, the GPU probe of Mesa,
-// the display-memory probe, and the pre-pass records of the GL defaults.
+// the display-memory probe, the pre-pass records of the GL defaults, and a director held past
+// its end that is given the next window.
 #include <signal.h>
 
 #include <atomic>
@@ -14,6 +15,8 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureReadback.h"
 #include "tests/support/ConfigurationOverride.h"
 #include "tests/support/GLTestFixture.h"
 
@@ -163,6 +166,52 @@ TEST_F(DirectorRenderThreadTest, FlushRunsPendingWorkAndComesBackWithTheAnswer) 
     ThreadTaskManager::getInstance()->postRenderFlushTask([&] { ran = Renderer::getInstance()->isRenderThread(); });
     ThreadTaskManager::getInstance()->flushRenderThread();
     EXPECT_TRUE(ran);
+}
+
+// The fixture's start and end called by the test, for one window after another; an end the
+// test did not reach runs when it goes.
+class FixtureLifetime : public GLTestFixture {
+public:
+    using GLTestFixture::director;
+    using GLTestFixture::readPixel;
+    using GLTestFixture::runFrameAndWait;
+    using GLTestFixture::SetUp;
+    using GLTestFixture::TearDown;
+    ~FixtureLifetime() override { TearDown(); }
+    void TestBody() override {}
+};
+
+// A script that keeps the director (its wrapper held by callables the engine holds) keeps it
+// past the program's end, and the next window is given to that director: its frames are drawn
+// in the new window's context and what it makes there is real.
+TEST(DirectorAfterItsEnd, TheNextWindowsFramesAndObjectsAreOfThatWindowsContext) {
+    Director* held = nullptr;
+    {
+        FixtureLifetime first;
+        first.SetUp();
+        held = first.director();
+        held->retain();
+        held->setClearColor(0, 0, 1, 1);
+        first.runFrameAndWait();
+        ASSERT_EQ(first.readPixel(10, 10), (testing::Pixel{0, 0, 255, 255}));
+    }
+    ASSERT_TRUE(Director::hasInstance());
+    FixtureLifetime second;
+    second.SetUp();
+    // The first end dropped the director's own reference; the second one drops this test's.
+    ASSERT_EQ(second.director(), held);
+    held->setClearColor(1, 0, 1, 1);
+    second.runFrameAndWait();
+    for (auto [x, y] : {std::pair{0, 0}, {33, 20}, {63, 47}})
+        EXPECT_EQ(second.readPixel(x, y), (testing::Pixel{255, 0, 255, 255})) << x << "," << y;
+
+    const std::uint8_t texels[] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 1, 2, 3, 4};
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(texels, sizeof texels, PixelFormat::RGBA8888, 2, 2, {2, 2}));
+    second.runFrameAndWait();
+    EXPECT_EQ(getTexturePixel(*texture, 1, 0), (TexelColor{40, 50, 60, 255}));
+    EXPECT_EQ(getTexturePixel(*texture, 1, 1), (TexelColor{1, 2, 3, 4}));
+    texture->release();
 }
 
 }  // namespace
