@@ -316,10 +316,8 @@ public:
         if (Target* found = find(target)) found->paused = false;
     }
     bool scheduled(int id) const override {
-        for (const Target& target : targets_)
-            for (const auto& timer : target.timers)
-                if (timer->id == id) return true;
-        return false;
+        auto found = timers_.find(id);
+        return found != timers_.end() && found->second->scheduled;
     }
     float elapsed(int id) const override { return timers_.at(id)->elapsed; }
     std::uint32_t times(int id) const override { return timers_.at(id)->times; }
@@ -349,7 +347,7 @@ public:
         }
         current_ = nullptr;
         for (auto it = timers_.begin(); it != timers_.end();)
-            it = scheduled(it->first) ? std::next(it) : timers_.erase(it);
+            it = it->second->scheduled ? std::next(it) : timers_.erase(it);
         if (!logsStates()) return;
         for (const auto& [id, timer] : timers_) log.push_back({2, id, std::bit_cast<std::uint32_t>(timer->elapsed), timer->times});
     }
@@ -362,6 +360,8 @@ private:
         bool forever, useDelay, ignore, compensate;
         float elapsed = -1.0f;
         std::uint32_t times = 0;
+        // In its target's list: a removed timer is never scheduled again (ids are not reused).
+        bool scheduled = true;
     };
     struct Target {
         int key;
@@ -381,6 +381,7 @@ private:
     }
     void removeAt(Target& target, int index) {
         target.timers[static_cast<std::size_t>(index)]->elapsed = 0.0f;
+        target.timers[static_cast<std::size_t>(index)]->scheduled = false;
         target.timers.erase(target.timers.begin() + index);
         if (target.index >= index) --target.index;
         if (!target.timers.empty()) return;
@@ -469,8 +470,12 @@ void randomSchedules(std::uint64_t seldom) {
             }
             const std::string difference = firstDifference(engine.log, model.log);
             ASSERT_EQ(difference, "") << "seed " << seed << ", frame " << frame << ", dt " << dt;
+            // Entries that agree are done with: each frame's are compared alone, and the logs
+            // stay one frame long instead of growing (and being compared again) all run.
+            for (const Entry& e : model.log) triggers += e.kind == 0;
+            engine.log.clear();
+            model.log.clear();
         }
-        for (const Entry& e : model.log) triggers += e.kind == 0;
     }
     // The schedules are busy enough to mean something.
     EXPECT_GT(triggers, 100000u);
