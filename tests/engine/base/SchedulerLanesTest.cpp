@@ -440,6 +440,17 @@ std::string firstDifference(const std::vector<Entry>& got, const std::vector<Ent
     return "";
 }
 
+// The first difference of the two sides' logs since the last call, or "", with the model's
+// triggers among them added to `triggers`. The entries are dropped once compared: the logs stay
+// one frame long instead of growing all run and being compared again after every frame.
+std::string takeLogs(Side& engine, Side& model, std::size_t& triggers) {
+    std::string difference = firstDifference(engine.log, model.log);
+    for (const Entry& e : model.log) triggers += e.kind == 0;
+    engine.log.clear();
+    model.log.clear();
+    return difference;
+}
+
 }  // namespace
 
 namespace {
@@ -468,13 +479,7 @@ void randomSchedules(std::uint64_t seldom) {
                 if ((f >> 8) % (calm ? 40 : 4) == 0) script.act(*side, mix(seed, 3, static_cast<std::uint64_t>(frame)), -1);
                 side->update(dt);
             }
-            const std::string difference = firstDifference(engine.log, model.log);
-            ASSERT_EQ(difference, "") << "seed " << seed << ", frame " << frame << ", dt " << dt;
-            // Entries that agree are done with: each frame's are compared alone, and the logs
-            // stay one frame long instead of growing (and being compared again) all run.
-            for (const Entry& e : model.log) triggers += e.kind == 0;
-            engine.log.clear();
-            model.log.clear();
+            ASSERT_EQ(takeLogs(engine, model, triggers), "") << "seed " << seed << ", frame " << frame << ", dt " << dt;
         }
     }
     // The schedules are busy enough to mean something.
@@ -577,14 +582,16 @@ void longWaits(std::uint64_t seldom) {
                                {c.intervals[static_cast<std::size_t>(i) % c.intervals.size()], kForever,
                                 i % 7 == 0 ? 0.5f + static_cast<float>(i) * 0.01f : 0.0f, 1.0f, false, i % 9 != 0,
                                 i % kTargets, false});
-        for (int frame = 0; frame < 3000; ++frame) {
+        std::size_t triggers = 0;
+        std::string difference;
+        for (int frame = 0; frame < 3000 && difference.empty(); ++frame) {
             const float dt = c.frames[mix(3, 5, static_cast<std::uint64_t>(frame)) % c.frames.size()];
             engine.update(dt);
             model.update(dt);
+            difference = takeLogs(engine, model, triggers);
+            if (!difference.empty()) difference += ", frame " + std::to_string(frame);
         }
-        EXPECT_EQ(firstDifference(engine.log, model.log), "") << c.name;
-        std::size_t triggers = 0;
-        for (const Entry& e : model.log) triggers += e.kind == 0;
+        EXPECT_EQ(difference, "") << c.name;
         EXPECT_GT(triggers, c.triggers) << c.name;
     }
 }
