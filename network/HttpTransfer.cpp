@@ -1,4 +1,5 @@
 // One request's transfer with libcurl.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -16,12 +17,23 @@ namespace {
 
 struct BodySink {
     std::vector<char>* body;
+    CURL* curl;
     bool overLimit = false;
 };
+
+// Room for the length the answer declares, up to the limit: a large body grown by doubling
+// copied itself again at every step and, freed, left its old blocks behind.
+void reserveDeclaredLength(const BodySink& sink) {
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK || declared <= 0)
+        return;
+    sink.body->reserve(std::min(static_cast<size_t>(declared), HttpClient::kMaxBody));
+}
 
 size_t writeBody(char* data, size_t size, size_t count, void* userData) {
     auto* sink = static_cast<BodySink*>(userData);
     const size_t bytes = size * count;
+    if (sink->body->empty()) reserveDeclaredLength(*sink);
     if (sink->body->size() + bytes > HttpClient::kMaxBody) {
         engine::logError(
             "Error: Http SendRequest download file too large, which can cause crash, please use download class "
@@ -74,7 +86,7 @@ void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuf
     std::memset(errorBuffer, 0, CURL_ERROR_SIZE);
 
     CurlHandle curl;
-    BodySink body{&response.body_};
+    BodySink body{&response.body_, curl.get()};
     TlsSettings tls{request.getVerifyPeer(), request.getCAFile()};
     bool ready = curl && curl.setCommon(errorBuffer, tls) && curl.setHeaders(request.getHeaders()) &&
                  curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L) == CURLE_OK;
