@@ -99,6 +99,7 @@ void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuf
             GlobalFunc::SetUrlOption(curl.get(), request.getUrl()) &&
             curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK &&
             curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body) == CURLE_OK &&
+            curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 512L * 1024) == CURLE_OK &&
             curl.setHeaderSink(response.header_) && setMethod(curl.get(), request) &&
             curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
             curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, stopRequested) == CURLE_OK &&
