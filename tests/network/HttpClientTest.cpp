@@ -88,6 +88,10 @@ TEST_F(HttpClientTest, ABodyPastTheLimitFailsTheRequest) {
     std::string error;
     size_t kept = 0;
     HttpRequest* big = request("/big/" + std::to_string(HttpClient::kMaxBody + 1), answers);
+    // The limit is what is checked, not the time: a loaded machine under a sanitizer can take
+    // minutes over the 512 MiB, past the default 60 s of the transfer.
+    constexpr int kPatience = 240;
+    big->setTransferTimeout(kPatience);
     big->setResponseCallback([&](HttpClient*, HttpResponse* response) {
         answers.push_back(response->isSucceed() ? "succeeded" : "failed");
         error = response->getErrorBuffer();
@@ -95,7 +99,7 @@ TEST_F(HttpClientTest, ABodyPastTheLimitFailsTheRequest) {
     });
     HttpClient::getInstance()->send(big);
     big->release();
-    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1; }, 120));
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1; }, kPatience + 10));
     EXPECT_EQ(answers[0], "failed");
     EXPECT_LE(kept, HttpClient::kMaxBody);
     EXPECT_NE(error.find("Failure writing output"), std::string::npos) << error;
