@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bindings/CountArgument.h"
 #include "bindings/SceneBindings.h"
 #include "bindings/ScriptHook.h"
 #include "bindings/TimerBindings.h"
@@ -146,10 +147,17 @@ void dispatchCustomEvent(Director&, std::string name, PyObject* userObject) {
     event->release();
 }
 
+// A terabyte is past any display memory; a size near 2**31 overflowed the texture count, and a
+// wrapped -1 probed nothing and answered success.
+constexpr long kMaxProbedMegabytes = 1L << 20;
+
 PyObject* tryAllocDisplayMemory(Director& director, PyObject* args, PyObject*) {
+    PyObject* size = nullptr;
     unsigned megabytes = 0;
     PyObject* callback = nullptr;
-    if (!PyArg_ParseTuple(args, "IO", &megabytes, &callback)) return nullptr;
+    if (!PyArg_ParseTuple(args, "OO", &size, &callback) ||
+        !countArgument(size, "megabytes", kMaxProbedMegabytes, megabytes))
+        return nullptr;
     std::shared_ptr<ScriptHook> hook = ScriptHook::fromTarget(callback);
     director.tryAllocDisplayMemory(static_cast<int>(megabytes), callback == Py_None ? nullptr : hook);
     Py_RETURN_NONE;
@@ -440,7 +448,8 @@ void defineDirectorType() {
                 {"key, value", "Adds a key and value to later crash reports"}),
             D::raw<"TryAllocDisplayMemory", tryAllocDisplayMemory>(
                 {"megabytes: int, callback: callable -> None",
-                 "Checks on the render thread whether that much display memory can be had, then calls callback(ok, error)"}),
+                 "Checks on the render thread whether that much display memory (0 to 1048576 megabytes) can be had, "
+                 "then calls callback(ok, error)"}),
             D::def<"TryAllocMemory", [](Director&, unsigned megabytes) { return Director::tryAllocMemory(static_cast<int>(megabytes)); }>(
                 {"megabytes", "Whether that much memory can be allocated now (it is freed at once)"}),
             D::raw<"SetReceiveNotifiCallback", setPendingTarget<&Director::setNotificationHook, "setReceiveNotifiCallback failed!">>(

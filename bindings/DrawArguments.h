@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "bindings/CountArgument.h"
 #include "engine/kit/Colors.h"
 #include "engine/kit/Math.h"
 #include "script/PythonApi.h"
@@ -14,19 +15,10 @@ namespace engine::bindings {
 
 using Bytes4 = unsigned char[4];
 
-// A segment count given as "O": 0 to kMaxSegments, else false with the error set. "I" would take
-// -1 as 4294967295, and a count that large makes gigabytes of points.
+// A segment count given as "O": 0 to kMaxSegments, else false with the error set; a count past
+// it makes gigabytes of points.
 constexpr long kMaxSegments = 1L << 20;
-inline bool segmentCount(PyObject* object, unsigned& out) {
-    const long value = PyLong_AsLong(object);
-    if (value == -1 && PyErr_Occurred()) return false;
-    if (value < 0 || value > kMaxSegments) {
-        PyErr_Format(PyExc_ValueError, "segments must be 0 to %ld, not %ld", kMaxSegments, value);
-        return false;
-    }
-    out = static_cast<unsigned>(value);
-    return true;
-}
+inline bool segmentCount(PyObject* object, unsigned& out) { return countArgument(object, "segments", kMaxSegments, out); }
 // The same for the methods that print bad arguments and draw nothing.
 inline bool segmentCountOrPrinted(PyObject* object, unsigned& out) {
     if (segmentCount(object, out)) return true;

@@ -1,5 +1,6 @@
 #include "bindings/GlobalEffectManagerBindings.h"
 
+#include "bindings/CountArgument.h"
 #include "engine/renderer/ShaderState.h"
 #include "spritex/GlobalEffectManager.h"
 #include "spritex/PostProcessManager.h"
@@ -48,11 +49,17 @@ PyObject* enableFog(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+// The bloom draws at 1 / (downScale x 2 + 2) of the screen: past this the divisor is beyond the
+// largest texture side (16384) and leaves no pixel, and a wrapped -1 made it 0.
+constexpr long kMaxBloomDownScale = 8191;
+
 PyObject* enableBloom(GlobalEffectManager&, PyObject* args, PyObject* kwargs) {
     float radius = 10.0f, sigma = 3.5f, amount = 0.5f;
-    unsigned int downScale = 0;
-    if (!parseArgs(args, kwargs, "|fffI:EnableBloomEffect", {"radius", "sigma", "amount", "downScale"}, &radius, &sigma,
-                   &amount, &downScale))
+    PyObject* downScaleArgument = nullptr;
+    unsigned downScale = 0;
+    if (!parseArgs(args, kwargs, "|fffO:EnableBloomEffect", {"radius", "sigma", "amount", "downScale"}, &radius, &sigma,
+                   &amount, &downScaleArgument) ||
+        (downScaleArgument && !countArgument(downScaleArgument, "downScale", kMaxBloomDownScale, downScale)))
         return nullptr;
     PostProcessManager::enableBloomEffect(radius, sigma, amount, downScale);
     Py_RETURN_NONE;
@@ -193,7 +200,8 @@ void defineGlobalEffectManagerType() {
                 {"clean: bool = False -> None", "Stops the depth-of-field blur (clean also releases it)"}),
             G::raw<"EnableBloomEffect", enableBloom>(
                 {"radius: float = 10, sigma: float = 3.5, amount: float = 0.5, downScale: int = 0 -> None",
-                 "Adds a glow around bright parts (of nodes marked for bloom)"}),
+                 "Adds a glow around bright parts (of nodes marked for bloom), drawn at 1 / (downScale x 2 + 2) of "
+                 "the screen (downScale 0 to 8191)"}),
             G::raw<"DisableBloomEffect", disableSlot<0>>(
                 {"clean: bool = False -> None", "Stops the glow (clean also releases it)"}),
             G::raw<"EnableRefractEffect", enableRefract>(

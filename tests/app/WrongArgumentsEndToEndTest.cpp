@@ -63,7 +63,19 @@ def Start():
     scene.GetDefaultCamera().Destroy()
     C_object.CDisplayLinkDirector.GetInstance().SetProjection(1)
     # A bloom radius of 2**31 made a blur of 1.3 billion taps on the render thread.
-    C_object.CGlobalEffectManager.GetInstance().EnableBloomEffect(2.0 ** 31)
+    effects = C_object.CGlobalEffectManager.GetInstance()
+    effects.EnableBloomEffect(2.0 ** 31)
+    # A downScale of -1 was taken as 4294967295, whose divisor (x 2 + 2) wrapped to 0.
+    for downScale in (-1, 2 ** 31 - 1, 8192):
+        event(outcome(lambda: effects.EnableBloomEffect(downScale=downScale)))
+    event(outcome(lambda: effects.EnableBloomEffect(10.0, 3.5, 0.5, 8191)))
+    event(outcome(lambda: effects.EnableBloomEffect(downScale=1.5)))
+    director = C_object.CDisplayLinkDirector.GetInstance()
+    # A size near 2**31 overflowed the probe's count of textures; -1 probed nothing and answered
+    # success.
+    event(outcome(lambda: director.TryAllocDisplayMemory(-1, None)))
+    event(outcome(lambda: director.TryAllocDisplayMemory(2 ** 31 - 1, None)))
+    event(outcome(lambda: director.TryAllocDisplayMemory(2 ** 20 + 1, None)))
 frames = 0
 def Loop(time):
     global frames
@@ -92,6 +104,14 @@ def Loop(time):
                                  "OverflowError: SetZQ2DPalProject: Python int too large to convert to C long",
                                  "0",
                                  "0",
+                                 "ValueError: EnableBloomEffect: downScale must be 0 to 8191, not -1",
+                                 "ValueError: EnableBloomEffect: downScale must be 0 to 8191, not 2147483647",
+                                 "ValueError: EnableBloomEffect: downScale must be 0 to 8191, not 8192",
+                                 "None",
+                                 "TypeError: EnableBloomEffect: 'float' object cannot be interpreted as an integer",
+                                 "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not -1",
+                                 "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not 2147483647",
+                                 "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not 1048577",
                                  "drew 2 frames",
                              }));
 }
