@@ -2,6 +2,7 @@
 #include "engine/window/GLView.h"
 #include "bindings/DirectorBindings.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "bindings/CountArgument.h"
@@ -10,6 +11,7 @@
 #include "bindings/TimerBindings.h"
 #include "bindings/TimerScriptHandler.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/AnimationInterval.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -61,6 +63,21 @@ Out runningScene(Director& director) {
 Out scheduler(Director& director) {
     TimerScriptHandler::installOn(director.getScheduler());
     return found(director.getScheduler(), &CSchedulerType);
+}
+
+// NaN, an infinity or a negative interval stalled the frames or left them unpaced.
+PyObject* setAnimationInterval(Director& director, PyObject* args, PyObject*) {
+    float seconds = 0;
+    if (!PyArg_ParseTuple(args, "f", &seconds)) return nullptr;
+    if (!isUsableAnimationInterval(seconds)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "seconds must be %g to %g, not %g", kMinAnimationInterval,
+                      kMaxAnimationInterval, seconds);
+        PyErr_SetString(PyExc_ValueError, text);
+        return nullptr;
+    }
+    director.setAnimationInterval(seconds);
+    Py_RETURN_NONE;
 }
 
 PyObject* setDisplayStats(Director& director, PyObject* args, PyObject* kwargs) {
@@ -310,9 +327,8 @@ void defineDirectorType() {
             D::raw<"SetDisplayStats", setDisplayStats>(
                 {"show: bool, offsetX: float = 20, offsetY: float = 20 -> None",
                  "Shows the frame statistics at the offset"}),
-            D::def<"SetAnimationInterval", &Director::setAnimationInterval>(
-                {"seconds",
-                 "Sets the time between frames"}),
+            D::raw<"SetAnimationInterval", setAnimationInterval>(
+                {"seconds: float -> None", "Sets the time between frames (0.001 to 1 seconds)"}),
             D::def<"GetAnimationInterval", &Director::getAnimationInterval>(
                 {nullptr,
                  "The time between frames in seconds"}),

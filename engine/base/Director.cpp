@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/base/AnimationInterval.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Configuration.h"
@@ -74,7 +75,8 @@ bool Director::init() {
 void Director::setDefaultValues() {
     Configuration* configuration = Configuration::getInstance();
     const double fps = configuration->getValue("engine.fps", ConfigValue(60)).asDouble();
-    animationInterval_ = oldAnimationInterval_ = fps > 0 ? static_cast<float>(1.0 / fps) : 1.0f / 60;
+    const bool usable = fps > 0 && isUsableAnimationInterval(1.0 / fps);
+    animationInterval_ = oldAnimationInterval_ = usable ? static_cast<float>(1.0 / fps) : 1.0f / 60;
     displayStats_ = configuration->getValue("engine.display_fps", ConfigValue(false)).asBool();
     configuration->setPvrV2AlphaPremultiplied(
         configuration->getValue("engine.texture.pvrv2_has_alpha_premultiplied", ConfigValue(true)).asBool());

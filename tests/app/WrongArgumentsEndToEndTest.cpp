@@ -30,6 +30,7 @@ TEST(WrongArgumentsEndToEnd, FaultsFoundByTheWalkAnswerAsDocumented) {
     GameRoot root;
     root.writeScript("init.py", "");
     root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
+import math
 import C_object
 import C_sys
 def outcome(call):
@@ -70,7 +71,15 @@ def Start():
         event(outcome(lambda: effects.EnableBloomEffect(downScale=downScale)))
     event(outcome(lambda: effects.EnableBloomEffect(10.0, 3.5, 0.5, 8191)))
     event(outcome(lambda: effects.EnableBloomEffect(downScale=1.5)))
+    # NaN, infinities and negatives were kept as the frame interval and stalled or unpaced the
+    # frames; the interval keeps its value.
     director = C_object.CDisplayLinkDirector.GetInstance()
+    for seconds in (math.nan, math.inf, -math.inf, -1.0, 0.0, 0.0009, 1.001, 2.0 ** 31):
+        event(outcome(lambda: director.SetAnimationInterval(seconds)))
+    event(outcome(lambda: round(1 / director.GetAnimationInterval())))
+    director.SetAnimationInterval(1.0 / 30)
+    event(outcome(lambda: round(1 / director.GetAnimationInterval())))
+    director.SetAnimationInterval(1.0 / 60)
     # A size near 2**31 overflowed the probe's count of textures; -1 probed nothing and answered
     # success.
     event(outcome(lambda: director.TryAllocDisplayMemory(-1, None)))
@@ -109,6 +118,16 @@ def Loop(time):
                                  "ValueError: EnableBloomEffect: downScale must be 0 to 8191, not 8192",
                                  "None",
                                  "TypeError: EnableBloomEffect: 'float' object cannot be interpreted as an integer",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not nan",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not inf",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not -inf",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not -1",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 0",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 0.0009",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 1.001",
+                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 2.14748e+09",
+                                 "60",
+                                 "30",
                                  "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not -1",
                                  "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not 2147483647",
                                  "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not 1048577",
@@ -139,8 +158,7 @@ def Start():
     for line in walk.faults + walk.slow:
         event(line)
     # The walk left the frames stopped (StopAnimation takes any arguments) and their interval
-    # at a wrong value it took (SetAnimationInterval takes NaN and infinities); the game sets
-    # them again and shows a scene.
+    # at the second of its valid call; the game sets them again and shows a scene.
     director = C_object.CDisplayLinkDirector.GetInstance()
     director.SetAnimationInterval(1.0 / 60)
     director.StartAnimation()

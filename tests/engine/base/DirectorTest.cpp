@@ -135,6 +135,28 @@ TEST_F(DirectorTest, PauseKeepsTheIntervalOfTheFirstCallAndResumeRestoresIt) {
     EXPECT_EQ(application.frames.back(), 0.0f);  // the first frame after a resume
 }
 
+// A frame rate whose interval is past a second stalled the frames, one past 1000 made it shorter
+// than the run loop's pass: those give 60 frames a second.
+TEST_F(DirectorTest, TheConfiguredFrameRateGivesAnIntervalFromAMillisecondToASecond) {
+    Configuration* configuration = Configuration::getInstance();
+    const struct {
+        double fps;
+        float interval;
+    } cases[] = {{30, 1.0f / 30}, {1, 1.0f},          {1000, 0.001f},     {0.5, 1.0f / 60},
+                 {1e-9, 1.0f / 60}, {2000, 1.0f / 60}, {0, 1.0f / 60},     {-30, 1.0f / 60},
+                 {std::nan(""), 1.0f / 60}, {INFINITY, 1.0f / 60}};
+    for (const auto& c : cases) {
+        configuration->setValue("engine.fps", ConfigValue(c.fps));
+        director->initValues();
+        EXPECT_FLOAT_EQ(director->getAnimationInterval(), c.interval) << c.fps;
+        director->pause();
+        director->resume();
+        EXPECT_FLOAT_EQ(director->getAnimationInterval(), c.interval) << c.fps << " after a pause";
+    }
+    configuration->setValue("engine.fps", ConfigValue(60));
+    director->initValues();
+}
+
 TEST_F(DirectorTest, ScenesEnterAtTheNextFrameAndPoppingTheLastOneEndsTheProgram) {
     auto* first = new RecordingScene(&calls);
     auto* second = new RecordingScene(&calls);
