@@ -13,6 +13,7 @@
 
 #include "audio/AmrCodec.h"
 #include "audio/VoiceFileLog.h"
+#include "platform/ReplaceFile.h"
 #include "utils/Md5.h"
 
 namespace sound {
@@ -58,16 +59,30 @@ std::uint8_t formAKey(const std::uint8_t key[4], std::size_t j) {
     return j < kFormAPlainHeader ? key[0] : key[1 + j % 3];
 }
 
+// The codes a failed write answers: the file not created, a write cut short, the file not closed.
+struct WriteFailures {
+    int notCreated, cut, notClosed;
+};
+
+// Voice files and their WAVE files replace the file of their name only once whole, so a full disk
+// or a kill keeps the old file, never a prefix that reads as a shorter message. 0 or a failure code.
+int writeWhole(engine::platform::ReplacementFile& out, const std::vector<std::uint8_t>& bytes, WriteFailures codes) {
+    if (!out.stream()) return codes.notCreated;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
+        out.finish(false);
+        return codes.cut;
+    }
+    return out.finish(true) ? 0 : codes.notClosed;
+}
+
 // Plain AMR bytes to a WAVE file: the frame count or a negative code.
 int writeWaveFile(const std::vector<std::uint8_t>& amr, const std::string& wav) {
     std::vector<std::uint8_t> wave;
     int frames = amrToWave(amr, wave);
     if (frames < 0) return frames;
-    File out = openFile(wav, "wb");
-    if (!out) return kVoiceWaveNotCreated;
-    if (std::fwrite(wave.data(), 1, wave.size(), out.get()) != wave.size()) return -13;
-    if (std::fclose(out.release()) != 0) return -16;
-    return frames;
+    engine::platform::ReplacementFile out(wav);
+    const int result = writeWhole(out, wave, {kVoiceWaveNotCreated, -13, -16});
+    return result == 0 ? frames : result;
 }
 
 // Success becomes 0; a failure is logged and returned.
@@ -163,12 +178,11 @@ int restoreAmrBytes(const std::vector<std::uint8_t>& file, const std::string& ba
 
 int WriteAMRFile(const std::uint8_t* pcm, std::size_t size, const std::string& path) {
     if (!pcm || size <= kVoiceMinPcmBytes) return -11;
-    File out = openFile(path, "wb");
-    if (!out) return -12;
+    engine::platform::ReplacementFile out(path);
+    if (!out.stream()) return -12;
     std::vector<std::uint8_t> amr;
     if (int result = encodeAmrFrames(pcm, size, amr); result != 0) return result;
-    if (std::fwrite(amr.data(), 1, amr.size(), out.get()) != amr.size()) return -12;
-    return std::fclose(out.release()) == 0 ? 0 : -12;
+    return writeWhole(out, amr, {-12, -12, -12});
 }
 
 int WriteVoiceFile(const std::uint8_t* pcm, std::size_t size, const std::string& path) {
@@ -193,10 +207,8 @@ int WriteVoiceFile(const std::uint8_t* pcm, std::size_t size, const std::string&
         for (std::size_t i = 0; i < amr.size(); ++i)
             file.push_back(amr[i] ^ file[keyAt + VoiceKeyIndex(i, keyLength)]);
     }
-    File out = openFile(path, "wb");
-    if (!out) return -22;
-    if (std::fwrite(file.data(), 1, file.size(), out.get()) != file.size()) return -22;
-    return std::fclose(out.release()) == 0 ? 0 : -22;
+    engine::platform::ReplacementFile out(path);
+    return writeWhole(out, file, {-22, -22, -22});
 }
 
 int DecodeAMRFileToWAVEFile(const std::string& src, const std::string& wav) {

@@ -1,5 +1,6 @@
 // Voice files: AMR-NB written by our encoder, scrambled in both written forms, read back from
-// every form, decoded to WAVE, and broken files refused without leaving files behind.
+// every form, decoded to WAVE, and broken files refused without leaving files behind; a full disk
+// or a kill while writing keeps the file written before.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -15,6 +16,7 @@
 #include "audio/VoiceFile.h"
 #include "tests/audio/SoundFixtures.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/CutWrites.h"
 #include "utils/Md5.h"
 
 namespace {
@@ -140,6 +142,35 @@ TEST(VoiceFileWriter, BothFormsReadBackToTheSameAmrBytes) {
             std::filesystem::remove(path);
         }
     }
+}
+
+// Each writer over a good file of the same name; the voice file's random keys are compared by the
+// AMR bytes they hide.
+TEST(VoiceFileWriter, CutWritesKeepTheGoodFile) {
+    const Bytes pcm = tonePcm(320 * 20);
+    auto goodFile = [](const std::string& folder, const char* name) {
+        zqtest::writeBytes(folder + "/" + name, std::string("the good ") + name);
+        return folder + "/" + name;
+    };
+    const zqtest::KeptFileCase cases[] = {
+        {"AMR file", [&](const std::string& folder) { return goodFile(folder, "msg.amr"); },
+         [&](const std::string& folder) { return sound::WriteAMRFile(pcm.data(), pcm.size(), folder + "/msg.amr") == 0; },
+         {}},
+        {"voice file", [&](const std::string& folder) { return goodFile(folder, "msg.voice"); },
+         [&](const std::string& folder) { return sound::WriteVoiceFile(pcm.data(), pcm.size(), folder + "/msg.voice") == 0; },
+         [](std::string& bytes) {
+             Bytes amr;
+             if (sound::restoreAmrBytes(Bytes(bytes.begin(), bytes.end()), "msg.voice", amr) == 0) bytes.assign(amr.begin(), amr.end());
+         }},
+        {"WAVE file",
+         [&](const std::string& folder) {
+             EXPECT_EQ(sound::WriteAMRFile(pcm.data(), pcm.size(), folder + "/in.amr"), 0);
+             return goodFile(folder, "msg.wav");
+         },
+         [](const std::string& folder) { return sound::DecodeAMRFileToWAVEFile(folder + "/in.amr", folder + "/msg.wav") == 0; },
+         {}},
+    };
+    for (const auto& c : cases) zqtest::expectCutWritesKeepFiles(c);
 }
 
 void expectVoiceWave(const Bytes& wave, std::uint32_t frames) {
