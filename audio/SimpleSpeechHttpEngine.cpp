@@ -17,6 +17,7 @@
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpRequestObject.h"
+#include "platform/ReplaceFile.h"
 #include "utils/Md5.h"
 
 namespace engine {
@@ -251,16 +252,8 @@ void SimpleSpeechHttpEngine::platformDownload(const std::string& filePath, const
     options.caFile = getSpeechCAFile();
     auto* object = new network::HttpRequestObject();
     object->setNativeCallback([filePath](network::HttpRequestObject*, bool ok, const std::string& data) {
-        int status = ok ? 100 : -1001;
-        if (ok) {
-            FILE* file = std::fopen(filePath.c_str(), "wb");
-            if (!file) {
-                status = -1;
-            } else {
-                if (std::fwrite(data.data(), 1, data.size(), file) != data.size()) status = -1;
-                if (std::fclose(file) != 0) status = -1;
-            }
-        }
+        // Written whole or not at all: a cut prefix would pass checkFileExist as the message.
+        const int status = !ok ? -1001 : platform::writeReplacement(filePath, data.data(), data.size()) ? 100 : -1;
         if (SimpleSpeechHttpEngine* engine = peekInstance()) engine->onDownloadResult(filePath, status);
     });
     object->SendRequest(options);

@@ -1,14 +1,18 @@
 // Voice-message uploads and downloads against the test suite's server: the multipart body byte
 // for byte, the server's answers and transport failures as statuses, a waiting upload started
-// by the status query once its recording is final, downloads written, failed and restarted.
+// by the status query once its recording is final, downloads written, failed and restarted, and
+// a download on a full disk failed with the file before it kept.
 // Every log line of each test is scanned for the URLs' paths and queries.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "tests/audio/FakeVoiceFunction.h"
 #include "tests/audio/LocalRecording.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/support/CutWrites.h"
 #include "tests/support/StepUntil.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -220,6 +225,45 @@ TEST_F(SimpleSpeechHttpEngineTest, ADownloadIsWrittenFailsOrRestartsWhenItsStatu
     ASSERT_TRUE(pumpUntil([&] { return http().getDownloadStatus(unwritable) != 1; }));
     EXPECT_EQ(http().getDownloadStatus(unwritable), -1);
     EXPECT_EQ(http().getDownloadStatus(folder_.file("never.mzqa")), 0);
+}
+
+// No file of this process grows past `limit` bytes while it lives: writes past it fail as on a
+// full disk.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        ignoreSize_ = signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, before_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &size);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        signal(SIGXFSZ, ignoreSize_);
+    }
+
+private:
+    rlimit before_{};
+    sighandler_t ignoreSize_;
+};
+
+TEST_F(SimpleSpeechHttpEngineTest, ADownloadOnAFullDiskFailsAndKeepsTheFileBefore) {
+    const std::string file = voice("kept.mzqa");
+    {
+        FullDisk full(500);
+        ASSERT_TRUE(http().download(file, server_.http() + "/file/1000"));
+        ASSERT_TRUE(pumpUntil([&] { return http().getDownloadStatus(file) != 1; }));
+    }
+    EXPECT_EQ(http().getDownloadStatus(file), -1);
+    EXPECT_TRUE(zqtest::holdsBytes(file, kVoiceBytes));
+    EXPECT_EQ(zqtest::entriesBelow(folder_.path()), std::set<std::string>{"kept.mzqa"});
+    http().clearDownloadStatus(file);
+    EXPECT_EQ(http().getDownloadStatus(file), 0) << "restarted with room";
+    ASSERT_TRUE(pumpUntil([&] { return http().getDownloadStatus(file) != 1; }));
+    EXPECT_EQ(http().getDownloadStatus(file), 100);
+    const std::string bytes = zqtest::readBytes(file);
+    ASSERT_EQ(bytes.size(), 1000u);
+    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(static_cast<unsigned char>(bytes[i]), i % 251) << i;
 }
 
 // The engine outlives a director, as at a restart: polling of the voice engine's transfers that
