@@ -181,7 +181,8 @@ void CNetClient::WriteRecordFile() {
             recordFile_->Write(current()->cmd, current()->payload);
         return;
     }
-    AppendScheme0Record(scheme0Path_, current()->cmd, current()->payload);
+    if (!AppendScheme0Record(scheme0Path_, current()->cmd, current()->payload))
+        logError("ERROR: writing the record file %s failed", scheme0Path_.c_str());
 }
 
 int CNetClient::Replay(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <lzo/lzo1x.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -32,6 +33,12 @@ uint32_t getLittleEndian(const std::string& in, size_t at, int bytes) {
     return value;
 }
 
+// The stream keeps what it was given until it closes: only the close tells whether it reached the file.
+bool closedWhole(std::ofstream& file) {
+    file.close();
+    return !file.fail();
+}
+
 }  // namespace
 
 bool CRecordFile::Open(const std::string& path, int version) {
@@ -43,8 +50,12 @@ bool CRecordFile::Open(const std::string& path, int version) {
     }
     version_ = version & 0xFF;
     const char head[4] = {static_cast<char>('0' + version_), '0', 'R', 'W'};
-    std::fwrite(head, 1, sizeof(head), file_);
-    std::fflush(file_);
+    // A head that did not reach the file (a full disk) is no recording to report.
+    if (std::fwrite(head, 1, sizeof(head), file_) != sizeof(head) || std::fflush(file_) != 0) {
+        logError("CRecordFile writing the head of \"%s\" error:%d", path.c_str(), errno);
+        Close();
+        return false;
+    }
     return true;
 }
 
@@ -65,8 +76,9 @@ void CRecordFile::Write(uint8_t cmd, const std::string& payload) {
         return;
     block[0] = static_cast<uint8_t>(packed);
     block[1] = static_cast<uint8_t>(packed >> 8);
-    std::fwrite(block.data(), 1, 2 + packed, file_);
-    std::fflush(file_);
+    // A block cut short ends a replay there, so the blocks before it still play.
+    if (std::fwrite(block.data(), 1, 2 + packed, file_) != 2 + packed || std::fflush(file_) != 0)
+        logError("CRecordFile writing a record of command %d error:%d", cmd, errno);
 }
 
 void CRecordFile::Close() {
@@ -123,7 +135,7 @@ bool CreateScheme0File(const std::string& path, int value) {
     std::string head = {5, 3};
     putLittleEndian(head, static_cast<uint32_t>(value < 0 ? 0 : value), 4);
     file.write(head.data(), static_cast<std::streamsize>(head.size()));
-    return static_cast<bool>(file);
+    return closedWhole(file);
 }
 
 bool AppendScheme0Record(const std::string& path, uint8_t cmd, const std::string& payload) {
@@ -132,8 +144,13 @@ bool AppendScheme0Record(const std::string& path, uint8_t cmd, const std::string
     std::string record(1, static_cast<char>(cmd));
     putLittleEndian(record, static_cast<uint32_t>(payload.size()), 4);
     for (char byte : payload) record.push_back(static_cast<char>(tables::scrambleRecordByte(static_cast<uint8_t>(byte))));
+    std::error_code sizeError;
+    const auto recorded = std::filesystem::file_size(path, sizeError);
     file.write(record.data(), static_cast<std::streamsize>(record.size()));
-    return static_cast<bool>(file);
+    if (closedWhole(file)) return true;
+    // A record cut short would fail the whole file's replay: the records before it stay readable.
+    if (!sizeError) std::filesystem::resize_file(path, recorded, sizeError);
+    return false;
 }
 
 int ParseScheme0(const std::string& bytes, std::deque<std::unique_ptr<CServerCommand>>& out) {
