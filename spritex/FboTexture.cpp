@@ -304,19 +304,27 @@ void FboTexture::beginWithDrawnClear(float r, float g, float b, float a) {
     applied->clearFBO(false, true, true);
 }
 
-void FboTexture::beginToCover() {
-    if (!frameBuffer_) return;
+bool FboTexture::beginCovered() {
     const ViewportRect v = Renderer::getInstance()->getViewport();
     const bool whole = useOwnViewport_ || (v.x <= 0 && v.y <= 0 && v.x + v.width >= frameBuffer_->getWidth() &&
                                            v.y + v.height >= frameBuffer_->getHeight());
     if (multisample_ || !whole) {
         beginWithClear(0, 0, 0, 0, true);
-        return;
+        return false;
     }
     applyTarget();
+    return true;
+}
+
+void FboTexture::beginToCover() {
+    if (!frameBuffer_ || !beginCovered()) return;
     const float colour[4] = {0, 0, 0, 0};
     frameBuffer_->setClearValues(colour, 1.0f, 0);
     frameBuffer_->clearFBO(false, true, true, false);
+}
+
+void FboTexture::beginToOverwrite() {
+    if (frameBuffer_) beginCovered();
 }
 
 void FboTexture::end() { finish(true); }

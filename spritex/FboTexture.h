@@ -54,6 +54,9 @@ public:
     // pixel in the viewport without blending: where that is the whole target, single-sampled,
     // only depth and stencil are cleared.
     void beginToCover();
+    // beginToCover for a caller that also tests and writes no depth or stencil: where its draw
+    // covers the whole single-sampled target, nothing is cleared.
+    void beginToOverwrite();
     virtual void end();
     // Ends without the resolve: the caller reads the multisampled samples itself.
     void endUnresolved();
@@ -83,6 +86,9 @@ public:
     static void failEnvironmentLevelForTest(int level) { s_failLevel = level; }
 
 private:
+    // Binds the target for a draw over every pixel of the viewport; false when it had to clear
+    // it whole instead (a partial viewport or a multisampled target).
+    bool beginCovered();
     bool initMultisample(int w, int h, Texture2DProxy* texture, PixelFormat format, bool depthStencil);
     void applyTarget();
     void finish(bool resolve);

@@ -157,7 +157,8 @@ void CustomEffect::render() {
     if (!source) return;
     source->texture->end();
     RenderTargetView* destination = hasNext ? manager->getColorRtv(false) : nullptr;
-    if (destination) destination->texture->beginToCover();
+    // Its draw tests no depth, and nothing later in the chain tests this target's depth.
+    if (destination) destination->texture->beginToOverwrite();
     drawOpaque(source, programState);
     source->recycle();
     manager->currentRtv = destination;

@@ -28,6 +28,15 @@ bool near(Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 3 && std::abs(a.g - 
 
 using FboTextures = GLTestFixture;
 
+// The depth and stencil at (8, 8) of the bound frame buffer.
+std::pair<float, GLint> depthAndStencil() {
+    float depth = 0;
+    GLint stencil = 0;
+    glReadPixels(8, 8, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(8, 8, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
+    return std::pair{depth, stencil};
+}
+
 TEST_F(FboTextures, AMultisampledTextureResolvesItsClearsAndDrawingIntoTheTexture) {
     onRenderThread([] {
         auto* fbo = new FboTexture();
@@ -94,13 +103,6 @@ TEST_F(FboTextures, ADrawnClearReachesTheTextureAtTheResolveAndAnUnresolvedEndLe
 // a viewport that leaves part of it, or samples, get the whole clear of beginWithClear.
 TEST_F(FboTextures, ATargetToBeCoveredClearsItsColourOnlyWhereTheDrawCannotReachEveryPixel) {
     onRenderThread([] {
-        auto depthAndStencil = [] {
-            float depth = 0;
-            GLint stencil = 0;
-            glReadPixels(8, 8, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-            glReadPixels(8, 8, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
-            return std::pair{depth, stencil};
-        };
         auto* plain = new FboTexture();
         ASSERT_TRUE(plain->initWithSize(16, 16, PixelFormat::RGBA8888, true, false));
         Renderer* renderer = Renderer::getInstance();
@@ -132,6 +134,48 @@ TEST_F(FboTextures, ATargetToBeCoveredClearsItsColourOnlyWhereTheDrawCannotReach
         samples->end();
         EXPECT_EQ(texelOf(samples->getTexture(), 0, 8, 8), (Pixel{0, 0, 0, 0}));
         samples->release();
+        renderer->setViewport(saved.x, saved.y, saved.width, saved.height);
+    });
+}
+
+// A target to be overwritten keeps its colour, depth and stencil where the draw reaches every
+// pixel, and is cleared whole like any other where it cannot.
+TEST_F(FboTextures, ATargetToBeOverwrittenIsClearedOnlyWhereTheDrawCannotReachEveryPixel) {
+    onRenderThread([] {
+        Renderer* renderer = Renderer::getInstance();
+        const ViewportRect saved = renderer->getViewport();
+        struct Case {
+            bool multisample;
+            ViewportRect viewport;
+            bool kept;
+        };
+        const Case cases[] = {{false, {0, 0, 16, 16}, true},
+                              {false, {-2, -3, 20, 30}, true},
+                              {false, {2, 0, 14, 16}, false},
+                              {true, {0, 0, 16, 16}, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.multisample << " " << c.viewport.x << " " << c.viewport.width);
+            auto* target = new FboTexture();
+            target->setWantMultisample(c.multisample);
+            ASSERT_TRUE(target->initWithSize(16, 16, PixelFormat::RGBA8888, true, false));
+            ASSERT_EQ(target->isMultisample(), c.multisample);
+            renderer->setViewport(0, 0, 16, 16);
+            target->beginWithClear(1, 0, 0, 1, true);
+            glDepthMask(GL_TRUE);
+            glClearDepth(0);
+            glClearStencil(7);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            target->end();
+            renderer->setViewport(c.viewport.x, c.viewport.y, c.viewport.width, c.viewport.height);
+            target->beginToOverwrite();
+            // A multisampled target binds its samples, which are not read back.
+            if (!c.multisample) EXPECT_EQ(depthAndStencil(), c.kept ? (std::pair{0.0f, 7}) : (std::pair{1.0f, 0}));
+            target->end();
+            EXPECT_EQ(texelOf(target->getTexture(), 0, 8, 8), c.kept ? (Pixel{255, 0, 0, 255}) : (Pixel{0, 0, 0, 0}));
+            target->release();
+        }
+        glClearDepth(1);
+        glClearStencil(0);
         renderer->setViewport(saved.x, saved.y, saved.width, saved.height);
     });
 }

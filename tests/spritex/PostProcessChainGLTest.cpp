@@ -687,6 +687,59 @@ TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
     probeConfigurationWith(driver);
 }
 
+// The targets that an effect draws over whole are not cleared: a frame keeps nothing of the
+// colour, depth or stencil that another user of the pool left in them, and the refracting
+// command still meets a cleared depth.
+TEST_F(PostProcessChain, ChainFramesKeepNothingOfWhatThePooledTargetsHeld) {
+    onRenderThread([] {
+        PostProcessManager* m = manager();
+        const PictureAndCopy noise(kNoisyPictureFragment);
+        ASSERT_TRUE(noise.made);
+        m->enableFogNow(1);
+        m->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f);
+        m->enableRefractNow(1, 0, false);
+        ASSERT_TRUE(m->addCustomEffect("invert", invertState(), 1));
+        CustomCommand refracting;
+        refracting.init(0);
+        refracting.func = [&] {
+            noise.picture->setUniformFloat("u_seed", 4);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(10, 8, 30, 20);
+            noise.quad->drawNow(noise.picture, nullptr);
+            glDisable(GL_SCISSOR_TEST);
+        };
+        auto frame = [&] {
+            m->getPostProcess(4)->addCommand(&refracting);
+            m->renderWithEffects([&] {
+                noise.picture->setUniformFloat("u_seed", 1);
+                setGLBlend(false);
+                setGLDepthTest(true);
+                setGLDepthWrite(true);
+                noise.quad->drawNow(noise.picture, nullptr);
+                setGLBlend(true);
+            });
+            return windowFrame(kWidth, kHeight);
+        };
+        const std::vector<unsigned char> fresh = frame();
+        std::vector<RenderTargetView*> views;
+        for (int i = 0; i < 4; ++i) views.push_back(m->getColorRtv(false));
+        for (RenderTargetView* view : views) {
+            ASSERT_NE(view, nullptr);
+            view->texture->beginWithClear(1, 0, 1, 1, true);
+            glDepthMask(GL_TRUE);
+            glClearDepth(0);
+            glClearStencil(5);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            view->texture->end();
+            view->recycle();
+        }
+        glClearDepth(1);
+        glClearStencil(0);
+        EXPECT_TRUE(frame() == fresh);
+        m->disableAllEffects();
+    });
+}
+
 TEST_F(PostProcessChain, RefractionShiftsTheBackgroundBehindACommandHandedToSlot4) {
     onRenderThread([] {
         PostProcessManager* m = manager();
