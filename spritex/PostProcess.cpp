@@ -8,11 +8,13 @@
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GlobalEffectParams.h"
 #include "engine/renderer/MaterialProgramAssembly.h"
 #include "engine/renderer/MaterialShaderSources.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2DProxy.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcessManager.h"
 #include "spritex/PostProcessShaders.h"
@@ -72,6 +74,22 @@ void setQuadState(bool blend, bool depthTest, bool depthWrite) {
     setGLBlend(blend);
     setGLDepthTest(depthTest);
     setGLDepthWrite(depthWrite);
+}
+
+bool blitPicture(RenderTargetView* view) {
+    Configuration* config = Configuration::getInstance();
+    if (config->isGammaCorrect() || !config->isGL3() || !glBlitFramebuffer) return false;
+    FrameBufferProxy* source = view->texture->getFrameBuffer();
+    Texture2DProxy* picture = view->texture->getTexture();
+    if (!source || !picture) return false;
+    const int width = picture->getPixelsWide(), height = picture->getPixelsHigh();
+    const ViewportRect viewport = Renderer::getInstance()->getViewport();
+    if (viewport.x != 0 || viewport.y != 0 || viewport.width != width || viewport.height != height) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->getFBO());
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The cache still holds the bound frame buffer for both sides.
+    glBindFramebuffer(GL_FRAMEBUFFER, GL::getBoundFramebuffer());
+    return glGetError() == GL_NO_ERROR;
 }
 
 }  // namespace post_process

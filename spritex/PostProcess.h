@@ -235,6 +235,10 @@ void setDepthToZ(GLProgramState* state, const dmath::Mat4& projection, bool line
 std::uint16_t currentCameraFlag();
 // Blend, depth test and depth write of the next quad draw, in GL and the state blocks.
 void setQuadState(bool blend, bool depthTest, bool depthWrite);
+// Copies the view's picture texel for texel into what is bound, where the viewport has its size
+// and the copy program would draw it unchanged: a blit instead of a shading pass. False
+// otherwise (or when the blit fails), for the caller to draw it.
+bool blitPicture(RenderTargetView* view);
 }  // namespace post_process
 
 }  // namespace engine

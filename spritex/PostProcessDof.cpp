@@ -246,14 +246,16 @@ void DofEffect::render() {
     source->texture->setQuadProgramState(copyState);
     post_process::setQuadState(false, false, false);
     // Over a viewport of the picture's size every pixel samples a texel's centre, where a point
-    // fetch gives what the filtered one does for less.
+    // fetch gives what the filtered one does for less, and a blit, where it can, for less again.
     Texture2DProxy* picture = source->texture->getTexture();
     const ViewportRect viewport = Renderer::getInstance()->getViewport();
     const bool texelGrid = picture && viewport.width == picture->getPixelsWide() &&
                            viewport.height == picture->getPixelsHigh();
-    if (texelGrid) setFiltering(picture, GL_NEAREST);
-    source->texture->drawQuad();
-    if (texelGrid) setFiltering(picture, GL_LINEAR);
+    if (!post_process::blitPicture(source)) {
+        if (texelGrid) setFiltering(picture, GL_NEAREST);
+        source->texture->drawQuad();
+        if (texelGrid) setFiltering(picture, GL_LINEAR);
+    }
     setGLBlend(true);
     source->recycle();
     manager->currentRtv = nullptr;

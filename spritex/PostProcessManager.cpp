@@ -118,7 +118,7 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
         if (!copyState_ && (copyState_ = post_process::createCopyState())) copyState_->retain();
         left->texture->setQuadProgramState(copyState_);
         post_process::setQuadState(false, false, false);
-        left->texture->drawQuad();
+        if (!post_process::blitPicture(left)) left->texture->drawQuad();
         setGLBlend(true);
         left->recycle();
         currentRtv = nullptr;

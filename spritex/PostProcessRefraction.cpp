@@ -26,7 +26,7 @@ FrameBufferProxy* sceneDepthFrameBuffer(RenderTargetView* scene) {
 void copyOpaque(RenderTargetView* view, GLProgramState* state) {
     view->texture->setQuadProgramState(state);
     post_process::setQuadState(false, false, false);
-    view->texture->drawQuad();
+    if (!post_process::blitPicture(view)) view->texture->drawQuad();
     setGLBlend(true);
 }
 

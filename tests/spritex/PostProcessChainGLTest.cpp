@@ -687,6 +687,41 @@ TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
     probeConfigurationWith(driver);
 }
 
+// A picture blitted on the texel grid is its drawn copy byte for byte; off the grid (a viewport
+// of another size or place) the blit is refused and the caller draws.
+TEST_F(PostProcessChain, APictureBlittedOnTheTexelGridIsItsDrawnCopy) {
+    atViewSizes({{64, 48}, {61, 37}}, [](int width, int height, PictureAndCopy& noise) {
+        Renderer* renderer = Renderer::getInstance();
+        renderer->setViewport(0, 0, width, height);
+        RenderTargetView* view = manager()->getColorRtv(false);
+        ASSERT_NE(view, nullptr);
+        view->texture->beginWithClear(0, 0, 0, 0, true);
+        post_process::setQuadState(false, false, false);
+        noise.quad->drawNow(noise.picture, nullptr);
+        view->texture->end();
+        auto shown = [&](bool blit) {
+            GL::bindFramebuffer(0);
+            glClearColor(0.1f, 0.7f, 0.3f, 0.5f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            view->texture->setQuadProgramState(noise.copy);
+            post_process::setQuadState(false, false, false);
+            const bool blitted = blit && post_process::blitPicture(view);
+            if (!blitted) view->texture->drawQuad();
+            setGLBlend(true);
+            return std::pair{blitted, windowFrame(width, height)};
+        };
+        const std::vector<unsigned char> drawn = shown(false).second;
+        EXPECT_TRUE(shown(true) == std::pair(true, drawn));
+        for (ViewportRect viewport : {ViewportRect{0, 0, width - 1, height}, ViewportRect{1, 0, width, height},
+                                      ViewportRect{0, 0, width, height / 2}}) {
+            renderer->setViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+            EXPECT_FALSE(post_process::blitPicture(view)) << viewport.x << " " << viewport.width << " " << viewport.height;
+        }
+        renderer->setViewport(0, 0, width, height);
+        view->recycle();
+    });
+}
+
 // The targets that an effect draws over whole are not cleared: a frame keeps nothing of the
 // colour, depth or stencil that another user of the pool left in them, and the refracting
 // command still meets a cleared depth.
