@@ -64,7 +64,7 @@ const PyMethodDef* audioSet() {
     static const PyMethodDef* table = buildTable(
         {
             A::raw<"Destroy", destroy>({"-> None", "Ends the sound engine"}),
-            A::statik<"GetInstance", getInstance>({"-> CSimpleAudioEngine", "The sound engine"}),
+            A::statik<"GetInstance", getInstance>({"-> CAudioEngine", "The sound engine"}),
             A::raw<"SetMode", setMode, "setMode">({"mode: int -> None", "Chooses the sound engine's mode"}),
             A::def<"PreloadBackgroundMusic", [](SimpleAudioEngine& a, std::string p) { a.preloadBackgroundMusic(p); },
                    "preloadBackgroundMusic">({"path", "Reads a music file of Resources/ ahead of playing it"}),
@@ -102,7 +102,8 @@ const PyMethodDef* audioSet() {
                    "SetSingleEffectVolume">({"effect, volume", "Sets the volume of one playing effect"}),
             A::raw<"PlayEffect", playEffect, "playEffect">(
                 {"path: str, pitch: float = 1, pan: float = 0, gain: float = 1, loop: bool = False -> int",
-                 "Plays a sound effect file of Resources/ and answers its id"}),
+                 "Plays a sound effect file of Resources/ and answers its id; a failure answers its negative code as "
+                 "an unsigned 32-bit number (4294967295: no sound device, 4294967292: the file cannot be read)"}),
             A::def<"StopEffect", [](SimpleAudioEngine& a, unsigned id) { a.stopEffect(id); }, "stopEffect">(
                 {"effect",
                  "Stops a playing effect"}),
@@ -156,7 +157,9 @@ PyObject* PyInit_C_audio() {
     if (!defined) {
         defined = true;
         defineType(g_audioEngineType, "CSimpleAudioEngine", const_cast<PyMethodDef*>(audioSet()), emptyInit, true,
-                   false);
+                   false,
+                   "CAudioEngine.GetInstance()\n"
+                   "The sound engine: sound effects and music");
     }
     PyObject* module = PyModule_Create(&kModule);
     if (!module) {

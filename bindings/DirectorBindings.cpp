@@ -303,7 +303,8 @@ void defineDirectorType() {
         {
             D::raw<"SetRedirectCloseMsgToKey", setRedirectCloseMsgToKey>(
                 {"redirect: bool = False -> None",
-                 "While on, closing the game window sends a key event with code 127 instead of closing"}),
+                 "While on, closing the game window sends keyboard listeners a press of code 200 instead of closing (the "
+                 "key-pressed target's OnCtrlAndKeyPressed or OnAltAndKeyPressed gets 127 with Ctrl or Alt held)"}),
             D::raw<"SetDUIWndMsgCallback", noEffect>(
                 {"callback: object -> None", "Does nothing on this platform (no native window controls)"}),
             D::statik<"GetInstance", getInstance>({"-> CDisplayLinkDirector", "The director"}),

@@ -409,8 +409,10 @@ const PyMethodDef* buildNodeSet() {
                  "localRectWidth: float = 0, localRectHeight: float = 0 -> (int, float, float, float)",
                  "Whether the ray hits the node (or a child), and where"}),
             N::raw<"CreatePyCommand", createPyCommand>(
-                {"callable: object, interval: float -> engine object",
-                 "Calls callable every interval seconds while the node runs; answers the timer"}),
+                {"callable: object, interval: float -> CTimerScriptHandler",
+                 "Calls callable(node, seconds) every interval seconds while the node runs, for as long as it answers "
+                 "True (None or False ends the timer); a bound method does not keep its instance alive. Answers the "
+                 "timer"}),
             N::def<"UnscheduleAll", &Node::unscheduleAllCallbacks>({nullptr, "Stops every timer of the node"}),
             N::def<"Cleanup", [](Node& n) { n.cleanup(); }, "cleanup">(
                 {nullptr,

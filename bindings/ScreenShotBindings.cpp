@@ -123,7 +123,9 @@ void defineScreenShotType() {
                  "given"}),
             S::raw<"GetTextureWithCallFunc", getTextureWithCallFunc>(
                 {"callFunc: CCallFunc or None, scale: float = 1, outputPath: str = '', saveQuality: int = 75 -> None",
-                 "Takes a picture of the next frame; callFunc runs with its texture"}),
+                 "Takes a picture of the next frame; callFunc's callable gets its CTexture2D before its own arguments, "
+                 "and outputPath (.png, .jpg, .webp or .bmp; a relative one is below bin/) is written in the "
+                 "background"}),
             S::raw<"GetCameraTexture", getCameraTexture>(
                 {"cameraIndex: int, scale: float = 1 -> CTexture2D or None",
                  "Takes a picture of what one camera sees, at once"}),
@@ -137,7 +139,9 @@ void defineScreenShotType() {
                  "Takes a picture of what the camera sees in the next frame; callFunc runs with its texture"}),
         },
         {baseSet()});
-    defineType(g_screenShot, "CScreenShot", methods, initScreenShot, false);
+    defineType(g_screenShot, "CScreenShot", methods, initScreenShot, false, true,
+               "CScreenShot()\n"
+               "Takes pictures of the window or of what a camera sees");
 }
 
 }  // namespace engine::bindings

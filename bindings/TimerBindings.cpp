@@ -45,7 +45,9 @@ void defineTimerTypes() {
             S::def<"Update", &Scheduler::update>({"seconds", "Advances every timer by hand"}),
         },
         {baseSet()});
-    defineType(CSchedulerType, "CScheduler", scheduler, emptyInit, false);
+    defineType(CSchedulerType, "CScheduler", scheduler, emptyInit, false, true,
+               "CDisplayLinkDirector.GetInstance().GetScheduler()\n"
+               "Runs the timers every frame");
 
     PyMethodDef* timer = buildTable(
         {
@@ -53,14 +55,16 @@ void defineTimerTypes() {
             T::def<"SetInterval", &Timer::setInterval, "setInterval">({"seconds", "Sets the seconds between calls"}),
             T::def<"Release", &TimerScriptHandler::releaseFromScript>({nullptr, "Stops the timer"}),
             T::def<"SetNotTimeScale", &Timer::setIgnoreTimeScale>({"ignore", "Ignores the scheduler's time scale"}),
-            T::def<"SetTimeScale", &Timer::setTimeScale>({"scale", "Makes time run faster or slower for every timer"}),
+            T::def<"SetTimeScale", &Timer::setTimeScale>({"scale", "Makes time run faster or slower for this timer"}),
             T::def<"SetNeedCompensateLostTrigger", &Timer::setCompensateLostTriggers>(
                 {"compensate",
                  "Catches up on calls a long frame skipped"}),
-            T::def<"Update", stepTimer>({"seconds", "Advances every timer by hand"}),
+            T::def<"Update", stepTimer>({"seconds", "Advances this timer by hand"}),
         },
         {baseSet()});
-    defineType(CTimerScriptHandlerType, "CTimerScriptHandler", timer, initTimer, true);
+    defineType(CTimerScriptHandlerType, "CTimerScriptHandler", timer, initTimer, true, true,
+               "node.CreatePyCommand(callable, interval)\n"
+               "A script timer (CTimerScriptHandler() makes one that is never scheduled)");
     collectHeldCallables<TimerScriptHandler, [](TimerScriptHandler& t, visitproc visit, void* arg) {
         return t.traverseHeld(visit, arg);
     }, [](TimerScriptHandler& t) { t.dropHeld(); }>(CTimerScriptHandlerType);
