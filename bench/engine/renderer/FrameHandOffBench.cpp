@@ -75,6 +75,9 @@ BENCHMARK(BM_MutexConditionVariablePingPong)->UseRealTime();
 // Both frame benchmarks share the one director of the process; the inline one runs first.
 void BM_EmptyFrameInline(benchmark::State& state) {
     Director* director = Director::getInstance();
+    // Interleaved repetitions can run it after the render thread started: that frame is the
+    // hand-off, not the inline frame, and its iteration count was set by the inline one.
+    if (director->hasRenderThread()) return state.SkipWithError("the render thread runs: run without interleaving");
     director->startAnimation();
     for (auto _ : state) director->mainLoop();
 }
