@@ -144,7 +144,8 @@ def Start():
                            ('3 unverified', {'sslVerify': False})):
         request = C_object.CHttpRequestObject()
         request.SetCallback(answer(label))
-        request.SendRequest(HTTPS + '/echo', [], b'', 5, 'GET', None, **options)
+        # The binding's own connect timeout: the handshakes share a loaded machine.
+        request.SendRequest(HTTPS + '/echo', [], b'', 30, 'GET', None, **options)
 )",
                                   result);
     ASSERT_EQ(events.size(), 3u) << result.output << result.engineLog;

@@ -172,12 +172,27 @@ class ProxyHandler(Handler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    context = None
+
+    def finish_request(self, request, client_address):
+        # The handshake runs in the connection's own thread: done in accept, one slow or
+        # refused handshake would hold every other client past its connect timeout.
+        if not self.context:
+            super().finish_request(request, client_address)
+            return
+        try:
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return
+        try:
+            super().finish_request(tls, client_address)
+        finally:
+            self.shutdown_request(tls)
 
 
 def start(handler, context=None):
     server = Server(("127.0.0.1", 0), handler)
-    if context:
-        server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.context = context
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server.server_address[1]
 
