@@ -15,10 +15,11 @@ namespace {
 
 const char* const kSpineGame = R"(
 import C_object as C
-frames = 0
+settled_frames = 0
 keep = []
 done = []
 asyncs = []
+reports = []  # one entry per asynchronous load that reported
 
 class Listener:
     def __init__(self, name):
@@ -31,15 +32,18 @@ class Listener:
         event('%s event %s' % (self.name, values))
     def loaded(self, *values):
         event('%s loaded %s' % (self.name, values))
+        reports.append(self.name)
     def OnAsyncDone(self, *values):
         event('%s async done' % self.name)
 
 class Flagged(C.CSpineAnimation):
     def OnAsyncDone(self, *values):
         event('flagged async done')
+        reports.append('flagged')
 
 def plain_loaded(*values):
     event('function loaded %s' % (values,))
+    reports.append('function')
 
 def Start():
     m = C.CSpineAnimationManager.GetInstance()
@@ -108,18 +112,22 @@ def Start():
     asyncs.append(flagged)
     done.extend([a, b])
 
+# Waits for every load's report, not for a count of frames: on a loaded machine the load
+# worker can take longer than many frames (the run's own deadline bounds a hang).
 def Loop(time):
-    global frames
-    frames += 1
-    if frames == 30:
+    global settled_frames
+    if settled_frames == 0:
+        if not asyncs or len(reports) < len(asyncs):
+            return 0
         event('async states %s' % ([k.GetResState() for k in asyncs],))
         del done[:]
         del keep[:]
         del asyncs[:]
-    if frames == 32:
+    settled_frames += 1
+    if settled_frames == 3:
         C.CSpineAnimationManager.DestroyInstance()
         C.CSpineAnimationManager.GetInstance().PrintCache()
-    return 1 if frames > 33 else 0
+    return 1 if settled_frames > 4 else 0
 )";
 
 TEST(SpineEndToEnd, AScriptLoadsPlaysAndListensToSkeletons) {
