@@ -141,10 +141,13 @@ void Director::mainLoop() {
         purgeDirector(true);
         if (view_) {
             DirectorView* view = view_;
-            // The render thread ends with the view, giving the context up before the window
-            // goes: none is left running GL without a context, and a director kept past its end
-            // (a script holding it) starts a new one with the next view's context.
-            stopRenderThread();
+            if (renderThread_) {
+                // The render thread gives the context up before the window goes and stays, idle,
+                // to free what the scripts release as the program winds down; a director kept past
+                // its end (a script holding it) ends it when it is given the next view.
+                ThreadTaskManager::getInstance()->postRenderFlushTask([view] { view->makeContextCurrent(false); });
+                ThreadTaskManager::getInstance()->flushRenderThread();
+            }
             view_ = nullptr;
             view->end();
         }
