@@ -38,7 +38,11 @@ const dmath::Mat4& rendererCameraView() { return Renderer::getInstance()->getCam
 void Renderer::install() {
     static GLConfigurationProbe probe;
     Configuration::getInstance()->setProbe(&probe);
-    Director::getInstance()->setRenderer(getInstance());
+    // The render thread an ended view left, idle, reads the renderer: it ends before another is
+    // set, as it would when the director is given the next view.
+    Director* director = Director::getInstance();
+    director->stopRenderThread();
+    director->setRenderer(getInstance());
     addCommandHandlerInstaller(&installRendererCommandHandlers);
     installRenderQueues();
     builtinMatrices().modelView = &rendererModelView;
