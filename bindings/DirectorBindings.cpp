@@ -66,9 +66,9 @@ Out scheduler(Director& director) {
 }
 
 // NaN, an infinity or a negative interval stalled the frames or left them unpaced.
-PyObject* setAnimationInterval(Director& director, PyObject* args, PyObject*) {
+PyObject* setAnimationInterval(Director& director, PyObject* args, PyObject* kwargs) {
     float seconds = 0;
-    if (!PyArg_ParseTuple(args, "f", &seconds)) return nullptr;
+    if (!parseArgs(args, kwargs, "f", {"seconds"}, &seconds)) return nullptr;
     if (!isUsableAnimationInterval(seconds)) {
         char text[96];
         std::snprintf(text, sizeof text, "seconds must be %g to %g, not %g", kMinAnimationInterval,
