@@ -50,9 +50,12 @@ bool Bone::init(const std::string& name) {
     setName(name);
     tweenData_ = FrameFields();
     tween_ = Tween(this);
+    tweenCold_ = TweenColdState();
     displayManager_ = std::make_unique<DisplayManager>(this);
     hasDisplays_ = false;
-    worldInfo_ = NodeTransform();
+    worldPose_ = WorldPose();
+    worldCopy_ = NodeTransform();
+    tweenDataWritten_ = false;
     boneData_ = makeData<BoneData>();
     return true;
 }
@@ -71,6 +74,7 @@ void Bone::setArmature(Armature* armature) {
     if (armature) {
         tween_.setAnimation(armature->getAnimation());
         dataVersion_ = armature->getArmatureData() ? armature->getArmatureData()->dataVersion : 0;
+        addsSetup_ = dataVersion_ >= 0.3f;
         armatureParentBone_ = armature->getParentBone();
     } else {
         armatureParentBone_ = nullptr;
@@ -130,6 +134,14 @@ void Bone::setBlendFunc(const engine::SpriteBlendFunc& blend) {
     blendDirty_ = true;
 }
 
+NodeTransform Bone::getWorldInfo() const {
+    NodeTransform w = worldCopy_;
+    w.x = poseMatrix_.x, w.y = poseMatrix_.y;
+    w.skewX = worldPose_.skewX, w.skewY = worldPose_.skewY;
+    w.scaleX = worldPose_.scaleX, w.scaleY = worldPose_.scaleY;
+    return w;
+}
+
 engine::Mat4 Bone::getBoneNodeToWorldTransform() const {
     const engine::Mat4& own = getNodeToArmatureTransform();
     return armature_ ? armature_->getNodeToWorldTransform() * own : own;
@@ -161,7 +173,7 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
         // and cosine next, so that the call holds nothing else the pass has worked out: the rest
         // is read after it rather than saved around it.
         const NodeTransform& pose = tweenData_.transform;
-        const NodeTransform* setup = dataVersion_ >= 0.3f ? &boneData_->transform : nullptr;
+        const NodeTransform* setup = addsSetup_ ? &boneData_->transform : nullptr;
         const Bone* parent = parentBone_;
         constexpr float kRadians = std::numbers::pi_v<float> / 180;
         float skewX = pose.skewX, skewY = pose.skewY;
@@ -172,8 +184,8 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
         skewX = (getSkewX() + getRotationSkewX()) * kRadians + skewX;
         skewY = (getSkewY() - getRotationSkewY()) * kRadians + skewY;
         if (parent) {
-            skewX += parent->worldInfo_.skewX;
-            skewY += parent->worldInfo_.skewY;
+            skewX += parent->worldPose_.skewX;
+            skewY += parent->worldPose_.skewY;
         }
         // Scales and skews (radians) about the origin, then the position. A bone that turns
         // without shearing has its skews alike bit for bit: one sine and cosine serve both.
@@ -199,25 +211,15 @@ bool Bone::isPointInBoneRecursively(float x, float y) const {
             const float px = m.a * x + m.c * y + 0.f + m.x;
             y = m.b * x + m.d * y + 0.f + m.y;
             x = px;
-            scaleX *= parent->worldInfo_.scaleX;
-            scaleY *= parent->worldInfo_.scaleY;
+            scaleX *= parent->worldPose_.scaleX;
+            scaleY *= parent->worldPose_.scaleY;
         }
-        // The pose with the pass's values: each field stored once, the others as the pose has them.
-        static_assert(sizeof(NodeTransform) == 13 * 4, "a pose of the fields below");
-        NodeTransform& w = worldInfo_;
-        w.x = x;
-        w.y = y;
-        w.zOrder = pose.zOrder;
-        w.skewX = skewX;
-        w.skewY = skewY;
-        w.scaleX = scaleX;
-        w.scaleY = scaleY;
-        w.tweenRotate = pose.tweenRotate;
-        w.isUseColorInfo = pose.isUseColorInfo;
-        w.a = pose.a;
-        w.r = pose.r;
-        w.g = pose.g;
-        w.b = pose.b;
+        worldPose_ = {skewX, skewY, scaleX, scaleY};
+        // The tween data's other fields change only when it is handed out or its colour eased.
+        if (tweenDataWritten_) {
+            worldCopy_ = pose;
+            tweenDataWritten_ = false;
+        }
         const float a = scaleX * cosY, b = scaleX * sinY;
         const float c = -scaleY * sinX, d = scaleY * cosX;
         poseMatrix_ = {a, b, c, d, x, y};

@@ -42,8 +42,16 @@ public:
 
     DisplayManager* getDisplayManager() const { return displayManager_.get(); }
     Tween* getTween() const { return &tween_; }
-    FrameFields& getTweenData() { return tweenData_; }
-    const NodeTransform& getWorldInfo() const { return worldInfo_; }
+    // Handed out for writing: the fields the world info copies may change, so the next pass
+    // that works the bone copies them again.
+    FrameFields& getTweenData() {
+        tweenDataWritten_ = true;
+        return tweenData_;
+    }
+    const FrameFields& getTweenData() const { return tweenData_; }
+    // The pass's position, skews and scales, with the other fields as the tween data had them
+    // when the pass last worked the bone.
+    NodeTransform getWorldInfo() const;
     ColliderDetector* getColliderDetector() const;
 
     void addDisplay(engine::Node* node, int index);
@@ -89,6 +97,7 @@ public:
 
 private:
     friend class DisplayManager;  // notes that the bone holds a display (hasDisplays_)
+    friend class Tween;           // eases the pose in place and keeps its cold state here
 
     // The entries of the armature-space matrix a pose sets; the others keep the identity's.
     struct PoseMatrix {
@@ -101,24 +110,36 @@ private:
     // alone calls it).
     inline void updateOwn(float dt);
 
-    // What every frame reads and writes comes first, in the order of use: the flags, links and
-    // world pose fill the node's last line and the next (nodes start on a line), the tween's
-    // step the line after them, and the pose the line after the tween. What only a bone with
-    // displays reads follows.
+    // What every frame reads and writes comes first, in the order of use: the flags, links,
+    // world pose and matrix, the tween and the pose's fields its step reads fill the node's
+    // last line and the two after it (nodes start on a line). What only a bone with displays,
+    // a new track or a read of the world info needs follows.
     bool transformDirty_ = true;
     // Set while worldTransform_ lags poseMatrix_: the bone pass writes a bone without displays
     // (nothing holds a pointer to its matrix then) in poseMatrix_ alone.
     mutable bool worldTransformStale_ = false;
     // Set once the display manager held a display: until then the bone has nothing to show.
     bool hasDisplays_ = false;
+    // Bits of one byte, so that the links start right after the flags. The data version is at
+    // least 0.3: the setup pose adds to the tween's.
+    bool addsSetup_ : 1 = false;
+    // Set while the world info's copied fields may lag the tween data.
+    bool tweenDataWritten_ : 1 = false;
     Bone* parentBone_ = nullptr;
     Bone* armatureParentBone_ = nullptr;
     DataPtr<BoneData> boneData_;
-    float dataVersion_ = 0;
-    NodeTransform worldInfo_;
+    // The world info the passes read; its position is the matrix's.
+    struct WorldPose {
+        float skewX = 0, skewY = 0, scaleX = 1, scaleY = 1;
+    };
+    WorldPose worldPose_;
     PoseMatrix poseMatrix_;
     mutable Tween tween_{this};  // handed out as the bone's own, also from a const bone
     FrameFields tweenData_;
+    // The tween data as the pass that last worked the bone copied it: the world info's other fields.
+    NodeTransform worldCopy_;
+    TweenColdState tweenCold_;
+    float dataVersion_ = 0;
     Armature* armature_ = nullptr;
     std::unique_ptr<DisplayManager> displayManager_;
     Armature* childArmature_ = nullptr;  // retained

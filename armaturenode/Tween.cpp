@@ -82,11 +82,16 @@ private:
 
 }  // namespace
 
+inline TweenColdState& Tween::cold() const { return bone_->tweenCold_; }
+inline NodeTransform& Tween::pose() const { return bone_->tweenData_.transform; }
+void Tween::setAnimation(ArmatureAnimation* animation) { cold().animation = animation; }
+ArmatureAnimation* Tween::getAnimation() const { return cold().animation; }
+
 void Tween::play(MovementBoneData* track, int durationTo, int durationTween, int loop, int tweenEasing) {
     track_ = track;
     rawDuration_ = static_cast<int>(track->duration);
     durationTween_ = durationTween;
-    blendFrom_ = bone_->getTweenData().transform;
+    cold().blendFrom = pose();
     reset(durationTo, tweenEasing);
     layKeysFlat(*track);
     const auto& frames = track->frameList;
@@ -188,7 +193,7 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
 [[gnu::always_inline]] inline void Tween::applyPose(PoseKind kind, float played) {
     const auto& frames = track_->frameList;
     if (kind == PoseKind::Blend) {
-        setPose(blendFrom_, frames.front()->transform, easeTween(tweenEasing_, currentPercent_));
+        setPose(cold().blendFrom, frames.front()->transform, easeTween(tweenEasing_, currentPercent_));
         return;
     }
     if (kind == PoseKind::Single) {
@@ -223,7 +228,7 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     // A key that does not tween spans nothing; one whose span is not positive eases from 0.
     const float t = key.span > 0 ? easeTween(key.easing, (playedTime - key.frame) / key.span) : 0;
     setPose(key.from, key.to, t);
-    if (key.colour || bone_->getTweenData().transform.isUseColorInfo)
+    if (key.colour || pose().isUseColorInfo)
         setColor(frames[static_cast<size_t>(index)]->transform,
                  frames[static_cast<size_t>(key.tweens ? index + 1 : index)]->transform, t);
 }
@@ -233,7 +238,7 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     const float x = lerp(a.x, b.x, t), y = lerp(a.y, b.y, t);
     const float skewX = lerp(a.skewX, b.skewX, t), skewY = lerp(a.skewY, b.skewY, t);
     const float scaleX = lerp(a.scaleX, b.scaleX, t), scaleY = lerp(a.scaleY, b.scaleY, t);
-    NodeTransform& out = bone_->getTweenData().transform;
+    NodeTransform& out = pose();
     out.x = x;
     out.y = y;
     out.skewX = skewX;
@@ -245,7 +250,7 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
 
 [[gnu::always_inline]] inline void Tween::setPose(const NodeTransform& a, const NodeTransform& b, float t) {
     setPose(poseOf(a), poseInto(a, b), t);
-    if (a.isUseColorInfo || b.isUseColorInfo || bone_->getTweenData().transform.isUseColorInfo) setColor(a, b, t);
+    if (a.isUseColorInfo || b.isUseColorInfo || pose().isUseColorInfo) setColor(a, b, t);
 }
 
 void Tween::setColor(const NodeTransform& a, const NodeTransform& b, float t) {
@@ -261,7 +266,7 @@ void Tween::setColor(const NodeTransform& a, const NodeTransform& b, float t) {
 void Tween::arriveKeyFrame(const FrameData& frame, bool raiseEvent) {
     DisplayManager* displays = bone_->getDisplayManager();
     int z = frame.transform.zOrder;
-    if (bone_->getDataVersion() >= 0.3f && bone_->getBoneData()) z += bone_->getBoneData()->transform.zOrder;
+    if (bone_->addsSetup_ && bone_->getBoneData()) z += bone_->getBoneData()->transform.zOrder;
     bone_->setLocalZOrder(z);
     bone_->setBlendFunc({static_cast<std::uint32_t>(frame.blendSrc), static_cast<std::uint32_t>(frame.blendDst)});
     if (!displays->isForceChangeDisplay())
@@ -270,8 +275,9 @@ void Tween::arriveKeyFrame(const FrameData& frame, bool raiseEvent) {
         displays->hideForFrame();
     else if (displays->getCurrentDisplayIndex() != displays->getForcedIndex())
         displays->changeDisplayWithIndex(displays->getForcedIndex(), true);
-    if (raiseEvent && !frame.strEvent.empty() && animation_ && !animation_->isIgnoreFrameEvent())
-        animation_->frameEvent(bone_, frame.strEvent, frame.frameID, curFrameIndex_);
+    ArmatureAnimation* animation = cold().animation;
+    if (raiseEvent && !frame.strEvent.empty() && animation && !animation->isIgnoreFrameEvent())
+        animation->frameEvent(bone_, frame.strEvent, frame.frameID, curFrameIndex_);
 }
 
 }  // namespace armature

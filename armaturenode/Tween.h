@@ -14,6 +14,13 @@ namespace armature {
 class ArmatureAnimation;
 class Bone;
 
+// What a tween reads only when its track starts, while it blends in and when it raises an
+// event: its bone keeps it, away from the line the tween's step reads.
+struct TweenColdState {
+    ArmatureAnimation* animation = nullptr;
+    NodeTransform blendFrom;  // the bone's pose when the track started, blended from
+};
+
 class Tween final : public ProcessBase {
 public:
     explicit Tween(Bone* bone) : bone_(bone) {}
@@ -33,8 +40,8 @@ public:
     bool hasTrack() const { return track_ != nullptr; }
     MovementBoneData* getMovementBoneData() const { return track_; }
     void gotoAndPlay(int frameIndex);
-    void setAnimation(ArmatureAnimation* animation) { animation_ = animation; }
-    ArmatureAnimation* getAnimation() const { return animation_; }
+    void setAnimation(ArmatureAnimation* animation);
+    ArmatureAnimation* getAnimation() const;
 
 protected:
     void updateHandler() override;
@@ -63,13 +70,15 @@ private:
     inline void setPose(const NodeTransform& from, const NodeTransform& to, float t);
     // setPose's colour part, apart: few key frames carry colour.
     void setColor(const NodeTransform& from, const NodeTransform& to, float t);
+    // Its bone's parts a tween reads: the cold state, and the pose, eased without handing the
+    // tween data out (which marks it written). Inline (Tween.cpp alone calls them).
+    inline TweenColdState& cold() const;
+    inline NodeTransform& pose() const;
 
-    // With the clock, what every frame reads: one cache line in a bone.
+    // With the clock, what every frame reads, and nothing else: 64 bytes in its bone's hot lines.
     int keyFrameIndex_ = -1;             // the last key frame arrived at
     MovementBoneData* track_ = nullptr;  // owned by the animation data
     Bone* bone_;
-    ArmatureAnimation* animation_ = nullptr;
-    NodeTransform blendFrom_;  // the bone's pose when the track started, blended from
 };
 
 }  // namespace armature

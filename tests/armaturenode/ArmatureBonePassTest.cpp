@@ -18,15 +18,17 @@
 namespace armature::test {
 namespace {
 
-// What the model expects of a bone: its matrix and world pose.
+// What the model expects of a bone: its matrix and world pose, and the tween data as the bone
+// was last worked (the world info's other fields).
 struct Expected {
     engine::Mat4 matrix;
     float x = 0, y = 0, skewX = 0, skewY = 0, scaleX = 1, scaleY = 1;
+    NodeTransform copied;
 };
 
 // The bone's world pose from its pose, setup, node transform and its parent's expected one.
 Expected modelPose(const Bone* bone, const Expected* parent) {
-    const NodeTransform& pose = const_cast<Bone*>(bone)->getTweenData().transform;
+    const NodeTransform& pose = bone->getTweenData().transform;
     float x = pose.x, y = pose.y, skewX = pose.skewX, skewY = pose.skewY, scaleX = pose.scaleX, scaleY = pose.scaleY;
     if (bone->getDataVersion() >= 0.3f) {
         const NodeTransform& b = bone->getBoneData()->transform;
@@ -59,18 +61,21 @@ Expected modelPose(const Bone* bone, const Expected* parent) {
     out.matrix.m[12] = x;
     out.matrix.m[13] = y;
     out.x = x, out.y = y, out.skewX = skewX, out.skewY = skewY, out.scaleX = scaleX, out.scaleY = scaleY;
+    out.copied = pose;
     return out;
 }
 
 class ArmatureBonePassTest : public ArmatureFixture {
 protected:
     // A rig of random bones (each under an earlier one or on top, some showing a skin), a
-    // looping movement with tracks for some of them.
-    void registerRandomRig(const std::string& name, int bones) {
+    // looping movement with tracks for some of them. Coloured, its key frames also carry Z
+    // orders and some colours, and a second movement ("run") has tracks for other bones.
+    void registerRandomRig(const std::string& name, int bones, bool coloured = false) {
         auto data = makeData<ArmatureData>();
         data->name = name;
         data->dataVersion = pick(2) ? 1.0f : 0.2f;
         auto walk = movement("walk", 30, true, {});
+        auto run = movement("run", 20, false, {});
         for (int i = 0; i < bones; ++i) {
             const std::string parent = i == 0 || pick(5) == 0 ? "" : boneName(pick(i));
             DataPtr<BoneData> b = bone(boneName(i), parent, pick(3) == 0 ? std::vector<std::string>{"red.png"} : std::vector<std::string>{});
@@ -87,14 +92,19 @@ protected:
                 frame->transform.tweenRotate = pick(4) == 0 ? float(pick(3)) - 1 : 0;
                 frame->tweenEasing = pick(5);
                 frame->isTween = pick(5) != 0;
+                if (coloured) randomColour(frame->transform);
                 track->frameList.push_back(frame);
             }
-            walk->movBoneDataDic[track->name] = track;
+            (coloured && pick(2) ? run : walk)->movBoneDataDic[track->name] = track;
         }
         auto animation = makeData<AnimationData>();
         animation->name = name;
         animation->movementDataDic["walk"] = walk;
         animation->movementNames.push_back("walk");
+        if (coloured) {
+            animation->movementDataDic["run"] = run;
+            animation->movementNames.push_back("run");
+        }
         ArmatureDataManager::getInstance()->addArmatureData(name, data.get(), name + ".c2b");
         ArmatureDataManager::getInstance()->addAnimationData(name, animation.get(), name + ".c2b");
     }
@@ -107,11 +117,31 @@ protected:
         for (const Bone* child : bone->getChildBones()) modelPass(child, &expected_[bone], dirty);
     }
     // The bones whose tweens pose them in the next frame: a tween with a track, not complete
-    // (a single key frame completes after its blend).
+    // (a single key frame completes after its blend) nor paused.
     void notePosed(Armature* armature) {
         posed_.clear();
+        for (const auto& [name, bone] : armature->getBoneDic()) {
+            const Tween* tween = bone->getTween();
+            if (tween->hasTrack() && !tween->isComplete() && !tween->isPause()) posed_.insert(bone);
+        }
+    }
+    // The model's pass for a pass the animation runs itself, which works every bone in `worked`.
+    void modelOwnPass(Armature* armature, const std::set<const Bone*>& worked) {
+        marked_.insert(worked.begin(), worked.end());
+        posed_.clear();
+        for (const Bone* top : armature->getTopBones()) modelPass(top, nullptr, false);
+        marked_.clear();
+    }
+    std::set<const Bone*> trackedBones(Armature* armature) {
+        std::set<const Bone*> tracked;
         for (const auto& [name, bone] : armature->getBoneDic())
-            if (bone->getTween()->hasTrack() && !bone->getTween()->isComplete()) posed_.insert(bone);
+            if (bone->getTween()->hasTrack()) tracked.insert(bone);
+        return tracked;
+    }
+    std::set<const Bone*> allBones(Armature* armature) {
+        std::set<const Bone*> all;
+        for (const auto& [name, bone] : armature->getBoneDic()) all.insert(bone);
+        return all;
     }
 
     void expectModel(Armature* armature, const std::string& when) {
@@ -129,6 +159,21 @@ protected:
             for (int i = 0; i < 8; ++i)
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
                     << when << " " << name << " world field " << i;
+        }
+    }
+
+    // The world info whole: the pass's fields as expectModel has them, the others as the tween
+    // data stood when the bone was last worked.
+    void expectWholeWorldInfo(Armature* armature, const std::string& when) {
+        expectModel(armature, when);
+        for (const auto& [name, bone] : armature->getBoneDic()) {
+            const NodeTransform w = bone->getWorldInfo();
+            const NodeTransform& e = expected_.at(bone).copied;
+            const std::vector<std::int64_t> got = {w.zOrder, std::bit_cast<std::uint32_t>(w.tweenRotate), w.isUseColorInfo,
+                                                   w.a, w.r, w.g, w.b};
+            const std::vector<std::int64_t> want = {e.zOrder, std::bit_cast<std::uint32_t>(e.tweenRotate), e.isUseColorInfo,
+                                                    e.a, e.r, e.g, e.b};
+            ASSERT_EQ(got, want) << when << " " << name << " (z order, turns, colour flag, a, r, g, b)";
         }
     }
 
@@ -199,6 +244,11 @@ protected:
         pose.scaleX = 1 + value(scale);
         pose.scaleY = 1 + value(scale);
     }
+    void randomColour(NodeTransform& pose) {
+        pose.zOrder = pick(9) - 4;
+        pose.isUseColorInfo = pick(3) == 0;
+        for (int* channel : {&pose.a, &pose.r, &pose.g, &pose.b}) *channel = pick(256);
+    }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     float value(float range) { return std::uniform_real_distribution<float>(-range, range)(random_); }
     static std::string boneName(int i) { return "b" + std::to_string(i); }
@@ -234,6 +284,73 @@ TEST_F(ArmatureBonePassTest, EveryBoneEqualsTheBoneByBoneModelThroughTreeAndDisp
                 expectModel(armature, name + " frame " + std::to_string(frame));
         }
         expectModel(armature, name + " at the end");
+    }
+}
+
+// Besides the pass's fields, the world info holds the tween data as it stood when the bone was
+// last worked: bones paused, sent to frames, replaying, easing colour and with their tween data
+// written between frames (marked or not) answer the whole record so.
+TEST_F(ArmatureBonePassTest, WorldInfoHoldsTheTweenDataAsTheBoneWasLastWorked) {
+    for (int rig = 0; rig < 10; ++rig) {
+        const std::string name = "coloured" + std::to_string(rig);
+        registerRandomRig(name, 6 + pick(30), true);
+        Armature* armature = Armature::create(name);
+        ASSERT_NE(armature, nullptr);
+        kept_.push_back(DataPtr<Armature>((armature->retain(), armature)));
+        expected_.clear();
+        ASSERT_TRUE(armature->getAnimation()->play("walk", pick(2) ? 0 : 5));
+        modelOwnPass(armature, allBones(armature));
+        ASSERT_NO_FATAL_FAILURE(expectWholeWorldInfo(armature, name + " at the start"));
+        for (int frame = 0; frame < 120; ++frame) {
+            const std::string when = name + " frame " + std::to_string(frame);
+            ArmatureAnimation* animation = armature->getAnimation();
+            marked_.clear();
+            Bone* bone = anyBone(armature);
+            switch (pick(10)) {
+            case 0:
+                change(armature);
+                break;
+            case 1:
+                if (animation->isPause())
+                    animation->resume();
+                else
+                    animation->pause();
+                break;
+            case 2:
+            case 3: {
+                const int to = pick(animation->getFrameCountByName("") + 1);
+                if (pick(2))
+                    animation->gotoAndPlay(to);
+                else
+                    animation->gotoAndPause(to);
+                modelOwnPass(armature, trackedBones(armature));
+                ASSERT_NO_FATAL_FAILURE(expectWholeWorldInfo(armature, when + " after going to frame " + std::to_string(to)));
+                break;
+            }
+            case 4:
+                ASSERT_TRUE(animation->play(pick(2) ? "run" : "walk", pick(3)));
+                modelOwnPass(armature, allBones(armature));
+                ASSERT_NO_FATAL_FAILURE(expectWholeWorldInfo(armature, when + " after a play"));
+                break;
+            case 5:
+            case 6: {
+                NodeTransform& pose = bone->getTweenData().transform;
+                randomColour(pose);
+                pose.tweenRotate = value(2);
+                if (pick(2)) {
+                    bone->setTransformDirty(true);
+                    marked_.insert(bone);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            notePosed(armature);
+            step(armature);
+            for (const Bone* top : armature->getTopBones()) modelPass(top, nullptr, false);
+            ASSERT_NO_FATAL_FAILURE(expectWholeWorldInfo(armature, when));
+        }
     }
 }
 
