@@ -60,7 +60,10 @@ PyObject* liveBoundMethod(PyObject* weakInstance, const std::string& name, Bound
 
 CallableObject::CallableObject(PyObject* object) { set(object); }
 
+// A holder may end after the interpreter (a load's completion dropped at exit): what it held
+// went with the interpreter, and releasing it then would abort the program.
 CallableObject::~CallableObject() {
+    if (!Py_IsInitialized()) return;
     Py_XDECREF(target_);
     Py_XDECREF(function_);
 }
@@ -104,7 +107,7 @@ bool CallableObject::isValid() const {
 }
 
 int CallableObject::callV(const char* resultFormat, void* out, const char* argFormat, va_list args) {
-    if (!target_) return -1;
+    if (!target_ || !Py_IsInitialized()) return -1;
     if (methodName_.empty()) {
         return PyCallable_Check(target_) ? callObjectV(target_, resultFormat, out, argFormat, args) : -1;
     }
@@ -124,7 +127,9 @@ int CallableObject::call(const char* resultFormat, void* out, const char* argFor
 
 CallableObjectEx::CallableObjectEx(PyObject* object) { reset(object); }
 
-CallableObjectEx::~CallableObjectEx() { Py_XDECREF(target_); }
+CallableObjectEx::~CallableObjectEx() {
+    if (Py_IsInitialized()) Py_XDECREF(target_);
+}
 
 void CallableObjectEx::reset(PyObject* object) {
     if (!object) {
@@ -141,6 +146,7 @@ void CallableObjectEx::reset(PyObject* object) {
 bool CallableObjectEx::isValid() const { return getWeakRefTarget(target_) != nullptr; }
 
 int CallableObjectEx::call(const char* method, const char* resultFormat, void* out, const char* argFormat, ...) {
+    if (!Py_IsInitialized()) return -1;
     PyRef object = PyRef::borrow(getWeakRefTarget(target_));
     if (!object) return -1;
     va_list args;

@@ -27,7 +27,8 @@ public:
     CallableObject& operator=(const CallableObject&) = delete;
     virtual ~CallableObject();
 
-    // 0 on success; -1 when the target cannot be called (silently) or the call failed (printed).
+    // 0 on success; -1 when the target cannot be called (silently, also once the interpreter has
+    // ended) or the call failed (printed).
     virtual int call(const char* resultFormat, void* out, const char* argFormat, ...);
     // Valid: a callable, or a live instance that still answers a bound method under the name.
     virtual bool isValid() const;
@@ -62,7 +63,7 @@ public:
     CallableObjectEx& operator=(const CallableObjectEx&) = delete;
     virtual ~CallableObjectEx();
 
-    // -1 without a live object; a missing method prints the error and answers -1.
+    // -1 without a live object or interpreter; a missing method prints the error and answers -1.
     virtual int call(const char* method, const char* resultFormat, void* out, const char* argFormat, ...);
     virtual bool isValid() const;
     // Null drops the object; the same object changes nothing.

@@ -4,6 +4,7 @@
 #include "script/Callable.h"
 #include "script/PythonEngine.h"
 #include "script/RefObject.h"
+#include "script/Interpreter.h"
 #include "script/StackTrace.h"
 
 namespace engine::testing {
@@ -27,6 +28,43 @@ class Target:
         return True
 def add(a, b): return a + b
 )";
+
+// A holder can end after the interpreter, as a background load's completion does when the
+// program exits before it was run: it neither calls nor releases what went with the interpreter.
+TEST(CallableAfterTheInterpreter, HoldersNeitherCallNorReleaseOnceItHasEnded) {
+    ASSERT_TRUE(startInterpreter());
+    PyObject* globals = PyDict_New();
+    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+    PyRef done = PyRef::steal(PyRun_String("class T:\n    def f(self, v): return v + 1\nt = T()\n", Py_file_input,
+                                           globals, globals));
+    ASSERT_TRUE(done);
+    PyRef function = PyRef::steal(PyRun_String("lambda v: v * 2", Py_eval_input, globals, globals));
+    PyRef method = PyRef::steal(PyRun_String("t.f", Py_eval_input, globals, globals));
+    ASSERT_TRUE(function && method);
+    auto* plain = new CallableObject(function.get());
+    auto* bound = new CallableObject(method.get());
+    auto* named = new CallableObjectEx(PyDict_GetItemString(globals, "t"));
+    int answer = 0;
+    EXPECT_EQ(plain->call("i", &answer, "(i)", 3), 0);
+    EXPECT_EQ(answer, 6);
+    EXPECT_EQ(bound->call("i", &answer, "(i)", 3), 0);
+    EXPECT_EQ(answer, 4);
+    EXPECT_EQ(named->call("f", "i", &answer, "(i)", 4), 0);
+    EXPECT_EQ(answer, 5);
+    function = PyRef();
+    method = PyRef();
+    done = PyRef();
+    Py_DECREF(globals);
+    stopInterpreter();
+    answer = 0;
+    EXPECT_EQ(plain->call("i", &answer, "(i)", 3), -1);
+    EXPECT_EQ(bound->call("i", &answer, "(i)", 3), -1);
+    EXPECT_EQ(named->call("f", "i", &answer, "(i)", 4), -1);
+    EXPECT_EQ(answer, 0);
+    delete plain;
+    delete bound;
+    delete named;
+}
 
 TEST_F(CallTest, BoundMethodsAreHeldWeakly) {
     run(kPrelude);
