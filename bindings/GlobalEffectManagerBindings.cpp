@@ -171,7 +171,9 @@ void defineGlobalEffectManagerType() {
                 {"r: int, g: int, b: int, equation: int = 0, fogStart: float = 1000, fogEnd: float = 4000, density: "
                  "float = 0.03 -> None",
                  "Sets the fog colour (0 to 255) and how it thickens (equation 0 linear from fogStart to fogEnd, 1 "
-                 "exponential, 2 squared exponential)"}),
+                 "exponential, 2 squared exponential), for EnableFogEffect and meshes' EnableFog. Distances are "
+                 "in points from the camera: the window's default camera is orthographic, on the 2D plane "
+                 "looking down -z, so a mesh at z -400 is 400 away and its far plane 1024"}),
             G::def<"SetDofFarParams",
                    [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofFarParams(b, r, radius); }>(
                        {"begin, range, radius",
@@ -189,7 +191,9 @@ void defineGlobalEffectManagerType() {
                    [](GlobalEffectManager& m, unsigned reference) { m.disableStencilBuffer(reference); }>(
                        {"reference", "Stops drawing through the stencil reference"}),
             G::raw<"EnableFogEffect", enableFog>(
-                {"cameraMask: int = 1 -> None", "Adds fog to what the cameras of the mask see"}),
+                {"cameraMask: int = 1 -> None",
+                 "Adds fog over the whole picture the cameras of the mask see, by the depth of each pixel: 2D "
+                 "nodes write no depth, so what only they cover is as far as the camera's far plane"}),
             G::raw<"DisableFogEffect", disableSlot<1>>(
                 {"clean: bool = False -> None", "Stops the fog (clean also releases it)"}),
             G::raw<"EnableDofEffect", enableDof>(

@@ -184,7 +184,9 @@ void defineNetworkTypes() {
             H::raw<"SetCallback", setRequestCallback>(
                 {"callback: callable -> None",
                  "Calls callback(ok, body, tag, code), or callback(ok, body, tag, header, code) with "
-                 "SetReturnHeader, when a request ends (a bound method is held weakly)"}),
+                 "SetReturnHeader, on the game thread when a request ends (a bound method is held weakly): ok 1, "
+                 "the reply's bytes and its status for an answer below 400; ok 0, the error's text as bytes "
+                 "and code -1 when the request failed or was answered 400 or above"}),
             H::raw<"SendRequest", sendRequest>(
                 {"url: str, headers: list, data: bytes or str, connectTimeout: int, method: str, tag: str or None, simultaneous: "
                  "bool = False, readTimeOut: int = 60, ip: str = '', sslVerify: bool = True, sslCAFilename: str = "

@@ -139,7 +139,9 @@ void defineLight(PyTypeObject& type, const char* name, std::vector<PyMethodDef> 
 
 void defineLightTypes() {
     defineLight(g_ambient, "CAmbientLight", {}, initWith<createAmbient>,
-                "CAmbientLight(color: tuple)\nA light from everywhere, of the colour (r, g, b)");
+                "CAmbientLight(color: tuple)\n"
+                "A light from everywhere, of the colour (r, g, b), 0 to 255 (without one, a lit mesh's ambient part "
+                "is white)");
     defineLight(g_direction, "CDirectionLight", directionMethods<D>(), initWith<createDirection>,
                 "CDirectionLight(direction: tuple, color: tuple)\n"
                 "A light shining in the direction (x, y, z), of the colour (r, g, b)");

@@ -499,7 +499,8 @@ void defineMapTypes() {
                  "Tells the map the node was moved by hand, so its walk starts from there"}),
             M::raw<"SetMoveSpeed", setMoveSpeed, "setMoveSpeed">(
                 {"node: CNode, speed: float -> int",
-                 "Sets a walking node's speed in points per second"}),
+                 "Sets a walking node's speed, a factor as WalkTo's, for the rest of its walk (1 when it walks on "
+                 "its map, 0 when not, -1 on bad arguments)"}),
             M::raw<"NotifyCharSpriteOffset", notifyCharSpriteOffset, "notifyCharSpriteOffset">(
                 {"node: CNode, cells: int -> None",
                  "Shifts the cell the walking node counts as standing on by cells rows"}),
@@ -513,8 +514,12 @@ void defineMapTypes() {
             M::raw<"WalkTo", walk<kPlain, false, false>, "walkTo">(
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
                  "bool = False, blockIdx: int = 0 -> int",
-                 "Walks the node to the map point along the route search's path at speed points per second (1 when "
-                 "a route was found); the index keyword is spelled 'blockIdx ' with a trailing blank"}),
+                 "Walks the node to the map point along the route search's path (1 when a route was found; 0 "
+                 "when none was, or when the goal is within 50 points of one asked less than a second before and "
+                 "force is false). speed is a factor: 1 covers about 214 points a second at the map scale 1.5 "
+                 "(143 picture pixels). The hero's search keeps to the part of the map the window shows, another "
+                 "walker's to twice that round it: WalkToGlobal searches the whole map. The index keyword is "
+                 "spelled 'blockIdx ' with a trailing blank"}),
             M::raw<"WalkToGlobal", walk<kPlain, true, false>, "walkTo">(
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
                  "bool = False, blockIdx: int = 0 -> int",
@@ -803,7 +808,8 @@ void defineMapTypes() {
                    "SetImagePosAdjust">({"on: bool -> None", "Stores the image position adjust flag"}),
         },
         {baseSet()});
-    defineType(CMapSceneManagerType, "CCCSwMapSceneManager", managerMethods, emptyInit, true, false);
+    defineType(CMapSceneManagerType, "CCCSwMapSceneManager", managerMethods, emptyInit, true, false,
+               "CMapSceneManager.GetInstance()\nThe map manager: shows one map at a time and holds the map settings");
 
     setMapScriptHooks({&callTouch, [](CCSwMap* map) {
                            return Python::wrapEngineObject(map, &CMapObjectType, true);

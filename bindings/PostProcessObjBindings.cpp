@@ -113,7 +113,9 @@ void definePostProcessObjType() {
                  "The texture the effect draws into"}),
         },
         {baseSet()});
-    defineType(g_postProcessObj, "CPostProcessObj", table, initWith<create>, true);
+    defineType(g_postProcessObj, "CPostProcessObj", table, initWith<create>, true, true,
+               "CPostProcessObj(width: int, height: int)\n"
+               "An effect of its own width x height texture that a texture is drawn through (RenderFromTexture2D)");
 }
 
 void defineRenderTargetNodeType() {
@@ -133,7 +135,10 @@ void defineRenderTargetNodeType() {
                  "The texture the children are drawn into"}),
         },
         {nodeSet()});
-    defineType(g_renderTargetNode, "CRenderTargetNode", table, initWith<createNode>, true);
+    defineType(g_renderTargetNode, "CRenderTargetNode", table, initWith<createNode>, true, true,
+               "CRenderTargetNode(width: int, height: int, mode: int)\n"
+               "A node whose children are drawn into its width x height texture each frame, shown in its place "
+               "(mode 2), over the whole window (mode 1) or not at all (mode 0)");
 }
 
 }  // namespace engine::bindings

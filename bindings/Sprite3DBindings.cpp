@@ -482,7 +482,7 @@ const PyMethodDef* sprite3DSet() {
             S::raw<"GetChildByName", getChildByName>(
                 {"name: str, recursive: bool = False -> CSprite3D or CNode or None",
                  "The child with the name, searched through all descendants with recursive"}),
-            S::def<"GetLightMask", &Sprite3D::getLightMask>({nullptr, "The mask of light flags that light the sprite"}),
+            S::def<"GetLightMask", &Sprite3D::getLightMask>({nullptr, "The mask of light flags that light the sprite (0, lit by no light, until SetLightMask)"}),
             S::raw<"PlayAnim", playAnim>(
                 {"path: str, startTime: float = 0, duration: float = -1, loop: bool = False, transTime: float = 0, "
                  "firstStartTime: float = 0 -> None",
@@ -588,7 +588,10 @@ const PyMethodDef* sprite3DSet() {
 
 void defineSprite3DType() {
     PyMethodDef* methods = buildTable({}, {sprite3DSet(), nodeSet()});
-    defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false);
+    defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false,
+               "CSprite3D(filename: str = '', pixelFormat: int = -1)\n"
+               "A 3D model, read from a model file of Resources/ (.c3b, .c3t, .obj) when one is named, else empty "
+               "until InitWithFile");
     Python::registerExtendObjectType(&CSprite3DType);
 }
 

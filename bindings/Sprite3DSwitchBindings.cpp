@@ -228,7 +228,7 @@ const PyMethodDef* sprite3DSwitchSet() {
              "Drops nearly transparent pixels instead of blending them"}),
         S::raw<"EnableFog", meshSwitch<&Sprite3D::enableFog>>(
             {"enable: bool, meshName: str = '' -> None",
-             "Draws the meshes in the scene's fog"}),
+             "Fogs the meshes as they are drawn, by the scene's SetFogParams (EnableFogEffect need not be on)"}),
         S::raw<"EnablePriorDraw", meshSwitch<&Sprite3D::enablePriorDraw>>(
             {"enable: bool, meshName: str = '' -> None",
              "Draws the meshes before the others"}),
@@ -253,7 +253,8 @@ const PyMethodDef* sprite3DSwitchSet() {
              "Whether shadows fall on a mesh, from the lights of lightFlag"}),
         S::raw<"SetLightMask", setLightMask>(
             {"mask: int, excludeList: list = None -> None",
-             "Sets the light flags that light the sprite; the listed meshes draw unlit"}),
+             "Sets the light flags that light the sprite, a bit mask: 1 << a light's flag index (a new light has "
+             "index 0, so 1 lights the sprite with every new light); the listed meshes draw unlit"}),
         S::raw<"GetParam", getParam>(
             {"paramName: str, meshName: str = '' -> object",
              "The value of a mesh's shader parameter, or None"}),

@@ -604,9 +604,11 @@ PyMethodDef kFileMethods[] = {
      "Finds the keys in order in the text, at most distance characters apart (negative: any gap); the position of the last key, or -1"},
     {"SaveUserData", asMethod(saveUserData), METH_VARARGS | METH_KEYWORDS,
      "SaveUserData(key: str, value: str, coreData: bool = False, toSharedPreferences: bool = False) -> None\n"
-     "Stores a value under the key, kept across runs"},
+     "Stores a value under the key, kept across runs: every change is written at once to UserData.txt "
+     "of the writable folder (GetExecutablePath(), the game root's bin/)"},
     {"LoadUserData", asMethod(loadUserData), METH_VARARGS | METH_KEYWORDS,
-     "LoadUserData(key: str, coreData: bool = False) -> str\nThe value stored under the key"},
+     "LoadUserData(key: str, coreData: bool = False) -> str\n"
+     "The value stored under the key by SaveUserData, in this run or an earlier one ('' when there is none)"},
     {"SaveShareUserData", saveShareUserData, METH_VARARGS,
      "SaveShareUserData(key: str, value: str) -> None\n"
      "Stores a value under the key, kept across runs (the same store as SaveUserData)"},
