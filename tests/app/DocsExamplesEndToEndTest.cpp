@@ -121,6 +121,9 @@ def Start():
     town = manager.GetCurrentMap()
     event('blocks %d %d %d %d' % (town.GetBlock(12, 0), town.GetBlock(12, 8), town.GetBlock(12, 9), town.GetBlock(11, 3)))
     event('jump %d %d' % (town.GetJump(22, 10), town.GetJump(21, 10)))
+    width, height = town.GetMapSize()
+    corner = manager.ClientPos2ServerPos(int(width) - 1, int(height) - 1)
+    event('size %d %d, corner cell %s %d' % (width, height, corner, town.GetBlock(*corner)))
     event('walk %d' % town.WalkTo(hero, 20 * 21 + 10, 2 * 21 + 10, 200, None, 0))
     route = town.GetHeroRoute()
     event('route from %s to %s' % (route[0], route[-1]))
@@ -129,7 +132,9 @@ def Start():
 def Loop(seconds):
     return 1
 )");
-    EXPECT_EQ(events, (std::vector<std::string>{"entered 1", "blocks 1 1 0 0", "jump 7 -1", "walk 1",
+    // The grid covers the whole picture layer, shown at the map scale.
+    EXPECT_EQ(events, (std::vector<std::string>{"entered 1", "blocks 1 1 0 0", "jump 7 -1",
+                                                "size 768 384, corner cell (36, 18) 0", "walk 1",
                                                 "route from (2, 2) to (20, 2)", "crosses the wall 0",
                                                 "over the top 1"}));
 }
