@@ -1,9 +1,17 @@
 // The post-processing chain at 960 x 640 on the render thread: one camera pass (a scene of two
 // flat colours with depth) through each enabled effect alone and through all of them, each with
-// the count of full-screen passes it drew and the pixels they shaded (in frames), against the
-// anchor: as many passes of a trivial shader at the same sizes, written by hand
-// (BM_AnchorTrivialPasses/passes/multisampled/half-size passes). Render-thread time per pass up to
-// glFinish. Needs a display (xvfb-run -a).
+// the count of full-screen passes it drew and the pixels they shaded (in frames), against two
+// anchors written by hand in GL:
+// - BM_AnchorSameWork: the same work a hand-written renderer does for the same output (FXAA,
+//   radial blur, depth of field at high quality, the whole chain): the effects' own kernels in
+//   the same passes, targets, filters and blends, with everything made once. Its set-up draws a
+//   frame through the engine and one by hand and skips with an error unless the window's pixels
+//   are the same, byte for byte. An engine row over this anchor is the engine's own overhead.
+// - BM_AnchorTrivialPasses (passes/multisampled/half-size passes): as many passes of a one-tap
+//   shader at the same sizes. The heavy kernels (depth of field's 21 taps with their shares,
+//   radial blur's samples, FXAA) cost a software renderer many one-tap passes whatever the engine
+//   does, so a row over this anchor measures its kernels more than the engine.
+// Render-thread time per pass up to glFinish. Needs a display (xvfb-run -a).
 //
 // On a shared machine the rows move by up to 2x from one run to the next: llvmpipe starts one
 // rasterizer thread per CPU the program may run on, and each pass waits for the slowest of them,
@@ -11,16 +19,22 @@
 // LP_NUM_THREADS made the rows no steadier here, only slower). Compare an engine row with its
 // anchor, not with another run: pin the program to CPUs that are otherwise idle and let the
 // repetitions of the rows interleave, so that both meet the same load, and read the medians:
-//   taskset -c 8-14 xvfb-run -a bench/spritex/post_process_chain_bench --benchmark_repetitions=6 \
-//       --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
+//   taskset -c 8-14 xvfb-run -a bench/spritex/post_process_chain_bench --benchmark_repetitions=6
+//       --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true
 //       --benchmark_filter='Bloom|WholeChain|Anchor'
 // Measured so on a loaded machine, the bloom row over its anchor spread over 0.1 to 0.2 from run
 // to run, against 0.35 to 0.4 with the rows run one after the other.
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/spritex/HandWrittenEffects.h"
+#include "bench/spritex/PostProcessScene.h"
 #include "bench/support/HiddenDirector.h"
 #include "engine/2d/CameraRecords.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -30,38 +44,20 @@
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "spritex/FboTexture.h"
+#include "spritex/PostProcess.h"
 #include "spritex/PostProcessManager.h"
 
 namespace engine {
 namespace {
 
-constexpr int kWidth = 960, kHeight = 640;
+using post_process_bench::drawScene;
+using post_process_bench::drawSquare;
+using post_process_bench::kHeight;
+using post_process_bench::kWidth;
 
 bool ready() {
     static Director* director = bench::startHiddenDirector("post-process-bench", kWidth, kHeight);
     return director != nullptr;
-}
-
-void drawScene() {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kWidth / 2, kHeight);
-    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
-    glClearDepth(0.4);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glScissor(kWidth / 2, 0, kWidth / 2, kHeight);
-    glClearColor(0.9f, 0.5f, 0.1f, 1.0f);
-    glClearDepth(0.999);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-}
-
-// A glowing square for bloom and a refracting one for refraction.
-void drawSquare() {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(400, 250, 160, 140);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 // The full-screen passes one pass draws (each is a quad of two triangles; the scenes are clears)
@@ -89,22 +85,26 @@ PassCount countPasses(const std::function<void()>& pass) {
     return {static_cast<int>(primitives / 2), static_cast<double>(samples) / (kWidth * kHeight)};
 }
 
+// On the render thread: the camera, the effects of `setUp` alone, and a first frame (views and
+// programs made).
+void setUpEngine(const std::function<void()>& setUp, const std::function<void()>& pass) {
+    RenderCameraState& camera = renderCameraState();
+    camera.cameraFlag = 1, camera.cameraType = 1, camera.depthOnlyPass = false;
+    Renderer::getInstance()->setViewport(0, 0, kWidth, kHeight);
+    Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::perspective(60, 1.5f, 10, 1000));
+    PostProcessManager::getInstance()->disableAllEffects();
+    setUp();
+    pass();
+    glFinish();
+}
+
 void timePasses(benchmark::State& state, const std::function<void()>& setUp, const std::function<void()>& pass) {
     if (!ready()) {
         state.SkipWithError("no window");
         return;
     }
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    manager->postRenderFlushTask([&] {
-        RenderCameraState& camera = renderCameraState();
-        camera.cameraFlag = 1, camera.cameraType = 1, camera.depthOnlyPass = false;
-        Renderer::getInstance()->setViewport(0, 0, kWidth, kHeight);
-        Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::perspective(60, 1.5f, 10, 1000));
-        PostProcessManager::getInstance()->disableAllEffects();
-        setUp();
-        pass();  // warm: views and programs made
-        glFinish();
-    });
+    manager->postRenderFlushTask([&] { setUpEngine(setUp, pass); });
     manager->flushRenderThread();
     const PassCount count = countPasses(pass);
     state.counters["passes"] = count.passes;
@@ -154,14 +154,13 @@ void BM_Fog(benchmark::State& state) {
     timePasses(state, [] { PostProcessManager::getInstance()->enableFogNow(1); }, chainPass);
 }
 
-void BM_RadialBlur(benchmark::State& state) {
-    timePasses(state, [] { PostProcessManager::getInstance()->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f); },
-               chainPass);
-}
+void setUpRadialBlur() { PostProcessManager::getInstance()->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f); }
 
-void BM_Fxaa(benchmark::State& state) {
-    timePasses(state, [] { PostProcessManager::getInstance()->enableFxaaNow(1); }, chainPass);
-}
+void BM_RadialBlur(benchmark::State& state) { timePasses(state, setUpRadialBlur, chainPass); }
+
+void setUpFxaa() { PostProcessManager::getInstance()->enableFxaaNow(1); }
+
+void BM_Fxaa(benchmark::State& state) { timePasses(state, setUpFxaa, chainPass); }
 
 void BM_DepthOfField(benchmark::State& state) {
     const int quality = static_cast<int>(state.range(0));
@@ -197,25 +196,24 @@ void BM_Refraction(benchmark::State& state) {
         });
 }
 
-void BM_WholeChain(benchmark::State& state) {
-    timePasses(
-        state,
-        [] {
-            PostProcessManager* m = PostProcessManager::getInstance();
-            m->enableBloomNow(10, 3.5f, 0.5f, 0);
-            m->enableFogNow(1);
-            m->enableDofNow(1, true, false, 0);
-            m->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f);
-            m->enableRefractNow(1, 0, false);
-            m->enableFxaaNow(1);
-        },
-        [] {
-            PostProcessManager* m = PostProcessManager::getInstance();
-            m->getPostProcess(0)->addCommand(square());
-            m->getPostProcess(4)->addCommand(square());
-            chainPass();
-        });
+void setUpWholeChain() {
+    PostProcessManager* m = PostProcessManager::getInstance();
+    m->enableBloomNow(10, 3.5f, 0.5f, 0);
+    m->enableFogNow(1);
+    m->enableDofNow(1, true, false, 0);
+    m->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f);
+    m->enableRefractNow(1, 0, false);
+    m->enableFxaaNow(1);
 }
+
+void wholeChainPass() {
+    PostProcessManager* m = PostProcessManager::getInstance();
+    m->getPostProcess(0)->addCommand(square());
+    m->getPostProcess(4)->addCommand(square());
+    chainPass();
+}
+
+void BM_WholeChain(benchmark::State& state) { timePasses(state, setUpWholeChain, wholeChainPass); }
 
 // The anchor: the same number of full-screen passes written by hand in GL, at the same sizes. The
 // scene goes into a target of the engine's kind (4x multisampled and resolved by a blit, or one
@@ -341,6 +339,32 @@ private:
     bool multisampled_ = false;
 };
 
+// The engine's GL state around an anchor, and its caches as they were after it.
+struct EngineGLState {
+    GLuint window = 0;
+    GLint viewport[4] = {};
+    bool blend = false, depthTest = false;
+    GLboolean depthWrites = GL_FALSE;
+
+    void save() {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        window = static_cast<GLuint>(bound);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        blend = glIsEnabled(GL_BLEND), depthTest = glIsEnabled(GL_DEPTH_TEST);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    }
+    void restore() const {
+        glBindFramebuffer(GL_FRAMEBUFFER, window);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        (blend ? glEnable : glDisable)(GL_BLEND);
+        (depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
+        glDepthMask(depthWrites);
+        glBindVertexArray(0);
+        GL::invalidateStateCache();
+    }
+};
+
 // Range 0: passes; range 1: a multisampled scene target (1) or one with a depth texture (0);
 // range 2: how many of the passes, the first ones, draw at half size.
 void BM_AnchorTrivialPasses(benchmark::State& state) {
@@ -353,40 +377,120 @@ void BM_AnchorTrivialPasses(benchmark::State& state) {
     const int halfPasses = static_cast<int>(state.range(2));
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
     TrivialPasses* anchor = nullptr;
-    GLuint window = 0;
-    GLint saved[4] = {};
-    bool blend = false, depthTest = false, ok = false;
+    EngineGLState saved;
+    bool ok = false;
     manager->postRenderFlushTask([&] {
-        GLint bound = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        window = static_cast<GLuint>(bound);
-        glGetIntegerv(GL_VIEWPORT, saved);
-        blend = glIsEnabled(GL_BLEND), depthTest = glIsEnabled(GL_DEPTH_TEST);
+        saved.save();
         anchor = new TrivialPasses();
         ok = anchor->init(multisampled);
-        glBindFramebuffer(GL_FRAMEBUFFER, window);
+        glBindFramebuffer(GL_FRAMEBUFFER, saved.window);
     });
     manager->flushRenderThread();
     if (ok)
         bench::timeOnRenderThread(state, [&] {
-            anchor->run(passes, halfPasses, window);
+            anchor->run(passes, halfPasses, saved.window);
             glFinish();
         });
     else
         state.SkipWithError("the anchor's targets are incomplete");
-    // The engine's GL state and its caches as they were.
     manager->postRenderFlushTask([&] {
         delete anchor;
-        glBindFramebuffer(GL_FRAMEBUFFER, window);
-        glViewport(saved[0], saved[1], saved[2], saved[3]);
-        (blend ? glEnable : glDisable)(GL_BLEND);
-        (depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
-        glBindVertexArray(0);
-        GL::invalidateStateCache();
+        saved.restore();
     });
     manager->flushRenderThread();
     state.counters["passes"] = passes;
     state.counters["frames"] = passes - halfPasses * 0.75;
+}
+
+std::vector<std::uint8_t> windowPixels(GLuint window) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, window);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
+    return pixels;
+}
+
+// Empty when the hand-written frame is the engine's, byte for byte, and the frame is not flat.
+std::string frameDifference(const std::vector<std::uint8_t>& engine, const std::vector<std::uint8_t>& anchor) {
+    if (anchor.size() != engine.size()) return "the hand-written frame could not be drawn";
+    bool flat = true;
+    for (std::size_t i = 4; i < engine.size() && flat; ++i) flat = engine[i] == engine[i % 4];
+    if (flat) return "the engine's frame is one colour";
+    for (std::size_t i = 0; i < engine.size(); ++i)
+        if (engine[i] != anchor[i]) {
+            const std::size_t pixel = i / 4;
+            return "the hand-written frame differs from the engine's at (" + std::to_string(pixel % kWidth) + ", " +
+                   std::to_string(pixel / kWidth) + "), byte " + std::to_string(i % 4) + ": " +
+                   std::to_string(anchor[i]) + " for " + std::to_string(engine[i]);
+        }
+    return {};
+}
+
+void setUpDepthOfFieldHigh() { PostProcessManager::getInstance()->enableDofNow(1, true, true, 2); }
+
+struct SameWork {
+    post_process_bench::HandWritten kind;
+    void (*setUp)();
+    void (*pass)();
+};
+const SameWork kSameWork[] = {{post_process_bench::HandWritten::Fxaa, setUpFxaa, chainPass},
+                              {post_process_bench::HandWritten::RadialBlur, setUpRadialBlur, chainPass},
+                              {post_process_bench::HandWritten::DepthOfFieldHigh, setUpDepthOfFieldHigh, chainPass},
+                              {post_process_bench::HandWritten::WholeChain, setUpWholeChain, wholeChainPass}};
+
+// Range 0: FXAA, radial blur, depth of field at high quality, the whole chain. The engine's
+// frame first, then the hand-written one, which must give its pixels exactly.
+void BM_AnchorSameWork(benchmark::State& state) {
+    if (!ready()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const SameWork& work = kSameWork[state.range(0)];
+    ThreadTaskManager* manager = ThreadTaskManager::getInstance();
+    auto anchor = std::make_unique<post_process_bench::HandWrittenEffects>();
+    EngineGLState saved;
+    std::vector<std::uint8_t> engineFrame, anchorFrame;
+    bool ok = false;
+    manager->postRenderFlushTask([&] {
+        setUpEngine(work.setUp, work.pass);
+        work.pass();
+        glFinish();
+        // The chain's last pass drew into the window, which is bound again.
+        saved.save();
+        const GLuint window = saved.window;
+        engineFrame = windowPixels(window);
+        post_process_bench::BloomKernel kernel;
+        if (auto* bloom = static_cast<Bloom*>(PostProcessManager::getInstance()->getPostProcess(0)))
+            kernel = {bloom->tapCount, bloom->spread, bloom->texel[0], bloom->texel[1]};
+        const post_process::DepthProjection projection = post_process::DepthProjection::current();
+        PostProcessManager::getInstance()->disableAllEffects();
+        ok = anchor->init(work.kind, window, projection.matrix.m.data(), kernel);
+        if (ok) {
+            anchor->run();
+            anchorFrame = windowPixels(window);
+        }
+        saved.restore();
+    });
+    manager->flushRenderThread();
+    const std::string difference = ok ? frameDifference(engineFrame, anchorFrame) : "the anchor cannot be made";
+    if (difference.empty()) {
+        const PassCount count = countPasses([&] { anchor->run(); });
+        state.counters["passes"] = count.passes;
+        state.counters["frames"] = count.frames;
+        bench::timeOnRenderThread(state, [&] {
+            anchor->run();
+            glFinish();
+        });
+    } else {
+        state.SkipWithError(difference.c_str());
+    }
+    // Its GL objects go on the render thread.
+    manager->postRenderFlushTask([&] {
+        anchor.reset();
+        saved.restore();
+    });
+    manager->flushRenderThread();
 }
 
 BENCHMARK(BM_PlainCopyPass)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -413,6 +517,8 @@ BENCHMARK(BM_AnchorTrivialPasses)
     ->Args({10, 0, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The same work as the FXAA, radial blur, depth of field (high) and whole-chain rows, written by hand.
+BENCHMARK(BM_AnchorSameWork)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine
