@@ -18,25 +18,11 @@
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcess.h"
 #include "spritex/PostProcessManager.h"
+#include "spritex/PostProcessShaders.h"
 
 namespace engine {
 
 namespace {
-
-// The scene's four samples averaged in the order the driver's resolve adds them, at the texel
-// under each pixel: on the texel grid the filtered copy of the resolved picture reads that texel.
-constexpr const char* kSamplesCopyFragment = R"(
-varying vec2 TextureCoordOut;
-uniform sampler2DMS u_samples;
-void main() {
-    ivec2 texel = ivec2(TextureCoordOut * vec2(textureSize(u_samples)));
-    vec4 sum = texelFetch(u_samples, texel, 0);
-    sum += texelFetch(u_samples, texel, 1);
-    sum += texelFetch(u_samples, texel, 2);
-    sum += texelFetch(u_samples, texel, 3);
-    gl_FragColor = sum * 0.25;
-}
-)";
 
 constexpr float kMinWeight = 0.02f;
 
@@ -163,7 +149,7 @@ bool Bloom::init(float radius, float sigma, float newAmount, unsigned downScale)
                        post_process::createEffectState(blurFragment(weights, texelX, 0.0f).c_str()));
     }
     if (!copyState && (copyState = post_process::createCopyState())) copyState->retain();
-    if (mode == 0 && !samplesState && (samplesState = post_process::createEffectState(kSamplesCopyFragment)))
+    if (mode == 0 && !samplesState && (samplesState = post_process::createEffectState(post_process_shaders::kSamplesCopyFragment)))
         samplesState->retain();
     if (!programState || !horizontalState || !copyState) return false;
     RenderTargetView* probe = PostProcessManager::getInstance()->getScaledColorRtv(divisor);

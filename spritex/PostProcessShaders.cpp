@@ -309,6 +309,21 @@ void main() {
 #endif
 )";
 
+// The scene's four samples averaged in the order the driver's resolve adds them, at the texel
+// under each pixel: on the texel grid the filtered copy of the resolved picture reads that texel.
+const char* const kSamplesCopyFragment = R"(
+varying vec2 TextureCoordOut;
+uniform sampler2DMS u_samples;
+void main() {
+    ivec2 texel = ivec2(TextureCoordOut * vec2(textureSize(u_samples)));
+    vec4 sum = texelFetch(u_samples, texel, 0);
+    sum += texelFetch(u_samples, texel, 1);
+    sum += texelFetch(u_samples, texel, 2);
+    sum += texelFetch(u_samples, texel, 3);
+    gl_FragColor = sum * 0.25;
+}
+)";
+
 const char* const kRefractionVertex = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;

@@ -10,6 +10,7 @@ extern const char* const kRadialBlurFragment;
 extern const char* const kFxaaVertex;
 extern const char* const kFxaaFragment;
 extern const char* const kDofFragment;
+extern const char* const kSamplesCopyFragment;
 extern const char* const kRefractionVertex;
 extern const char* const kRefractionFragment;
 

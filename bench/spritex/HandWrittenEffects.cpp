@@ -144,6 +144,63 @@ GLuint HandWrittenEffects::program(const char* fragment, const char* defines, co
     return p;
 }
 
+bool HandWrittenEffects::makeSceneSamples() {
+    glGenFramebuffers(1, &sceneSamples_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneSamples_);
+    glGenTextures(1, &sceneSamplesColour_);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneSamplesColour_);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 4, GL_RGBA, kWidth, kHeight, GL_TRUE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, sceneSamplesColour_, 0);
+    glGenRenderbuffers(1, &sceneSamplesDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneSamplesDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneSamplesDepth_);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool HandWrittenEffects::makePrograms(const float projection[16], const BloomKernel& kernel) {
+    namespace shaders = post_process_shaders;
+    if (!(copy_ = program(shaders::kCopyFragment, "")) || !(invert_ = program(kInvertFragment, "")) ||
+        !(samples_ = program(shaders::kSamplesCopyFragment, "")) || !(fog_ = program(shaders::kFogFragment, "")) ||
+        !(radial_ = program(shaders::kRadialBlurFragment, "")) ||
+        !(fxaa_ = program(shaders::kFxaaFragment, "FXAA_TEXEL_GRID", shaders::kFxaaVertex)))
+        return false;
+    glUseProgram(samples_);
+    glUniform1i(glGetUniformLocation(samples_, "u_samples"), 3);
+    glUseProgram(fog_);
+    const FogParams& fog = globalEffectParamsRT().fog;
+    glUniform3f(glGetUniformLocation(fog_, "u_fogColor"), fog.colour[0], fog.colour[1], fog.colour[2]);
+    uniform(fog_, "u_fogStart", fog.start);
+    uniform(fog_, "u_fogEnd", fog.end);
+    uniform(fog_, "u_fogDensity", fog.density);
+    depthToZ(fog_, projection);
+    glUseProgram(radial_);
+    uniform(radial_, "u_sampleDist", 2);
+    uniform(radial_, "u_sampleStrength", 20);
+    uniform(radial_, "u_center", 0.5f, 0.5f);
+    glUseProgram(fxaa_);
+    uniform(fxaa_, "u_rtSize", kWidth, kHeight);
+    glUniform1i(glGetUniformLocation(fxaa_, "u_searchSteps"), 5);
+    if (kind_ == HandWritten::Bloom || kind_ == HandWritten::WholeChain) {
+        const std::vector<Bloom::Tap> taps = Bloom::computeBlurWeights(kernel.taps, kernel.spread);
+        bloomAmount_ = kernel.amount;
+        if (!(bloomV_ = program(Bloom::blurFragment(taps, 0.0f, kernel.texelY).c_str(), "")) ||
+            !(bloomH_ = program(Bloom::blurFragment(taps, kernel.texelX, 0.0f).c_str(), "")))
+            return false;
+    }
+    const bool high = kind_ == HandWritten::DepthOfFieldHigh;
+    const std::string dof = kind_ == HandWritten::WholeChain ? "DOF_QUALITY_LOW;DOF_FAR_BLUR;"
+                            : high                           ? "DOF_QUALITY_HIGH;DOF_FAR_BLUR;DOF_NEAR_BLUR;"
+                                                             : "DOF_QUALITY_LOW;DOF_FAR_BLUR;DOF_NEAR_BLUR;";
+    if (!(dof_ = program(shaders::kDofFragment, (dof + (high ? "DOF_SHARE_TEX" : "")).c_str()))) return false;
+    dofUniforms(dof_, high ? 2 : 0, projection);
+    if (high) {
+        if (!(dofShares_ = program(shaders::kDofFragment, (dof + "DOF_SHARE_PASS").c_str()))) return false;
+        dofUniforms(dofShares_, 2, projection);
+    }
+    return true;
+}
+
 bool HandWrittenEffects::init(HandWritten kind, GLuint window, const float projection[16], const BloomKernel& kernel) {
     kind_ = kind, window_ = window;
     // The engine's screen quad: its corners, texture coordinates and triangles.
@@ -166,84 +223,28 @@ bool HandWrittenEffects::init(HandWritten kind, GLuint window, const float proje
     glSamplerParameteri(nearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    const bool samples = kind == HandWritten::Fxaa || kind == HandWritten::RadialBlur;
-    bool ok = (scene_ = target(kWidth, kHeight, samples ? kNoDepth : kDepthTexture)) != nullptr;
-    if (samples) {
-        // The scene drawn 4x multisampled and resolved into the picture.
-        glGenFramebuffers(1, &sceneSamples_);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneSamples_);
-        glGenTextures(1, &sceneSamplesColour_);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneSamplesColour_);
-        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 4, GL_RGBA, kWidth, kHeight, GL_TRUE);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, sceneSamplesColour_, 0);
-        glGenRenderbuffers(1, &sceneSamplesDepth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneSamplesDepth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneSamplesDepth_);
-        ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    const bool chain = kind == HandWritten::WholeChain;
-    if (kind == HandWritten::DepthOfFieldHigh || chain) {
-        for (Target*& half : half_) ok = ok && (half = target(kWidth / 2, kHeight / 2, kDepthRenderbuffer));
-        ok = ok && (copy_ = program(post_process_shaders::kCopyFragment, ""));
-    }
-    if (kind == HandWritten::DepthOfFieldHigh) {
-        ok = ok && (shares_ = target(kWidth, kHeight, kNoDepth, GL_R32F));
-        const char* defines = "DOF_QUALITY_HIGH;DOF_FAR_BLUR;DOF_NEAR_BLUR;";
-        ok = ok && (dof_ = program(post_process_shaders::kDofFragment, (defines + std::string("DOF_SHARE_TEX")).c_str()));
-        ok = ok && (dofShares_ = program(post_process_shaders::kDofFragment,
-                                         (defines + std::string("DOF_SHARE_PASS")).c_str()));
-        if (ok) {
-            dofUniforms(dof_, 2, projection);
-            dofUniforms(dofShares_, 2, projection);
-        }
-    }
-    if (chain) {
-        for (Target*& full : full_) ok = ok && (full = target(kWidth, kHeight, kDepthRenderbuffer));
-        ok = ok && (dof_ = program(post_process_shaders::kDofFragment, "DOF_QUALITY_LOW;DOF_FAR_BLUR;"));
-        if (ok) dofUniforms(dof_, 0, projection);
-        ok = ok && (fog_ = program(post_process_shaders::kFogFragment, ""));
-        if (ok) {
-            const FogParams& fog = globalEffectParamsRT().fog;
-            glUniform3f(glGetUniformLocation(fog_, "u_fogColor"), fog.colour[0], fog.colour[1], fog.colour[2]);
-            uniform(fog_, "u_fogStart", fog.start);
-            uniform(fog_, "u_fogEnd", fog.end);
-            uniform(fog_, "u_fogDensity", fog.density);
-            depthToZ(fog_, projection);
-        }
-        const std::vector<Bloom::Tap> taps = Bloom::computeBlurWeights(kernel.taps, kernel.spread);
-        ok = ok && (bloomV_ = program(Bloom::blurFragment(taps, 0.0f, kernel.texelY).c_str(), ""));
-        ok = ok && (bloomH_ = program(Bloom::blurFragment(taps, kernel.texelX, 0.0f).c_str(), ""));
-    }
-    if (kind != HandWritten::DepthOfFieldHigh) {
-        ok = ok && (radial_ = program(post_process_shaders::kRadialBlurFragment, ""));
-        if (ok) {
-            uniform(radial_, "u_sampleDist", 2);
-            uniform(radial_, "u_sampleStrength", 20);
-            uniform(radial_, "u_center", 0.5f, 0.5f);
-        }
-        ok = ok && (fxaa_ = program(post_process_shaders::kFxaaFragment, "FXAA_TEXEL_GRID",
-                                    post_process_shaders::kFxaaVertex));
-        if (ok) {
-            uniform(fxaa_, "u_rtSize", kWidth, kHeight);
-            glUniform1i(glGetUniformLocation(fxaa_, "u_searchSteps"), 5);
-        }
-    }
+    // The effects that read no depth take a 4x multisampled scene, resolved into the picture.
+    const bool depth = kind == HandWritten::Fog || kind == HandWritten::DepthOfFieldLow ||
+                       kind == HandWritten::DepthOfFieldHigh || kind == HandWritten::WholeChain;
+    bool ok = (scene_ = target(kWidth, kHeight, depth ? kDepthTexture : kNoDepth)) != nullptr;
+    ok = ok && (depth || makeSceneSamples());
+    for (Target*& half : half_) ok = ok && (half = target(kWidth / 2, kHeight / 2, kDepthRenderbuffer));
+    for (Target*& full : full_) ok = ok && (full = target(kWidth, kHeight, kDepthRenderbuffer));
+    ok = ok && (kind != HandWritten::DepthOfFieldHigh || (shares_ = target(kWidth, kHeight, kNoDepth, GL_R32F)));
+    ok = ok && makePrograms(projection, kernel);
     glBindFramebuffer(GL_FRAMEBUFFER, window_);
     return ok;
 }
 
-// The scene's target cleared, its depth writes then off as the chain leaves them, the scene drawn.
+// The scene's target cleared, its depth writes then off as the chain leaves them, the scene
+// drawn; a multisampled scene is resolved unless the bloom reads its samples.
 void HandWrittenEffects::drawScene() const {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneSamples_ ? sceneSamples_ : scene_->frameBuffer);
     glViewport(0, 0, kWidth, kHeight);
     clearTarget(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     post_process_bench::drawScene();
-    if (!sceneSamples_) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneSamples_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_->frameBuffer);
-    glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (sceneSamples_ && kind_ != HandWritten::Bloom)
+        blit(sceneSamples_, scene_->frameBuffer, GL_COLOR_BUFFER_BIT, kWidth, kHeight, kWidth, kHeight);
 }
 
 // The textures on units 0, 1, ...; null `to` is the window.
@@ -259,41 +260,73 @@ void HandWrittenEffects::draw(GLuint program, const Target* to, std::vector<GLui
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }
 
-// The glowing square into a half-size target under the scene's depth, blurred vertically then
-// horizontally, added to the scene by the amount.
-void HandWrittenEffects::bloom() const {
-    Target* content = half_[0];
+// Leaves `to` bound.
+void HandWrittenEffects::blit(GLuint from, GLuint to, GLbitfield mask, int fromWidth, int fromHeight, int toWidth,
+                              int toHeight) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, fromWidth, fromHeight, 0, 0, toWidth, toHeight, mask, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
+// The glowing square into a half-size target under the scene's depth (a multisampled depth
+// goes through a full-size target first), blurred vertically then horizontally.
+void HandWrittenEffects::bloomMask() const {
+    const Target* content = half_[0];
     glBindFramebuffer(GL_FRAMEBUFFER, content->frameBuffer);
     glViewport(0, 0, content->width, content->height);
     clearTarget(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_->frameBuffer);
-    glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, content->width, content->height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    GLuint depth = scene_->frameBuffer;
+    if (sceneSamples_) {
+        blit(sceneSamples_, full_[0]->frameBuffer, GL_DEPTH_BUFFER_BIT, kWidth, kHeight, kWidth, kHeight);
+        depth = full_[0]->frameBuffer;
+    }
+    blit(depth, content->frameBuffer, GL_DEPTH_BUFFER_BIT, kWidth, kHeight, content->width, content->height);
     glEnable(GL_DEPTH_TEST);
     drawSquare();
     glDisable(GL_DEPTH_TEST);
     draw(bloomV_, half_[1], {content->colour});
     draw(bloomH_, half_[2], {half_[1]->colour});
+}
+
+// The blurred glow added to the scene by the amount.
+void HandWrittenEffects::bloomOverScene() const {
     glEnable(GL_BLEND);
     glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE);
-    glBlendColor(0.5f, 0.5f, 0.5f, 0.5f);
-    draw(copy_, scene_, {half_[2]->colour});
+    glBlendColor(bloomAmount_, bloomAmount_, bloomAmount_, bloomAmount_);
+    draw(copy_, kind_ == HandWritten::Bloom ? nullptr : scene_, {half_[2]->colour});
     glDisable(GL_BLEND);
 }
 
 // The two half-size blurs (the first reading the picture point-sampled), composited over it.
-void HandWrittenEffects::depthOfField(GLuint program, const Target* source) const {
-    glUseProgram(program);
-    uniform(program, "u_dofDir", 1, 0);
+void HandWrittenEffects::depthOfField(const Target* source) const {
+    if (shares_) draw(dofShares_, shares_, {source->colour, scene_->depth});
+    glUseProgram(dof_);
+    uniform(dof_, "u_dofDir", 1, 0);
     glBindSampler(0, nearest_);
-    draw(program, half_[0], {source->colour, scene_->depth, shares_ ? shares_->colour : 0});
+    draw(dof_, half_[0], {source->colour, scene_->depth, shares_ ? shares_->colour : 0});
     glBindSampler(0, 0);
-    glUseProgram(program);
-    uniform(program, "u_dofDir", 0, 1);
-    draw(program, half_[1], {half_[0]->colour});
+    glUseProgram(dof_);
+    uniform(dof_, "u_dofDir", 0, 1);
+    draw(dof_, half_[1], {half_[0]->colour});
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw(copy_, source, {half_[1]->colour});
     glDisable(GL_BLEND);
+}
+
+// Refraction: the picture blitted under the refracting square, whose draw tests a cleared depth
+// in a target of the chain's; null `to` is the window.
+void HandWrittenEffects::refract(const Target* background, const Target* to) const {
+    if (to) {
+        glBindFramebuffer(GL_FRAMEBUFFER, to->frameBuffer);
+        clearTarget(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    blit(background->frameBuffer, to ? to->frameBuffer : window_, GL_COLOR_BUFFER_BIT, kWidth, kHeight, kWidth,
+         kHeight);
+    glEnable(GL_DEPTH_TEST);
+    drawSquare();
+    glDisable(GL_DEPTH_TEST);
 }
 
 void HandWrittenEffects::run() const {
@@ -302,36 +335,46 @@ void HandWrittenEffects::run() const {
     glDisable(GL_DEPTH_TEST);
     drawScene();
     switch (kind_) {
-        case HandWritten::Fxaa:
-            draw(fxaa_, nullptr, {scene_->colour});
+        case HandWritten::Invert:
+            draw(invert_, nullptr, {scene_->colour});
+            break;
+        case HandWritten::Fog:
+            draw(fog_, nullptr, {scene_->colour, scene_->depth});
             break;
         case HandWritten::RadialBlur:
             draw(radial_, nullptr, {scene_->colour});
             break;
-        case HandWritten::DepthOfFieldHigh:
-            draw(dofShares_, shares_, {scene_->colour, scene_->depth});
-            depthOfField(dof_, scene_);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_->frameBuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_);
-            glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        case HandWritten::Fxaa:
+            draw(fxaa_, nullptr, {scene_->colour});
             break;
-        case HandWritten::WholeChain: {
-            bloom();
+        case HandWritten::DepthOfFieldLow:
+        case HandWritten::DepthOfFieldHigh:
+            depthOfField(scene_);
+            blit(scene_->frameBuffer, window_, GL_COLOR_BUFFER_BIT, kWidth, kHeight, kWidth, kHeight);
+            break;
+        case HandWritten::Bloom:
+            // The last effect copies the scene straight from its samples, then adds the glow.
+            bloomMask();
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneSamplesColour_);
+            glActiveTexture(GL_TEXTURE0);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            draw(samples_, nullptr, {});
+            bloomOverScene();
+            break;
+        case HandWritten::Refraction:
+            refract(scene_, nullptr);
+            break;
+        case HandWritten::WholeChain:
+            bloomMask();
+            bloomOverScene();
             draw(fog_, full_[0], {scene_->colour, scene_->depth});
-            depthOfField(dof_, full_[0]);
+            depthOfField(full_[0]);
             draw(radial_, full_[1], {full_[0]->colour});
-            // Refraction: the picture blitted under the refracting square, whose draw tests a
-            // cleared depth.
-            glBindFramebuffer(GL_FRAMEBUFFER, full_[0]->frameBuffer);
-            clearTarget(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, full_[1]->frameBuffer);
-            glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glEnable(GL_DEPTH_TEST);
-            drawSquare();
-            glDisable(GL_DEPTH_TEST);
+            refract(full_[1], full_[0]);
             draw(fxaa_, nullptr, {full_[0]->colour});
             break;
-        }
     }
     glBindVertexArray(0);
 }

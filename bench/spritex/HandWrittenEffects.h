@@ -10,12 +10,25 @@
 
 namespace engine::post_process_bench {
 
-enum class HandWritten { Fxaa, RadialBlur, DepthOfFieldHigh, WholeChain };
+// Each alone as the last effect, except the whole chain (bloom, fog, depth of field at low
+// quality with the far blur, radial blur, refraction, FXAA). Depth of field alone blurs far
+// and near.
+enum class HandWritten {
+    Invert,
+    Fog,
+    RadialBlur,
+    Fxaa,
+    DepthOfFieldLow,
+    DepthOfFieldHigh,
+    Bloom,
+    Refraction,
+    WholeChain
+};
 
 // The bloom's blur, as the enabled bloom computed it.
 struct BloomKernel {
     int taps = 0;
-    float spread = 0, texelX = 0, texelY = 0;
+    float spread = 0, texelX = 0, texelY = 0, amount = 0;
 };
 
 class HandWrittenEffects {
@@ -37,10 +50,16 @@ private:
 
     Target* target(int width, int height, Depth depth, GLint colourFormat = GL_RGBA8);
     GLuint program(const char* fragment, const char* defines, const char* vertex = nullptr);
+    bool makeSceneSamples();
+    bool makePrograms(const float projection[16], const BloomKernel& bloom);
     void drawScene() const;
     void draw(GLuint program, const Target* to, std::vector<GLuint> textures) const;
-    void bloom() const;
-    void depthOfField(GLuint program, const Target* source) const;
+    void blit(GLuint from, GLuint to, GLbitfield mask, int fromWidth, int fromHeight, int toWidth,
+              int toHeight) const;
+    void bloomMask() const;
+    void bloomOverScene() const;
+    void depthOfField(const Target* source) const;
+    void refract(const Target* background, const Target* to) const;
 
     HandWritten kind_ = HandWritten::Fxaa;
     GLuint window_ = 0;
@@ -50,7 +69,9 @@ private:
     Target* scene_ = nullptr;
     GLuint sceneSamples_ = 0, sceneSamplesColour_ = 0, sceneSamplesDepth_ = 0;
     Target *shares_ = nullptr, *half_[3] = {}, *full_[2] = {};
-    GLuint copy_ = 0, fxaa_ = 0, radial_ = 0, dof_ = 0, dofShares_ = 0, fog_ = 0, bloomV_ = 0, bloomH_ = 0;
+    float bloomAmount_ = 0;
+    GLuint copy_ = 0, invert_ = 0, fxaa_ = 0, radial_ = 0, dof_ = 0, dofShares_ = 0, fog_ = 0, bloomV_ = 0,
+           bloomH_ = 0, samples_ = 0;
 };
 
 }  // namespace engine::post_process_bench

@@ -137,22 +137,16 @@ void BM_PlainCopyPass(benchmark::State& state) {
         });
 }
 
-void BM_Custom(benchmark::State& state) {
-    timePasses(
-        state,
-        [] {
-            PostProcessManager::getInstance()->addCustomEffect(
-                "invert", post_process::createEffectState("varying vec2 TextureCoordOut;\nvoid main() { "
-                                                          "gl_FragColor = vec4(1.0 - texture2D(CC_Texture0, "
-                                                          "TextureCoordOut).rgb, 1.0); }"),
-                1);
-        },
-        chainPass);
+void setUpCustom() {
+    PostProcessManager::getInstance()->addCustomEffect(
+        "invert", post_process::createEffectState(post_process_bench::kInvertFragment), 1);
 }
 
-void BM_Fog(benchmark::State& state) {
-    timePasses(state, [] { PostProcessManager::getInstance()->enableFogNow(1); }, chainPass);
-}
+void BM_Custom(benchmark::State& state) { timePasses(state, setUpCustom, chainPass); }
+
+void setUpFog() { PostProcessManager::getInstance()->enableFogNow(1); }
+
+void BM_Fog(benchmark::State& state) { timePasses(state, setUpFog, chainPass); }
 
 void setUpRadialBlur() { PostProcessManager::getInstance()->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f); }
 
@@ -162,10 +156,11 @@ void setUpFxaa() { PostProcessManager::getInstance()->enableFxaaNow(1); }
 
 void BM_Fxaa(benchmark::State& state) { timePasses(state, setUpFxaa, chainPass); }
 
+void setUpDepthOfFieldLow() { PostProcessManager::getInstance()->enableDofNow(1, true, true, 0); }
+void setUpDepthOfFieldHigh() { PostProcessManager::getInstance()->enableDofNow(1, true, true, 2); }
+
 void BM_DepthOfField(benchmark::State& state) {
-    const int quality = static_cast<int>(state.range(0));
-    timePasses(state, [quality] { PostProcessManager::getInstance()->enableDofNow(1, true, true, quality); },
-               chainPass);
+    timePasses(state, state.range(0) == 2 ? setUpDepthOfFieldHigh : setUpDepthOfFieldLow, chainPass);
 }
 
 CustomCommand* square() {
@@ -178,23 +173,23 @@ CustomCommand* square() {
     return command;
 }
 
-void BM_Bloom(benchmark::State& state) {
-    timePasses(
-        state, [] { PostProcessManager::getInstance()->enableBloomNow(10, 3.5f, 0.5f, 0); },
-        [] {
-            PostProcessManager::getInstance()->getPostProcess(0)->addCommand(square());
-            chainPass();
-        });
+void setUpBloom() { PostProcessManager::getInstance()->enableBloomNow(10, 3.5f, 0.5f, 0); }
+
+void bloomPass() {
+    PostProcessManager::getInstance()->getPostProcess(0)->addCommand(square());
+    chainPass();
 }
 
-void BM_Refraction(benchmark::State& state) {
-    timePasses(
-        state, [] { PostProcessManager::getInstance()->enableRefractNow(1, 0, false); },
-        [] {
-            PostProcessManager::getInstance()->getPostProcess(4)->addCommand(square());
-            chainPass();
-        });
+void BM_Bloom(benchmark::State& state) { timePasses(state, setUpBloom, bloomPass); }
+
+void setUpRefraction() { PostProcessManager::getInstance()->enableRefractNow(1, 0, false); }
+
+void refractionPass() {
+    PostProcessManager::getInstance()->getPostProcess(4)->addCommand(square());
+    chainPass();
 }
+
+void BM_Refraction(benchmark::State& state) { timePasses(state, setUpRefraction, refractionPass); }
 
 void setUpWholeChain() {
     PostProcessManager* m = PostProcessManager::getInstance();
@@ -427,20 +422,25 @@ std::string frameDifference(const std::vector<std::uint8_t>& engine, const std::
     return {};
 }
 
-void setUpDepthOfFieldHigh() { PostProcessManager::getInstance()->enableDofNow(1, true, true, 2); }
-
 struct SameWork {
     post_process_bench::HandWritten kind;
     void (*setUp)();
     void (*pass)();
 };
-const SameWork kSameWork[] = {{post_process_bench::HandWritten::Fxaa, setUpFxaa, chainPass},
+// In the order of HandWritten.
+const SameWork kSameWork[] = {{post_process_bench::HandWritten::Invert, setUpCustom, chainPass},
+                              {post_process_bench::HandWritten::Fog, setUpFog, chainPass},
                               {post_process_bench::HandWritten::RadialBlur, setUpRadialBlur, chainPass},
+                              {post_process_bench::HandWritten::Fxaa, setUpFxaa, chainPass},
+                              {post_process_bench::HandWritten::DepthOfFieldLow, setUpDepthOfFieldLow, chainPass},
                               {post_process_bench::HandWritten::DepthOfFieldHigh, setUpDepthOfFieldHigh, chainPass},
+                              {post_process_bench::HandWritten::Bloom, setUpBloom, bloomPass},
+                              {post_process_bench::HandWritten::Refraction, setUpRefraction, refractionPass},
                               {post_process_bench::HandWritten::WholeChain, setUpWholeChain, wholeChainPass}};
 
-// Range 0: FXAA, radial blur, depth of field at high quality, the whole chain. The engine's
-// frame first, then the hand-written one, which must give its pixels exactly.
+// Range 0: the custom effect, fog, radial blur, FXAA, depth of field at low and high quality,
+// bloom, refraction, the whole chain (as the rows of each). The engine's frame first, then the
+// hand-written one, which must give its pixels exactly.
 void BM_AnchorSameWork(benchmark::State& state) {
     if (!ready()) {
         state.SkipWithError("no window");
@@ -462,7 +462,7 @@ void BM_AnchorSameWork(benchmark::State& state) {
         engineFrame = windowPixels(window);
         post_process_bench::BloomKernel kernel;
         if (auto* bloom = static_cast<Bloom*>(PostProcessManager::getInstance()->getPostProcess(0)))
-            kernel = {bloom->tapCount, bloom->spread, bloom->texel[0], bloom->texel[1]};
+            kernel = {bloom->tapCount, bloom->spread, bloom->texel[0], bloom->texel[1], bloom->amount};
         const post_process::DepthProjection projection = post_process::DepthProjection::current();
         PostProcessManager::getInstance()->disableAllEffects();
         ok = anchor->init(work.kind, window, projection.matrix.m.data(), kernel);
@@ -517,8 +517,9 @@ BENCHMARK(BM_AnchorTrivialPasses)
     ->Args({10, 0, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-// The same work as the FXAA, radial blur, depth of field (high) and whole-chain rows, written by hand.
-BENCHMARK(BM_AnchorSameWork)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same work as the Custom, Fog, RadialBlur, Fxaa, DepthOfField/0, DepthOfField/2, Bloom,
+// Refraction and WholeChain rows, written by hand.
+BENCHMARK(BM_AnchorSameWork)->DenseRange(0, 8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine

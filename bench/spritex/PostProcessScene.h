@@ -1,6 +1,6 @@
 #pragma once
 // The picture the post-processing benchmarks draw: two flat colours with depths, and a white
-// square (glowing for bloom, refracting for refraction), all clears.
+// square (glowing for bloom, refracting for refraction), all clears; and the custom effect.
 #include "engine/renderer/GLHeaders.h"
 
 namespace engine::post_process_bench {
@@ -33,5 +33,10 @@ inline void drawSquare() {
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 }
+
+// The custom effect's program.
+constexpr const char* kInvertFragment =
+    "varying vec2 TextureCoordOut;\nvoid main() { gl_FragColor = vec4(1.0 - texture2D(CC_Texture0, "
+    "TextureCoordOut).rgb, 1.0); }";
 
 }  // namespace engine::post_process_bench
