@@ -38,10 +38,10 @@ xvfb=()
 [ -z "${DISPLAY:-}" ] && xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 status=0
-# The sample tours its 14 pages, sharing the frames among them, so that every page runs.
+# The sample tours its 17 pages, sharing the frames among them, so that every page runs.
 if [ "${1:-}" = sample ]; then
   frames=${2:-1000}
-  ZQ_SAMPLE_TOUR=$(( frames / 14 > 0 ? frames / 14 : 1 )) "$root/scripts/run-sample.sh" "$build/bin/zqgame" || status=$?
+  ZQ_SAMPLE_TOUR=$(( frames / 17 > 0 ? frames / 17 : 1 )) "$root/scripts/run-sample.sh" "$build/bin/zqgame" || status=$?
 else
   skip=()
   [ ${#targets[@]} -gt 0 ] && skip=(-E '_NOT_BUILT$')

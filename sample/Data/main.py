@@ -23,6 +23,9 @@ import effect_demo
 import particles3d_demo
 import particles_demo
 import chat_demo
+import sound_demo
+import screenshot_demo
+import network_demo
 
 PAGES = [
     pages.Page("Game: walk the island, pick up the gems", game),
@@ -39,6 +42,9 @@ PAGES = [
     pages.Page("Effects and 3D particles", effect_demo, particles3d_demo),
     pages.Page("2D particles", particles_demo),
     pages.Page("Chat window", chat_demo),
+    pages.Page("Sound: effects and music", sound_demo),
+    pages.Page("Screenshots", screenshot_demo),
+    pages.Page("Network: a client and a loopback peer", network_demo),
 ]
 
 _frames = 0

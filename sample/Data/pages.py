@@ -23,6 +23,17 @@ KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_F1, KEY_F12 = 22, 25, 47, 58
 PAGE_KEYS = "PgDn/PgUp: next/previous page   F1-F12: page 1-12"
 
 
+def text_lines(layer, count):
+    """Labels of white text one under another from (60, 440), for a page to write its lines in."""
+    lines = []
+    for row in range(count):
+        line = C.CLabel.CreateWithTTF(" ", FONT, 22)
+        line.SetPos(60, 440 - 50 * row)
+        layer.AddChild(line, 3)
+        lines.append(line)
+    return lines
+
+
 class Page:
     """One page: its title, the modules whose build(layer) fill it (each answering the object it
     made, which may have enter(), leave(), key(code) and a line of keys), and their layer."""

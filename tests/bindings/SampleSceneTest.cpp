@@ -40,12 +40,13 @@ constexpr int kFramesPerPage = 90;
 
 class SampleScene : public ::testing::Test {
 protected:
-    // Tours the sample once: every page's frame and the output are kept.
+    // Tours the sample once: every page's frame and the output are kept. OpenAL's null output
+    // stands in for a sound device, so that the sound page's answers are the same on every machine.
     static void SetUpTestSuite() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zq-sample-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = new std::filesystem::path(pattern);
-        const std::string command = "ZQ_SAMPLE_ROOT='" + (*root_ / "game").string() + "' ZQ_SAMPLE_TOUR=" +
+        const std::string command = "ALSOFT_DRIVERS=null ZQ_SAMPLE_ROOT='" + (*root_ / "game").string() + "' ZQ_SAMPLE_TOUR=" +
                                     std::to_string(kFramesPerPage) + " ZQ_SAMPLE_CAPTURE='" + capturePath() +
                                     "' timeout 240 '" ZQ_SOURCE_ROOT "/scripts/run-sample.sh' '" ZQGAME_PROGRAM "' 2>&1";
         output_ = new std::string;
@@ -59,6 +60,11 @@ protected:
         std::filesystem::remove_all(*root_);
         delete root_;
         delete output_;
+    }
+    static int countOf(const std::string& text) {
+        int n = 0;
+        for (std::size_t at = output_->find(text); at != std::string::npos; at = output_->find(text, at + 1)) ++n;
+        return n;
     }
     static std::string capturePath() { return (*root_ / "page").string(); }
     // The last frame of a page, numbered from 1.
@@ -191,13 +197,30 @@ void checkRenderTargetPage(const Frame& frame) {
 }
 
 void checkPostProcessingPage(const Frame& frame) {
-    EXPECT_EQ(frame.at(480, 320), (Rgb{250, 250, 250}));
-    EXPECT_EQ(frame.at(460, 320), (Rgb{40, 170, 160}));
-    // The teal's edge pixel is blended with the background.
-    const Rgb edge = frame.at(449, 320);
-    EXPECT_LT(edge[1], 165);
-    EXPECT_GT(edge[1], 65);
-    EXPECT_EQ(frame.at(440, 320), background);
+    // Bloom: the left crate's red face brightened to full red, and a red glow beside its edge,
+    // fading to the bare background.
+    const Rgb face = frame.at(160, 330);
+    EXPECT_EQ(face[0], 255);
+    EXPECT_GT(face[1], red[1] + 40);
+    const Rgb glow = frame.at(202, 310);
+    EXPECT_GT(glow[0], background[0] + 30);
+    EXPECT_EQ(frame.at(214, 310), background);
+    // The scene's fog on the middle crate's material: its red four fifths of the way to orange,
+    // its edge as sharp as without.
+    for (const int x : {398, 406}) {
+        const Rgb fogged = frame.at(x, 330);
+        EXPECT_NEAR(fogged[0], 236, 3) << x;
+        EXPECT_NEAR(fogged[1], 128, 3) << x;
+        EXPECT_NEAR(fogged[2], 40, 3) << x;
+    }
+    EXPECT_EQ(frame.at(454, 330), background);
+    // The custom effect: right of x 640 between the bars, the red, green and yellow squares and
+    // the background turned to their luma; left of it and in the bars, the colours as drawn.
+    EXPECT_EQ(frame.at(800, 190), (Rgb{94, 94, 94}));
+    EXPECT_EQ(frame.at(800, 310), (Rgb{146, 146, 146}));
+    EXPECT_EQ(frame.at(800, 430), (Rgb{211, 211, 211}));
+    EXPECT_EQ(frame.at(700, 330), (Rgb{58, 58, 58}));
+    EXPECT_EQ(frame.at(600, 200), background);
 }
 
 void checkSkeletonPage(const Frame& frame) {
@@ -339,24 +362,61 @@ void checkChatPage(const Frame& frame) {
     EXPECT_EQ(frame.at(880, 250), background);
 }
 
+// The three lines of white text a page writes at 440, 390 and 340 from x 60, each shown.
+void checkTextLines(const Frame& frame) {
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(frame.count(60, 900, 440 - 50 * row, 465 - 50 * row, [](const Rgb& p) { return p == Rgb{255, 255, 255}; }),
+                  300)
+            << row;
+    EXPECT_EQ(frame.at(40, 300), background);
+}
+
+void checkScreenshotPage(const Frame& frame) {
+    // The red, yellow and green blocks; the picture of the page at a quarter of its size, centred
+    // at (780, 420): the blocks small at its left, its title bar and key line at its top and bottom.
+    const Rgb green{60, 200, 90}, bar{20, 28, 44};
+    struct Point {
+        int x, y;
+        Rgb colour;
+    };
+    for (const Point& p : {Point{120, 420, red}, Point{260, 420, yellow}, Point{400, 420, green}, Point{690, 445, red},
+                           Point{725, 445, yellow}, Point{760, 445, green}, Point{700, 420, background},
+                           Point{880, 495, bar}, Point{880, 345, bar}, Point{650, 495, background},
+                           Point{910, 345, background}})
+        EXPECT_EQ(frame.at(p.x, p.y), p.colour) << p.x << " " << p.y;
+}
+
+// The PNG file's width and height, from its header.
+std::array<int, 2> pngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(24);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), 24) || bytes[1] != 'P' || bytes[2] != 'N' || bytes[3] != 'G')
+        return {0, 0};
+    auto word = [&](std::size_t at) { return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]; };
+    return {word(16), word(20)};
+}
+
 // The tour's lines, then each page's frame: its title bar and key line, then what it shows.
 TEST_F(SampleScene, TheTourShowsEveryPageWithItsTitleKeysAndContent) {
     EXPECT_EQ(status_, 0) << *output_;
     for (const char* line :
-         {"pages: page 1 of 14, Game: walk the island, pick up the gems", "game: entered island 1, 1536 x 1152 points",
-          "pages: page 2 of 14, Sprites, actions, sheets and a draw node", "pages: page 3 of 14, Labels and text input",
-          "pages: page 4 of 14, Shader sprites: 2D materials", "pages: page 5 of 14, Widgets",
-          "pages: page 6 of 14, Render targets", "pages: page 7 of 14, Post-processing",
-          "pages: page 8 of 14, Spine skeletons, armatures and animation sets", "pages: page 9 of 14, 3D models",
-          "pages: page 10 of 14, 3D batches and captured clips",
-          "pages: page 11 of 14, 3D drawing: lines, streaks and billboards",
-          "pages: page 12 of 14, Effects and 3D particles", "pages: page 13 of 14, 2D particles",
-          "pages: page 14 of 14, Chat window", "main.Loop ends after the tour, 1260 frames",
+         {"pages: page 1 of 17, Game: walk the island, pick up the gems", "game: entered island 1, 1536 x 1152 points",
+          "pages: page 2 of 17, Sprites, actions, sheets and a draw node", "pages: page 3 of 17, Labels and text input",
+          "pages: page 4 of 17, Shader sprites: 2D materials", "pages: page 5 of 17, Widgets",
+          "pages: page 6 of 17, Render targets", "pages: page 7 of 17, Post-processing",
+          "pages: page 8 of 17, Spine skeletons, armatures and animation sets", "pages: page 9 of 17, 3D models",
+          "pages: page 10 of 17, 3D batches and captured clips",
+          "pages: page 11 of 17, 3D drawing: lines, streaks and billboards",
+          "pages: page 12 of 17, Effects and 3D particles", "pages: page 13 of 17, 2D particles",
+          "pages: page 14 of 17, Chat window", "pages: page 15 of 17, Sound: effects and music",
+          "pages: page 16 of 17, Screenshots", "pages: page 17 of 17, Network: a client and a loopback peer",
+          "main.Loop ends after the tour, 1530 frames",
           "demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
           "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
           "demo: title 6 letters", "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
           "typing_demo: field attached 1", "demo: widgets panel (300.0, 80.0) sheet (128, 128) qr (96.0, 96.0)",
-          "offscreen_demo: badge baked, waves running, tile drawn", "postprocess_demo: blurred tile",
+          "offscreen_demo: badge baked, waves running, tile drawn",
+          "postprocess_demo: bloom on, fog on, depth of field off, radial blur off, FXAA off, custom grey on",
           "demo: animation set ['sun', 'leaf'] states ['Pulse', 'Spin']", "demo: animation set key frame pulse beat",
           "demo: animation set ended, now Spin", "demo: armature file 5 loaded (1.0)",
           "demo: armature bones ['arm', 'body'] movements ['swing']", "demo: armature started swing",
@@ -370,9 +430,25 @@ TEST_F(SampleScene, TheTourShowsEveryPageWithItsTitleKeysAndContent) {
           "capture_demo: flag captured 1, shown 1", "batch3d_demo: batch loaded 1 with 3 crates",
           "batch3d_demo: flag batch loaded 1 with 4 flags", "math_demo: ray hits the still sprite at (240, 320, 1)",
           "math_demo: marker turned 30 degrees about (0, 0, 1), corner at (827, 213)",
-          "chat_demo: chat window 200x640"}) {
+          "chat_demo: chat window 200x640",
+          // Shown, the sound page plays the blip and the tune; left, it pauses the tune, which the
+          // engine still counts as playing.
+          "; tune.wav: playing, 1.00 s long, looping; IsBackgroundMusicPlaying True; volumes: effects 0.80, music 0.50\n",
+          "; tune.wav: paused, 1.00 s long, looping; IsBackgroundMusicPlaying True; volumes: effects 0.80, music 0.50\n",
+          "screenshot_demo: shot 1: 240 x 160, shown on the right, saved to bin/sample-shot.png\n",
+          "network_demo: sent 1: command 1, 'hello'\nnetwork_demo: the peer answered command 1: 'peer: HELLO'\n"}) {
         EXPECT_NE(output_->find(line), std::string::npos) << line << "\n" << *output_;
     }
+    // The blip played each time: an effect's id, not the no-device answer.
+    EXPECT_EQ(countOf("sound_demo: blip.wav: playing (effect "), 2) << *output_;
+    EXPECT_EQ(countOf("no sound device"), 0) << *output_;
+    // The client connected to the peer at the port the peer listens on.
+    const std::size_t listening = output_->find("network_demo: connecting to the peer at 127.0.0.1:");
+    ASSERT_NE(listening, std::string::npos) << *output_;
+    const std::string port = output_->substr(listening + 50, output_->find('\n', listening) - listening - 50);
+    EXPECT_NE(output_->find("network_demo: connected to the peer on port " + port + "\n"), std::string::npos) << port;
+    // The screenshot written to the game's bin/ at a quarter of the window.
+    EXPECT_EQ(pngSize(*root_ / "game" / "bin" / "sample-shot.png"), (std::array<int, 2>{240, 160}));
     {
         SCOPED_TRACE("page 1");
         const Frame frame = checkedPage(1);
@@ -442,6 +518,23 @@ TEST_F(SampleScene, TheTourShowsEveryPageWithItsTitleKeysAndContent) {
         SCOPED_TRACE("page 14");
         const Frame frame = checkedPage(14);
         if (frame.width) checkChatPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 15");
+        const Frame frame = checkedPage(15);
+        // The engine's answers about the effect, the tune and the volumes.
+        if (frame.width) checkTextLines(frame);
+    }
+    {
+        SCOPED_TRACE("page 16");
+        const Frame frame = checkedPage(16);
+        if (frame.width) checkScreenshotPage(frame);
+    }
+    {
+        SCOPED_TRACE("page 17");
+        const Frame frame = checkedPage(17);
+        // The connection, the hello sent and the peer's answer.
+        if (frame.width) checkTextLines(frame);
     }
 }
 
