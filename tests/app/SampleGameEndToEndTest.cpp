@@ -42,36 +42,55 @@ struct Capture {
     }
 };
 
-TEST(SampleGameEndToEnd, AClickWalksTheHeroRoundTheWallToTheGemAndAnArrowKeyStepsIt) {
-    PrivateXServer server;
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
-    GameRoot root;
-    const std::string game = root.path() + "/sample";
-    const std::string capture = root.path() + "/last-frame.bin";
+// What xdotool does once the sample prints a line holding the trigger, in this order.
+struct Step {
+    std::string trigger;
+    std::string xdotool;
+};
+
+// Runs the sample on the server for that many frames, taking the steps as their lines come, with
+// OpenAL's null output for a sound device; answers the output, the exit status checked.
+std::string runSample(const PrivateXServer& server, const std::string& game, const std::string& variables,
+                      const std::string& capture, const std::vector<Step>& steps) {
     const std::string display = "DISPLAY=" + server.display() + " ";
-    const std::string command = display + "ZQ_SAMPLE_ROOT='" + game + "' ZQ_SAMPLE_FRAMES=600 ZQ_SAMPLE_CAPTURE='" +
-                                capture + "' timeout 120 '" ZQ_SOURCE_ROOT "/scripts/run-sample.sh' '" ZQGAME_PROGRAM
-                                "' 2>&1";
-    // Cell (19, 14) is 21 points a cell from the map's corner at the window's bottom left: its
-    // centre is 336 from the window's top.
-    const std::string click = display + "xdotool search --sync --name '^zqGame$' mousemove --window %1 409 336 click 1";
-    const std::string down = display + "xdotool search --name '^zqGame$' windowfocus --sync %1 key Down";
+    const std::string command = display + "ALSOFT_DRIVERS=null ZQ_SAMPLE_ROOT='" + game + "' " + variables +
+                                " ZQ_SAMPLE_CAPTURE='" + capture + "' timeout 120 '" ZQ_SOURCE_ROOT
+                                "/scripts/run-sample.sh' '" ZQGAME_PROGRAM "' 2>&1";
     std::string output;
     int status = -1;
+    std::size_t next = 0;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char line[4096];
         while (std::fgets(line, sizeof line, pipe)) {
             output += line;
-            const std::string text(line);
-            if (text.rfind("pages: page 1 of 14", 0) == 0) {
-                EXPECT_EQ(std::system(click.c_str()), 0);
-            } else if (text.rfind("game: hero stopped at cell (19, 14)", 0) == 0) {
-                EXPECT_EQ(std::system(down.c_str()), 0);
+            if (next < steps.size() && std::string(line).find(steps[next].trigger) != std::string::npos) {
+                EXPECT_EQ(std::system((display + "xdotool " + steps[next].xdotool).c_str()), 0) << steps[next].trigger;
+                ++next;
             }
         }
         status = pclose(pipe);
     }
+    EXPECT_EQ(next, steps.size()) << output;
     EXPECT_EQ(status, 0) << output;
+    return output;
+}
+
+// xdotool's arguments pressing the keys in the game's window.
+std::string keys(const std::string& names) {
+    return "search --name '^zqGame$' windowfocus --sync %1 key --delay 50 " + names;
+}
+
+TEST(SampleGameEndToEnd, AClickWalksTheHeroRoundTheWallToTheGemAndAnArrowKeyStepsIt) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    GameRoot root;
+    const std::string capture = root.path() + "/last-frame.bin";
+    // Cell (19, 14) is 21 points a cell from the map's corner at the window's bottom left: its
+    // centre is 336 from the window's top.
+    const std::string output = runSample(
+        server, root.path() + "/sample", "ZQ_SAMPLE_FRAMES=600", capture,
+        {{"pages: page 1 of 17", "search --sync --name '^zqGame$' mousemove --window %1 409 336 click 1"},
+         {"game: hero stopped at cell (19, 14)", keys("Down")}});
     const std::vector<std::string> lines = linesContaining(output, "game: ");
     ASSERT_GE(lines.size(), 6u) << output;
     EXPECT_EQ(lines[0], "game: entered island 1, 1536 x 1152 points");
@@ -98,6 +117,89 @@ TEST(SampleGameEndToEnd, AClickWalksTheHeroRoundTheWallToTheGemAndAnArrowKeyStep
     // The panel's progress bar holds one gem of six: its red start, then the bare panel.
     EXPECT_EQ(frame.at(736, 524), red);
     EXPECT_EQ(frame.at(800, 524), panel);
+}
+
+// The keys of the sound, screenshot, network and post-processing pages, from the sound page on:
+// each key's answer as the page prints it, and the last frame with bloom off and depth of field on.
+TEST(SampleGameEndToEnd, ThePagesKeysSwitchWhatThePagesShow) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    GameRoot root;
+    const std::string capture = root.path() + "/last-frame.bin";
+    const std::string output = runSample(server, root.path() + "/sample", "ZQ_SAMPLE_PAGE=15 ZQ_SAMPLE_FRAMES=400",
+                                         capture,
+                                         {{"pages: page 15 of 17", keys("m p p Up e")},
+                                          {"music 0.60", keys("Next")},
+                                          {"screenshot_demo: shot 1:", keys("s")},
+                                          {"screenshot_demo: shot 2:", keys("Next")},
+                                          {"network_demo: the peer answered command 1", keys("space")},
+                                          {"network_demo: the peer answered command 2", keys("F7")},
+                                          {"pages: page 7 of 17", keys("b d")}});
+    // The sound page: shown, then M, P, P, Up and E, then left. Each blip is an effect of its own.
+    const std::vector<std::string> sound = linesContaining(output, "sound_demo: ");
+    ASSERT_EQ(sound.size(), 7u) << output;
+    const auto effectOf = [](const std::string& line) {
+        const std::size_t at = line.find("(effect ");
+        return at == std::string::npos ? std::string() : line.substr(at + 8, line.find(')', at) - at - 8);
+    };
+    const std::string first = effectOf(sound[0]), second = effectOf(sound[5]);
+    EXPECT_NE(first, "");
+    EXPECT_NE(second, "");
+    EXPECT_NE(first, second);
+    const auto line = [](const std::string& effect, const char* effects, const char* tune, const char* volumes) {
+        return "sound_demo: blip.wav: playing (effect " + effect + ")" + effects + "; tune.wav: " + tune +
+               ", 1.00 s long, looping; IsBackgroundMusicPlaying True; volumes: " + volumes;
+    };
+    EXPECT_EQ(sound, (std::vector<std::string>{line(first, "", "playing", "effects 0.80, music 0.50"),
+                                               line(first, "", "paused", "effects 0.80, music 0.50"),
+                                               line(first, ", effects paused", "paused", "effects 0.80, music 0.50"),
+                                               line(first, "", "paused", "effects 0.80, music 0.50"),
+                                               line(first, "", "paused", "effects 0.90, music 0.60"),
+                                               line(second, "", "paused", "effects 0.90, music 0.60"),
+                                               line(second, "", "paused", "effects 0.90, music 0.60")}));
+    // A second screenshot on S; a second message on Space, with the peer's answer.
+    EXPECT_EQ(linesContaining(output, "screenshot_demo: "),
+              (std::vector<std::string>{"screenshot_demo: shot 1: 240 x 160, shown on the right, saved to bin/sample-shot.png",
+                                        "screenshot_demo: shot 2: 240 x 160, shown on the right, saved to bin/sample-shot.png"}));
+    const std::vector<std::string> network = linesContaining(output, "network_demo: ");
+    ASSERT_EQ(network.size(), 6u) << output;
+    EXPECT_EQ(std::vector<std::string>(network.begin() + 2, network.end()),
+              (std::vector<std::string>{"network_demo: sent 1: command 1, 'hello'",
+                                        "network_demo: the peer answered command 1: 'peer: HELLO'",
+                                        "network_demo: sent 2: command 2, 'message 2'",
+                                        "network_demo: the peer answered command 2: 'peer: MESSAGE 2'"}));
+    // The post-processing page: B takes bloom off, D puts depth of field on.
+    EXPECT_EQ(linesContaining(output, "postprocess_demo: "),
+              (std::vector<std::string>{
+                  "postprocess_demo: bloom on, fog on, depth of field off, radial blur off, FXAA off, custom grey on",
+                  "postprocess_demo: bloom off, fog on, depth of field off, radial blur off, FXAA off, custom grey on",
+                  "postprocess_demo: bloom off, fog on, depth of field on, radial blur off, FXAA off, custom grey on"}));
+
+    const Capture frame(capture);
+    ASSERT_EQ(frame.width, 960);
+    ASSERT_EQ(frame.height, 640);
+    const Rgb red{220, 40, 40}, background{30, 60, 120};
+    // Bloom off: the left crate's face its own red; beside its edge, where the glow was red, the
+    // background (within the blur's reach of the crate).
+    EXPECT_EQ(frame.at(160, 330), red);
+    const Rgb beside = frame.at(202, 310);
+    EXPECT_NEAR(beside[0], background[0], 3);
+    EXPECT_NEAR(beside[1], background[1], 3);
+    EXPECT_NEAR(beside[2], background[2], 3);
+    // Depth of field on: the flat layers behind the crates blurred, so the grey square's sharp
+    // edge at x 760 (58 left of it, 94 on it) runs through the values between; the crate's own
+    // pixels stay as drawn, the fogged one's too.
+    for (const int x : {756, 758, 762}) {
+        const Rgb edge = frame.at(x, 190);
+        EXPECT_GT(edge[0], 60) << x;
+        EXPECT_LT(edge[0], 94) << x;
+    }
+    EXPECT_EQ(frame.at(800, 190), (Rgb{94, 94, 94}));
+    EXPECT_EQ(frame.at(140, 330), (Rgb{250, 220, 60}));
+    const Rgb fogged = frame.at(400, 330);
+    EXPECT_NEAR(fogged[0], 236, 3);
+    EXPECT_NEAR(fogged[1], 128, 3);
+    EXPECT_NEAR(fogged[2], 40, 3);
 }
 
 }  // namespace
