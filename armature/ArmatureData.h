@@ -3,6 +3,8 @@
 // per-bone key frames, and image sizes with pivots and contours. Records are shared by the
 // registry and the armatures that use them; they are made by a decoder (on any thread) and
 // only handed over whole.
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -81,7 +83,9 @@ public:
     explicit ParticleDisplayData(std::string name) : DisplayData(CS_DISPLAY_PARTICLE, std::move(name)) {}
 };
 
-class BoneData : public engine::SimpleRef {
+// On a line of its own: a bone pass adds the setup pose (the transform's first fields) to every
+// bone's pose.
+class alignas(64) BoneData : public engine::SimpleRef {
 public:
     NodeTransform transform;
     std::string name;
@@ -117,13 +121,15 @@ struct PoseValues {
     float x = 0, y = 0, skewX = 0, skewY = 0, scaleX = 1, scaleY = 1;
 };
 
-// A key frame laid flat for a tween's frame step (one cache line): its frame number and the
-// span to the next as the step compares and divides them, its easing, and the poses it eases
-// from and into (the next key's, turned by this key's turns; its own when it does not tween).
-struct FlatKey {
+// A key frame laid flat for a tween's frame step (one cache line, starting one): its
+// frame number, the next key's (NaN past the last: the search reads one key a step) and the
+// span to it as the step compares and divides them, its easing, and the poses it eases from and
+// into (the next key's, turned by this key's turns; its own when it does not tween).
+struct alignas(64) FlatKey {
     float frame = 0;
+    float next = 0;
     float span = 0;
-    int easing = 0;
+    std::uint8_t easing = 0;  // a number no curve has is 0: both ease linearly
     bool tweens = false;  // eases into the next key
     bool colour = false;  // it or the key it eases into carries colour
     PoseValues from, to;
@@ -135,7 +141,9 @@ public:
     float scale = 1;
     float duration = 0;
     std::string name;
-    std::vector<DataPtr<FrameData>> frameList;
+    // What every frame step reads, from here to laidFrames, on one line: the tracks of all the
+    // armatures that play a movement share it.
+    alignas(64) std::vector<DataPtr<FrameData>> frameList;
     // frameList laid flat (and one key past its end), made again whenever a tween starts the
     // track. With them, the number of frames when they are in order (no frame number below the
     // one before it), else 0: a key search may start at a key below it; and the number of
@@ -144,6 +152,11 @@ public:
     unsigned orderedKeys = 0;
     unsigned laidFrames = 0;
 };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(MovementBoneData, laidFrames) + sizeof(unsigned) - offsetof(MovementBoneData, frameList) <= 64,
+              "a frame step's fields fit a line");
+#pragma GCC diagnostic pop
 
 class MovementData : public engine::SimpleRef {
 public:

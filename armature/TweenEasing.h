@@ -18,12 +18,14 @@ enum TweenEasing {
     kBounceIn, kBounceOut, kBounceInOut,
 };
 
+// Whether the number names a curve (others ease linearly).
+inline bool isEasingCurve(int easing) { return easing >= kSineIn && easing <= kBounceInOut; }
 // The eased fraction of t inside (0, 1) by one of the curves.
 float easeCurve(int easing, float t);
 // The eased fraction of t in [0, 1]; 0 and 1 map to themselves. Inline: a tween eases every
 // frame, most often linearly.
 inline float easeTween(int easing, float t) {
-    if (easing < kSineIn || easing > kBounceInOut || t <= 0 || t >= 1) return t;
+    if (!isEasingCurve(easing) || t <= 0 || t >= 1) return t;
     return easeCurve(easing, t);
 }
 

@@ -29,9 +29,10 @@ PoseValues poseInto(const NodeTransform& a, const NodeTransform& b) {
 
 void layKeysFlat(MovementBoneData& track) {
     const auto& frames = track.frameList;
-    // One key past the last, its frame number NaN: no search passes it.
+    // One key past the last, its frame numbers NaN: no search passes it.
+    constexpr float kNoKey = std::numeric_limits<float>::quiet_NaN();
     track.flatKeys.assign(frames.size() + 1, FlatKey());
-    track.flatKeys.back().frame = std::numeric_limits<float>::quiet_NaN();
+    track.flatKeys.back().frame = track.flatKeys.back().next = kNoKey;
     track.orderedKeys = track.laidFrames = static_cast<unsigned>(frames.size());
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const FrameData& from = *frames[k];
@@ -39,8 +40,9 @@ void layKeysFlat(MovementBoneData& track) {
         const FrameData& to = tweens ? *frames[k + 1] : from;
         FlatKey& key = track.flatKeys[k];
         key.frame = static_cast<float>(from.frameID);
+        key.next = k + 1 < frames.size() ? static_cast<float>(frames[k + 1]->frameID) : kNoKey;
         key.span = tweens ? static_cast<float>(to.frameID - from.frameID) : 0;
-        key.easing = from.tweenEasing;
+        key.easing = isEasingCurve(from.tweenEasing) ? static_cast<std::uint8_t>(from.tweenEasing) : kLinear;
         key.tweens = tweens;
         key.colour = from.transform.isUseColorInfo || to.transform.isUseColorInfo;
         key.from = poseOf(from.transform);
@@ -216,7 +218,7 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     int index = 0;
     if (static_cast<unsigned>(keyFrameIndex_) < track_->orderedKeys && keys[keyFrameIndex_].frame <= playedTime)
         index = keyFrameIndex_;
-    while (keys[index + 1].frame <= playedTime) ++index;
+    while (keys[index].next <= playedTime) ++index;
     if (index != keyFrameIndex_) {
         // Every key frame passed since the last one arrives, so no event is lost to a long step.
         const int first = index > keyFrameIndex_ && keyFrameIndex_ >= 0 ? keyFrameIndex_ + 1 : index;
