@@ -22,6 +22,13 @@ const char* const kEventHelper =
     "    with open('../events.txt', 'a') as f:\n"
     "        f.write(str(text) + '\\n')\n";
 
+const char* const kOutcomeHelper =
+    "def outcome(call):\n"
+    "    try:\n"
+    "        return repr(call())\n"
+    "    except Exception as error:\n"
+    "        return '%s: %s' % (type(error).__name__, error)\n";
+
 namespace {
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -45,4 +45,7 @@ std::vector<std::string> linesContaining(const std::string& text, const std::str
 // Script helper the tests' main.py files start with: event(text) appends a line to events.txt.
 extern const char* const kEventHelper;
 
+// outcome(call): the repr of what call() answers, or 'TypeName: message' of what it raises.
+extern const char* const kOutcomeHelper;
+
 }  // namespace apptest

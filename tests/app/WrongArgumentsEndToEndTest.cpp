@@ -29,15 +29,10 @@ std::string lastLine(const std::string& path) {
 TEST(WrongArgumentsEndToEnd, FaultsFoundByTheWalkAnswerAsDocumented) {
     GameRoot root;
     root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kOutcomeHelper + R"(
 import math
 import C_object
 import C_sys
-def outcome(call):
-    try:
-        return repr(call())
-    except Exception as error:
-        return '%s: %s' % (type(error).__name__, error)
 def Start():
     node, node3d = C_object.CDrawNode(), C_object.CDrawNode3D()
     # A negative segment count was taken as 4294967295 and drew for ever.
