@@ -17,6 +17,18 @@ PyObject* wrapNewAction(PyObject* self, Action* action) {
     return Python::wrapRef(action, action, Py_TYPE(self), true);
 }
 
+// A call action's script stepping the action that runs it is refused: that step is under way.
+PyObject* stepByHand(Action& action, PyObject* args, PyObject* kwargs) {
+    float seconds = 0;
+    if (!parseArgs(args, kwargs, "f", {"seconds"}, &seconds)) return nullptr;
+    ScopedRetain alive(&action);
+    if (!action.stepOnce(seconds)) {
+        PyErr_SetString(PyExc_RuntimeError, "Step: the action is in its own step");
+        return nullptr;
+    }
+    Py_RETURN_NONE;
+}
+
 PyObject* reverse(Action& action, PyObject* self) { return wrapNewAction(self, reverseAction(action)); }
 
 PyObject* clone(Action& action, PyObject* self) { return wrapNewAction(self, cloneAction(action)); }
@@ -42,7 +54,9 @@ const PyMethodDef* buildActionSet() {
             A::def<"StartWithTarget", [](Action& a, Node* target) { a.startWithTarget(target); }>(
                 {"target",
                  "Starts the action on the node by hand"}),
-            A::def<"Step", &Action::step>({"seconds", "Advances the action by hand"}),
+            A::raw<"Step", stepByHand>(
+                {"seconds: float -> None",
+                 "Advances the action by hand (a RuntimeError from inside its own step, as from its call action)"}),
             A::def<"IsDone", &Action::isDone>({nullptr, "Whether the action has finished"}),
         },
         {baseSet()});

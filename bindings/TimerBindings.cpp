@@ -42,7 +42,8 @@ void defineTimerTypes() {
             S::def<"SetTimeScale", &Scheduler::setTimeScale, "setTimeScale">(
                 {"scale",
                  "Makes time run faster or slower for every timer"}),
-            S::def<"Update", &Scheduler::update>({"seconds", "Advances every timer by hand"}),
+            S::def<"Update", &Scheduler::update>(
+                {"seconds", "Advances every timer by hand (not from a callback the scheduler runs: ignored there)"}),
         },
         {baseSet()});
     defineType(CSchedulerType, "CScheduler", scheduler, emptyInit, false, true,

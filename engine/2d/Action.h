@@ -20,6 +20,15 @@ public:
     virtual void stop() { target_ = nullptr; }
     virtual void step(float dt) {}
     virtual void update(float t) {}
+    // step(dt) unless the action is inside its own step already (a call action's script stepping
+    // the action that runs it), which would advance and rebind the parts the step is in: false then.
+    bool stepOnce(float dt) {
+        if (stepping_) return false;
+        stepping_ = true;
+        step(dt);
+        stepping_ = false;
+        return true;
+    }
 
     Node* getTarget() const { return target_; }
     void setTarget(Node* target) { target_ = target; }
@@ -31,6 +40,9 @@ protected:
     Node* originalTarget_ = nullptr;
     Node* target_ = nullptr;
     int tag_ = kInvalidTag;
+
+private:
+    bool stepping_ = false;
 };
 
 class FiniteTimeAction : public Action {

@@ -129,7 +129,7 @@ void ActionManager::update(float dt) {
             Action* action = element->actions[i];
             if (!action) continue;
             action->retain();
-            action->step(dt);
+            action->stepOnce(dt);
             if (element->actions[i] == action && action->isDone()) {
                 action->stop();
                 element->actions[i] = nullptr;

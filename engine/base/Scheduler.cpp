@@ -33,6 +33,12 @@ Scheduler::~Scheduler() {
 // ---- frame step ----
 
 void Scheduler::update(float dt) {
+    // A callback stepping the scheduler by hand would walk the lists and timers under the walk
+    // in progress, which goes on over what the inner step removed.
+    if (updateLocked_) {
+        logError("Scheduler: an update inside an update is ignored");
+        return;
+    }
     updateLocked_ = true;
     const bool unscaled = timeScale_ == 1.0f;
     const float scaled = unscaled ? dt : dt * timeScale_;
