@@ -16,6 +16,8 @@ namespace {
 PyRefObject* asWrapper(PyObject* object) { return reinterpret_cast<PyRefObject*>(object); }
 
 PyObject* createWrapper(PyTypeObject* type, bool entrusted) {
+    // A base type no module shows, wrapping an object no script made, is readied at its first use.
+    if (!(type->tp_flags & Py_TPFLAGS_READY) && PyType_Ready(type) < 0) return nullptr;
     PyObject* self = type->tp_alloc(type, 0);
     if (!self) return nullptr;
     PyRefObject* wrapper = asWrapper(self);
