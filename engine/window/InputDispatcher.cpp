@@ -225,6 +225,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
         releaseAll(ordered);
     }
+    // A script may keep the event past its dispatch, and the node may go meanwhile.
+    event->setCurrentTarget(nullptr);
     --dispatchDepth_;
     event->release();
 }

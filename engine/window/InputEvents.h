@@ -24,7 +24,8 @@ public:
     // Listeners after the current one do not see the event.
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
-    // The node of the scene-graph listener being called, null for fixed-priority listeners.
+    // The node of the scene-graph listener being called, null for fixed-priority listeners and
+    // once the dispatch is over.
     DirectorNode* getCurrentTarget() const { return currentTarget_; }
     void setCurrentTarget(DirectorNode* node) { currentTarget_ = node; }
 
