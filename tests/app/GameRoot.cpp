@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace apptest {
 
 namespace fs = std::filesystem;
@@ -57,6 +59,11 @@ void GameRoot::writeScript(const std::string& name, const std::string& text) {
 }
 
 void GameRoot::removeScript(const std::string& name) { fs::remove(fs::path(path_) / "Data" / name); }
+
+void GameRoot::writeGame(const std::string& mainBody) {
+    writeScript("init.py", "");
+    writeScript("main.py", std::string("import init\n") + kEventHelper + kOutcomeHelper + mainBody);
+}
 
 RunResult GameRoot::run(const std::map<std::string, std::string>& environment,
                         const std::vector<std::string>& arguments, int timeoutSeconds) {
@@ -107,6 +114,13 @@ std::vector<std::string> GameRoot::events() const {
     std::istringstream text(readFile(fs::path(path_) / "events.txt"));
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
+}
+
+RunResult runToCleanEnd(GameRoot& root) {
+    const RunResult result = root.run();
+    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output << result.engineLog;
+    return result;
 }
 
 std::vector<std::string> linesContaining(const std::string& text, const std::string& needle) {

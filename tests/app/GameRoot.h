@@ -25,6 +25,9 @@ public:
 
     void writeScript(const std::string& name, const std::string& text);
     void removeScript(const std::string& name);
+    // An empty init.py and a main.py that imports it, defines event() and outcome() (below) and
+    // goes on with the body.
+    void writeGame(const std::string& mainBody);
     // Later runs keep stdout and stderr apart.
     void separateStreams() { separateStreams_ = true; }
     // Runs bin/zqgame; a run that outlives the timeout is killed.
@@ -38,6 +41,9 @@ private:
     std::string path_;
     bool separateStreams_ = false;
 };
+
+// Runs the game and expects it to end by itself with exit code 0 (a failure shows its output).
+RunResult runToCleanEnd(GameRoot& root);
 
 // The lines of the text that hold the needle, in order.
 std::vector<std::string> linesContaining(const std::string& text, const std::string& needle);

@@ -12,8 +12,7 @@ namespace {
 
 TEST(KeptEventEndToEnd, AKeptTouchEventHasNoCurrentTargetAfterItsDispatch) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
+    root.writeGame(R"(
 import gc
 import C_ext
 import C_object as C
@@ -50,9 +49,7 @@ def Loop(time):
         return 1
     return 0
 )");
-    const RunResult result = root.run();
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const RunResult result = runToCleanEnd(root);
     EXPECT_EQ(root.events(), (std::vector<std::string>{"began, heard by the button True", "after the dispatch None",
                                                        "the button gone None"}))
         << result.output;

@@ -11,15 +11,9 @@
 namespace apptest {
 namespace {
 
-RunResult runGame(GameRoot& root, const std::string& game) {
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kOutcomeHelper + game);
-    return root.run();
-}
-
 TEST(ReentrantCallbacksEndToEnd, ATimerSteppingTheSchedulerByHandIsIgnoredThere) {
     GameRoot root;
-    const RunResult result = runGame(root, R"(
+    root.writeGame(R"(
 import C_object as C
 director = C.CDisplayLinkDirector.GetInstance()
 scheduler = director.GetScheduler()
@@ -58,8 +52,7 @@ def Loop(time):
         return 1
     return 0
 )");
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const RunResult result = runToCleanEnd(root);
     EXPECT_EQ(root.events(), (std::vector<std::string>{"stepping", "others ran 0", "by hand ran 1"}))
         << result.output;
     EXPECT_EQ(linesContaining(result.engineLog, "Scheduler: an update inside an update is ignored").size(), 1u)
@@ -68,7 +61,7 @@ def Loop(time):
 
 TEST(ReentrantCallbacksEndToEnd, ACallActionSteppingItsOwnActionGetsAnErrorAndTheActionGoesOn) {
     GameRoot root;
-    const RunResult result = runGame(root, R"(
+    root.writeGame(R"(
 import C_object as C
 director = C.CDisplayLinkDirector.GetInstance()
 scene = C.CScene()
@@ -99,8 +92,7 @@ def Loop(time):
         return 1
     return 0
 )");
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const RunResult result = runToCleanEnd(root);
     const std::string refused = "RuntimeError: Step: the action is in its own step";
     EXPECT_EQ(root.events(),
               (std::vector<std::string>{"stepped (5.0, 100.0)", refused, refused, refused, "walker (103.0, 103.0) done 1"}))

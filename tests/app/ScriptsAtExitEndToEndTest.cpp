@@ -13,8 +13,7 @@ namespace {
 
 TEST(ScriptsAtExitEndToEnd, AnAtexitHandlerRunsAnActionOnAKeptNode) {
     GameRoot root;
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
+    root.writeGame(R"(
 import atexit
 import C_object as C
 director = C.CDisplayLinkDirector.GetInstance()
@@ -37,9 +36,7 @@ def Loop(time):
     frames += 1
     return 1 if frames >= 3 else 0
 )");
-    const RunResult result = root.run();
-    ASSERT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const RunResult result = runToCleanEnd(root);
     EXPECT_EQ(root.events(), (std::vector<std::string>{"at exit 0 1"})) << result.output;
 }
 
