@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include <fontconfig/fontconfig.h>
@@ -164,9 +165,39 @@ FT_Face BitmapDC::faceFor(char32_t c) {
 }
 
 int BitmapDC::advanceOf(char32_t c) {
+    if (advancesFace_ != face_ || advancesSize_ != pixelSize_) {
+        advances_.clear();
+        advancesFace_ = face_;
+        advancesSize_ = pixelSize_;
+    }
+    if (const auto it = advances_.find(c); it != advances_.end()) return it->second;
     FT_Face face = faceFor(c);
-    if (!face || FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) return 0;
-    return static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    const int advance =
+        !face || FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0 ? 0 : static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    // faceFor may have opened the default face.
+    if (advancesFace_ == face_) advances_.emplace(c, advance);
+    return advance;
+}
+
+namespace {
+// A length of the face's box in whole pixels at the size, plus an em and two pixels: hinting
+// and a font's own box may be off by a little. A face without outlines reaches anywhere.
+int reach(FT_Face face, FT_Pos units, int pixelSize) {
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return INT_MAX / 4;
+    const long long pixels = (std::max<long long>(units, 0) * pixelSize + face->units_per_EM - 1) / face->units_per_EM;
+    return static_cast<int>(std::min<long long>(pixels + pixelSize + 2, INT_MAX / 4));
+}
+}  // namespace
+
+BitmapDC::Reach BitmapDC::glyphReach() {
+    Reach most;
+    // The faces faceFor picks from, each at the pixel size.
+    for (FT_Face face : {face_, openFace(cjkFile()), openFace(latinSansFile())}) {
+        if (!face) continue;
+        most.left = std::max(most.left, reach(face, -face->bbox.xMin, pixelSize_));
+        most.up = std::max(most.up, reach(face, face->bbox.yMax, pixelSize_));
+    }
+    return most;
 }
 
 int BitmapDC::lineHeight() const {
@@ -217,7 +248,10 @@ std::vector<BitmapDC::Line> BitmapDC::layOut(const std::u32string& text, int for
 
 Size BitmapDC::measureText(const std::u32string& text, int format, int widthLimit, int flags) {
     if (text.empty()) return Size(0, 0);
-    const std::vector<Line> lines = layOut(text, format, widthLimit);
+    return measureLines(layOut(text, format, widthLimit), flags);
+}
+
+Size BitmapDC::measureLines(const std::vector<Line>& lines, int flags) {
     int width = 0;
     for (const Line& line : lines) width = std::max(width, line.width);
     int height = static_cast<int>(lines.size()) * lineHeight();
@@ -226,14 +260,14 @@ Size BitmapDC::measureText(const std::u32string& text, int format, int widthLimi
 }
 
 int BitmapDC::drawText(const std::string& text, int& width, int& height, int alignment,
-                       const FontDefinition& definition, int flags) {
+                       const FontDefinition& definition, int flags, int maximumSide) {
     coverage_.clear();
     const int format = (definition.textFlag1 ? text_format::kWordBreak : text_format::kSingleLine) |
                        ((alignment & 0x0F) == 2 ? text_format::kRight : 0) |
                        ((alignment & 0x0F) == 3 ? text_format::kCenter : 0);
     const std::u32string codes = utf8ToUtf32(text);
-    const int limit = width;
-    const Size measured = measureText(codes, format, width, flags);
+    const std::vector<Line> lines = layOut(codes, format, width);
+    const Size measured = codes.empty() ? Size(0, 0) : measureLines(lines, flags);
     const int textWidth = static_cast<int>(measured.width), textHeight = static_cast<int>(measured.height);
     int x = 0, y = 0;
     if (width <= 0) {
@@ -253,18 +287,26 @@ int BitmapDC::drawText(const std::string& text, int& width, int& height, int ali
         height += height & 1;
     }
     if (width <= 0 || height <= 0) return 0;
+    if (maximumSide > 0 && (width > maximumSide || height > maximumSide)) return 0;
     coverage_.assign(static_cast<std::size_t>(width) * height, 0);
     const int lineStep = lineHeight();
     const int ascender = face_ && face_->size ? static_cast<int>((face_->size->metrics.ascender + 63) >> 6) : pixelSize_;
-    const std::vector<Line> lines = layOut(codes, format, limit);
+    const Reach reach = glyphReach();
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const Line& line = lines[n];
         int pen = x + ((format & text_format::kRight)    ? textWidth - line.width
                        : (format & text_format::kCenter) ? (textWidth - line.width) / 2
                                                          : 0);
         const int baseline = y + static_cast<int>(n) * lineStep + ascender;
+        // A line below the image draws nothing, its underline neither.
+        if (baseline - reach.up >= height) continue;
         const int lineStart = pen;
         for (char32_t c : line.text) {
+            // Past the right side only the pen moves (the underline ends with it).
+            if (pen - reach.left >= width) {
+                pen += advanceOf(c);
+                continue;
+            }
             FT_Face face = faceFor(c);
             if (!face || FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
             const FT_GlyphSlot slot = face->glyph;
@@ -314,10 +356,8 @@ bool renderTextToImageData(BitmapDC& dc, const std::string& text, const FontDefi
         if (definition.textFlag2) flags |= font_flag::kUnderline;
         if (!dc.setFont(face, definition.fontSize, flags))
             log("Can't found font(%s), use system default", definition.fontName.c_str());
-        // Script-given dimensions past the device's limit make no image.
-        if (maximum > 0 && (width > maximum || height > maximum)) return false;
-        if (dc.drawText(text, width, height, alignment, definition, 0) == 0) return false;
-        if (maximum > 0 && (width > maximum || height > maximum)) return false;
+        // An image past the device's limit (given or measured) is not drawn.
+        if (dc.drawText(text, width, height, alignment, definition, 0, maximum) == 0) return false;
         coverage = dc.coverage();
     }
     const float alpha = definition.fillAlpha / 255.0f;

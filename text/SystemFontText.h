@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <ft2build.h>
@@ -60,9 +61,10 @@ public:
     // at spaces (a word longer than the limit by characters).
     Size measureText(const std::u32string& text, int format, int widthLimit, int flags);
     // Lays the text out in the size (in/out: zero sides take the measured ones) and draws its
-    // coverage; answers the drawn height, 0 when nothing was drawn.
+    // coverage; answers the drawn height, 0 when nothing was drawn or a side passes the maximum
+    // (0: none). Glyphs wholly outside the size are only advanced over.
     int drawText(const std::string& text, int& width, int& height, int alignment, const FontDefinition& definition,
-                 int flags);
+                 int flags, int maximumSide = 0);
     // 8-bit coverage of the last drawText, width x height, rows top first.
     const std::vector<std::uint8_t>& coverage() const { return coverage_; }
 
@@ -76,8 +78,15 @@ private:
     };
     FT_Face openFace(const std::string& path);
     FT_Face faceFor(char32_t c);
+    // Kept per face and size: a long text repeats few characters.
     int advanceOf(char32_t c);
     std::vector<Line> layOut(const std::u32string& text, int format, int widthLimit);
+    Size measureLines(const std::vector<Line>& lines, int flags);
+    // Pixels a glyph of any face faceFor picks may reach left of its pen and above its baseline.
+    struct Reach {
+        int left = 0, up = 0;
+    };
+    Reach glyphReach();
     int lineHeight() const;
     void selectSize(FT_Face face);
 
@@ -88,6 +97,9 @@ private:
     int pixelSize_ = 12;
     bool underline_ = false;
     std::vector<std::uint8_t> coverage_;
+    std::unordered_map<char32_t, int> advances_;
+    FT_Face advancesFace_ = nullptr;
+    int advancesSize_ = 0;
 };
 
 namespace Device {

@@ -107,6 +107,47 @@ TEST_F(SystemFontText, AmpersandsWrappingAndAlignment) {
     EXPECT_LT(inkColumns(left).first, 4);
 }
 
+// A text far longer than its box shows what its first part shows: the same pixels, the
+// underline as long, whatever the alignment or face (the CJK face draws the Chinese letter).
+TEST_F(SystemFontText, ALongTextShowsWhatItsVisiblePartShows) {
+    auto repeated = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string piece;
+        int visibleRepeats;  // enough to overflow the box
+        bool wrap, underline;
+        float width, height;
+        int alignment;
+    } cases[] = {
+        {"one line", "x", 40, false, false, 50, 30, 0x11},
+        {"one line, underlined", "Wx\u4e2d ", 20, false, true, 50, 30, 0x33},
+        {"one line, right", "gj", 30, false, true, 50, 30, 0x22},
+        {"wrapped", "ab ", 300, true, false, 100, 60, 0x11},
+        {"wrapped, centred, underlined", "Wj\u4e2d ", 300, true, true, 100, 60, 0x33},
+        {"a word broken by characters", "y", 600, true, true, 80, 50, 0x31},
+    };
+    for (const Case& c : cases) {
+        FontDefinition d = definition(20, c.width, c.height);
+        d.textFlag1 = c.wrap;
+        d.textFlag2 = c.underline;
+        TextBitmap shown, longText;
+        ASSERT_TRUE(Device::getTextureDataForText(repeated(c.piece, c.visibleRepeats), d, c.alignment, shown)) << c.name;
+        ASSERT_TRUE(Device::getTextureDataForText(repeated(c.piece, 65536 / static_cast<int>(c.piece.size())), d,
+                                                  c.alignment, longText))
+            << c.name;
+        ASSERT_EQ(longText.width, static_cast<int>(c.width)) << c.name;
+        ASSERT_EQ(longText.height, static_cast<int>(c.height)) << c.name;
+        ASSERT_EQ(longText.length, shown.length) << c.name;
+        const auto [first, last] = inkColumns(longText);
+        EXPECT_GT(last - first, c.width / 2) << c.name;  // not a blank image
+        EXPECT_EQ(std::memcmp(longText.data.get(), shown.data.get(), shown.length), 0) << c.name;
+    }
+}
+
 TEST_F(SystemFontText, SixteenBitImagesHaveEvenSides) {
     probe(16);
     ASSERT_FALSE(Configuration::getInstance()->supports32bpp());
