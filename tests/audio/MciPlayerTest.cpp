@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "audio/MciPlayer.h"
@@ -53,6 +54,7 @@ TEST_F(MciPlayerTest, RepetitionsPlayThatOftenAndThenFinishOnce) {
             countFinishes();
             MciPlayer player;
             ASSERT_TRUE(player.Open(folder_->file(name), 100)) << name;
+            const auto start = std::chrono::steady_clock::now();
             player.Play(repetitions);
             ASSERT_TRUE(player.IsPlaying());
             int polls = 0;
@@ -60,9 +62,12 @@ TEST_F(MciPlayerTest, RepetitionsPlayThatOftenAndThenFinishOnce) {
                 usleep(10000);
                 player.poll();
             }
+            const auto played =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             EXPECT_FALSE(player.IsPlaying()) << name << " x" << repetitions;
-            // Each pass takes at least the sound's 50 ms.
-            EXPECT_GE(polls * 10, repetitions * 50 - 10) << name << " x" << repetitions;
+            // Each pass takes at least the sound's 50 ms of the clock (a loaded machine's sleeps
+            // last longer than asked, so the polls do not count the time).
+            EXPECT_GE(played.count(), repetitions * 50 - 10) << name << " x" << repetitions;
             EXPECT_EQ(finishes(), 1) << name << " x" << repetitions;
         }
     }
