@@ -66,7 +66,8 @@ void GameRoot::writeGame(const std::string& mainBody) {
 }
 
 RunResult GameRoot::run(const std::map<std::string, std::string>& environment,
-                        const std::vector<std::string>& arguments, int timeoutSeconds) {
+                        const std::vector<std::string>& arguments, int timeoutSeconds,
+                        const std::function<bool()>& until) {
     const std::string program = (fs::path(path_) / "bin" / "zqgame").string();
     const std::string outputPath = (fs::path(path_) / "output.txt").string();
     const std::string errorPath = (fs::path(path_) / "errors.txt").string();
@@ -90,24 +91,31 @@ RunResult GameRoot::run(const std::map<std::string, std::string>& environment,
     for (;;) {
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
-        if (std::chrono::steady_clock::now() > deadline) {
+        result.stopped = until && until();
+        result.timedOut = !result.stopped && std::chrono::steady_clock::now() > deadline;
+        if (result.stopped || result.timedOut) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            result.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (!result.timedOut) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!result.timedOut && !result.stopped) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (separateStreams_) {
-        result.stdoutText = readFile(outputPath);
-        result.stderrText = readFile(errorPath);
+        result.stdoutText = outputSoFar();
+        result.stderrText = errorsSoFar();
     } else {
-        result.output = readFile(outputPath);
+        result.output = outputSoFar();
     }
-    result.engineLog = readFile(fs::path(path_) / "bin" / "EngineLog.txt");
+    result.engineLog = engineLogSoFar();
     return result;
 }
+
+std::string GameRoot::outputSoFar() const { return readFile(fs::path(path_) / "output.txt"); }
+
+std::string GameRoot::errorsSoFar() const { return readFile(fs::path(path_) / "errors.txt"); }
+
+std::string GameRoot::engineLogSoFar() const { return readFile(fs::path(path_) / "bin" / "EngineLog.txt"); }
 
 std::vector<std::string> GameRoot::events() const {
     std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 #pragma once
 // A game root in a temporary folder (bin/zqgame, Resources/, Data/) and a run of the real
 // program in it, with its output, exit code and engine log.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ namespace apptest {
 struct RunResult {
     int exitCode = -1;
     bool timedOut = false;
+    bool stopped = false;  // killed while running, once the run's until held
     std::string output;     // stdout and stderr (empty with separate streams)
     std::string stdoutText;  // with separate streams
     std::string stderrText;  // with separate streams
@@ -30,11 +32,19 @@ public:
     void writeGame(const std::string& mainBody);
     // Later runs keep stdout and stderr apart.
     void separateStreams() { separateStreams_ = true; }
-    // Runs bin/zqgame; a run that outlives the timeout is killed.
+    // Runs bin/zqgame; a run that outlives the timeout is killed. With an until, a run still
+    // going once it holds (checked every 20 ms) is killed as well (RunResult::stopped): a game
+    // that keeps its window open ends when it has shown what the test waits for.
     RunResult run(const std::map<std::string, std::string>& environment = {},
-                  const std::vector<std::string>& arguments = {}, int timeoutSeconds = 60);
+                  const std::vector<std::string>& arguments = {}, int timeoutSeconds = 60,
+                  const std::function<bool()>& until = {});
     // Lines the scripts wrote to ../events.txt (the game root's events.txt).
     std::vector<std::string> events() const;
+    // What the running program has written so far: to stdout (and, without separate streams,
+    // stderr), to stderr with separate streams, and to bin/EngineLog.txt.
+    std::string outputSoFar() const;
+    std::string errorsSoFar() const;
+    std::string engineLogSoFar() const;
     const std::string& path() const { return path_; }
 
 private:

@@ -84,8 +84,12 @@ def Loop(time):
     event('loop')
     return 1
 )"));
-    const RunResult result = root.run({}, {}, 4);
-    EXPECT_TRUE(result.timedOut);  // no loop callable: frames run until the window closes
+    // The launch's last line: main (which imports init) does not load, and nothing of it can run.
+    // However slow the machine, the run ends there.
+    const RunResult result = root.run({}, {}, 60, [&] {
+        return root.engineLogSoFar().find("ERROR: Can't load main") != std::string::npos;
+    });
+    EXPECT_TRUE(result.stopped);  // no loop callable: frames run until the window closes
     EXPECT_TRUE(root.events().empty());
     EXPECT_NE(result.engineLog.find("init:2-4"), std::string::npos);
 }
