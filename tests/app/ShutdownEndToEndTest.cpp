@@ -3,6 +3,7 @@
 // Transfers (the server holds them for 30 s) are stopped and report nothing after the quit;
 // loads are waited for, and their callbacks run in the end's purge. In the sanitized builds a
 // report from the program fails the run as well.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -18,14 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // main.Loop asks to quit at the first frame where some of the work started(count) counted has
-// not called back; 'quit <seconds>' is the wall-clock time of that frame.
+// not called back; 'quit <seconds>' is the wall-clock time of that frame, and each callback's
+// line ends with its own time.
 constexpr const char* kQuitWhileBusy = R"(
 _pending = [0]
 def started(count):
     _pending[0] = count
 def ended(text):
     _pending[0] -= 1
-    event('callback ' + text)
+    event('callback %s at %.3f' % (text, time.time()))
 _prelude_loop = Loop
 def Loop(t):
     if _pending[0] > 0:
@@ -42,8 +44,9 @@ protected:
         fs::create_directories(folder_);
     }
 
-    // Runs the script and checks the end: exit code 0 within 10 s of the quit. Answers the
-    // events after the quit.
+    // Runs the script and checks the end: exit code 0 within 10 s of the quit or, when loads
+    // the end waits for called back after it, of the last of them (a loaded machine or a
+    // sanitizer makes the loads themselves slow). Answers the events after the quit.
     std::vector<std::string> runAndExpectPromptEnd(const std::string& body) {
         root_.writeScript("init.py", "");
         root_.writeScript("main.py", networkPrelude(server_) + kQuitWhileBusy + "FOLDER = r'" + folder_.string() +
@@ -57,7 +60,11 @@ protected:
         const std::vector<std::string> events = root_.events();
         for (auto quit = events.begin(); quit != events.end(); ++quit) {
             if (quit->rfind("quit ", 0) != 0) continue;
-            EXPECT_LT(ended - std::stod(quit->substr(5)), 10.0) << "the end waited for the work";
+            double workDone = std::stod(quit->substr(5));
+            for (auto line = quit + 1; line != events.end(); ++line)
+                if (const std::size_t at = line->rfind(" at "); line->rfind("callback ", 0) == 0 && at != std::string::npos)
+                    workDone = std::max(workDone, std::stod(line->substr(at + 4)));
+            EXPECT_LT(ended - workDone, 10.0) << "the end waited for more than the work";
             return {quit + 1, events.end()};
         }
         ADD_FAILURE() << "no quit\n" << result.output;
@@ -132,10 +139,11 @@ def Start():
 }
 
 TEST_F(ShutdownEndToEnd, QuitDuringA3DModelLoad) {
-    // Eight text models of 16,000 quads each keep worker 0 busy past the first frame.
+    // Eight text models of 16,000 quads each keep worker 0 busy past the first frame. The model
+    // is made once (Python makes it slowly on a loaded machine) and written eight times.
     const std::vector<std::string> afterQuit = runAndExpectPromptEnd(R"(
 import json, C_object
-def model(path, quads):
+def model(quads):
     attrs = [{'size': 3, 'type': 'GL_FLOAT', 'attribute': 'VERTEX_ATTRIB_POSITION'},
              {'size': 2, 'type': 'GL_FLOAT', 'attribute': 'VERTEX_ATTRIB_TEX_COORD'}]
     verts, indices = [], []
@@ -149,13 +157,14 @@ def model(path, quads):
                         'parts': [{'id': 'a', 'indices': indices, 'aabb': [0, 0, 0, 300, 1, 0]}]}],
             'materials': [{'id': 'm', 'textures': []}],
             'nodes': [{'id': 'body', 'parts': [{'meshpartid': 'a', 'materialid': 'm', 'bones': []}]}]}
-    with open(path, 'w') as f:
-        json.dump(data, f)
+    return json.dumps(data)
 sprites = []
 def Start():
+    text = model(16000)
     for index in range(8):
         path = FOLDER + '/big%d.c3t' % index
-        model(path, 16000)
+        with open(path, 'w') as f:
+            f.write(text)
         sprite = C_object.CSprite3D()
         sprite.InitWithFileAsync(path, None, None, lambda ok, arg: ended('model %d %r' % (arg, ok)), index)
         sprites.append(sprite)
