@@ -85,21 +85,30 @@ TEST_F(HttpRequestEndToEnd, HeadersOrderFallbackHostProxyAndLifetime) {
     const auto events = runScript(R"(
 import C_object
 order = []
+# The run ends once every living callback has answered: the requests on their own threads
+# may finish after the queue's last one.
+waiting = [5]
+def answered(*lines):
+    for line in lines:
+        event(line)
+    waiting[0] -= 1
+    if not waiting[0]:
+        finish()
 class Owner(object):
     def answer(self, *args):
         event('dead owner called')
 def Start():
     headers = C_object.CHttpRequestObject()
     headers.SetReturnHeader(1)
-    headers.SetCallback(lambda *args: event('headers %d %d %r' % (len(args), args[0],
-                                             args[3].split(b'\r\n')[0])))
+    headers.SetCallback(lambda *args: answered('headers %d %d %r' % (len(args), args[0],
+                                                args[3].split(b'\r\n')[0])))
     headers.SendRequest(HTTP + '/echo', [], b'', 5, 'GET', None)
     queued = C_object.CHttpRequestObject()
     queued.SetCallback(lambda ok, data, tag, code: order.append(tag))
     for i in range(5):
         queued.SendRequest(HTTP + '/echo?n=%d' % i, [], b'', 5, 'GET', 'q%d' % i, simultaneous=True)
     fallback = C_object.CHttpRequestObject()
-    fallback.SetCallback(lambda ok, data, tag, code: event('%s %d %d' % (tag, ok, code)))
+    fallback.SetCallback(lambda ok, data, tag, code: answered('%s %d %d' % (tag, ok, code)))
     fallback.SendRequest(HTTP.replace('127.0.0.1', 'no-such-host.invalid') + '/echo', [], b'', 5, 'GET',
                          'fallback', ip='127.0.0.1')
     fallback.SendRequest(HTTP + '/echo?resolves', [], b'', 5, 'GET', 'resolving host kept', ip='10.255.255.1')
@@ -110,7 +119,7 @@ def Start():
     dead.SendRequest(HTTP + '/echo?dead', [], b'', 5, 'GET', None)
     del owner
     gone = C_object.CHttpRequestObject()
-    gone.SetCallback(lambda ok, data, tag, code: (event('order %r' % order), event('unreferenced %d' % ok), finish()))
+    gone.SetCallback(lambda ok, data, tag, code: answered('order %r' % order, 'unreferenced %d' % ok))
     gone.SendRequest(HTTP + '/slow/20000', [], b'', 5, 'GET', None, simultaneous=True)
 )",
                                   result);
