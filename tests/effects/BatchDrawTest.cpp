@@ -395,6 +395,11 @@ TEST_F(BatchDrawTest, ATextureThatIsNoPowerOfTwoIsClampedAtCreationAndDrawnWithR
 }
 
 TEST_F(BatchDrawTest, ARibbonTrailDrawsFromTheSharedVertexPoolInOneDrawCall) {
+    // A trail's points fade with their age, so the frames take a fixed time whatever the load:
+    // on the wall clock, slow frames aged the point read below past the colour's tolerance.
+    static std::int64_t now;
+    now = 0;
+    director()->setClock([] { return now += 10'000'000 / 120; });
     // Units moving right at 40 points a second leave upright trails 2 x 50 points high.
     EmitterRecord ribbon;
     ribbon.type = CEmitterRes::kRibbon;
