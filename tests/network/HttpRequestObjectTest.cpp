@@ -3,6 +3,7 @@
 // Python callback, and calls nothing; a delivered one calls back once and lets go the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "engine/base/Scheduler.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequestObject.h"
+#include "tests/support/StepUntil.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace engine::network {
@@ -76,8 +78,11 @@ TEST_F(HttpRequestObjectTest, RequestsDroppedAtTheClientsEndReleaseTheirObjectsA
     send(worker, "/stall/1000", true);
     send(queued, "/echo", true);
     for (HttpRequestObject* each : {alone, worker, queued}) EXPECT_EQ(each->getReferenceCount(), 2);
-    // Both stalled transfers are under way before the end.
-    pumpUntil("0", 1);
+    // Both stalled transfers are under way before the end: the server has their requests.
+    ASSERT_TRUE(engine::testing::stepUntil([] { Director::getInstance()->getScheduler()->update(0.0f); }, [&] {
+        const std::vector<std::string> requests = server_.requests();
+        return std::count(requests.begin(), requests.end(), "http GET /stall/1000 range=") == 2;
+    }));
     HttpClient::destroyInstance();
     pumpUntil("0", 1);
     for (HttpRequestObject* each : {alone, worker, queued}) EXPECT_EQ(each->getReferenceCount(), 1);
