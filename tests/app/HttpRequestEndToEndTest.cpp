@@ -11,8 +11,8 @@ class HttpRequestEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server_.ready()); }
 
-    std::vector<std::string> runScript(const std::string& body, RunResult& result) {
-        return runNetworkScript(root_, server_, body, result);
+    std::vector<std::string> runScript(const std::string& body, RunResult& result, int deadlineSeconds = 45) {
+        return runNetworkScript(root_, server_, body, result, deadlineSeconds);
     }
 
     zqtest::TestHttpServer server_;
@@ -136,8 +136,9 @@ def Start():
 }
 
 TEST_F(HttpRequestEndToEnd, TlsIsVerifiedUnlessTheRequestTurnsItOff) {
+    constexpr int kHandshakePatience = 120;
     RunResult result;
-    const auto events = runScript(R"(
+    const auto events = runScript(std::string(R"(
 import C_object
 answers = {}
 def answer(label):
@@ -153,10 +154,13 @@ def Start():
                            ('3 unverified', {'sslVerify': False})):
         request = C_object.CHttpRequestObject()
         request.SetCallback(answer(label))
-        # The binding's own connect timeout: the handshakes share a loaded machine.
-        request.SendRequest(HTTPS + '/echo', [], b'', 30, 'GET', None, **options)
+        # The run's deadline bounds the handshakes, not the connect timeout: their work runs on
+        # idle-priority threads, which a machine busy at normal priority starves for tens of
+        # seconds (25 to 53 s measured with three processor hogs per core).
+        request.SendRequest(HTTPS + '/echo', [], b'', )") + std::to_string(kHandshakePatience) +
+                                      R"(, 'GET', None, **options)
 )",
-                                  result);
+                                  result, kHandshakePatience);
     ASSERT_EQ(events.size(), 3u) << result.output << result.engineLog;
     EXPECT_EQ(events[0].rfind("1 default (0, -1, b'SSL certificate problem: self", 0), 0u) << events[0];
     EXPECT_EQ(events[1], "2 ca file (1, 200, b'')");

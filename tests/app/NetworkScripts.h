@@ -11,12 +11,12 @@
 
 namespace apptest {
 
-inline std::string networkPrelude(const zqtest::TestHttpServer& server) {
+inline std::string networkPrelude(const zqtest::TestHttpServer& server, int deadlineSeconds = 45) {
     return std::string("import init\n") + kEventHelper + "import time\n" + "HTTP = '" + server.http() +
            "'\nHTTPS = '" + server.https() + "'\nPROXY = 'http://127.0.0.1:" + std::to_string(server.proxyPort()) +
            "'\nCERT = r'" + server.certificate() + R"('
 _finished = [False]
-_deadline = [time.time() + 45]
+_deadline = [time.time() + )" + std::to_string(deadlineSeconds) + R"(]
 def finish():
     _finished[0] = True
 def Loop(t):
@@ -29,12 +29,14 @@ def Loop(t):
 )";
 }
 
-// Runs main.py = the prelude + body in the root; the run must end by itself with code 0.
+// Runs main.py = the prelude + body in the root; the run must end by itself with code 0, and
+// is killed 15 s after the script's deadline.
 inline std::vector<std::string> runNetworkScript(GameRoot& root, const zqtest::TestHttpServer& server,
-                                                 const std::string& body, RunResult& result) {
+                                                 const std::string& body, RunResult& result,
+                                                 int deadlineSeconds = 45) {
     root.writeScript("init.py", "");
-    root.writeScript("main.py", networkPrelude(server) + body);
-    result = root.run();
+    root.writeScript("main.py", networkPrelude(server, deadlineSeconds) + body);
+    result = root.run({}, {}, deadlineSeconds + 15);
     EXPECT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return root.events();
