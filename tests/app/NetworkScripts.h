@@ -14,7 +14,7 @@ namespace apptest {
 inline std::string networkPrelude(const zqtest::TestHttpServer& server, int deadlineSeconds = 45) {
     return std::string("import init\n") + kEventHelper + "import time\n" + "HTTP = '" + server.http() +
            "'\nHTTPS = '" + server.https() + "'\nPROXY = 'http://127.0.0.1:" + std::to_string(server.proxyPort()) +
-           "'\nCERT = r'" + server.certificate() + R"('
+           "'\nCERT = r'" + server.certificate() + "'\nREQUESTS = r'" + server.requestsLog() + R"('
 _finished = [False]
 _deadline = [time.time() + )" + std::to_string(deadlineSeconds) + R"(]
 def finish():

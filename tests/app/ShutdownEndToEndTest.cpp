@@ -84,13 +84,19 @@ protected:
 
 TEST_F(ShutdownEndToEnd, QuitDuringAnHttpRequest) {
     const std::vector<std::string> afterQuit = runAndExpectPromptEnd(R"(
-import C_object
+import C_object, os
 def Start():
     global request
     request = C_object.CHttpRequestObject()
     request.SetCallback(lambda *args: ended('http %r' % (args[0],)))
     request.SendRequest(HTTP + '/stall/100000', [], b'', 60, 'GET', None)
-    started(1)
+# The quit waits until the server has the request: the idle-priority transfer may not have
+# sent it by the next frame.
+_busy_loop = Loop
+def Loop(t):
+    if os.path.exists(REQUESTS) and '/stall/100000' in open(REQUESTS).read():
+        started(1)
+    return _busy_loop(t)
 )");
     EXPECT_EQ(afterQuit, std::vector<std::string>{});
     EXPECT_EQ(server_.requests().size(), 1u);

@@ -44,7 +44,7 @@ std::string TestHttpServer::https() const { return "https://127.0.0.1:" + std::t
 
 std::vector<std::string> TestHttpServer::requests() const {
     std::vector<std::string> lines;
-    std::ifstream log(folder_ + "/requests.log");
+    std::ifstream log(requestsLog());
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
 }

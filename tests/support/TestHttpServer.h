@@ -25,6 +25,8 @@ public:
     std::string certificate() const { return folder_ + "/cert.pem"; }
     // One line per request so far: "<server> <method> <path> range=<Range header>".
     std::vector<std::string> requests() const;
+    // The file those lines are appended to, for a game's script to watch.
+    std::string requestsLog() const { return folder_ + "/requests.log"; }
     // The body of the last request to /answer.
     std::string lastBody() const;
 
