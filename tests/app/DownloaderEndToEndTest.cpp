@@ -131,26 +131,15 @@ TEST_F(DownloaderEndToEnd, PauseResumeSpeedAndStopActOnASlowBody) {
 import C_object, os
 def size():
     return os.path.getsize(FOLDER + '/slow.bin.tmp') if os.path.exists(FOLDER + '/slow.bin.tmp') else 0
-plan = []
-def at(delay, action):
-    plan.append((delay, action))
-def pause():
-    event('pause %r' % downloader.Pause())
-def check_paused():
-    global paused_size
-    paused_size = size()
-def still_paused():
-    event('unchanged while paused %r' % (size() == paused_size and paused_size > 0))
-    event('resume %r' % downloader.Resume())
-    event('speed %r' % downloader.SetMaxDownloadSpeed(1000000))
-def grew():
-    event('grew after resume %r' % (size() > paused_size))
-    downloader.Stop()
-at(0.8, pause)
-at(1.6, check_paused)
-at(2.6, still_paused)
-at(3.6, grew)
-start = [0]
+# Each step waits for what the transfer's idle-priority thread has done, not for a time: it
+# takes the pause and the resume at its next progress step, which a loaded machine delays.
+# Progress reports come every half second; two alike mean no byte came between them, so the
+# pause holds (the server sends every 100 ms).
+reports = []
+step = ['running']
+paused = {}
+def pause_holds():
+    return len(reports) >= paused['mark'] + 2 and reports[-1] == reports[-2]
 def failed(name, error, code):
     event('stopped %r %r %r' % (name, error, code))
     event('idle again %r' % downloader.Pause())
@@ -158,13 +147,28 @@ def failed(name, error, code):
 def Start():
     global downloader
     downloader = C_object.CDownloader()
-    downloader.SetCallbackFunc(lambda name: event('completed %r' % name), failed, None)
+    downloader.SetCallbackFunc(lambda name: event('completed %r' % name), failed,
+                               lambda total, received: reports.append(received))
     downloader.PerformDownload(HTTP + '/slow/4000000/slow.bin', FOLDER)
-    start[0] = time.time()
 _loop = Loop
 def Loop(t):
-    while plan and time.time() - start[0] >= plan[0][0]:
-        plan.pop(0)[1]()
+    if step[0] == 'running' and size() > 0:
+        event('pause %r' % downloader.Pause())
+        paused['mark'] = len(reports)
+        step[0] = 'pausing'
+    elif step[0] == 'pausing' and pause_holds():
+        paused['size'] = size()
+        paused['mark'] = len(reports)
+        step[0] = 'paused'
+    elif step[0] == 'paused' and len(reports) > paused['mark']:
+        event('unchanged while paused %r' % (size() == paused['size'] and paused['size'] > 0))
+        event('resume %r' % downloader.Resume())
+        event('speed %r' % downloader.SetMaxDownloadSpeed(1000000))
+        step[0] = 'resumed'
+    elif step[0] == 'resumed' and size() > paused['size']:
+        event('grew after resume True')
+        downloader.Stop()
+        step[0] = 'stopping'
     return _loop(t)
 )",
                                   result);
