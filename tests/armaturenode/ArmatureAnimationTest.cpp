@@ -1,8 +1,11 @@
 // Playing movements: the event sequence of looping and one-off movements, frame events with
-// their frame indexes, lists, jumps, speed, bones without a track, and frame counts.
+// their frame indexes, lists, jumps, speed, bones without a track, frame counts and easing
+// numbers.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "armature/TweenEasing.h"
 #include "armaturenode/Tween.h"
 #include "tests/armaturenode/ArmatureFixture.h"
 
@@ -129,6 +132,32 @@ TEST_F(ArmatureAnimationTest, FrameCounts) {
     ASSERT_TRUE(animation->play("wave"));
     EXPECT_EQ(animation->getFrameCountByName(""), 4) << "the current movement";
     EXPECT_EQ(animation->getFrameCountByIndex(-3), 4);
+}
+
+TEST_F(ArmatureAnimationTest, AKeyFramesEasingNumberThatNoCurveHasEasesLinearly) {
+    FrameData& up = *ArmatureDataManager::getInstance()
+                         ->getAnimationData("hero")
+                         ->movementDataDic.at("wave")
+                         ->movBoneDataDic.at("body")
+                         ->frameList.front();
+    Armature* armature = hero(false);
+    // The body's x through the first three frames of "wave", its first key frame eased by the number.
+    auto xs = [&](int easing) {
+        up.tweenEasing = easing;
+        EXPECT_TRUE(armature->getAnimation()->play("wave", 0));
+        std::vector<float> out;
+        for (int frame = 0; frame < 3; ++frame) {
+            step(armature);
+            out.push_back(std::as_const(*armature->getBone("body")).getTweenData().transform.x);
+        }
+        return out;
+    };
+    const std::vector<float> linear = xs(kLinear);
+    EXPECT_EQ(linear, (std::vector<float>{0.75f, 1.5f, 2.f}));
+    EXPECT_EQ(xs(kQuadIn), (std::vector<float>{0.28125f, 1.125f, 2.f})) << "a curve eases";
+    // Among them numbers whose low byte names a curve.
+    for (int easing : {kQuadIn + 256, kQuadIn - 256, kBounceInOut + 1, -1, 1000})
+        EXPECT_EQ(xs(easing), linear) << easing;
 }
 
 TEST_F(ArmatureAnimationTest, ABoneWithoutATrackIsHiddenAndResetUnlessItIgnoresMovements) {
