@@ -135,7 +135,8 @@ TEST(SampleGameEndToEnd, ThePagesKeysSwitchWhatThePagesShow) {
                                           {"network_demo: the peer answered command 1", keys("space")},
                                           {"network_demo: the peer answered command 2", keys("F7")},
                                           {"pages: page 7 of 17", keys("b d")}});
-    // The sound page: shown, then M, P, P, Up and E, then left. Each blip is an effect of its own.
+    // The sound page: shown, then M, P, P, Up and E, then left. An effect's id is its source's, which
+    // a blip that has ended gives back: the second blip may play under the first one's id.
     const std::vector<std::string> sound = linesContaining(output, "sound_demo: ");
     ASSERT_EQ(sound.size(), 7u) << output;
     const auto effectOf = [](const std::string& line) {
@@ -143,9 +144,11 @@ TEST(SampleGameEndToEnd, ThePagesKeysSwitchWhatThePagesShow) {
         return at == std::string::npos ? std::string() : line.substr(at + 8, line.find(')', at) - at - 8);
     };
     const std::string first = effectOf(sound[0]), second = effectOf(sound[5]);
-    EXPECT_NE(first, "");
-    EXPECT_NE(second, "");
-    EXPECT_NE(first, second);
+    for (const std::string& effect : {first, second}) {
+        EXPECT_NE(effect, "") << output;
+        EXPECT_EQ(effect.find_first_not_of("0123456789"), std::string::npos) << effect;
+        EXPECT_NE(effect, "4294967295") << "no sound device answered";
+    }
     const auto line = [](const std::string& effect, const char* effects, const char* tune, const char* volumes) {
         return "sound_demo: blip.wav: playing (effect " + effect + ")" + effects + "; tune.wav: " + tune +
                ", 1.00 s long, looping; IsBackgroundMusicPlaying True; volumes: " + volumes;
