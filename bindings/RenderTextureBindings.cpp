@@ -123,7 +123,10 @@ const PyMethodDef* renderTextureSet() {
 
 void defineRenderTextureType() {
     defineType(g_renderTexture, "CRenderTexture", buildTable({}, {renderTextureSet(), nodeSet()}),
-               initWith<createRenderTexture>, false);
+               initWith<createRenderTexture>, false, true,
+               "CRenderTexture(width: float, height: float, format: int = 2, stencil: int = 0)\n"
+               "A node showing a width x height texture that the nodes visited between Begin and End are drawn "
+               "into (format: the pixel format; stencil: a depth-stencil buffer's format, 0 for none)");
 }
 
 }  // namespace engine::bindings

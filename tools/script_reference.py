@@ -43,18 +43,21 @@ def attributes_of(kind):
 
 
 def base_of(name, own, tables):
-    # The largest other type whose every method this type has too, nearly all with the same
-    # doc: its methods are listed there once, and those this type answers otherwise here.
-    best = None
+    # The other type whose every method this type has too, nearly all with the same doc, that
+    # shares the most docs with it: its methods are listed there once, and those this type
+    # answers otherwise here. A type that only shares method names beyond a common base (a
+    # light's SetEnabled and a scissor node's) is not taken for a kind of the other.
+    best, best_rank = None, None
     for other, (module, methods) in tables.items():
         if other == name or len(methods) < 5 or len(methods) >= len(own):
             continue
         same = sum(1 for method, doc in methods.items() if own.get(method) == doc)
         if all(method in own for method in methods) and same * 10 >= len(methods) * 9:
-            # Of sets alike, the shortest name is the plainest (CNode rather than CCanvas).
-            rank = (-len(methods), len(other), other)
-            if best is None or rank < (-len(tables[best][1]), len(best), best):
-                best = other
+            # Of sets alike, the smaller set and then the shortest name is the plainest (CNode
+            # rather than CCanvas).
+            rank = (-same, len(methods), len(other), other)
+            if best_rank is None or rank < best_rank:
+                best, best_rank = other, rank
     return best
 
 

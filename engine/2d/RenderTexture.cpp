@@ -48,7 +48,13 @@ bool RenderTexture::initProxy() {
     return true;
 }
 
-void RenderTexture::onRelease() { releaseTwin(proxy_, &RenderTextureProxy::owner, fence_); }
+void RenderTexture::onRelease() {
+    if (begun_) {
+        logError("RenderTexture: released between begin and end; ended");
+        end();
+    }
+    releaseTwin(proxy_, &RenderTextureProxy::owner, fence_);
+}
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, int format, unsigned depthStencilFormat) {
     if (width < 1 || height < 1) {
@@ -121,8 +127,19 @@ void RenderTexture::setDesignSize(float x, float y, float width, float height) {
 
 // ---- begin, end, clears ----
 
+// A second begin would open a second group that one end does not close, and a clear's own end
+// would close the first.
+bool RenderTexture::refuseSecondBegin() const {
+    if (begun_) logError("RenderTexture: begun again before its end; ignored");
+    return begun_;
+}
+
 void RenderTexture::begin() {
+    if (refuseSecondBegin()) return;
+    begun_ = true;
+    s_begun.push_back(this);
     Director* director = Director::getInstance();
+    director->setBeforeQueueRender(&RenderTexture::endLeftOpen);
     director->pushMatrix(MatrixStack::Projection);
     director->pushMatrix(MatrixStack::ModelView);
     Scene* scene = Scene::getRunningScene();
@@ -169,6 +186,7 @@ void RenderTexture::writeClearRecord() {
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil, std::uint32_t flags) {
+    if (refuseSecondBegin()) return;
     clearColour_[0] = r, clearColour_[1] = g, clearColour_[2] = b, clearColour_[3] = a;
     clearStencil_ = stencil;
     clearFlags_ = flags;
@@ -188,6 +206,13 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 void RenderTexture::beginWithClear(float r, float g, float b, float a) { beginWithClear(r, g, b, a, 0.0f, 0, kColourBit); }
 
 void RenderTexture::end() {
+    // Without its begin, the end would draw and close whatever group is open.
+    if (!begun_) {
+        logError("RenderTexture::end: not begun");
+        return;
+    }
+    begun_ = false;
+    std::erase(s_begun, this);
     Director* director = Director::getInstance();
     if (!keepMatrix_)
         if (Scene* scene = Scene::getRunningScene()) scene->popProjectionCamera();
@@ -204,12 +229,23 @@ void RenderTexture::end() {
     if (director->isNotRender()) director->postRenderQueueFlush(false, false);
 }
 
+// The frame's drawing cleans the render queues: a group still open then would keep commands that
+// are gone by its end.
+void RenderTexture::endLeftOpen() {
+    while (!s_begun.empty()) {
+        logError("RenderTexture: begun and not ended before the frame was drawn; ended");
+        s_begun.back()->end();
+    }
+}
+
 void RenderTexture::clear(float r, float g, float b, float a) {
+    if (refuseSecondBegin()) return;
     beginWithClear(r, g, b, a);
     end();
 }
 
 void RenderTexture::clearDepth(float depth) {
+    if (refuseSecondBegin()) return;
     clearDepth_ = depth;
     begin();
     if (std::uint8_t* record = beginCommandRecord(*getCommandBuffer(), RenderTextureClearDepthRecord::kSize,
@@ -307,7 +343,7 @@ void RenderTexture::visit(const Mat4& parentTransform, std::uint32_t parentFlags
 }
 
 void RenderTexture::draw(const Mat4& transform, std::uint32_t flags) {
-    if (!autoDraw_) return;
+    if (!autoDraw_ || refuseSecondBegin()) return;
     begin();
     writeClearRecord();
     sortAllChildren();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "engine/2d/Node.h"
 #include "engine/2d/RenderTextureProxy.h"
@@ -79,6 +80,8 @@ public:
 private:
     friend struct RenderTextureCompletions;
     void writeClearRecord();
+    bool refuseSecondBegin() const;
+    static void endLeftOpen();
 
     RenderTextureProxy* proxy_ = nullptr;
     RenderFence fence_;
@@ -96,8 +99,11 @@ private:
     bool groupFirst_ = true;
     Rect fullRect_;
     bool savedRenderingFlag_ = false;
+    bool begun_ = false;
 
     static inline RenderTexture* s_renderingTexture = nullptr;
+    // Begun and not yet ended, in the order begun (game thread).
+    static inline std::vector<RenderTexture*> s_begun;
 };
 
 // Game thread: the first render texture made installs the handlers of records 32 to 36 and 101,

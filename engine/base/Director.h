@@ -162,6 +162,9 @@ public:
     void removeUpdateComponent(DirectorComponent* component);
     // Not owned; null removes them.
     void setSceneRenderHooks(SceneRenderHooks* hooks) { sceneRenderHooks_ = hooks; }
+    // Run before every record that draws and cleans the whole queue: what was begun and left open
+    // (a render texture a script did not end) is ended first, so no group outlives the frame.
+    void setBeforeQueueRender(void (*work)()) { beforeQueueRender_ = work; }
 
     // --- projection and conversion ---
     void setProjection(int kind);
@@ -396,6 +399,7 @@ private:
     std::vector<DirtyRef*> endOfFrame_;
     std::vector<DirectorComponent*> components_;
     SceneRenderHooks* sceneRenderHooks_ = nullptr;
+    void (*beforeQueueRender_)() = nullptr;
     std::vector<RemoveUnusedStep> removeUnusedSteps_;
 
     // Scenes and geometry.

@@ -255,6 +255,7 @@ void Director::writeClearRecord() {
 }
 
 void Director::writeRenderRecord(std::uint8_t first, std::uint8_t second) {
+    if (!second && beforeQueueRender_) beforeQueueRender_();
     std::uint8_t* record = beginCommandRecord(*gameBuffer_, alignCommandSize(6), 13, 0, first);
     if (record) record[4] = second;
 }

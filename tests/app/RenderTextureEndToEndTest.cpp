@@ -76,6 +76,58 @@ TEST(RenderTextureEndToEnd, AScriptBakesShowsAndSavesARenderTexture) {
     EXPECT_EQ(at(20, 3), (std::vector<int>{0, 0, 255, 255}));
 }
 
+// Begins and ends out of step: a begin left open over the frame's drawing, ends without a begin,
+// a second begin (or clear) before the end, a texture dropped while begun.
+const char* const kUnmatchedGame = R"(
+import gc
+import C_object as C
+frames = 0
+keep = {}
+
+def Start():
+    scene = C.CScene()
+    left, rt = C.CRenderTexture(8, 8), C.CRenderTexture(8, 8)
+    left.BeginWithClear(0, 0, 255, 255)
+    rt.End()
+    dropped = C.CRenderTexture(4, 4)
+    dropped.Begin()
+    del dropped
+    gc.collect()
+    keep.update(scene=scene, left=left, rt=rt)
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+
+def Loop(time):
+    global frames
+    frames += 1
+    left, rt = keep['left'], keep['rt']
+    if frames == 2:
+        left.End()
+        rt.BeginWithClear(255, 0, 0, 255)
+        rt.BeginWithClear(0, 255, 0, 255)
+        rt.Clear(0, 255, 0, 255)
+        rt.End()
+        rt.End()
+    if frames == 4:
+        event('left %s' % (left.GetTexture().GetPixel(4, 4),))
+        event('rt %s' % (rt.GetTexture().GetPixel(4, 4),))
+    return 1 if frames > 4 else 0
+)";
+
+TEST(RenderTextureEndToEnd, BeginsAndEndsOutOfStepAreReportedAndLeaveTheTexturesDrawn) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + kUnmatchedGame);
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"left (0, 0, 255, 255)", "rt (255, 0, 0, 255)"}))
+        << result.output << result.engineLog;
+    const std::string log = result.output + result.engineLog;
+    for (const char* message : {"RenderTexture::end: not begun", "RenderTexture: begun again before its end; ignored",
+                                "RenderTexture: begun and not ended before the frame was drawn; ended"})
+        EXPECT_NE(log.find(message), std::string::npos) << message << "\n" << log;
+}
+
 }  // namespace
 }  // namespace apptest
 
