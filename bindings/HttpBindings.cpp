@@ -220,7 +220,8 @@ void defineNetworkTypes() {
                 "downloads"),
             quietMethod<pauseDownload>("Pause",
                 "Pause() -> int\n"
-                "Pauses the running download (0), or answers -1 when none runs"),
+                "Pauses the running download (0), or answers -1 when none runs; a paused download whose downloader no "
+                "script holds is stopped, as Stop does"),
             quietMethod<resumeDownload>("Resume",
                 "Resume() -> int\n"
                 "Resumes a paused download (0), or answers -1 when none runs"),

@@ -87,6 +87,13 @@ Downloader::~Downloader() {
     delete progress_;
 }
 
+// A paused transfer that no script can reach any more would never be resumed and would hold the
+// network worker for good: when only the run's own reference is left, it is stopped.
+void Downloader::release() {
+    if (paused_ && getReferenceCount() == 2 && !getPyObject()) stop();
+    Ref::release();
+}
+
 void Downloader::setCallbackFunc(PyObject* onComplete, PyObject* onFailed, PyObject* onProgress) {
     holdCallable(complete_, onComplete);
     holdCallable(failed_, onFailed);
@@ -199,6 +206,7 @@ void Downloader::run(const Task& task, bool reportProgress) {
             complete_->call(nullptr, nullptr, "(s)", finalName.c_str());
         else if (report && !succeeded && failed_)
             failed_->call(nullptr, nullptr, "(ssl)", tempName.c_str(), error.c_str(), code);
+        paused_ = false;
         release();
     });
 }
@@ -206,12 +214,14 @@ void Downloader::run(const Task& task, bool reportProgress) {
 int Downloader::pause() {
     if (!control_->attemptRunning.load()) return -1;
     control_->pauseRequested.store(true);
+    paused_ = true;
     return 0;
 }
 
 int Downloader::resume() {
     if (!control_->attemptRunning.load()) return -1;
     control_->resumeRequested.store(true);
+    paused_ = false;
     return 0;
 }
 

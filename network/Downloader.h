@@ -31,6 +31,7 @@ public:
 
     Downloader();
     ~Downloader() override;
+    void release() override;
 
     void PerformDownload(Task task);
     void setCallbackFunc(PyObject* onComplete, PyObject* onFailed, PyObject* onProgress);
@@ -60,6 +61,7 @@ private:
     void run(const Task& task, bool reportProgress);
 
     std::shared_ptr<Control> control_;
+    bool paused_ = false;  // game thread: paused by the script and not resumed
     Python::CallableObject* complete_ = nullptr;
     Python::CallableObject* failed_ = nullptr;
     Python::CallableObject* progress_ = nullptr;

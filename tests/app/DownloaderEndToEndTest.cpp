@@ -1,5 +1,6 @@
 // CDownloader from a game's scripts against the test suite's HTTP server: names, resume, the
-// 416 restart, failures, the controls on a slow body and the low-speed abort.
+// 416 restart, failures, the controls on a slow body, a paused download that is dropped and the
+// low-speed abort.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -176,6 +177,49 @@ def Loop(t):
                                                 "grew after resume True",
                                                 "stopped 'slow.bin.tmp' 'Callback aborted' -1", "idle again -1"}))
         << result.output << result.engineLog;
+}
+
+TEST_F(DownloaderEndToEnd, APausedDownloadWhoseDownloaderIsDroppedEndsAsStoppedAndFreesTheWorker) {
+    RunResult result;
+    const auto events = runScript(R"(
+import C_object
+# The pause counts as held once two progress reports (every half second) are alike.
+reports = []
+step = ['running']
+mark = [0]
+def second_done(name):
+    event('second complete %r' % name)
+    finish()
+def Start():
+    global first, second
+    first = C_object.CDownloader()
+    first.SetCallbackFunc(lambda name: event('first completed %r' % name),
+                          lambda name, error, code: event('first stopped %r %r %r' % (name, error, code)),
+                          lambda total, received: reports.append(received))
+    first.PerformDownload(HTTP + '/slow/4000000/slow.bin', FOLDER)
+    second = C_object.CDownloader()
+    second.SetCallbackFunc(second_done, lambda name, error, code: event('second failed %r' % error), None)
+    _deadline[0] = time.time() + 30
+_loop = Loop
+def Loop(t):
+    global first, second
+    if step[0] == 'running' and reports:
+        event('pause %r' % first.Pause())
+        mark[0] = len(reports)
+        step[0] = 'pausing'
+    elif step[0] == 'pausing' and len(reports) >= mark[0] + 2 and reports[-1] == reports[-2]:
+        first = None
+        # A running download that is not paused still completes without a holder.
+        second.PerformDownload(HTTP + '/slow/60000/second.bin', FOLDER)
+        second = None
+        step[0] = 'dropped'
+    return _loop(t)
+)",
+                                  result);
+    EXPECT_EQ(events, (std::vector<std::string>{"pause 0", "first stopped 'slow.bin.tmp' 'Callback aborted' -1",
+                                                "second complete 'second.bin'"}))
+        << result.output << result.engineLog;
+    EXPECT_TRUE(holdsContent("second.bin", 60000));
 }
 
 TEST_F(DownloaderEndToEnd, AStalledBodyEndsThroughTheLowSpeedAbort) {
