@@ -77,7 +77,8 @@ TEST(RenderTextureEndToEnd, AScriptBakesShowsAndSavesARenderTexture) {
 }
 
 // Begins and ends out of step: a begin left open over the frame's drawing, ends without a begin,
-// a second begin (or clear) before the end, a texture dropped while begun.
+// a second begin (or clear) before the end, a texture dropped while begun in its creation frame
+// and one released while begun later.
 const char* const kUnmatchedGame = R"(
 import gc
 import C_object as C
@@ -93,7 +94,7 @@ def Start():
     dropped.Begin()
     del dropped
     gc.collect()
-    keep.update(scene=scene, left=left, rt=rt)
+    keep.update(scene=scene, left=left, rt=rt, held=C.CRenderTexture(4, 4))
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 
 def Loop(time):
@@ -107,6 +108,11 @@ def Loop(time):
         rt.Clear(0, 255, 0, 255)
         rt.End()
         rt.End()
+        # Kept past its creation frame, it goes at this release, begun.
+        held = keep.pop('held')
+        held.Begin()
+        del held
+        gc.collect()
     if frames == 4:
         event('left %s' % (left.GetTexture().GetPixel(4, 4),))
         event('rt %s' % (rt.GetTexture().GetPixel(4, 4),))
@@ -124,7 +130,8 @@ TEST(RenderTextureEndToEnd, BeginsAndEndsOutOfStepAreReportedAndLeaveTheTextures
         << result.output << result.engineLog;
     const std::string log = result.output + result.engineLog;
     for (const char* message : {"RenderTexture::end: not begun", "RenderTexture: begun again before its end; ignored",
-                                "RenderTexture: begun and not ended before the frame was drawn; ended"})
+                                "RenderTexture: begun and not ended before the frame was drawn; ended",
+                                "RenderTexture: released between begin and end; ended"})
         EXPECT_NE(log.find(message), std::string::npos) << message << "\n" << log;
 }
 
