@@ -50,6 +50,19 @@ struct TripleLess {
     }
 };
 
+// The parser drops some bad faces (a quad naming no vertex) with only a warning; each of its
+// lines is reported with the file, so a model that loads without them says why.
+void logParserWarnings(const std::string& fullPath, const std::string& warn) {
+    std::istringstream lines(warn);
+    for (std::string line; std::getline(lines, line);) {
+        // Some warnings end in "\n." and so put a stray dot in front of the next one.
+        const size_t start = line.find_first_not_of(". \r");
+        if (start == std::string::npos) continue;
+        logResError(kBundle3DSource, "engine::Bundle3D::loadObj", "ERROR_RES", fullPath.c_str(), kResParsing,
+                    "Bundle3D::loadObj: %s", line.c_str() + start);
+    }
+}
+
 }  // namespace
 
 bool Bundle3D::loadObj(MeshDatas& meshes, MaterialDatas& materials, NodeDatas& nodes, const std::string& fullPath,
@@ -65,6 +78,7 @@ bool Bundle3D::loadObj(MeshDatas& meshes, MaterialDatas& materials, NodeDatas& n
     std::istringstream text(FileUtils::getInstance()->getStringFromFile(fullPath, true));
     PackMaterialReader reader(materialBase ? std::string(materialBase) : folderOf(fullPath, "\\/"));
     tinyobj::LoadObj(&attrib, &shapes, &library, &warn, &err, &text, &reader, true, false);
+    logParserWarnings(fullPath, warn);
     if (!err.empty()) return false;
 
     const std::string textureFolder = folderOf(fullPath, "/");

@@ -120,6 +120,38 @@ TEST(ObjModel, TriangleListsOfASkinnedTextModel) {
     EXPECT_FALSE(hasNormals);
 }
 
+TEST(ObjModel, FacesTheParserDropsAreReportedWithTheFile) {
+    const char* square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\n";
+    struct Case {
+        const char* name;
+        std::string faces;
+        bool loads;
+        size_t indices;  // of the loaded mesh
+        const char* warning;
+    } cases[] = {
+        {"quad", "f -5 1 2 3\n", true, 3, "Face with invalid vertex index found."},
+        // The parser's own text ends in "\n."; the dot is not carried into the line.
+        {"degenerate", "f 1 2\n", true, 3, "Degenerated face found"},
+        // Kept by the parser with a warning, then refused for the index that names no vertex.
+        {"polygon", "f 1 2 3 4 9\n", false, 0, "Vertex indices out of bounds (line 6.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTempText(std::string("obj/dropped-") + c.name + ".obj", square + c.faces);
+        MeshDatas meshes;
+        MaterialDatas materials;
+        NodeDatas nodes;
+        Bundle3D bundle;
+        testing::CapturedErrors errors;
+        EXPECT_EQ(bundle.loadObj(meshes, materials, nodes, path), c.loads);
+        EXPECT_EQ(errors.lines(), std::vector<std::string>{"ERROR_RES: [" + path + "] [Parsing] Bundle3D::loadObj: " +
+                                                           c.warning + " engine/3d/CCBundle3D engine::Bundle3D::loadObj"});
+        if (c.loads) {
+            EXPECT_EQ(meshes.meshDatas.at(0)->subMeshIndices.at(0).size(), c.indices);
+        }
+    }
+}
+
 TEST(ObjModel, MaterialLibrariesOutsideTheModelFolderAreNotRead) {
     writeTempText("secret.mtl", "newmtl s\nmap_Kd s.png\n");
     const std::string path = writeTempText("obj/up.obj", "mtllib ../secret.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl s\nf 1 2 3\n");
