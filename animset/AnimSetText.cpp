@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ByteCopy.h"
+
 namespace engine::extension {
 
 namespace {
@@ -35,8 +37,7 @@ template <class Convert>
 auto onTerminated(std::string_view word, const Convert& convert) {
     char small[64];
     if (word.size() < sizeof small) {
-        // An empty word may have no data pointer at all.
-        if (!word.empty()) std::memcpy(small, word.data(), word.size());
+        copyBytes(small, word.data(), word.size());
         small[word.size()] = '\0';
         return convert(static_cast<const char*>(small));
     }

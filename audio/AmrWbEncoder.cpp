@@ -10,6 +10,7 @@
 
 #include "audio/AmrCodec.h"
 #include "audio/VoiceFileLog.h"
+#include "platform/ByteCopy.h"
 
 namespace sound {
 namespace {
@@ -151,7 +152,7 @@ std::vector<std::uint8_t> resamplePcmTo16k(const std::uint8_t* pcm, std::size_t 
     if (!resampler.init(8000, 16000)) return {};
     const int count = resampler.resample(input.data(), static_cast<int>(samples), output.data());
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 2);
-    std::memcpy(bytes.data(), output.data(), bytes.size());
+    engine::copyBytes(bytes.data(), output.data(), bytes.size());
     return bytes;
 }
 

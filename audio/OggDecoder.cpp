@@ -8,6 +8,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "engine/base/Log.h"
+#include "platform/ByteCopy.h"
 
 namespace sound {
 
@@ -22,7 +23,7 @@ int joinPcmPieces(PcmBlock& block) {
     std::size_t offset = 0;
     for (const std::vector<std::uint8_t>& piece : block.pieces) {
         const std::size_t count = std::min(piece.size(), block.joined.size() - offset);
-        std::memcpy(block.joined.data() + offset, piece.data(), count);
+        engine::copyBytes(block.joined.data() + offset, piece.data(), count);
         offset += count;
     }
     block.pieces.clear();

@@ -8,6 +8,7 @@
 
 #include "audio/VoiceFile.h"
 #include "engine/base/Log.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -157,10 +158,10 @@ void SpeechRecordWin::onBuffer(const std::uint8_t* data, std::size_t size) {
     if (m_finished == 1) return;
     const int bytes = static_cast<int>(std::min<std::size_t>(size, kStoreCapacity));
     const int stored = std::min(bytes, m_storeCapacity - m_storeUsed);
-    std::memcpy(m_store.data() + m_storeUsed, data, static_cast<std::size_t>(stored));
+    copyBytes(m_store.data() + m_storeUsed, data, static_cast<std::size_t>(stored));
     m_storeUsed += stored;
     m_chunkSize = std::min(bytes, kChunkCapacity);
-    std::memcpy(m_chunk.data(), data, static_cast<std::size_t>(m_chunkSize));
+    copyBytes(m_chunk.data(), data, static_cast<std::size_t>(m_chunkSize));
 }
 
 int SpeechRecordWin::takeChunk(std::vector<std::uint8_t>& chunk) {

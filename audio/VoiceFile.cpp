@@ -13,6 +13,7 @@
 
 #include "audio/AmrCodec.h"
 #include "audio/VoiceFileLog.h"
+#include "platform/ByteCopy.h"
 #include "platform/ReplaceFile.h"
 #include "utils/Md5.h"
 
@@ -128,7 +129,7 @@ int restoreContainer(const std::uint8_t* data, std::size_t len, std::vector<std:
 
 void restoreFormA(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& amr) {
     std::uint8_t key[kFormAKeyBytes] = {};
-    if (!file.empty()) std::memcpy(key, file.data(), std::min(file.size(), kFormAKeyBytes));
+    engine::copyBytes(key, file.data(), std::min(file.size(), kFormAKeyBytes));
     std::printf("dec=%d,%d,%d,%d\n", key[0], key[1], key[2], key[3]);
     amr.clear();
     for (std::size_t j = 0; j + kFormAKeyBytes < file.size(); ++j)

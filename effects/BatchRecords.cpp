@@ -11,6 +11,7 @@
 #include "engine/2d/SceneServices.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/VertexBuffer.h"
+#include "platform/ByteCopy.h"
 
 #include <cstring>
 
@@ -97,7 +98,7 @@ void WriteRibbonDraw(engine::ZQCommandBuffer& buffer, EffectBatchProxy* twin, co
     if (!r) return;
     writeDrawValues(r, twin, values, kRibbonOffsets);
     writeCommandField(r, RibbonDrawRecord::kVertexCount, std::int32_t(count));
-    std::memcpy(r + RibbonDrawRecord::kVertices, vertices, std::size_t(count) * sizeof(RibbonVertex));
+    engine::copyBytes(r + RibbonDrawRecord::kVertices, vertices, std::size_t(count) * sizeof(RibbonVertex));
 }
 
 void WriteBatchMaterial(engine::ZQCommandBuffer& buffer, EffectBatchProxy* twin, const EffectMaterial& m) {

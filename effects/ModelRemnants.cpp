@@ -16,6 +16,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Texture2D.h"
+#include "platform/ByteCopy.h"
 #include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3D.h"
 #include "sprite3d/Sprite3DClipState.h"
@@ -126,7 +127,7 @@ void RemnantMeshCommandItem::draw(engine::ZQCommandBuffer& buffer, const Mat4& w
     writeCommandField(r, RemnantDrawRecord::kPaletteRows, rows);
     const std::uint8_t switches[4] = {transparent, useColor, withPalette, 0};
     std::memcpy(r + RemnantDrawRecord::kTransparent, switches, 4);
-    if (withPalette) std::memcpy(r + RemnantDrawRecord::kPalette, palette.data(), palette.size() * sizeof(Vec4));
+    if (withPalette) engine::copyBytes(r + RemnantDrawRecord::kPalette, palette.data(), palette.size() * sizeof(Vec4));
     paletteDirty = false;
 }
 

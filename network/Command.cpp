@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "network/NetLog.h"
+#include "platform/ByteCopy.h"
 
 namespace engine::net {
 
@@ -73,7 +74,7 @@ const std::vector<uint8_t>& CClientCommand::GetLongPacket() {
 
 uint32_t CServerCommand::ReadBytes(void* dest, uint32_t n) {
     const uint32_t count = std::min(n, Remaining());
-    if (count) std::memcpy(dest, payload.data() + readPos, count);
+    copyBytes(dest, payload.data() + readPos, count);
     readPos += static_cast<int32_t>(count);
     return count;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "network/NetLog.h"
+#include "platform/ByteCopy.h"
 #include "platform/CrashInfo.h"
 #include "script/sys/SysSettings.h"
 #include "utils/HexText.h"
@@ -176,7 +177,7 @@ bool CNetClientBase::RecvCommand() {
         }
         outputLength = static_cast<size_t>(decoded);
     } else {
-        std::memcpy(buffers.command.data(), buffers.body.data(), outputLength);
+        copyBytes(buffers.command.data(), buffers.body.data(), outputLength);
     }
     const char* body = reinterpret_cast<const char*>(buffers.command.data());
     current_ = std::make_unique<CServerCommand>(static_cast<uint8_t>(body[0]), std::string(body + 1, outputLength - 1));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "network/ZNetLog.h"
+#include "platform/ByteCopy.h"
 
 namespace ZNet {
 namespace {
@@ -37,7 +38,7 @@ RUPSlot* CRUPMgr::AddHelloPacket(uint32_t helloValue, uint32_t window, bool clie
     WriteLE32(body, helloValue);
     body[4] = client ? 1 : 0;
     body[5] = uint8_t(length);
-    if (length) std::memcpy(body + 6, payload, length);
+    engine::copyBytes(body + 6, payload, length);
     return push(RUP_HELLO, body, length + 6, window);
 }
 

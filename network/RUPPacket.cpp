@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ByteCopy.h"
+
 namespace ZNet {
 
 uint32_t ReadLE32(const uint8_t* p) {
@@ -46,7 +48,7 @@ size_t BuildRUPPacket(const RUPHeader& h, const uint8_t* payload, uint32_t key, 
     WriteLE32(out + 8, h.sn);
     WriteLE32(out + 12, h.ack);
     WriteLE32(out + 16, h.time);
-    if (h.length) std::memcpy(out + kRUPHeaderSize, payload, h.length);
+    engine::copyBytes(out + kRUPHeaderSize, payload, h.length);
     SealRUPPacket(out, key);
     return kRUPMinPacket + h.length;
 }

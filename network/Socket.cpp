@@ -14,6 +14,7 @@
 #include "engine/base/ThreadTasks.h"
 #include "network/NetClock.h"
 #include "network/NetLog.h"
+#include "platform/ByteCopy.h"
 
 namespace engine::net {
 namespace {
@@ -316,7 +317,7 @@ void CSocket::Disconnect() {
 size_t CSocket::QueueRaw(const uint8_t* bytes, size_t n) {
     uint8_t* room = sendRing_.Reserve(n);
     if (!room) return 0;
-    std::memcpy(room, bytes, n);
+    copyBytes(room, bytes, n);
     return n;
 }
 

@@ -4,6 +4,7 @@
 
 #include "network/ZNetLog.h"
 #include "network/ZNetScheme.h"
+#include "platform/ByteCopy.h"
 
 namespace ZNet {
 
@@ -44,7 +45,7 @@ int CClientCodec::Decode(uint8_t* body, size_t length, uint8_t* output, size_t c
     if (m_lzw12) return m_lzw12->Decompress(body, length, output, capacity);
     if (m_lzw) return m_lzw->Decompress(body, length, output, capacity);
     if (length > capacity) return -1;
-    if (length) std::memcpy(output, body, length);  // an empty body may come without a buffer
+    engine::copyBytes(output, body, length);
     return static_cast<int>(length);
 }
 
@@ -52,7 +53,7 @@ int CClientCodec::Encode(const uint8_t* body, size_t length, uint8_t* output, si
     if (length > capacity) return -1;
     if (m_cipher) return m_cipher->Process(CCrypto::Send, m_sendCounter++, output, body, length) == 0
                              ? static_cast<int>(length) : -1;
-    if (length) std::memcpy(output, body, length);
+    engine::copyBytes(output, body, length);
     return static_cast<int>(length);
 }
 

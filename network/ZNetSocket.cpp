@@ -11,6 +11,7 @@
 
 #include "network/ZNetConfig.h"
 #include "network/ZNetLog.h"
+#include "platform/ByteCopy.h"
 
 namespace ZNet {
 namespace {
@@ -268,7 +269,7 @@ int CTCPSocket::Read(uint8_t* buffer, int size, int flags) {
 
 bool CTCPSocket::AppendSend(const uint8_t* data, int length) {
     if (length > SendRoom()) return false;
-    std::memcpy(m_send + m_sendUsed, data, size_t(length));
+    engine::copyBytes(m_send + m_sendUsed, data, size_t(length));
     m_sendUsed += length;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/VertexBuffer.h"
+#include "platform/ByteCopy.h"
 
 #include <cstring>
 
@@ -80,7 +81,7 @@ void WriteBufferUpdate(ZQCommandBuffer& buffer, std::uint16_t id, const BufferUp
     writeCommandField(r, at.count, count);
     writeCommandField(r, at.usage, usage);
     const std::size_t bytes = std::size_t(count) * elementSize;
-    std::memcpy(r + BufferUpdateLayout::kPayload, data, bytes);
+    copyBytes(r + BufferUpdateLayout::kPayload, data, bytes);
     std::memset(r + BufferUpdateLayout::kPayload + bytes, 0, std::size_t(size) - BufferUpdateLayout::kPayload - bytes);
 }
 

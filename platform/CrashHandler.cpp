@@ -1,5 +1,6 @@
 #include "platform/CrashHandler.h"
 
+#include "platform/ByteCopy.h"
 #include "platform/CivilTime.h"
 #include "platform/CrashInfoStore.h"
 #include "platform/MachineInfo.h"
@@ -48,7 +49,7 @@ long currentThreadId() { return static_cast<long>(syscall(SYS_gettid)); }
 void copyText(char* target, size_t capacity, std::string_view text)
 {
     size_t n = std::min(text.size(), capacity - 1);
-    memcpy(target, text.data(), n);
+    copyBytes(target, text.data(), n);
     target[n] = '\0';
 }
 
@@ -229,7 +230,7 @@ void buildDumpPath(char* path, size_t capacity, std::string_view prefix, std::st
     size_t used = strlen(path);
     auto append = [&](std::string_view piece) {
         size_t n = std::min(piece.size(), capacity - 1 - used);
-        memcpy(path + used, piece.data(), n);
+        copyBytes(path + used, piece.data(), n);
         used += n;
         path[used] = '\0';
     };

@@ -1,5 +1,7 @@
 #include "platform/CrashInfoStore.h"
 
+#include "platform/ByteCopy.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -67,7 +69,7 @@ void publish(CrashSlot which, std::initializer_list<std::string_view> pieces)
     size_t used = 0;
     for (std::string_view piece : pieces) {
         size_t n = std::min(piece.size(), capacity - used);
-        memcpy(slot.halves[half] + used, piece.data(), n);
+        copyBytes(slot.halves[half] + used, piece.data(), n);
         used += n;
     }
     slot.length[half].store(used);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ByteCopy.h"
+
 namespace engine::platform {
 namespace {
 
@@ -121,7 +123,7 @@ SharedMemoryStatus SharedMemoryWriter::write(uint32_t id, std::string_view paylo
     store32(m_view, kSharedMemoryMagic);
     store32(m_view + 4, id);
     store32(m_view + 8, static_cast<uint32_t>(payload.size()));
-    memcpy(m_view + kSharedMemoryPayloadOffset, payload.data(), payload.size());
+    copyBytes(m_view + kSharedMemoryPayloadOffset, payload.data(), payload.size());
     return storeThrough(m_file, m_view, m_size) ? SharedMemoryStatus::Ok : SharedMemoryStatus::SystemError;
 }
 

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/ByteCopy.h"
+
 namespace engine::platform {
 
 bool writeAll(int fd, const char* data, size_t length)
@@ -31,7 +33,7 @@ SignalSafeWriter& SignalSafeWriter::putBytes(const char* data, size_t length)
     }
     if (m_used + length > sizeof(m_buffer))
         flush();
-    memcpy(m_buffer + m_used, data, length);
+    copyBytes(m_buffer + m_used, data, length);
     m_used += length;
     return *this;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "platform/ByteCopy.h"
 #include "script/MarshalFormat.h"
 #include "script/PyRef.h"
 #include "script/PyText.h"
@@ -420,7 +421,7 @@ private:
         std::string large;
         const char* text = small;
         if (token.size() < sizeof small) {
-            std::memcpy(small, token.data(), token.size());
+            copyBytes(small, token.data(), token.size());
             small[token.size()] = '\0';
         } else {
             large.assign(token);

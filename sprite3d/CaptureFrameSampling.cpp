@@ -5,6 +5,7 @@
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshSkin.h"
 #include "engine/base/Log.h"
+#include "platform/ByteCopy.h"
 #include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3D.h"
 
@@ -51,7 +52,7 @@ void fillCapturedFrames(CapturePose& pose, int frameCount, const std::vector<flo
             const std::uint32_t rows = skin ? static_cast<std::uint32_t>(skin->getMatrixPaletteSize()) : 0;
             std::memcpy(out, &rows, 4);
             out += 4;
-            if (rows) std::memcpy(out, skin->getMatrixPalette(), 16 * std::size_t(rows));
+            copyBytes(out, skin->getMatrixPalette(), 16 * std::size_t(rows));
             out += 16 * std::size_t(rows);
         }
         if (!bones) continue;

@@ -8,6 +8,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "platform/ByteCopy.h"
 #include "sprite3d/BonesMatsDataCache.h"
 #include "sprite3d/CaptureFrameSampling.h"
 #include "sprite3d/CaptureFrameSprite3D.h"
@@ -116,7 +117,7 @@ void CaptureFrameSprite3D::onCaptureAsyncDone(AsyncJob& job) {
         if (std::uint8_t* payload = writeStoreCapturedFramesRecord(
                 *Director::getInstance()->getCommandBuffer(), job.key, cache.getProxy(), job.frameCount,
                 static_cast<std::uint16_t>(job.meshCount), job.dataSize)) {
-            if (job.dataSize) std::memcpy(payload, job.data.get(), job.dataSize);
+            copyBytes(payload, job.data.get(), job.dataSize);
             adopt(cache.getOrCreateFrameData(job.key, job.meshCount), job.key);
         } else {
             logResError(kSource, kOperation, "ERROR", "", kResOther, "cbq space alloc failed!");

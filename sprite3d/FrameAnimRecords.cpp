@@ -9,6 +9,7 @@
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
+#include "platform/ByteCopy.h"
 #include "sprite3d/FrameAnimCacheKey.h"
 #include "sprite3d/Sprite3DFrameAnimCache.h"
 
@@ -51,7 +52,7 @@ Sprite3DFrameAnimCacheProxy::Entry readCapturedFrames(const std::uint8_t* block,
                 const std::uint64_t bytes = std::uint64_t(rowCount) * sizeof(dmath::Vec4);
                 if (bytes <= size - at) {
                     rows.resize(rowCount);
-                    std::memcpy(rows.data(), block + at, bytes);
+                    copyBytes(rows.data(), block + at, bytes);
                     at += static_cast<std::uint32_t>(bytes);
                 } else {
                     at = size;

@@ -19,6 +19,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/VertexBuffer.h"
 #include "files/FileUtils.h"
+#include "platform/ByteCopy.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3D.h"
@@ -368,7 +369,7 @@ void Sprite3DBatchNode::uploadVertexBuffer(std::uint32_t kind, std::uint32_t ele
     std::memcpy(record + R::kElementSize, fields, sizeof fields);
     writeCommandField(record, R::kProxy, batchProxy_);
     writeCommandField(record, R::kBuffer, buffer);
-    std::memcpy(record + R::kData, data, std::size_t(elementSize) * count);
+    copyBytes(record + R::kData, data, std::size_t(elementSize) * count);
 }
 
 void Sprite3DBatchNode::uploadMatrixPalette() {
@@ -379,7 +380,7 @@ void Sprite3DBatchNode::uploadMatrixPalette() {
     writeCommandField(record, R::kProxy, batchProxy_);
     writeCommandField(record, R::kMatrixSize, std::uint32_t(64));
     writeCommandField(record, R::kCount, count);
-    if (count) std::memcpy(record + R::kData, matrixPalette_.data(), 64 * std::size_t(count));
+    copyBytes(record + R::kData, matrixPalette_.data(), 64 * std::size_t(count));
 }
 
 void Sprite3DBatchNode::drawInstances(const Mat4& transform, std::uint32_t flags) {

@@ -8,6 +8,7 @@
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
+#include "platform/ByteCopy.h"
 #include "text/LabelFreeTypeRecords.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ bool LabelFreeTypeProxy::updateQuads(const ZQCommandBuffer& rendered, const Data
     const std::uint8_t* payload = ticket.length == bytes ? ticket.find(rendered) : nullptr;
     if (!payload) return false;
     quads_.resize(static_cast<std::size_t>(count));
-    if (bytes) std::memcpy(quads_.data(), payload, bytes);
+    copyBytes(quads_.data(), payload, bytes);
     command_.setModelViewChanged();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/TextureAtlasProxy.h"
+#include "platform/ByteCopy.h"
 #include "text/LabelRecords.h"
 
 namespace engine {
@@ -85,7 +86,7 @@ void LabelProxy::addDrawCommand(const std::uint8_t* record) {
     shadowEnabled_ = record[R::kShadow] != 0;
     const auto count = readCommandField<std::uint32_t>(record, R::kAtlasCount);
     atlases_.resize(count);
-    if (count) std::memcpy(atlases_.data(), record + R::kAtlases, count * sizeof(void*));
+    copyBytes(atlases_.data(), record + R::kAtlases, count * sizeof(void*));
     dmath::Mat4 transform;
     std::memcpy(transform.m.data(), record + R::kTransform, 64);
     const auto flags = readCommandField<std::uint32_t>(record, R::kFlags);

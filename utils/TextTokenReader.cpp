@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ByteCopy.h"
+
 namespace engine {
 namespace {
 
@@ -88,7 +90,7 @@ void CTextTokenReader::release() {
 
 void CTextTokenReader::adoptCopy(const char* bytes, size_t size) {
     char* copy = new char[size + 1];
-    if (size) std::memcpy(copy, bytes, size);
+    copyBytes(copy, bytes, size);
     copy[size] = '\0';
     text_ = cursor_ = copy;
     end_ = copy + size;
@@ -101,7 +103,7 @@ bool CTextTokenReader::SetData(const char* bytes, int32_t size, bool copy) {
     if (copy) {
         char* owned = new (std::nothrow) char[size_t(size) + 1];
         if (!owned) return false;
-        if (size) std::memcpy(owned, bytes, size_t(size));
+        copyBytes(owned, bytes, size_t(size));
         owned[size] = '\0';
         text_ = owned;
         owns_ = true;

@@ -5,6 +5,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -119,8 +120,8 @@ void PolygonInfo::takePrivateCopy() {
     const std::int64_t iBytes = std::int64_t(indexCount) * sizeof(std::uint16_t);
     auto* v = static_cast<V3F_C4B_T2F*>(std::malloc(vBytes > 0 ? vBytes : 1));
     auto* i = static_cast<std::uint16_t*>(std::malloc(iBytes > 0 ? iBytes : 1));
-    if (vBytes) std::memcpy(v, verts, vBytes);
-    if (iBytes) std::memcpy(i, indices, iBytes);
+    copyBytes(v, verts, vBytes);
+    copyBytes(i, indices, iBytes);
     verts = v, indices = i;
     vertCapacity = vBytes, indexCapacity = iBytes;
     ownsData = true;
@@ -138,8 +139,8 @@ void PolygonInfo::receive(const V3F_C4B_T2F* v, int vCount, const std::uint16_t*
                           bool flipX, bool flipY, bool winding) {
     reserve(std::int64_t(vCount) * sizeof(V3F_C4B_T2F), std::int64_t(iCount) * sizeof(std::uint16_t), 1.25f);
     vertCount = vCount, indexCount = iCount;
-    if (vCount) std::memcpy(verts, v, std::size_t(vCount) * sizeof(V3F_C4B_T2F));
-    if (iCount) std::memcpy(indices, i, std::size_t(iCount) * sizeof(std::uint16_t));
+    copyBytes(verts, v, std::size_t(vCount) * sizeof(V3F_C4B_T2F));
+    copyBytes(indices, i, std::size_t(iCount) * sizeof(std::uint16_t));
     flippedX = flipX, flippedY = flipY, windingFlipped = winding;
     dirty = true;
     ownsData = true;

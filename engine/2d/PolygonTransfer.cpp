@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Renderer.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -37,8 +38,8 @@ std::uint32_t receivePolygonRecord(const std::uint8_t* record) {
         // Copies through aligned buffers: the payload sits at any 4-byte offset.
         std::vector<V3F_C4B_T2F> verts(vCount);
         std::vector<std::uint16_t> indices(iCount);
-        if (vCount) std::memcpy(verts.data(), record + PolygonSetRecord::kSize, std::size_t(vCount) * kVertBytes);
-        if (iCount) std::memcpy(indices.data(), record + PolygonSetRecord::kSize + vSize, std::size_t(iCount) * kIndexBytes);
+        copyBytes(verts.data(), record + PolygonSetRecord::kSize, std::size_t(vCount) * kVertBytes);
+        copyBytes(indices.data(), record + PolygonSetRecord::kSize + vSize, std::size_t(iCount) * kIndexBytes);
         target->receive(verts.data(), vCount, indices.data(), iCount, readRect(record, PolygonSetRecord::kRect),
                         record[PolygonSetRecord::kFlippedX], record[PolygonSetRecord::kFlippedY],
                         record[PolygonSetRecord::kWinding]);
@@ -60,8 +61,8 @@ std::uint32_t receivePostTriangles(const std::uint8_t* record) {
     if (target) {
         std::vector<V3F_C4B_T2F> source(vCount);
         std::vector<std::uint16_t> sourceIndices(iCount);
-        if (vCount) std::memcpy(source.data(), vertsAt, std::size_t(vCount) * kVertBytes);
-        if (iCount) std::memcpy(sourceIndices.data(), indicesAt, std::size_t(iCount) * kIndexBytes);
+        copyBytes(source.data(), vertsAt, std::size_t(vCount) * kVertBytes);
+        copyBytes(sourceIndices.data(), indicesAt, std::size_t(iCount) * kIndexBytes);
         std::vector<V3F_C4B_T2F> verts(std::size_t(k) * vCount);
         std::vector<std::uint16_t> indices(std::size_t(k) * iCount);
         for (int copy = 0; copy < k; ++copy) {
@@ -103,9 +104,8 @@ std::uint8_t* beginPolygonRecord(ZQCommandBuffer& buffer, RuntimeCommand& comman
     writeCommandField(record, PolygonSetRecord::kVertCount, std::int32_t(polygon.vertCount));
     writeCommandField(record, PolygonSetRecord::kIndexCount, std::int32_t(polygon.indexCount));
     const std::uint32_t vSize = roundUp4(std::uint64_t(polygon.vertCount) * kVertBytes);
-    if (polygon.vertCount) std::memcpy(record + headerSize, polygon.verts, std::size_t(polygon.vertCount) * kVertBytes);
-    if (polygon.indexCount)
-        std::memcpy(record + headerSize + vSize, polygon.indices, std::size_t(polygon.indexCount) * kIndexBytes);
+    copyBytes(record + headerSize, polygon.verts, std::size_t(polygon.vertCount) * kVertBytes);
+    copyBytes(record + headerSize + vSize, polygon.indices, std::size_t(polygon.indexCount) * kIndexBytes);
     return record;
 }
 
@@ -150,8 +150,8 @@ void PolygonInfo::sendDataToRTProxy(PolygonInfo* target, bool viaCommand) const 
         }
         std::vector<V3F_C4B_T2F> vertsCopy(vCount);
         std::vector<std::uint16_t> indexCopy(iCount);
-        if (vBytes) std::memcpy(vertsCopy.data(), v, vBytes);
-        if (iBytes) std::memcpy(indexCopy.data(), i, iBytes);
+        copyBytes(vertsCopy.data(), v, vBytes);
+        copyBytes(indexCopy.data(), i, iBytes);
         target->receive(vertsCopy.data(), vCount, indexCopy.data(), iCount, r, fx, fy, w);
     });
 }

@@ -17,6 +17,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -391,7 +392,7 @@ void Sprite::placePolygon(const Mat4& m, bool shown, float z) {
     const std::int64_t vertBytes = std::int64_t(polygon_.vertCount) * sizeof(V3F_C4B_T2F);
     const std::int64_t indexBytes = std::int64_t(polygon_.indexCount) * sizeof(std::uint16_t);
     placed.reserve(vertBytes, indexBytes, 1.0f);
-    std::memcpy(placed.indices, polygon_.indices, indexBytes);
+    copyBytes(placed.indices, polygon_.indices, indexBytes);
     placed.vertCount = polygon_.vertCount, placed.indexCount = polygon_.indexCount;
     placed.rect = polygon_.rect;
     placed.flippedX = polygon_.flippedX, placed.flippedY = polygon_.flippedY;

@@ -15,6 +15,7 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -89,7 +90,7 @@ LightCounts collectAmbientLights(const Scene& scene, std::uint32_t spriteLightMa
 template <class T>
 float* appendFloats(float* out, const std::vector<T>& values, unsigned count) {
     const std::size_t bytes = count * sizeof(T);
-    std::memcpy(out, values.data(), bytes);
+    copyBytes(out, values.data(), bytes);
     return out + bytes / sizeof(float);
 }
 
@@ -166,8 +167,7 @@ void Mesh::writeFrameChanges(const Mat4& transform, std::uint32_t flags, bool li
         if (std::uint8_t* record = beginCommandRecord(commands(), P::sizeFor(rows), mesh_command::kMeshSetMatrixPalette, 0)) {
             writeCommandField(record, P::kProxy, proxy_);
             writeCommandField(record, P::kRows, rows);
-            // A skin without bones has no palette to copy.
-            if (rows) std::memcpy(record + P::kPalette, skin_->getMatrixPalette(), 16 * std::size_t(rows));
+            copyBytes(record + P::kPalette, skin_->getMatrixPalette(), 16 * std::size_t(rows));
         }
         paletteRequest_ = false;
     }

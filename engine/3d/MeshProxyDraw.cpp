@@ -23,6 +23,7 @@
 #include "engine/renderer/ShadowTextureProxy.h"
 #include "engine/renderer/ShaderCodeContainer.h"
 #include "engine/renderer/Texture2DProxy.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -330,11 +331,11 @@ void MeshProxy::setLights(std::uint32_t packedCounts, const float* ambient, cons
     MeshLightData& data = *lightData_;
     data.resize(n.directional, n.point, n.spot);
     auto copyVec3 = [&arrays](std::vector<Vec3>& out, unsigned count) {
-        std::memcpy(out.data(), arrays, count * sizeof(Vec3));
+        copyBytes(out.data(), arrays, count * sizeof(Vec3));
         arrays += count * 3;
     };
     auto copyFloat = [&arrays](std::vector<float>& out, unsigned count) {
-        std::memcpy(out.data(), arrays, count * sizeof(float));
+        copyBytes(out.data(), arrays, count * sizeof(float));
         arrays += count;
     };
     if (n.directional) copyVec3(data.dirColor, n.directional), copyVec3(data.dirDirection, n.directional);

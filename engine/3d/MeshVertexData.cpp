@@ -9,6 +9,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/VertexBuffer.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -127,7 +128,7 @@ void MeshVertexData::applyBlendShapes(const std::map<int, float>& weights, ZQCom
     if (!payload) return;
     // Blended in place in the payload; only positions of mapped points change.
     const std::size_t kept = std::min(floats, keptVertices_.size());
-    std::memcpy(payload, keptVertices_.data(), kept * sizeof(float));
+    copyBytes(payload, keptVertices_.data(), kept * sizeof(float));
     for (const auto& [channel, weight] : weights) {
         const auto shape = blendShapes_.find(channel);
         if (shape == blendShapes_.end()) continue;

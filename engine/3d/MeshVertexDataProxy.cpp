@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/VertexBuffer.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -113,7 +114,7 @@ bool buildMeshVertexContent(const MeshData& meshData, MeshVertexDataProxy* owner
     if (std::uint8_t* payload = writeVertexBufferUpdate(buffer, vertexBuffer, shape.count, 0, kGLStaticDraw, kCommandFlagPrepass)) {
         // A size that is no multiple of 4 reads past the floats: what they lack stays zero.
         const std::size_t bytes = std::size_t(shape.size) * std::size_t(shape.count);
-        std::memcpy(payload, meshData.vertex.data(), std::min(bytes, meshData.vertex.size() * sizeof(float)));
+        copyBytes(payload, meshData.vertex.data(), std::min(bytes, meshData.vertex.size() * sizeof(float)));
         if (bytes > meshData.vertex.size() * sizeof(float))
             std::memset(payload + meshData.vertex.size() * sizeof(float), 0, bytes - meshData.vertex.size() * sizeof(float));
     }
@@ -133,7 +134,7 @@ bool buildMeshVertexContent(const MeshData& meshData, MeshVertexDataProxy* owner
         int written = 0;
         for (std::size_t i : group) {
             const auto& indices = meshData.subMeshIndices[i];
-            if (payload && !indices.empty()) std::memcpy(payload + 2 * written, indices.data(), indices.size() * 2);
+            if (payload) copyBytes(payload + 2 * written, indices.data(), indices.size() * 2);
             content.indexData.push_back(new MeshIndexDataProxy(subMeshId(meshData, i), owner, indexBuffer,
                                                                static_cast<int>(indices.size()), 2 * written));
             written += static_cast<int>(indices.size());
@@ -186,7 +187,7 @@ bool MeshVertexDataProxy::initOnRenderThread(const MeshData& meshData) {
         vertexBuffer->updateVertices(meshData.vertex.data(), shape.count, 0);
     } else {
         std::vector<std::uint8_t> padded(std::size_t(shape.size) * std::size_t(shape.count), 0);
-        std::memcpy(padded.data(), meshData.vertex.data(), meshData.vertex.size() * sizeof(float));
+        copyBytes(padded.data(), meshData.vertex.data(), meshData.vertex.size() * sizeof(float));
         vertexBuffer->updateVertices(padded.data(), shape.count, 0);
     }
     for (std::size_t i = 0; i < meshData.subMeshIndices.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/Log.h"
+#include "platform/ByteCopy.h"
 #include "platform/CrashInfo.h"
 #include "platform/SignalSafeWriter.h"
 
@@ -80,7 +81,7 @@ bool ZQCommandBuffer::appendRecords(const uint8_t* bytes, uint32_t size, int32_t
         logError("cbq space alloc failed!");
         return false;
     }
-    std::memcpy(target, bytes, size);
+    copyBytes(target, bytes, size);
     recordCount_ += count;
     return true;
 }

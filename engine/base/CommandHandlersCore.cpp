@@ -2,6 +2,7 @@
 
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Log.h"
+#include "platform/ByteCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,7 @@ std::optional<std::pair<uint32_t, uint8_t*>> reserveDataRecord(ZQCommandBuffer& 
 std::optional<uint32_t> writeDataRecord(ZQCommandBuffer& buffer, const void* data, uint32_t length) {
     const auto reserved = reserveDataRecord(buffer, length);
     if (!reserved) return std::nullopt;
-    if (length) std::memcpy(reserved->second, data, length);
+    copyBytes(reserved->second, data, length);
     return reserved->first;
 }
 

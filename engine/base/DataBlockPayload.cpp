@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/CommandHandlersCore.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ std::optional<DataBlockReservation> reserveDataBlock(ZQCommandBuffer& buffer, st
 std::optional<DataBlockTicket> shipDataBlock(ZQCommandBuffer& buffer, const void* data, std::uint32_t length) {
     auto reservation = reserveDataBlock(buffer, length);
     if (!reservation) return std::nullopt;
-    if (length) std::memcpy(reservation->bytes, data, length);
+    copyBytes(reservation->bytes, data, length);
     // Taken from the source: reading the fresh copy back would wait for its stores.
     return DataBlockTicket{reservation->offset, length, firstWord(data, length)};
 }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ByteCopy.h"
+
 namespace engine {
 
 bool MappedLogFile::open(const std::string& path, uint32_t size) {
@@ -76,7 +78,7 @@ void MappedLogFile::write(const void* data, uint32_t length) {
     const uint64_t room = mappedSize_ > position_ ? mappedSize_ - position_ : 0;
     const auto n = uint32_t(std::min<uint64_t>(length, room));
     highWater_ = std::max(highWater_, position_ + n);
-    std::memcpy(view_ + position_, data, n);
+    copyBytes(view_ + position_, data, n);
     position_ = uint32_t(std::min<uint64_t>(uint64_t(position_) + length, highWater_));
     if (uint64_t(capacity_) * 9 / 10 < position_) full_ = true;
 }

@@ -14,6 +14,7 @@
 #include "engine/image/codecs/EtcHeaders.h"
 #include "engine/image/codecs/KtxContainer.h"
 #include "files/FileUtils.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -131,7 +132,7 @@ bool Image::initWithRawData(const uint8_t* data, size_t dataLen, int width, int 
     }
     PixelBuffer copy = allocatePixels(bytes);
     if (!copy) return false;
-    std::memcpy(copy.get(), data, bytes);
+    copyBytes(copy.get(), data, bytes);
     return initWithRawDataNoCopy(copy.release(), bytes, width, height, bitsPerComponent, premultiplied);
 }
 
@@ -245,7 +246,7 @@ void Image::setData(PixelBuffer data, size_t dataLen) {
 bool Image::copyData(const uint8_t* data, size_t dataLen) {
     PixelBuffer copy = allocatePixels(dataLen);
     if (!copy) return false;
-    std::memcpy(copy.get(), data, dataLen);
+    copyBytes(copy.get(), data, dataLen);
     setData(std::move(copy), dataLen);
     return true;
 }

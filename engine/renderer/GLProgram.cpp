@@ -12,6 +12,7 @@
 #include "engine/renderer/BuiltinMatrices.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLStateCache.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -322,11 +323,11 @@ bool GLProgram::updateUniformLocation(GLint location, const void* data, unsigned
     std::vector<std::uint8_t>& stored = entry->second;
     if (added || stored.size() < bytes) {
         stored.resize(bytes);
-        std::memcpy(stored.data(), data, bytes);
+        copyBytes(stored.data(), data, bytes);
         return true;
     }
-    if (std::memcmp(stored.data(), data, bytes) == 0) return false;
-    std::memcpy(stored.data(), data, bytes);
+    if (sameBytes(stored.data(), data, bytes)) return false;
+    copyBytes(stored.data(), data, bytes);
     return true;
 }
 

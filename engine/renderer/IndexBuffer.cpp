@@ -5,6 +5,7 @@
 #include "engine/renderer/GLDebugCheck.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/VertexBuffer.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -56,7 +57,7 @@ bool IndexBuffer::updateIndices(const void* data, int count, int begin) {
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     bindElementBuffer(0);
     checkGLErrorInDebug(kSource, "engine::IndexBuffer::updateIndices", __LINE__);
-    if (!shadowCopy_.empty()) std::memcpy(shadowCopy_.data() + offset, data, bytes);
+    if (!shadowCopy_.empty()) copyBytes(shadowCopy_.data() + offset, data, bytes);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLDebugCheck.h"
 #include "engine/renderer/GLStateCache.h"
+#include "platform/ByteCopy.h"
 
 namespace engine {
 
@@ -67,7 +68,7 @@ bool VertexBuffer::updateVertices(const void* data, int count, int begin) {
         return false;
     const std::size_t offset = std::size_t(begin) * std::size_t(sizePerVertex_);
     const std::size_t bytes = std::size_t(count) * std::size_t(sizePerVertex_);
-    if (!shadowCopy_.empty()) std::memcpy(shadowCopy_.data() + offset, data, bytes);
+    if (!shadowCopy_.empty()) copyBytes(shadowCopy_.data() + offset, data, bytes);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

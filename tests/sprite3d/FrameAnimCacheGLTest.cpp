@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/3d/Sprite3DFrameData.h"
+#include "platform/ByteCopy.h"
 #include "sprite3d/BonesMatsDataCache.h"
 #include "sprite3d/FrameAnimCacheKey.h"
 #include "sprite3d/FrameAnimRecords.h"
@@ -49,7 +50,7 @@ protected:
         std::uint8_t* payload = writeStoreCapturedFramesRecord(buffer(), key, cache()->getProxy(), frameCount,
                                                                std::uint16_t(rowsPerMesh.size()), std::uint32_t(block.size()));
         ASSERT_NE(payload, nullptr);
-        if (!block.empty()) std::memcpy(payload, block.data(), block.size());
+        copyBytes(payload, block.data(), block.size());
     }
     void show(Mesh* mesh, const std::string& key, int frame, int meshIndex) {
         ASSERT_TRUE(writeSetCapturedFrameRecord(buffer(), mesh->getProxy(), cache()->getProxy(), key, frame, meshIndex));
@@ -112,6 +113,22 @@ TEST_F(FrameAnimCacheTest, RecordSizesFollowTheLayoutAndLongKeysTravelFitted) {
     EXPECT_FALSE(twinHas(longKey));
     show(mesh_, longKey, 0, 0);
     EXPECT_EQ(drawnPalette(mesh_), (std::vector<float>{0, 0, 0, 1})) << "not the capture under the first 255 characters";
+}
+
+// A skin without bones captures no rows: its frames are kept empty and the other meshes' rows
+// follow them in the block.
+TEST_F(FrameAnimCacheTest, AMeshWithoutRowsKeepsEmptyFramesBesideTheOthers) {
+    mesh_ = loadCube(writeCubeC3t("bare.c3t", true));
+    store("bare", 2, {0, 2});
+    show(mesh_, "bare", 1, 1);
+    EXPECT_EQ(drawnPalette(mesh_), (std::vector<float>{1, 1, 0, 1, 1, 1, 1, 1}));
+    const auto rowCounts = onTwin(mesh_, [this](MeshProxy&) {
+        std::vector<int> counts;
+        for (int frame = 0; frame < 2; ++frame)
+            for (int mesh = 0; mesh < 2; ++mesh) counts.push_back(cache()->getProxy()->frameAt("bare", frame, mesh)->getRowCount());
+        return counts;
+    });
+    EXPECT_EQ(rowCounts, (std::vector<int>{0, 2, 0, 2}));
 }
 
 TEST_F(FrameAnimCacheTest, ASecondCaptureReplacesTheFramesWhileAMeshKeepsTheOldOneUntilToldOtherwise) {
