@@ -11,11 +11,13 @@
 #include "animset/AnimSetActions.h"
 #include "animset/AnimSetText.h"
 #include "animset/RepeatForeverEx.h"
+#include "animset/SetFileReport.h"
 #include "engine/2d/ActionColor.h"
 #include "engine/2d/ActionCompose.h"
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionSequence.h"
 #include "engine/2d/ActionTransform.h"
+#include "files/FileMistake.h"
 
 namespace engine::extension {
 namespace {
@@ -120,11 +122,14 @@ Container containerOf(std::string_view keyword) {
 // The deeper lines under a container line with the given TAB count: every one for the groups,
 // the first only for the repeats. Children are retained while the group is built.
 Action* parseContainer(Container kind, const Words& words, const std::string& text, std::size_t& position,
-                       std::size_t tabs, int depth, ActionLineContext* context) {
+                       std::size_t tabs, int depth, ActionLineContext* context, const SetFileLine& line) {
     const bool single = kind == Container::Repeat || kind == Container::RepeatForever;
     std::vector<FiniteTimeAction*> children;
+    bool deeperLine = false;
     while (depth < kMaxDepth && position < text.size() && leadingTabs(text, position) > tabs) {
-        auto* child = dynamic_cast<FiniteTimeAction*>(parseActionLine(text, position, depth + 1, context));
+        deeperLine = true;
+        auto* child =
+            dynamic_cast<FiniteTimeAction*>(parseActionLine(text, position, depth + 1, context, line.report));
         if (child) {
             child->retain();
             children.push_back(child);
@@ -140,6 +145,8 @@ Action* parseContainer(Container kind, const Words& words, const std::string& te
         const long long times = wordToInteger(words.text(1));
         if (!children.empty() && times >= 0 && times <= INT32_MAX)
             result = Repeat::create(children[0], static_cast<std::uint32_t>(times));
+        else if (!children.empty())
+            line.line("Repeat " + quotedWord(words.text(1)), "a count of 0 to 2147483647");
         break;
     }
     case Container::RepeatForever:
@@ -147,16 +154,21 @@ Action* parseContainer(Container kind, const Words& words, const std::string& te
         break;
     case Container::None: break;
     }
+    // A deeper line that gave no action answers for itself.
+    if (!deeperLine)
+        line.line(quotedWord(words.text(0)) + " with no line under it", "action lines indented below it");
     for (FiniteTimeAction* child : children) child->release();
     return result;
 }
 
 }  // namespace
 
-Action* parseActionLine(const std::string& text, std::size_t& position, int depth, ActionLineContext* context) {
+Action* parseActionLine(const std::string& text, std::size_t& position, int depth, ActionLineContext* context,
+                        SetFileReport* report) {
     if (depth < 0 || position >= text.size()) return nullptr;
     const std::size_t tabs = leadingTabs(text, position);
     if (tabs <= static_cast<std::size_t>(depth)) return nullptr;
+    const SetFileLine line{report, position};
 
     const std::size_t feed = text.find('\n', position);
     const std::size_t next = feed == std::string::npos ? text.size() : feed + 1;
@@ -166,14 +178,16 @@ Action* parseActionLine(const std::string& text, std::size_t& position, int dept
     if (words.count() == 0) return nullptr;
 
     const Container kind = containerOf(words.text(0));
-    if (kind != Container::None) return parseContainer(kind, words, text, position, tabs, depth, context);
+    if (kind != Container::None) return parseContainer(kind, words, text, position, tabs, depth, context, line);
     if (context) {
         bool known = false;
-        Action* action = context->makeAction(words, known);
+        Action* action = context->makeAction(words, line, known);
         if (known) return action;
     }
     const auto maker = makers().find(words.text(0));
-    return maker == makers().end() ? nullptr : maker->second(words);
+    if (maker != makers().end()) return maker->second(words);
+    line.word(words.text(0), "an action keyword");
+    return nullptr;
 }
 
 }  // namespace engine::extension

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "animset/ActionWords.h"
+#include "animset/SetFileReport.h"
 #include "engine/2d/Action.h"
 
 namespace engine::extension {
@@ -14,15 +15,17 @@ namespace engine::extension {
 class ActionLineContext {
 public:
     virtual ~ActionLineContext() = default;
-    // Sets known for a keyword of the context; its action may then be null.
-    virtual Action* makeAction(const ActionWords& words, bool& known) = 0;
+    // Sets known for a keyword of the context; its action may then be null. The line is where
+    // the words stand, for reports.
+    virtual Action* makeAction(const ActionWords& words, const SetFileLine& line, bool& known) = 0;
 };
 
 // Reads the line at the position (a line start) as one action, together with the deeper lines
 // that belong to it, and moves the position past them. Null, with the position left, when the
 // line has no more than depth leading TABs; null, with the line consumed, for a keyword that is
-// not known or a container left empty. The action is autoreleased.
+// not known or a container left empty; with a report, each of those lines is reported. The
+// action is autoreleased.
 Action* parseActionLine(const std::string& text, std::size_t& position, int depth,
-                        ActionLineContext* context = nullptr);
+                        ActionLineContext* context = nullptr, SetFileReport* report = nullptr);
 
 }  // namespace engine::extension

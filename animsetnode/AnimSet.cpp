@@ -5,6 +5,7 @@
 
 #include "animset/AnimFileCache.h"
 #include "animset/AnimSetText.h"
+#include "animset/SetFileReport.h"
 #include "animsetnode/AnimSprites.h"
 #include "animsetnode/OneAnim.h"
 #include "effects/Effect3D.h"
@@ -12,6 +13,7 @@
 #include "engine/2d/Layer.h"
 #include "engine/2d/ScissorNode.h"
 #include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
@@ -40,6 +42,55 @@ std::string readSetText(const std::string& path) {
 }
 
 ShaderSprite* shaderNodeOf(const COneAnim* anim) { return dynamic_cast<ShaderSprite*>(anim->getNode()); }
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+// A header line of numbers: its first word that is not one, or a count other than its own.
+void checkNumbers(SetFileReport& report, std::size_t start, const TextPieces& words, std::size_t count,
+                  bool integer) {
+    for (std::size_t i = 0; i < words.size() && i < count; ++i)
+        if (!isWholeNumber(words[i], integer)) {
+            report.word(start, words[i], integer ? "an integer" : "a number");
+            return;
+        }
+    if (words.size() != count)
+        report.line(start, std::to_string(words.size()) + " numbers", std::to_string(count));
+}
+
+constexpr const char* kRootKeys[] = {"RootPos",         "RootScale",     "RootRotation", "RootSize",
+                                     "RootAnchorPoint", "PolygonEdgeBox"};
+
+// A root line whose key is none of the root keys; true when it begins a block, which means the
+// header's empty line is missing: the lines after it are then not reported one by one.
+bool reportRootKey(SetFileReport& report, std::size_t start, const std::string& key) {
+    for (const char* known : kRootKeys)
+        if (key == known) return false;
+    if (key == "AnimType") {
+        report.word(start, key, "the empty line that ends the header before it");
+        return true;
+    }
+    report.word(start, key,
+                "a root key (RootPos, RootScale, RootRotation, RootSize, RootAnchorPoint, PolygonEdgeBox) or the "
+                "empty line that ends the header");
+    return false;
+}
+
+// The line where the blocks ended, unless only blank text follows it.
+void reportLeftover(const std::string& text, std::size_t position, SetFileReport& report) {
+    if (text.find_first_not_of(" \t\r\n", position) == std::string::npos) return;
+    const std::string_view line = std::string_view(text).substr(position, lineContentEnd(text, position) - position);
+    const std::size_t from = line.find_first_not_of(" \t");
+    if (from == std::string_view::npos) {
+        report.line(position, "an empty line", "AnimType: no block after it is read");
+        return;
+    }
+    const std::string_view rest = line.substr(from);
+    report.word(position, rest.substr(0, rest.find(' ')), "AnimType");
+}
 
 // Runs the visit on the animation, then on its children and, when asked, its attached ones.
 template <class Visit>
@@ -106,6 +157,7 @@ bool CAnimSet::initWithFile(const std::string& path, std::uint32_t flags) {
     m_RowCol = Vec2();
     m_LoadFlags = flags;
     m_CurStateName.clear();
+    m_ReportedStates.clear();
     removeAllAnims();
     const std::string text = readSetText(path);
     if (text.empty()) {
@@ -113,14 +165,17 @@ bool CAnimSet::initWithFile(const std::string& path, std::uint32_t flags) {
         return false;
     }
     std::size_t position = 0;
-    if (!parseHeader(text, position, path)) return false;
+    HeaderStates states;
+    if (!parseHeader(text, position, path, states)) return false;
     m_Path = path;
     setName(path);
     parseAnimations(text, position, flags);
+    reportUndefinedStates(text, states);
     return true;
 }
 
-bool CAnimSet::parseHeader(const std::string& text, std::size_t& position, const std::string& path) {
+bool CAnimSet::parseHeader(const std::string& text, std::size_t& position, const std::string& path,
+                           HeaderStates& states) {
     std::string line, key, value;
     const bool read = readLine(text, position, line, key, value);
     if (!read || key != "Version" || compareVersion(value, kMinVersion) < 0 || compareVersion(value, kMyVersion) > 0) {
@@ -128,27 +183,83 @@ bool CAnimSet::parseHeader(const std::string& text, std::size_t& position, const
             read ? value.c_str() : "", kMinVersion, kMyVersion);
         return false;
     }
+    SetFileReport report(path, text);
     // Lines 2 to 4 are required; a missing one reads as zeros.
     m_AnimName = readValue(text, position);
+    std::size_t start = position;
     const TextPieces rect(readValue(text, position), ' ');
+    checkNumbers(report, start, rect, 6, false);
     m_ValuableRect = Rect(realAt(rect, 0), realAt(rect, 1), realAt(rect, 2), realAt(rect, 3));
     m_KeyPoint = Vec2(realAt(rect, 4), realAt(rect, 5));
+    start = position;
     const TextPieces rowCol(readValue(text, position), ' ');
+    checkNumbers(report, start, rowCol, 2, true);
     m_RowCol = Vec2(static_cast<float>(intAt(rowCol, 0)), static_cast<float>(intAt(rowCol, 1)));
 
+    start = position;
     std::string_view optional;
     if (!readLineValue(text, position, optional)) return true;
     const TextPieces container(optional, ' ');
+    checkNumbers(report, start, container, 3, true);
     m_HasContainer = intAt(container, 0) != 0;
     m_ContainerSize = Size(static_cast<float>(intAt(container, 1)), static_cast<float>(intAt(container, 2)));
 
+    states.line = position;
     if (!readLineValue(text, position, optional)) return true;
     const TextPieces names(optional, ' ');
     for (std::size_t i = 0; i < names.size(); ++i) m_AllStateNames.emplace_back(names[i]);
+    states.names = names.strings();
 
+    start = position;
     bool more = readLine(text, position, line, key, value);
-    while (more) more = parseRootKey(text, position, line, key, value);
+    bool inBlocks = false;
+    while (more) {
+        if (!inBlocks) inBlocks = reportRootKey(report, start, key);
+        start = position;
+        more = parseRootKey(text, position, line, key, value);
+    }
     return true;
+}
+
+std::vector<std::string> CAnimSet::blockStates() const {
+    std::vector<std::string> names, all;
+    for (const COneAnim* anim : m_Anims) anim->getStateNames(names);
+    for (std::string& name : names)
+        if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(std::move(name));
+    return all;
+}
+
+void CAnimSet::reportUndefinedStates(const std::string& text, const HeaderStates& states) const {
+    // Without actions no block keeps its states; without blocks the line that ended them is
+    // the mistake to mend.
+    if (states.names.empty() || (m_LoadFlags & kAnimNoActions) || m_Anims.empty()) return;
+    const std::vector<std::string> defined = blockStates();
+    const std::string expected =
+        "a state that a block's State line defines (" + (defined.empty() ? "none does" : joined(defined)) + ")";
+    SetFileReport report(m_Path, text);
+    for (const std::string& name : states.names)
+        if (std::find(defined.begin(), defined.end(), name) == defined.end())
+            report.line(states.line, "state " + quotedWord(name), expected);
+}
+
+bool CAnimSet::hasState(const std::string& state) const {
+    if (std::find(m_AllStateNames.begin(), m_AllStateNames.end(), state) != m_AllStateNames.end()) return true;
+    const std::vector<std::string> defined = blockStates();
+    return std::find(defined.begin(), defined.end(), state) != defined.end();
+}
+
+std::string CAnimSet::expectedStates() const {
+    std::vector<std::string> all = m_AllStateNames;
+    for (std::string& name : blockStates())
+        if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(std::move(name));
+    return "a state of " + m_Path + " (" + (all.empty() ? std::string("it has none") : joined(all)) + ")";
+}
+
+void CAnimSet::reportMissingState(const char* call, const std::string& state) {
+    if (m_Path.empty() || (m_LoadFlags & kAnimNoActions) || hasState(state)) return;
+    if (std::find(m_ReportedStates.begin(), m_ReportedStates.end(), state) != m_ReportedStates.end()) return;
+    m_ReportedStates.push_back(state);
+    logFileMistake(m_Path, call, "state " + quotedWord(state), expectedStates());
 }
 
 bool CAnimSet::parseRootKey(const std::string& text, std::size_t& position, std::string& line, std::string& key,
@@ -206,9 +317,17 @@ void CAnimSet::adoptAnim(COneAnim* anim) {
     m_Anims.push_back(anim);
 }
 
+COneAnim* CAnimSet::nextBlock(const std::string& text, std::size_t& position, std::uint32_t flags,
+                              SetFileReport& report) {
+    COneAnim* anim = COneAnim::create(text, position, 0, flags, &report, m_LoadPlistFilter);
+    if (!anim) reportLeftover(text, position, report);
+    return anim;
+}
+
 void CAnimSet::parseAnimations(const std::string& text, std::size_t& position, std::uint32_t flags) {
     createContainer();
-    while (COneAnim* anim = COneAnim::create(text, position, 0, flags, m_Path, m_LoadPlistFilter)) {
+    SetFileReport report(m_Path, text);
+    while (COneAnim* anim = nextBlock(text, position, flags, report)) {
         adoptAnim(anim);
         std::vector<std::string> names;
         anim->getStateNames(names);

@@ -15,6 +15,7 @@
 namespace engine::extension {
 
 class COneAnim;
+class SetFileReport;
 
 class CAnimSet : public Node {
 public:
@@ -41,6 +42,14 @@ public:
     virtual void addAnimByIndex(int index, bool loop);
     virtual void playAnimByState(const std::string& state, bool loop);
     std::vector<std::string> getAllStates() const { return m_AllStateNames; }
+    // Whether the state is one of getAllStates() or one an animation has a State line for.
+    bool hasState(const std::string& state) const;
+    // What a line reporting a state the set does not have expects: "a state of <path> (...)".
+    std::string expectedStates() const;
+    // One line naming the file and the state when a script's call plays a state the set does
+    // not have (the call plays it all the same); once per state and load, as a script may ask
+    // every frame.
+    void reportMissingState(const char* call, const std::string& state);
     const std::string& getStateName() const { return m_CurStateName; }
     virtual void playAnim(bool overSet, bool loop);
     virtual void stopAnim();
@@ -110,6 +119,8 @@ public:
     std::vector<AnimQueueEntry> m_AnimQueue;
     std::vector<std::string> m_AllStateNames;
     std::string m_CurStateName;
+    // The missing states reported since the file was loaded.
+    std::vector<std::string> m_ReportedStates;
     bool m_CurLoop = false;
     bool m_SetupToFirstFramePos = false;
     std::string m_LoadPlistFilter;
@@ -121,9 +132,21 @@ protected:
     void copyFields(const CAnimSet& source);
     // Takes the animation: owner, node placement, list.
     virtual void adoptAnim(COneAnim* anim);
+    // The block at the position, or null at the end of the blocks; a line there that begins no
+    // block, and any text after it, is reported.
+    COneAnim* nextBlock(const std::string& text, std::size_t& position, std::uint32_t flags, SetFileReport& report);
 
 private:
-    bool parseHeader(const std::string& text, std::size_t& position, const std::string& path);
+    // The header names of states no animation has a State line for are reported at their line.
+    struct HeaderStates {
+        std::size_t line = 0;
+        std::vector<std::string> names;
+    };
+    bool parseHeader(const std::string& text, std::size_t& position, const std::string& path,
+                     HeaderStates& states);
+    void reportUndefinedStates(const std::string& text, const HeaderStates& states) const;
+    // The state names of the animations' State lines, in block order, each once.
+    std::vector<std::string> blockStates() const;
     // The script wrapper's callable attribute, or null (new reference).
     PyObject* wrapperCallable(const char* name) const;
 };

@@ -1,5 +1,6 @@
 #include "animsetnode/MultiAnimSet.h"
 
+#include "animset/SetFileReport.h"
 #include "animsetnode/OneAnim.h"
 
 namespace engine::extension {
@@ -47,7 +48,8 @@ void CMultiAnimSet::adoptAnim(COneAnim* anim) {
 
 // State names come from the header alone; no container is built.
 void CMultiAnimSet::parseAnimations(const std::string& text, std::size_t& position, std::uint32_t flags) {
-    while (COneAnim* anim = COneAnim::create(text, position, 0, flags, m_Path, m_LoadPlistFilter)) adoptAnim(anim);
+    SetFileReport report(m_Path, text);
+    while (COneAnim* anim = nextBlock(text, position, flags, report)) adoptAnim(anim);
     setGrey(m_IsGrey);
 }
 

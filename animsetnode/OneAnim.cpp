@@ -14,6 +14,7 @@
 #include "effects/Effect3D.h"
 #include "engine/2d/ClippingNode.h"
 #include "engine/2d/Sprite.h"
+#include "files/FileMistake.h"
 #include "particles2d/ParticleSystemQuad.h"
 #include "script/HeldReference.h"
 #include "script/PyRef.h"
@@ -73,9 +74,11 @@ Action* makeEndless(Action* action) {
     return endless ? endless : action;
 }
 
-void parseAttributes(Node* node, const std::string& text, std::size_t& position, int type, BlendData& blend) {
+void parseAttributes(Node* node, const std::string& text, std::size_t& position, int type, BlendData& blend,
+                     SetFileReport* report) {
     const std::size_t strip = leadingTabs(text, position);
     while (position < text.size()) {
+        const SetFileLine line{report, position};
         const std::size_t end = lineContentEnd(text, position);
         const std::size_t from = position + std::min(strip, leadingTabs(text, position));
         const std::string_view content = std::string_view(text).substr(from, end - from);
@@ -125,8 +128,11 @@ void parseAttributes(Node* node, const std::string& text, std::size_t& position,
                 if (w.size() > 1 && w[1] != "-") effect->setForce2DRender(intAt(w, 1) == 1, true);
                 applyAnimEffectSettings(*effect, w.strings(), 2);
             }
+        } else {
+            // Nothing applied; a line of actions here means the AnimAction line is missing.
+            line.word(key, "an attribute (AnimExColor, AnimPosType, AnimStencilArgs, AnimEff3DInit, AnimBlendFunc, "
+                           "AnimBlendEquation, AnimPyExtend) or AnimAction");
         }
-        // Other keys are ignored.
     }
 }
 
@@ -147,7 +153,7 @@ bool plistMatchesSuffix(const std::string& sheet, const std::string& suffix) {
 }
 
 COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int depth, std::uint32_t flags,
-                           const std::string& extra, const std::string& suffix) {
+                           SetFileReport* report, const std::string& suffix) {
     if (depth > kMaxBlockDepth || position >= text.size()) return nullptr;
     const std::size_t tabs = leadingTabs(text, position);
     if (!startsWith(text, position + tabs, "AnimType ")) return nullptr;
@@ -194,7 +200,7 @@ COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int d
     node->setAnchorPoint(Vec2(realAt(anchor, 0), realAt(anchor, 1)));
     node->setLocalZOrder(wordToInt(readValue(text, position)));
 
-    parseAttributes(node, text, position, nodeType, blend);
+    parseAttributes(node, text, position, nodeType, blend, report);
     const std::size_t actionTabs = leadingTabs(text, position);
     skipLine(text, position);
 
@@ -215,21 +221,21 @@ COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int d
             const std::string name = text.substr(at + 6, std::min(blank, end) - at - 6);
             skipLine(text, position);
             // A state line without an action stores nothing.
-            if (Action* action = anim->parseActions(text, position, static_cast<int>(actionTabs)))
+            if (Action* action = anim->parseActions(text, position, static_cast<int>(actionTabs), report))
                 anim->setStateAction(name, action);
         } else {
-            anim->setDefaultAction(anim->parseActions(text, position, static_cast<int>(actionTabs)));
+            anim->setDefaultAction(anim->parseActions(text, position, static_cast<int>(actionTabs), report));
         }
     }
     skipLine(text, position);
-    anim->readChildBlocks(text, position, tabs, extra, suffix);
+    anim->readChildBlocks(text, position, tabs, report, suffix);
     return anim;
 }
 
 void COneAnim::readChildBlocks(const std::string& text, std::size_t& position, std::size_t tabs,
-                               const std::string& extra, const std::string& suffix) {
+                               SetFileReport* report, const std::string& suffix) {
     while (deeper(text, position, tabs)) {
-        COneAnim* child = create(text, position, depth_ + 1, flags_, extra, suffix);
+        COneAnim* child = create(text, position, depth_ + 1, flags_, report, suffix);
         if (!child) break;
         addChildAnim(child);
     }
@@ -237,7 +243,7 @@ void COneAnim::readChildBlocks(const std::string& text, std::size_t& position, s
     if (!readLineValue(text, position, value)) return;
     const TextPieces names(value, ' ');
     for (std::size_t i = 0; deeper(text, position, tabs); ++i) {
-        COneAnim* child = create(text, position, depth_ + 1, flags_, extra, suffix);
+        COneAnim* child = create(text, position, depth_ + 1, flags_, report, suffix);
         if (!child) break;
         attachChildAnim(child, names.empty() ? std::string() : std::string(names[i % names.size()]));
     }
@@ -341,8 +347,8 @@ void COneAnim::attachChildAnim(COneAnim* child, const std::string& name) {
     attached_[child] = name;
 }
 
-Action* COneAnim::parseActions(const std::string& text, std::size_t& position, int depth) {
-    return parseActionLine(text, position, depth, this);
+Action* COneAnim::parseActions(const std::string& text, std::size_t& position, int depth, SetFileReport* report) {
+    return parseActionLine(text, position, depth, this, report);
 }
 
 void COneAnim::setDefaultAction(Action* action) {
@@ -564,7 +570,7 @@ Action* scriptAction(Node* node, const ActionWords& w) {
 
 }  // namespace
 
-Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
+Action* COneAnim::makeAction(const ActionWords& w, const SetFileLine& line, bool& known) {
     known = true;
     const std::string_view keyword = w.text(0);
     const bool async = (flags_ & kAnimAsync) != 0;
@@ -585,7 +591,13 @@ Action* COneAnim::makeAction(const ActionWords& w, bool& known) {
     if (keyword == "HSLTo") return waiting(HSLTo::create(w.number(1), w.integer(2), w.integer(3), w.integer(4)));
     if (keyword == "HSLBy") return waiting(HSLBy::create(w.number(1), w.integer(2), w.integer(3), w.integer(4)));
     if (keyword == "ParticleSwitch") return animSetLimits().noParticle ? nullptr : ParticleSwitch::create(w.integer(1));
-    if (keyword == "AnimSet") return PlayAnimSet::create(w.integer(1), std::string(w.count() >= 3 ? w.text(2) : std::string_view()));
+    if (keyword == "AnimSet") {
+        const std::string state(w.count() >= 3 ? w.text(2) : std::string_view());
+        if (auto* set = type_ == 8 ? dynamic_cast<CAnimSet*>(node_) : nullptr)
+            if (w.integer(1) == 1 && !state.empty() && !set->getPath().empty() && !set->hasState(state))
+                line.line("state " + quotedWord(state), set->expectedStates());
+        return PlayAnimSet::create(w.integer(1), state);
+    }
     if (keyword == "AdvanceAnim") return PlayAdvance::create(std::string(w.text(1)), w.integer(2), blend);
     if (keyword == "SpineAnim") return PlaySpine::create(std::string(w.text(1)), w.integer(2) != 0, w.count() > 3 ? w.integer(3) : -1);
     if (keyword == "ChgEffect3D") {

@@ -43,15 +43,17 @@ public:
     static constexpr int kActionTag = 777;
 
     // The block at the position (depth is the nesting level); null, with the position left,
-    // when no block begins there. extra is passed to every action parse, unused otherwise.
+    // when no block begins there. The report (the set's file) is told of every line the block's
+    // reader skips and is passed to every action parse.
     static COneAnim* create(const std::string& text, std::size_t& position, int depth, std::uint32_t flags,
-                            const std::string& extra, const std::string& suffix);
+                            SetFileReport* report, const std::string& suffix);
     // A deep copy with a node of its own.
     COneAnim(const COneAnim& other);
     COneAnim& operator=(const COneAnim&) = delete;
     ~COneAnim() override;
 
-    virtual Action* parseActions(const std::string& text, std::size_t& position, int depth);
+    virtual Action* parseActions(const std::string& text, std::size_t& position, int depth,
+                                 SetFileReport* report = nullptr);
     virtual void playState(const std::string& state, bool loop, float speed, bool spineOnly);
     virtual void play(bool overSet, bool loop, float speed);
     virtual void stop();
@@ -109,7 +111,7 @@ public:
     static void setSizeForType(int type, Node* node, Size size, std::uint32_t flags);
 
     // Context keywords of the action lines.
-    Action* makeAction(const ActionWords& words, bool& known) override;
+    Action* makeAction(const ActionWords& words, const SetFileLine& line, bool& known) override;
 
 private:
     struct Initial {
@@ -131,7 +133,7 @@ private:
     void start(Action* action, float speed);
     void addChildAnim(COneAnim* child);
     void attachChildAnim(COneAnim* child, const std::string& name);
-    void readChildBlocks(const std::string& text, std::size_t& position, std::size_t tabs, const std::string& extra,
+    void readChildBlocks(const std::string& text, std::size_t& position, std::size_t tabs, SetFileReport* report,
                          const std::string& suffix);
 
     // Block order; a state whose copy failed keeps its name with no action. An animation has

@@ -99,6 +99,7 @@ PyObject* playKeyed(CAnimSet& set, PyObject* args, PyObject* kwargs) {
             reportParseFailure(Name.value);
             Py_RETURN_NONE;
         }
+        set.reportMissingState(Name.value, state);
         (set.*Play)(state, loop);
     }
     Py_RETURN_NONE;
