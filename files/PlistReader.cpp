@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/FileUtils.h"
+#include "files/FileMistake.h"
 
 namespace engine {
 
@@ -15,18 +16,33 @@ bool named(const XmlNode* node, const char* name) {
 
 ValueMap readDict(const XmlNode* dict);
 
-Value readValue(const XmlNode* node) {
+// A number element whose text is not wholly a number still reads as its leading part (0 for
+// none), and the file is told of it under the key it belongs to.
+void checkNumber(const std::string& text, bool integer, const std::string& key) {
+    if (isWholeNumber(text, integer)) return;
+    logFileMistake(currentXmlFileName(), "key " + quotedWord(key), quotedWord(text),
+                   integer ? "an integer" : "a number");
+}
+
+Value readValue(const XmlNode* node, const std::string& key) {
     if (named(node, "dict")) return Value(readDict(node));
     if (named(node, "array")) {
         ValueVector items;
-        for (const XmlNode* item = node->first_node(); item; item = item->next_sibling()) items.push_back(readValue(item));
+        for (const XmlNode* item = node->first_node(); item; item = item->next_sibling())
+            items.push_back(readValue(item, key));
         return Value(std::move(items));
     }
     if (named(node, "true")) return Value(true);
     if (named(node, "false")) return Value(false);
     const std::string text = xmlValue(node);
-    if (named(node, "integer")) return Value(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
-    if (named(node, "real")) return Value(std::strtod(text.c_str(), nullptr));
+    if (named(node, "integer")) {
+        checkNumber(text, true, key);
+        return Value(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
+    }
+    if (named(node, "real")) {
+        checkNumber(text, false, key);
+        return Value(std::strtod(text.c_str(), nullptr));
+    }
     return Value(text);
 }
 
@@ -35,7 +51,8 @@ ValueMap readDict(const XmlNode* dict) {
     for (const XmlNode* key = dict->first_node("key"); key; key = key->next_sibling("key")) {
         const XmlNode* value = key->next_sibling();
         if (!value) break;
-        map.set(xmlValue(key), named(value, "key") ? Value(std::string()) : readValue(value));
+        const std::string name = xmlValue(key);
+        map.set(name, named(value, "key") ? Value(std::string()) : readValue(value, name));
     }
     return map;
 }

@@ -12,6 +12,7 @@
 #include "files/FileUtils.h"
 #include "files/PlistValue.h"
 #include "particles2d/ParticleDictionary.h"
+#include "particles2d/ParticleFileCheck.h"
 #include "particles2d/ParticleFileText.h"
 #include "particles2d/ParticleSystem.h"
 #include "particles2d/ParticleSystemKeys.h"
@@ -114,6 +115,7 @@ bool ParticleSystem::initWithFile(const std::string& path, bool useExistFrame) {
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d) {
+    reportParticleFileMistakes(d, plistFile_);
     ParticleSystemKeys keys;
     keys.params = params_;
     if (!readParticleSystemKeys(d, plistFile_, keys)) return false;
