@@ -65,18 +65,18 @@ Out scheduler(Director& director) {
     return found(director.getScheduler(), &CSchedulerType);
 }
 
-// NaN, an infinity or a negative interval stalled the frames or left them unpaced.
+// NaN, an infinity or a negative interval stalled the frames or left them unpaced; 0 asks for
+// a frame at every pass of the loop.
 PyObject* setAnimationInterval(Director& director, PyObject* args, PyObject* kwargs) {
     float seconds = 0;
     if (!parseArgs(args, kwargs, "f", {"seconds"}, &seconds)) return nullptr;
     if (!isUsableAnimationInterval(seconds)) {
         char text[96];
-        std::snprintf(text, sizeof text, "seconds must be %g to %g, not %g", kMinAnimationInterval,
-                      kMaxAnimationInterval, seconds);
+        std::snprintf(text, sizeof text, "seconds must be 0 to %g, not %g", kMaxAnimationInterval, seconds);
         PyErr_SetString(PyExc_ValueError, text);
         return nullptr;
     }
-    director.setAnimationInterval(seconds);
+    director.setAnimationInterval(runnableAnimationInterval(seconds));
     Py_RETURN_NONE;
 }
 
@@ -329,7 +329,7 @@ void defineDirectorType() {
                 {"show: bool, offsetX: float = 20, offsetY: float = 20 -> None",
                  "Shows the frame statistics at the offset"}),
             D::raw<"SetAnimationInterval", setAnimationInterval>(
-                {"seconds: float -> None", "Sets the time between frames (0.001 to 1 seconds)"}),
+                {"seconds: float -> None", "Sets the time between frames (0 to 1 seconds)"}),
             D::def<"GetAnimationInterval", &Director::getAnimationInterval>(
                 {nullptr,
                  "The time between frames in seconds"}),

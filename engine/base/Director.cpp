@@ -76,7 +76,7 @@ void Director::setDefaultValues() {
     Configuration* configuration = Configuration::getInstance();
     const double fps = configuration->getValue("engine.fps", ConfigValue(60)).asDouble();
     const bool usable = fps > 0 && isUsableAnimationInterval(1.0 / fps);
-    animationInterval_ = oldAnimationInterval_ = usable ? static_cast<float>(1.0 / fps) : 1.0f / 60;
+    animationInterval_ = oldAnimationInterval_ = usable ? runnableAnimationInterval(1.0 / fps) : 1.0f / 60;
     displayStats_ = configuration->getValue("engine.display_fps", ConfigValue(false)).asBool();
     configuration->setPvrV2AlphaPremultiplied(
         configuration->getValue("engine.texture.pvrv2_has_alpha_premultiplied", ConfigValue(true)).asBool());

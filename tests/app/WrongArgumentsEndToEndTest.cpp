@@ -69,9 +69,13 @@ def Start():
     # NaN, infinities and negatives were kept as the frame interval and stalled or unpaced the
     # frames; the interval keeps its value.
     director = C_object.CDisplayLinkDirector.GetInstance()
-    for seconds in (math.nan, math.inf, -math.inf, -1.0, 0.0, 0.0009, 1.001, 2.0 ** 31):
+    for seconds in (math.nan, math.inf, -math.inf, -1.0, -0.001, 1.001, 2.0 ** 31):
         event(outcome(lambda: director.SetAnimationInterval(seconds)))
     event(outcome(lambda: round(1 / director.GetAnimationInterval())))
+    # Up to the loop's 1 ms pass an interval runs a frame at every pass and is kept as the pass.
+    for seconds in (0.0, -0.0, 0.0009, 0.001):
+        event(outcome(lambda: director.SetAnimationInterval(seconds)))
+        event(outcome(lambda: round(1 / director.GetAnimationInterval())))
     director.SetAnimationInterval(1.0 / 30)
     event(outcome(lambda: round(1 / director.GetAnimationInterval())))
     director.SetAnimationInterval(1.0 / 60)
@@ -113,15 +117,15 @@ def Loop(time):
                                  "ValueError: EnableBloomEffect: downScale must be 0 to 8191, not 8192",
                                  "None",
                                  "TypeError: EnableBloomEffect: 'float' object cannot be interpreted as an integer",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not nan",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not inf",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not -inf",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not -1",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 0",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 0.0009",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 1.001",
-                                 "ValueError: SetAnimationInterval: seconds must be 0.001 to 1, not 2.14748e+09",
+                                 "ValueError: SetAnimationInterval: seconds must be 0 to 1, not nan",
+                                 "ValueError: SetAnimationInterval: seconds must be 0 to 1, not inf",
+                                 "ValueError: SetAnimationInterval: seconds must be 0 to 1, not -inf",
+                                 "ValueError: SetAnimationInterval: seconds must be 0 to 1, not -1",
+                                 "ValueError: SetAnimationInterval: seconds must be 0 to 1, not -0.001",
+                                 "ValueError: SetAnimationInterval: seconds must be 0 to 1, not 1.001",
+                                 "ValueError: SetAnimationInterval: seconds must be 0 to 1, not 2.14748e+09",
                                  "60",
+                                 "None", "1000", "None", "1000", "None", "1000", "None", "1000",
                                  "30",
                                  "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not -1",
                                  "ValueError: TryAllocDisplayMemory: megabytes must be 0 to 1048576, not 2147483647",

@@ -135,16 +135,16 @@ TEST_F(DirectorTest, PauseKeepsTheIntervalOfTheFirstCallAndResumeRestoresIt) {
     EXPECT_EQ(application.frames.back(), 0.0f);  // the first frame after a resume
 }
 
-// A frame rate whose interval is past a second stalled the frames, one past 1000 made it shorter
-// than the run loop's pass: those give 60 frames a second.
+// A frame rate whose interval is past a second stalled the frames: those give 60 frames a
+// second; one past 1000 (an infinite one too) runs a frame at every 1 ms pass of the run loop.
 TEST_F(DirectorTest, TheConfiguredFrameRateGivesAnIntervalFromAMillisecondToASecond) {
     Configuration* configuration = Configuration::getInstance();
     const struct {
         double fps;
         float interval;
     } cases[] = {{30, 1.0f / 30}, {1, 1.0f},          {1000, 0.001f},     {0.5, 1.0f / 60},
-                 {1e-9, 1.0f / 60}, {2000, 1.0f / 60}, {0, 1.0f / 60},     {-30, 1.0f / 60},
-                 {std::nan(""), 1.0f / 60}, {INFINITY, 1.0f / 60}};
+                 {1e-9, 1.0f / 60}, {2000, 0.001f},    {0, 1.0f / 60},     {-30, 1.0f / 60},
+                 {std::nan(""), 1.0f / 60}, {INFINITY, 0.001f}};
     for (const auto& c : cases) {
         configuration->setValue("engine.fps", ConfigValue(c.fps));
         director->initValues();
