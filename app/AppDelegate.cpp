@@ -9,6 +9,7 @@
 
 #include "app/AppScripts.h"
 #include "audio/AudioServices.h"
+#include "audio/SimpleAudioEngine.h"
 #include "audio/wwise/WwiseEngine.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/StatsLabels.h"
@@ -178,7 +179,10 @@ int runProgram(int argc, char** argv) {
     application.setCommandLine(commandLine);
     Python::sys::setCommandLine(commandLine);
     AppDelegate::setResourceRoots();
-    return application.run();
+    const int status = application.run();
+    // Last, once the scripts and the director have let go of every source and buffer.
+    sound::SimpleAudioEngine::closeOpenAL();
+    return status;
 }
 
 }  // namespace engine

@@ -145,6 +145,15 @@ bool openDeviceAndContext(bool queued) {
     return true;
 }
 
+void closeDeviceAndContext() {
+    AudioState& s = state();
+    alcMakeContextCurrent(nullptr);
+    if (s.context) alcDestroyContext(s.context);
+    if (s.device) alcCloseDevice(s.device);
+    s.context = nullptr;
+    s.device = nullptr;
+}
+
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
@@ -162,13 +171,16 @@ bool SimpleAudioEngine::InitOpenAL() {
 
 bool SimpleAudioEngine::InitOpenALDirect() {
     getInstance()->end();
-    AudioState& s = state();
-    alcMakeContextCurrent(nullptr);
-    if (s.context) alcDestroyContext(s.context);
-    if (s.device) alcCloseDevice(s.device);
-    s.context = nullptr;
-    s.device = nullptr;
+    closeDeviceAndContext();
     return openDeviceAndContext(false);
+}
+
+void SimpleAudioEngine::closeOpenAL() {
+    // A program that never set OpenAL up does not load it now.
+    if (!state().device) return;
+    if (g_engine) g_engine->end();
+    closeDeviceAndContext();
+    state().openALState = -1;
 }
 
 int SimpleAudioEngine::getOpenALState() { return state().openALState; }

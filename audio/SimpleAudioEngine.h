@@ -36,6 +36,10 @@ public:
     static bool InitOpenAL();
     // A full reset: end, then a new device and context.
     static bool InitOpenALDirect();
+    // The program's last step: end, then the context is destroyed and the device closed (a
+    // device left open never finishes its output, a wave file's header among it). The state
+    // goes back to not tried.
+    static void closeOpenAL();
     // -1 not tried, 0 failed, 1 up.
     static int getOpenALState();
 

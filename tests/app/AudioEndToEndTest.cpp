@@ -3,6 +3,7 @@
 // into a weakly held bound method on the game thread, and without a device nothing plays.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,45 @@ def steps():
         "after the end playing:0", "endless:loud", "paused still playing:1", "paused:quiet:0",
         "jumped:loud", "negative volume:quiet:0", "released duration:-1.0", "done"};
     EXPECT_EQ(audio.root.events(), expected) << result.output << result.engineLog;
+}
+
+// The 32-bit little-endian number at the offset, or 0 past the end.
+std::uint32_t word32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    if (at + 4 > bytes.size()) return 0;
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The program ends with an effect looping and music playing: their sources and buffers go, then
+// the context and the device, so OpenAL has nothing to complain of at exit and the wave device
+// writes its header's sizes (a device never closed leaves them unset).
+TEST(AudioEndToEnd, TheEndClosesTheDeviceAfterItsSoundsSoTheWaveFileIsComplete) {
+    AudioRoot audio;
+    audiotest::makeTone(audio.resource("Loop.wav"), 0.1, 8000, 1, "-b 16");
+    audiotest::makeTone(audio.resource("music.ogg"), 0.4, 8000, 1, "");
+    const RunResult result = audio.run(R"(
+def steps():
+    engine = C_audio.CAudioEngine.GetInstance()
+    event('looping:%s' % (engine.PlayEffect('Loop.wav', loop=1) < 2000))
+    engine.PlayBackgroundMusic('music.ogg', True)
+    yield 0.3
+    event('music playing:%d' % engine.IsBackgroundMusicPlaying())
+)");
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(audio.root.events(), (std::vector<std::string>{"looping:True", "music playing:1"})) << result.output;
+    EXPECT_EQ(linesContaining(result.output, "AL lib: (EE)"), std::vector<std::string>{}) << result.output;
+    const std::vector<std::uint8_t> bytes = audiotest::readBytes(audio.mixed);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(word32(bytes, 4), bytes.size() - 8);
+    std::size_t chunk = 12;
+    while (chunk + 8 <= bytes.size() && std::string(bytes.begin() + chunk, bytes.begin() + chunk + 4) != "data")
+        chunk += 8 + word32(bytes, chunk + 4);
+    ASSERT_LE(chunk + 8, bytes.size());
+    EXPECT_EQ(word32(bytes, chunk + 4), bytes.size() - chunk - 8);
+    // Stereo 16-bit frames, the tone among them.
+    EXPECT_EQ(word32(bytes, chunk + 4) % 4, 0u);
+    EXPECT_GT(audiotest::peak(audiotest::mixedSamples(audio.mixed)), 3000);
 }
 
 TEST(AudioEndToEnd, WithoutADeviceEffectsAnswerMinusOne) {
