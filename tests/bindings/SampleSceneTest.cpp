@@ -436,9 +436,12 @@ TEST_F(SampleScene, TheTourShowsEveryPageWithItsTitleKeysAndContent) {
           "; tune.wav: playing, 1.00 s long, looping; IsBackgroundMusicPlaying True; volumes: effects 0.80, music 0.50\n",
           "; tune.wav: paused, 1.00 s long, looping; IsBackgroundMusicPlaying True; volumes: effects 0.80, music 0.50\n",
           "screenshot_demo: shot 1: 240 x 160, shown on the right, saved to bin/sample-shot.png\n",
-          "network_demo: sent 1: command 1, 'hello'\nnetwork_demo: the peer answered command 1: 'peer: HELLO'\n"}) {
+          "network_demo: sent 1: command 1, 'hello'\n", "network_demo: the peer answered command 1: 'peer: HELLO'\n"}) {
         EXPECT_NE(output_->find(line), std::string::npos) << line << "\n" << *output_;
     }
+    // The answer comes after the hello, but another page's line may land between them.
+    EXPECT_LT(output_->find("network_demo: sent 1: "), output_->find("network_demo: the peer answered command 1: "))
+        << *output_;
     // The blip played each time: an effect's id, not the no-device answer.
     EXPECT_EQ(countOf("sound_demo: blip.wav: playing (effect "), 2) << *output_;
     EXPECT_EQ(countOf("no sound device"), 0) << *output_;
