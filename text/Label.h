@@ -226,6 +226,9 @@ private:
     bool makeBatchNodes();
     int letterKeySize() const;
     float letterKeyOutline() const;
+    // Sets the shared face to this label's size and outline, then reads the line height and
+    // the kerning at that size.
+    void readFontAtLabelSize(float outline);
     // Valid definitions only, under the key of the last layout.
     const FontLetterDefinition* findDefinition(std::uint16_t code) const;
     // A layout pass looks each letter up several times (word measure, placement, quad); while

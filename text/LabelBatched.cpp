@@ -86,7 +86,6 @@ void Label::updateContentBatched() {
     resState_ = 0;
     if (fontAtlas_) {
         utf8ToUtf16Strict(utf8Text_, utf16Text_);
-        horizontalKernings_ = fontAtlas_->getFont()->getHorizontalKerning(utf16Text_);
         alignTextBatched();
     }
     drawUnderlines();
@@ -98,11 +97,7 @@ bool Label::alignTextBatched() {
         setContentSize(Size(0, 0));
         return true;
     }
-    if (FontFreeType* face = fontAtlas_->getFreeTypeFont()) {
-        face->setSize(letterKeySize());
-        face->setOutlineSize(fontConfig_.outlineSize);
-        lineHeight_ = static_cast<float>(face->getFontMaxHeight());
-    }
+    readFontAtLabelSize(fontConfig_.outlineSize);
     layoutKeySize_ = letterKeySize();
     layoutKeyOutline_ = letterKeyOutline();
     fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, layoutKeySize_, layoutKeyOutline_);

@@ -52,6 +52,17 @@ int Label::letterKeySize() const {
 
 float Label::letterKeyOutline() const { return labelType_ == kTTF ? outlineSize_ : 0.0f; }
 
+void Label::readFontAtLabelSize(float outline) {
+    // One face serves every size of its font: its metrics and kerning are those of the size
+    // it was last set to, which may be another label's.
+    if (FontFreeType* face = fontAtlas_->getFreeTypeFont()) {
+        face->setSize(letterKeySize());
+        face->setOutlineSize(outline);
+        lineHeight_ = static_cast<float>(face->getFontMaxHeight());
+    }
+    horizontalKernings_ = fontAtlas_->getFont()->getHorizontalKerning(utf16Text_);
+}
+
 const FontLetterDefinition* Label::findDefinition(std::uint16_t code) const {
     if (!letterMemo_) return fontAtlas_->findLetterDefinition(code, pageIndex_, layoutKeySize_, layoutKeyOutline_);
     LetterMemo& memo = letterMemo_[code & (LayoutPass::kSlots - 1)];
@@ -80,7 +91,6 @@ void Label::updateContent() {
         createSpriteForSystemFont(fontDefinition_);
     } else {
         utf8ToUtf16Strict(utf8Text_, utf16Text_);
-        horizontalKernings_ = fontAtlas_->getFont()->getHorizontalKerning(utf16Text_);
         alignText();
         resState_ = 2;
     }
@@ -126,12 +136,7 @@ bool Label::alignText() {
         setContentSize(Size(0, 0));
         return true;
     }
-    if (FontFreeType* face = fontAtlas_->getFreeTypeFont()) {
-        face->setSize(letterKeySize());
-        face->setOutlineSize(outlineSize_);
-        // One atlas serves every size: the line height is the face's at this label's size.
-        lineHeight_ = static_cast<float>(face->getFontMaxHeight());
-    }
+    readFontAtLabelSize(outlineSize_);
     layoutKeySize_ = letterKeySize();
     layoutKeyOutline_ = letterKeyOutline();
     fontAtlas_->prepareLetterDefinitions(utf16Text_, pageIndex_, layoutKeySize_, layoutKeyOutline_);
