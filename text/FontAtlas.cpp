@@ -238,10 +238,12 @@ bool FontAtlas::layOut(std::vector<NewGlyph>& glyphs) {
         d.outline.reset();
         d.bitmap = {};
     };
+    // Rows keep the same clear step between them as letters in a row: a quad as tall as its
+    // row is sampled half a texel past its bottom when drawn at a half-pixel position.
     auto newRow = [&](float width, float needed) {
         if (penX_ + width <= kSide) return true;
         penX_ = 0;
-        penY_ += static_cast<float>(rowHeight_);
+        penY_ += static_cast<float>(rowHeight_ + e);
         rowHeight_ = 0;
         return penY_ + needed < kSide;
     };

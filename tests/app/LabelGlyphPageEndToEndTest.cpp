@@ -1,6 +1,6 @@
 // TrueType labels (CLabel.CreateWithTTF) share one glyph page per font across sizes: the real
 // program lays out and draws a text whose glyphs are new exactly as it does once they are on
-// the page.
+// the page, and a letter samples nothing of the glyphs placed around it.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -161,6 +161,88 @@ TEST(LabelGlyphPageEndToEnd, TextLaidOutWithNewGlyphsMeasuresAndDrawsAsOnceTheyA
     const std::vector<unsigned char> first = frame.cut(x0, x1, 500, 500 + expected.lineHeight);
     EXPECT_TRUE(first == frame.cut(x0, x1, 380, 380 + expected.lineHeight)) << "second label";
     EXPECT_TRUE(first == frame.cut(x0, x1, 260, 260 + expected.lineHeight)) << "third label";
+}
+
+// A title, a game and a game-over screen, each with labels of several sizes, the game's changed
+// with SetString, each page's dropped with its scene; then the title again. Its 64-point label
+// reuses the glyphs the first title put on the page, now with the later screens' glyphs
+// placed below them; the label stands at a half-pixel height (centred, 75 high).
+const char* const kScreensGame = R"(
+director = C.CDisplayLinkDirector.GetInstance()
+frames = 0
+page = None
+
+class Page:
+    def __init__(self, texts):
+        self.scene = C.CScene()
+        self.background = C.CLayerColor(16, 12, 48, 255)
+        self.scene.AddChild(self.background, -1)
+        self.labels = []
+        for text, size, y in texts:
+            label = C.CLabel.CreateWithTTF(text, FONT, size)
+            label.SetAnchorPoint(0.5, 0.5)
+            label.SetPos(480, y)
+            label.SetColor(255, 220, 80)
+            self.scene.AddChild(label, 1)
+            self.labels.append(label)
+
+TITLE = [('STAR CATCHER', 64, 520), ('Best: 0', 30, 430), ('Space or click to start', 26, 120),
+         ('Leaderboard:\nANA   42\nBOB   31\nCY    17', 22, 280)]
+PLAY = [('Score: 0', 28, 600), ('Time: 20', 28, 560)]
+OVER = [('GAME OVER', 64, 460), ('Score: 12   Best: 12', 32, 360), ('New best!', 30, 300),
+        ('Space: title   S: screenshot', 24, 140)]
+
+def show(texts):
+    global page
+    first = page is None
+    page = Page(texts)
+    if first:
+        director.RunWithScene(page.scene)
+    else:
+        director.ReplaceScene(page.scene)
+
+def Start():
+    show(TITLE)
+
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 10:
+        capture('title1')
+        show(PLAY)
+    if 10 < frames < 60 and frames % 5 == 0:
+        page.labels[0].SetString('Score: %d' % (frames // 5))
+        page.labels[1].SetString('Time: %d' % (20 - frames // 5))
+    if frames == 60:
+        show(OVER)
+    if frames == 80:
+        show([('STAR CATCHER', 64, 520), ('Best: 12', 30, 430)] + TITLE[2:])
+    if frames == 100:
+        capture('title2')
+        return 1
+    return 0
+)";
+
+TEST(LabelGlyphPageEndToEnd, LettersSampleNothingOfTheGlyphsPlacedAroundThem) {
+    const TextMetrics title = metricsOf(kTitle, 64);
+    ASSERT_GT(title.width, 0);
+    GameRoot root;
+    const RunResult result = runGame(root, kScreensGame);
+    const Frame first(root.path() + "/title1.raw"), again(root.path() + "/title2.raw");
+    ASSERT_TRUE(first.complete() && again.complete()) << result.output;
+
+    // The label's box is [480 - w/2, 480 + w/2] x [482.5, 557.5]; its round letters (S, C) reach
+    // 1 px below the baseline, 60 px (the ascender) under the box's top: at 496.5.
+    const int left = 480 - title.width / 2 - 4, right = 480 + title.width / 2 + 4;
+    const unsigned char background[] = {48, 12, 16};  // BGR
+    int foreign = 0, firstX = -1, firstY = -1;
+    for (int y = 470; y <= 495; ++y)
+        for (int x = left; x < right; ++x)
+            if (!std::equal(background, background + 3, again.at(x, y)) && !foreign++) firstX = x, firstY = y;
+    EXPECT_EQ(foreign, 0) << "pixels under the letters that are not background, the first at (" << firstX << ", "
+                          << firstY << ")";
+    // Letters and all: the label draws as it did when its glyphs were the page's first.
+    EXPECT_TRUE(first.cut(left, right, 470, 570) == again.cut(left, right, 470, 570));
 }
 
 }  // namespace
