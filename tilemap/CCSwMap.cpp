@@ -11,6 +11,7 @@
 #include "tilemap/CCSwMapMap.h"
 #include "tilemap/CCSwMapSceneManager.h"
 #include "tilemap/MapClock.h"
+#include "tilemap/MapFileReport.h"
 #include "tilemap/MapRoute.h"
 #include "tilemap/MapTokens.h"
 
@@ -23,6 +24,18 @@ std::uint32_t instanceCounter = 0;
 std::uint32_t frameCounter = 0;
 
 CCSwMapSceneManager& settings() { return *CCSwMapSceneManager::getInstance(); }
+
+// A description whose words go missing or unread: fewer than 5, more than 7, or an empty first.
+void reportDescription(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::vector<std::string_view> words = splitMapTokens(bytes.data(), bytes.size(), true);
+    if (!words.empty() && words[0].empty()) {
+        reportMapFile(path, "word 1", "a separator at the start", "the picture layer's file name");
+    } else if (words.size() < 5 || words.size() > 7) {
+        reportMapFile(path, "words", mapText("%zu", words.size()),
+                      "5 to 7 (picture layer, block grid, jump points, a skipped word, shelter grid, then "
+                      "optionally a skipped word and a background layer)");
+    }
+}
 
 template <class T>
 T* makePart(CCSwMap* map, int z, float scale) {
@@ -82,25 +95,35 @@ bool CCSwMap::loadConfig(const std::string& sceneName, const std::string& name) 
     if (bytes.empty()) return false;
     configName_ = sceneName;
     splitConfigTokens(bytes.data(), bytes.size(), tokens_);
-    if (!front_->loadLayerFile(root + tokens_[0])) {
+    const MapLoadReports once;
+    reportDescription(root + name, bytes);
+    // A part's loader reports what it reads wrongly; a file it cannot read is named here.
+    const auto loaded = [&](bool ok, int word, const char* expected) {
+        const std::string& file = tokens_[word == 7 ? 5 : word - 1];  // words 1 to 5 and 7
+        if (!ok && !file.empty() && readMapFile(root + file).empty())
+            reportMapFile(root + name, mapText("word %d", word), whyUnread(root + file), expected);
+        return ok;
+    };
+    if (!loaded(front_->loadLayerFile(root + tokens_[0]), 1, "the picture layer's file")) {
         logError("loadConfig %s layer", configName_.c_str());
         return false;
     }
     configName_ = front_->getLayerName();
     const int unit = settings().getMapUnit();
-    if (!block_->loadFile(root + tokens_[1], unit, unit)) {
+    if (!loaded(block_->loadFile(root + tokens_[1], unit, unit), 2, "the block grid's file")) {
         logError("loadConfig %s block", configName_.c_str());
         return false;
     }
-    if (!jump_->loadFile(root + tokens_[2], front_->getMapWidth(), front_->getMapHeight(), unit, unit)) {
+    if (!loaded(jump_->loadFile(root + tokens_[2], front_->getMapWidth(), front_->getMapHeight(), unit, unit), 3,
+                "the jump points' file")) {
         logError("loadConfig %s jump", configName_.c_str());
         return false;
     }
-    if (!shelter_->loadFile(root + tokens_[4], unit, unit)) {
+    if (!loaded(shelter_->loadFile(root + tokens_[4], unit, unit), 5, "the shelter grid's file")) {
         logError("loadConfig %s shelter", configName_.c_str());
         return false;
     }
-    if (!tokens_[5].empty()) background_->loadLayerFile(root + tokens_[5]);
+    if (!tokens_[5].empty()) loaded(background_->loadLayerFile(root + tokens_[5]), 7, "the background layer's file");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
+#include "tilemap/MapFileReport.h"
 
 namespace engine {
 
@@ -29,11 +30,26 @@ constexpr const char* kSource = "tilemap/CCSwMapBlock";
 std::uint16_t readU16(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
+
+// True when the file holds the width x height cell bytes after its first four; reports a file
+// whose cell bytes are fewer (refused) or more (the rest is not read).
+bool checkCellBytes(const std::string& path, std::size_t bytes, int width, int height, const char* sizeOf) {
+    const std::size_t held = bytes - 4;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (held != count)
+        reportMapFile(path, "cells", mapText("%zu bytes after the first four", held),
+                      mapText("%d x %d = %zu (%s width x height)", width, height, count, sizeOf));
+    return held >= count;
+}
 }  // namespace
 
 bool CCSwMapBlock::loadFile(const std::string& path, int cellWidth, int cellHeight) {
     const std::vector<std::uint8_t> bytes = readMapFile(path);
-    if (bytes.size() < 4) return false;
+    if (bytes.empty()) return false;
+    if (bytes.size() < 4) {
+        reportMapFile(path, "header", mapText("%zu bytes", bytes.size()), "4 (width and height, 16 bits each)");
+        return false;
+    }
     if (readU16(bytes, 0) == 0) {
         // The scrambled form's mask is not known here: refuse it rather than show noise.
         logResError(kSource, __func__, "ERROR_RES", path.c_str(), kResParsing, "scrambled grid form not supported");
@@ -41,8 +57,8 @@ bool CCSwMapBlock::loadFile(const std::string& path, int cellWidth, int cellHeig
     }
     const int width = readU16(bytes, 0);
     const int height = readU16(bytes, 2);
+    if (!checkCellBytes(path, bytes.size(), width, height, "the header's")) return false;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (bytes.size() - 4 < count) return false;
     cellWidth_ = cellWidth;
     cellHeight_ = cellHeight;
     clearExtraGrids();
@@ -73,7 +89,8 @@ bool CCSwMapBlock::initEmpty(int width, int height, int cellWidth, int cellHeigh
 bool CCSwMapBlock::addExtraGrid(const std::string& path) {
     if (width_ < 1 || height_ < 1 || cells_.empty()) return false;
     const std::vector<std::uint8_t> bytes = readMapFile(path);
-    if (bytes.size() < 4 || bytes.size() - 4 < cellCount()) return false;
+    if (bytes.size() < 4 || !checkCellBytes(path, bytes.size(), width_, height_, "the block grid's"))
+        return false;
     extraGrids_.emplace_back(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(cellCount()));
     return true;
 }

@@ -74,17 +74,26 @@ TEST_F(MapNodeTest, ADescriptionLoadsEveryPartUnderTheResourceRoot) {
 
 TEST_F(MapNodeTest, TheFirstMissingPartFailsWithItsLine) {
     writeMap(tileLayer(2, 2));
-    const struct { std::string description, line; } cases[] = {
-        {" front.lyr block.blk jump.jmp u shelter.blk i", "loadConfig scene layer"},
-        {"front.lyr nothing.blk jump.jmp u shelter.blk i", "loadConfig ab00 block"},
-        {"front.lyr block.blk nothing.jmp u shelter.blk i", "loadConfig ab00 jump"},
-        {"front.lyr block.blk jump.jmp", "loadConfig ab00 shelter"},  // missing tokens are empty
+    // Before the part's line, one names the description's word that led to no file.
+    const struct { std::string description, mistake, line; } cases[] = {
+        {" front.lyr block.blk jump.jmp u shelter.blk i",
+         "test.map, word 1: found a separator at the start, expected the picture layer's file name",
+         "loadConfig scene layer"},
+        {"front.lyr nothing.blk jump.jmp u shelter.blk i",
+         "test.map, word 2: found no file " + root() + "nothing.blk, expected the block grid's file",
+         "loadConfig ab00 block"},
+        {"front.lyr block.blk nothing.jmp u shelter.blk i",
+         "test.map, word 3: found no file " + root() + "nothing.jmp, expected the jump points' file",
+         "loadConfig ab00 jump"},
+        {"front.lyr block.blk jump.jmp", "test.map, words: found 3, expected 5 to 7",
+         "loadConfig ab00 shelter"},  // missing tokens are empty
     };
     for (const auto& c : cases) {
         testing::CapturedErrors lines;
         write("test.map", c.description);
         EXPECT_FALSE(CCSwMap::create()->loadConfig("scene", "test.map")) << c.description;
-        EXPECT_EQ(lines.lines().size(), 1u) << lines.joined();
+        EXPECT_EQ(lines.lines().size(), 2u) << lines.joined();
+        EXPECT_TRUE(lines.contains(root() + c.mistake)) << lines.joined();
         EXPECT_TRUE(lines.contains(c.line)) << lines.joined();
     }
     testing::CapturedErrors lines;
