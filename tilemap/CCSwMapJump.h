@@ -30,6 +30,8 @@ public:
     virtual int getCellHeight() const { return cellHeight_; }
 
     // False (points unchanged) when the file cannot be read; a file of under 2 bytes holds none.
+    // A count that differs from the points listed, and points outside the map's cells, are
+    // reported in one line each.
     bool loadFile(const std::string& path, int mapWidth, int mapHeight, int cellWidth, int cellHeight);
     // A point that exists takes the value (changed flag set when it differs).
     void addJump(int column, int row, int value);

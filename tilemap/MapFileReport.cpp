@@ -37,6 +37,8 @@ std::string mapText(const char* format, ...) {
     return line;
 }
 
+std::string andMore(std::size_t count) { return count > 1 ? mapText(" and %zu more", count - 1) : std::string(); }
+
 std::string whyUnread(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
     return (files && files->isFileExist(path) ? "an empty file " : "no file ") + path;

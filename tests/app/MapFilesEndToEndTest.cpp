@@ -119,6 +119,16 @@ const Case kCases[] = {
       "shelter grid, then optionally a skipped word and a background layer)",
       "loadConfig vale shelter"},
      kNoMap},
+    {"a jump file that announces 3 points and lists 1",
+     {{"vale.jmp", "3\n5 20 10\n"}},
+     {"map/vale.jmp, points: found 1 (3 numbers after the count), expected 3 (the count, then value, column and "
+      "row of each)"},
+     kGoodAnswers},
+    {"a jump point outside the map",
+     {{"vale.jmp", "1\n5 200 900\n"}},
+     {"map/vale.jmp, point 1: found column 200, row 900, expected column 0..109, row 0..54 (the picture's 110 x "
+      "55 cells)"},
+     {"entered 1", "blocks 1 0 0 -1", "jumps -1 5"}},
 };
 
 // Each line of the output that names the map or one of its files, in order.
