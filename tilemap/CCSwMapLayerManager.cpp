@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "files/FileUtils.h"
 #include "tilemap/CCSwMap.h"
 #include "tilemap/CCSwMapMap.h"
 #include "tilemap/CCSwMapSceneManager.h"
@@ -56,7 +57,7 @@ int CCSwMapLayerManager::pixelFormatForImage(const std::string& imageName) {
 }
 
 void CCSwMapLayerManager::reset() {
-    currentMap_ = nullptr;
+    setCurrentMap(nullptr);
     if (Director::hasInstance()) releaseAllTextures();
 }
 
@@ -83,14 +84,27 @@ void CCSwMapLayerManager::hold(const std::string& imageName, Texture2D* texture)
     textures_.emplace(imageName, texture);
 }
 
+bool CCSwMapLayerManager::mayAsk(const std::string& imageName) {
+    if (failed_.count(imageName)) return false;
+    // A missing file is asked for this once, so that the texture cache's line names it.
+    FileUtils* files = FileUtils::getInstance();
+    if (files && files->fullPathForFilename(imagePath(imageName)).empty()) failed_.insert(imageName);
+    return true;
+}
+
 Texture2D* CCSwMapLayerManager::loadTextureNow(const std::string& imageName) {
     if (Texture2D* held = getTexture(imageName)) return held;
+    if (!mayAsk(imageName)) return nullptr;
     Texture2D* texture = nullptr;
     {
         TileTextureSettings settings(imageName);
         texture = TextureCache::getInstance()->addImage(imagePath(imageName));
     }
-    if (texture) hold(imageName, texture);
+    if (!texture) {
+        failed_.insert(imageName);  // the texture cache has said why
+        return nullptr;
+    }
+    hold(imageName, texture);
     return texture;
 }
 
@@ -103,7 +117,7 @@ CCSwMap* CCSwMapLayerManager::mapForKey(std::uint32_t key, std::string* imageNam
 }
 
 void CCSwMapLayerManager::loadTextureForMap(const std::string& imageName, std::uint32_t key) {
-    requestForMap(imageName, key, 0);
+    if (mayAsk(imageName)) requestForMap(imageName, key, 0);
 }
 
 void CCSwMapLayerManager::requestForMap(const std::string& imageName, std::uint32_t key, int retries) {
@@ -131,13 +145,14 @@ void CCSwMapLayerManager::onMapTextureLoaded(const std::string& imageName, std::
         return;
     }
     // Given up: the tile counts as arrived so the first load can finish.
+    failed_.insert(imageName);
     logResError(kSource, __func__, "ERROR_RES", imagePath(imageName).c_str(), kResLoading,
                 "map tile failed to load after %d retries", kFirstLoadRetries);
     map->onTileReady(imageName, nullptr);
 }
 
 void CCSwMapLayerManager::loadTextureForLayer(const std::string& imageName, std::uint32_t key) {
-    if (getTexture(imageName)) return;
+    if (getTexture(imageName) || !mayAsk(imageName)) return;
     TileTextureSettings settings(imageName);
     TextureCache::getInstance()->addImageAsync(imagePath(imageName), [this, imageName, key](Texture2D* t) {
         onLayerTextureLoaded(imageName, key, t);

@@ -5,6 +5,7 @@
 // a map that was replaced is ignored. Game thread.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -22,11 +23,16 @@ public:
     // Every held tile texture released; the current map stays.
     void releaseAllTextures();
     virtual CCSwMap* getCurrentMap() const { return currentMap_; }
-    virtual void setCurrentMap(CCSwMap* map) { currentMap_ = map; }
+    // Another map forgets the images that failed for the last one.
+    virtual void setCurrentMap(CCSwMap* map) {
+        if (map != currentMap_) failed_.clear();
+        currentMap_ = map;
+    }
 
     Texture2D* getTexture(const std::string& imageName) const;
     void releaseTexture(const std::string& imageName);
-    // Synchronous: the held texture, else one loaded now and held.
+    // Synchronous: the held texture, else one loaded now and held. An image that is missing or
+    // failed to load is not asked for again while the map stays current (a layer asks every frame).
     Texture2D* loadTextureNow(const std::string& imageName);
     // A first-load request: a failed load is asked again (at most kFirstLoadRetries times,
     // then the tile counts as arrived and one resource error names it).
@@ -48,9 +54,13 @@ private:
     void hold(const std::string& imageName, Texture2D* texture);
     // The current map, when the key names one of its tiles.
     CCSwMap* mapForKey(std::uint32_t key, std::string* imageName, int* layer) const;
+    // False for an image that failed already for the current map: a layer asks for a tile in
+    // view every frame, and the texture cache's line for a missing or broken image comes once.
+    bool mayAsk(const std::string& imageName);
 
     std::map<std::string, Texture2D*> textures_;
     CCSwMap* currentMap_ = nullptr;
+    std::set<std::string> failed_;  // image names of the current map
 };
 
 }  // namespace engine

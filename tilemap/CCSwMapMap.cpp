@@ -10,6 +10,7 @@
 #include "tilemap/CCSwMapBlock.h"
 #include "tilemap/CCSwMapLayerManager.h"
 #include "tilemap/CCSwMapSceneManager.h"
+#include "tilemap/MapFileReport.h"
 #include "tilemap/MapTokens.h"
 #include "tilemap/SwMapLayerTarget.h"
 
@@ -46,6 +47,39 @@ bool readRowAndColumn(const std::string& name, const std::string& extension, std
 
 std::int32_t narrow(std::int64_t value) { return static_cast<std::int32_t>(value); }
 
+// What the reader of a full layer file took otherwise than written, a line for each kind.
+void reportLayerFile(const std::string& path, std::size_t words, const MapTileData& data) {
+    if (words < 2)
+        reportMapFile(path, "words", mapText("%zu", words), "at least 2 (the map's width and height)");
+    else if ((words - 2) % 4 != 0)
+        reportMapFile(path, "words", mapText("%zu", words),
+                      mapText("%zu or %zu (the map's width and height, then 4 a tile: x, y, draw order, image name); "
+                              "the last %zu are not read",
+                              words - (words - 2) % 4, words - (words - 2) % 4 + 4, (words - 2) % 4));
+    if (data.skipped)
+        reportMapFile(path, "tile " + data.firstSkipped + andMore(data.skipped), "no row and column digits",
+                      "4 digits before the extension, row then column (town0203.png: row 2, column 3)");
+    std::size_t outside = 0, misplaced = 0;
+    const MapTile *firstOutside = nullptr, *firstMisplaced = nullptr;
+    std::size_t firstAt = 0;
+    for (std::size_t i = 0; i < data.tiles.size(); ++i) {
+        const MapTile& tile = data.tiles[i];
+        if ((tile.x < 0 || tile.y < 0 || tile.x > data.mapWidth || tile.y > data.mapHeight) && !outside++)
+            firstOutside = &tile;
+        const std::size_t at = static_cast<std::size_t>(tile.row) * data.columns + tile.column;
+        if (at != i && !misplaced++) firstMisplaced = &tile, firstAt = at;
+    }
+    if (outside)
+        reportMapFile(path, "tile " + firstOutside->imageName + andMore(outside),
+                      mapText("its centre at (%d, %d)", firstOutside->x, firstOutside->y),
+                      mapText("a centre inside the picture's %d x %d pixels", data.mapWidth, data.mapHeight));
+    if (misplaced)
+        reportMapFile(path, "tile " + firstMisplaced->imageName + andMore(misplaced),
+                      mapText("as tile %zu", static_cast<std::size_t>(firstMisplaced - data.tiles.data()) + 1),
+                      mapText("tile %zu (%d x %d tiles listed row by row from the top, each row from the left)",
+                              firstAt + 1, data.rows, data.columns));
+}
+
 }  // namespace
 
 CCSwMapMap* CCSwMapMap::create() { return createNode<CCSwMapMap>(); }
@@ -81,7 +115,10 @@ bool CCSwMapMap::parseLayerData(const std::uint8_t* bytes, std::size_t length, M
         if (t == 2) data.name = tile.imageName.substr(0, 4);
         if (data.extension.empty()) data.extension = extensionOf(tile.imageName);
         // A name without its digits would address the index out of range: the record goes.
-        if (!readRowAndColumn(tile.imageName, data.extension, tile.row, tile.column)) continue;
+        if (!readRowAndColumn(tile.imageName, data.extension, tile.row, tile.column)) {
+            if (!data.skipped++) data.firstSkipped = tile.imageName;
+            continue;
+        }
         data.columns = std::max(data.columns, tile.column + 1);
         data.rows = std::max(data.rows, tile.row + 1);
         index[tile.row * kMaxTileGrid + tile.column] = static_cast<int>(data.tiles.size());
@@ -107,11 +144,14 @@ bool CCSwMapMap::parseLayerData(const std::uint8_t* bytes, std::size_t length, M
 
 bool CCSwMapMap::loadLayerFile(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readMapFile(path);
+    if (bytes.size() == 1)
+        reportMapFile(path, "map size", "1 byte", "the map's width and height");
     if (bytes.size() < 2) return false;
     unloadAllTiles();
     MapTileData data;
     const bool shortForm = endsWith(path, "x");
     if (!(shortForm ? parseLayerDataX : parseLayerData)(bytes.data(), bytes.size(), data)) return false;
+    if (!shortForm) reportLayerFile(path, splitMapTokens(bytes.data(), bytes.size(), false).size(), data);
     fileName_ = path;
     data_ = std::move(data);
     return true;

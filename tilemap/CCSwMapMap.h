@@ -43,6 +43,9 @@ struct MapTileData {
     std::int32_t mapWidth = 0, mapHeight = 0;
     std::string extension;
     std::string name;
+    // Records the reader dropped for a name without its row and column digits.
+    std::size_t skipped = 0;
+    std::string firstSkipped;
 };
 
 class CCSwMapMap : public Node {
@@ -67,7 +70,8 @@ public:
     const std::string& getLayerFileName() const { return fileName_; }
 
     // The short form when the path ends with "x". False when the file cannot be read or holds
-    // fewer than 2 bytes. Unloads every tile of the previous file first.
+    // fewer than 2 bytes. Unloads every tile of the previous file first. Records cut short or
+    // skipped, centres outside the picture and tiles out of row order are reported, a line each.
     bool loadLayerFile(const std::string& path);
     // False only for no bytes.
     static bool parseLayerData(const std::uint8_t* bytes, std::size_t length, MapTileData& data);

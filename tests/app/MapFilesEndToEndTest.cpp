@@ -88,6 +88,11 @@ def Loop(seconds):
 const std::vector<std::string> kGoodAnswers = {"entered 1", "blocks 1 0 0 -1", "jumps 5 -1"};
 const std::vector<std::string> kNoMap = {"entered 0", "no map"};
 
+std::string missingImage(const std::string& name) {
+    return "ERROR_RES: [map/imgs/" + name +
+           "] [Loading] addImageAsync texture file not exist! CCTextureCache engine::TextureCache::addImageAsync";
+}
+
 struct Case {
     const char* mistake;
     std::map<std::string, std::string> changed;  // files under Resources/map, an empty text removes one
@@ -129,6 +134,16 @@ const Case kCases[] = {
      {"map/vale.jmp, point 1: found column 200, row 900, expected column 0..109, row 0..54 (the picture's 110 x "
       "55 cells)"},
      {"entered 1", "blocks 1 0 0 -1", "jumps -1 5"}},
+    {"a tile placed far outside the picture",
+     {{"vale.lyr", valeLayer("vale0203.png", "5000 5000 0 vale0203.png")}},
+     {"map/vale.lyr, tile vale0203.png: found its centre at (5000, 5000), expected a centre inside the picture's "
+      "1536 x 768 pixels"},
+     kGoodAnswers},
+    // The texture cache's line, as the engine printed it before at every frame the tile was in view.
+    {"a missing tile image, in view for 80 frames", {{"imgs/vale0005.png", ""}}, {missingImage("vale0005.png")},
+     kGoodAnswers},
+    {"a missing tile image in the first view", {{"imgs/vale0000.png", ""}}, {missingImage("vale0000.png")},
+     kGoodAnswers},
 };
 
 // Each line of the output that names the map or one of its files, in order.
