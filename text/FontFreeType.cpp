@@ -7,6 +7,7 @@
 #include FT_GLYPH_H
 #include FT_MODULE_H
 
+#include "engine/2d/SceneServices.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
@@ -18,6 +19,12 @@ namespace engine {
 namespace {
 
 constexpr const char* kSource = "engine/2d/CCFontFreeType";
+
+// Fonts are asked for by scripts: the line names the script line that asked.
+void reportFileError(const char* function, const std::string& path, int stage, const char* message) {
+    logResError(kSource, function, "ERROR_RES", path.c_str(), stage, "%s, py stack:\n: %s", message,
+                currentScriptStack().c_str());
+}
 
 GlyphImage imageOf(const FT_Bitmap& bitmap) {
     GlyphImage image;
@@ -40,6 +47,13 @@ FontFreeType* FontFreeType::create(const std::string& path, bool distanceField) 
     return font;
 }
 
+bool FontFreeType::fileExists(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    if (files && files->isFileExist(path)) return true;
+    reportFileError("engine::FontFreeType::fileExists", path, kResLoading, "font file not found!");
+    return false;
+}
+
 FontFreeType::~FontFreeType() {
     if (stroker_) FT_Stroker_Done(stroker_);
     if (face_) FT_Done_Face(face_);
@@ -51,7 +65,7 @@ bool FontFreeType::open(const std::string& path, bool distanceField) {
     FileUtils* files = FileUtils::getInstance();
     const Data data = files ? files->getDataFromFile(path) : Data();
     if (data.isNull()) {
-        logResError(kSource, kFunction, "ERROR_RES", path.c_str(), kResLoading, "font file not found!");
+        reportFileError(kFunction, path, kResLoading, "font file not found!");
         return false;
     }
     bytes_.assign(data.getBytes(), data.getBytes() + data.getSize());
@@ -61,7 +75,7 @@ bool FontFreeType::open(const std::string& path, bool distanceField) {
     }
     if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0, &face_) != 0) {
         face_ = nullptr;
-        logResError(kSource, kFunction, "ERROR_RES", path.c_str(), kResParsing, "new face error!");
+        reportFileError(kFunction, path, kResParsing, "new face error!");
         return false;
     }
     // Only Unicode faces map units to glyphs; others keep their first charmap.

@@ -33,6 +33,8 @@ public:
 
     // Null (reported) when the file is missing or no font.
     static FontFreeType* create(const std::string& path, bool distanceField);
+    // False, with the error line, for a file that is not there.
+    static bool fileExists(const std::string& path);
     ~FontFreeType() override;
 
     FontAtlas* createFontAtlas() override;

@@ -14,7 +14,6 @@
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputEvents.h"
 #include "engine/window/InputListeners.h"
-#include "files/FileUtils.h"
 #include "text/FontAtlas.h"
 #include "text/FontFNT.h"
 #include "text/LabelProxy.h"
@@ -156,8 +155,7 @@ std::string Label::getDescription() const {
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, Size dimensions,
                         int hAlignment, int vAlignment) {
     if (!proxy_) initProxy();
-    FileUtils* files = FileUtils::getInstance();
-    if (!files || !files->isFileExist(fontFile)) return false;
+    if (!FontFreeType::fileExists(fontFile)) return false;
     TTFConfig config;
     config.fontFilePath = fontFile;
     config.fontSize = fontSize;
