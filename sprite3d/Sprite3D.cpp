@@ -55,7 +55,12 @@ Sprite3DClipState& Sprite3D::ensureClipState() {
 
 void Sprite3D::update(float dt) {
     Node::update(dt);  // the components
-    elapsedSinceDraw_ += clipState_ ? clipState_->update(dt) : dt;
+    const float advance = clipState_ ? clipState_->update(dt) : dt;
+    for (Sprite3D* sprite : ownedTree()) sprite->elapsedSinceDraw_ += advance;
+}
+
+void Sprite3D::setPendingAnimTime(float dt) {
+    for (Sprite3D* sprite : ownedTree()) sprite->elapsedSinceDraw_ = dt;
 }
 
 void Sprite3D::setModAction(Action* action) {

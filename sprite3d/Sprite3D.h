@@ -293,10 +293,12 @@ public:
     // Null until the first playback call needs it.
     Sprite3DClipState* getClipState() const { return clipState_.get(); }
     Sprite3DClipState& ensureClipState();
-    // Advances the clip state and collects the time the meshes get at the next draw.
+    // Advances the clip state and collects the time the meshes get at the next draw, for the
+    // owned child sprites too: they draw the model's other nodes and run on the model's clock.
     void update(float dt) override;
-    // The time the meshes get at the next draw, set by whoever drives the sprite (model emitters).
-    void setPendingAnimTime(float dt) { elapsedSinceDraw_ = dt; }
+    // The time the meshes of the sprite tree get at the next draw, set by whoever drives the
+    // sprite (model emitters).
+    void setPendingAnimTime(float dt);
     void pauseAnim();
     // Runs an action over the clip, beside the sprite's own playback, for the bones under
     // rootBoneName (all when empty); null without a clip.
