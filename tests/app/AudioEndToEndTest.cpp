@@ -154,12 +154,14 @@ TEST(AudioEndToEnd, MusicPlaysPausesJumpsAndFinishesIntoAWeaklyHeldMethodOnTheGa
     audiotest::makeTone(audio.resource("music.wav"), 0.4, 8000, 2, "-b 16");
     audiotest::makeTone(audio.resource("music.ogg"), 0.4, 8000, 1, "");
     const RunResult result = audio.run(R"(
+finished = []
 class Listener:
     def __init__(self, name):
         self.name = name
     def Finished(self, path):
         event('%s finished:%s on game thread:%s' % (self.name, os.path.basename(path),
               threading.current_thread() is threading.main_thread()))
+        finished.append(self.name)
 def steps():
     engine = C_audio.CAudioEngine.GetInstance()
     listener = Listener('kept')
@@ -170,7 +172,12 @@ def steps():
     event('playing:%s duration:%.2f' % (engine.IsBackgroundMusicPlaying(), engine.GetAudioDuration()))
     yield 0.3
     event('music:%s' % loud(pos))
-    yield 0.5
+    # The end is reported at an audio update after the mixer has played the music out: the step
+    # waits for the report, not for a time (20 s bound a report that never comes).
+    for _ in range(400):
+        if finished:
+            break
+        yield 0.05
     event('after the end playing:%s' % engine.IsBackgroundMusicPlaying())
     # Endless Ogg music, paused, resumed, rewound and jumped.
     engine.PlayBackgroundMusic('music.ogg', True)

@@ -179,14 +179,16 @@ def Start():
            ('SoundEngine_SetDebugMode', ('a',)), ('SoundEngine_SetMaxPoolNum', ('a',)),
            ('SoundEngine_SetStreamMgrConfig', ('a',)), ('SoundEngine_SetMemConfig', ())]
     event('bad args:%s' % sorted(set(getattr(W, name)(*args) for name, args in bad)))
+# The four callbacks come from the sound engine's own thread: the run waits for them, not for a
+# count of frames (the frame bound only ends a run that lost one).
 def Loop(time):
     global frames
     frames += 1
-    if frames == 20:
-        for line in sorted(received):
-            event(line)
-        return 1
-    return 0
+    if len(received) < 4 and frames < 600:
+        return 0
+    for line in sorted(received):
+        event(line)
+    return 1
 )");
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(root.events(),
