@@ -16,13 +16,19 @@ namespace {
 // Shell helpers of the scripts: sh(...) runs a command and answers its output; geometry(id)
 // answers "x,y wxh"; mapped(id) whether it is shown; window(pattern, kind) finds a window by
 // name or class; pixel(id, x, y) reads one pixel of a window as "#RRGGBB". Listener(kinds)
-// records the chat listener's calls, the mouse events of the given kinds only.
+// records the chat listener's calls, the mouse events of the given kinds only; heard holds them
+// too, for a step that waits for input the X server delivers in its own time.
 const char* const kChatHelpers = R"(
 import subprocess
 import C_object as C
 
 frames = [0]
 keep = []
+heard = []
+
+def note(text):
+    heard.append(text)
+    event(text)
 
 def sh(*args):
     return subprocess.run(list(args), capture_output=True, text=True).stdout.strip()
@@ -52,14 +58,14 @@ class Listener(object):
     def __init__(self, mouse_kinds):
         self.mouse_kinds = mouse_kinds
     def OnPosOrSizeChanged(self, side, width, height):
-        event('placed %d %d %d' % (side, width, height))
+        note('placed %d %d %d' % (side, width, height))
     def OnMouseEvent(self, kind, button, x, y, direction, steps):
         if kind in self.mouse_kinds:
-            event('mouse %d %d %d %d %d %g' % (kind, button, x, y, direction, steps))
+            note('mouse %d %d %d %d %d %g' % (kind, button, x, y, direction, steps))
     def OnKeyEvent(self, down, code):
-        event('key %d %d' % (down, code))
+        note('key %d %d' % (down, code))
     def OnChar(self, code):
-        event('char %d' % code)
+        note('char %d' % code)
 )";
 
 const char* const kChatGame = R"(
@@ -89,7 +95,8 @@ def Loop(time):
         event('none %s' % (chat.GetWndPixelData(0),))
         subprocess.run(['xdotool', 'mousemove', '--window', wid, '20', '20', 'click', '4', 'click', '4', 'click', '5',
                         'keydown', 'a', 'keyup', 'a'])
-    return 1 if frames[0] > 40 else 0
+    # The run ends once the key's release, the last input, is heard.
+    return 1 if frames[0] > 20 and 'key 0 -65' in heard or frames[0] > 900 else 0
 )";
 
 TEST(ChatWndEndToEnd, AChatWindowBesideTheGameShowsItsSceneAndHearsTheWheelAndKeys) {
@@ -126,6 +133,8 @@ TEST(ChatWndEndToEnd, AChatWindowBesideTheGameShowsItsSceneAndHearsTheWheelAndKe
 // gives the place back when the mode is switched off.
 const char* const kCaptureGame = R"(
 listener = Listener([1, 2, 3, 4])
+back = []
+ended = []
 
 def Start():
     scene = C.CScene()
@@ -147,13 +156,17 @@ def Loop(time):
         event('capture pixel ' + pixel(wid, 10, 300))
         subprocess.run(['xdotool', 'mousemove', '--window', wid, '30', '40', 'click', '1', 'click', '5',
                         'key', 'a'])
-    if frames[0] == 30:
+    # Each step waits for the input the X server delivers before it: the mode goes back once the
+    # key's release is heard, the windows are read once the pointer is heard in the GL window.
+    if not back and frames[0] > 20 and 'key 0 -65' in heard:
         event('back')
         chat.SetUseCaptureImage(False)
-    if frames[0] == 40:
+        back.append(len(heard))
+    if back and not ended and (len(heard) > back[0] and heard[-1].startswith('mouse 3') or frames[0] > 900):
         event('capture window %s gl mapped %d' % (window('^CHAT_CLASS$', '--class') or 'gone', mapped(gl)))
         event('gl ' + geometry(gl)[1] + ' pixel ' + pixel(gl, 10, 300))
-    return 1 if frames[0] > 42 else 0
+        ended.append(frames[0])
+    return 1 if ended and frames[0] > ended[0] + 2 or frames[0] > 902 else 0
 )";
 
 TEST(ChatWndEndToEnd, CaptureModePaintsTheSceneInAWindowOfItsOwnAndGivesThePlaceBack) {
