@@ -20,9 +20,13 @@ const char* const kChatInputGame = R"(
 import subprocess, sys, types
 import C_object as C
 
-frames = [0]
 keep = []
 focus = []
+heard = []
+
+def note(text):
+    heard.append(text)
+    event(text)
 messages = types.ModuleType('windowsmessage')
 messages.WndPos = lambda left, top: event('WndPos %d %d' % (left, top))
 sys.modules['windowsmessage'] = messages
@@ -48,19 +52,19 @@ def position():
 class Panel(C.CNode):
     def OnTouchBegan(self, touch, event_):
         x, y = touch.GetLocation()
-        event('touch began %d %d %d' % (touch.Index(), x, y))
+        note('touch began %d %d %d' % (touch.Index(), x, y))
         return 1
     def OnTouchMoved(self, touch, event_):
         x, y = touch.GetLocation()
-        event('touch moved %d %d %d' % (touch.Index(), x, y))
+        note('touch moved %d %d %d' % (touch.Index(), x, y))
     def OnTouchEnded(self, touch, event_):
         x, y = touch.GetLocation()
-        event('touch ended %d %d %d' % (touch.Index(), x, y))
+        note('touch ended %d %d %d' % (touch.Index(), x, y))
 
 class Listener(object):
     def OnMouseEvent(self, kind, button, x, y, direction, steps):
         if kind != 4:
-            event('mouse %d %d %d %d' % (kind, button, x, y))
+            note('mouse %d %d %d %d' % (kind, button, x, y))
 
 def Start():
     scene = C.CScene()
@@ -74,42 +78,62 @@ def Start():
 
 keep_listener = Listener()
 
-def Loop(time):
-    frames[0] += 1
+def frames(count):
+    for _ in range(count):
+        yield
+
+# The X server delivers the input and the windows' changes in its own time: a step after them
+# waits, a frame at a time, until they have come (900 frames bound a wait for what never comes).
+def until(done):
+    for _ in range(900):
+        if done():
+            return
+        yield
+
+def steps():
     chat = keep[1]
-    if frames[0] == 10:
-        subprocess.run(['xdotool', 'mousemove', '--window', chat_id(), '30', '40', 'mousedown', '1',
-                        'mousemove', '--window', chat_id(), '35', '45', 'mousedown', '3', 'mouseup', '3',
-                        'mouseup', '1'])
-    if frames[0] == 20:
-        event('mark')
-        chat.PostMessage(0, 0, 0)
-    if frames[0] == 22:
-        event('after hide ' + position())
-        chat.PostMessage(0, 1, (640 << 16) | 200)
-    if frames[0] == 24:
-        event('after show ' + position())
-        chat.PostMessage(2, 500, 10)
-    if frames[0] == 26:
-        event('after move ' + position())
-        chat.PostMessage(1, 0, 0)
-    if frames[0] == 28:
-        # The game window moves and the chat window follows; a chat window sized by hand is
-        # placed again as high as the game window.
-        chat.SetAutoSyncWhenMainWndMove(True)
-        sh('xdotool', 'windowmove', game_id(), '20', '30')
-    if frames[0] == 32:
-        event('after game move ' + position())
-        sh('xdotool', 'windowsize', chat_id(), '60', '300')
-    if frames[0] == 36:
-        event('after resize ' + size())
-        # With the game focused, the pointer moving over the chat window gives it the focus.
-        sh('xdotool', 'windowfocus', '--sync', game_id())
-        focus.append(sh('xdotool', 'getwindowfocus') == game_id())
-        sh('xdotool', 'mousemove', '--window', chat_id(), '10', '10')
-    if frames[0] == 40:
-        event('focus was game %d now chat %d' % (focus[0], sh('xdotool', 'getwindowfocus') == chat_id()))
-    return 1 if frames[0] > 42 else 0
+    yield from frames(10)
+    subprocess.run(['xdotool', 'mousemove', '--window', chat_id(), '30', '40', 'mousedown', '1',
+                    'mousemove', '--window', chat_id(), '35', '45', 'mousedown', '3', 'mouseup', '3',
+                    'mouseup', '1'])
+    yield from until(lambda: 'mouse 2 0 35 595' in heard)
+    event('mark')
+    chat.PostMessage(0, 0, 0)
+    yield from frames(2)
+    event('after hide ' + position())
+    chat.PostMessage(0, 1, (640 << 16) | 200)
+    yield from frames(2)
+    event('after show ' + position())
+    chat.PostMessage(2, 500, 10)
+    yield from frames(2)
+    event('after move ' + position())
+    chat.PostMessage(1, 0, 0)
+    yield from frames(2)
+    # The game window moves and the chat window follows; a chat window sized by hand is
+    # placed again as high as the game window.
+    chat.SetAutoSyncWhenMainWndMove(True)
+    sh('xdotool', 'windowmove', game_id(), '20', '30')
+    yield from until(lambda: 'mouse 3 0 15 625' in heard)
+    event('after game move ' + position())
+    sh('xdotool', 'windowsize', chat_id(), '60', '300')
+    yield from until(lambda: size() == '60x640')
+    event('after resize ' + size())
+    # With the game focused, the pointer moving over the chat window gives it the focus.
+    sh('xdotool', 'windowfocus', '--sync', game_id())
+    focus.append(sh('xdotool', 'getwindowfocus') == game_id())
+    sh('xdotool', 'mousemove', '--window', chat_id(), '10', '10')
+    yield from until(lambda: 'mouse 3 0 10 630' in heard)
+    event('focus was game %d now chat %d' % (focus[0], sh('xdotool', 'getwindowfocus') == chat_id()))
+    yield from frames(2)
+
+running = steps()
+
+def Loop(time):
+    try:
+        next(running)
+    except StopIteration:
+        return 1
+    return 0
 )";
 
 TEST(ChatWndInputEndToEnd, MouseDragsAndScriptMessagesReachTheChatWindow) {
