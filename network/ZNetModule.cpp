@@ -8,6 +8,7 @@
 #include "network/ZNetKey.h"
 #include "network/ZNetLog.h"
 #include "network/ZNetSocketClient.h"
+#include "script/HeldReference.h"
 
 namespace ZNet {
 namespace {
@@ -390,11 +391,13 @@ bool callableArgument(PyObject* args, PyObject*& callable) {
     return true;
 }
 
-// Keeps the callable alive for as long as the library holds the function.
+// Keeps the callable alive for as long as the library holds the function. The library's
+// functions outlive the interpreter (they go with the program's statics), so the last one
+// lets go only while the interpreter is there.
 struct Held {
     explicit Held(PyObject* object) : object(object) { Py_XINCREF(object); }
     Held(const Held& other) : object(other.object) { Py_XINCREF(object); }
-    ~Held() { Py_XDECREF(object); }
+    ~Held() { engine::Python::dropHeldReference(object); }
     Held& operator=(const Held&) = delete;
     PyObject* object;
 };
