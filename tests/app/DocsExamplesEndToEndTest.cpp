@@ -45,7 +45,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 7u);
+        ASSERT_EQ(examples.size(), 8u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -54,7 +54,7 @@ protected:
         const fs::path block = fs::path(ZQ_SOURCE_ROOT) / "sample" / "Resources" / "block.png";
         fs::copy_file(block, fs::path(root.path()) / "Resources" / "block.png");
         fs::create_directories(fs::path(root.path()) / "Resources" / "map" / "imgs");
-        for (const char* tile : {"town0000.png", "town0001.png"})
+        for (const char* tile : {"town0000.png", "town0001.png", "hill0000.png"})
             fs::copy_file(block, fs::path(root.path()) / "Resources" / "map" / "imgs" / tile);
         root.writeScript("init.py", "");
     }
@@ -106,8 +106,19 @@ TEST_F(DocsExamples, WithoutEntrustTheSmallestGamesSpriteVanishesWhenStartReturn
     EXPECT_EQ(run(kSmallestGameCheck), (std::vector<std::string>{"same scene 1"}));
 }
 
+// window_colours(): the last frame's colour ('rrggbb') at a window point, y up.
+const char* const kWindowColours = R"(
+import C_ext
+def window_colours():
+    pixels = C_ext.GetBitmap(960, 640)  # BGRA rows from the top
+    def colour(x, y):
+        at = ((639 - y) * 960 + x) * 4
+        return '%02x%02x%02x' % (pixels[at + 2], pixels[at + 1], pixels[at])
+    return colour
+)";
+
 TEST_F(DocsExamples, TheTownMapLoadsWithItsWallAndJumpAndTheHeroWalksRoundTheWall) {
-    const std::vector<std::string> events = run(R"(
+    const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
 import C_object as C
 import C_map
 exec(open('../make_town_grid.py').read())
@@ -121,21 +132,36 @@ def Start():
     town = manager.GetCurrentMap()
     event('blocks %d %d %d %d' % (town.GetBlock(12, 0), town.GetBlock(12, 8), town.GetBlock(12, 9), town.GetBlock(11, 3)))
     event('jump %d %d' % (town.GetJump(22, 10), town.GetJump(21, 10)))
+    event('background %s' % (town.GetBgMapSize(),))
     width, height = town.GetMapSize()
     corner = manager.ClientPos2ServerPos(int(width) - 1, int(height) - 1)
     event('size %d %d, corner cell %s %d' % (width, height, corner, town.GetBlock(*corner)))
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+frames = 0
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 5:
+        return 0
+    town = C_map.CMapSceneManager.GetInstance().GetCurrentMap()
+    hero = keep[1]
+    colour = window_colours()
+    event('town tiles %s %s, hill %s, beside the hill %s' % (colour(192, 192), colour(576, 192), colour(192, 576),
+                                                              colour(576, 576)))
     event('walk %d' % town.WalkTo(hero, 20 * 21 + 10, 2 * 21 + 10, 200, None, 0))
     route = town.GetHeroRoute()
     event('route from %s to %s' % (route[0], route[-1]))
     event('crosses the wall %d' % any(column == 12 and row < 9 for column, row in route))
     event('over the top %d' % any(row >= 9 for column, row in route))
-def Loop(seconds):
     return 1
 )");
-    // The grid covers the whole picture layer, shown at the map scale.
-    EXPECT_EQ(events, (std::vector<std::string>{"entered 1", "blocks 1 1 0 0", "jump 7 -1",
-                                                "size 768 384, corner cell (36, 18) 0", "walk 1",
-                                                "route from (2, 2) to (20, 2)", "crosses the wall 0",
+    // The grid covers the whole picture layer, shown at the map scale. The background layer,
+    // the description's seventh word, is shown at the map scale too, behind the picture layer:
+    // block.png's yellow middle marks each tile's centre.
+    EXPECT_EQ(events, (std::vector<std::string>{"entered 1", "blocks 1 1 0 0", "jump 7 -1", "background (384, 768)",
+                                                "size 768 384, corner cell (36, 18) 0",
+                                                "town tiles fadc3c fadc3c, hill fadc3c, beside the hill 000000",
+                                                "walk 1", "route from (2, 2) to (20, 2)", "crosses the wall 0",
                                                 "over the top 1"}));
 }
 
