@@ -56,7 +56,11 @@ void defineTextFieldType() {
                 {nullptr,
                  "Whether typed characters show as dots"}),
             F::def<"SetDelegate", [](TextFieldTTF& f, PyObject* delegate) { f.setDelegate(delegate); },
-                   "setDelegate">({"delegate", "Sets the object whose methods hear the field's typing events"}),
+                   "setDelegate">({"delegate",
+                                  "Sets the object whose methods hear the field's typing events, kept by the field: "
+                                  "OnInsertText(field, text, length) answering True refuses what was typed, or for "
+                                  "the Enter key ('\\n') keeps the field attached; OnAttachWithIME(field) and "
+                                  "OnDetachWithIME(field) answering True refuse attaching or detaching"}),
             F::def<"SetSupportEnterChar", [](TextFieldTTF& f, std::uint8_t flag) { f.setSupportEnterChar(flag != 0); },
                    "setSupportEnterChar">({"support", "Lets the Enter key insert a new line when not 0"}),
             F::def<"GetSupportEnterChar", [](TextFieldTTF& f) { return f.getSupportEnterChar(); },
@@ -64,7 +68,12 @@ void defineTextFieldType() {
         },
         // CLabel's table: the label set, then the node and base sets.
         {labelType()->tp_methods});
-    defineType(g_textField, "CTextFieldTTF", methods, initTextField, false);
+    defineType(g_textField, "CTextFieldTTF", methods, initTextField, false, true,
+               "CTextFieldTTF(placeHolder: str, fontName: str, fontSize: float)\n"
+               "A label the player types into while it is attached (AttachWithIME), in a font file (of "
+               "Resources/ or an absolute path) or a system font. It shows placeHolder while it is empty and "
+               "detached (a system-font field: whenever empty); a field in a font file shows a caret while "
+               "attached, which GetString answers with the text ('ab\\x08|')");
 }
 
 }  // namespace engine::bindings

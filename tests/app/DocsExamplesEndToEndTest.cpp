@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/PrivateXServer.h"
 
 namespace apptest {
 namespace {
@@ -45,7 +46,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 8u);
+        ASSERT_EQ(examples.size(), 9u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -59,9 +60,9 @@ protected:
         root.writeScript("init.py", "");
     }
 
-    std::vector<std::string> run(const std::string& main) {
+    std::vector<std::string> run(const std::string& main, const std::map<std::string, std::string>& environment = {}) {
         root.writeScript("main.py", std::string(kEventHelper) + main);
-        const RunResult result = root.run();
+        const RunResult result = root.run(environment, {}, 60);
         EXPECT_FALSE(result.timedOut) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return root.events();
@@ -163,6 +164,62 @@ def Loop(seconds):
                                                 "town tiles fadc3c fadc3c, hill fadc3c, beside the hill 000000",
                                                 "walk 1", "route from (2, 2) to (20, 2)", "crosses the wall 0",
                                                 "over the top 1"}));
+}
+
+// What a game's print() writes, one event a line, for the examples that print.
+const char* const kPrintedLines = R"(
+import sys
+class Printed(object):
+    def __init__(self):
+        self.lines, self.partial = [], ''
+    def write(self, text):
+        self.partial += text
+        *done, self.partial = self.partial.split('\n')
+        for line in done:
+            self.lines.append(line)
+            event(line)
+    def flush(self):
+        pass
+printed = Printed()
+sys.stdout = printed
+)";
+
+// The text field example on an X server of its own: xdotool types h, space, i and Enter. The
+// delegate refuses the space and lets Enter detach; the placeholder's grey (127, 127, 127) is
+// not drawn while the field is attached and empty, and is once it is detached and empty.
+TEST_F(DocsExamples, TheTextFieldTakesWhatItsDelegateLetsInAndHidesItsPlaceholderWhileAttached) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + kWindowColours + R"(
+import subprocess
+import entry
+frames = 0
+def placeholder_pixels():  # the field's lower left corner is at (480, 320)
+    colour = window_colours()
+    return sum(1 for y in range(320, 350) for x in range(480, 620) if colour(x, y) == '7f7f7f')
+emptied = 0
+def Start():
+    entry.Start()
+def Loop(seconds):
+    global frames, emptied
+    frames += 1
+    if frames == 5:
+        event('attached and empty: %d placeholder pixels' % placeholder_pixels())
+        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync', '%1',
+                          'key', '--delay', '30', 'h', 'space', 'i', 'Return'])
+    elif frames > 5 and not emptied and (len(printed.lines) == 2 or frames > 900):
+        event('detached: %r, %d characters' % (entry.field.GetString(), entry.field.GetCharCount()))
+        entry.field.SetString('')
+        emptied = frames
+    elif emptied and frames == emptied + 2:
+        event('detached and empty: %r, placeholder shown %d' % (entry.field.GetString(), placeholder_pixels() > 100))
+        return 1
+    return 0
+)",
+                                                {{"DISPLAY", server.display()}});
+    EXPECT_EQ(events, (std::vector<std::string>{"'your name' 1 '\\x08|'", "attached and empty: 0 placeholder pixels",
+                                                "'hi\\x08|'", "detached: 'hi', 2 characters",
+                                                "detached and empty: 'your name', placeholder shown 1"}));
 }
 
 TEST_F(DocsExamples, TheAnimationSetPlaysItsStateToTheKeyFrameAndTheEnd) {
