@@ -354,14 +354,17 @@ PyObject* destroy(PyObject* self, PyObject*) {
 
 PyMethodDef kClientMethods[] = {
     {"ProcessServerCmd", processServerCmd, METH_NOARGS,
-     "ProcessServerCmd() -> None\nReads the commands that arrived and calls the object's OnServerCmd(id) for each"},
+     "ProcessServerCmd() -> None\n"
+     "Reads the commands that arrived and calls the object's OnServerCmd(id) for each, 8 at most "
+     "(C_sys.SetProcessSvrCmdNumPerFrame); after a failure it calls OnError() or OnConnectFail() instead"},
     {"Process", processRaw, METH_NOARGS,
      "Process() -> bytes | None\nReads the socket and answers the raw bytes that arrived (None while it cannot)"},
     {"Connect", connect, METH_VARARGS,
      "Connect(host: str, port: int) -> None\nStarts connecting to the server"},
     {"ConnectAsync", connectAsync, METH_VARARGS,
      "ConnectAsync(host: str, port: int, timeout: int, callback: object) -> None\n"
-     "Connects in the background (timeout in seconds) and reports to the callback"},
+     "Connects in the background (timeout in seconds) and reports to the callback as callback(connected, text): "
+     "(1, 'connect success'), or 0 and the reason"},
     {"Disconnect", disconnect, METH_NOARGS,
      "Disconnect() -> None\nCloses the connection once what is queued has been sent"},
     {"GetIsConnecting", getIsConnecting, METH_NOARGS,
@@ -396,11 +399,14 @@ PyMethodDef kClientMethods[] = {
      "PacketAddI(value: int, size: int) -> None\n"
      "Adds the low size bytes (0 to 4) of the value to the packet, little-endian"},
     {"PacketAddS", packetAddS, METH_VARARGS,
-     "PacketAddS(text: str | bytes, size: int) -> None\nAdds the text padded or cut to size bytes to the packet"},
+     "PacketAddS(text: str | bytes, size: int) -> None\n"
+     "Adds exactly size bytes to the packet: the text cut to size, or followed by zero bytes up to size"},
     {"PacketAddBinaryS", packetAddBinaryS, METH_VARARGS,
      "PacketAddBinaryS(data: bytes, size: int) -> None\nAdds the first size bytes of the data to the packet"},
     {"PacketSend", packetSend, METH_NOARGS,
-     "PacketSend() -> int\nSends the packet; answers the number of bytes queued"},
+     "PacketSend() -> int\n"
+     "Sends the packet as its command byte, a length byte counting the data and the zero byte closing it (at "
+     "most 250: longer data is cut), the data and the zero; answers the bytes queued (0 when the send ring is full)"},
     {"NakedSend", nakedSend, METH_VARARGS,
      "NakedSend(data: bytes) -> int\nSends the bytes as they are (no packet header); answers the number queued"},
     {"GetPacketData", getPacketData, METH_NOARGS,
@@ -420,11 +426,20 @@ PyMethodDef kClientMethods[] = {
     {"IsSent", isSent, METH_NOARGS,
      "IsSent() -> bool\nWhether everything queued has been sent"},
     {"SetMaxLenBytes", setMaxLenBytes, METH_VARARGS,
-     "SetMaxLenBytes(size: int) -> None\nThe size (1 to 4 bytes) of a command's length field"},
+     "SetMaxLenBytes(size: int) -> None\n"
+     "How many little-endian bytes (1 to 4; a size outside is taken as the nearer end) follow an incoming "
+     "command's length byte of 255 and hold its length instead (2 until set; SetScriptVersion sets the same, the "
+     "later call holds)"},
     {"GetLastErrInfo", getLastErrInfo, METH_NOARGS,
-     "GetLastErrInfo() -> str\nThe last socket error, taken ('none' without a socket)"},
+     "GetLastErrInfo() -> str\n"
+     "The reason of the last socket error ('Read:0' when the server closed the connection), taken: later calls "
+     "answer 'none' until another error; 'none' without a socket and after a failed connect, whose reason goes to "
+     "ConnectAsync's callback"},
     {"SetScriptVersion", setScriptVersion, METH_VARARGS,
-     "SetScriptVersion(version: int) -> None\nWith 1, commands carry a 3-byte length field, else 2"},
+     "SetScriptVersion(version: int) -> None\n"
+     "With 1, an incoming command's length byte of 255 is followed by its length in 3 little-endian bytes; with "
+     "any other version in 2 (the default). Shorter commands keep their 1-byte length; sets what SetMaxLenBytes "
+     "sets, the later call holds"},
     {"IgnoreAllPileUpCmd", ignoreAllPileUpCmd, METH_NOARGS,
      "IgnoreAllPileUpCmd() -> None\nDrops every command that arrived and was not handled"},
     {"GetNotProcessDataBytes", getNotProcessDataBytes, METH_NOARGS,
@@ -581,7 +596,8 @@ PyType_Slot kClientSlots[] = {
     {Py_tp_methods, kClientMethods},
     {Py_tp_members, kClientMembers},
     {Py_tp_doc, const_cast<char*>("CNetClient()\nA link to the game server; subclass it: commands reach OnServerCmd(id), "
-                                  "failures OnError() and OnConnectFail()")},
+                                  "failures OnError() and OnConnectFail(), which ProcessServerCmd calls again at "
+                                  "every call until the script disconnects or connects again")},
     {0, nullptr},
 };
 

@@ -46,7 +46,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 9u);
+        ASSERT_EQ(examples.size(), 12u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -247,6 +247,27 @@ def Loop(seconds):
     EXPECT_EQ(events[1], "states ['Blink']");
     EXPECT_NE(events[2].find("blinked"), std::string::npos) << events[2];
     EXPECT_EQ(events[3], "end");
+}
+
+// The client and the peer on the loopback interface print what the page says they print: the
+// client's command on the wire, the peer's two answers (the second past the 255-byte escape),
+// and the hang-up.
+TEST_F(DocsExamples, TheNetClientAndItsPythonPeerExchangeWhatThePageShows) {
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + R"(
+import talk
+frames = 0
+def Start():
+    pass
+def Loop(seconds):
+    global frames
+    frames += 1
+    talk.poll()
+    return 1 if any(line.startswith('error:') for line in printed.lines) or frames > 1200 else 0
+)");
+    std::vector<std::string> shown;
+    std::istringstream page(examples.at("talk.out"));
+    for (std::string line; std::getline(page, line);) shown.push_back(line);
+    EXPECT_EQ(events, shown);
 }
 
 TEST_F(DocsExamples, TheParticlePlistGivesItsDurationAndAdditiveBlend) {
