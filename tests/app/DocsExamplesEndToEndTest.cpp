@@ -41,6 +41,14 @@ std::map<std::string, std::string> guideExamples() {
     return examples;
 }
 
+// The lines where a reader of a hand-written file says what it found and what it expected.
+std::vector<std::string> fileMistakes(const std::string& log) {
+    std::vector<std::string> mistakes;
+    for (const std::string& line : linesContaining(log, ": found "))
+        if (line.find(", expected ") != std::string::npos) mistakes.push_back(line);
+    return mistakes;
+}
+
 // A game root holding the guide's examples (main.py as game.py) and the sample's block.png.
 class DocsExamples : public ::testing::Test {
 protected:
@@ -65,6 +73,8 @@ protected:
         const RunResult result = root.run(environment, {}, 60);
         EXPECT_FALSE(result.timedOut) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
+        // The files on the page are written right: no reader says where one is wrong.
+        EXPECT_EQ(fileMistakes(result.engineLog), std::vector<std::string>{}) << result.engineLog;
         return root.events();
     }
 
@@ -222,31 +232,37 @@ def Loop(seconds):
                                                 "detached and empty: 'your name', placeholder shown 1"}));
 }
 
-TEST_F(DocsExamples, TheAnimationSetPlaysItsStateToTheKeyFrameAndTheEnd) {
+// Blink runs to its key frame and its end; the end starts Turn, whose spawn and repeat leave the
+// dot turned and grown.
+TEST_F(DocsExamples, TheAnimationSetPlaysBothStatesToTheirKeyFrameAndEnd) {
     const std::vector<std::string> events = run(R"(
 import C_object as C
 import C_publicEx
 scene = C.CScene()
 dot = C_publicEx.CAnimSet()
 frames = 0
+def ended(*values):
+    sprite = dot.GetAnimByName('dot')
+    event('end of %s %s: turned %g, scale %s, opacity %d' % (dot.GetStateName(), values, sprite.GetRotation(),
+                                                            sprite.GetScale(), sprite.GetOpacity()))
+    if dot.GetStateName() == 'Blink':
+        dot.SetAnim('Turn')
 def Start():
     event('loaded %d' % dot.InitWithFile('dot.ani'))
     event('states %s' % dot.GetAllStates())
     scene.AddChild(dot)
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
     dot.SetKeyFrameCb(lambda *values: event('key frame %s' % (values,)), 'word')
-    dot.SetActionEndCb(lambda *values: event('end'))
+    dot.SetActionEndCb(ended)
     dot.SetAnim('Blink')
 def Loop(seconds):
     global frames
     frames += 1
-    return 1 if frames == 60 else 0
+    return 1 if frames == 90 else 0
 )");
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0], "loaded 1");
-    EXPECT_EQ(events[1], "states ['Blink']");
-    EXPECT_NE(events[2].find("blinked"), std::string::npos) << events[2];
-    EXPECT_EQ(events[3], "end");
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded 1", "states ['Blink', 'Turn']", "key frame ('blinked', 'word')",
+                                                "end of Blink (): turned 0, scale (1.0, 1.0), opacity 255",
+                                                "end of Turn (): turned 180, scale (2.0, 2.0), opacity 255"}));
 }
 
 // The client and the peer on the loopback interface print what the page says they print: the
