@@ -180,7 +180,7 @@ PyMethodDef kMethods[] = {
      "GetBitmap(width: int, height: int) -> bytes\n"
      "The last frame read back at width x height, as rows of BGRA bytes from the top"},
     {"ResizeGLView", resizeGLView, METH_VARARGS,
-     "ResizeGLView(width: int, height: int, unused: int = 0) -> None\n"
+     "ResizeGLView(width: int, height: int, unused: int = 0, /) -> None\n"
      "Resizes the game window and its view to width x height"},
     {"ShowGLView", showGLView, METH_VARARGS,
      "ShowGLView(show: int) -> None\nShows (not 0) or hides the game window"},

@@ -46,11 +46,13 @@ const PyMethodDef* buildActionSet() {
             A::def<"SetTag", &Action::setTag, "setTag">({"tag", "Sets the tag StopAllActions(tag) finds"}),
             A::def<"GetTag", &Action::getTag, "getTag">({nullptr, "The tag"}),
             {"Reverse", &withSelf<&reverse, "reverse">, METH_NOARGS,
-             "Reverse() -> engine object\n"
-             "A new action doing this one backwards (of the same script type)"},
+             "Reverse() -> engine object or None\n"
+             "A new action doing this one backwards (of the same script type); None for one that cannot be "
+             "reversed (the To actions, CActionCall, CActionCubic)"},
             {"Clone", &withSelf<&clone, "clone">, METH_NOARGS,
-             "Clone() -> engine object\n"
-             "A new copy of the action (of the same script type)"},
+             "Clone() -> engine object or None\n"
+             "A new copy of the action (of the same script type); None for one that cannot be copied (CActionCall, "
+             "CActionCubic)"},
             A::def<"StartWithTarget", [](Action& a, Node* target) { a.startWithTarget(target); }>(
                 {"target",
                  "Starts the action on the node by hand"}),

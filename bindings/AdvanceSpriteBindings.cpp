@@ -176,7 +176,7 @@ void defineAdvanceSpriteType() {
                 {"frames, name",
                  "Adds an animation from a list of sprite frames; answers False when the list holds anything else"}),
             A::raw<"SetTimeScale", setTimeScale>(
-                {"scale: float = 1 -> None", "Speeds up (above 1) or slows down the animation"}),
+                {"scale: float = 1, / -> None", "Speeds up (above 1) or slows down the animation"}),
             A::def<"GetTimeScale", &AdvanceSprite::getTimeScale>({nullptr, "The animation's speed factor"}),
             A::raw<"GetFramesPerSecondByName", framesPerSecondByName>(
                 {"animName: str = '' -> int", "The frames per second of the named animation"}),

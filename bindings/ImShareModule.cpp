@@ -237,7 +237,7 @@ PyMethodDef kFunctions[] = {
     {"IsLauncherRunning", truthNoArgs<46>, METH_NOARGS,
      "IsLauncherRunning() -> int\nWhether the launcher runs"},
     {"OpenLauncher", openLauncher, METH_VARARGS,
-     "OpenLauncher(a: str = None, b: str = None) -> int\nStarts the launcher with the two texts; 1 when started"},
+     "OpenLauncher(a: str = None, b: str = None, /) -> int\nStarts the launcher with the two texts; 1 when started"},
     {nullptr, nullptr, 0, nullptr},
 };
 

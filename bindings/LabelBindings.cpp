@@ -155,7 +155,7 @@ void defineLabelType() {
                 l.enableGlow(rgba(r, g, b, a));
             }>({"r, g, b, a", "Draws a glow of the colour"}),
             L::raw<"DisableGlow", disableGlow>(
-                {"r: int = 255, g: int = 255, b: int = 255, a: int = 255 -> None",
+                {"r: int = 255, g: int = 255, b: int = 255, a: int = 255, / -> None",
                  "Stops the glow (the colour becomes the effect colour kept)"}),
             L::statik<"CreateWithTTF", createWithTTF>(
                 {"text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16 -> CLabel or None",
@@ -189,8 +189,8 @@ void defineLabelType() {
     defineType(g_label, "CLabel", methods, initLabel, false, true,
                "CLabel()\nA text label; InitWithTTF, InitWithTextAndFont or InitWithBMFont gives it its font");
     defineType(g_labelBatchNode, "CLabelBatchNode", buildTable({}, {nodeSet()}), initLabelBatchNode, false, true,
-               "CLabelBatchNode(label: CLabel = None, capacity: int = 179)\n"
-               "Draws the glyph pages of a label");
+               "CLabelBatchNode(label: CLabel = None, capacity: int = 179, /)\n"
+               "Draws the glyph pages of a label (the capacity is not used)");
 }
 
 }  // namespace engine::bindings

@@ -760,7 +760,7 @@ void defineMapTypes() {
                 {"scale: float -> None",
                  "Sets the map scale"}),
             quiet<"DoMapScale", doMapScale>(
-                {"scale: float = 1.0 -> int",
+                {"scale: float = 1.0, / -> int",
                  "Rescales the shown map (0 when there is none or it would be smaller than the window)"}),
             quiet<"GetMapUnit", [](Manager& m, PyObject*) { return newInt(m.getMapUnit()); }>(
                 {"-> int",

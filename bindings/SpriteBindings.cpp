@@ -202,8 +202,8 @@ const PyMethodDef* buildSpriteSet() {
              "-> bool",
              "Shows a texture through polygon data"}),
         S::raw<"SetPolyData", setPolyData>(
-            {"vertices: list, coords: list, indices: list, width: float = 0, height: float = 0 -> None",
-             "Replaces the polygon data"}),
+            {"vertices: list, coords: list, indices: list, width: float = 0, height: float = 0 -> bool",
+             "Replaces the polygon data; False when the lists do not make one"}),
         S::def<"SetBlendFunc", [](Sprite& s, int src, int dst) {
             s.setBlendFunc({static_cast<std::uint32_t>(src), static_cast<std::uint32_t>(dst)});
         }>({"source, destination", "Sets the GL blend factors"}),

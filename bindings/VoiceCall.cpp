@@ -1,5 +1,7 @@
 #include "bindings/VoiceCall.h"
 
+#include <deque>
+#include <string>
 #include <thread>
 
 #include "bindings/BindingFrame.h"
@@ -14,6 +16,21 @@ void reportFailure(const std::string& text) { reportParseFailure(text.c_str()); 
 PyObject* answer(long value) { return PyLong_FromLong(value); }
 
 PyObject* loadError() { return answer(voice::GetVoiceEngineLoadError()); }
+
+Doc withCodeResult(const Doc& doc) {
+    const std::string arguments = doc.arguments ? doc.arguments : "";
+    const std::size_t arrow = arguments.rfind("-> ");
+    if (arrow == std::string::npos) return doc;
+    const std::string result = arguments.substr(arrow + 3);
+    if (result == "int" || result.ends_with(" or int")) return doc;
+    // Doc strings point into these for the process.
+    static std::deque<std::string> texts;
+    texts.push_back(arguments + " or int");
+    const char* shown = texts.back().c_str();
+    texts.push_back(std::string(doc.line ? doc.line : "") +
+                    "; an int error code instead without the voice library or for arguments that do not parse");
+    return {shown, texts.back().c_str()};
+}
 
 void Call::fail() const {
     if (withImpl) reportFailure(text + "_Impl");

@@ -24,6 +24,8 @@ constexpr long kBadArguments = -99999;
 void reportFailure(const std::string& text);
 PyObject* answer(long value);
 PyObject* loadError();
+// The entry's doc with the int code every entry answers when it cannot call the library.
+Doc withCodeResult(const Doc& doc);
 
 struct Call {
     PyObject* args;
@@ -151,11 +153,11 @@ PyObject* entryNoArgs(PyObject* self, PyObject*) {
 template <Text Name, auto Body, Family F = Family::Voice, bool Impl = false, Text Label = Name>
 PyMethodDef def(const Doc& doc) {
     return {Name.value, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&entry<Label, Body, F, Impl>)),
-            METH_VARARGS | METH_KEYWORDS, detail::rawDoc(Name.value, doc)};
+            METH_VARARGS | METH_KEYWORDS, detail::rawDoc(Name.value, withCodeResult(doc))};
 }
 template <Text Name, auto Body, Family F = Family::Voice, Text Label = Name>
 PyMethodDef noArgs(const Doc& doc) {
-    return {Name.value, &entryNoArgs<Label, Body, F, false>, METH_NOARGS, detail::rawDoc(Name.value, doc)};
+    return {Name.value, &entryNoArgs<Label, Body, F, false>, METH_NOARGS, detail::rawDoc(Name.value, withCodeResult(doc))};
 }
 
 // SetControl and GetControl of both modules: parameter 9999 with a text, and asked with a key.

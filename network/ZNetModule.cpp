@@ -308,7 +308,7 @@ PyMethodDef kSocketMethods[] = {
     ZNET_METHOD("GetCmdLen", getCmdLen, METH_NOARGS,
                 "GetCmdLen() -> int\nThe length of the packet being unpacked, after its command byte"),
     ZNET_METHOD("GetPacketData", getPacketData, METH_VARARGS,
-                "GetPacketData(flag: int = 1) -> bytes | None\nThe outgoing packet's bytes (flag 0: without the "
+                "GetPacketData(flag: int = 1, /) -> bytes | None\nThe outgoing packet's bytes (flag 0: without the "
                 "command byte, raising on an overflow)"),
     ZNET_METHOD("SendPacketData", sendPacketData, METH_VARARGS,
                 "SendPacketData(data: bytes) -> None\nSends bytes made by GetPacketData"),

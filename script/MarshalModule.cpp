@@ -120,7 +120,7 @@ PyMethodDef kMarshalMethods[] = {
     {"dumps", marshalDumps, METH_VARARGS,
      "dumps(value: object) -> str\nThe value's text form"},
     {"loads", marshalLoads, METH_VARARGS,
-     "loads(text: str, version: int = 0) -> object\nThe value read from its text form (the version is not used)"},
+     "loads(text: str, version: int = 0, /) -> object\nThe value read from its text form (the version is not used)"},
     {nullptr, nullptr, 0, nullptr},
 };
 

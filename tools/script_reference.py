@@ -140,8 +140,9 @@ def write(folder):
     index = ['# Script modules', '',
              'Made from the binding tables by `tools/script-reference.sh`; do not edit by hand.',
              'A signature shows each argument as `name: type` (or only its type where the table',
-             'names none), `= value` after those that may be left out (by keyword too), and the',
-             'result after `->`. `(...)` marks an entry whose arguments the table does not list yet.', '',
+             'names none), `= value` after those that may be left out (by keyword too, unless a `/`',
+             'follows them: the arguments before a `/` are given by position only), and the result',
+             'after `->`. `(...)` marks an entry whose arguments the table does not list yet.', '',
              '[How a game is put together](../README.md)', '']
     for module_name, module in modules:
         with open(os.path.join(folder, module_name + '.md'), 'w') as out:

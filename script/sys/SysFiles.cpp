@@ -522,7 +522,7 @@ PyMethodDef kFileMethods[] = {
     {"FileExistInPak", fileExists<&FileUtils::isFileExistCached>, METH_VARARGS,
      "FileExistInPak(name: str) -> int\nWhether the file is found, asking the file cache"},
     {"LoadFile", loadFile, METH_VARARGS,
-     "LoadFile(name: str) -> bytes\nThe bytes of a file of Resources/ or a loaded pack"},
+     "LoadFile(name: str) -> bytes or None\nThe bytes of a file of Resources/ or a loaded pack; None when there is no such file"},
     {"AddWorkPath", addWorkPath, METH_VARARGS,
      "AddWorkPath(path: str) -> None\nPuts the folder first in the search paths (moved there when already listed)"},
     {"RemoveWorkPath", removeWorkPath, METH_VARARGS,

@@ -258,7 +258,7 @@ PyMethodDef kMachineMethods[] = {
     {"GetComputerName", getComputerName, METH_NOARGS,
      "GetComputerName() -> str\nThe machine's host name"},
     {"GetDriveID", getDriveId, METH_VARARGS,
-     "GetDriveID(drive: int = 0) -> int\nThe serial number of the hard drive (the drive argument is ignored here)"},
+     "GetDriveID(drive: int = 0, /) -> int\nThe serial number of the hard drive (the drive argument is ignored here)"},
     {"GetDriveProductID", getDriveProductId, METH_NOARGS,
      "GetDriveProductID() -> str\nThe product name of the hard drive"},
     {"GetDeviceName", getDeviceName, METH_VARARGS,
@@ -291,7 +291,7 @@ PyMethodDef kMachineMethods[] = {
      "SetGpuInfoCallback(callback: object, interval: int) -> int\n"
      "Does nothing on this platform (no GPU statistics); answers -10 on the first call, then 0"},
     {"SetIoInfoCallback", setIoInfoCallback, METH_VARARGS,
-     "SetIoInfoCallback(callback: object, interval: int, processCallback: object = None) -> None\n"
+     "SetIoInfoCallback(callback: object, interval: int, processCallback: object = None, /) -> None\n"
      "Every interval frames calls callback with six per-second I/O rates of the system, processCallback with this process's"},
     {"SetMemoryInfoCallback", setMemoryInfoCallback, METH_VARARGS,
      "SetMemoryInfoCallback(callback: object, interval: int) -> int\n"

@@ -388,9 +388,9 @@ PyMethodDef kWindowMethods[] = {
      "SaveClipboardBitmapData(path: str, data: bytes, width: int, height: int, bitsPerPixel: int) -> None\n"
      "Saves raw 24- or 32-bit pixels as an image file"},
     {"AddClipboardFormatListener", addClipboardFormatListener, METH_VARARGS,
-     "AddClipboardFormatListener(callback: object, handle: int = 0) -> int\nDoes nothing on this platform; answers -1"},
+     "AddClipboardFormatListener(callback: object, handle: int = 0, /) -> int\nDoes nothing on this platform; answers -1"},
     {"RemoveClipboardFormatListener", removeClipboardFormatListener, METH_VARARGS,
-     "RemoveClipboardFormatListener(handle: int = 0) -> int\nDoes nothing on this platform; answers -1"},
+     "RemoveClipboardFormatListener(handle: int = 0, /) -> int\nDoes nothing on this platform; answers -1"},
     {"BrowseAndGetFilePath", asMethod(browseAndGetFilePath), METH_VARARGS | METH_KEYWORDS,
      "BrowseAndGetFilePath(title: str, filters: list[str], pszDir: str = '', asyncCallback: object = None) -> str | None\n"
      "No file picker on this platform: answers '' (or calls asyncCallback('') and answers None)"},

@@ -64,30 +64,45 @@ def split_top(text):
     return [p.strip() for p in parts if p.strip()]
 
 
-# The parameters of a doc's signature line as [(type, optional)], and whether more may follow
-# (*args or an unlisted '(...)').
-def parameters(doc):
+# A doc's signature line cut into what its brackets hold and what follows them, or None.
+def signature_line(doc):
     line = (doc or '').strip().partition('\n')[0]
     open_ = line.find('(')
     if open_ < 0:
-        return [], True
+        return None
     depth = 0
     for close in range(open_, len(line)):
         depth += {'(': 1, ')': -1}.get(line[close], 0)
         if depth == 0:
             break
-    inner = line[open_ + 1:close].strip()
-    if inner == '...':
+    return line[open_ + 1:close].strip(), line[close + 1:]
+
+
+# The parameters of a doc's signature line as [(name, type, has default)], a name left empty
+# for those given by position only (before a '/' or without a name), and whether more may
+# follow (*args or an unlisted '(...)').
+def named_parameters(doc):
+    cut = signature_line(doc)
+    if cut is None or cut[0] == '...':
         return [], True
     found, more = [], False
-    for part in split_top(inner):
+    for part in split_top(cut[0]):
+        if part == '/':
+            found = [('', kind, default) for _, kind, default in found]
+            continue
         if part.startswith('*') or part == '...':
             more = True
             break
         name, colon, rest = part.partition(':')
         kind, equals, _ = (rest if colon else '').partition('=')
-        found.append((kind.strip(), bool(equals) or '=' in name))
+        found.append((name.strip() if colon else '', kind.strip(), bool(equals) or '=' in name))
     return found, more
+
+
+# The parameters as [(type, optional)], and whether more may follow.
+def parameters(doc):
+    found, more = named_parameters(doc)
+    return [(kind, default) for _, kind, default in found], more
 
 
 class Values:
@@ -209,6 +224,17 @@ class Walker:
         if not brief:
             self.call(where + ' (unknown keyword)', function, valid, {'noSuchArgument': 1})
 
+    # The type's methods not skipped, as (name, doc, called on the type).
+    def methods(self, name, kind):
+        for method in sorted(vars(kind)):
+            entry = vars(kind)[method]
+            if method.startswith('__') or not (isinstance(entry, METHOD_KINDS) or isinstance(entry, staticmethod)):
+                continue
+            if self.skipped(name + '.' + method, '*.' + method):
+                continue
+            static = isinstance(entry, (staticmethod, types.BuiltinFunctionType, types.ClassMethodDescriptorType))
+            yield method, getattr(entry, '__doc__', None) or '', static
+
     def walk_type(self, module_name, name, kind):
         if self.skipped(name):
             return
@@ -219,17 +245,10 @@ class Walker:
         if live is not None:
             self.instances[name] = live
             self.kept.append(live)
-        for method in sorted(vars(kind)):
-            entry = vars(kind)[method]
-            if method.startswith('__') or not (isinstance(entry, METHOD_KINDS) or isinstance(entry, staticmethod)):
-                continue
-            if self.skipped(name + '.' + method, '*.' + method):
-                continue
-            doc = getattr(entry, '__doc__', None) or ''
+        for method, doc, static in self.methods(name, kind):
             key = (method, doc)
             brief = key in self.seen
             self.seen.add(key)
-            static = isinstance(entry, (staticmethod, types.BuiltinFunctionType, types.ClassMethodDescriptorType))
             target = getattr(kind, method) if static else None
             if static:
                 self.wrong_calls('%s.%s' % (where, method), target, doc, brief)
@@ -243,18 +262,14 @@ class Walker:
         self.kept = []
         gc.collect()
 
-    def run(self):
+    # The modules' functions and types not skipped, as (module name, name, value); every type is
+    # known to the walker first.
+    def entries(self):
         modules = engine_modules()
         for module_name, module in modules:
             for name, value in vars(module).items():
                 if isinstance(value, type) and not name.startswith('__'):
                     self.types[name] = value
-        # Objects of other bound classes, for arguments that want something else.
-        for name in ('CMatrix', 'CUTF8String'):
-            if name in self.types:
-                made = self.make(self.types[name])
-                if made is not None:
-                    self.values.foreign.append(made)
         for module_name, module in modules:
             for name in sorted(vars(module)):
                 value = getattr(module, name)
@@ -262,20 +277,38 @@ class Walker:
                     continue
                 if isinstance(value, types.BuiltinFunctionType):
                     if not self.skipped('%s.%s' % (module_name, name)):
-                        self.wrong_calls('%s.%s' % (module_name, name), value, value.__doc__)
-                elif isinstance(value, type):
-                    self.walk_type(module_name, name, value)
+                        yield module_name, name, value
+                elif isinstance(value, type) and not self.skipped(name):
+                    yield module_name, name, value
+
+    def run(self):
+        entries = list(self.entries())
+        # Objects of other bound classes, for arguments that want something else.
+        for name in ('CMatrix', 'CUTF8String'):
+            if name in self.types:
+                made = self.make(self.types[name])
+                if made is not None:
+                    self.values.foreign.append(made)
+        for module_name, name, value in entries:
+            if isinstance(value, type):
+                self.walk_type(module_name, name, value)
+            else:
+                self.wrong_calls('%s.%s' % (module_name, name), value, value.__doc__)
         self.kept = []
         gc.collect()
         return self
 
 
-def walk(progress):
+# The argument errors' printed traces would fill the output; the exceptions are what count.
+def quietly(run):
     stderr = sys.stderr
-    # The argument errors' printed traces would fill the output; the exceptions are what count.
     sys.stderr = open(os.devnull, 'w')
     try:
-        return Walker(progress).run()
+        return run()
     finally:
         sys.stderr.close()
         sys.stderr = stderr
+
+
+def walk(progress):
+    return quietly(Walker(progress).run)
