@@ -335,7 +335,8 @@ void defineDirectorType() {
                  "The time between frames in seconds"}),
             D::def<"GetFrameDeltaTime", &Director::getFrameDeltaTime>(
                 {nullptr,
-                 "The time the last frame took in seconds"}),
+                 "The frame's step: the seconds since the previous frame began, which main.Loop's running time "
+                 "grew by (0 on the first frame and on the one after SetAnimationInterval or SetPause)"}),
             D::def<"StartAnimation", &Director::startAnimation, "startAnimation">(
                 {nullptr, "Starts the frame loop again after StopAnimation"}),
             D::def<"StopAnimation", &Director::stopAnimation, "stopAnimation">(

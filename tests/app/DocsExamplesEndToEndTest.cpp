@@ -54,7 +54,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 12u);
+        ASSERT_EQ(examples.size(), 13u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -174,6 +174,39 @@ def Loop(seconds):
                                                 "town tiles fadc3c fadc3c, hill fadc3c, beside the hill 000000",
                                                 "walk 1", "route from (2, 2) to (20, 2)", "crosses the wall 0",
                                                 "over the top 1"}));
+}
+
+// Loop's argument is the running time, the sum of the frames' steps; the example turns the
+// wheel by the one and moves it by the other.
+TEST_F(DocsExamples, LoopGetsTheRunningTimeAndTheDirectorEachFramesStep) {
+    const std::vector<std::string> events = run(R"(
+import C_object as C
+import spin
+director = C.CDisplayLinkDirector.GetInstance()
+frames = 0
+steps = 0.0
+def Start():
+    spin.Start()
+def Loop(seconds):
+    global frames, steps
+    frames += 1
+    step = director.GetFrameDeltaTime()
+    steps += step
+    spin.Loop(seconds)
+    if frames == 1:
+        event('first %r %r' % (seconds, step))
+    if abs(seconds - steps) > 1e-9:
+        event('frame %d: seconds %r, steps so far %r' % (frames, seconds, steps))
+    if frames < 40:
+        return 0
+    x, y = spin.wheel.GetPos()
+    event('running time, not a step %d' % (seconds > 10 * step))
+    event('turned %d' % (abs(spin.wheel.GetRotation() - seconds * 90) < 1e-3))
+    event('moved %d %g' % (abs(x - (100 + 60 * seconds)) < 1e-2, y))
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"first 0.0 0.0", "running time, not a step 1", "turned 1",
+                                                "moved 1 320"}));
 }
 
 // What a game's print() writes, one event a line, for the examples that print.
