@@ -152,9 +152,13 @@ void defineEventListenerTypes() {
     PyMethodDef* listener = buildTable({}, {enabledMethods, baseSet()});
     defineType(CEventListenerType, "CEventListener", listener, initListener, true, true,
                "CEventListener(kind: int, callback: object, eventName: str = '')\n"
-               "A listener: kind 1 touches all at once, 2 one touch at a time, 3 keys (callback(event, pressed, "
-               "code)), 4 the mouse, 5 acceleration, 6 focus, 7 controllers, 8 the custom event eventName, 9 the "
-               "gyroscope");
+               "A listener: kind 3 keys (callback(event, pressed, code)), 4 the mouse (callback(event, kind, values): "
+               "kind 1 press, 2 release, 3 move, 4 wheel; values [button, x, y], for the wheel [button, x, y, dx, dy]; "
+               "button 0 left, 1 right, 2 middle, -1 none and the wheel; x, y window points with y up; a window "
+               "opening under the pointer gives one move first), 8 the custom event eventName (callback(event, data), "
+               "from DispatchCustomEvent). Kinds 1 and 2 (touches) and 6 (focus) are refused when added "
+               "('EventDispatcher: invalid listener'), 7 (controllers) never calls back, and nothing here sends the "
+               "events of 5 (acceleration) or 9 (gyroscope)");
     collectHeldCallables<EventListener, visitListenerCallable, dropListenerCallable>(CEventListenerType);
 
     PyMethodDef* hotKey = buildTable(

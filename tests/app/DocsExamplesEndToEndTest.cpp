@@ -54,7 +54,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 13u);
+        ASSERT_EQ(examples.size(), 14u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -207,6 +207,43 @@ def Loop(seconds):
 )");
     EXPECT_EQ(events, (std::vector<std::string>{"first 0.0 0.0", "running time, not a step 1", "turned 1",
                                                 "moved 1 320"}));
+}
+
+// The mouse example's listener on an X server of its own: xdotool moves, drags with the left
+// button, clicks the right and the middle one and turns the wheel a notch each way on the window.
+TEST_F(DocsExamples, TheMouseListenerHearsEachKindWithItsButtonAndPositionYUp) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::vector<std::string> events = run(R"(
+import subprocess
+import C_object as C
+import mouse
+scene = C.CScene()
+frames = 0
+def Start():
+    mouse.listen()
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 10:
+        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'mousemove', '--window', '%1', '100',
+                          '200', 'mousedown', '1', 'mousemove', '--window', '%1', '150', '200', 'mouseup', '1',
+                          'click', '3', 'click', '2', 'click', '4', 'click', '5'])
+    if len(mouse.heard) < 11 and frames < 900:
+        return 0
+    for line in mouse.heard:
+        event(line)
+    return 1
+)",
+                                                {{"DISPLAY", server.display()}});
+    // First the move of the window opening under the pointer, at the middle of the 1024 x 768
+    // screen; window y counts up from the bottom of its 640 points.
+    EXPECT_EQ(events, (std::vector<std::string>{"move -1 at 512 256", "move -1 at 100 440", "press 0 at 100 440",
+                                                "move 0 at 150 440", "release 0 at 150 440", "press 1 at 150 440",
+                                                "release 1 at 150 440", "press 2 at 150 440",
+                                                "release 2 at 150 440", "wheel -1 at 150 440, turned 0 -1",
+                                                "wheel -1 at 150 440, turned 0 1"}));
 }
 
 // What a game's print() writes, one event a line, for the examples that print.
