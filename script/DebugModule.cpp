@@ -183,7 +183,7 @@ PyObject* debugUsbSocketInitialize(PyObject*, PyObject*) { Py_RETURN_NONE; }
 PyObject* debugUsbSocketIsReady(PyObject*, PyObject*) { return PyLong_FromLong(1); }
 
 PyMethodDef kDebugMethods[] = {
-    {"Print", debugPrint, METH_VARARGS, "Print(text: str) -> None\nAppends the text to the engine log file (print() writes to the terminal)"},
+    {"Print", debugPrint, METH_VARARGS, "Print(text: str) -> None\nAppends the text to bin/EngineLog.txt only, not to the terminal (print() writes there)"},
     {"PrintToFile", debugPrint, METH_VARARGS, "PrintToFile(text: str) -> None\nAppends the text to the engine log file"},
     {"PrintError", debugPrintError, METH_VARARGS,
      "PrintError(text: str) -> None\nAn error line: stderr, the engine log, the error log and the error callback"},

@@ -137,5 +137,40 @@ def Loop(seconds):
         << err;
 }
 
+// print() is the terminal's and C_debug.Print the engine log's; the start-up's step lines are
+// both's, and the log shows init.py running after init:2-3 and main.Start after init:2-4.
+TEST(Console, PrintGoesToTheTerminalAndDebugPrintToTheEngineLogAfterItsStartUpStep) {
+    GameRoot root;
+    root.separateStreams();
+    root.writeScript("init.py", "import C_debug\nC_debug.Print('init.py runs')\n");
+    root.writeScript("main.py", R"(import C_debug
+def Start():
+    print('printed by Start')
+    C_debug.Print('Start runs')
+def Loop(seconds):
+    return 1
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
+    EXPECT_EQ(occurrences(result.stdoutText, "printed by Start\n"), 1u) << result.stdoutText;
+    EXPECT_EQ(occurrences(result.engineLog, "printed by Start"), 0u) << result.engineLog;
+    for (const std::string& text : {result.stdoutText, result.stderrText})
+        EXPECT_EQ(occurrences(text, " runs"), 0u) << text;
+    const std::vector<std::string> steps = {"init:0-0",   "init:1-1-1", "init:1-2",   "init:1-3",   "init:1-4",
+                                            "init:1-5",   "init:1-6",   "init:1-7",   "init:2-0",   "init:2-1",
+                                            "init:2-2-2", "init:2-2-3", "init:2-2-4", "init:2-2-5", "init:2-2-6",
+                                            "init:2-2-7", "init:2-2-8", "init:2-2-9", "init:2-3",   "init.py runs",
+                                            "init:2-4",   "Start runs"};
+    std::size_t at = 0;
+    for (const std::string& line : steps) {
+        const std::size_t found = result.engineLog.find(line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << result.engineLog;
+        at = found + line.size();
+    }
+    for (const std::string& line : steps) {
+        if (line.rfind("init:", 0) == 0) EXPECT_EQ(occurrences(result.stdoutText, line + "\n"), 1u) << result.stdoutText;
+    }
+}
+
 }  // namespace
 }  // namespace apptest
