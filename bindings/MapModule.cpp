@@ -518,8 +518,13 @@ void defineMapTypes() {
                  "when none was, or when the goal is within 50 points of one asked less than a second before and "
                  "force is false). speed is a factor: 1 covers about 214 points a second at the map scale 1.5 "
                  "(143 picture pixels). The hero's search keeps to the part of the map the window shows, another "
-                 "walker's to twice that round it: WalkToGlobal searches the whole map. The index keyword is "
-                 "spelled 'blockIdx ' with a trailing blank"}),
+                 "walker's covers the whole map, as WalkToGlobal's does. A goal in a blocked cell first moves to "
+                 "the nearest free cell, counting a column or a row as one step: at most 30 steps away and among "
+                 "the cells the window shows (so the answer depends on where the view stands), or for "
+                 "WalkToGlobal at most 100 anywhere. Without one the route search tries cells 1 to 4 columns or "
+                 "rows from the goal, wherever they lie: the hero does not reach one outside the window and "
+                 "answers 0, as any walk does for a goal in the walker's own cell. The index keyword is spelled "
+                 "'blockIdx ' with a trailing blank"}),
             M::raw<"WalkToGlobal", walk<kPlain, true, false>, "walkTo">(
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
                  "bool = False, blockIdx: int = 0 -> int",

@@ -246,6 +246,72 @@ def Loop(seconds):
                                                 "wheel -1 at 150 440, turned 0 1"}));
 }
 
+// The walk as the page tells it, on its map of 100 x 60 cells blocked from column 60 to 99 and
+// row 10 to 59: MoveEnd's direction numbers, and a blocked goal moved to a free cell the window
+// shows, or by the route search to one past it that only a walker other than the hero reaches.
+TEST_F(DocsExamples, WalksEndWithTheirDirectionAndBlockedGoalsMoveAsThePageTells) {
+    const std::vector<std::string> events = run(R"(
+import struct
+import C_object as C
+import C_map
+with open('../Resources/map/field.blk', 'wb') as out:
+    out.write(struct.pack('<HH', 100, 60) +
+              bytes(1 if column >= 60 and row >= 10 else 0 for row in range(60) for column in range(100)))
+for name, text in (('field.lyr', '1400 840\n'), ('field.jmp', '0\n'),
+                   ('field.map', 'field.lyr field.blk field.jmp - field.blk\n')):
+    with open('../Resources/map/' + name, 'w') as out:
+        out.write(text)
+class Walker(C.CNode):
+    def MoveEnd(self, direction):
+        self.ends.append(direction)
+scene, hero, walker = C.CScene(), Walker(), Walker()
+manager = C_map.CMapSceneManager.GetInstance()
+def centre(column, row):
+    return (column + 0.5) * 21, (row + 0.5) * 21
+def cell(node):
+    return manager.ClientPos2ServerPos(*map(int, node.GetPos()))
+def walked(node, track):  # waits for the walk's end; the cell it ended in
+    node.ends = []
+    while not node.ends:
+        yield
+    return str(track[-1]) if track else 'nowhere'
+def steps():
+    town = manager.GetCurrentMap()
+    directions = []
+    for columns, rows in ((5, 0), (5, 5), (0, 5), (-5, 5), (-5, 0), (-5, -5), (0, -5), (5, -5), (-5, 2)):
+        column, row = cell(hero)
+        yield from walked(hero, town.WalkToTrack(hero, *centre(column + columns, row + rows), 20, None, 0, True))
+        directions += hero.ends
+    event('directions %s' % directions)
+    yield from walked(hero, town.WalkToGlobalTrack(hero, *centre(59, 35), 20, None, 0, True))
+    event('first ask walks to %s' % (yield from walked(hero, town.WalkToTrack(hero, *centre(80, 12), 20, None, 0, True))),)
+    event('asked again walks to %s' % (yield from walked(hero, town.WalkToTrack(hero, *centre(80, 12), 5, None, 0,
+                                                                                 True))),)
+    yield from walked(hero, town.WalkToGlobalTrack(hero, *centre(14, 35), 20, None, 0, True))
+    walker.SetPos(*centre(50, 5))
+    town.AddChild(walker, 10)
+    event('the walker walks to %s' % (yield from walked(walker, town.WalkToTrack(walker, *centre(80, 12), 5, None, 0,
+                                                                                   True))),)
+    event('the hero answers %d, in its own cell %d' % (town.WalkTo(hero, *centre(80, 12), 20, None, 0, True),
+                                                       town.WalkTo(hero, *hero.GetPos(), 20, None, 0, True)))
+script = steps()
+def Start():
+    hero.SetPos(*centre(30, 30))
+    manager.EnterScene(scene, 'field', hero)
+    manager.GetCurrentMap().AddChild(hero, 10)
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+def Loop(seconds):
+    try:
+        next(script)
+    except StopIteration:
+        return 1
+    return 0
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"directions [29, 25, 21, 16, 12, 8, 4, 0, 14]",
+                                                "first ask walks to (59, 20)", "asked again walks to (80, 9)",
+                                                "the walker walks to (80, 9)", "the hero answers 0, in its own cell 0"}));
+}
+
 // What a game's print() writes, one event a line, for the examples that print.
 const char* const kPrintedLines = R"(
 import sys
