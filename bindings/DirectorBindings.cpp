@@ -329,7 +329,12 @@ void defineDirectorType() {
                 {"show: bool, offsetX: float = 20, offsetY: float = 20 -> None",
                  "Shows the frame statistics at the offset"}),
             D::raw<"SetAnimationInterval", setAnimationInterval>(
-                {"seconds: float -> None", "Sets the time between frames (0 to 1 seconds)"}),
+                {"seconds: float -> None",
+                 "The least time between frames, 0 to 1 seconds (others raise ValueError). The loop sleeps 1 ms a "
+                 "pass and starts a frame once more than seconds have passed since the last one began, so each "
+                 "frame comes up to a pass late: 1/60 (the interval at start) gives about 57.5 frames a second and "
+                 "1/30 about 29.4; 0.001 or less runs a frame at every pass (600 to 800 a second on an empty "
+                 "scene), and GetAnimationInterval then answers 0.001. The next frame's step is 0"}),
             D::def<"GetAnimationInterval", &Director::getAnimationInterval>(
                 {nullptr,
                  "The time between frames in seconds"}),
