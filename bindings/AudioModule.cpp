@@ -72,7 +72,10 @@ const PyMethodDef* audioSet() {
                    [](SimpleAudioEngine& a, std::string p, bool loop) { a.playBackgroundMusic(p, loop); },
                    "playBackgroundMusic">(
                        {"path, loop",
-                        "Plays a music file (WAVE or Ogg) of Resources/, looping when asked"}),
+                        "Plays a music file (WAVE or Ogg) of Resources/, looping when asked. Without a sound device, "
+                        "or for a file it cannot read as sound, nothing plays (the music playing stops) and each "
+                        "call logs 'ERROR: MciPlayer::Open error: err num: 266'; a file that is not there is skipped "
+                        "without a line (the music playing goes on)"}),
             A::def<"StopBackgroundMusic", [](SimpleAudioEngine& a, bool release) { a.stopBackgroundMusic(release); },
                    "stopBackgroundMusic">({"release", "Stops the music, releasing its data when asked"}),
             A::def<"PauseBackgroundMusic", [](SimpleAudioEngine& a) { a.pauseBackgroundMusic(); },
@@ -103,7 +106,9 @@ const PyMethodDef* audioSet() {
             A::raw<"PlayEffect", playEffect, "playEffect">(
                 {"path: str, pitch: float = 1, pan: float = 0, gain: float = 1, loop: bool = False -> int",
                  "Plays a sound effect file of Resources/ and answers its id; a failure answers its negative code as "
-                 "an unsigned 32-bit number (4294967295: no sound device, 4294967292: the file cannot be read)"}),
+                 "an unsigned 32-bit number: 4294967295 for every file when there is no sound device, logging "
+                 "nothing; else 4294967292 when the file is not there (logging nothing) or is no sound (a .wav or "
+                 ".ogg one logs why, then 'ERROR: MciPlayer::Open error: err num: 266')"}),
             A::def<"StopEffect", [](SimpleAudioEngine& a, unsigned id) { a.stopEffect(id); }, "stopEffect">(
                 {"effect",
                  "Stops a playing effect"}),

@@ -3,7 +3,10 @@
 // into a weakly held bound method on the game thread, and without a device nothing plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +282,67 @@ def Loop(time):
     EXPECT_EQ(audio.root.events(), std::vector<std::string>{"effect:4294967295"}) << result.output;
     EXPECT_FALSE(linesContaining(result.engineLog, "scheduler:SimpleAudioEngine::InitOpenAL alcOpenDevice failed").empty())
         << result.engineLog;
+}
+
+// What each sound call answers and logs, with and without a device: the script marks each call
+// in the engine log with C_debug.Print, so every line is read under the call that wrote it.
+TEST(AudioEndToEnd, EachSoundCallAnswersAndLogsAsTheGuideSays) {
+    const std::string calls = R"(
+import C_audio, C_debug
+engine = C_audio.CAudioEngine.GetInstance()
+def Start():
+    pass
+frames = 0
+def Loop(time):
+    global frames
+    frames += 1
+    if frames < 3:
+        return 0
+    for name in ('tone.wav', 'missing.wav', 'broken.wav', 'broken.ogg'):
+        C_debug.Print('effect %s' % name)
+        answer = engine.PlayEffect(name)
+        C_debug.Print('answers %s' % (answer if answer >= 4294967292 else 'an id'))
+    for name in ('tone.wav', 'missing.wav', 'broken.wav'):
+        C_debug.Print('music %s' % name)
+        engine.PlayBackgroundMusic(name, True)
+        C_debug.Print('playing %d' % engine.IsBackgroundMusicPlaying())
+    return 1
+)";
+    const auto linesFromTheCalls = [](const std::string& log) {
+        std::vector<std::string> lines;
+        std::istringstream in(log.substr(std::min(log.find("effect tone.wav"), log.size())));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) lines.push_back(line);
+        return lines;
+    };
+    const std::string wrongWave = "WAVE file refused: not a RIFF/WAVE block", wrongOgg = "OggAnalyzer::decode, data_open_callbacks",
+                      unopened = "ERROR: MciPlayer::Open error: err num: 266";
+    const struct {
+        bool device;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false,
+         {"effect tone.wav", "answers 4294967295", "effect missing.wav", "answers 4294967295", "effect broken.wav",
+          "answers 4294967295", "effect broken.ogg", "answers 4294967295", "music tone.wav", unopened, "playing 0",
+          "music missing.wav", "playing 0", "music broken.wav", unopened, "playing 0"}},
+        {true,
+         {"effect tone.wav", "answers an id", "effect missing.wav", "answers 4294967292", "effect broken.wav", wrongWave,
+          unopened, "answers 4294967292", "effect broken.ogg", wrongOgg, unopened, "answers 4294967292",
+          "music tone.wav", "playing 1", "music missing.wav", "playing 1", "music broken.wav", unopened,
+          "playing 0"}},
+    };
+    for (const auto& c : cases) {
+        AudioRoot audio;
+        audiotest::makeTone(audio.resource("tone.wav"), 0.2, 8000, 1, "-b 16");
+        std::ofstream(audio.resource("broken.wav")) << "no sound";
+        std::ofstream(audio.resource("broken.ogg")) << "no sound";
+        audio.root.writeScript("init.py", "");
+        audio.root.writeScript("main.py", calls);
+        const std::string config = audiotest::writeOpenAlConfig(audio.folder.path(), audio.mixed, c.device);
+        const RunResult result = audio.root.run({{"ALSOFT_CONF", config}});
+        ASSERT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(linesFromTheCalls(result.engineLog), c.lines) << "with a device: " << c.device;
+    }
 }
 
 }  // namespace
