@@ -6,6 +6,8 @@ import os
 import sys
 import types
 
+import script_reference_probe as probe
+
 INDEX = 'README.md'
 METHOD_KINDS = (types.MethodDescriptorType, types.BuiltinFunctionType, types.ClassMethodDescriptorType)
 
@@ -70,7 +72,13 @@ def entry_line(signature, line):
     return text + (' — ' + line if line else '')
 
 
-def module_page(module_name, module, tables):
+def probed_facts(kind):
+    # What trying the type shows: how a wrong argument to its constructor comes out.
+    label = probe.reported_label(kind)
+    return [probe.wrong_argument_sentence(label)] if label else []
+
+
+def module_page(module_name, module, tables, facts):
     lines = ['# %s' % module_name, '', '[All modules](%s)' % INDEX, '']
     functions, constants, kinds = [], [], []
     for name in sorted(vars(module)):
@@ -97,6 +105,7 @@ def module_page(module_name, module, tables):
         if creation:
             made, _, line = creation.partition('\n')
             lines += ['Made with `%s`%s' % (made, ': ' + ' '.join(line.split()) if line else ''), '']
+        lines += [fact + '.' for fact in facts.get(key, [])] + ([''] if facts.get(key) else [])
         base = base_of(key, methods, tables)
         listed = methods
         if base:
@@ -136,6 +145,8 @@ def write(folder):
             value = getattr(module, name)
             if isinstance(value, type) and not name.startswith('__'):
                 tables['%s.%s' % (module_name, name)] = (module_name, methods_of(value))
+    facts = {key: probed_facts(getattr(sys.modules[module], key.split('.')[1]))
+             for key, (module, _) in tables.items()}
     os.makedirs(folder, exist_ok=True)
     index = ['# Script modules', '',
              'Made from the binding tables by `tools/script-reference.sh`; do not edit by hand.',
@@ -146,7 +157,7 @@ def write(folder):
              '[How a game is put together](../README.md)', '']
     for module_name, module in modules:
         with open(os.path.join(folder, module_name + '.md'), 'w') as out:
-            out.write(module_page(module_name, module, tables) + '\n')
+            out.write(module_page(module_name, module, tables, facts) + '\n')
         values = [getattr(module, name) for name in vars(module) if not name.startswith('__')]
         functions = sum(1 for value in values if isinstance(value, types.BuiltinFunctionType))
         kinds = sum(1 for value in values if isinstance(value, type))

@@ -172,5 +172,63 @@ def Loop(seconds):
     }
 }
 
+// A constructor that reports its own parse failure: the error, an exception named after the
+// type and the stack naming the script line, then a dead object that RunAction refuses and
+// whose release is logged.
+TEST(Console, AConstructorReportingAWrongArgumentGivesADeadObjectAndNamesTheLine) {
+    GameRoot root;
+    const RunResult result = runGame(root, std::string(kEventHelper) + kOutcomeHelper + R"(import C_object as C
+node = C.CNode()
+def Start():
+    made = [C.CScaleTo(0.4, 1.2),
+            C.CClippingNode('stencil'),
+            C.CSpriteFrame(1),
+            C.CEventListener('kind', None),
+            C.CLabelTTF(5)]
+    for thing in made:
+        event('%s %d' % (type(thing).__name__, thing.GetID()))
+    event(outcome(lambda: node.RunAction(made[0])))
+    event(outcome(made[0].GetTag))
+def Loop(seconds):
+    return 1
+)");
+    ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"CScaleTo 0", "CClippingNode 0", "CSpriteFrame 0",
+                                                        "CEventListener 0", "CLabelTTF 0",
+                                                        "TypeError: RunAction: the argument is not a live action",
+                                                        "None"}))
+        << result.stderrText;
+    // The interpreter prints its error itself, the engine log the rest: each piece is whole,
+    // their order across the two is not fixed.
+    struct Reported {
+        const char* error;
+        const char* label;
+        const char* line;
+        const char* type;
+    };
+    const std::vector<Reported> reported = {
+        {"function takes at least 3 positional arguments (2 given)", "ScaleTo", "12", "CScaleTo"},
+        {"must be real number, not str", "CClippingNode", "13", "CClippingNode"},
+        {"function takes at least 5 positional arguments (1 given)", "SpriteFrame", "14", "CSpriteFrame"},
+        {"'str' object cannot be interpreted as an integer", "EventListener", "15", "CEventListener"},
+        {"argument 1 must be str, not int", "CLabelTTF", "16", "CLabelTTF"},
+    };
+    const std::string& err = result.stderrText;
+    for (const Reported& r : reported) {
+        EXPECT_EQ(occurrences(err, std::string("TypeError: ") + r.error + "\n"), 1u) << r.label << "\n" << err;
+        EXPECT_EQ(occurrences(err, std::string("<class 'Exception'>: ") + r.label + "\n"), 1u) << err;
+        EXPECT_EQ(occurrences(err, std::string("/bin/../Data/main.py\", line ") + r.line + ", in Start\n"), 1u) << err;
+        EXPECT_EQ(occurrences(err, std::string("Error: tp_dealloc() c++ instance is null <") + r.type + ">\n"), 1u)
+            << err;
+    }
+    EXPECT_EQ(occurrences(err, "stack:Recent Traceback:  File \""), reported.size()) << err;
+    EXPECT_NE(err.find("Data/main.py\", line 12, in Start\n    made = [C.CScaleTo(0.4, 1.2),\n"), std::string::npos)
+        << err;
+    EXPECT_EQ(occurrences(result.stdoutText, "Warning: Action getTag failed!( 0x"), 1u) << result.stdoutText;
+    // The engine log keeps the engine's lines, not the interpreter's own.
+    EXPECT_EQ(occurrences(result.engineLog, "<class 'Exception'>: ScaleTo\n"), 1u) << result.engineLog;
+    EXPECT_EQ(occurrences(result.engineLog, "positional arguments (2 given)"), 0u) << result.engineLog;
+}
+
 }  // namespace
 }  // namespace apptest
