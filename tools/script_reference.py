@@ -72,10 +72,16 @@ def entry_line(signature, line):
     return text + (' — ' + line if line else '')
 
 
-def probed_facts(kind):
-    # What trying the type shows: how a wrong argument to its constructor comes out.
+def probed_facts(kind, methods):
+    # What trying the type shows: how a wrong argument to its constructor comes out, and where
+    # a new node of it is placed from.
+    creation = (kind.__doc__ or '').strip().partition('\n')[0] or None
+    creators = [(signature, getattr(kind, name)) for name, (signature, _) in sorted(methods.items())
+                if name.startswith('Create') and isinstance(vars(kind).get(name), staticmethod)]
     label = probe.reported_label(kind)
-    return [probe.wrong_argument_sentence(label)] if label else []
+    facts = [probe.wrong_argument_sentence(label)] if label else []
+    placed = probe.placement(kind, creation, creators)
+    return facts + ([placed] if placed else [])
 
 
 def module_page(module_name, module, tables, facts):
@@ -145,8 +151,9 @@ def write(folder):
             value = getattr(module, name)
             if isinstance(value, type) and not name.startswith('__'):
                 tables['%s.%s' % (module_name, name)] = (module_name, methods_of(value))
-    facts = {key: probed_facts(getattr(sys.modules[module], key.split('.')[1]))
-             for key, (module, _) in tables.items()}
+    probe.write_probe_image(os.path.join('..', 'Resources'))
+    facts = {key: probed_facts(getattr(sys.modules[module], key.split('.')[1]), methods)
+             for key, (module, methods) in tables.items()}
     os.makedirs(folder, exist_ok=True)
     index = ['# Script modules', '',
              'Made from the binding tables by `tools/script-reference.sh`; do not edit by hand.',

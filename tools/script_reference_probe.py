@@ -1,12 +1,97 @@
 # What the script reference learns by trying the types in the running program: which
-# constructors report a wrong argument themselves (and the label they print) instead of raising.
+# constructors report a wrong argument themselves (and the label they print) instead of raising,
+# and where a new node of each type is placed from (its anchor point at creation).
+import os
+import struct
+import zlib
+
 import C_debug
 
+# A file name given for every text argument of a stand-in call; the probe writes the image.
+PROBE_IMAGE = 'probe.png'
+STAND_INS = {'str': PROBE_IMAGE, 'float': 1.0, 'int': 1, 'bool': True, 'tuple': (1, 1, 1),
+             'list': [], 'dict': {}}
 EXCEPTION_MARK = "<class 'Exception'>: "
 
 
 class _Wrong:
     pass
+
+
+def write_probe_image(resources):
+    # A 2 x 2 white PNG, for the types made from an image file.
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    rows = b''.join(b'\0' + b'\xff' * 8 for _ in range(2))
+    png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 6, 0, 0, 0)) +
+           chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+    os.makedirs(resources, exist_ok=True)
+    with open(os.path.join(resources, PROBE_IMAGE), 'wb') as out:
+        out.write(png)
+
+
+def _required_arguments(signature):
+    # The stand-ins for the arguments without a default of "Name(a: str, b: float = 0) -> R",
+    # or None when one of them has a type with no stand-in.
+    inner = signature[signature.find('(') + 1:signature.rfind(')')]
+    parts, depth, current = [], 0, ''
+    for char in inner:
+        depth += char in '([{<'
+        depth -= char in ')]}>'
+        if char == ',' and depth == 0:
+            parts.append(current)
+            current = ''
+        else:
+            current += char
+    parts.append(current)
+    values = []
+    for part in (p.strip() for p in parts):
+        if not part or '=' in part:
+            continue
+        kind = part.partition(':')[2].strip()
+        if kind not in STAND_INS:
+            return None
+        values.append(STAND_INS[kind])
+    return values
+
+
+def _alive(value):
+    return value is not None and hasattr(value, 'GetID') and value.GetID() != 0
+
+
+def _fresh_node(kind, creation, creators):
+    # A new node of the type: made with no arguments, else with stand-ins for the required
+    # arguments of its creation signature or of one of its Create methods.
+    tries = [lambda: kind()]
+    for signature, make in [(creation, kind)] + creators:
+        values = _required_arguments(signature) if signature else None
+        if values is not None:
+            tries.append(lambda make=make, values=values: make(*values))
+    for attempt in tries:
+        try:
+            node = attempt()
+        except Exception:
+            continue
+        if _alive(node) and isinstance(node, kind):
+            return node
+    return None
+
+
+def placement(kind, creation, creators):
+    # The sentence on where SetPos puts a new node of a node type, or ''.
+    if not (hasattr(kind, 'GetAnchorPoint') and hasattr(kind, 'AddChild')):
+        return ''
+    node = _fresh_node(kind, creation, creators)
+    if node is None:
+        return ''
+    x, y = node.GetAnchorPoint()
+    anchor = '(%g, %g)' % (x, y)
+    if node.IsIgnoreAnchorPointForPosition():
+        return 'A new one is placed by its lower-left corner: its anchor point %s is ignored for its position' % anchor
+    where = {(0.0, 0.0): 'its lower-left corner', (0.5, 0.5): 'its centre'}.get((x, y))
+    if where:
+        return 'A new one is placed by %s (anchor point %s)' % (where, anchor)
+    return 'A new one is placed by its anchor point %s (fractions of its width and height)' % anchor
 
 
 def reported_label(kind):
