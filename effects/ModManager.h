@@ -9,9 +9,7 @@
 #include "engine/kit/Math.h"
 
 namespace engine {
-class NodeDatas;
 class Sprite3D;
-struct MaterialDatas;
 }  // namespace engine
 
 namespace Eff3D {
@@ -49,9 +47,8 @@ public:
     virtual const std::string& AnimPath() const = 0;
     virtual const std::vector<ModEffectData>& ModelEffects() const = 0;
     virtual const std::vector<ModAttachData>& BoneEffects() const = 0;
-    // Writes the mod's material textures into model records read from the file.
-    virtual void AdjustModelData(engine::NodeDatas& nodes, engine::MaterialDatas& materials) = 0;
-    // Meshes of a model just built without a diffuse texture take their material's.
+    // A model just built: the meshes the mod's materials name take their textures, and meshes
+    // without a diffuse texture their material's.
     virtual void DressModel(engine::Sprite3D& model) = 0;
     // The mod's effect materials on the meshes they name.
     virtual void ApplyMaterials(engine::Sprite3D& model, const std::string& resourceName, bool reverse) = 0;

@@ -171,10 +171,7 @@ Sprite3D* CModelEmitter::LoadModel(CModReader& mod) {
         engine::MeshDatas meshes;
         const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
         loaded = !fullPath.empty() && Sprite3D::loadFromFile(fullPath, *nodes, meshes, *materials);
-        if (loaded) {
-            mod.AdjustModelData(*nodes, *materials);
-            model->initWithLoadedData(path, std::move(nodes), meshes, std::move(materials));
-        }
+        if (loaded) model->initWithLoadedData(path, std::move(nodes), meshes, std::move(materials));
     }
     config->setSyncLoad(syncLoad);
     if (!loaded) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/ModManager.h"
+#include "engine/3d/Bundle3DData.h"
 #include "engine/base/Ref.h"
 #include "engine/kit/Math.h"
 
@@ -17,10 +18,7 @@ namespace engine {
 
 class CPeeReader;
 class CTextTokenReader;
-class NodeDatas;
 class Sprite3D;
-struct MaterialData;
-struct MaterialDatas;
 
 using ModEffectData = Eff3D::ModEffectData;
 using ModAttachData = Eff3D::ModAttachData;
@@ -47,8 +45,12 @@ public:
     void loadDependenciesAsync(bool reversed);
     // The mod and everything it names is ready; starts the loads still missing.
     bool checkResStateOK(bool reversed);
-    // Writes the pee textures into the model's material records before meshes are built.
+    // Writes the pee textures into the material records given.
     void rematchModelTex(NodeDatas* nodeDatas, MaterialDatas* materialDatas);
+    // Dresses again the meshes of a sprite of the model that the pees name, from a copy of the
+    // model's material records with the pee textures written in: the cached records serve every
+    // sprite of the file, and one record may serve nodes that no pee names.
+    void rematchModelTex(Sprite3D& sprite);
     void rematchModelTexInternal(const CPeeReader& pee, const std::map<std::string, MaterialData*>& materials);
     // Gives meshes of the sprite without a diffuse texture the one of their pee material.
     void resetModelEmptyTexFromPee(Sprite3D* sprite);
@@ -63,8 +65,10 @@ public:
     const std::string& AnimPath() const override { return animPath; }
     const std::vector<ModEffectData>& ModelEffects() const override { return effects; }
     const std::vector<ModAttachData>& BoneEffects() const override { return attachments; }
-    void AdjustModelData(NodeDatas& nodes, MaterialDatas& materials) override { rematchModelTex(&nodes, &materials); }
-    void DressModel(Sprite3D& model) override { resetModelEmptyTexFromPee(&model); }
+    void DressModel(Sprite3D& model) override {
+        rematchModelTex(model);
+        resetModelEmptyTexFromPee(&model);
+    }
     void ApplyMaterials(Sprite3D& model, const std::string& resourceName, bool reverse) override;
 
     std::string rootPath;
@@ -83,6 +87,7 @@ public:
     std::unique_ptr<CTextTokenReader> extData;  // the text after the sections, or null
     bool clipFailed = false;                  // the asynchronous clip load answered false
     std::set<std::string> failedEffects;      // effect files the asynchronous load found missing
+    std::unique_ptr<MaterialDatas> rematchedMaterials;  // made at the first sprite dressed
 
 private:
     int parseOldKeyed(CTextTokenReader& reader);

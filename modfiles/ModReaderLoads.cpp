@@ -3,6 +3,8 @@
 #include "effects/EmitterResKinds.h"
 #include "effects/ResMgr.h"
 #include "engine/3d/Bundle3DData.h"
+#include "engine/3d/Mesh.h"
+#include "engine/3d/MeshVertexData.h"
 #include "modfiles/ModReader.h"
 #include "modfiles/PeeLog.h"
 #include "modfiles/PeeManager.h"
@@ -15,6 +17,23 @@ namespace engine {
 namespace {
 
 constexpr size_t kShortestModelPath = 5;  // anything shorter cannot name a model file
+
+// The model's node of that id as the rematch maps it: the last top-level one with parts.
+const NodeData* modelNode(const NodeDatas& nodes, const std::string& id) {
+    const NodeData* found = nullptr;
+    for (const std::unique_ptr<NodeData>& node : nodes.nodes)
+        if (node->id == id && !node->modelNodeDatas.empty()) found = node.get();
+    return found;
+}
+
+// The material of the node's part that the mesh draws, or empty.
+std::string partMaterial(const NodeData& node, const Mesh& mesh) {
+    const MeshIndexData* indexData = mesh.getMeshIndexData();
+    if (!indexData) return {};
+    for (const std::unique_ptr<ModelData>& part : node.modelNodeDatas)
+        if (part->subMeshId == indexData->getId()) return part->materialId;
+    return {};
+}
 
 TextureData* firstTexture(MaterialData& material, int usage) {
     for (TextureData& texture : material.textures)
@@ -100,7 +119,6 @@ bool CModReader::checkResStateOK(bool reversed) {
         if (modelState == kModelLoaded) startModelLoad();
         return false;
     }
-    rematchModelTex(data->nodeDatas.get(), data->materialDatas.get());
     modelDone = true;
     return true;
 }
@@ -141,6 +159,27 @@ void CModReader::rematchModelTexInternal(const CPeeReader& pee, const std::map<s
     const bool repeat = pee.hasMaskedUVAni() || pee.hasUVAni();
     retexture(*it->second, kTextureDiffuse, pee.diffuseTexture, repeat);
     retexture(*it->second, kTextureNormal, pee.normalTexture, repeat);
+}
+
+void CModReader::rematchModelTex(Sprite3D& sprite) {
+    const Sprite3DCache::Sprite3DData* data = Sprite3DCache::getInstance()->getSpriteData(modelPath);
+    if (!data) return;
+    if (!rematchedMaterials) {
+        rematchedMaterials = std::make_unique<MaterialDatas>(*data->materialDatas);
+        rematchModelTex(data->nodeDatas.get(), rematchedMaterials.get());
+    }
+    for (const CPeeReader* pee : peeMaterialList()) {
+        if (pee->name.empty() || pee->diffuseTexture.empty()) continue;
+        const NodeData* node = modelNode(*data->nodeDatas, pee->name);
+        if (!node) continue;
+        const std::string& materialId = node->modelNodeDatas.front()->materialId;
+        const MaterialData* material = rematchedMaterials->getMaterialData(materialId);
+        if (!material) continue;
+        std::vector<Mesh*> meshes;
+        Sprite3D::getMeshArrayByName(&sprite, pee->name, meshes, false);
+        for (Mesh* mesh : meshes)
+            if (partMaterial(*node, *mesh) == materialId) Sprite3D::setupMaterialData(mesh, material);
+    }
 }
 
 }  // namespace engine

@@ -21,7 +21,8 @@ namespace {
 
 // A model of unit quads facing the camera, u running 0 to 1 from left to right: "body" on
 // [-0.5, 0.5] and, with a lid, "lid" to its right on [0.6, 0.9]. With the lid each quad is a node
-// of its own (an owned child sprite); without, the model is one sprite.
+// of its own (an owned child sprite); without, the model is one sprite. Both share material "m",
+// green.png clamped.
 std::string quadModel(bool lid) {
     std::string vertices = "-0.5, -0.5, 0, 0, 0, 1, 0, 1,  0.5, -0.5, 0, 0, 0, 1, 1, 1,"
                            "0.5, 0.5, 0, 0, 0, 1, 1, 0,  -0.5, 0.5, 0, 0, 0, 1, 0, 0";
@@ -39,7 +40,8 @@ std::string quadModel(bool lid) {
            R"({"size": 2, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_TEX_COORD"}],)"
            R"("vertices": [)" +
            vertices + R"(], "parts": [)" + parts + R"(]}], "materials": [{"id": "m", "textures": [)"
-           R"({"id": "skin", "filename": "green.png", "type": "DIFFUSE"}]}], "nodes": [)" +
+           R"({"id": "skin", "filename": "green.png", "type": "DIFFUSE", "wrapModeU": "CLAMP", "wrapModeV": "CLAMP"}]}],)"
+           R"("nodes": [)" +
            nodes + "]}";
 }
 
@@ -55,9 +57,25 @@ std::string scrollMod(int loop, const std::string& model = "") {
     return model.empty() ? "7 1" + pees : "7 2" + k(engine::mod_keys::kModel) + model + pees;
 }
 
+// Resources/fx/one.gfx and two.gfx: effects of one model unit of one.mod and two.mod.
+void writeUnitEffects(const GameRoot& root) {
+    using namespace Eff3D::gfx_fixtures;
+    namespace gfx = Eff3D::gfx_keys;
+    for (const char* name : {"one", "two"}) {
+        EmitterRecord units;
+        units.type = 4;
+        units.texture = std::string(name) + ".mod";
+        // One unit at the effect's place, 160 times the model's size, for a minute.
+        units.emitterKeys = {entry(gfx::kEuMax, "1 1"), entry(gfx::kEmitLimit, "1 1"), entry(gfx::kLife, "60000 60000"),
+                             entry(gfx::kStartScale, "16000 16000 16000 16000 16000 16000")};
+        std::ofstream(root.path() + "/Resources/fx/" + name + ".gfx")
+            << gfxText(7, "2 " + entry(gfx::kDrawLayer, "1") + " " + entry(gfx::kBox, "1 1 1 0 0 0"), {units});
+    }
+}
+
 // Resources/fx, the 3D effect folder: the models one.c3t and two.c3t (textured green.png), the
 // texture halves.png (red on its left half, blue on its right), the mods scroll.mod (loop limit -1)
-// and still.mod (0), and one.mod and two.mod scrolling their models.
+// and still.mod (0), one.mod and two.mod scrolling their models, and the effects of their units.
 void writeFiles(const GameRoot& root) {
     const std::string fx = root.path() + "/Resources/fx/";
     std::filesystem::create_directories(fx);
@@ -71,6 +89,7 @@ void writeFiles(const GameRoot& root) {
     std::ofstream(fx + "still.mod") << scrollMod(0);
     std::ofstream(fx + "one.mod") << scrollMod(-1, "one.c3t");
     std::ofstream(fx + "two.mod") << scrollMod(-1, "two.c3t");
+    writeUnitEffects(root);
 }
 
 // The game's part: xs lists the centres of the 160-pixel bodies along the row y = 300, show puts
@@ -114,6 +133,13 @@ def sample(time):
         event('%.5f %s' % (shown, ' '.join(picture(pixels, x) for x in xs)))
     return 1 if samples >= 5 else 0
 )";
+
+// The game root with the files above and a game of the sampling part followed by the given one.
+void layOutGame(GameRoot& root, const std::string& game) {
+    writeFiles(root);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string(kEventHelper) + kSampling + game);
+}
 
 struct Frame {
     double time;  // of the frame read back, on the clock the sprites' updates run on
@@ -187,9 +213,7 @@ void expectPictures(GameRoot& root, const std::vector<std::string>& names, const
 
 TEST(Sprite3DUVClockEndToEnd, AModsUVAnimationScrollsTheMeshOfAnyNodeOfTheModel) {
     GameRoot root;
-    writeFiles(root);
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string(kEventHelper) + kSampling + R"(
+    layOutGame(root, R"(
 cases = [('one.c3t', 'scroll.mod'), ('two.c3t', 'scroll.mod'), ('two.c3t', 'still.mod')]
 xs = [150 + 300 * n for n in range(len(cases))]
 sprites = [show(C.CSprite3D('fx/' + model), x) for x, (model, mod) in zip(xs, cases)]
@@ -211,21 +235,7 @@ def Loop(time):
 // speed, a unit of a model of two nodes scrolls as one of one node does, at half the mod's speed.
 TEST(Sprite3DUVClockEndToEnd, AModelUnitsUVAnimationScrollsTheMeshOfAnyNodeOfItsModel) {
     GameRoot root;
-    writeFiles(root);
-    using namespace Eff3D::gfx_fixtures;
-    namespace gfx = Eff3D::gfx_keys;
-    for (const char* name : {"one", "two"}) {
-        EmitterRecord units;
-        units.type = 4;
-        units.texture = std::string(name) + ".mod";
-        // One unit at the effect's place, 160 times the model's size, for a minute.
-        units.emitterKeys = {entry(gfx::kEuMax, "1 1"), entry(gfx::kEmitLimit, "1 1"), entry(gfx::kLife, "60000 60000"),
-                             entry(gfx::kStartScale, "16000 16000 16000 16000 16000 16000")};
-        std::ofstream(root.path() + "/Resources/fx/" + name + ".gfx")
-            << gfxText(7, "2 " + entry(gfx::kDrawLayer, "1") + " " + entry(gfx::kBox, "1 1 1 0 0 0"), {units});
-    }
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", std::string(kEventHelper) + kSampling + R"(
+    layOutGame(root, R"(
 xs = [150, 450]
 for x, name in zip(xs, ('one', 'two')):
     show(C.CEffect3D(filename='fx/' + name + '.gfx', reversed=0), x).SetPlaySpeed(0.5)
@@ -235,6 +245,65 @@ def Loop(time):
     return sample(time)
 )");
     expectPictures(root, {"one node", "two nodes"}, {true, true}, 0.5);
+}
+
+// A mod's material dresses only the meshes it names, on the model it dresses: the lid, whose
+// material "m" it shares with the body in the file, stays green.png beside a body that scrolls,
+// whether the mod dresses an effect's model unit or a sprite made from the file once the unit is
+// drawn, and a plain sprite of the file made then shows the file's green on both quads.
+TEST(Sprite3DUVClockEndToEnd, AModsMaterialChangesOnlyTheMeshesItNamesOnTheModelItDresses) {
+    GameRoot root;
+    layOutGame(root, R"(
+# Each quad's picture instead of the body's picture: the body's middle row from a fifth to four
+# fifths of its width, then the lid's from a tenth to nine tenths, each a letter per fourth column
+# (G green, R red, B blue, ? other).
+def letter(pixels, row, column):
+    b, g, r = pixels[row + column * 4: row + column * 4 + 3]
+    return 'G' if g > 160 and r < 96 and b < 96 else 'R' if r > 160 and b < 96 else 'B' if b > 160 and r < 96 else '?'
+def picture(pixels, x):
+    row = (height - 1 - 300) * width * 4
+    body = ''.join(letter(pixels, row, column) for column in range(x - 48, x + 48, 4))
+    lid = ''.join(letter(pixels, row, column) for column in range(x + 100, x + 141, 4))
+    return body + ' ' + lid
+def model(x):
+    sprite = show(C.CSprite3D('fx/two.c3t'), x)
+    sprite.SetScale(160)
+    sprite.SetIsNoDepthTest(1)
+    return sprite
+xs = [150, 450, 750]
+show(C.CEffect3D(filename='fx/two.gfx', reversed=0), xs[0])
+made = 0
+def Loop(time):
+    global frames, made
+    frames += 1
+    # The sprites come once the unit's lid is drawn, so after the unit's model was built.
+    if not made and picture(C_ext.GetBitmap(width, height), xs[0]).split()[1] != '?' * 11:
+        model(xs[1]).ApplyMod('fx/scroll.mod')
+        model(xs[2])
+        made = frames
+    return sample(time) if made and frames > made else 0
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    ASSERT_EQ(result.exitCode, 0) << result.output << result.engineLog;
+    const std::vector<std::string> lines = root.events();
+    ASSERT_EQ(lines.size(), 5u);
+    const std::string green = std::string(24, 'G'), greenLid = std::string(11, 'G');
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        std::istringstream in(line);
+        double time;
+        std::string unitBody, unitLid, dressedBody, dressedLid, plainBody, plainLid;
+        in >> time >> unitBody >> unitLid >> dressedBody >> dressedLid >> plainBody >> plainLid;
+        for (const std::string& body : {unitBody, dressedBody}) {
+            EXPECT_NE(body.find_first_of("RB"), std::string::npos) << "the body wears the mod";
+            EXPECT_EQ(body.find('G'), std::string::npos) << "the body wears the mod";
+        }
+        EXPECT_EQ(unitLid, greenLid);
+        EXPECT_EQ(dressedLid, greenLid);
+        EXPECT_EQ(plainBody, green);
+        EXPECT_EQ(plainLid, greenLid);
+    }
 }
 
 }  // namespace

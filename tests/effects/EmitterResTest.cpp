@@ -222,7 +222,6 @@ struct FakeMods : ModManager {
         const std::string& AnimPath() const override { return none; }
         const std::vector<ModEffectData>& ModelEffects() const override { return noEffects; }
         const std::vector<ModAttachData>& BoneEffects() const override { return noBoneEffects; }
-        void AdjustModelData(engine::NodeDatas&, engine::MaterialDatas&) override {}
         void DressModel(engine::Sprite3D&) override {}
         void ApplyMaterials(engine::Sprite3D&, const std::string&, bool) override {}
         bool askedReversed = false;

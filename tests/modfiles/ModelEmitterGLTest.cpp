@@ -5,6 +5,7 @@
 #include "sprite3d/AttachNode.h"
 #include "sprite3d/Sprite3DCache.h"
 #include "tests/modfiles/ModelEmitterFixtures.h"
+#include "tests/modfiles/PeeKeys.h"
 #include "tests/support/CapturedErrors.h"
 
 namespace engine::testing {
@@ -273,6 +274,50 @@ TEST_F(ModelEmitter, AnEntryOfAnotherKindInAModelBatchIsReportedAndSkipped) {
     EXPECT_EQ(emitterOf(node).Models().at(0)->getGlobalZOrder(), batch.order) << "the model emitter after it still drew";
     batch.emitters.erase(batch.emitters.begin());
     node->removeFromParent();
+}
+
+// The mod's material names "body": on a unit's model that mesh takes the material's texture and
+// its normal map, while "lid", which shares the file's material "m" with it, keeps the file's
+// two, and so does every mesh of a sprite made from the file afterwards.
+TEST_F(ModelEmitter, AUnitsModelTakesTheModsMaterialTexturesOnTheMeshesTheMaterialNamesOnly) {
+    for (const char* png : {"skin.png", "skin_n.png", "paint.png", "paint_n.png"}) writeSolidPng(png, 4, 4, 9, 9, 9);
+    const std::string textures = textureJson("skin.png", "DIFFUSE") + ", " + textureJson("skin_n.png", "NORMAL");
+    writeModel("lidded.c3t",
+               {nodeJsonList({nodeJson("body", {"a"}), nodeJson("lid", {"b"})}), materialJson(textures), {"a", "b"}});
+    std::ofstream(root_ + "lidded.mod") << "7 2" + k(mod_keys::kModel) + "lidded.c3t" + k(mod_keys::kPee) +
+                                               "8 1 body 1" + k(pee_keys::kTexture) + "paint.png";
+    Eff3D::Effect3D* node = loadEffect("lidded.mod");
+    ASSERT_NE(node, nullptr);
+    Eff3D::CModelEmitter& emitter = emitterOf(node);
+    const std::uint16_t unit = 0;
+    emitter.InitEffectUnit(&node->effect(), &unit, 1);
+    Sprite3D* model = unitModel(emitter, 0);
+    ASSERT_NE(model, nullptr);
+    CModReader* mod = ModManager::getInstance()->FindMod(root_ + "lidded.mod");
+    ASSERT_NE(mod, nullptr);
+    Sprite3D* plain = load(mod->modelPath);
+    ASSERT_NE(plain, nullptr);
+    struct Case {
+        Sprite3D* sprite;
+        const char* mesh;
+        std::string diffuse, normal;
+    };
+    const Case cases[] = {{model, "body", "paint.png", "paint_n.png"},
+                          {model, "lid", "skin.png", "skin_n.png"},
+                          {plain, "body", "skin.png", "skin_n.png"},
+                          {plain, "lid", "skin.png", "skin_n.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sprite == model ? "unit's " : "plain ") + c.mesh);
+        std::vector<Mesh*> meshes;
+        Sprite3D::getMeshArrayByName(c.sprite, c.mesh, meshes, false);
+        ASSERT_EQ(meshes.size(), 1u);
+        const Texture2D* diffuse = meshes[0]->getTexture(kTextureDiffuse);
+        const Texture2D* normal = meshes[0]->getTexture(kTextureNormal);
+        ASSERT_NE(diffuse, nullptr);
+        ASSERT_NE(normal, nullptr);
+        EXPECT_EQ(diffuse->getPath(), root_ + c.diffuse);
+        EXPECT_EQ(normal->getPath(), root_ + c.normal);
+    }
 }
 
 }  // namespace
