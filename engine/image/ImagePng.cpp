@@ -109,12 +109,13 @@ bool writePng(png_structp png, png_infop info, PngWriteContext& context, uint32_
 
 // libpng allocates an ancillary chunk's stated length before reading it (and only warns when the
 // length passes its limit), so a chunk running past the data is refused before libpng sees it.
+// Its length and type are enough for libpng to allocate: the data may end right after them.
 bool chunksFitData(const uint8_t* data, size_t dataLen) {
     size_t pos = 8;
-    while (dataLen - pos >= 12) {
+    while (dataLen - pos >= 8) {
         const uint32_t length = uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 |
                                 uint32_t(data[pos + 2]) << 8 | data[pos + 3];
-        if (length > dataLen - pos - 12) return false;
+        if (dataLen - pos < 12 || length > dataLen - pos - 12) return false;
         if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
         pos += 12 + size_t(length);
     }

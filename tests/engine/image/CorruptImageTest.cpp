@@ -187,9 +187,12 @@ TEST(CorruptImages, HugeDeclarationsCostNoMemory) {
     jpeg[frame + 7] = width >> 8, jpeg[frame + 8] = width & 0xFF;
     imagetest::convert("-size 8x8 xc:red " + dir.path("a.png"));
     Bytes png = imagetest::readFile(dir.path("a.png"));
-    // A text chunk stating 1.9 GB right after the header chunk, then the data ends.
+    // A text chunk stating 1.9 GB right after the header chunk, then the data ends: after four
+    // more bytes, or right after the chunk's length and type.
     const Bytes hugeText = {0x74, 0, 0, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e'};
     png.resize(33);
+    Bytes pngEndingInChunkType = png;
+    pngEndingInChunkType.insert(pngEndingInChunkType.end(), hugeText.begin(), hugeText.begin() + 8);
     png.insert(png.end(), hugeText.begin(), hugeText.end());
     // 1 GiB announced, a stream of a few bytes.
     const Bytes ccz = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1};
@@ -200,6 +203,7 @@ TEST(CorruptImages, HugeDeclarationsCostNoMemory) {
         {jpeg, "JPEG of 25352x12595 pixels, wider than any texture"},
         {ccz, "CCZ announcing 1 GiB"},
         {png, "PNG text chunk stating 1.9 GB"},
+        {pngEndingInChunkType, "PNG text chunk stating 1.9 GB, the data ending after its type"},
         {tiffOf(1, 1, 65535, 65535), "TIFF of 65535 samples per pixel"},
     };
     for (const auto& c : cases) {
