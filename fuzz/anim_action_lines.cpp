@@ -4,7 +4,6 @@
 
 #include "animset/AnimActionLines.h"
 #include "engine/2d/Node.h"
-#include "engine/base/AutoreleasePool.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,6 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     node->release();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/OneAnim.h"
-#include "engine/base/AutoreleasePool.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptSupport.h"
 
@@ -24,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& state : set->getAllStates()) set->setAnim(state, false);
     engine::extension::CAnimSet* copy = engine::extension::CAnimSet::createCopy(*set);
     if (copy) copy->stepAnim(0.5f);
+    // As a set removed from its scene: the action manager keeps the targets of running actions
+    // until they are cleaned up.
+    if (copy) copy->cleanup();
+    set->cleanup();
     set->release();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;
 }

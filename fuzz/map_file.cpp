@@ -1,9 +1,6 @@
 // The tile map's files from outside bytes: ZQ_FUZZ_MAP picks the parser. 0 a map description,
 // 1 a grid file with an extra grid read from the same bytes, 2 a jump file, 3 a layer file
 // (its tiles must stay inside the 100 x 100 index). Nodes made by a run are deleted after it.
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/DeleteQueue.h"
-#include "engine/base/EngineRuntime.h"
 #include "fuzz/FuzzSupport.h"
 #include "tilemap/CCSwMapBlock.h"
 #include "tilemap/CCSwMapJump.h"
@@ -46,7 +43,5 @@ void parse(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parse(data, size);
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
-    engine::getDeleteQueue().purge();
     return 0;
 }

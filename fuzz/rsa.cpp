@@ -4,8 +4,6 @@
 #include <openssl/err.h>
 #include <openssl/rsa.h>
 
-#include "engine/base/DeleteQueue.h"
-#include "engine/base/EngineRuntime.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Samples.h"
 #include "utils/RsaCrypto.h"
@@ -39,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             parsed->DecryptByPublicKey("0123456789abcdef", out);
         }
         parsed->release();
-    engine::getDeleteQueue().purge();
         return 0;
     }
     crypto.DecryptByPrivateKey(rest, out);

@@ -1,7 +1,5 @@
 // UTF8String over outside text: the character split (joined and by code point), indexing,
 // slices, edits, the GBK form and the UTF-16 offset snap.
-#include "engine/base/DeleteQueue.h"
-#include "engine/base/EngineRuntime.h"
 #include "fuzz/FuzzSupport.h"
 #include "utils/UTF8String.h"
 #include "utils/UTF8StringSplit.h"
@@ -27,6 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s->setString(text.substr(length > 0 ? 1 : 0));
     s->characters();
     s->release();
-    engine::getDeleteQueue().purge();
     return 0;
 }
