@@ -21,10 +21,14 @@ const TextureData* firstOfUsage(const MaterialData& material, int usage) {
     return nullptr;
 }
 
+// A record without a wrap mode, or with a name the reader does not know, holds 0: GL would refuse
+// it and leave the error for the next texture upload to take as its own, so it clamps.
+GLenum glWrap(unsigned recordWrap) { return recordWrap == GL_REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
+
 // Repeat wrapping needs power-of-two sides: a shared texture that got it keeps it, any other
 // repeat request falls back to clamp-to-edge with one report.
 void applyWrap(Texture2D* texture, const TextureData& record, const char* notPotMessage) {
-    TexParams params{GL_LINEAR, GL_LINEAR, record.wrapS, record.wrapT};
+    TexParams params{GL_LINEAR, GL_LINEAR, glWrap(record.wrapS), glWrap(record.wrapT)};
     if (record.wrapS == GL_REPEAT || record.wrapT == GL_REPEAT) {
         if (isPowerOfTwo(texture->getPixelsWide()) && isPowerOfTwo(texture->getPixelsHigh())) {
             texture->setWrapParamsFixed(true);

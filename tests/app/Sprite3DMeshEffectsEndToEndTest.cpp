@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/TexturedModelText.h"
 #include "tests/modfiles/ModFixtures.h"
 #include "tests/modfiles/PeeKeys.h"
 
@@ -18,17 +19,13 @@ namespace apptest {
 namespace {
 
 // One square facing the camera, mesh "crate", textured with skin.png (repeating).
-const char* const kSquareModel =
-    R"({"version": "1.10", "meshes": [{"attributes": [)"
-    R"({"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"},)"
-    R"({"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_NORMAL"},)"
-    R"({"size": 2, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_TEX_COORD"}],)"
-    R"("vertices": [-0.5, -0.5, 0.5, 0, 0, 1, 0, 1,  0.5, -0.5, 0.5, 0, 0, 1, 1, 1,)"
-    R"(0.5, 0.5, 0.5, 0, 0, 1, 1, 0,  -0.5, 0.5, 0.5, 0, 0, 1, 0, 0],)"
-    R"("parts": [{"id": "box", "indices": [0, 1, 2, 0, 2, 3], "aabb": [-0.5, -0.5, -0.5, 0.5, 0.5, 0.5]}]}],)"
-    R"("materials": [{"id": "crate", "textures": [{"id": "skin", "filename": "skin.png", "type": "DIFFUSE",)"
-    R"("wrapModeU": "REPEAT", "wrapModeV": "REPEAT"}]}],)"
-    R"("nodes": [{"id": "crate", "parts": [{"meshpartid": "box", "materialid": "crate"}]}]})";
+const std::string kSquareModel = texturedModelText(
+    "-0.5, -0.5, 0.5, 0, 0, 1, 0, 1,  0.5, -0.5, 0.5, 0, 0, 1, 1, 1,  0.5, 0.5, 0.5, 0, 0, 1, 1, 0,"
+    "-0.5, 0.5, 0.5, 0, 0, 1, 0, 0",
+    R"({"id": "box", "indices": [0, 1, 2, 0, 2, 3], "aabb": [-0.5, -0.5, -0.5, 0.5, 0.5, 0.5]})",
+    R"({"id": "crate", "textures": [{"id": "skin", "filename": "skin.png", "type": "DIFFUSE",)"
+    R"("wrapModeU": "REPEAT", "wrapModeV": "REPEAT"}]})",
+    R"({"id": "crate", "parts": [{"meshpartid": "box", "materialid": "crate"}]})");
 
 // square(x) puts a 160-pixel square centred at (x, 300); colour(x, y) reads a frame pixel as "r g b";
 // the games count their frames in frames.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/TexturedModelText.h"
 #include "tests/effects/GfxFixtures.h"
 #include "tests/modfiles/ModFixtures.h"
 #include "tests/modfiles/PeeKeys.h"
@@ -34,15 +35,11 @@ std::string quadModel(bool lid) {
         parts += R"(, {"id": "b", "indices": [4, 5, 6, 4, 6, 7], "aabb": [0.6, -0.5, 0, 0.9, 0.5, 0]})";
         nodes += R"(, {"id": "lid", "parts": [{"meshpartid": "b", "materialid": "m"}]})";
     }
-    return R"({"version": "1.10", "meshes": [{"attributes": [)"
-           R"({"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"},)"
-           R"({"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_NORMAL"},)"
-           R"({"size": 2, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_TEX_COORD"}],)"
-           R"("vertices": [)" +
-           vertices + R"(], "parts": [)" + parts + R"(]}], "materials": [{"id": "m", "textures": [)"
-           R"({"id": "skin", "filename": "green.png", "type": "DIFFUSE", "wrapModeU": "CLAMP", "wrapModeV": "CLAMP"}]}],)"
-           R"("nodes": [)" +
-           nodes + "]}";
+    return texturedModelText(
+        vertices, parts,
+        R"({"id": "m", "textures": [)"
+        R"({"id": "skin", "filename": "green.png", "type": "DIFFUSE", "wrapModeU": "CLAMP", "wrapModeV": "CLAMP"}]})",
+        nodes);
 }
 
 // A mod whose material gives mesh "body" halves.png (repeating) scrolling in u at speed 400
