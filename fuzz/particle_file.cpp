@@ -1,10 +1,12 @@
-// Particle files: the property list, the system's and the twin's keys with their checks, the
-// key-frame interpolation, a few simulation steps over what was read, and the inline image.
+// Particle files: the property list, the report of its mistakes, the system's and the twin's
+// keys with their checks, the key-frame interpolation, a few simulation steps over what was
+// read, and the inline image.
 #include <string>
 #include <vector>
 
 #include "files/PlistReader.h"
 #include "fuzz/FuzzSupport.h"
+#include "particles2d/ParticleFileCheck.h"
 #include "particles2d/ParticleFileText.h"
 #include "particles2d/ParticleSystemKeys.h"
 #include "particles2d/ParticleSystemProxy.h"
@@ -12,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::XmlFile file = engine::XmlFile::fromText(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
     const engine::ValueMap map = engine::readPlistDictionary(file);
+    engine::reportParticleFileMistakes(map, "fuzz");
     engine::ParticleSystemKeys keys;
     if (!engine::readParticleSystemKeys(map, "fuzz", keys)) return 0;
     engine::ParticleSystemProxy twin(nullptr);
