@@ -43,10 +43,21 @@ std::string readSetText(const std::string& path) {
 
 ShaderSprite* shaderNodeOf(const COneAnim* anim) { return dynamic_cast<ShaderSprite*>(anim->getNode()); }
 
-std::string joined(const std::vector<std::string>& names) {
+template <class Names>
+std::string joined(const Names& names) {
     std::string out;
-    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + std::string(name);
     return out;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The names not in the list yet, appended in their order.
+void appendNew(std::vector<std::string>& list, std::vector<std::string> names) {
+    for (std::string& name : names)
+        if (!contains(list, name)) list.push_back(std::move(name));
 }
 
 // A header line of numbers: its first word that is not one, or a count other than its own.
@@ -73,9 +84,7 @@ bool reportRootKey(SetFileReport& report, std::size_t start, const std::string& 
         report.word(start, key, "the empty line that ends the header before it");
         return true;
     }
-    report.word(start, key,
-                "a root key (RootPos, RootScale, RootRotation, RootSize, RootAnchorPoint, PolygonEdgeBox) or the "
-                "empty line that ends the header");
+    report.word(start, key, "a root key (" + joined(kRootKeys) + ") or the empty line that ends the header");
     return false;
 }
 
@@ -224,8 +233,13 @@ bool CAnimSet::parseHeader(const std::string& text, std::size_t& position, const
 std::vector<std::string> CAnimSet::blockStates() const {
     std::vector<std::string> names, all;
     for (const COneAnim* anim : m_Anims) anim->getStateNames(names);
-    for (std::string& name : names)
-        if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(std::move(name));
+    appendNew(all, std::move(names));
+    return all;
+}
+
+std::vector<std::string> CAnimSet::knownStates() const {
+    std::vector<std::string> all = m_AllStateNames;
+    appendNew(all, blockStates());
     return all;
 }
 
@@ -238,26 +252,22 @@ void CAnimSet::reportUndefinedStates(const std::string& text, const HeaderStates
         "a state that a block's State line defines (" + (defined.empty() ? "none does" : joined(defined)) + ")";
     SetFileReport report(m_Path, text);
     for (const std::string& name : states.names)
-        if (std::find(defined.begin(), defined.end(), name) == defined.end())
+        if (!contains(defined, name))
             report.line(states.line, "state " + quotedWord(name), expected);
 }
 
 bool CAnimSet::hasState(const std::string& state) const {
-    if (std::find(m_AllStateNames.begin(), m_AllStateNames.end(), state) != m_AllStateNames.end()) return true;
-    const std::vector<std::string> defined = blockStates();
-    return std::find(defined.begin(), defined.end(), state) != defined.end();
+    return contains(m_AllStateNames, state) || contains(blockStates(), state);
 }
 
 std::string CAnimSet::expectedStates() const {
-    std::vector<std::string> all = m_AllStateNames;
-    for (std::string& name : blockStates())
-        if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(std::move(name));
+    const std::vector<std::string> all = knownStates();
     return "a state of " + m_Path + " (" + (all.empty() ? std::string("it has none") : joined(all)) + ")";
 }
 
 void CAnimSet::reportMissingState(const char* call, const std::string& state) {
     if (m_Path.empty() || (m_LoadFlags & kAnimNoActions) || hasState(state)) return;
-    if (std::find(m_ReportedStates.begin(), m_ReportedStates.end(), state) != m_ReportedStates.end()) return;
+    if (contains(m_ReportedStates, state)) return;
     m_ReportedStates.push_back(state);
     logFileMistake(m_Path, call, "state " + quotedWord(state), expectedStates());
 }
@@ -331,9 +341,7 @@ void CAnimSet::parseAnimations(const std::string& text, std::size_t& position, s
         adoptAnim(anim);
         std::vector<std::string> names;
         anim->getStateNames(names);
-        for (const std::string& name : names)
-            if (std::find(m_AllStateNames.begin(), m_AllStateNames.end(), name) == m_AllStateNames.end())
-                m_AllStateNames.push_back(name);
+        appendNew(m_AllStateNames, std::move(names));
     }
     setGrey(m_IsGrey);
 }

@@ -147,6 +147,8 @@ private:
     void reportUndefinedStates(const std::string& text, const HeaderStates& states) const;
     // The state names of the animations' State lines, in block order, each once.
     std::vector<std::string> blockStates() const;
+    // The header's states, then those only the State lines name.
+    std::vector<std::string> knownStates() const;
     // The script wrapper's callable attribute, or null (new reference).
     PyObject* wrapperCallable(const char* name) const;
 };

@@ -9,22 +9,19 @@
 
 namespace engine {
 namespace {
-std::set<std::string>* loadReports = nullptr;  // the lines of the load under way
+int openLoads = 0;                  // MapLoadReports alive
+std::set<std::string> loadReports;  // the lines of the load under way
 }  // namespace
 
-MapLoadReports::MapLoadReports() : outermost_(!loadReports) {
-    if (outermost_) loadReports = new std::set<std::string>();
-}
+MapLoadReports::MapLoadReports() { ++openLoads; }
 
 MapLoadReports::~MapLoadReports() {
-    if (!outermost_) return;
-    delete loadReports;
-    loadReports = nullptr;
+    if (--openLoads == 0) loadReports.clear();
 }
 
 void reportMapFile(const std::string& path, const std::string& field, const std::string& found,
                    const std::string& expected) {
-    if (loadReports && !loadReports->insert(path + '\n' + field + '\n' + found + '\n' + expected).second) return;
+    if (openLoads && !loadReports.insert(path + '\n' + field + '\n' + found + '\n' + expected).second) return;
     logFileMistake(path, field, found, expected);
 }
 

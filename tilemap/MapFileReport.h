@@ -19,9 +19,6 @@ public:
     ~MapLoadReports();
     MapLoadReports(const MapLoadReports&) = delete;
     MapLoadReports& operator=(const MapLoadReports&) = delete;
-
-private:
-    bool outermost_;
 };
 
 // printf into a string, for the fields of a report.
