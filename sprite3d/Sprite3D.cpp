@@ -56,11 +56,14 @@ Sprite3DClipState& Sprite3D::ensureClipState() {
 void Sprite3D::update(float dt) {
     Node::update(dt);  // the components
     const float advance = clipState_ ? clipState_->update(dt) : dt;
-    for (Sprite3D* sprite : ownedTree()) sprite->elapsedSinceDraw_ += advance;
+    // Every frame: the tree is walked in place, with no list built.
+    elapsedSinceDraw_ += advance;
+    visitOwnedChildSprites(this, [advance](Sprite3D* sprite) { sprite->elapsedSinceDraw_ += advance; });
 }
 
 void Sprite3D::setPendingAnimTime(float dt) {
-    for (Sprite3D* sprite : ownedTree()) sprite->elapsedSinceDraw_ = dt;
+    elapsedSinceDraw_ = dt;
+    visitOwnedChildSprites(this, [dt](Sprite3D* sprite) { sprite->elapsedSinceDraw_ = dt; });
 }
 
 void Sprite3D::setModAction(Action* action) {
@@ -320,11 +323,7 @@ void Sprite3D::setTexture(Texture2D* texture) {
 }
 
 void Sprite3D::collectChildSprite3Ds(const Node* node, std::vector<Sprite3D*>& out, bool withAttachments) {
-    for (Node* child : node->getChildren()) {
-        if (!child->isOwnBySprite3D()) continue;
-        if (auto* sprite = dynamic_cast<Sprite3D*>(child)) out.push_back(sprite);
-        collectChildSprite3Ds(child, out, false);
-    }
+    visitOwnedChildSprites(node, [&out](Sprite3D* sprite) { out.push_back(sprite); });
     const auto* sprite = dynamic_cast<const Sprite3D*>(node);
     if (!withAttachments || !sprite) return;
     for (const auto& [name, attach] : sprite->attachments_)

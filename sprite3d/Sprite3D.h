@@ -166,6 +166,15 @@ public:
 
     // Owned child sprites of node, depth first; then, when asked, the sprites on its attach nodes.
     static void collectChildSprite3Ds(const Node* node, std::vector<Sprite3D*>& out, bool withAttachments);
+    // Calls visit(Sprite3D*) on each owned child sprite of node, depth first, building no list.
+    template <class Visit>
+    static void visitOwnedChildSprites(const Node* node, const Visit& visit) {
+        for (Node* child : node->getChildren()) {
+            if (!child->isOwnBySprite3D()) continue;
+            if (auto* sprite = dynamic_cast<Sprite3D*>(child)) visit(sprite);
+            visitOwnedChildSprites(child, visit);
+        }
+    }
     static void getMeshArrayByName(Sprite3D* sprite, const std::string& name, std::vector<Mesh*>& out,
                                    bool withAttachments);
     // The first mesh of that name in the owned tree, or null.
