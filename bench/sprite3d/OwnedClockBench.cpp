@@ -63,37 +63,35 @@ void addOverOwned(const Node* node, float*& slot) {
     }
 }
 
-void BM_HandWrittenWalkAndAdds(benchmark::State& state) {
+// Times one pass of perRoot(root, slot) over every model, its adds written to a side array.
+template <class PerRoot>
+void timeSideArrayAdds(benchmark::State& state, PerRoot perRoot) {
     Models& m = models();
     if (!m.director) return state.SkipWithError("no GL window");
     std::vector<float> elapsed(kModels * (kOwnedChildren + 1));
     for (auto _ : state) {
         float* slot = elapsed.data();
-        for (Sprite3D* root : m.roots) {
-            *slot++ += kStep;
-            addOverOwned(root, slot);
-        }
+        for (Sprite3D* root : m.roots) perRoot(root, slot);
         benchmark::DoNotOptimize(elapsed.data());
     }
     state.SetItemsProcessed(state.iterations() * kModels);
+}
+
+void BM_HandWrittenWalkAndAdds(benchmark::State& state) {
+    timeSideArrayAdds(state, [](Sprite3D* root, float*& slot) {
+        *slot++ += kStep;
+        addOverOwned(root, slot);
+    });
 }
 BENCHMARK(BM_HandWrittenWalkAndAdds);
 
 // What the update did before: the owned tree collected into a new list each frame.
 void BM_ListBuiltEachFrame(benchmark::State& state) {
-    Models& m = models();
-    if (!m.director) return state.SkipWithError("no GL window");
-    std::vector<float> elapsed(kModels * (kOwnedChildren + 1));
-    for (auto _ : state) {
-        float* slot = elapsed.data();
-        for (Sprite3D* root : m.roots) {
-            std::vector<Sprite3D*> tree{root};
-            Sprite3D::collectChildSprite3Ds(root, tree, false);
-            for (std::size_t i = 0; i < tree.size(); ++i) *slot++ += kStep;
-        }
-        benchmark::DoNotOptimize(elapsed.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kModels);
+    timeSideArrayAdds(state, [](Sprite3D* root, float*& slot) {
+        std::vector<Sprite3D*> tree{root};
+        Sprite3D::collectChildSprite3Ds(root, tree, false);
+        for (std::size_t i = 0; i < tree.size(); ++i) *slot++ += kStep;
+    });
 }
 BENCHMARK(BM_ListBuiltEachFrame);
 
