@@ -1,18 +1,18 @@
 #pragma once
 // The set file a reader goes through, for one line at each place where the reader skips or
 // guesses: the file, the number of the line and the word found against what was expected.
-// Lines are counted only when one is reported, and on from the last report, so a clean file
-// costs nothing and a file with many mistakes is counted once.
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "files/FileMistake.h"
 
 namespace engine::extension {
 
 class SetFileReport {
 public:
     // Both are kept by reference for the report's life.
-    SetFileReport(const std::string& file, const std::string& text) : file_(file), text_(text) {}
+    SetFileReport(const std::string& file, const std::string& text) : file_(file), lines_(text) {}
     const std::string& file() const { return file_; }
     // The line at the byte position: found is shown as given ("state 'Wlak'").
     void line(std::size_t position, std::string_view found, std::string_view expected);
@@ -20,12 +20,8 @@ public:
     void word(std::size_t position, std::string_view found, std::string_view expected);
 
 private:
-    std::size_t lineNumber(std::size_t position);
-
     const std::string& file_;
-    const std::string& text_;
-    std::size_t countedTo_ = 0;
-    std::size_t lines_ = 1;
+    TextLineCounter lines_;
 };
 
 // A line of the text as the action parser hands it on: its start and the report (none: the

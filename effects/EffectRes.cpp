@@ -3,6 +3,7 @@
 #include "effects/EffectLog.h"
 #include "effects/EffectShaderCache.h"
 #include "effects/EmitterRes.h"
+#include "effects/GfxFileReport.h"
 #include "effects/ResMgr.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/HashResName.h"
@@ -50,6 +51,14 @@ void CEffectRes::readBox(engine::CTextTokenReader& reader) {
 }
 
 int CEffectRes::Load(engine::CTextTokenReader& reader, bool async) {
+    GfxFileReport report(GetName(), reader);
+    m_Report = &report;
+    const int result = load(reader, async);
+    m_Report = nullptr;
+    return result;
+}
+
+int CEffectRes::load(engine::CTextTokenReader& reader, bool async) {
     const int version = reader.ReadInt();
     if (version <= 4) {
         readBox(reader);
@@ -94,6 +103,8 @@ int CEffectRes::Load(engine::CTextTokenReader& reader, bool async) {
     bool allReady = true;
     bool loopAny = false;
     for (int i = 0; i < count; ++i) {
+        m_Report->startRecord();
+        if (reader.AtEnd()) m_Report->endedEarly("emitters", i, count);
         const int type = reader.ReadInt();
         CEmitterRes* emitter = CEmitterRes::CreateEmitterRes(this, unsigned(type));
         if (!emitter) break;

@@ -16,6 +16,7 @@ class CTextTokenReader;
 namespace Eff3D {
 
 class CEmitterRes;
+class GfxFileReport;
 
 class CEffectRes : public CZQRes {
 public:
@@ -36,6 +37,8 @@ public:
     bool checkResStateOK() override;
 
     const std::string& GetResFolder() const { return m_ResFolder; }
+    // While Load runs, where its emitter records report the file's mistakes; null otherwise.
+    GfxFileReport* report() const { return m_Report; }
 
     bool m_Reversed = false;
     std::vector<CEmitterRes*> m_Emitters;
@@ -46,12 +49,14 @@ public:
     bool m_HasLine = false;
 
 private:
+    int load(engine::CTextTokenReader& reader, bool async);
     void readBox(engine::CTextTokenReader& reader);
     // Readiness of the emitters; loop-any over the ready ones.
     bool emittersReady(bool& loopAny) const;
 
     std::string m_ResFolder;
     bool m_Checking = false;  // inside checkResStateOK: a nested effect reaching back is a cycle
+    GfxFileReport* m_Report = nullptr;
 };
 
 // The loop contribution of a ready emitter resource.

@@ -4,6 +4,8 @@
 
 #include "effects/EffectLog.h"
 #include "effects/EmitterResKinds.h"
+#include "effects/GfxFileReport.h"
+#include "effects/EffectRes.h"
 #include "engine/base/Director.h"
 #include "engine/base/HashResName.h"
 #include "files/TextureExtension.h"
@@ -40,9 +42,18 @@ struct Gathered {
 
 class ListReader {
 public:
-    ListReader(engine::CTextTokenReader& reader, int version) : r(reader), version(version) {}
-    int Int() { return r.ReadInt(); }
-    float Float() { return r.ReadFloat(); }
+    ListReader(engine::CTextTokenReader& reader, int version, GfxFileReport* report)
+        : r(reader), version(version), report(report) {}
+    int Int() {
+        const int value = r.ReadInt();
+        if (report) report->checkInt(key, r.lastToken(), value);
+        return value;
+    }
+    float Float() {
+        const float value = r.ReadFloat();
+        if (report) report->checkReal(key, r.lastToken());
+        return value;
+    }
     std::string String() { return r.ReadString(); }
     engine::Vec3 IntVec3() {
         const float x = float(Int()), y = float(Int()), z = float(Int());
@@ -61,6 +72,8 @@ public:
 
     engine::CTextTokenReader& r;
     const int version;
+    GfxFileReport* const report;  // none: mistakes go unreported
+    std::string_view key;         // the entry's key token, for the report
 };
 
 std::string textureName(std::string name) {
@@ -137,7 +150,8 @@ int frameCount(int columns, int rows) {
     return int(std::clamp<int64_t>(int64_t(columns) * rows, INT32_MIN, INT32_MAX));
 }
 
-void readEmitterKey(uint32_t key, ListReader& in, CEmitterRes& res, Gathered& g, bool async) {
+// False for a key the list does not know (skipped without its operands).
+bool readEmitterKey(uint32_t key, ListReader& in, CEmitterRes& res, Gathered& g, bool async) {
     switch (key) {
         case 0x8B4479A5: res.m_Delay = in.Int(), in.Int(); break;
         case 0x25C3FE75: res.m_LifeMin = in.Int(), res.m_LifeMax = in.Int(); break;
@@ -334,8 +348,9 @@ void readEmitterKey(uint32_t key, ListReader& in, CEmitterRes& res, Gathered& g,
         case 0x9B988401:
         case 0xA589173C: in.Skip(3); break;
         case 0x54B53E92: in.Skip(10); break;
-        default: break;  // skipped without its operands
+        default: return false;
     }
+    return true;
 }
 
 void readRotateEntry(ListReader& in, Gathered& g, int start, int end, bool withRadial) {
@@ -347,7 +362,8 @@ void readRotateEntry(ListReader& in, Gathered& g, int start, int end, bool withR
     g.rotateRadial.push_back({start, end, radial});
 }
 
-void readUnitKey(uint32_t key, int start, int end, ListReader& in, CEmitterRes& res, Gathered& g) {
+// False for a key the list does not know.
+bool readUnitKey(uint32_t key, int start, int end, ListReader& in, CEmitterRes& res, Gathered& g) {
     switch (key) {
         case 0x1088E961: res.m_LifeMin = start, res.m_LifeMax = end; break;
         case 0x912811F9: {
@@ -424,8 +440,9 @@ void readUnitKey(uint32_t key, int start, int end, ListReader& in, CEmitterRes& 
         default:
             EFFECT_RES_ERROR(source::kEmitterRes, "engine::CEmitterRes::LoadAction", res.OwnerName(), engine::kResParsing,
                              "Can not identify gfx type!\n");
-            break;
+            return false;
     }
+    return true;
 }
 
 bool isConstZero(const CRangeTrack& track) { return track.m_IsConst && track.m_ConstMin == 0; }
@@ -473,25 +490,48 @@ void buildUnitActions(CEmitterRes& res, Gathered& g) {
         res.m_UnitActions.push_back(new CEffectUnitAlphaCullAction(g.alphaCullKeys));
 }
 
+// The two lists as reports name them: the list, and its entries.
+struct ListNames {
+    const char* list;
+    const char* entries;
+};
+constexpr ListNames kEmitterList{"emitter list", "entries of the emitter list"};
+constexpr ListNames kUnitList{"unit list", "entries of the unit list"};
+
 }  // namespace
 
 void CEmitterRes::LoadAction(engine::CTextTokenReader& reader, int version, bool async) {
-    ListReader in(reader, version);
+    GfxFileReport* const report = m_EffectRes ? m_EffectRes->report() : nullptr;
+    ListReader in(reader, version, report);
     Gathered gathered;
-    char token[engine::CTextTokenReader::kTextTokenMax + 1];
-    auto nextKey = [&]() -> bool {
-        token[0] = 0;
-        reader.NextToken(token, sizeof token);
-        return token[0] != 0;
+    // Each entry's key token, or false where the text ended before count entries.
+    auto nextKey = [&](const ListNames& names, int index, int count) -> bool {
+        in.key = reader.NextTokenView();
+        if (!in.key.empty()) return true;
+        if (report) report->endedEarly(names.entries, index, count);
+        return false;
+    };
+    auto unknown = [&](const ListNames& names, int index, int count) {
+        if (report) report->unknownKey(in.key, names.list, index, count);
     };
     const int emitterKeys = in.Int();
-    for (int i = 0; i < emitterKeys && nextKey(); ++i) readEmitterKey(engine::HashResName(token), in, *this, gathered, async);
+    for (int i = 0; i < emitterKeys && nextKey(kEmitterList, i, emitterKeys); ++i)
+        if (!readEmitterKey(engine::HashResName(in.key), in, *this, gathered, async)) unknown(kEmitterList, i, emitterKeys);
+    in.key = {};
     const int unitKeys = in.Int();
-    for (int i = 0; i < unitKeys && nextKey(); ++i) {
-        const uint32_t key = engine::HashResName(token);
-        const int start = in.Int();
-        const int end = in.Int();
-        readUnitKey(key, start, end, in, *this, gathered);
+    for (int i = 0; i < unitKeys && nextKey(kUnitList, i, unitKeys); ++i) {
+        const uint32_t key = engine::HashResName(in.key);
+        // The times are checked once the key is known: after an unknown key they are noise.
+        const int start = reader.ReadInt();
+        const std::string_view startToken = reader.lastToken();
+        const int end = reader.ReadInt();
+        const std::string_view endToken = reader.lastToken();
+        if (!readUnitKey(key, start, end, in, *this, gathered)) {
+            unknown(kUnitList, i, unitKeys);
+        } else if (report) {
+            report->checkInt(in.key, startToken, start);
+            report->checkInt(in.key, endToken, end);
+        }
     }
     buildUnitActions(*this, gathered);
 }

@@ -1,5 +1,6 @@
 #include "files/FileMistake.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -28,6 +29,18 @@ bool isWholeNumber(std::string_view text, bool integer) {
     if (end == start) return false;
     while (std::isspace(static_cast<unsigned char>(*end))) ++end;
     return *end == 0;
+}
+
+std::size_t TextLineCounter::lineOf(std::size_t position) {
+    position = std::min(position, text_.size());
+    if (position < countedTo_) {
+        countedTo_ = 0;
+        lines_ = 1;
+    }
+    lines_ += static_cast<std::size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(countedTo_),
+                                                  text_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+    countedTo_ = position;
+    return lines_;
 }
 
 }  // namespace engine

@@ -84,6 +84,7 @@ CTextTokenReader::~CTextTokenReader() { release(); }
 void CTextTokenReader::release() {
     if (owns_) delete[] text_;
     text_ = cursor_ = end_ = nullptr;
+    last_ = {};
     length_ = 0;
     owns_ = true;
 }
@@ -150,6 +151,7 @@ bool CTextTokenReader::toToken(bool restart, bool stopAtLineEnd, char& ended) {
 }
 
 std::string_view CTextTokenReader::scanToken(bool restart, bool stopAtLineEnd, char& ended) {
+    last_ = {};
     if (!toToken(restart, stopAtLineEnd, ended)) return {};
     const char* const end = end_;
     const char* const start = cursor_;
@@ -157,7 +159,8 @@ std::string_view CTextTokenReader::scanToken(bool restart, bool stopAtLineEnd, c
     while (p < end && !endsToken(*p)) ++p;
     cursor_ = p;
     ended = at(p);
-    return {start, size_t(p - start)};
+    last_ = {start, size_t(p - start)};
+    return last_;
 }
 
 char CTextTokenReader::NextToken(char* buffer, size_t bufferSize, bool restart, bool stopAtLineEnd) {

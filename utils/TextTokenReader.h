@@ -59,6 +59,10 @@ public:
     const char* cursor() const { return cursor_; }
     // The text after the cursor up to its first NUL: borrowed bytes need not end in one.
     std::string_view rest() const;
+    // The whole (uncut) token that the last ReadInt, ReadFloat, ReadString or NextTokenView
+    // took, borrowed from the text; empty when it found none. Readers that report a mistake
+    // show it and its place.
+    std::string_view lastToken() const { return last_; }
     int32_t length() const { return length_; }
 
 private:
@@ -83,6 +87,7 @@ private:
     int32_t length_ = 0;
     bool owns_ = true;
     const char* end_ = nullptr;  // one past the last readable byte
+    std::string_view last_;
 };
 
 // A copy of the path with every '\' turned into '/'.
