@@ -12,6 +12,7 @@
 #include "engine/renderer/ShaderState.h"
 #include "engine/renderer/Texture2D.h"
 #include "script/PyRef.h"
+#include "script/StackTrace.h"
 
 namespace engine::bindings {
 
@@ -79,7 +80,7 @@ ShaderState* createState(PyObject* args, PyObject* kwargs) {
     }
     ShaderState* state = nullptr;
     if (*vert || *frag) {
-        state = ShaderState::create(vert, frag, defines, cacheShader != 0, cacheState != 0);
+        state = ShaderState::create(vert, frag, defines, cacheShader != 0, cacheState != 0, Python::GetCurStackTrace());
     } else {
         state = new ShaderState();
         if (!state->initWithEmptyProgram()) {
@@ -100,8 +101,8 @@ PyObject* createFromSource(PyTypeObject*, PyObject* args, PyObject* kwargs) {
                    &frag, &cacheShader, &cacheState, &defines, &cacheKey))
         return Python::argumentError("ShaderState");
     if (!*vert || !*frag) Py_RETURN_NONE;
-    ShaderState* state =
-        ShaderState::createWithByteArrays(vert, frag, defines, cacheKey, cacheShader != 0, cacheState != 0);
+    ShaderState* state = ShaderState::createWithByteArrays(vert, frag, defines, cacheKey, cacheShader != 0,
+                                                           cacheState != 0, Python::GetCurStackTrace());
     if (!state) {
         logError("ERROR:CShaderState create failed!");
         Py_RETURN_NONE;

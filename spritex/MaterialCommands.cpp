@@ -1,6 +1,7 @@
 // The render-thread handlers of the 2D material records (144 to 147) and of the shader sprite's
 // draw (95): holder chains, variant programs from the program cache, uniforms and the passes.
 #include <cstring>
+#include <utility>
 
 #include "engine/2d/Node.h"
 #include "engine/base/CommandBufferRecord.h"
@@ -235,7 +236,7 @@ void ShaderSpriteProxy::drawWithMaterials(const std::uint8_t* record) {
     for (MaterialHolderRT2D* holder = &holder_; holder; holder = holder->next.get(), first = false) {
         GLProgramState* state = holder->programState ? holder->programState : getGLProgramState();
         if (!state) {
-            if (sprite && !getTexturePath().empty())
+            if (sprite && !getTexturePath().empty() && !std::exchange(holder->reportedNoProgram, true))
                 logError("ShaderSpriteMatObj should not exist empty programState, you should check whose tex:%s Sprite",
                          getTexturePath().c_str());
             continue;

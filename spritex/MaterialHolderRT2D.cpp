@@ -9,6 +9,7 @@ void MaterialHolderRT2D::reset() {
     params = MaterialParamData2D{};
     materialId = 0;
     skipCopy = batchByMaterial = 0;
+    reportedNoProgram = false;
     setProgramState(nullptr);
     setCodeTwin(nullptr);
     command.reset();

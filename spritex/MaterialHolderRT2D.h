@@ -36,6 +36,8 @@ public:
     std::uint32_t materialId = 0;
     std::uint8_t skipCopy = 0;
     std::uint8_t batchByMaterial = 0;
+    // The pass was met without a program: said once, not at every frame it is skipped.
+    bool reportedNoProgram = false;
     std::unique_ptr<MaterialHolderRT2D> next;
 };
 

@@ -60,6 +60,10 @@ std::string readLog(GLuint object, bool isProgram) {
     return text;
 }
 
+// The directive after which the next line is the source's first: GLSL before 3.30 counts the
+// directive's own line as the one it names.
+const char* sourceLineReset(bool gl3) { return gl3 ? "#line 1\n" : "#line 0\n"; }
+
 void checkInitError(int line) {
     if (!isDebugCheckEnabled()) return;
     if (GLenum error = glGetError())
@@ -154,8 +158,11 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const char* source, c
     *shader = glCreateShader(type);
     std::vector<std::string> pieces = shaderPreamble(type, Configuration::getInstance()->isGL3());
     pieces.push_back(defineBlock);
-    const char* sources[5] = {pieces[0].c_str(), pieces[1].c_str(), pieces[2].c_str(), pieces[3].c_str(), source};
-    glShaderSource(*shader, 5, sources, nullptr);
+    // Compile errors count the caller's lines, not the ones put in front of them.
+    pieces.push_back(sourceLineReset(Configuration::getInstance()->isGL3()));
+    const char* sources[6] = {pieces[0].c_str(), pieces[1].c_str(), pieces[2].c_str(),
+                              pieces[3].c_str(), pieces[4].c_str(), source};
+    glShaderSource(*shader, 6, sources, nullptr);
     glCompileShader(*shader);
     GLint status = 0;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);

@@ -37,7 +37,8 @@ GLProgramState* buildProgramState(const std::string& vertexSource, const std::st
 }  // namespace
 
 ShaderState* ShaderState::create(const std::string& vertexFile, const std::string& fragmentFile,
-                                 const std::string& defines, bool useProgramCache, bool useSharedState) {
+                                 const std::string& defines, bool useProgramCache, bool useSharedState,
+                                 const std::string& requestedBy) {
     FileUtils* files = FileUtils::getInstance();
     const std::string vertexPath = files->fullPathForFilename(vertexFile);
     if (vertexPath.empty()) {
@@ -53,26 +54,31 @@ ShaderState* ShaderState::create(const std::string& vertexFile, const std::strin
     const std::string fragmentSource = files->getStringFromFile(fragmentPath, true);
     // The key names what the caller asked for, not where the files were found.
     const std::string key = vertexFile + "+" + fragmentFile + "+" + defines;
-    return createWithByteArrays(vertexSource, fragmentSource, defines, key, useProgramCache, useSharedState);
+    return createWithByteArrays(vertexSource, fragmentSource, defines, key, useProgramCache, useSharedState,
+                                requestedBy);
 }
 
 ShaderState* ShaderState::createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource,
                                                const std::string& defines, const std::string& cacheKey,
-                                               bool useProgramCache, bool useSharedState) {
+                                               bool useProgramCache, bool useSharedState,
+                                               const std::string& requestedBy) {
     auto* state = new ShaderState();
-    state->initWithByteArrays(vertexSource, fragmentSource, defines, cacheKey, useProgramCache, useSharedState);
+    state->initWithByteArrays(vertexSource, fragmentSource, defines, cacheKey, useProgramCache, useSharedState,
+                              requestedBy);
     state->autorelease();
     return state;
 }
 
 bool ShaderState::initWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource,
                                      const std::string& defines, const std::string& cacheKey, bool useProgramCache,
-                                     bool useSharedState) {
+                                     bool useSharedState, const std::string& requestedBy) {
     ThreadTaskManager::getInstance()->postRenderTask(
-        [this, vertexSource, fragmentSource, defines, cacheKey, useProgramCache, useSharedState] {
+        [this, vertexSource, fragmentSource, defines, cacheKey, useProgramCache, useSharedState, requestedBy] {
             if (GLProgramState* state =
                     buildProgramState(vertexSource, fragmentSource, defines, cacheKey, useProgramCache, useSharedState))
                 setProgramState(state);
+            else if (!requestedBy.empty())
+                logError("ERROR:CShaderState shader compile failed!, py stack:\n: %s", requestedBy.c_str());
         });
     return true;
 }

@@ -23,19 +23,22 @@ public:
 
 class ShaderState : public Ref {
 public:
-    // Game thread. Null (with an error line) when a shader file is missing.
+    // Game thread. Null (with an error line) when a shader file is missing. requestedBy, when
+    // given, is the script stack that asked: a compile that fails later names it.
     static ShaderState* create(const std::string& vertexFile, const std::string& fragmentFile,
-                               const std::string& defines, bool useProgramCache, bool useSharedState);
+                               const std::string& defines, bool useProgramCache, bool useSharedState,
+                               const std::string& requestedBy = {});
     // Game thread. Never null: the compile runs later on the render thread.
     static ShaderState* createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource,
                                              const std::string& defines, const std::string& cacheKey,
-                                             bool useProgramCache, bool useSharedState);
+                                             bool useProgramCache, bool useSharedState,
+                                             const std::string& requestedBy = {});
     ShaderState() = default;
     ~ShaderState() override = default;
 
     bool initWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource,
                             const std::string& defines, const std::string& cacheKey, bool useProgramCache,
-                            bool useSharedState);
+                            bool useSharedState, const std::string& requestedBy = {});
     bool initWithEmptyProgram();
 
     void onRelease() override;

@@ -166,3 +166,65 @@ TEST(ShaderSpriteEndToEnd, AScriptDrivesShaderSpritesAndTheirFrames) {
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// A shader sprite drawn with a fragment source that does not compile, over ten frames.
+const char* const kBrokenShaderGame = R"(
+import C_object as C
+frames = 0
+keep = []
+VERTEX = """attribute vec4 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_uv;
+void main() { gl_Position = CC_MVPMatrix * a_position; v_uv = a_texCoord; }
+"""
+FRAGMENT = """varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(CC_Texture0, v_uv) + nosuch;
+}
+"""
+
+def Start():
+    scene = C.CScene()
+    sprite = C.CShaderSprite.CreateWithFile('solid.png')
+    sprite.SetPos(100, 100)
+    scene.AddChild(sprite)
+    state = C.CShaderState.CreateFromSource(VERTEX, FRAGMENT)
+    sprite.SetCustomEffect(True, state)
+    keep.extend([sprite, state])
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+
+def Loop(seconds):
+    global frames
+    frames += 1
+    return 1 if frames == 10 else 0
+)";
+
+// The compiler's line is the source's own (line 3, not the one after the engine's preamble),
+// the failure names the script line that made the state, and the pass skipped at every frame
+// says so once.
+TEST(ShaderSpriteEndToEnd, AShaderThatDoesNotCompileNamesItsLineAndTheScriptLineOnce) {
+    GameRoot root;
+    ASSERT_EQ(std::system(("convert -size 8x8 'xc:rgb(200,100,50)' PNG32:'" + root.path() + "/Resources/solid.png'")
+                              .c_str()),
+              0);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", kBrokenShaderGame);
+    const RunResult result = runToCleanEnd(root);
+    EXPECT_EQ(linesContaining(result.output, "nosuch"),
+              (std::vector<std::string>{"Engine: 0:3(47): error: `nosuch' undeclared"}))
+        << result.output;
+    const std::string failed = "ERROR:CShaderState shader compile failed!, py stack:\n: Recent Traceback:  File \"" +
+                               root.path() + "/bin/../Data/main.py\", line 21, in Start\n"
+                                             "    state = C.CShaderState.CreateFromSource(VERTEX, FRAGMENT)\n";
+    EXPECT_NE(result.output.find(failed), std::string::npos) << result.output;
+    EXPECT_EQ(linesContaining(result.output, "should not exist empty programState"),
+              (std::vector<std::string>{"ShaderSpriteMatObj should not exist empty programState, you should check whose "
+                                        "tex:" + root.path() + "/bin/../Resources/solid.png Sprite"}))
+        << result.output;
+}
+
+}  // namespace
+}  // namespace apptest

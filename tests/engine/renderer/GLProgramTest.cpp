@@ -82,6 +82,23 @@ TEST_F(GLProgramTest, ABrokenSourceGivesTheCompilerLinesAndNoProgram) {
     EXPECT_EQ(created, nullptr);
 }
 
+// The compiler counts the caller's lines, whatever the preamble put in front of them.
+TEST_F(GLProgramTest, ACompileErrorNamesTheLineOfTheSourceAsGiven) {
+    const char* fragment = "varying vec2 v_uv;\nvoid main() {\n    gl_FragColor = vec4(nosuch);\n}\n";
+    for (const char* version : {"4.5 (Compatibility Profile) Mesa", "2.1 Mesa"}) {
+        std::string log;
+        onRenderThread([&] {
+            VersionProbe probe(version);
+            Configuration::getInstance()->gatherGPUInfo(probe);
+            auto* program = new GLProgram();
+            program->initWithByteArrays(kPlainVertex, fragment, "ONE;TWO");
+            log = program->getFragmentShaderLog();
+            program->release();
+        });
+        EXPECT_EQ(log.rfind("0:3(", 0), 0u) << version << ": " << log;
+    }
+}
+
 TEST_F(GLProgramTest, AFailedLinkGivesNoProgramAndCachesNothing) {
     // The fragment stage compiles but has no main, so the program cannot link.
     const char* fragment = "void notMain() { gl_FragColor = vec4(1.0); }\n";
