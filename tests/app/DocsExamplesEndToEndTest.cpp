@@ -54,7 +54,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 14u);
+        ASSERT_EQ(examples.size(), 17u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -432,6 +432,84 @@ def Loop(seconds):
     return 1
 )");
     EXPECT_EQ(events, (std::vector<std::string>{"2.5 (770, 1) 1"}));
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// The page's gfx effect with its render style: warm sparks rise from the box round its
+// position, and none fall below it.
+TEST_F(DocsExamples, TheGfxEffectsSparksRiseWarmFromItsBox) {
+    const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
+import C_object as C
+keep = []
+def Start():
+    scene = C.CScene()
+    effect = C.CEffect3D(filename='spark.gfx', reversed=0)
+    effect.SetPos(480, 200)
+    effect.SetGlobalZ(1)
+    scene.AddChild(effect)
+    keep.append(effect)
+    event('loop %d' % effect.IsLoop())
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+frames = 0
+def warm(colour, least=1):
+    r, g, b = int(colour[0:2], 16), int(colour[2:4], 16), int(colour[4:6], 16)
+    return r >= least and r >= g >= b
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 90:
+        return 0
+    colour = window_colours()
+    above = [colour(x, y) for x in range(400, 561, 4) for y in range(210, 400, 4)]
+    below = [colour(x, y) for x in range(400, 561, 4) for y in range(20, 150, 4)]
+    event('warm above %d' % (sum(warm(c, 100) for c in above) > 40))
+    event('all above warm or dark %d' % all(warm(c) or c == '000000' for c in above))
+    event('below %s' % sorted(set(below)))
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"loop 1", "warm above 1", "all above warm or dark 1",
+                                                "below ['000000']"}));
+}
+
+// The page's flash shader: the block as it is, white with the flash on, as it is again with it
+// off, and the sprite's own drawing back once the custom effect is removed.
+TEST_F(DocsExamples, TheFlashShaderTurnsTheSpriteWhiteAndBack) {
+    const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
+import C_object as C
+import flash
+keep = []
+def Start():
+    scene = C.CScene()
+    sprite, state = flash.flashing('block.png')
+    sprite.SetPos(480, 320)
+    scene.AddChild(sprite)
+    keep.extend([sprite, state])
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+frames = 0
+def Loop(seconds):
+    global frames
+    frames += 1
+    sprite, state = keep
+    colour = window_colours()
+    if frames in (5, 10, 15, 20):
+        event('%s %s %s' % (colour(480, 320), colour(460, 300), colour(520, 320)))
+    if frames == 5:
+        state.SetUniformFloat('u_flash', 1.0)
+    if frames == 10:
+        state.SetUniformFloat('u_flash', 0.0)
+    if frames == 15:
+        state.SetUniformFloat('u_flash', 1.0)
+        sprite.SetCustomEffect(False, state)
+    return 1 if frames == 20 else 0
+)");
+    // block.png: red with a yellow middle, 64 points square.
+    EXPECT_EQ(events, (std::vector<std::string>{"fadc3c dc2828 000000", "ffffff ffffff 000000",
+                                                "fadc3c dc2828 000000", "fadc3c dc2828 000000"}));
 }
 
 }  // namespace
