@@ -54,7 +54,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 17u);
+        ASSERT_EQ(examples.size(), 19u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -474,6 +474,35 @@ def Loop(seconds):
 )");
     EXPECT_EQ(events, (std::vector<std::string>{"loop 1", "warm above 1", "all above warm or dark 1",
                                                 "below ['000000']"}));
+}
+
+// The page's particle script and material: sparks over the system's position, in a column
+// above it, none below.
+TEST_F(DocsExamples, TheParticleScriptsSparksRiseAboveTheSystem) {
+    const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
+import C_object as C
+keep = []
+def Start():
+    scene = C.CScene()
+    flare = C.CParticleSystem3D('flare.pu', 'flare.material')
+    flare.SetPos(480, 200)
+    scene.AddChild(flare)
+    flare.StartSystem()
+    keep.extend([scene, flare])
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+frames = 0
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 90:
+        return 0
+    colour = window_colours()
+    lit = [(x, y) for x in range(400, 561, 2) for y in range(100, 320, 2) if colour(x, y) != '000000']
+    event('lit above %d' % (len([p for p in lit if 205 <= p[1] <= 260]) > 20))
+    event('lit outside the column %s' % [p for p in lit if not (466 <= p[0] <= 494 and 190 <= p[1] <= 280)])
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"lit above 1", "lit outside the column []"}));
 }
 
 // The page's flash shader: the block as it is, white with the flash on, as it is again with it
