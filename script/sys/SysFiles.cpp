@@ -15,6 +15,7 @@
 #include "files/pack/PackReader.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
+#include "script/StackTrace.h"
 #include "script/sys/KeyFind.h"
 #include "utils/UrlText.h"
 #include "script/sys/SearchPath.h"
@@ -259,6 +260,13 @@ bool unzipPaths(const char* zip, const char* folder, const char* method)
     return false;
 }
 
+// One line for an extraction that failed: the archive, the reason and the script's stack.
+void logUnzipFailure(const char* method, const std::string& zip, const Engine::CUnzipper& unzipper,
+                     const std::string& stack)
+{
+    logError("ERROR: %s: %s: %s, py stack:\n: %s", method, zip.c_str(), unzipper.failure().c_str(), stack.c_str());
+}
+
 PyObject* unZipFile(PyObject*, PyObject* args)
 {
     const char *zip = nullptr, *folder = nullptr;
@@ -266,7 +274,9 @@ PyObject* unZipFile(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "zzB", &zip, &folder, &overwrite) || !unzipPaths(zip, folder, "UnZipFile"))
         return nullptr;
     Engine::CUnzipper unzipper;
-    return flagResult(unzipper.Open(zip) && unzipper.Unzip(folder, overwrite != 0));
+    const bool extracted = unzipper.Open(zip) && unzipper.Unzip(folder, overwrite != 0);
+    if (!extracted) logUnzipFailure("UnZipFile", zip, unzipper, GetCurStackTrace());
+    return flagResult(extracted);
 }
 
 PyObject* unZipFileAsync(PyObject*, PyObject* args)
@@ -279,7 +289,8 @@ PyObject* unZipFileAsync(PyObject*, PyObject* args)
         return nullptr;
     keepCallback("g_UnzipCallBack", finish);
     keepCallback("g_UnzipProgressCallBack", progress);
-    std::thread([zipPath = std::string(zip), target = std::string(folder), overwrite] {
+    // The stack is the caller's: by the time the thread ends the script has moved on.
+    std::thread([zipPath = std::string(zip), target = std::string(folder), overwrite, stack = GetCurStackTrace()] {
         Engine::CUnzipper unzipper;
         bool ok = false;
         std::string text;
@@ -289,6 +300,7 @@ PyObject* unZipFileAsync(PyObject*, PyObject* args)
             ok = unzipper.Unzip(target, overwrite != 0);
             text = ok ? "success" : unzipper.lastError();
         }
+        if (!ok) logUnzipFailure("UnZipFileAsync", zipPath, unzipper, stack);
         runOnGameThread([ok, text] {
             PyObject* callback = takeCallback("g_UnzipCallBack");
             PyRef progressCallback = PyRef::steal(takeCallback("g_UnzipProgressCallBack"));
