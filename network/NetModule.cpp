@@ -7,6 +7,7 @@
 #include "network/PingThread.h"
 #include "network/ScriptArgs.h"
 #include "script/PythonError.h"
+#include "script/StackTrace.h"
 #include "script/sys/GlobalFunc.h"
 #include "utils/GbkConvert.h"
 
@@ -194,7 +195,7 @@ PyObject* packetAddBinaryS(PyObject* self, PyObject* args) {
 }
 
 PyObject* packetSend(PyObject* self, PyObject*) {
-    const std::vector<uint8_t>& packet = outgoingOf(self).GetShortPacket();
+    const std::vector<uint8_t>& packet = outgoingOf(self).GetShortPacket(Python::GetCurStackTrace);
     return PyLong_FromSize_t(clientOf(self)->SendPacket(packet.data(), packet.size()));
 }
 
