@@ -80,7 +80,9 @@ void HttpRequestObject::onHttpResponse(HttpClient* client, HttpResponse* respons
             data.assign(response->getResponseData().begin(), response->getResponseData().end());
         } else {
             data = response->getErrorBuffer();
-            engine::log("response failed, status code:%ld, errInfo:%s", code, data.c_str());
+            const HttpRequest* request = response->getHttpRequest();
+            engine::log("response failed, status code:%ld, errInfo:%s, url:%s, tag:%s", code, data.c_str(),
+                        request->getUrl().c_str(), request->getTag().c_str());
         }
         if (native_) {
             native_(this, ok, data);
