@@ -407,7 +407,10 @@ PyMethodDef kClientMethods[] = {
     {"PacketSend", packetSend, METH_NOARGS,
      "PacketSend() -> int\n"
      "Sends the packet as its command byte, a length byte counting the data and the zero byte closing it (at "
-     "most 250: longer data is cut), the data and the zero; answers the bytes queued (0 when the send ring is full)"},
+     "most 250: longer data is cut, with a warning naming the command and the script line), the data and the zero; "
+     "answers the bytes queued (0 when the send ring is full). Before a connection the bytes are queued all the "
+     "same (252 for a cut packet) and nothing leaves: a Connect or ConnectAsync empties the queue, so only what is "
+     "sent once connected (or while the connect runs) goes out"},
     {"NakedSend", nakedSend, METH_VARARGS,
      "NakedSend(data: bytes) -> int\nSends the bytes as they are (no packet header); answers the number queued"},
     {"GetPacketData", getPacketData, METH_NOARGS,

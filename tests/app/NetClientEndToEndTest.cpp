@@ -44,8 +44,8 @@ def Loop(seconds):
 
 // A 1,000-byte packet on a client that never connected: 252 bytes queued (the cut packet), the
 // warning twice, the second with the command and the script line, and nothing of it reaches the
-// server the client connects to afterwards (the connect empties the queue); a packet sent once
-// connected arrives alone.
+// server the client connects to afterwards (the connect empties the queue); the packets sent
+// while the connect runs and once connected arrive, in that order.
 TEST(NetClientEndToEnd, APacketSentBeforeAnyConnectionIsQueuedCutAndDroppedByTheConnect) {
     GameRoot root;
     const std::string script = std::string("import init\n") + kEventHelper + R"(
@@ -64,6 +64,9 @@ def Start():
     client.PacketAddBinaryS(b'x' * 1000, 1000)
     event('before a connection %d connected %d' % (client.PacketSend(), client.IsConnected()))
     client.ConnectAsync('127.0.0.1', listener.getsockname()[1], 5, connected)
+    client.PacketPrepare(9)
+    client.PacketAddS('ok', 2)
+    event('while connecting %d' % client.PacketSend())
 def Loop(seconds):
     client.ProcessServerCmd()
     try:
@@ -73,7 +76,7 @@ def Loop(seconds):
         received[0] += link[0].recv(4096)
     except BlockingIOError:
         pass
-    if len(received[0]) < 5:
+    if len(received[0]) < 10:
         return 0
     event('server got %s' % received[0].hex(' '))
     return 1
@@ -82,9 +85,9 @@ def Loop(seconds):
     root.writeScript("main.py", script);
     root.separateStreams();
     const RunResult result = runToCleanEnd(root);
-    EXPECT_EQ(root.events(), (std::vector<std::string>{"before a connection 252 connected 0",
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"before a connection 252 connected 0", "while connecting 5",
                                                        "connected 1 connect success", "queued 5",
-                                                       "server got 08 03 68 69 00"}))
+                                                       "server got 09 03 6f 6b 00 08 03 68 69 00"}))
         << result.stderrText;
     const std::string warning = "[W] ERROR !!!Packet for sent has exceed 250 byptes! you should know that!!!";
     const std::string call = "event('before a connection %d connected %d' % (client.PacketSend(), client.IsConnected()))";
