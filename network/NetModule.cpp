@@ -365,7 +365,8 @@ PyMethodDef kClientMethods[] = {
     {"ConnectAsync", connectAsync, METH_VARARGS,
      "ConnectAsync(host: str, port: int, timeout: int, callback: object) -> None\n"
      "Connects in the background (timeout in seconds) and reports to the callback as callback(connected, text): "
-     "(1, 'connect success'), or 0 and the reason"},
+     "(1, 'connect success'), or 0 and the reason ('getsocketopt error code111' for a refused connect, 'connect "
+     "timeout'), beside an error line naming the host, the port and the system's reason"},
     {"Disconnect", disconnect, METH_NOARGS,
      "Disconnect() -> None\nCloses the connection once what is queued has been sent"},
     {"GetIsConnecting", getIsConnecting, METH_NOARGS,

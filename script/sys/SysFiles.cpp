@@ -577,10 +577,14 @@ PyMethodDef kFileMethods[] = {
      "Writes an FLS pack of base with the entries of add; the number of entries taken, or a negative error"},
     {"UnZipFile", unZipFile, METH_VARARGS,
      "UnZipFile(zipPath: str, folder: str, overwrite: bool) -> int\n"
-     "Extracts a zip archive into the folder; 1 when every entry was extracted"},
+     "Extracts a zip archive into the folder (overwrite false: existing files are kept); 1 when every entry was "
+     "extracted, else 0 with an error line naming the archive and why (missing, not a zip archive, or the entry "
+     "that failed and its reason)"},
     {"UnZipFileAsync", unZipFileAsync, METH_VARARGS,
      "UnZipFileAsync(zipPath: str, folder: str, overwrite: bool, finish: object, progress: object) -> None\n"
-     "Extracts a zip archive in the background, then calls finish(ok, text) ('success' or the error)"},
+     "Extracts a zip archive in the background, then calls finish(ok, text) on the game thread: (1, 'success'), "
+     "(0, 'Open file failed!:' + zipPath) or 0 and the extractor's error; a failure also logs UnZipFile's line; "
+     "progress is kept but never called"},
     {"UTF8_to_GBK", utf8ToGbk, METH_VARARGS,
      "UTF8_to_GBK(text: str) -> bytes\nThe text in the GBK encoding"},
     {"GBK_to_UTF8", gbkToUtf8, METH_VARARGS,
