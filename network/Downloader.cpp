@@ -15,6 +15,7 @@
 #include "script/sys/HostHelpers.h"
 #include "script/sys/SysSupport.h"
 #include "utils/DownloadNames.h"
+#include "utils/UrlText.h"
 
 namespace engine::network {
 namespace {
@@ -151,7 +152,7 @@ void Downloader::run(const Task& task, bool reportProgress) {
     auto failureCode = [&](CURLcode result) {
         const long status = result == CURLE_HTTP_RETURNED_ERROR ? download.responseCode() : -1;
         engine::log("ERROR:download failed: %s, url: %s, HTTP status: %ld", curl_easy_strerror(result),
-                    settings.url.c_str(), status);
+                    GlobalFunc::UrlForErrorLine(settings.url).c_str(), status);
         return status;
     };
     if (download.setUp(settings, hook)) {

@@ -250,7 +250,7 @@ TEST_F(DownloaderEndToEnd, AFailedDownloadNamesItsUrlAndStatusBesideTheCallback)
 import C_object, re
 CLOSED = 'http://127.0.0.1:%d' % CLOSED_PORT
 event('closed ' + CLOSED)
-steps = [HTTP + '/status/404', HTTP + '/status/500', CLOSED + '/gone.bin', HTTP + '/file/20/fine.bin']
+steps = [HTTP + '/status/404?key=secret', HTTP + '/status/500', CLOSED + '/gone.bin', HTTP + '/file/20/fine.bin']
 def next_step():
     if not steps:
         finish()

@@ -80,14 +80,14 @@ def Start():
     EXPECT_EQ(server_.requests().size(), 9u);
 }
 
-// A request that fails logs the failure line with the request's URL and the tag its callback
-// gets (the script's, or the method's own).
+// A request that fails logs the failure line with the request's URL (without a query or a
+// fragment, which may carry keys) and the tag its callback gets (the script's, or the method's own).
 TEST_F(HttpRequestEndToEnd, AFailedRequestsLineNamesItsUrlAndTag) {
     RunResult result;
     const auto events = runScript(std::string(kClosedPortScript) + R"(
 import C_object
 CLOSED = 'http://127.0.0.1:%d' % CLOSED_PORT
-sends = [(HTTP + '/status/404', 'GET', 'level 3'), (HTTP + '/status/503', 'POST', None),
+sends = [(HTTP + '/status/404?key=secret', 'GET', 'level 3'), (HTTP + '/status/503#part', 'POST', None),
          (CLOSED + '/score', 'GET', 'score')]
 answers = []
 def answered(ok, data, tag, code):
