@@ -216,8 +216,11 @@ void defineNetworkTypes() {
                 "part"),
             quietMethod<setDownloadCallbacks>("SetCallbackFunc",
                 "SetCallbackFunc(complete: callable, failed: callable, progress: callable) -> None\n"
-                "Calls complete(fileName), failed(tempName, error, code) and progress(total, received) for the "
-                "downloads"),
+                "Replaces the three callbacks, called on the game thread: complete(fileName) with the saved file's "
+                "bare name (no folder; 'pack.zip' for .../pack.zip?sig=1); failed(tempName, error, code) with the "
+                "partial file's bare name ending in '.tmp', libcurl's text and the HTTP status (-1 when none came "
+                "back, as for a refused connect or a Stop); progress(total, received) in bytes, counting a resumed "
+                "part, every half second at most (None: no progress calls)"),
             quietMethod<pauseDownload>("Pause",
                 "Pause() -> int\n"
                 "Pauses the running download (0), or answers -1 when none runs; a paused download whose downloader no "

@@ -37,7 +37,7 @@ void CClientCommand::AppendZero() {
     ++count_;
 }
 
-const std::vector<uint8_t>& CClientCommand::GetShortPacket() {
+const std::vector<uint8_t>& CClientCommand::GetShortPacket(const std::function<std::string()>& callerPlace) {
     if (finished_) return buffer_;
     AppendZero();
     if (count_ > kMaxShortPayload) {
@@ -46,7 +46,10 @@ const std::vector<uint8_t>& CClientCommand::GetShortPacket() {
         buffer_.resize(2 + kMaxShortPayload);
         // Peers rely on the cut; the error output names the command so the fault is found.
         netPrintId(12, " ");
-        netErrorId(12, " cmd:%d", cmd_);
+        if (callerPlace)
+            netErrorId(12, " cmd:%d, py stack:\n: %s", cmd_, callerPlace().c_str());
+        else
+            netErrorId(12, " cmd:%d", cmd_);
     } else {
         shortLen_ = static_cast<uint8_t>(count_);
     }

@@ -3,6 +3,7 @@
 // and finished in the short form ([id][L][payload, zero]) or the long form ([total BE16][id
 // BE16][payload]); CServerCommand, a received command with a read position.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ public:
     // n is taken modulo 65536; answers the bytes added.
     uint16_t AddData(const void* bytes, uint32_t n);
     void AppendZero();
-    // Finish the command once; a finished command answers the same bytes again.
-    const std::vector<uint8_t>& GetShortPacket();
+    // Finish the command once; a finished command answers the same bytes again. A cut packet's
+    // error line ends with the caller's place (the script's stack) when one is given.
+    const std::vector<uint8_t>& GetShortPacket(const std::function<std::string()>& callerPlace = {});
     const std::vector<uint8_t>& GetLongPacket();
 
     const std::vector<uint8_t>& buffer() const { return buffer_; }

@@ -15,6 +15,7 @@
 #include "script/sys/HostHelpers.h"
 #include "script/sys/SysSupport.h"
 #include "utils/DownloadNames.h"
+#include "utils/UrlText.h"
 
 namespace engine::network {
 namespace {
@@ -147,14 +148,20 @@ void Downloader::run(const Task& task, bool reportProgress) {
 
     bool succeeded = false;
     long code = -1;
+    // The failure line names the transfer and its HTTP status (-1 when no status came back).
+    auto failureCode = [&](CURLcode result) {
+        const long status = result == CURLE_HTTP_RETURNED_ERROR ? download.responseCode() : -1;
+        engine::log("ERROR:download failed: %s, url: %s, HTTP status: %ld", curl_easy_strerror(result),
+                    GlobalFunc::UrlForErrorLine(settings.url).c_str(), status);
+        return status;
+    };
     if (download.setUp(settings, hook)) {
         control->stopRequested.store(false);
         control->attemptRunning.store(true);
         CURLcode result = download.perform();
         control->attemptRunning.store(false);
         if (result != CURLE_OK) {
-            engine::log("ERROR:download failed: %s", curl_easy_strerror(result));
-            if (result == CURLE_HTTP_RETURNED_ERROR) code = download.responseCode();
+            code = failureCode(result);
             if (code == 416) {
                 engine::log("ERROR:meet a 416 err,now delete the .tmp file and try download again!");
                 download.closeFile();
@@ -166,8 +173,7 @@ void Downloader::run(const Task& task, bool reportProgress) {
                 curl_easy_setopt(download.handle(), CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
                 result = download.perform();
                 if (result != CURLE_OK) {
-                    engine::log("ERROR:download failed: %s", curl_easy_strerror(result));
-                    code = result == CURLE_HTTP_RETURNED_ERROR ? download.responseCode() : -1;
+                    code = failureCode(result);
                     if (code != -1) engine::logDebug("response code: %ld", code);
                 } else {
                     engine::logDebug("response code: %ld", code);

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
+#include "utils/UrlText.h"
 
 namespace engine::network {
 namespace {
@@ -80,7 +81,13 @@ void HttpRequestObject::onHttpResponse(HttpClient* client, HttpResponse* respons
             data.assign(response->getResponseData().begin(), response->getResponseData().end());
         } else {
             data = response->getErrorBuffer();
-            engine::log("response failed, status code:%ld, errInfo:%s", code, data.c_str());
+            const HttpRequest* request = response->getHttpRequest();
+            // A script's request is named; the engine's own services log theirs by their own rules.
+            if (native_)
+                engine::log("response failed, status code:%ld, errInfo:%s", code, data.c_str());
+            else
+                engine::log("response failed, status code:%ld, errInfo:%s, url:%s, tag:%s", code, data.c_str(),
+                            GlobalFunc::UrlForErrorLine(request->getUrl()).c_str(), request->getTag().c_str());
         }
         if (native_) {
             native_(this, ok, data);

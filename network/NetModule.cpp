@@ -7,6 +7,7 @@
 #include "network/PingThread.h"
 #include "network/ScriptArgs.h"
 #include "script/PythonError.h"
+#include "script/StackTrace.h"
 #include "script/sys/GlobalFunc.h"
 #include "utils/GbkConvert.h"
 
@@ -194,7 +195,7 @@ PyObject* packetAddBinaryS(PyObject* self, PyObject* args) {
 }
 
 PyObject* packetSend(PyObject* self, PyObject*) {
-    const std::vector<uint8_t>& packet = outgoingOf(self).GetShortPacket();
+    const std::vector<uint8_t>& packet = outgoingOf(self).GetShortPacket(Python::GetCurStackTrace);
     return PyLong_FromSize_t(clientOf(self)->SendPacket(packet.data(), packet.size()));
 }
 
@@ -364,7 +365,8 @@ PyMethodDef kClientMethods[] = {
     {"ConnectAsync", connectAsync, METH_VARARGS,
      "ConnectAsync(host: str, port: int, timeout: int, callback: object) -> None\n"
      "Connects in the background (timeout in seconds) and reports to the callback as callback(connected, text): "
-     "(1, 'connect success'), or 0 and the reason"},
+     "(1, 'connect success'), or 0 and the reason ('getsocketopt error code111' for a refused connect, 'connect "
+     "timeout'), beside an error line naming the host, the port and the system's reason"},
     {"Disconnect", disconnect, METH_NOARGS,
      "Disconnect() -> None\nCloses the connection once what is queued has been sent"},
     {"GetIsConnecting", getIsConnecting, METH_NOARGS,
@@ -406,7 +408,10 @@ PyMethodDef kClientMethods[] = {
     {"PacketSend", packetSend, METH_NOARGS,
      "PacketSend() -> int\n"
      "Sends the packet as its command byte, a length byte counting the data and the zero byte closing it (at "
-     "most 250: longer data is cut), the data and the zero; answers the bytes queued (0 when the send ring is full)"},
+     "most 250: longer data is cut, with a warning naming the command and the script line), the data and the zero; "
+     "answers the bytes queued (0 when the send ring is full). Before a connection the bytes are queued all the "
+     "same (252 for a cut packet) and nothing leaves: a Connect or ConnectAsync empties the queue, so only what is "
+     "sent once connected (or while the connect runs) goes out"},
     {"NakedSend", nakedSend, METH_VARARGS,
      "NakedSend(data: bytes) -> int\nSends the bytes as they are (no packet header); answers the number queued"},
     {"GetPacketData", getPacketData, METH_NOARGS,

@@ -73,15 +73,22 @@ void CSocket::failConnect() {
     connecting_ = false;
 }
 
+void CSocket::logConnectFailure(const char* reason) const {
+    netError("ERROR: connect to %s:%d failed: %s", host_.c_str(), port_, reason);
+}
+
 void CSocket::Connect(const std::string& host, int port) {
     Close();
     ++generation_;
     resolving_ = false;
+    host_ = host;
+    port_ = port;
     AddressList addresses;
     resolve(host, port, addresses);
     if (addresses.error != 0) {
         connectResult_ = gai_strerror(addresses.error);
         netErrorId(7, ":(%s)", connectResult_.c_str());
+        logConnectFailure(connectResult_.c_str());
         failConnect();
         return;
     }
@@ -112,6 +119,7 @@ void CSocket::ConnectAsync(const std::string& host, int port, int timeoutSeconds
             if (addresses->error != 0) {
                 socket->connectResult_ = gai_strerror(addresses->error);
                 netErrorId(7, ":(%s)", socket->connectResult_.c_str());
+                socket->logConnectFailure(socket->connectResult_.c_str());
                 socket->failConnect();
                 return;
             }
@@ -152,7 +160,9 @@ void CSocket::connectTo(const addrinfo* addresses) {
             state_ = kConnecting;
             return;
         }
-        connectResult_ = "connect faild,error code:" + std::to_string(errno);
+        const int error = errno;
+        connectResult_ = "connect faild,error code:" + std::to_string(error);
+        logConnectFailure(std::strerror(error));
         ::close(sock);
     }
     failConnect();
@@ -164,6 +174,7 @@ void CSocket::CheckConnect() {
         state_ = kConnectFailed;
         netPrint("connect timeout");
         connectResult_ = "connect timeout";
+        logConnectFailure(("no answer within " + std::to_string(connectTimeout_) + " s").c_str());
         connectTimeout_ = 0;
         connectStart_ = 0;
         resolving_ = false;
@@ -203,6 +214,7 @@ void CSocket::CheckConnect() {
     }
     connectResult_ = "getsocketopt error code" + std::to_string(error);
     netError("%s", connectResult_.c_str());
+    logConnectFailure(std::strerror(error));
     failConnect();
 }
 

@@ -57,6 +57,8 @@ public:
 private:
     void connectTo(const addrinfo* addresses);
     void failConnect();
+    // One line naming the server and the system's reason, beside the connect result's text.
+    void logConnectFailure(const char* reason) const;
     void closeHandle();
 
     CNetBuffer sendRing_;

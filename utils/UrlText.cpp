@@ -1,5 +1,7 @@
 #include "utils/UrlText.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 
 namespace engine::GlobalFunc {
@@ -40,6 +42,20 @@ std::string SplitUrl(const std::string& url, std::string& scheme, std::string& p
     }
     path = url.substr(slash);
     return url.substr(mark + 3, slash - mark - 3);
+}
+
+std::string UrlForErrorLine(std::string_view url)
+{
+    url = url.substr(0, url.find_first_of("?#"));
+    const size_t mark = url.find("://");
+    if (mark == std::string_view::npos)
+        return std::string(url);
+    const size_t hostStart = mark + 3;
+    const size_t pathStart = std::min(url.find('/', hostStart), url.size());
+    const size_t at = url.substr(0, pathStart).rfind('@');
+    if (at == std::string_view::npos || at < hostStart)
+        return std::string(url);
+    return std::string(url.substr(0, hostStart)) + std::string(url.substr(at + 1));
 }
 
 std::string ReplaceString(std::string text, std::string_view from, std::string_view to)

@@ -15,6 +15,10 @@ std::string StrURLEncode(std::string_view text);
 // it was; without a '/' after the host, one log line, an empty path and the rest as the host.
 std::string SplitUrl(const std::string& url, std::string& scheme, std::string& path);
 
+// What an error line shows of a URL: scheme, host and path, without the user information, the
+// query or the fragment, which may carry passwords and keys.
+std::string UrlForErrorLine(std::string_view url);
+
 // Every occurrence of from replaced by to, left to right; the scan resumes after the inserted
 // text, so a replacement holding the searched text ends. An empty from changes nothing.
 std::string ReplaceString(std::string text, std::string_view from, std::string_view to);

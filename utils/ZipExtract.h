@@ -24,6 +24,9 @@ public:
     bool Close();
 
     const std::string& lastError() const { return lastError_; }
+    // Why the last Open or Unzip failed, for a log line after the archive's path: "the file is
+    // missing", "not a zip archive", or the entry that failed and why; empty after a success.
+    const std::string& failure() const { return failure_; }
 
     // Longest target path (folder, separator and entry name).
     static constexpr size_t kMaxTargetPath = 259;
@@ -31,11 +34,13 @@ public:
 private:
     enum class EntryResult { Done, Skipped, Failed, Stop };
     EntryResult extractCurrent(std::string_view targetFolder, bool overwrite);
-    EntryResult writeCurrentFile(const std::string& path, uint32_t dosDateTime);
+    EntryResult writeCurrentFile(const std::string& name, const std::string& path, uint32_t dosDateTime);
     void report(std::string text);
+    void failEntry(const std::string& name, const std::string& why);
 
     void* archive_ = nullptr;  // unzFile
     std::string lastError_ = "unknown";
+    std::string failure_;
 };
 
 // Makes sure the folder exists, creating missing levels; a path without '/' counts as present.

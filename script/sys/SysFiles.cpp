@@ -15,6 +15,7 @@
 #include "files/pack/PackReader.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
+#include "script/StackTrace.h"
 #include "script/sys/KeyFind.h"
 #include "utils/UrlText.h"
 #include "script/sys/SearchPath.h"
@@ -259,6 +260,13 @@ bool unzipPaths(const char* zip, const char* folder, const char* method)
     return false;
 }
 
+// One line for an extraction that failed: the archive, the reason and the script's stack.
+void logUnzipFailure(const char* method, const std::string& zip, const Engine::CUnzipper& unzipper,
+                     const std::string& stack)
+{
+    logError("ERROR: %s: %s: %s, py stack:\n: %s", method, zip.c_str(), unzipper.failure().c_str(), stack.c_str());
+}
+
 PyObject* unZipFile(PyObject*, PyObject* args)
 {
     const char *zip = nullptr, *folder = nullptr;
@@ -266,7 +274,9 @@ PyObject* unZipFile(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "zzB", &zip, &folder, &overwrite) || !unzipPaths(zip, folder, "UnZipFile"))
         return nullptr;
     Engine::CUnzipper unzipper;
-    return flagResult(unzipper.Open(zip) && unzipper.Unzip(folder, overwrite != 0));
+    const bool extracted = unzipper.Open(zip) && unzipper.Unzip(folder, overwrite != 0);
+    if (!extracted) logUnzipFailure("UnZipFile", zip, unzipper, GetCurStackTrace());
+    return flagResult(extracted);
 }
 
 PyObject* unZipFileAsync(PyObject*, PyObject* args)
@@ -279,7 +289,8 @@ PyObject* unZipFileAsync(PyObject*, PyObject* args)
         return nullptr;
     keepCallback("g_UnzipCallBack", finish);
     keepCallback("g_UnzipProgressCallBack", progress);
-    std::thread([zipPath = std::string(zip), target = std::string(folder), overwrite] {
+    // The stack is the caller's: by the time the thread ends the script has moved on.
+    std::thread([zipPath = std::string(zip), target = std::string(folder), overwrite, stack = GetCurStackTrace()] {
         Engine::CUnzipper unzipper;
         bool ok = false;
         std::string text;
@@ -289,6 +300,7 @@ PyObject* unZipFileAsync(PyObject*, PyObject* args)
             ok = unzipper.Unzip(target, overwrite != 0);
             text = ok ? "success" : unzipper.lastError();
         }
+        if (!ok) logUnzipFailure("UnZipFileAsync", zipPath, unzipper, stack);
         runOnGameThread([ok, text] {
             PyObject* callback = takeCallback("g_UnzipCallBack");
             PyRef progressCallback = PyRef::steal(takeCallback("g_UnzipProgressCallBack"));
@@ -565,10 +577,14 @@ PyMethodDef kFileMethods[] = {
      "Writes an FLS pack of base with the entries of add; the number of entries taken, or a negative error"},
     {"UnZipFile", unZipFile, METH_VARARGS,
      "UnZipFile(zipPath: str, folder: str, overwrite: bool) -> int\n"
-     "Extracts a zip archive into the folder; 1 when every entry was extracted"},
+     "Extracts a zip archive into the folder (overwrite false: existing files are kept); 1 when every entry was "
+     "extracted, else 0 with an error line naming the archive and why (missing, not a zip archive, or the entry "
+     "that failed and its reason)"},
     {"UnZipFileAsync", unZipFileAsync, METH_VARARGS,
      "UnZipFileAsync(zipPath: str, folder: str, overwrite: bool, finish: object, progress: object) -> None\n"
-     "Extracts a zip archive in the background, then calls finish(ok, text) ('success' or the error)"},
+     "Extracts a zip archive in the background, then calls finish(ok, text) on the game thread: (1, 'success'), "
+     "(0, 'Open file failed!:' + zipPath) or 0 and the extractor's error; a failure also logs UnZipFile's line; "
+     "progress is kept but never called"},
     {"UTF8_to_GBK", utf8ToGbk, METH_VARARGS,
      "UTF8_to_GBK(text: str) -> bytes\nThe text in the GBK encoding"},
     {"GBK_to_UTF8", gbkToUtf8, METH_VARARGS,

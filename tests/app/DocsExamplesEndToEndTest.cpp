@@ -54,7 +54,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 19u);
+        ASSERT_EQ(examples.size(), 22u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -77,6 +77,10 @@ protected:
         EXPECT_EQ(fileMistakes(result.engineLog), std::vector<std::string>{}) << result.engineLog;
         return root.events();
     }
+
+    // Runs the page's client module, whose poll() the game's Loop calls once a frame, until it
+    // prints a line that starts with `last`; what it printed must be the page's block `shown`.
+    void expectPrintsAsThePageShows(const std::string& module, const std::string& last, const std::string& shown);
 
     GameRoot root;
     std::map<std::string, std::string> examples;
@@ -401,25 +405,35 @@ def Loop(seconds):
                                                 "end of Turn (): turned 180, scale (2.0, 2.0), opacity 255"}));
 }
 
-// The client and the peer on the loopback interface print what the page says they print: the
-// client's command on the wire, the peer's two answers (the second past the 255-byte escape),
-// and the hang-up.
-TEST_F(DocsExamples, TheNetClientAndItsPythonPeerExchangeWhatThePageShows) {
-    const std::vector<std::string> events = run(std::string(kPrintedLines) + R"(
-import talk
+void DocsExamples::expectPrintsAsThePageShows(const std::string& module, const std::string& last,
+                                              const std::string& shown) {
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + "import " + module + R"(
 frames = 0
 def Start():
     pass
 def Loop(seconds):
     global frames
     frames += 1
-    talk.poll()
-    return 1 if any(line.startswith('error:') for line in printed.lines) or frames > 1200 else 0
+    )" + module + R"(.poll()
+    return 1 if any(line.startswith(')" + last + R"(') for line in printed.lines) or frames > 1200 else 0
 )");
-    std::vector<std::string> shown;
-    std::istringstream page(examples.at("talk.out"));
-    for (std::string line; std::getline(page, line);) shown.push_back(line);
-    EXPECT_EQ(events, shown);
+    std::vector<std::string> lines;
+    std::istringstream page(examples.at(shown));
+    for (std::string line; std::getline(page, line);) lines.push_back(line);
+    EXPECT_EQ(events, lines);
+}
+
+// The client and the peer on the loopback interface print what the page says they print: the
+// client's command on the wire, the peer's two answers (the second past the 255-byte escape),
+// and the hang-up.
+TEST_F(DocsExamples, TheNetClientAndItsPythonPeerExchangeWhatThePageShows) {
+    expectPrintsAsThePageShows("talk", "error:", "talk.out");
+}
+
+// The C_znet client and the stand-in server of the page, written from the framing the page gives:
+// the hello, the seed and its reply, a packet each way enciphered.
+TEST_F(DocsExamples, TheZNetClientAndItsPythonServerExchangeWhatThePageShows) {
+    expectPrintsAsThePageShows("zclient", "command", "zclient.out");
 }
 
 TEST_F(DocsExamples, TheParticlePlistGivesItsDurationAndAdditiveBlend) {

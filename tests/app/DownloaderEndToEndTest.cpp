@@ -241,6 +241,58 @@ def Start():
         << result.output << result.engineLog;
 }
 
+// The callbacks as the reference gives them (complete: the bare name; failed: the temporary
+// name, the reason and the HTTP status, -1 when none came back), and the failure line beside them
+// naming the URL and the status.
+TEST_F(DownloaderEndToEnd, AFailedDownloadNamesItsUrlAndStatusBesideTheCallback) {
+    RunResult result;
+    const auto events = runScript(std::string(kClosedPortScript) + R"(
+import C_object, re
+CLOSED = 'http://127.0.0.1:%d' % CLOSED_PORT
+event('closed ' + CLOSED)
+steps = [HTTP + '/status/404?key=secret', HTTP + '/status/500', CLOSED + '/gone.bin', HTTP + '/file/20/fine.bin']
+def next_step():
+    if not steps:
+        finish()
+        return
+    url = steps.pop(0)
+    downloader.SetCallbackFunc(lambda name: (event('complete %r' % name), next_step()),
+                               lambda name, error, code: (event('failed %r %r %r' % (name, re.sub(r'after \d+ ms', 'after N ms', error),
+                                                                                code)), next_step()),
+                               None)
+    downloader.PerformDownload(url, FOLDER, **({} if url.endswith('.bin') else {'saveFileName': 'status.bin'}))
+def Start():
+    global downloader
+    downloader = C_object.CDownloader()
+    next_step()
+)",
+                                  result);
+    ASSERT_EQ(events.size(), 5u) << result.output << result.engineLog;
+    const std::string closed = events[0].substr(7);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "closed " + closed,
+                          "failed 'status.bin.tmp' 'The requested URL returned error: 404' 404",
+                          "failed 'status.bin.tmp' 'The requested URL returned error: 500' 500",
+                          "failed 'gone.bin.tmp' \"Failed to connect to 127.0.0.1 port " +
+                              closed.substr(closed.rfind(':') + 1) + " after N ms: Couldn't connect to server\" -1",
+                          "complete 'fine.bin'",
+                      }))
+        << result.output << result.engineLog;
+    const struct {
+        std::string url, reason, status;
+    } failures[] = {
+        {server_.http() + "/status/404", "HTTP response code said error", "404"},
+        {server_.http() + "/status/500", "HTTP response code said error", "500"},
+        {closed + "/gone.bin", "Couldn't connect to server", "-1"},
+    };
+    for (const auto& failure : failures) {
+        const std::string line =
+            "ERROR:download failed: " + failure.reason + ", url: " + failure.url + ", HTTP status: " + failure.status;
+        EXPECT_EQ(linesContaining(result.engineLog, line), std::vector<std::string>{line}) << result.engineLog;
+    }
+    EXPECT_EQ(linesContaining(result.engineLog, "ERROR:download failed: ").size(), 3u) << result.engineLog;
+}
+
 TEST_F(DownloaderEndToEnd, TheDownloadServiceReportsEveryFileFailedAtOnce) {
     RunResult result;
     const auto events = runScript(R"(

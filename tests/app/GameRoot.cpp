@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +138,17 @@ std::vector<std::string> linesContaining(const std::string& text, const std::str
     for (std::string line; std::getline(in, line);)
         if (line.find(needle) != std::string::npos) lines.push_back(line);
     return lines;
+}
+
+std::size_t occurrencesOf(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+int scriptLineOf(const std::string& script, const std::string& text) {
+    const std::size_t at = script.find(text);
+    return at == std::string::npos ? -1 : 1 + static_cast<int>(std::count(script.begin(), script.begin() + at, '\n'));
 }
 
 }  // namespace apptest

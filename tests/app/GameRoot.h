@@ -57,6 +57,10 @@ RunResult runToCleanEnd(GameRoot& root);
 
 // The lines of the text that hold the needle, in order.
 std::vector<std::string> linesContaining(const std::string& text, const std::string& needle);
+// How often the needle stands in the text (a multi-line error with its stack, say).
+std::size_t occurrencesOf(const std::string& text, const std::string& needle);
+// The 1-based line of the script where the text first stands; -1 when it does not.
+int scriptLineOf(const std::string& script, const std::string& text);
 
 // Script helper the tests' main.py files start with: event(text) appends a line to events.txt.
 extern const char* const kEventHelper;

@@ -80,6 +80,55 @@ def Start():
     EXPECT_EQ(server_.requests().size(), 9u);
 }
 
+// A request that fails logs the failure line with the request's URL (without a query or a
+// fragment, which may carry keys) and the tag its callback gets (the script's, or the method's own).
+TEST_F(HttpRequestEndToEnd, AFailedRequestsLineNamesItsUrlAndTag) {
+    RunResult result;
+    const auto events = runScript(std::string(kClosedPortScript) + R"(
+import C_object
+CLOSED = 'http://127.0.0.1:%d' % CLOSED_PORT
+sends = [(HTTP + '/status/404?key=secret', 'GET', 'level 3'), (HTTP + '/status/503#part', 'POST', None),
+         (CLOSED + '/score', 'GET', 'score')]
+answers = []
+def answered(ok, data, tag, code):
+    answers.append('%d %s|%s|%s' % (ok, data.decode(), tag, code))
+    if len(answers) == len(sends):
+        for line in sorted(answers):
+            event(line)
+        event('closed ' + CLOSED)
+        finish()
+keep = []
+def Start():
+    for url, method, tag in sends:
+        request = C_object.CHttpRequestObject()
+        request.SetCallback(answered)
+        request.SendRequest(url, [], b'', 5, method, tag)
+        keep.append(request)
+)",
+                                  result);
+    ASSERT_EQ(events.size(), 4u) << result.output << result.engineLog;
+    const std::string closed = events[3].substr(7);
+    const std::string refused = events[0].substr(2, events[0].find('|') - 2);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "0 " + refused + "|score|-1",
+                          "0 The requested URL returned error: 404|level 3|-1",
+                          "0 The requested URL returned error: 503|POST request|-1",
+                          "closed " + closed,
+                      }))
+        << result.engineLog;
+    EXPECT_NE(refused.find("Couldn't connect to server"), std::string::npos) << refused;
+    const std::string lines[] = {
+        "response failed, status code:-1, errInfo:The requested URL returned error: 404, url:" + server_.http() +
+            "/status/404, tag:level 3",
+        "response failed, status code:-1, errInfo:The requested URL returned error: 503, url:" + server_.http() +
+            "/status/503, tag:POST request",
+        "response failed, status code:-1, errInfo:" + refused + ", url:" + closed + "/score, tag:score",
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(linesContaining(result.engineLog, line), std::vector<std::string>{line}) << result.engineLog;
+    EXPECT_EQ(linesContaining(result.engineLog, "response failed, ").size(), 3u) << result.engineLog;
+}
+
 TEST_F(HttpRequestEndToEnd, HeadersOrderFallbackHostProxyAndLifetime) {
     RunResult result;
     const auto events = runScript(R"(

@@ -34,17 +34,6 @@ const FontCase kCases[] = {
      "Loading", "font file not found!", "engine::FontFreeType::open"},
 };
 
-int lineOf(const std::string& script, const std::string& text) {
-    const std::size_t at = script.find(text);
-    return at == std::string::npos ? -1 : 1 + static_cast<int>(std::count(script.begin(), script.begin() + at, '\n'));
-}
-
-std::size_t countOf(const std::string& text, const std::string& needle) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
-    return count;
-}
-
 TEST(LabelFontErrorsEndToEnd, AMissingOrBrokenFontLogsOneLineWithTheFileAndTheScriptLine) {
     GameRoot root;
     std::filesystem::create_directories(root.path() + "/Resources/fonts");
@@ -67,10 +56,10 @@ TEST(LabelFontErrorsEndToEnd, AMissingOrBrokenFontLogsOneLineWithTheFileAndTheSc
     for (const FontCase& c : kCases) {
         const std::string line = std::string("ERROR_RES: [") + c.resource + "] [" + c.stage + "] " + c.message +
                                  ", py stack:\n: Recent Traceback:  File \"" + root.path() +
-                                 "/bin/../Data/main.py\", line " + std::to_string(lineOf(script, c.call)) +
+                                 "/bin/../Data/main.py\", line " + std::to_string(scriptLineOf(script, c.call)) +
                                  ", in Start\n    " + c.call + "\n engine/2d/CCFontFreeType " + c.function + "\n";
-        EXPECT_EQ(countOf(result.stderrText, line), 1u) << line << "\nin\n" << result.stderrText;
-        EXPECT_EQ(countOf(result.stderrText, std::string("[") + c.resource + "]"), 1u) << result.stderrText;
+        EXPECT_EQ(occurrencesOf(result.stderrText, line), 1u) << line << "\nin\n" << result.stderrText;
+        EXPECT_EQ(occurrencesOf(result.stderrText, std::string("[") + c.resource + "]"), 1u) << result.stderrText;
     }
 }
 

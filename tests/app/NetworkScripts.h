@@ -29,6 +29,16 @@ def Loop(t):
 )";
 }
 
+// Script lines that set CLOSED_PORT to a loopback port nothing listens on (bound, then closed),
+// so that a connect there is refused.
+inline const char* const kClosedPortScript = R"(
+import socket
+_probe = socket.socket()
+_probe.bind(('127.0.0.1', 0))
+CLOSED_PORT = _probe.getsockname()[1]
+_probe.close()
+)";
+
 // Runs main.py = the prelude + body in the root; the run must end by itself with code 0, and
 // is killed 15 s after the script's deadline.
 inline std::vector<std::string> runNetworkScript(GameRoot& root, const zqtest::TestHttpServer& server,

@@ -39,7 +39,9 @@ TEST_F(NetClientTest, SentCommandsMatchTheShortForm)
     EXPECT_EQ(cut.substr(2, 250), std::string(250, 'x'));
     EXPECT_EQ(cut.substr(252), "raw");
     EXPECT_EQ(printed_.back(), std::string(netMessageText(12)) + " \n");
-    EXPECT_EQ(errors_.back(), std::string(netMessageText(12)) + " cmd:9");
+    // The error line ends with the script's stack, down to the line that sent the packet.
+    EXPECT_EQ(errors_.back(), std::string(netMessageText(12)) +
+                                  " cmd:9, py stack:\n: Recent Traceback:  File \"<string>\", line 3, in <module>\n");
 }
 
 TEST_F(NetClientTest, FramesOfEveryLengthFormArriveOnceEachAlsoBytePerPoll)

@@ -58,6 +58,19 @@ TEST(PlatformText, SplitUrlGivesSchemeHostAndPath) {
     }
 }
 
+TEST(PlatformText, AnErrorLineShowsAUrlWithoutItsUserInformationQueryOrFragment) {
+    const struct {
+        const char *url, *shown;
+    } cases[] = {
+        {"http://127.0.0.1:8080/score?key=secret", "http://127.0.0.1:8080/score"},
+        {"https://user:pass@example.com/a/b#part", "https://example.com/a/b"},
+        {"http://example.com?token=1", "http://example.com"},
+        {"http://example.com/mail@home/x", "http://example.com/mail@home/x"},
+        {"no-scheme/a?b", "no-scheme/a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlForErrorLine(c.url), c.shown) << c.url;
+}
+
 TEST(PlatformText, WideTextRoundTripsAndDropsTheByteOrderMark) {
     const std::string text = "a\xE4\xB8\xAD\xF0\x9F\x98\x80";  // a, U+4E2D, U+1F600
     const std::u16string wide = AnsiToWide(text);
