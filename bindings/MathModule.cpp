@@ -341,13 +341,17 @@ PyMethodDef kFunctions[] = {
      "The (x, y, width, height) of the node's box in world space"},
     {"IntersectRayWithTriangle", keywords<rayWithTriangleSingle>(), METH_VARARGS | METH_KEYWORDS,
      "IntersectRayWithTriangle(raySrc: (float, float, float), rayDst: (float, float, float), p1: (float, float, float), p2: (float, float, float), p3: (float, float, float), node: CNode | None = None, checkSymmetry: bool = False) -> (float, float, float) | None\n"
-     "Where the segment from raySrc to rayDst hits the triangle (corners in node's space when given); None when it misses"},
+     "Where the segment from raySrc to rayDst (world space) hits the triangle, in world space; the corners are in "
+     "node's space when a node is given (None: world space). None when it misses: a hit over 1 % past rayDst, or "
+     "behind raySrc, a raySrc on the triangle's plane, a segment parallel to it, or all three corners (0, 0, 0). "
+     "With checkSymmetry the parallelogram p1, p2, p3, p1 + p3 - p2 counts"},
     {"IntersectRayWithTriangleD", keywords<rayWithTriangleDouble>(), METH_VARARGS | METH_KEYWORDS,
      "IntersectRayWithTriangleD(raySrc: (float, float, float), rayDst: (float, float, float), p1: (float, float, float), p2: (float, float, float), p3: (float, float, float), node: CNode | None = None, checkSymmetry: bool = False) -> (float, float, float) | None\n"
-     "IntersectRayWithTriangle computed in double precision"},
+     "IntersectRayWithTriangle with raySrc and rayDst taken in double precision; a hit past rayDst misses"},
     {"IntersectRayWithAABB", keywords<rayWithBox>(), METH_FASTCALL,
      "IntersectRayWithAABB(raySrc: (float, float, float), rayDst: (float, float, float), box: (float, float, float, float, float, float)) -> (float, float, float) | None\n"
-     "Where the segment from raySrc to rayDst hits the box (min x, y, z, max x, y, z); None when it misses"},
+     "Where the segment from raySrc to rayDst enters the box (min x, y, z, max x, y, z); None when it misses: a "
+     "hit over 1 % past rayDst, a raySrc inside the box, or a segment touching it only on an edge"},
     {nullptr, nullptr, 0, nullptr},
 };
 
