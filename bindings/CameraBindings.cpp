@@ -184,7 +184,10 @@ void defineCameraTypes() {
                 camera.setViewport({r.origin.x, r.origin.y, r.size.width, r.size.height});
             }>(
                 {"x, y, width, height",
-                 "Sets the part of its target the camera draws into"}),
+                 "Sets the part of its target the camera draws into, its picture squeezed into it: a "
+                 "CViewportCamera takes window points (x, y from the lower left corner); a CCamera with a frame "
+                 "buffer takes fractions of the buffer ((0, 0, 1, 1), the whole, at first), and one drawing into "
+                 "the window always draws into the whole window"}),
             C::def<"ApplyViewport", [](Camera& camera) { camera.applyViewport(); }>(
                 {nullptr, "Applies the camera's viewport to the drawing now"}),
             C::def<"RestoreViewport", &Camera::restoreViewport>(
@@ -211,7 +214,8 @@ void defineCameraTypes() {
                "changes how it projects");
     defineType(CViewportCameraType, "CViewportCamera", table, initViewportCamera, false, true,
                "CViewportCamera()\n"
-               "A camera drawing into a part of its target (SetViewport)");
+               "A camera set up as CCamera() but of order 0, drawing into the part of the window SetViewport gives "
+               "in window points (the whole window at first)");
 }
 
 }  // namespace engine::bindings

@@ -35,10 +35,11 @@ f 5 6 2
 f 5 2 1
 )";
 
-// The scene the cases look at: a 100 x 100 layer at (100, 100), the cube turned 45 degrees about
-// z at the origin, a perspective camera, and two 64 x 32 render textures filled red with a
-// yellow square on camera 1's mask drawn at (0, 0): one drawn in Start, before the scene's first
-// frame, the other in the second frame. The first stands at (500, 400).
+// The scene the cases look at: a 100 x 100 layer at (100, 100); the cube turned 45 degrees about
+// z at the origin, and drawn 40 points wide at (800, 100); a perspective camera; and two 64 x 32
+// render textures filled red with a yellow square on camera 1's mask drawn at (0, 0), one in
+// Start, before the scene's first frame, the other in the second frame; the first stands at
+// (500, 400).
 const char* const kScene = R"(
 import C_ext
 import C_extend
@@ -47,11 +48,25 @@ import C_object as C
 director = C.CDisplayLinkDirector.GetInstance()
 scene = C.CScene()
 layer = C.CLayerColor(255, 0, 0, 255, 100, 100)
-crate = C.CSprite3D('cube.obj')
+crate, plain = C.CSprite3D('cube.obj'), C.CSprite3D('cube.obj')
 eye = C.CCamera.CreatePerspective(60, 1.5, 10, 2000)
 early, late = C.CRenderTexture(64, 32), C.CRenderTexture(64, 32)
 yellow = C.CLayerColor(255, 255, 0, 255, 16, 16)
 yellow.SetCameraMask(1)
+# A viewport camera over the window's left 300 points and a camera drawing into the upper right
+# quarter of a frame buffer, each seeing a full-window layer of its own.
+part, picture = C.CViewportCamera(), C.CCamera()
+buffer = C.CFrameBuffer(100, 100)
+blue, white = C.CLayerColor(0, 0, 255, 255), C.CLayerColor(255, 255, 255, 255)
+for camera, flag, seen in ((part, 2, blue), (picture, 3, white)):
+    camera.SetCameraFlag(flag)
+    seen.SetCameraMask(flag)
+    scene.AddChild(camera)
+    scene.AddChild(seen)
+part.SetViewport(0, 0, 300, 640)
+picture.SetFrameBuffer(buffer)
+picture.SetViewport(0.5, 0.5, 0.5, 0.5)
+buffer.SetClearColor(0, 255, 0, 255)
 def fill(texture):
     texture.BeginWithClear(255, 0, 0, 255)
     yellow.Visit()
@@ -92,6 +107,9 @@ def Start():
     scene.AddChild(layer)
     crate.SetRotation3D(0, 0, 45)
     scene.AddChild(crate)
+    plain.SetScale(40)
+    plain.SetPos(800, 100, 0)
+    scene.AddChild(plain)
     fill(early)
     early.SetPos(500, 400)
     scene.AddChild(early)
@@ -123,6 +141,10 @@ TEST(CameraRayReferenceEndToEnd, TheEntriesOfCamerasRenderTexturesAndRayTestsAns
         {"C.CCamera().GetType(), r(C.CCamera().Unproject(960, 640, 960, 640, 0))", "(2, (960, 640, 1024))"},
         {"eye.GetType(), eye.GetCameraFlag()", "(1, 0)"},
         {"C.CCamera.CreatePerspective(60, 1.5, 0.5, 100).GetType()", "1"},
+        // Viewports: window points for a viewport camera, fractions of a camera's frame buffer.
+        {"window((50, 600), (290, 20), (310, 600), (900, 600))", "['0000ff', '0000ff', '000000', '000000']"},
+        {"buffer.GetTexture().GetPixel(10, 10), buffer.GetTexture().GetPixel(40, 90), buffer.GetTexture().GetPixel(60, 60)",
+         "((0, 255, 0, 255), (0, 255, 0, 255), (255, 255, 255, 255))"},
         // Flags and masks are bit indices; 16 to 31 leave none, only bits 0 to 8 read back.
         {"flags(3, 20, 35, 12, 0)", "[3, 9, 3, 9, 0]"},
         {"mask(3), mask(20), mask(6, bitwise=True), mask(0)", "((8, 3), (0, 9), (6, 1), (1, 0))"},
@@ -164,6 +186,8 @@ TEST(CameraRayReferenceEndToEnd, TheEntriesOfCamerasRenderTexturesAndRayTestsAns
         {"C_math.IntersectRayWithAABB((1, 1, 5), (1, 1, -5), (-1, -1, -1, 1, 1, 1))", "None"},
         {"C_math.IntersectRayWithAABB((0, 0, 5), (0, 0, 2), (-1, -1, -1, 1, 1, 1))", "None"},
         {"C_extend.GetSprite3DTriangleList('missing.obj'), C_extend.GetSprite3DTriangleList(5)", "([], None)"},
+        // An .obj without a material file draws white; a missing one gives a dead object.
+        {"window((800, 100)), C.CSprite3D('missing.obj').GetID()", "(['ffffff'], 0)"},
         {"C_extend.GetSprite3DTriangleList('cube.obj', getNormal=True)[:2]",
          "[(-0.5, -0.5, 0.5, 0.0, 0.0), (0.5, -0.5, 0.5, 0.0, 0.0)]"},
         // A render texture: centred on its position, sized in whole pixels, what Visit draws.
@@ -200,7 +224,8 @@ TEST(CameraRayReferenceEndToEnd, TheEntriesOfCamerasRenderTexturesAndRayTestsAns
                              "Error:RenderTexture::initWithWidthAndHeight should not w/h < 1!",
                              "[missing.png] [Loading] createImage can not find file from path!",
                              "[missing.obj] [Loading] Bundle3D::getTrianglesList file not found",
-                             "ERROR: RT:save file path:"})
+                             "ERROR: RT:save file path:", "not find diffuse texture, use default texture instead!",
+                             "CSprite3D init failed!: missing.obj"})
         EXPECT_NE(result.engineLog.find(line), std::string::npos) << line << "\n" << result.engineLog;
 }
 
