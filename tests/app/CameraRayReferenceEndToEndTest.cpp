@@ -71,6 +71,8 @@ def fill(texture):
     texture.BeginWithClear(255, 0, 0, 255)
     yellow.Visit()
     texture.End()
+dead = C.CNode()
+dead.Destroy()
 def r(values, digits=0):
     return tuple(round(v, digits) if digits else round(v) for v in values)
 def flags(*indices):
@@ -165,6 +167,19 @@ TEST(CameraRayReferenceEndToEnd, TheEntriesOfCamerasRenderTexturesAndRayTestsAns
         {"r(crate.GetAABB(), 2)", "(-0.71, -0.71, -0.5, 0.71, 0.71, 0.5)"},
         {"r(crate.CheckIntersectWithRay(0.6, 0.6, 5, 0.6, 0.6, -5, type=7), 2)", "(1, 0.6, 0.6, 0.5)"},
         {"mesh_hit(0.6, 0.6), mesh_hit(0.3, 0.3)", "(None, (0.3, 0.3, 0.5))"},
+        // C_math's node functions: world space, and neutral answers for no node.
+        {"r(C_math.GetNodeToWorldTransform(layer)[12:15]), r(C_math.GetNodeBoundingBoxInWorldSpace(layer))",
+         "((100, 100, 0), (100, 100, 100, 100))"},
+        {"r(C_math.Vec3ConvertToNodeSpace(layer, (150, 120, 0))), r(C_math.Vec3ConvertToWorldSpace(layer, (1, 0, 0)))",
+         "((50, 20, 0), (1, 0, 0))"},
+        {"C_math.GetNodeRotationQuat(None), C_math.GetNodeBoundingBoxInWorldSpace(None), "
+         "C_math.ConvertNodeToOtherNodeTransform(None, layer)",
+         "((0.0, 0.0, 0.0, 1.0), (0.0, 0.0, 0.0, 0.0), ((0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0), (1.0, 1.0, 1.0)))"},
+        {"C_math.GetNodeBoundingBoxInWorldSpace(dead), C_math.Point3ConvertToWorldSpace(dead, (1, 2, 3))",
+         "((0.0, 0.0, 0.0, 0.0), (1.0, 2.0, 3.0))"},
+        {"C_math.GetNodeToParentTransform(None) == (1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, "
+         "0.0, 1.0)",
+         "True"},
         // The triangle and box tests of C_math and what they miss.
         {"C_math.IntersectRayWithTriangle((0, 0, 5), (0, 0, -5), (-1, -1, 0), (1, -1, 0), (0, 1, 0))", "(0.0, 0.0, 0.0)"},
         {"C_math.IntersectRayWithTriangle((-0.5, 0.5, 5), (-0.5, 0.5, -5), (1, 1, 0), (1, -1, 0), (-1, -1, 0))",
