@@ -73,6 +73,13 @@ def fill(texture):
     texture.End()
 dead = C.CNode()
 dead.Destroy()
+def designed(x, y, width, height):  # a 100 x 100 texture covering a rectangle, the layer drawn in it
+    texture = C.CRenderTexture(100, 100)
+    texture.SetDesignSize(x, y, width, height)
+    texture.BeginWithClear(0, 0, 0, 255)
+    layer.Visit()
+    texture.End()
+    return [texture.GetTexture().GetPixel(*at)[0] for at in ((25, 25), (75, 75))]
 def r(values, digits=0):
     return tuple(round(v, digits) if digits else round(v) for v in values)
 def flags(*indices):
@@ -211,6 +218,8 @@ TEST(CameraRayReferenceEndToEnd, TheEntriesOfCamerasRenderTexturesAndRayTestsAns
          "['ffff00', 'ff0000', '000000', '000000', '000000', '000000']"},
         {"early.GetTexture().GetPixel(5, 5), late.GetTexture().GetPixel(5, 5), late.GetTexture().GetPixel(40, 5)",
          "((255, 255, 0, 255), (255, 0, 0, 255), (255, 0, 0, 255))"},
+        {"designed(0, 0, 200, 200), designed(0, 0, 0, 200), designed(100, 100, 100, 100)",
+         "([0, 255], [0, 0], [255, 255])"},
         {"C.CRenderTexture(32.7, 16).GetTexture().GetContentSizeInPixels()", "(32.0, 16.0)"},
         {"C.CRenderTexture(0, 16).GetTexture().GetContentSizeInPixels()", "(1.0, 16.0)"},
         {"C.CRenderTexture(8, 8, format=3).GetID() != 0, C.CRenderTexture(8, 8, format=5).GetID()", "(True, 0)"},
