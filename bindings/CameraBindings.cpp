@@ -121,62 +121,83 @@ void defineCameraTypes() {
         {
             C::statik<"CreatePerspective", createPerspective>(
                 {"fieldOfView: float, aspect: float, nearPlane: float, farPlane: float -> CCamera",
-                 "A new perspective camera (field of view in degrees)"}),
+                 "A new perspective camera: fieldOfView the vertical angle in degrees, aspect width / height, the "
+                 "planes' distances in points (a near plane below 1 is taken as 1 and logs 'You should not set Camera "
+                 "near plane:... less then 1.0f, Engine clamp to 1.0f'); at (0, 0, 0) looking down -z, flag 0, order "
+                 "-1"}),
             C::statik<"CreateOrthographic", createOrthographic>(
                 {"width: float, height: float, nearPlane: float, farPlane: float, left: float = 0, bottom: float = 0 "
                  "-> CCamera",
-                 "A new orthographic camera seeing width by height from (left, bottom)"}),
+                 "A new orthographic camera seeing x from left to left + width and y from bottom to bottom + height "
+                 "(points), and what lies nearPlane to farPlane points in front of it (negative: behind); at (0, 0, 0) "
+                 "looking down -z, flag 0, order -1"}),
             C::def<"InitPerspective", &Camera::initPerspective>(
                 {"fieldOfView, aspect, nearPlane, farPlane",
-                 "Makes the camera a perspective one (field of view in degrees)"}),
+                 "Makes the camera a perspective one, as CreatePerspective (vertical field of view in degrees, near "
+                 "plane below 1 taken as 1); answers True"}),
             C::raw<"InitOrthographic", initOrthographic>(
                 {"width: float, height: float, nearPlane: float, farPlane: float, left: float = 0, bottom: float = 0 "
                  "-> bool",
-                 "Makes the camera an orthographic one seeing width by height from (left, bottom)"}),
+                 "Makes the camera an orthographic one, as CreateOrthographic; answers True"}),
             C::def<"SetCameraFlag", setCameraFlag>(
                 {"index",
-                 "Sets which camera flag (bit index 0 to 15) the camera has; nodes with that bit in their camera "
-                 "mask are drawn by it"}),
-            C::def<"GetCameraFlag", getCameraFlag>({nullptr, "The index of the camera's flag bit"}),
+                 "Gives the camera flag bit index (0 to 15; taken mod 32, so 16 to 31 leave it no flag): it draws "
+                 "the nodes whose camera mask has that bit (SetCameraMask). A new camera has flag 0"}),
+            C::def<"GetCameraFlag", getCameraFlag>(
+                {nullptr, "The index of the camera's flag bit: the lowest of bits 0 to 8, or 9 when none of them is set "
+                          "(flags 9 to 15 read 9)"}),
             C::def<"LookAt", [](Camera& camera, Vec3 target, Vec3 up) { camera.lookAt(target, up); }>(
                 {"targetX, targetY, targetZ, upX, upY, upZ",
-                 "Turns the camera towards a point, with up as its up direction"}),
+                 "Turns the camera, where it stands, towards a world point, with up as its up direction"}),
             C::raw<"Unproject", unproject>(
                 {"viewportWidth: float, viewportHeight: float, x: float, y: float, z: float, fast: bool = False -> "
                  "(float, float, float)",
-                 "The world point at a window point (x, y) and depth z (0 to 1)"}),
+                 "The world point under point (x, y) of a viewport of viewportWidth x viewportHeight points (the "
+                 "window's size for window points), y up: (0, 0) is its lower left corner, as for touches; at depth "
+                 "z, 0 on the near plane and 1 on the far plane, so the points at z 0 and z 1 span what the camera "
+                 "sees under (x, y)"}),
             C::raw<"Project", project>(
                 {"x: float, y: float, z: float, fast: bool = False, getZ: bool = False, viewportW: float = -1, "
                  "viewportH: float = -1 -> (float, float)",
-                 "The window point of a world point, (x, y, depth) with getZ; a viewport size of 0 or less is the "
-                 "window's"}),
+                 "The window point (x, y), y up, of a world point, and with getZ its depth (0 on the near plane, 1 "
+                 "on the far plane); a viewport size left out, or of 0 or less, is the window's"}),
             C::def<"SetDepthTest", &Camera::setDepthTest>({"on", "Tests depth when drawing what the camera sees"}),
             C::def<"IsDepthTest", &Camera::getDepthTest>({nullptr, "Whether the camera tests depth"}),
             C::def<"SetClearDepthBufferBeforeRender", &Camera::setClearDepthBeforeRender>(
                 {"clear", "Clears the depth buffer before the camera draws"}),
             C::def<"SetOrder", [](Camera& camera, int order) { camera.setDepth(static_cast<std::int8_t>(order)); }>(
-                {"order", "Sets the order the cameras draw in (higher draws later)"}),
+                {"order",
+                 "Sets the camera's order, -128 to 127 (kept in 8 bits). The scene's cameras draw sorted by the "
+                 "order of their frame buffer (127 for the window's cameras), then by this one, lower first; the "
+                 "default camera has 0 and a new camera -1, so it draws before the default camera"}),
             C::raw<"SetSkyboxBackground", setSkyboxBackground>(
                 {"positiveX: str, negativeX: str, positiveY: str, negativeY: str, positiveZ: str, negativeZ: str, "
                  "pixelFormat: int = -1 -> bool",
-                 "Draws a skybox of the six cube-face images behind what the camera sees; False when it cannot be "
-                 "made"}),
+                 "Paints a skybox of six cube-face images (the +x, -x, +y, -y, +z and -z faces) over the camera's "
+                 "whole viewport before it draws; answers 1, also for a missing image (that face stays empty and "
+                 "the log has 'createImage can not find file from path!')"}),
             C::def<"SetFrameBuffer", setFrameBuffer>(
-                {"frameBuffer", "Draws into a CFrameBuffer instead of the window (None: the window)"}),
+                {"frameBuffer",
+                 "Draws into a CFrameBuffer instead of the window, cleared to the buffer's SetClearColor before each "
+                 "frame's drawing; cameras with a frame buffer draw before the window's (None: the window again)"}),
             C::def<"SetViewport", [](Camera& camera, Rect r) {
                 camera.setViewport({r.origin.x, r.origin.y, r.size.width, r.size.height});
             }>(
                 {"x, y, width, height",
-                 "Sets the part of its target the camera draws into"}),
+                 "Sets the part of its target the camera draws into, its picture squeezed into it: a "
+                 "CViewportCamera takes window points (x, y from the lower left corner); a CCamera with a frame "
+                 "buffer takes fractions of the buffer ((0, 0, 1, 1), the whole, at first), and one drawing into "
+                 "the window always draws into the whole window"}),
             C::def<"ApplyViewport", [](Camera& camera) { camera.applyViewport(); }>(
                 {nullptr, "Applies the camera's viewport to the drawing now"}),
             C::def<"RestoreViewport", &Camera::restoreViewport>(
                 {nullptr, "Restores the viewport in use before ApplyViewport"}),
             C::def<"IsVisibleInFrustum", [](Camera& camera, Vec3 lo, Vec3 hi) { return camera.isVisibleInFrustum(lo, hi); }>(
-                {"minX, minY, minZ, maxX, maxY, maxZ", "Whether a box between the two corners is in view"}),
+                {"minX, minY, minZ, maxX, maxY, maxZ",
+                 "Whether a box between the two world-space corners is at least partly in view"}),
             C::def<"IsSphereVisibleInFrustum", [](Camera& camera, Vec3 centre, float radius) {
                 return camera.isSphereInFrustum(centre, radius);
-            }>({"x, y, z, radius", "Whether a sphere is in view"}),
+            }>({"x, y, z, radius", "Whether a sphere (world-space centre, radius in points) is at least partly in view"}),
             C::def<"SetProjectionMartix", [](Camera& camera, Opt<Matrix*> matrix) {
                 camera.setProjectionMatrix(matrix.value->value);
             }>({"matrix", "Uses a CMatrix as the projection (anything else: nothing)"}),
@@ -188,10 +209,13 @@ void defineCameraTypes() {
         {nodeSet()});
     defineType(CCameraType, "CCamera", table, initCamera, false, true,
                "CCamera()\n"
-               "A camera; InitPerspective or InitOrthographic sets how it projects");
+               "A camera set up as the scene's default one: orthographic over the window (its width and height "
+               "in points, z 1024 to -1024) from (0, 0, 0); flag 0, order -1. InitPerspective or InitOrthographic "
+               "changes how it projects");
     defineType(CViewportCameraType, "CViewportCamera", table, initViewportCamera, false, true,
                "CViewportCamera()\n"
-               "A camera drawing into a part of its target (SetViewport)");
+               "A camera set up as CCamera() but of order 0, drawing into the part of the window SetViewport gives "
+               "in window points (the whole window at first)");
 }
 
 }  // namespace engine::bindings

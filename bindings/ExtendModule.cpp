@@ -145,8 +145,10 @@ PyMethodDef kMethods[] = {
              "GetSprite3DNum(skeletonOnly: bool, cameraFlag: int) -> int or None\nThe number of visible 3D sprites "
              "the camera sees (only those with bones with skeletonOnly)"),
     function("GetSprite3DTriangleList", extend::getSprite3DTriangleList,
-             "GetSprite3DTriangleList(path: str, getNormal: bool = False) -> list or None\nThe triangle vertices of "
-             "a model file: (x, y, z, u, v), with getNormal (x, y, z, nx, ny, nz, u, v)"),
+             "GetSprite3DTriangleList(path: str, getNormal: bool = False) -> list or None\nThe triangles of a model "
+             "file of Resources/ in the model's own space, three vertices a triangle: (x, y, z, u, v), or with "
+             "getNormal and a model with normals (x, y, z, nx, ny, nz, u, v); u and v are 0 for a model without "
+             "texture coordinates. [] for a missing file (with an ERROR_RES line), None for a wrong argument"),
     function("GetSprite3DMeshDatas", extend::getSprite3DMeshDatas,
              "GetSprite3DMeshDatas(path: str, isExtraSkin: bool = False) -> dict or None\nThe nodes, meshes and "
              "materials of a model file as a dictionary"),

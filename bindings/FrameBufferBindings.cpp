@@ -80,7 +80,8 @@ void defineFrameBufferType() {
         {
             F::def<"GetTexture", [](FrameBuffer& fb) {
                 return wrapTexture(fb.getRenderTarget() ? fb.getRenderTarget()->getTexture() : nullptr);
-            }>({nullptr, "The CTexture2D drawn into, or None"}),
+            }>({nullptr, "The CTexture2D drawn into, or None; a sprite showing it shows it upside down (SetFlippedY(True) "
+                          "rights it)"}),
             F::def<"GetDepthTexture", depthTexture>({nullptr, "The depth CTexture2D, or None without one"}),
             F::raw<"SetClearColor", setClearColor>(
                 {"r: int, g: int, b: int, a: int, depth: float = 1, stencil: int = 0 -> None",
@@ -98,7 +99,9 @@ void defineFrameBufferType() {
     defineType(g_frameBuffer, "CFrameBuffer", methods, initWith<createFrameBuffer>, true, true,
                "CFrameBuffer(width: int, height: int, order: int = 0, depthStencil: bool = True, format: int = 2, "
                "useDepthTexture: bool = False)\n"
-               "An off-screen buffer to draw into (format: the colour's pixel format)");
+               "An off-screen buffer of width x height pixels to draw into (format: the colour's pixel format). "
+               "Cameras drawing into it (SetFrameBuffer) come among the scene's cameras by order, lower first; "
+               "the window's cameras count as 127, so with the default 0 they draw before those of the window");
 }
 
 }  // namespace engine::bindings

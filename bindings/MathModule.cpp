@@ -292,16 +292,18 @@ PyCFunction keywords() {
 PyMethodDef kFunctions[] = {
     {"Vec3ConvertToNodeSpace", vec3ConvertToNodeSpace, METH_VARARGS,
      "Vec3ConvertToNodeSpace(node: CNode | None, point: (float, float, float)) -> (float, float, float)\n"
-     "A world point in the node's space (unchanged for None)"},
+     "A world point in the node's space, moved as a point (as Point3ConvertToNodeSpace); unchanged for None or a "
+     "dead node"},
     {"Vec3ConvertToWorldSpace", vec3ConvertToWorldSpace, METH_VARARGS,
      "Vec3ConvertToWorldSpace(node: CNode | None, vector: (float, float, float)) -> (float, float, float)\n"
-     "A direction of the node's space in world space (unchanged for None)"},
+     "A direction of the node's space in world space, turned and scaled but not moved; unchanged for None or a "
+     "dead node"},
     {"Point3ConvertToNodeSpace", point3ConvertToNodeSpace, METH_VARARGS,
      "Point3ConvertToNodeSpace(node: CNode | None, point: (float, float, float)) -> (float, float, float)\n"
-     "A world point in the node's space (unchanged for None)"},
+     "A world point in the node's space; unchanged for None or a dead node"},
     {"Point3ConvertToWorldSpace", point3ConvertToWorldSpace, METH_VARARGS,
      "Point3ConvertToWorldSpace(node: CNode | None, point: (float, float, float)) -> (float, float, float)\n"
-     "A point of the node's space in world space (unchanged for None)"},
+     "A point of the node's space in world space; unchanged for None or a dead node"},
     {"GetNodeWorldForwardVec", forwardVec, METH_VARARGS,
      "GetNodeWorldForwardVec(node: CNode | None) -> (float, float, float)\n"
      "The node's forward direction (its -z axis) in world space; (0, 0, 1) for None"},
@@ -320,34 +322,41 @@ PyMethodDef kFunctions[] = {
      "The vector scaled to length 1 (unchanged when of length 0)"},
     {"GetNodeRotationQuat", getRotationQuat, METH_VARARGS,
      "GetNodeRotationQuat(node: CNode | None) -> (float, float, float, float)\n"
-     "The node's rotation as a quaternion (x, y, z, w)"},
+     "The node's rotation as a quaternion (x, y, z, w); (0, 0, 0, 1) for None or a dead node"},
     {"SetNodeRotationQuat", setRotationQuat, METH_VARARGS,
      "SetNodeRotationQuat(node: CNode | None, x: float, y: float, z: float, w: float) -> None\n"
-     "Sets the node's rotation from a quaternion"},
+     "Sets the node's rotation from a quaternion; nothing for None or a dead node"},
     {"GetNodeToParentTransform", nodeToParent, METH_VARARGS,
      "GetNodeToParentTransform(node: CNode | None) -> tuple[float * 16]\n"
-     "The node's transform to its parent, 16 numbers column by column"},
+     "The node's transform to its parent, 16 numbers column by column (12 to 14 the translation); the identity "
+     "for None or a dead node"},
     {"SetNodeToParentTransform", setNodeToParent, METH_VARARGS,
      "SetNodeToParentTransform(node: CNode | None, matrix: CMatrix) -> None\n"
      "Sets the node's position, rotation and scale from a matrix"},
     {"GetNodeToWorldTransform", nodeToWorld, METH_VARARGS,
      "GetNodeToWorldTransform(node: CNode | None) -> tuple[float * 16]\n"
-     "The node's transform to world space, 16 numbers column by column"},
+     "The node's transform to world space, 16 numbers column by column (12 to 14 the translation); the identity "
+     "for None or a dead node"},
     {"ConvertNodeToOtherNodeTransform", nodeToOtherNode, METH_VARARGS,
      "ConvertNodeToOtherNodeTransform(node: CNode | None, other: CNode | None) -> ((float, float, float), (float, float, float, float), (float, float, float))\n"
-     "The (translation, rotation quaternion, scale) of node in other's space (world space for None)"},
+     "The (translation, rotation quaternion, scale) of node in other's space (world space for None); ((0, 0, 0), "
+     "(0, 0, 0, 1), (1, 1, 1)) for a node None or dead"},
     {"GetNodeBoundingBoxInWorldSpace", worldBoundingBox, METH_VARARGS,
      "GetNodeBoundingBoxInWorldSpace(node: CNode | None) -> (float, float, float, float)\n"
-     "The (x, y, width, height) of the node's box in world space"},
+     "The (x, y, width, height) of the node's box in world space; (0, 0, 0, 0) for None or a dead node"},
     {"IntersectRayWithTriangle", keywords<rayWithTriangleSingle>(), METH_VARARGS | METH_KEYWORDS,
      "IntersectRayWithTriangle(raySrc: (float, float, float), rayDst: (float, float, float), p1: (float, float, float), p2: (float, float, float), p3: (float, float, float), node: CNode | None = None, checkSymmetry: bool = False) -> (float, float, float) | None\n"
-     "Where the segment from raySrc to rayDst hits the triangle (corners in node's space when given); None when it misses"},
+     "Where the segment from raySrc to rayDst (world space) hits the triangle, in world space; the corners are in "
+     "node's space when a node is given (None: world space). None when it misses: a hit over 1 % past rayDst, or "
+     "behind raySrc, a raySrc on the triangle's plane, a segment parallel to it, or all three corners (0, 0, 0). "
+     "With checkSymmetry the parallelogram p1, p2, p3, p1 + p3 - p2 counts"},
     {"IntersectRayWithTriangleD", keywords<rayWithTriangleDouble>(), METH_VARARGS | METH_KEYWORDS,
      "IntersectRayWithTriangleD(raySrc: (float, float, float), rayDst: (float, float, float), p1: (float, float, float), p2: (float, float, float), p3: (float, float, float), node: CNode | None = None, checkSymmetry: bool = False) -> (float, float, float) | None\n"
-     "IntersectRayWithTriangle computed in double precision"},
+     "IntersectRayWithTriangle with raySrc and rayDst taken in double precision; a hit past rayDst misses"},
     {"IntersectRayWithAABB", keywords<rayWithBox>(), METH_FASTCALL,
      "IntersectRayWithAABB(raySrc: (float, float, float), rayDst: (float, float, float), box: (float, float, float, float, float, float)) -> (float, float, float) | None\n"
-     "Where the segment from raySrc to rayDst hits the box (min x, y, z, max x, y, z); None when it misses"},
+     "Where the segment from raySrc to rayDst enters the box (min x, y, z, max x, y, z); None when it misses: a "
+     "hit over 1 % past rayDst, a raySrc inside the box, or a segment touching it only on an edge"},
     {nullptr, nullptr, 0, nullptr},
 };
 

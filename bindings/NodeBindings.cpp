@@ -407,7 +407,13 @@ const PyMethodDef* buildNodeSet() {
                 {"startX: float, startY: float, startZ: float, endX: float, endY: float, endZ: float, recursive: bool "
                  "= True, returnIfFound: bool = True, type: int = 0, localRectX: float = 0, localRectY: float = 0, "
                  "localRectWidth: float = 0, localRectHeight: float = 0 -> (int, float, float, float)",
-                 "Whether the ray hits the node (or a child), and where"}),
+                 "Whether the segment from the start point to the end point (world space, points) hits the node, "
+                 "up to 1 % past the end: (1, x, y, z) with the world point of the hit, else (0, 0.0, 0.0, 0.0). A "
+                 "2D node is tested in its own plane: type 0 its content rectangle (or the local rectangle, in its "
+                 "own points, when one is given), type 1 the diamond joining that rectangle's edge midpoints, any "
+                 "other type no area of its own. A CSprite3D tests its bounding box in world space (GetAABB), not "
+                 "its triangles, whatever the type. With recursive its children are tested too (their content "
+                 "rectangles, a 3D sprite's its box); with returnIfFound the first hit found ends the test"}),
             N::raw<"CreatePyCommand", createPyCommand>(
                 {"callable: object, interval: float -> CTimerScriptHandler",
                  "Calls callable(node, seconds) every interval seconds while the node runs, for as long as it answers "
@@ -445,7 +451,9 @@ const PyMethodDef* buildNodeSet() {
             N::def<"Update", &Node::update>({"seconds", "Runs the node's update step"}),
             N::def<"Visit", visit, "visit">(
                 {nullptr,
-                 "Draws the node and its children now (into a render texture, for instance)"}),
+                 "Draws the node and its children now: between a CRenderTexture's Begin and End into it, where once "
+                 "a scene runs only the nodes on the default camera's flag 0 are drawn (before its first frame, "
+                 "every node)"}),
             N::def<"SetTouchEnabled", &Node::setTouchEnabled, "setTouchEnabled">(
                 {"enabled",
                  "Whether touches reach the node's touch callbacks"}),
@@ -467,10 +475,13 @@ const PyMethodDef* buildNodeSet() {
                  "Draws without the depth test"}),
             N::raw<"GetCameraMask", getCameraMask>(
                 {"bitwise: bool = False -> int",
-                 "The camera index the node is seen by, or the whole mask with bitwise"}),
+                 "The lowest camera flag index in the node's camera mask among 0 to 8 (9 when none of them is set), "
+                 "or with bitwise the whole mask"}),
             N::raw<"SetCameraMask", setCameraMask>(
                 {"value: int, recursive: bool = False, bitwise: bool = False -> None",
-                 "Sets the camera the node is seen by (an index, or a mask with bitwise)"}),
+                 "Puts the node on the cameras of a flag index, 0 to 15 (others: on no camera), or with bitwise of "
+                 "every bit of a mask; with recursive its children too. A new node has index 0, the default "
+                 "camera's"}),
             N::def<"SetAutoChildCameraMask", &Node::setAutoChildCameraMask>(
                 {"enabled",
                  "Children added later take the node's camera mask"}),

@@ -88,27 +88,35 @@ const PyMethodDef* renderTextureSet() {
     static const PyMethodDef* table = buildTable({
         R::def<"SetDesignSize", &RenderTexture::setDesignSize, "setDesignSize">(
             {"x, y, width, height",
-             "Sets the part of the scene the texture covers"}),
+             "Makes the texture cover that rectangle of points instead of (0, 0, width, height); ignored for a zero "
+             "width or height"}),
         R::def<"Begin", [](RenderTexture& rt) { rt.begin(); }, "begin">(
             {nullptr,
-             "Starts drawing into the texture (Visit nodes, then End)"}),
+             "Starts drawing into the texture over what it holds (the first Begin clears it): the nodes Visited "
+             "until End are drawn into it, a point a pixel from its lower left corner"}),
         R::def<"End", [](RenderTexture& rt) {
             rt.end();
             rt.flushCommands(true);
-        }, "end">({nullptr, "Ends drawing into the texture"}),
+        }, "end">({nullptr, "Ends drawing into the texture; its pixels can be read at once (GetTexture().GetPixel)"}),
         R::raw<"Clear", clearMethod, "clear">(
             {"r: int, g: int, b: int, a: int -> None",
              "Fills the texture with the colour (0 to 255 each)"}),
         R::raw<"BeginWithClear", beginWithClearMethod, "beginWithClear">(
             {"r: int, g: int, b: int, a: int, clearDepth: bool = False, cleatStencil: bool = False -> None",
-             "Starts drawing after filling with the colour (and clearing depth, or depth and stencil)"}),
+             "Starts drawing, as Begin, after filling the texture with the colour (0 to 255 each), clearing depth "
+             "too with clearDepth, and depth and stencil with cleatStencil"}),
         R::raw<"SaveToFile", saveToFile, "saveToFile">(
             {"path: str, isRGBA: bool, callFunc: CCallFunc = None, saveQuality: int = 75, reversePremultiplieAlpha: "
              "bool = True -> bool",
-             "Saves the texture as an image file (PNG with isRGBA, else JPEG); callFunc runs when written"}),
+             "Saves the texture as an image file after the frame, a relative path under bin/: PNG when the "
+             "lower-cased path holds '.png' (with alpha when isRGBA), else by its extension JPEG, WEBP or BMP "
+             "without alpha. False, with a line, for another extension or a path over 259 characters; True once "
+             "the save is asked for, which does not say the file was written. callFunc runs after the frame either "
+             "way"}),
         R::def<"GetTexture", [](RenderTexture& rt) {
             return wrapTexture(rt.getSprite() ? rt.getSprite()->getTexture() : nullptr);
-        }, "getTexture">({nullptr, "The texture drawn into"}),
+        }, "getTexture">({nullptr, "The CTexture2D drawn into, its size in pixels; GetPixel(x, y) counts y up from "
+                                   "its lower left corner"}),
         R::def<"SetKeepMatrix", [](RenderTexture& rt, bool keep) { rt.setKeepMatrix(keep); }, "setKeepMatrix">(
             {"keep",
              "Keeps the scene's projection while drawing into the texture"}),
@@ -125,8 +133,11 @@ void defineRenderTextureType() {
     defineType(g_renderTexture, "CRenderTexture", buildTable({}, {renderTextureSet(), nodeSet()}),
                initWith<createRenderTexture>, false, true,
                "CRenderTexture(width: float, height: float, format: int = 2, stencil: int = 0)\n"
-               "A node showing a width x height texture that the nodes visited between Begin and End are drawn "
-               "into (format: the pixel format; stencil: a depth-stencil buffer's format, 0 for none)");
+               "A node showing a picture of width x height pixels (cut to whole pixels; one below 1 is taken as 1 "
+               "after the line 'Error:RenderTexture::initWithWidthAndHeight should not w/h < 1!') that the nodes "
+               "visited between Begin and End are drawn into (format: the pixel format, 2 RGBA8888 or 3 RGB888; 1 is "
+               "taken as 2 with a warning, others give a dead object; stencil: a depth-stencil buffer's format, 0 "
+               "for none)");
 }
 
 }  // namespace engine::bindings

@@ -591,7 +591,10 @@ void defineSprite3DType() {
     defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false,
                "CSprite3D(filename: str = '', pixelFormat: int = -1)\n"
                "A 3D model, read from a model file of Resources/ (.c3b, .c3t, .obj) when one is named, else empty "
-               "until InitWithFile");
+               "until InitWithFile. An .obj takes its texture from the map_Kd image of its mtllib material file, "
+               "both beside it; without them its meshes are white (with the line 'not find diffuse texture, use "
+               "default texture instead!'). A file that is missing or does not read gives a dead object, after the "
+               "line 'CSprite3D init failed!: <path>'");
     Python::registerExtendObjectType(&CSprite3DType);
 }
 

@@ -77,6 +77,17 @@ def _fresh_node(kind, creation, creators):
     return None
 
 
+def _shows_centred_child(node):
+    # Whether the boxes of the node's children that have a size make one box centred on its origin.
+    boxes = [child.BoundingBox() for child in node.GetChildren() or []]
+    boxes = [(x, y, x + w, y + h) for x, y, w, h in boxes if w > 0 and h > 0]
+    if not boxes:
+        return False
+    left, bottom = min(b[0] for b in boxes), min(b[1] for b in boxes)
+    right, top = max(b[2] for b in boxes), max(b[3] for b in boxes)
+    return abs(left + right) < 1e-6 and abs(bottom + top) < 1e-6
+
+
 def placement(kind, creation, creators):
     # The sentence on where SetPos puts a new node of a node type, or ''.
     if not (hasattr(kind, 'GetAnchorPoint') and hasattr(kind, 'AddChild')):
@@ -88,6 +99,13 @@ def placement(kind, creation, creators):
     anchor = '(%g, %g)' % (x, y)
     if node.IsIgnoreAnchorPointForPosition():
         return 'A new one is placed by its lower-left corner: its anchor point %s is ignored for its position' % anchor
+    if node.GetContentSize() == (0.0, 0.0):
+        # No size of its own: what it shows stands where its children or its model put it.
+        unmoved = 'its anchor point %s and content size (0, 0) do not move it' % anchor
+        if _shows_centred_child(node):
+            return 'A new one shows its picture centred on its position: %s' % unmoved
+        if hasattr(node, 'GetAABB'):
+            return "A new one stands with its model's origin at its position: %s" % unmoved
     where = {(0.0, 0.0): 'its lower-left corner', (0.5, 0.5): 'its centre'}.get((x, y))
     if where:
         return 'A new one is placed by %s (anchor point %s)' % (where, anchor)

@@ -49,12 +49,20 @@ std::vector<std::string> fileMistakes(const std::string& log) {
     return mistakes;
 }
 
+// The lines of a page block, one a line.
+std::vector<std::string> blockLines(const std::string& block) {
+    std::vector<std::string> lines;
+    std::istringstream page(block);
+    for (std::string line; std::getline(page, line);) lines.push_back(line);
+    return lines;
+}
+
 // A game root holding the guide's examples (main.py as game.py) and the sample's block.png.
 class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 22u);
+        ASSERT_EQ(examples.size(), 29u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -81,6 +89,12 @@ protected:
     // Runs the page's client module, whose poll() the game's Loop calls once a frame, until it
     // prints a line that starts with `last`; what it printed must be the page's block `shown`.
     void expectPrintsAsThePageShows(const std::string& module, const std::string& last, const std::string& shown);
+
+    // A further run of the same root, its events only.
+    std::vector<std::string> runAgain(const std::string& main, const std::map<std::string, std::string>& environment) {
+        fs::remove(fs::path(root.path()) / "events.txt");
+        return run(main, environment);
+    }
 
     GameRoot root;
     std::map<std::string, std::string> examples;
@@ -417,10 +431,7 @@ def Loop(seconds):
     )" + module + R"(.poll()
     return 1 if any(line.startswith(')" + last + R"(') for line in printed.lines) or frames > 1200 else 0
 )");
-    std::vector<std::string> lines;
-    std::istringstream page(examples.at(shown));
-    for (std::string line; std::getline(page, line);) lines.push_back(line);
-    EXPECT_EQ(events, lines);
+    EXPECT_EQ(events, blockLines(examples.at(shown)));
 }
 
 // The client and the peer on the loopback interface print what the page says they print: the
@@ -446,6 +457,101 @@ def Loop(seconds):
     return 1
 )");
     EXPECT_EQ(events, (std::vector<std::string>{"2.5 (770, 1) 1"}));
+}
+
+
+// The picking example prints the ray under the window's middle and what three points hit, as the
+// page shows; the window shows the crate under the point its mesh is hit at and the background
+// in the corner of its box that the mesh leaves empty.
+TEST_F(DocsExamples, ARayUnderAWindowPointHitsTheCratesBoxAndMeshAsThePageShows) {
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + kWindowColours + R"(
+import picking
+Start = picking.Start
+frames = 0
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 4:  # the crate drawn
+        picking.report()
+        colour = window_colours()
+        event('drawn %s %s %s' % (colour(480, 320), colour(380, 230), colour(100, 100)))
+    return int(frames >= 4)
+)");
+    std::vector<std::string> expected = blockLines(examples.at("picking.out"));
+    expected.push_back("drawn fadc3c 000000 000000");
+    EXPECT_EQ(events, expected);
+}
+
+// The cameras example as the page tells it: the crate on the skybox under the HUD bar, and the
+// minimap the right way up; a full-window layer on the default camera hides the 3D view, and
+// the 3D camera's SetOrder(1) shows it again with its skybox over every 2D node.
+TEST_F(DocsExamples, TheCamerasDrawInTheirOrderAndTheMinimapShowsTheWorldTheRightWayUp) {
+    const char* const check = R"(
+import os
+import C_object as C
+import cameras
+frames = 0
+def Start():
+    cameras.Start()
+    if os.environ.get('COVER'):
+        cover = C.CLayerColor(0, 120, 0, 255)  # the whole window, under the bar
+        cameras.scene.AddChild(cover, -1)
+        cover.Entrust()
+    if os.environ.get('ORDER'):
+        cameras.eye.SetOrder(1)
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 5:
+        return 0
+    colour = window_colours()
+    event('crate %s, sky %s, bar %s' % (colour(650, 320), colour(10, 630), colour(480, 30)))
+    event('minimap middle %s, crate %s, post %s, below the post %s' % (colour(850, 530), colour(887, 530),
+                                                                     colour(803, 560), colour(803, 500)))
+    return 1
+)";
+    const std::string game = std::string(kWindowColours) + check;
+    EXPECT_EQ(run(game), (std::vector<std::string>{"crate fadc3c, sky dc2828, bar 0000a0",
+                                                   "minimap middle 282828, crate fadc3c, post fadc3c, below the post 282828"}));
+    EXPECT_EQ(runAgain(game, {{"COVER", "1"}}),
+              (std::vector<std::string>{"crate 007800, sky 007800, bar 0000a0",
+                                        "minimap middle 282828, crate fadc3c, post fadc3c, below the post 282828"}));
+    EXPECT_EQ(runAgain(game, {{"COVER", "1"}, {"ORDER", "1"}}),
+              (std::vector<std::string>{"crate fadc3c, sky dc2828, bar dc2828",
+                                        "minimap middle dc2828, crate dc2828, post dc2828, below the post dc2828"}));
+}
+
+// The badge is drawn from Loop: centred on its position, with the green square in its upper
+// right corner and no yellow, since the node on camera 1's mask draws nothing; drawn in Start,
+// before the scene's first frame, the yellow square is drawn too.
+TEST_F(DocsExamples, TheRenderTextureStandsCentredAndDrawsOnlyTheDefaultCamerasNodes) {
+    const char* const check = R"(
+import os
+import badge
+drawn_at = int(os.environ.get('DRAWN_AT', '2'))  # 0: in Start
+frames = 0
+def Start():
+    badge.Start()
+    badge.draw() if drawn_at == 0 else None
+def Loop(seconds):
+    global frames
+    frames += 1
+    badge.draw() if frames == drawn_at else None
+    if frames < 4:
+        return 0
+    colour = window_colours()
+    event('picture %s %s %s %s, green %s %s, outside %s %s %s' % (
+        colour(101, 101), colour(110, 110), colour(249, 149), colour(299, 101), colour(251, 151), colour(299, 199),
+        colour(99, 150), colour(301, 150), colour(200, 201)))
+    return 1
+)";
+    const std::string game = std::string(kPrintedLines) + kWindowColours + check;
+    std::vector<std::string> expected = blockLines(examples.at("badge.out"));
+    expected.push_back("picture ffffff ffffff ffffff ffffff, green 00ff00 00ff00, outside 000000 000000 000000");
+    EXPECT_EQ(run(game), expected);
+    expected[1] = "pixels (0, 255, 0, 255) (255, 255, 0, 255)";
+    expected.back() = "picture ffff00 ffff00 ffffff ffffff, green 00ff00 00ff00, outside 000000 000000 000000";
+    EXPECT_EQ(runAgain(game, {{"DRAWN_AT", "0"}}), expected);
 }
 
 }  // namespace
