@@ -1,7 +1,6 @@
 // What the terminal shows of a game run: each engine line once, error lines and script
 // tracebacks (with file and line) on stderr, a main.py that fails to import, and wrong
 // arguments that name the call they went to.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,11 @@ std::size_t occurrences(const std::string& text, const std::string& piece) {
 }
 
 // A game root with separate streams whose init is empty and whose main.py is the text given.
-RunResult runGame(GameRoot& root, const std::string& main, const std::function<bool()>& until = {}) {
+RunResult runGame(GameRoot& root, const std::string& main) {
     root.separateStreams();
     root.writeScript("init.py", "");
     root.writeScript("main.py", main);
-    return root.run({}, {}, 60, until);
+    return root.run();
 }
 
 TEST(Console, EachEngineLineReachesTheTerminalOnceAndErrorLinesOnlyStderr) {
@@ -69,8 +68,7 @@ def Loop(seconds):
     EXPECT_EQ(result.stdoutText.find("ZeroDivisionError"), std::string::npos) << result.stdoutText;
 }
 
-// A main.py that does not import leaves the program waiting in its window: the run is ended
-// once the terminal shows why (however long a loaded machine takes to get there).
+// A main.py that does not import shows why on stderr; the program then ends by itself.
 TEST(Console, AMainThatFailsToImportShowsItsErrorOnStderr) {
     struct Case {
         const char* main;
@@ -84,15 +82,13 @@ TEST(Console, AMainThatFailsToImportShowsItsErrorOnStderr) {
     };
     for (const Case& c : cases) {
         GameRoot root;
-        auto shown = [&](const std::string& out, const std::string& err) {
-            for (const std::string& piece : c.shown)
-                if (err.find(piece) == std::string::npos) return false;
-            return out.find("ERROR: Can't load main\n") != std::string::npos;
-        };
-        const RunResult result = runGame(root, c.main, [&] { return shown(root.outputSoFar(), root.errorsSoFar()); });
-        EXPECT_TRUE(result.stopped) << "the program ended by itself";
+        const RunResult result = runGame(root, c.main);
+        ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
+        EXPECT_EQ(result.exitCode, 1) << result.stderrText;
         for (const std::string& piece : c.shown) EXPECT_NE(result.stderrText.find(piece), std::string::npos) << result.stderrText;
         EXPECT_NE(result.stdoutText.find("ERROR: Can't load main\n"), std::string::npos) << result.stdoutText;
+        EXPECT_NE(result.stderrText.find("ERROR: the launch failed: Can't load main ("), std::string::npos)
+            << result.stderrText;
     }
 }
 
