@@ -54,7 +54,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 14u);
+        ASSERT_EQ(examples.size(), 15u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -432,6 +432,48 @@ def Loop(seconds):
     return 1
 )");
     EXPECT_EQ(events, (std::vector<std::string>{"2.5 (770, 1) 1"}));
+}
+
+// The fade of "What is not there": a red scene darkens to black, then the blue one it fades to
+// shows from black and is the running scene, without the cover it came with.
+TEST_F(DocsExamples, TheFadeDarkensTheRunningSceneAndShowsTheNextFromBlack) {
+    const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
+import C_object as C
+import fade
+director = C.CDisplayLinkDirector.GetInstance()
+red, blue = C.CScene(), C.CScene()
+layers = [C.CLayerColor(255, 0, 0, 255), C.CLayerColor(0, 0, 255, 255)]
+seen = []
+frames = 0
+def Start():
+    red.AddChild(layers[0])
+    blue.AddChild(layers[1])
+    director.RunWithScene(red)
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 3:
+        fade.fade_to(blue, 0.3)
+    if frames >= 3:
+        r, g, b = (int(window_colours()(480, 320)[i:i + 2], 16) for i in (0, 2, 4))
+        shade = 'red' if r > 200 and b == 0 else 'dark red' if r > 0 and b == 0 else 'black' if r + g + b == 0 \
+            else 'dark blue' if r == 0 and b < 200 else 'blue' if r == 0 and b > 200 else '%02x%02x%02x' % (r, g, b)
+        if not seen or seen[-1] != shade:
+            seen.append(shade)
+    # The end: the blue scene shows whole and its cover has gone (or the fade never ends).
+    if seen and seen[-1] == 'blue' and len(blue.GetChildren()) == 2 or seconds > 30:
+        event(' -> '.join(seen))
+        event('running blue %d, children %d' % (director.GetRunningScene() == blue, len(blue.GetChildren())))
+        return 1
+    return 0
+)");
+    // Each shade comes in turn (a frame may be black only between the two scenes); at the end
+    // the blue scene holds its layer and its camera.
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0] == "red -> dark red -> black -> dark blue -> blue" ||
+                events[0] == "red -> dark red -> dark blue -> blue")
+        << events[0];
+    EXPECT_EQ(events[1], "running blue 1, children 2");
 }
 
 }  // namespace
