@@ -141,6 +141,29 @@ TEST(Launch, ALaunchThatFailsSaysWhyAndEnds) {
     }
 }
 
+// A restart whose scripts no longer start ends the program as a first launch does.
+TEST(Launch, ARestartWhoseMainHasNoStartEnds) {
+    GameRoot root;
+    writeGame(root, R"(
+import C_sys
+def Start():
+    event('start')
+    with open('../Data/main.py', 'w') as f:
+        f.write('def Loop(time):\n    return 0\n')
+    C_sys.RestartGame()
+def Loop(time):
+    return 0
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_EQ(root.events(), std::vector<std::string>{"start"});
+    EXPECT_EQ(linesContaining(result.output, "ERROR: "),
+              (std::vector<std::string>{"ERROR: Can't get main.Start",
+                                        "ERROR: the launch failed: Can't get main.Start; the program ends"}))
+        << result.output;
+}
+
 // A Start that raises is no failed launch: the game goes on and ends as its Loop says.
 TEST(Launch, AStartThatRaisesKeepsTheGameGoing) {
     GameRoot root;
