@@ -58,6 +58,14 @@ void enterProgramFolder() {
     if (chdir(folder.c_str()) != 0) std::perror("chdir");
 }
 
+// A launch that failed has nothing to run: the program says why and ends with status 1.
+void endIfLaunchFailed() {
+    if (!AppScripts::isLaunchFailed()) return;
+    logError("ERROR: the launch failed: %s; the program ends", AppScripts::launchFailure().c_str());
+    Application::getInstance()->setExitStatus(kLaunchFailureExitCode);
+    Director::getInstance()->end();
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate() {
@@ -113,6 +121,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false, 20, 20);
     director->setAnimationInterval(1.0f / kFramesPerSecond);
     AppScripts::startScript();
+    endIfLaunchFailed();
     return true;
 }
 
@@ -139,6 +148,7 @@ void AppDelegate::reinitialize() {
     if (!held) director->releasePythonLock();
     // The purge left the director invalid: the restarted scripts get frames again.
     director->startAnimation();
+    endIfLaunchFailed();
 }
 
 void AppDelegate::releaseModules() { wwise::WwiseEngine::shutdown(); }

@@ -33,8 +33,30 @@ PyRef g_loop;
 PyRef g_editorLoop;
 PyRef g_initModule;
 bool g_launchFailed = false;
+std::string g_launchFailure;  // the first reason of a failed launch
 
 void printError() { Debug::printPythonError(); }
+
+// "Type: message" of the pending exception, left pending for the printer.
+std::string pendingErrorSummary() {
+    if (!PyErr_Occurred()) return {};
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    std::string summary = reinterpret_cast<PyTypeObject*>(type)->tp_name;
+    if (PyRef text = PyRef::steal(value ? PyObject_Str(value) : nullptr)) {
+        if (const char* utf8 = PyUnicode_AsUTF8(text.get()); utf8 && *utf8) summary += std::string(": ") + utf8;
+    }
+    PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+    return summary;
+}
+
+// Marks the launch failed; the first reason, with the exception behind it, is kept.
+void launchFailed(const char* reason, const std::string& error = {}) {
+    if (!g_launchFailed) g_launchFailure = error.empty() ? reason : std::string(reason) + " (" + error + ")";
+    g_launchFailed = true;
+}
 
 PyRef attribute(const PyRef& module, const char* name) {
     PyRef value = PyRef::steal(PyObject_GetAttrString(module.get(), name));
@@ -83,24 +105,27 @@ bool AppScripts::importInit() {
     Python::setScriptSearchPath(files && files->isFileExist(pack) ? pack : home);
     printError();
     g_initModule = PyRef::steal(PyImport_ImportModule("init"));
-    if (!g_initModule) {
-        printError();
-        return true;
-    }
-    return false;
+    return !g_initModule;
 }
 
 void AppScripts::runMain() {
     log("init:2-3");
     g_launchFailed = false;
-    if (!Python::isInterpreterRunning() || importInit()) g_launchFailed = true;
+    g_launchFailure.clear();
+    if (!Python::isInterpreterRunning()) {
+        launchFailed("the interpreter did not start");
+    } else if (importInit()) {
+        launchFailed("Can't load init", pendingErrorSummary());
+        printError();
+        log("ERROR: Can't load init");
+    }
     log("init:2-4");
     PyRef mainModule;
     if (Python::isInterpreterRunning()) mainModule = PyRef::steal(PyImport_ImportModule("main"));
     if (!mainModule) {
+        launchFailed("Can't load main", pendingErrorSummary());
         printError();
         log("ERROR: Can't load main");
-        g_launchFailed = true;
     }
     Director* director = Director::getInstance();
     const int level = director->getGraphicsErrorLevel();
@@ -134,7 +159,7 @@ void AppScripts::runMain() {
     PyRef start = attribute(mainModule, "Start");
     if (!start) {
         logError("ERROR: Can't get main.Start");
-        g_launchFailed = true;
+        launchFailed("Can't get main.Start");
         return;
     }
     PyRef result = PyRef::steal(PyObject_CallNoArgs(start.get()));
@@ -249,5 +274,7 @@ void AppScripts::shutdownScript() {
 }
 
 bool AppScripts::isLaunchFailed() { return g_launchFailed; }
+
+const std::string& AppScripts::launchFailure() { return g_launchFailure; }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // init and main are imported, main.Start runs once and main.Loop every frame with the
 // accumulated game time; after a graphics start-up failure main.ErrStart and main.ErrLoop take
 // over. Game thread, with the interpreter lock.
+#include <string>
+
 namespace engine {
 
 class AppScripts {
@@ -13,7 +15,7 @@ public:
     static void initEngineModules();
     static void initLaunchModules();
     // Puts the script pack or the Python home on the module search path and imports init;
-    // true on failure.
+    // true on failure, with the import's exception left pending.
     static bool importInit();
     // "init:2-3", "init:2-4": imports main and starts it (or its error start).
     static void runMain();
@@ -28,6 +30,8 @@ public:
     static void restartScript();
     static void shutdownScript();
     static bool isLaunchFailed();
+    // Why the last launch failed ("Can't load init (ModuleNotFoundError: ...)"); empty when not.
+    static const std::string& launchFailure();
 };
 
 }  // namespace engine

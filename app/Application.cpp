@@ -95,7 +95,7 @@ int Application::run() {
     Director::destroyInstance();
     view->release();
     getDeleteQueue().purge();
-    return 0;
+    return exitStatus_;
 }
 
 }  // namespace engine

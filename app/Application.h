@@ -21,8 +21,10 @@ public:
     // Pacing of the run loop, in seconds.
     void setAnimationIntervalSeconds(float seconds);
     float getAnimationIntervalSeconds() const { return intervalSeconds_; }
-    // 0 after a normal end, 1 when the launch failed.
+    // 0 after a normal end, 1 when the launch failed, or the status set below.
     int run();
+    // What run answers once the run loop ends.
+    void setExitStatus(int status) { exitStatus_ = status; }
     // Runs Director::mainLoop when more than one frame interval has passed.
     void tryMainLoop();
     void requestRestart() { restartRequested_ = true; }
@@ -43,10 +45,14 @@ private:
     std::int64_t intervalTicks_ = 0;
     float intervalSeconds_ = 1.0f;
     bool restartRequested_ = false;
+    int exitStatus_ = 0;
     std::string commandLine_;
     std::int64_t lastFrameTicks_ = 0;
     bool firstFrame_ = true;
 };
+
+// The exit status of a launch whose scripts could not start.
+constexpr int kLaunchFailureExitCode = 1;
 
 // Nanoseconds of the monotonic clock (the performance counter).
 std::int64_t performanceCounter();

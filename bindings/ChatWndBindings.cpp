@@ -150,7 +150,8 @@ void defineChatWndType() {
                  "or None when it cannot be opened"}),
             {"DestroyChatWnd", destroyChatWnd, METH_NOARGS, "DestroyChatWnd() -> None\nCloses the chat side window"},
             W::def<"SetEventListner", [](ChatWnd& c, PyObject* listener) { c.setEventListner(listener); }>(
-                {"listener", "Sets the object told of the chat window's events (None: nobody)"}),
+                {"listener", "Sets the object told of the chat window's events, called as the type's entry says (None: "
+                             "nobody)"}),
             W::raw<"SetRoot", setRoot>(
                 {"root: engine object or None -> None",
                  "Shows a node in the chat window in place of the one shown so far (None: nothing)"}),
@@ -190,7 +191,20 @@ void defineChatWndType() {
         {baseSet()});
     defineType(g_chatWnd, "CChatWnd", methods, emptyInit, false, true,
                "CChatWnd.CreateChatWnd(listener, width, ...)\n"
-               "The chat side window beside the game window");
+               "The chat side window beside the game window. Its listener (any object, held weakly: keep it) is "
+               "called with each of these methods it has: OnPosOrSizeChanged(side, width, height) after each "
+               "placement (side 0 left, 1 right, 2 above, 3 below; the inside's size in pixels); "
+               "OnMouseEvent(kind, button, x, y, direction, steps) with kind 1 press, 2 release, 3 move, 4 wheel, "
+               "button 0 left, 1 right, 2 middle (a move: the held button, else 0; the wheel: 2), x and y floats, "
+               "pixels from the chat window's lower-left corner (the wheel: 0 and the window's height), direction "
+               "0 for a wheel turned away from the user and 1 towards, steps the wheel's whole notches as a float, "
+               "at most 9 a turn with the rest carried over (0 and 0 for the other kinds); OnKeyEvent(down, code) "
+               "with down 1 pressed and 0 released and code the negated Windows virtual key (B -66, Left Alt -164), "
+               "positive for a release while Alt is held; OnChar(code) with the negated character (b -98); "
+               "OnIMECharInput(code) with the negated virtual key of a key the input method takes. The chat window "
+               "opens with the keyboard focus: typed keys reach its listener and not the game's keyboard listeners "
+               "(they hear only the focus code 209) until the game window takes the focus back, and the pointer "
+               "moving over the chat window while the game has the focus gives it to the chat window again");
 }
 
 }  // namespace engine::bindings

@@ -73,11 +73,27 @@ std::string lockedStackTrace() {
     return text;
 }
 
+// print() writes its text and its end apart, and stdout in a pipe is flushed in blocks: with
+// line buffering each line leaves in one write, whole beside the engine's own lines.
+void lineBufferStandardStreams() {
+    for (const char* name : {"stdout", "stderr"}) {
+        PyObject* stream = PySys_GetObject(name);  // borrowed
+        if (!stream || stream == Py_None) continue;
+        PyRef reconfigure = PyRef::steal(PyObject_GetAttrString(stream, "reconfigure"));
+        PyRef noArguments = PyRef::steal(PyTuple_New(0));
+        PyRef options = PyRef::steal(Py_BuildValue("{s:O}", "line_buffering", Py_True));
+        if (!reconfigure || !noArguments || !options ||
+            !PyRef::steal(PyObject_Call(reconfigure.get(), noArguments.get(), options.get())))
+            PyErr_Clear();
+    }
+}
+
 }  // namespace
 
 bool startInterpreter() {
     if (Py_IsInitialized()) return true;
     if (!initialiseFromConfig()) return false;
+    lineBufferStandardStreams();
     if (!captureStandardPaths()) {
         Debug::printPythonError();
         logError("ERROR: interpreter has no sys.path");

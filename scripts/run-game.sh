@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs an existing game root (Data/init.py and Data/main.py, Resources/) with the built program,
-# under xvfb-run when there is no display. Extra arguments go to the program.
+# Runs an existing game root (Data/init.py and Data/main.py, or those scripts packed in
+# Data/data.fls; Resources/) with the built program, under xvfb-run when there is no display.
+# Extra arguments go to the program.
 #   scripts/run-game.sh <game root> [arguments...]
 # The program runs from <game root>/bin/zqgame (it finds ../Data and ../Resources beside its own
 # folder, and writes bin/EngineLog.txt there): that copy is put in place when it is missing or
@@ -15,8 +16,8 @@ if [ ! -x "$program" ]; then
   echo "no program at $program: build it with ./run.sh or scripts/setup.sh zqgame" >&2
   exit 1
 fi
-if [ ! -f "$game/Data/main.py" ]; then
-  echo "$game is not a game root: it has no Data/main.py" >&2
+if [ ! -f "$game/Data/main.py" ] && [ ! -f "$game/Data/data.fls" ]; then
+  echo "$game is not a game root: it has neither Data/main.py nor Data/data.fls" >&2
   exit 1
 fi
 game=$(cd "$game" && pwd)

@@ -1,5 +1,6 @@
 #include "engine/base/Debug.h"
 
+#include "engine/base/ConsoleLines.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
 #include "engine/base/LogFile.h"
@@ -53,8 +54,7 @@ void printToEngineLog(const std::string& text) {
 void printErrorText(const std::string& text) {
     if (text.empty()) return;
     postToLogWorker([text] {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        if (text.back() != '\n') std::fputc('\n', stderr);
+        writeConsoleLines(STDERR_FILENO, text);
         Common::Detail::CLog::getInstance().write(text);
     });
 }

@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include "engine/base/ConsoleLines.h"
 #include "engine/base/Debug.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/LogFile.h"
@@ -7,6 +8,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "platform/CrashInfo.h"
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -127,9 +130,10 @@ void postLogLine(std::string line) {
 }
 
 void writeLogLine(const std::string& line) {
-    // The console once: plain lines on stdout, error lines (Debug::print) on stderr.
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    // The console once: plain lines on stdout, error lines (Debug::print) on stderr. What other
+    // code left in stdout's buffer goes first.
     std::fflush(stdout);
+    writeConsoleLines(STDOUT_FILENO, line);
     Common::Detail::CLog::getInstance().write(line);
 }
 

@@ -128,6 +128,64 @@ TEST(ChatWndEndToEnd, AChatWindowBesideTheGameShowsItsSceneAndHearsTheWheelAndKe
     EXPECT_EQ(events, expected) << result.engineLog;
 }
 
+// Where the keyboard focus is once the chat window opens, and what each listener method gets:
+// the chat window has the focus, so typed keys reach its listener (a press and a release with
+// the negated virtual key, the negated character; a release with Alt held is positive) and not
+// the game's keyboard listener; a right button's press, held move and release come with button
+// 1 at points from the chat window's lower-left corner.
+const char* const kFocusGame = R"(
+listener = Listener([1, 2, 3])
+game_keys = []
+
+def Start():
+    scene = C.CScene()
+    director = C.CDisplayLinkDirector.GetInstance()
+    director.RunWithScene(scene)
+    # The window's own codes aside (209: the game window's focus comes and goes).
+    keys = C.CEventListener(3, lambda e, pressed, code: code != 209 and game_keys.append('%d %d' % (pressed, code)))
+    director.AddEventListenerWithFixPriority(keys, 1)
+    chat = C.CChatWnd.CreateChatWnd(listener, 200)
+    keep.extend([scene, chat, keys])
+
+def Loop(time):
+    frames[0] += 1
+    if frames[0] == 20:
+        chat = window('^游戏聊天窗口$')
+        event('focus on the chat window %d' % (sh('xdotool', 'getwindowfocus') == chat))
+        subprocess.run(['xdotool', 'mousemove', '--window', chat, '30', '40', 'mousedown', '3', 'mousemove', '--window',
+                        chat, '50', '60', 'mouseup', '3', 'key', 'b', 'key', 'alt+b'])
+    if heard.count('key 0 -66') == 2 or frames[0] > 900:
+        event('game keys %s' % game_keys)
+        return 1
+    return 0
+)";
+
+TEST(ChatWndEndToEnd, TheOpenedChatWindowHasTheFocusAndItsListenerHearsEachCallWithItsArguments) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    GameRoot root;
+    const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kChatHelpers + kFocusGame);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> expected = {
+        "placed 1 100 640",
+        "focus on the chat window 1",
+        "mouse 3 0 30 600 0 0",
+        "mouse 1 1 30 600 0 0",
+        "mouse 3 1 50 580 0 0",
+        "mouse 2 1 50 580 0 0",
+        "key 1 -66",
+        "char -98",
+        "key 0 -66",
+        "key 1 -164",  // Left Alt
+        "key 1 -66",
+        "key 0 164",   // Alt's own release, with Alt held
+        "key 0 -66",
+        "game keys []",
+    };
+    EXPECT_EQ(root.events(), expected) << result.engineLog;
+}
+
 // Capture mode: the picture-painting X window of class CHAT_CLASS takes the GL window's place
 // beside the game, shows the scene read back into its buffers, feeds the same listener, and
 // gives the place back when the mode is switched off.

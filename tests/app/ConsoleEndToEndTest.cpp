@@ -1,8 +1,11 @@
 // What the terminal shows of a game run: each engine line once, error lines and script
-// tracebacks (with file and line) on stderr, a main.py that fails to import, and wrong
-// arguments that name the call they went to.
-#include <functional>
+// tracebacks (with file and line) on stderr, lines of both streams whole in one pipe, a main.py
+// that fails to import, and wrong arguments that name the call they went to.
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,11 +22,11 @@ std::size_t occurrences(const std::string& text, const std::string& piece) {
 }
 
 // A game root with separate streams whose init is empty and whose main.py is the text given.
-RunResult runGame(GameRoot& root, const std::string& main, const std::function<bool()>& until = {}) {
+RunResult runGame(GameRoot& root, const std::string& main) {
     root.separateStreams();
     root.writeScript("init.py", "");
     root.writeScript("main.py", main);
-    return root.run({}, {}, 60, until);
+    return root.run();
 }
 
 TEST(Console, EachEngineLineReachesTheTerminalOnceAndErrorLinesOnlyStderr) {
@@ -43,6 +46,65 @@ def Loop(seconds):
     // The engine log keeps both.
     EXPECT_EQ(occurrences(result.engineLog, "init:2-0\n"), 1u);
     EXPECT_EQ(occurrences(result.engineLog, "a script error line\n"), 1u);
+}
+
+// With stdout and stderr in one pipe, the scripts' print() lines on both streams and the
+// engine's lines on both (error lines on stderr, a dead action's warning on stdout), written at
+// once from the game thread and the log worker, each come out whole on a line of their own.
+TEST(Console, LinesOfTheScriptsAndTheEngineInOnePipeComeOutWhole) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", R"(import sys
+import C_debug
+import C_object as C
+frames = 0
+dead = None
+def Start():
+    global dead
+    dead = C.CScaleTo(0.4, 1.2)  # a dead action: each call on it logs a warning on stdout
+def Loop(seconds):
+    global frames
+    frames += 1
+    for i in range(40):
+        n = frames * 100 + i
+        print('script stdout line %d %s' % (n, 'o' * 40))
+        print('script stderr line %d %s' % (n, 'e' * 40), file=sys.stderr)
+        C_debug.PrintError('engine error line %d %s' % (n, 'x' * 40))
+        dead.GetTag()
+    return 1 if frames == 30 else 0
+)");
+    const std::string command = "cd '" + root.path() + "/bin' && timeout 60 ./zqgame 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::map<std::string, int> seen;
+    int warnings = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        ++seen[line];
+        if (line.rfind("Warning: Action getTag failed!( 0x", 0) == 0 && line.find(" is inexistence! )") != std::string::npos &&
+            line.find("line ") == std::string::npos)
+            ++warnings;
+    }
+    int missing = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        for (int i = 0; i < 40; ++i) {
+            const std::string n = std::to_string(frame * 100 + i);
+            for (const std::string& line : {"script stdout line " + n + " " + std::string(40, 'o'),
+                                            "script stderr line " + n + " " + std::string(40, 'e'),
+                                            "engine error line " + n + " " + std::string(40, 'x')})
+                if (seen[line] != 1 && ++missing <= 5) {
+                    ADD_FAILURE() << "not whole once: " << line;
+                }
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(warnings, 30 * 40);
 }
 
 TEST(Console, AScriptTracebackReachesStderrWithItsFileAndLine) {
@@ -69,8 +131,7 @@ def Loop(seconds):
     EXPECT_EQ(result.stdoutText.find("ZeroDivisionError"), std::string::npos) << result.stdoutText;
 }
 
-// A main.py that does not import leaves the program waiting in its window: the run is ended
-// once the terminal shows why (however long a loaded machine takes to get there).
+// A main.py that does not import shows why on stderr; the program then ends by itself.
 TEST(Console, AMainThatFailsToImportShowsItsErrorOnStderr) {
     struct Case {
         const char* main;
@@ -84,15 +145,13 @@ TEST(Console, AMainThatFailsToImportShowsItsErrorOnStderr) {
     };
     for (const Case& c : cases) {
         GameRoot root;
-        auto shown = [&](const std::string& out, const std::string& err) {
-            for (const std::string& piece : c.shown)
-                if (err.find(piece) == std::string::npos) return false;
-            return out.find("ERROR: Can't load main\n") != std::string::npos;
-        };
-        const RunResult result = runGame(root, c.main, [&] { return shown(root.outputSoFar(), root.errorsSoFar()); });
-        EXPECT_TRUE(result.stopped) << "the program ended by itself";
+        const RunResult result = runGame(root, c.main);
+        ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
+        EXPECT_EQ(result.exitCode, 1) << result.stderrText;
         for (const std::string& piece : c.shown) EXPECT_NE(result.stderrText.find(piece), std::string::npos) << result.stderrText;
         EXPECT_NE(result.stdoutText.find("ERROR: Can't load main\n"), std::string::npos) << result.stdoutText;
+        EXPECT_NE(result.stderrText.find("ERROR: the launch failed: Can't load main ("), std::string::npos)
+            << result.stderrText;
     }
 }
 

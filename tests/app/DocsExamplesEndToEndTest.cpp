@@ -62,7 +62,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 29u);
+        ASSERT_EQ(examples.size(), 31u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -659,6 +659,102 @@ def Loop(seconds):
     // block.png: red with a yellow middle, 64 points square.
     EXPECT_EQ(events, (std::vector<std::string>{"fadc3c dc2828 000000", "ffffff ffffff 000000",
                                                 "fadc3c dc2828 000000", "fadc3c dc2828 000000"}));
+}
+
+// The fade of "What is not there": a red scene darkens to black, then the blue one it fades to
+// shows from black and is the running scene, without the cover it came with.
+TEST_F(DocsExamples, TheFadeDarkensTheRunningSceneAndShowsTheNextFromBlack) {
+    const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
+import C_object as C
+import fade
+director = C.CDisplayLinkDirector.GetInstance()
+red, blue = C.CScene(), C.CScene()
+layers = [C.CLayerColor(255, 0, 0, 255), C.CLayerColor(0, 0, 255, 255)]
+seen = []
+frames = 0
+def Start():
+    red.AddChild(layers[0])
+    blue.AddChild(layers[1])
+    director.RunWithScene(red)
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 3:
+        fade.fade_to(blue, 0.3)
+    if frames >= 3:
+        r, g, b = (int(window_colours()(480, 320)[i:i + 2], 16) for i in (0, 2, 4))
+        shade = 'red' if r > 200 and b == 0 else 'dark red' if r > 0 and b == 0 else 'black' if r + g + b == 0 \
+            else 'dark blue' if r == 0 and b < 200 else 'blue' if r == 0 and b > 200 else '%02x%02x%02x' % (r, g, b)
+        if not seen or seen[-1] != shade:
+            seen.append(shade)
+    # The end: the blue scene shows whole and its cover has gone (or the fade never ends).
+    if seen and seen[-1] == 'blue' and len(blue.GetChildren()) == 2 or seconds > 30:
+        event(' -> '.join(seen))
+        event('running blue %d, children %d' % (director.GetRunningScene() == blue, len(blue.GetChildren())))
+        return 1
+    return 0
+)");
+    // Each shade comes in turn (a frame may be black only between the two scenes); at the end
+    // the blue scene holds its layer and its camera.
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0] == "red -> dark red -> black -> dark blue -> blue" ||
+                events[0] == "red -> dark red -> dark blue -> blue")
+        << events[0];
+    EXPECT_EQ(events[1], "running blue 1, children 2");
+}
+
+// The Errors section's failures: each is printed and the game goes on as the page says.
+TEST_F(DocsExamples, WhatFailsInAScriptIsPrintedAndTheGameGoesOnAsThePageSays) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::vector<std::string> events = run(R"(
+import subprocess
+import C_object as C
+import mishaps
+early = []
+typing = []
+after_typing = []
+def Start():
+    mishaps.Start()
+def Loop(seconds):
+    if seconds < 0.1:
+        early.append(seconds)
+    elif not typing:
+        typing.append(subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync',
+                                        '%1', 'key', '--delay', '30', 'a', 'Return', 'b']))
+    elif typing[0].poll() is not None:
+        after_typing.append(seconds)
+    # The timer has had ten of its intervals, and the keys sent have had a few frames to arrive.
+    if seconds > 0.5 and len(after_typing) > 5:
+        event('ticks %d, field %r, scene runs %d' % (len(mishaps.ticks), mishaps.field.GetString(),
+                                                    C.CDisplayLinkDirector.GetInstance().GetRunningScene() == mishaps.scene))
+        event('found %s' % sorted(mishaps.found.items()))
+        event('early frames %d' % len(early))
+        return 1
+    return mishaps.Loop(seconds)
+)",
+                                                {{"DISPLAY", server.display()}});
+    ASSERT_EQ(events.size(), 3u);
+    // One tick of a 0.05 s timer in more than 0.5 s; 'a' went in, Enter detached the field (no caret) and
+    // the 'b' after it did not go in; Start's scene runs.
+    EXPECT_EQ(events[0], "ticks 1, field 'a', scene runs 1");
+    EXPECT_EQ(events[1], "found [('font', True), ('image', True), ('init', True), ('model', True), ('system font', True)]");
+    const std::string output = root.outputSoFar();
+    auto count = [&](const std::string& piece) {
+        std::size_t n = 0;
+        for (std::size_t at = output.find(piece); at != std::string::npos; at = output.find(piece, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ("early frames " + std::to_string(count("<class 'IndexError'>: too early\n")), events[2]) << output;
+    EXPECT_EQ(count("<class 'ValueError'>: tick failed\n"), 1u) << output;
+    EXPECT_EQ(count("<class 'KeyError'>: 'level'\n"), 1u) << output;
+    EXPECT_EQ(count("<class 'LookupError'>: pack.zip.tmp\n"), 1u) << output;
+    EXPECT_EQ(count("<class 'RuntimeError'>: typed 'a'\n"), 1u) << output;
+    EXPECT_EQ(count("<class 'RuntimeError'>: typed '\\n'\n"), 1u) << output;
+    EXPECT_EQ(count("<class 'RuntimeError'>: Start failed half way\nERROR: error in main.Start!\n"), 1u) << output;
+    EXPECT_EQ(count("ERROR_RES: [no_such.png] [Loading] addImageEX texture file not exist!"), 1u) << output;
+    EXPECT_EQ(count("CSprite3D init failed!: no_such.obj\n"), 1u) << output;
+    EXPECT_EQ(count("ERROR_RES: [no_such.ttf] [Loading] font file not found!"), 2u) << output;
 }
 
 }  // namespace

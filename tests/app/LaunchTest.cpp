@@ -84,14 +84,104 @@ def Loop(time):
     event('loop')
     return 1
 )"));
-    // The launch's last line: main (which imports init) does not load, and nothing of it can run.
-    // However slow the machine, the run ends there.
-    const RunResult result = root.run({}, {}, 60, [&] {
-        return root.engineLogSoFar().find("ERROR: Can't load main") != std::string::npos;
-    });
-    EXPECT_TRUE(result.stopped);  // no loop callable: frames run until the window closes
+    // main (which imports init) does not load, and nothing of it can run: the program ends.
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_TRUE(root.events().empty());
     EXPECT_NE(result.engineLog.find("init:2-4"), std::string::npos);
+}
+
+// A launch that fails (init or main does not import, main has no Start) says why in one line and
+// ends the program with status 1, however long the scripts would have looped.
+TEST(Launch, ALaunchThatFailsSaysWhyAndEnds) {
+    struct Case {
+        const char* what;
+        const char* init;  // nullptr: no init.py
+        const char* main;
+        std::vector<std::string> lines;  // the launch's error lines, in order
+    };
+    const std::string loopForEver = "def Loop(time):\n    event('loop')\n    return 0\n";
+    const std::string starts = "def Start():\n    event('start')\n" + loopForEver;
+    const std::vector<Case> cases = {
+        {"no init.py", nullptr, "import init\n",
+         {"ERROR: Can't load init", "ERROR: Can't load main",
+          "ERROR: the launch failed: Can't load init (ModuleNotFoundError: No module named 'init'); the program ends"}},
+        {"init.py raises", "raise ValueError('no settings')\n", "import init\n",
+         {"ERROR: Can't load init", "ERROR: Can't load main",
+          "ERROR: the launch failed: Can't load init (ValueError: no settings); the program ends"}},
+        {"init.py does not compile", "x = (\n", "",
+         {"ERROR: Can't load init",
+          "ERROR: the launch failed: Can't load init (SyntaxError: '(' was never closed (init.py, line 1)); the "
+          "program ends"}},
+        {"main.py does not compile", "", "def Start()\n    pass\n",
+         {"ERROR: Can't load main",
+          "ERROR: the launch failed: Can't load main (SyntaxError: expected ':' (main.py, line 4)); the program "
+          "ends"}},
+        {"main.py raises", "", "missing_name + 1\n",
+         {"ERROR: Can't load main",
+          "ERROR: the launch failed: Can't load main (NameError: name 'missing_name' is not defined); the program "
+          "ends"}},
+        {"no Start", "", "",
+         {"ERROR: Can't get main.Start", "ERROR: the launch failed: Can't get main.Start; the program ends"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRoot root;
+        if (c.init) root.writeScript("init.py", c.init);
+        const bool hasStart = std::string(c.main).find("Start") != std::string::npos;
+        root.writeScript("main.py", std::string(kEventHelper) + c.main + (hasStart ? "" : loopForEver));
+        const RunResult result = root.run();
+        ASSERT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_EQ(linesContaining(result.output, "ERROR: "), c.lines) << result.output;
+        EXPECT_EQ(linesContaining(result.engineLog, "ERROR: "), c.lines) << result.engineLog;
+        // Neither main.Start nor main.Loop ran.
+        EXPECT_TRUE(root.events().empty()) << result.output;
+    }
+}
+
+// A restart whose scripts no longer start ends the program as a first launch does.
+TEST(Launch, ARestartWhoseMainHasNoStartEnds) {
+    GameRoot root;
+    writeGame(root, R"(
+import C_sys
+def Start():
+    event('start')
+    with open('../Data/main.py', 'w') as f:
+        f.write('def Loop(time):\n    return 0\n')
+    C_sys.RestartGame()
+def Loop(time):
+    return 0
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_EQ(root.events(), std::vector<std::string>{"start"});
+    EXPECT_EQ(linesContaining(result.output, "ERROR: "),
+              (std::vector<std::string>{"ERROR: Can't get main.Start",
+                                        "ERROR: the launch failed: Can't get main.Start; the program ends"}))
+        << result.output;
+}
+
+// A Start that raises is no failed launch: the game goes on and ends as its Loop says.
+TEST(Launch, AStartThatRaisesKeepsTheGameGoing) {
+    GameRoot root;
+    writeGame(root, R"(
+answers = [0, 0, 1]
+def Start():
+    event('start')
+    raise RuntimeError('half started')
+def Loop(time):
+    event('loop')
+    return answers.pop(0)
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"start", "loop", "loop", "loop"}));
+    EXPECT_EQ(linesContaining(result.output, "ERROR: "), std::vector<std::string>{"ERROR: error in main.Start!"})
+        << result.output;
 }
 
 TEST(Launch, AnOldGLVersionCallsErrStartAndThenErrLoop) {

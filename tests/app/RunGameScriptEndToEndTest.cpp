@@ -1,6 +1,7 @@
 // scripts/run-game.sh runs an existing game root with the built program: the game's own scripts
 // and resources are run as they are and left byte for byte; the program is put in bin/ when it
-// is missing; a folder without Data/main.py is refused.
+// is missing; scripts packed in Data/data.fls run as the loose ones do; a folder with neither is
+// refused.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,11 +63,44 @@ TEST(RunGameScript, RunsAGameRootAsItIsAndLeavesItsFilesAlone) {
     EXPECT_EQ(root.events(), (std::vector<std::string>{"started with hello", "started with hello"})) << output;
 }
 
-TEST(RunGameScript, RefusesAFolderWithoutMainPy) {
+// A game whose scripts come packed: a first game packs an init.py and a main.py with
+// C_sys.Zip2Fls into the second game's Data/data.fls (named by PACK), which has no loose scripts.
+TEST(RunGameScript, RunsAGameRootWhoseScriptsArePackedInDataFls) {
+    GameRoot packed;
+    GameRoot packer;
+    packer.writeGame(R"(
+import C_sys, os, zipfile
+packed_main = """import init
+def Start():
+    with open('../events.txt', 'a') as f:
+        f.write('started from the pack, ' + init.SETTING + '\\n')
+def Loop(time):
+    return 1
+"""
+def Start():
+    with zipfile.ZipFile('../scripts.zip', 'w') as z:
+        z.writestr('init.py', 'SETTING = "packed"\n')
+        z.writestr('main.py', packed_main)
+    event('packed %d' % C_sys.Zip2Fls('../scripts.zip', os.environ['PACK']))
+def Loop(time):
+    return 1
+)");
+    const RunResult packing = packer.run({{"PACK", packed.path() + "/Data/data.fls"}});
+    ASSERT_EQ(packing.exitCode, 0) << packing.output;
+    ASSERT_EQ(packer.events(), (std::vector<std::string>{"packed 1"})) << packing.output;
+    ASSERT_FALSE(fs::exists(fs::path(packed.path()) / "Data" / "main.py"));
+
+    std::string output;
+    EXPECT_EQ(runGame(packed.path(), output), 0) << output;
+    EXPECT_EQ(packed.events(), (std::vector<std::string>{"started from the pack, packed"})) << output;
+}
+
+TEST(RunGameScript, RefusesAFolderWithNeitherMainPyNorDataFls) {
     GameRoot root;
     std::string output;
     EXPECT_EQ(runGame(root.path(), output), 1);
-    EXPECT_NE(output.find("is not a game root: it has no Data/main.py"), std::string::npos) << output;
+    EXPECT_NE(output.find("is not a game root: it has neither Data/main.py nor Data/data.fls"), std::string::npos)
+        << output;
     EXPECT_FALSE(fs::exists(fs::path(root.path()) / "Data" / "main.py"));
 }
 
