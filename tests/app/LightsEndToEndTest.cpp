@@ -187,5 +187,44 @@ def Loop(time):
         << result.engineLog;
 }
 
+// What the light entries and SetConfigInfo's say each call answers, through the program.
+TEST(LightsEndToEnd, TheLightCallsAnswerWhatTheirEntriesSay) {
+    GameRoot root;
+    squareGame(root, R"(
+def Loop(time):
+    light = C.CDirectionLight((0.0, 0.0, -2.0), (255, 255, 255))
+    spot = C.CSpotLight((1.0, 0.0, 0.0), (255, 255, 255), 0.5, 1.0, 300.0)
+    flags = []
+    for index in (3, 15, 20, 33):
+        light.SetLightFlag(index)
+        flags.append(light.GetLightFlag())
+    claims = [
+        ('new light', (C.CPointLight((1, 2, 3), 10.0).GetLightFlag(), light.IsEnabled(), light.GetIntensity())),
+        ('no shadow', light.IsShadowEnabled()),
+        ('flags of 3, 15, 20, 33', flags),
+        ('direction', tuple(round(v, 3) + 0.0 for v in light.GetDirection())),
+        ('spot direction', tuple(round(v, 3) + 0.0 for v in spot.GetDirectionInWorld())),
+        ('spot range', spot.GetRange()),
+        ('limits before', [director.GetConfigInfo(k) for k in ('3d.max_dir_light', '3d.max_point_light')]),
+    ]
+    director.SetConfigInfo('3d.max_dir_light', 1)
+    director.SetConfigInfo('3d.max_point_light', 2)
+    claims.append(('limits after', [director.GetConfigInfo(k) for k in ('3d.max_dir_light', '3d.max_point_light')]))
+    for name, value in claims:
+        event('%s: %s' % (name, value))
+    return 1
+)");
+    EXPECT_EQ(runGame(root), (std::vector<std::string>{
+                                 "new light: (0, 1, 1.0)",
+                                 "no shadow: 0",
+                                 "flags of 3, 15, 20, 33: [3, 15, 16, 1]",
+                                 "direction: (0.0, 0.0, -1.0)",
+                                 "spot direction: (1.0, 0.0, 0.0)",
+                                 "spot range: 300.0",
+                                 "limits before: [None, None]",
+                                 "limits after: [None, 2]",
+                             }));
+}
+
 }  // namespace
 }  // namespace apptest
