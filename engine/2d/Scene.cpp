@@ -5,6 +5,7 @@
 #include "engine/2d/Camera.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/base/CommandHandlersCore.h"
+#include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -181,6 +182,7 @@ void Scene::addLight(SceneLight* light) {
     if (!light || !light->isLightEnabled()) return;
     if (std::find(lights_.begin(), lights_.end(), light) != lights_.end()) return;
     lights_.push_back(light);
+    markLightsChanged(light->getLightFlag());
     updateLightMask();
 }
 
@@ -188,6 +190,7 @@ void Scene::removeLight(SceneLight* light) {
     auto found = std::find(lights_.begin(), lights_.end(), light);
     if (found == lights_.end()) return;
     lights_.erase(found);
+    markLightsChanged(light->getLightFlag());
     updateLightMask();
 }
 
@@ -201,8 +204,17 @@ void Scene::updateLightMask() {
 }
 
 void Scene::collectChangedLights() {
+    std::uint32_t changed = changedLightMask_ | markedLightMask_;
+    markedLightMask_ = 0;
     for (SceneLight* light : lights_)
-        if (light->isLightEnabled() && light->takeLightChanged()) changedLightMask_ |= light->getLightFlag();
+        if (light->isLightEnabled() && light->takeLightChanged()) changed |= light->getLightFlag();
+    // New limits take or drop lights as a change of every light would.
+    const std::uint32_t limits = Configuration::getInstance()->getLightLimitsVersion();
+    if (limits != lightLimitsSeen_) {
+        lightLimitsSeen_ = limits;
+        changed |= lightMask_;
+    }
+    changedLightMask_ = changed;
 }
 
 // ---- passes ----

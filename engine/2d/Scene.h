@@ -83,15 +83,20 @@ public:
     // The "director_projection_changed" listener's work.
     void onProjectionChanged();
 
-    // Enabled lights only; listed once.
+    // Enabled lights only; listed once. A light that joins or leaves changes its flag's lighting.
     void addLight(SceneLight* light);
     void removeLight(SceneLight* light);
     // The OR of the enabled lights' flags; lights call it when their flag changes.
     void updateLightMask();
+    // The meshes lit by these flags gather their lights again at the next render's draws.
+    void markLightsChanged(std::uint32_t flags) { markedLightMask_ |= flags; }
     const std::vector<SceneLight*>& getLights() const { return lights_; }
     std::uint32_t getLightMask() const { return lightMask_; }
     std::uint32_t getChangedLightMask() const { return changedLightMask_; }
     std::uint32_t getLightsRemovedMarker() const { return lightsRemovedMarker_; }
+    // Once a render, before drawing: the flags of the lights changed, marked, or taken anew
+    // under changed light limits since the last one.
+    void collectChangedLights();
 
     virtual void render();
     virtual void renderDirect();
@@ -111,7 +116,6 @@ public:
 private:
     void renderCameras(bool direct);
     void sortCameras();
-    void collectChangedLights();
     // Steps 1 to 5 of a pass: visiting camera, view, flags, projection push, records 1 and 5,
     // the visit, the bloom-mask record.
     void beginPassAndVisit(Camera* camera);
@@ -130,6 +134,8 @@ private:
     std::uint32_t lightMask_ = 0;
     std::uint32_t lightsRemovedMarker_ = 0;
     std::uint32_t changedLightMask_ = 0;
+    std::uint32_t markedLightMask_ = 0;
+    std::uint32_t lightLimitsSeen_ = 0;
     friend class SceneDirectorLink;
 };
 

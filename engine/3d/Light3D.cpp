@@ -1,8 +1,10 @@
 #include "engine/3d/Light3D.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/base/Configuration.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -22,6 +24,21 @@ template <class T>
 T* finish(T* light) {
     light->autorelease();
     return light;
+}
+
+// The shaders hold code for as many point and spot lights as the configuration allows, none by
+// default: a light of a kind whose limit is 0 is never taken. Said once per kind.
+void noteLightOverLimit(LightType type) {
+    if (type != LightType::Point && type != LightType::Spot) return;
+    const bool point = type == LightType::Point;
+    const Configuration* config = Configuration::getInstance();
+    const int limit = point ? config->getMaxPointLightInShader() : config->getMaxSpotLightInShader();
+    static bool told[2] = {};
+    if (limit > 0 || std::exchange(told[point ? 0 : 1], true)) return;
+    log("WARNING: a %s lights nothing while the %s light limit is %d: director.SetConfigInfo(\"%s\", count) "
+        "raises it",
+        point ? "CPointLight" : "CSpotLight", point ? "point" : "spot", limit,
+        point ? Configuration::kMaxPointLightsKey : Configuration::kMaxSpotLightsKey);
 }
 
 }  // namespace
@@ -77,15 +94,22 @@ void BaseLight::setEnabled(bool on) {
     if (on) changed_ = true;
     Scene* running = Scene::getRunningScene();
     if (!running || !isRunning()) return;
-    if (on)
+    if (on) {
         running->addLight(this);
-    else
+        noteLightOverLimit(type_);
+    } else {
         running->removeLight(this);
+    }
 }
 
 void BaseLight::setLightFlag(std::uint32_t flag) {
+    const std::uint32_t previous = flag_;
     flag_ = flag;
-    if (Scene* scene = getScene()) scene->updateLightMask();
+    if (Scene* scene = getScene()) {
+        // The meshes of the old flag lose the light, those of the new one gain it.
+        scene->markLightsChanged(previous | flag);
+        scene->updateLightMask();
+    }
 }
 
 void BaseLight::setIntensity(float intensity) {
@@ -137,7 +161,10 @@ void BaseLight::enableShadow(bool on) {
 }
 
 void BaseLight::onEnter() {
-    if (Scene* scene = getScene()) scene->addLight(this);
+    if (Scene* scene = getScene()) {
+        scene->addLight(this);
+        if (enabled_ && scene == Scene::getRunningScene()) noteLightOverLimit(type_);
+    }
     // Leaving dropped the registration; a light still switched on casts again.
     if (shadowEnabled_) announceShadow(this, true);
     Node::onEnter();

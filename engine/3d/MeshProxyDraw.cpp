@@ -324,7 +324,13 @@ void MeshProxy::setMatrixPalette(int rows, const float* values) {
 }
 
 void MeshProxy::setLights(std::uint32_t packedCounts, const float* ambient, const float* arrays) {
-    if (packedCounts == 0) return;
+    if (packedCounts == 0) {
+        // No light reaches the mesh now (all gone, or over their limits): the programs built
+        // next hold no light code, and nothing tints a mesh without normals.
+        if (effectSettings_) effectSettings_->lightMask = 0;
+        if (lightData_) lightData_->ambient = {1, 1, 1};
+        return;
+    }
     ensureEffectSettings()->lightMask = packedCounts;
     if (!lightData_) lightData_ = std::make_unique<MeshLightData>();
     const LightCounts n = LightCounts::unpack(packedCounts);

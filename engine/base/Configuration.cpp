@@ -176,6 +176,7 @@ bool Configuration::setLightLimit(int& field, const std::string& key, const Conf
     if (limit == field) return false;
     field = limit;
     info_[key] = value;
+    ++lightLimitsVersion_;
     return true;
 }
 

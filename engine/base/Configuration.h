@@ -90,6 +90,13 @@ public:
     bool getFlagB() const { return flagB_; }
     bool isETC1PremultipliedAlpha() const { return etc1PremultipliedAlpha_; }
     bool getLabelFlag() const { return labelFlag_; }
+    // The keys of the shader light limits, as scripts give them to setConfigInfo (which knows
+    // them by their hash).
+    static constexpr const char* kMaxDirectionalLightsKey = "3d.max_dir_light";
+    static constexpr const char* kMaxPointLightsKey = "3d.max_point_light";
+    static constexpr const char* kMaxSpotLightsKey = "3d.max_spot_light";
+    // Counts the changes of the light limits: a scene then gathers its lights again.
+    std::uint32_t getLightLimitsVersion() const { return lightLimitsVersion_; }
     int getMaxDirectionalLightInShader() const { return maxDirectionalLights_; }
     int getMaxPointLightInShader() const { return maxPointLights_; }
     int getMaxSpotLightInShader() const { return maxSpotLights_; }
@@ -151,6 +158,7 @@ private:
     int maxDirectionalLights_ = 1;
     int maxPointLights_ = 0;
     int maxSpotLights_ = 0;
+    std::uint32_t lightLimitsVersion_ = 0;
     int animate3DQuality_ = 2;
 };
 

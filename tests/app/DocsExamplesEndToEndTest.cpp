@@ -62,7 +62,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 31u);
+        ASSERT_EQ(examples.size(), 36u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -83,6 +83,7 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.output;
         // The files on the page are written right: no reader says where one is wrong.
         EXPECT_EQ(fileMistakes(result.engineLog), std::vector<std::string>{}) << result.engineLog;
+        engineLog = result.engineLog;
         return root.events();
     }
 
@@ -98,6 +99,7 @@ protected:
 
     GameRoot root;
     std::map<std::string, std::string> examples;
+    std::string engineLog;  // of the last run
 };
 
 // The smallest game's check: the running scene and its children other than its camera.
@@ -755,6 +757,64 @@ def Loop(seconds):
     EXPECT_EQ(count("ERROR_RES: [no_such.png] [Loading] addImageEX texture file not exist!"), 1u) << output;
     EXPECT_EQ(count("CSprite3D init failed!: no_such.obj\n"), 1u) << output;
     EXPECT_EQ(count("ERROR_RES: [no_such.ttf] [Loading] font file not found!"), 2u) << output;
+}
+
+// The Lights section's panels at frame 10, 60 points above their middles (the spot's also at its
+// corner), then the sky and the panels under fog.
+const char* const kLightsCheck = R"(
+import C_object as C
+import lights, fogsky
+frames = 0
+def Start():
+    lights.Start()
+    if FOG:
+        fogsky.Start(lights.scene)
+def Loop(seconds):
+    global frames
+    frames += 1
+    colour = window_colours()
+    if frames == 10:
+        event('left %s middle %s corner %s right %s' % (colour(160, 380), colour(480, 380), colour(570, 410),
+                                                      colour(800, 380)))
+        if FOG:
+            event('sky %s' % colour(40, 600))
+            C.CGlobalEffectManager.GetInstance().DisableFogEffect()
+            lights.keep[0].EnableFog(True)
+    if frames == 14 and FOG:
+        event('sprite fog: sky %s left %s middle %s' % (colour(40, 600), colour(160, 380), colour(480, 380)))
+    return 1 if frames >= 14 else 0
+)";
+
+std::vector<std::string> limitLines(const std::string& log) { return linesContaining(log, "lights nothing"); }
+
+TEST_F(DocsExamples, ThePointAndSpotLightsLightThePanelsOnceTheLimitsAreRaisedAndTheFlatModelTakesTheAmbient) {
+    const std::string check = std::string(kWindowColours) + "FOG = False\n" + kLightsCheck;
+    EXPECT_EQ(run(check), (std::vector<std::string>{"left ff4a4a middle ff4a4a corner dc2828 right 6e1414"}));
+    EXPECT_EQ(limitLines(engineLog), std::vector<std::string>{}) << engineLog;
+
+    // Without the two SetConfigInfo lines.
+    std::string unraised = examples.at("Data/lights.py");
+    for (const char* kind : {"point", "spot"}) {
+        const std::size_t line = unraised.find("director.SetConfigInfo(\"3d.max_" + std::string(kind));
+        ASSERT_NE(line, std::string::npos) << kind;
+        unraised.erase(line, unraised.find('\n', line) + 1 - line);
+    }
+    root.writeScript("lights.py", unraised);
+    fs::remove(fs::path(root.path()) / "events.txt");
+    EXPECT_EQ(run(check), (std::vector<std::string>{"left dc2828 middle dc2828 corner dc2828 right 6e1414"}));
+    EXPECT_EQ(limitLines(engineLog),
+              (std::vector<std::string>{"WARNING: a CPointLight lights nothing while the point light limit is 0: "
+                                        "director.SetConfigInfo(\"3d.max_point_light\", count) raises it",
+                                        "WARNING: a CSpotLight lights nothing while the spot light limit is 0: "
+                                        "director.SetConfigInfo(\"3d.max_spot_light\", count) raises it"}));
+}
+
+// The sky half fogged, the panels a twentieth; with the sprite's own fog instead, the sky clear
+// and only that panel fogged (a unit under the whole picture's by rounding).
+TEST_F(DocsExamples, TheFogOverTheSkyboxIsThatOfTheFarPlaneAndASpritesOwnFogLeavesTheSkyClear) {
+    EXPECT_EQ(run(std::string(kWindowColours) + "FOG = True\n" + kLightsCheck),
+              (std::vector<std::string>{"left ff5353 middle ff5353 corner de3232 right 751f1f", "sky ee9494",
+                                        "sprite fog: sky dc2828 left ff5252 middle ff4a4a"}));
 }
 
 }  // namespace

@@ -19,13 +19,7 @@ namespace apptest {
 namespace {
 
 // One square facing the camera, mesh "crate", textured with skin.png (repeating).
-const std::string kSquareModel = texturedModelText(
-    "-0.5, -0.5, 0.5, 0, 0, 1, 0, 1,  0.5, -0.5, 0.5, 0, 0, 1, 1, 1,  0.5, 0.5, 0.5, 0, 0, 1, 1, 0,"
-    "-0.5, 0.5, 0.5, 0, 0, 1, 0, 0",
-    R"({"id": "box", "indices": [0, 1, 2, 0, 2, 3], "aabb": [-0.5, -0.5, -0.5, 0.5, 0.5, 0.5]})",
-    R"({"id": "crate", "textures": [{"id": "skin", "filename": "skin.png", "type": "DIFFUSE",)"
-    R"("wrapModeU": "REPEAT", "wrapModeV": "REPEAT"}]})",
-    R"({"id": "crate", "parts": [{"meshpartid": "box", "materialid": "crate"}]})");
+const std::string kSquareModel = texturedSquareText();
 
 // square(x) puts a 160-pixel square centred at (x, 300); colour(x, y) reads a frame pixel as "r g b";
 // the games count their frames in frames.

@@ -13,4 +13,14 @@ std::string texturedModelText(const std::string& vertices, const std::string& pa
            "]}";
 }
 
+std::string texturedSquareText() {
+    return texturedModelText(
+        "-0.5, -0.5, 0.5, 0, 0, 1, 0, 1,  0.5, -0.5, 0.5, 0, 0, 1, 1, 1,  0.5, 0.5, 0.5, 0, 0, 1, 1, 0,"
+        "-0.5, 0.5, 0.5, 0, 0, 1, 0, 0",
+        R"({"id": "box", "indices": [0, 1, 2, 0, 2, 3], "aabb": [-0.5, -0.5, -0.5, 0.5, 0.5, 0.5]})",
+        R"({"id": "crate", "textures": [{"id": "skin", "filename": "skin.png", "type": "DIFFUSE",)"
+        R"("wrapModeU": "REPEAT", "wrapModeV": "REPEAT"}]})",
+        R"({"id": "crate", "parts": [{"meshpartid": "box", "materialid": "crate"}]})");
+}
+
 }  // namespace apptest

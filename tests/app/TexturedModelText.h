@@ -9,4 +9,8 @@ namespace apptest {
 std::string texturedModelText(const std::string& vertices, const std::string& parts, const std::string& materials,
                               const std::string& nodes);
 
+// A unit square at z 0.5 facing +z (normals +z), mesh "box" of node "crate", drawn with material
+// "crate" whose repeating diffuse texture is skin.png; u grows to the right, v downwards.
+std::string texturedSquareText();
+
 }  // namespace apptest

@@ -159,11 +159,6 @@ inline std::vector<SeenMeshRecord> meshFrameRecords(const ZQCommandBuffer& buffe
     return seen;
 }
 
-// Preimages of the configuration's light-limit keys.
-constexpr const char* kMaxDirectionalLightsKey = "L8J$3";
-constexpr const char* kMaxPointLightsKey = "cUnfIv";
-constexpr const char* kMaxSpotLightsKey = "gFmmZm";
-
 class MeshDrawTest : public MaterialDrawTest {
 protected:
     void SetUp() override {
@@ -185,9 +180,9 @@ protected:
     }
     static void setLightLimits(int directional, int point, int spot) {
         Configuration* config = Configuration::getInstance();
-        config->setConfigInfo(kMaxDirectionalLightsKey, directional);
-        config->setConfigInfo(kMaxPointLightsKey, point);
-        config->setConfigInfo(kMaxSpotLightsKey, spot);
+        config->setConfigInfo(Configuration::kMaxDirectionalLightsKey, directional);
+        config->setConfigInfo(Configuration::kMaxPointLightsKey, point);
+        config->setConfigInfo(Configuration::kMaxSpotLightsKey, spot);
     }
     // What read answers of the mesh's twin, read on the render thread.
     template <class Read>

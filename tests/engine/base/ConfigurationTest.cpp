@@ -1,6 +1,6 @@
 // Configuration: the driver probe with answers given by the test, and settings known by the
-// hash of their key. The keys below are tokens with the hashes of the real keys
-// (tools/find_hash_token.cpp found them).
+// hash of their key. The keys below but the light limit's are tokens with the hashes of the
+// real keys (tools/find_hash_token.cpp found them).
 #include <gtest/gtest.h>
 
 #include "engine/base/CommandBuffer.h"
@@ -15,7 +15,7 @@ namespace {
 
 using testing::inFreshProcess;
 
-constexpr const char* kMaxDirectionalLightsKey = "L8J$3";  // 0xE13514D8
+constexpr const char* kMaxDirectionalLightsKey = Configuration::kMaxDirectionalLightsKey;
 constexpr const char* kMultisampleKey = "M1im4";           // 0xD1C4450A
 constexpr const char* kAlwaysFalseKey = "f4d^R";           // 0x1A0EF05A
 constexpr const char* kFlagAKey = "b[)]n";                 // 0xBFE9A3C4
@@ -88,12 +88,15 @@ TEST(ConfigurationSettings, ALightLimitStoresAndRebuildsOnlyWhenItChanges) {
         configuration->setPurgeNormalProgramsAction([&] { ++purges; });
         ThreadTaskManager* manager = ThreadTaskManager::getInstance();
         const std::size_t before = manager->renderTaskQueue().pendingCount();
+        const std::uint32_t version = configuration->getLightLimitsVersion();
 
         configuration->setConfigInfo(kMaxDirectionalLightsKey, 1);  // the current value
         EXPECT_FALSE(configuration->hasValue(kMaxDirectionalLightsKey));
         EXPECT_EQ(manager->renderTaskQueue().pendingCount(), before);
+        EXPECT_EQ(configuration->getLightLimitsVersion(), version);
 
         configuration->setConfigInfo(kMaxDirectionalLightsKey, 3);
+        EXPECT_EQ(configuration->getLightLimitsVersion(), version + 1) << "the scenes gather their lights again";
         EXPECT_EQ(configuration->getMaxDirectionalLightInShader(), 3);
         EXPECT_EQ(configuration->getValue(kMaxDirectionalLightsKey).asInt(), 3);
         EXPECT_EQ(manager->renderTaskQueue().pendingCount(), before + 1);
