@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/base/Log.h"
 
@@ -16,6 +17,32 @@ void logFileMistake(std::string_view file, std::string_view where, std::string_v
 }
 
 std::string quotedWord(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+namespace {
+
+bool sameLetter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+}  // namespace
+
+bool sameButCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!sameLetter(a[i], b[i])) return false;
+    return true;
+}
+
+bool oneLetterApart(std::string_view a, std::string_view b) {
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < a.size() && sameLetter(a[i], b[i])) ++i;
+    const std::size_t skipA = a.size() == b.size() ? 1 : 0;
+    for (std::size_t j = i + skipA, k = i + 1; j < a.size(); ++j, ++k)
+        if (!sameLetter(a[j], b[k])) return false;
+    return true;
+}
 
 namespace {
 
