@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "files/FileLayer.h"
 #include "files/FileMistake.h"
+#include "files/FileUtils.h"
 #include "files/PathHash.h"
 #include "files/pack/PackRefusal.h"
 
@@ -87,7 +88,10 @@ uint8_t* CPackManager::ReadEntry(const PackEntryInfo& info, const std::string&, 
 
 int CCf_LoadPackageFiles(const char* listPath, const char* tag) {
     if (!listPath || !*listPath || !tag || !*tag) return 0;
-    return CPackManager::instance().LoadPackList(listPath) ? 1 : 0;
+    const bool read = CPackManager::instance().LoadPackList(listPath);
+    // The lookup's answers named the packs loaded before (or the loose files they now shadow).
+    if (FileUtils* utils = FileUtils::getInstance()) utils->purgeCachedEntries();
+    return read ? 1 : 0;
 }
 
 void CCf_UnloadPackages() { CPackManager::instance().CloseAll(); }

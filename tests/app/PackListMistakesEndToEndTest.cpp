@@ -120,5 +120,30 @@ TEST(PackListMistakesEndToEnd, EachLineNamingNoPackLogsWhatItFoundAndTheGoodPack
     }
 }
 
+// A name is read from where the packs loaded now put it: a loose file read before a pack that
+// holds the name is loaded, and the pack's entry once the packs are replaced by none.
+TEST(PackListMistakesEndToEnd, ReadsFollowThePacksLoadedLast) {
+    GameRoot root;
+    root.writeGame(std::string(kGame) + R"(
+CASES = []
+def Start():
+    with open('../Resources/level.txt', 'w') as out:
+        out.write('loose')
+    write_good_pack('../Resources/level.pak', 'level.txt', b'packed')
+    with open('../Resources/packs.txt', 'w') as out:
+        out.write('level.pak\n')
+    with open('../Resources/none.txt', 'w') as out:
+        out.write('\n')
+    event('before %r' % C_sys.LoadFile('level.txt'))
+    C_sys.LoadPackageFiles('packs.txt')
+    event('with the pack %r' % C_sys.LoadFile('level.txt'))
+    C_sys.LoadPackageFiles('none.txt')
+    event('without %r' % C_sys.LoadFile('level.txt'))
+)");
+    const RunResult result = runToCleanEnd(root);
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"before b'loose'", "with the pack b'packed'", "without b'loose'"}))
+        << result.output;
+}
+
 }  // namespace
 }  // namespace apptest
