@@ -148,10 +148,15 @@ void defineAdvanceSpriteType() {
             A::def<"StopAnimation", &AdvanceSprite::stopAnimation, "stopAnimation">({nullptr, "Stops playing"}),
             A::def<"PlayAnimation", [](AdvanceSprite& s, std::string name, int loops, PyObject* callback) {
                 s.playAnimation(name, loops, callbackOf(callback));
-            }>({"name, loops, callback", "Plays the named animation loops times, calling callback at the end"}),
+            }>({"name, loops, callback",
+                "Makes the named animation current and plays it whole loops times (below 0: for ever) at its own "
+                "frames per second; at the end of the last loop the sprite stops and calls callback() with no "
+                "arguments (a callback that is not callable, such as None, plays with none)"}),
             A::def<"PlayAnimationAndDelItself", [](AdvanceSprite& s, std::string name, int loops, PyObject* callback) {
                 s.playAnimationAndDelItself(name, loops, callbackOf(callback));
-            }>({"name, loops, callback", "Plays the named animation, then removes the sprite from its parent"}),
+            }>({"name, loops, callback",
+                "Plays the named animation as PlayAnimation does, calling callback() with no arguments at the end; "
+                "then the sprite removes itself from its parent unless the callback answers false"}),
             A::def<"SetKeyFrameCallback", setKeyFrameCallback>(
                 {"callback", "Sets the callable called on each key frame"}),
             A::def<"GetCurFrameIndex", &AdvanceSprite::getCurFrameIndex, "getCurFrameIndex">(

@@ -183,16 +183,25 @@ PyObject* listOrNone(const std::vector<std::string>& names) {
     return list;
 }
 
-PyObject* getPlistPaths(SpriteFrameCache& cache) {
-    std::vector<std::string> paths;
-    cache.getPlistPaths(paths);
-    return listOrNone(paths);
+// Sheet or frame names as the reference shows them: a list, None when there are none.
+struct NamesOrNone {
+    static constexpr const char* kScriptName = "list[str] or None";
+    std::vector<std::string> names;
+};
+
+using bindings::toPython;
+PyObject* toPython(const NamesOrNone& value) { return listOrNone(value.names); }
+
+NamesOrNone getPlistPaths(SpriteFrameCache& cache) {
+    NamesOrNone paths;
+    cache.getPlistPaths(paths.names);
+    return paths;
 }
 
-PyObject* getFrameNamesOfPlist(SpriteFrameCache& cache, std::string sheet) {
-    std::vector<std::string> names;
-    cache.getFrameNamesOfPlist(sheet, names);
-    return listOrNone(names);
+NamesOrNone getFrameNamesOfPlist(SpriteFrameCache& cache, std::string sheet) {
+    NamesOrNone names;
+    cache.getFrameNamesOfPlist(sheet, names.names);
+    return names;
 }
 
 PyObject* removeUnusedSpriteFrames(PyTypeObject*, PyObject*, PyObject*) {
@@ -312,7 +321,11 @@ void defineSpriteFrameTypes() {
                  "Loads the frames of a sprite-sheet plist of Resources/ (and its image)"}),
             C::def<"AddPlistInfoToCache", [](SpriteFrameCache& c, std::string sheet) {
                 if (!sheet.empty()) c.addPlistInfoToCache(sheet);
-            }>({"sheet", "Reads a sheet plist's frame list ahead, without loading its image"}),
+            }>({"sheet",
+                "Reads a sheet plist's frame list into the cache, where GetPlistPaths and GetFrameNamesOfPlist "
+                "find it, and makes its frames at once with its image; nothing for '' or a sheet loaded already "
+                "(by AddSpriteFramesWithFile or another AddPlistInfoToCache), and for a sheet it cannot read only "
+                "the line 'Preload plist info failed!'"}),
             C::raw<"AddSpriteFramesWithFileAsync", addSpriteFramesWithFileAsync, "addSpriteFramesWithFileAsync">(
                 {"sheet: str, callback: object, param: int, pixelFormat: int = -1 -> None",
                  "Loads a sheet in the background; callback(param) when done"}),
@@ -322,8 +335,17 @@ void defineSpriteFrameTypes() {
             C::def<"GetSpriteFrameByName",
                    [](SpriteFrameCache& c, std::string name) { return wrapSpriteFrame(c.getSpriteFrameByName(name)); },
                    "getSpriteFrameByName">({"name", "The frame of the name, or None"}),
-            C::def<"GetPlistPaths", getPlistPaths>({nullptr, "The sheets loaded"}),
-            C::def<"GetFrameNamesOfPlist", getFrameNamesOfPlist>({"sheet", "The frame names of a loaded sheet"}),
+            C::def<"GetPlistPaths", getPlistPaths>(
+                {nullptr,
+                 "The sheets whose frame lists the cache keeps, in no set order: those put in with "
+                 "AddPlistInfoToCache before they were loaded, and those loaded with AddSpriteFramesWithFileAsync; "
+                 "None when there are none. A sheet loaded with AddSpriteFramesWithFile is never among them, not "
+                 "even when AddPlistInfoToCache comes after it"}),
+            C::def<"GetFrameNamesOfPlist", getFrameNamesOfPlist>(
+                {"sheet",
+                 "The frame names of a sheet whose frame list the cache keeps (as GetPlistPaths names it), in the "
+                 "order of its file; None for any other sheet (one loaded with AddSpriteFramesWithFile among "
+                 "them), for '' and for a sheet of no frames"}),
             C::def<"RemoveSpriteFramesFromFile", &SpriteFrameCache::removeSpriteFramesFromFile,
                    "removeSpriteFramesFromFile">({"sheet", "Forgets the frames of a sheet"}),
             C::statik<"RemoveUnusedSpriteFrames", removeUnusedSpriteFrames>(

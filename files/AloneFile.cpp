@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "files/Paths.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ CCAloneFile::~CCAloneFile() { Close(); }
 bool CCAloneFile::Open(const std::string& path, const char* mode) {
     Close();
     if (path.size() >= kMaxPath) {
-        logError("AloneFile Open FileName:%s exceed MAX_PATH", path.c_str());
+        logError("AloneFile Open FileName:%s exceed MAX_PATH", shownName(path).c_str());
         return false;
     }
     m_stream = std::fopen(path.c_str(), mode);

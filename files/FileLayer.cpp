@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "files/AloneFile.h"
 #include "files/EncryptFile.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 #include "files/PackFile.h"
 #include "files/PathHash.h"
@@ -67,7 +68,7 @@ bool CCf_IsFileExist(const char* name, bool skipPacks) {
     if (!skipPacks && CCf_IsFileInPack(name)) return true;
     const std::string path(name);
     if (path.size() >= kMaxPath) {
-        logError("CCf_IsFileExist FileName:%s exceed MAX_PATH", name);
+        logError("CCf_IsFileExist FileName:%s exceed MAX_PATH", shownName(path).c_str());
         return false;
     }
     std::FILE* f = std::fopen(name, "rb");

@@ -14,6 +14,26 @@ void logFileMistake(std::string_view file, std::string_view where, std::string_v
                     std::string_view expected);
 // The word in single quotes, as such a line shows what it found.
 std::string quotedWord(std::string_view word);
+// A name as a log line can show it whatever bytes it holds (a binary file read as a list of
+// names): control bytes and bytes that are not UTF-8 as \xNN, and past kShownNameLength
+// bytes cut, with "... (<n> bytes)" after it.
+inline constexpr std::size_t kShownNameLength = 96;
+std::string shownName(std::string_view name);
+// Whether the two are the same word but for the case of its letters.
+bool sameButCase(std::string_view a, std::string_view b);
+// Whether the two differ, case aside, by at most one letter left out, added or changed.
+bool oneLetterApart(std::string_view a, std::string_view b);
+// The known key a mistyped one is nearest to, quoted, for the line to name as expected: one
+// that differs in case only comes before one a letter apart (gravityY is gravityy, not
+// gravityx); the fallback when none is that near. keyOf gives the name of a known key.
+template <class Known, class KeyOf>
+std::string nearestKnownKey(const Known& known, KeyOf keyOf, std::string_view key, std::string_view fallback) {
+    for (const auto& entry : known)
+        if (sameButCase(key, keyOf(entry))) return quotedWord(keyOf(entry));
+    for (const auto& entry : known)
+        if (oneLetterApart(key, keyOf(entry))) return quotedWord(keyOf(entry));
+    return std::string(fallback);
+}
 // Whether the whole text, blanks around it aside, is one decimal number: digits with an
 // optional sign, and for a real also a fraction and an exponent (or inf and nan).
 bool isWholeNumber(std::string_view text, bool integer);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "files/Paths.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ struct HashState {
 
 uint32_t HashResPath(std::string_view path) {
     if (path.size() >= kMaxPath) {
-        logError("hash path:%.*s exceed MAX_PATH", static_cast<int>(path.size()), path.data());
+        logError("hash path:%s exceed MAX_PATH", shownName(path).c_str());
         path = path.substr(0, kMaxPath - 1);
     }
     if (path.size() >= 2 && path[0] == '.' && (path[1] == '/' || path[1] == '\\')) path.remove_prefix(2);

@@ -5,6 +5,7 @@
 // and leaves the document empty, so callers treat it as a missing entry. Any thread: each
 // buffer and document belongs to one parse; the reported file name is kept per thread.
 #include <string>
+#include <string_view>
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -36,5 +37,8 @@ const std::string& currentXmlFileName();
 
 // The text of an element; empty for none.
 std::string xmlValue(const XmlNode* node);
+// An element's name and its text, in the document's buffer.
+inline std::string_view xmlNameView(const XmlNode* node) { return {node->name(), node->name_size()}; }
+inline std::string_view xmlValueView(const XmlNode* node) { return {node->value(), node->value_size()}; }
 
 }  // namespace engine

@@ -57,6 +57,7 @@ void looseSeeds() {
 
 void packSeeds() {
     for (int mode = 0; mode < 5; ++mode) seed("pack", "mode" + std::to_string(mode), concat({uint8_t(mode)}, fuzz::samplePack(mode == 1)));
+    seed("pack_list", "lines", concat(bytesOf(std::string("p\r\nmissing.pak\n\n/a/b\np\n") + '\0'), fuzz::samplePack(false)));
     seed("pack_combine", "add", concat({0}, fuzz::samplePack(false)));
     seed("pack_combine", "dest", concat({1}, fuzz::samplePack(false)));
     seed("cpak", "xor", fuzz::sampleCpak(engine::kCpakTagXor, 1));

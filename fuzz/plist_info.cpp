@@ -1,5 +1,6 @@
 // Sprite sheets through the information path: the XML loader, the frames and metadata
-// dictionaries, point, size and rectangle texts and the polygon integer lists.
+// dictionaries, point, size and rectangle texts, the polygon integer lists and the report of
+// the sheet's mistakes, which every parse makes.
 #include <string>
 
 #include "engine/2d/PlistInfo.h"

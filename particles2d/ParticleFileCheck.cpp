@@ -1,10 +1,7 @@
 #include "particles2d/ParticleFileCheck.h"
 
-#include <cctype>
 #include <initializer_list>
 #include <string_view>
-#include <strings.h>
-#include <utility>
 
 #include "files/FileMistake.h"
 #include "files/PlistValue.h"
@@ -80,30 +77,9 @@ const KeyRule* ruleOf(Rules rules, const std::string& key) {
     return nullptr;
 }
 
-bool sameLetter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
-// Whether the two differ, case aside, by at most one letter left out, added or changed.
-bool oneLetterApart(std::string_view a, std::string_view b) {
-    if (a.size() > b.size()) std::swap(a, b);
-    if (b.size() - a.size() > 1) return false;
-    std::size_t i = 0;
-    while (i < a.size() && sameLetter(a[i], b[i])) ++i;
-    const std::size_t skipA = a.size() == b.size() ? 1 : 0;
-    for (std::size_t j = i + skipA, k = i + 1; j < a.size(); ++j, ++k)
-        if (!sameLetter(a[j], b[k])) return false;
-    return true;
-}
-
-// The known key a mistyped one is nearest to, for the line to name: one that differs in case
-// only comes before one a letter apart (gravityY is gravityy, not gravityx).
 std::string expectedFor(Rules rules, const std::string& key) {
-    for (const KeyRule& rule : rules)
-        if (strcasecmp(key.c_str(), rule.key) == 0) return quotedWord(rule.key);
-    for (const KeyRule& rule : rules)
-        if (oneLetterApart(key, rule.key)) return quotedWord(rule.key);
-    return "a key of the particle reader";
+    return nearestKnownKey(rules, [](const KeyRule& rule) { return std::string_view(rule.key); }, key,
+                           "a key of the particle reader");
 }
 
 void checkDictionary(const ValueMap& map, Rules rules, const std::string& file, const std::string& prefix);

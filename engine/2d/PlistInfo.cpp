@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 
+#include "engine/2d/SheetFileCheck.h"
 #include "engine/base/Log.h"
 #include "files/XmlFile.h"
 
@@ -15,8 +17,8 @@ namespace {
 
 constexpr const char* kSource = "engine\\2d\\CCSpriteFrameCache";
 
-std::string_view nameOf(const XmlNode* node) { return {node->name(), node->name_size()}; }
-std::string_view valueOf(const XmlNode* node) { return {node->value(), node->value_size()}; }
+constexpr auto nameOf = xmlNameView;
+constexpr auto valueOf = xmlValueView;
 
 // An element with content reads as its text; one without reads as its name ("true", "false"),
 // except an empty "string", which is empty text.
@@ -157,23 +159,36 @@ bool readFrame(int format, std::string_view name, const XmlNode* dict, const Pli
 
 }  // namespace
 
-Vec2 parsePointText(std::string_view text) {
+namespace {
+
+std::optional<Vec2> readPoint(std::string_view text) {
     Cursor c{text};
-    float a = 0, b = 0;
-    return c.pair(a, b) ? Vec2(a, b) : Vec2();
+    Vec2 point;
+    if (!c.pair(point.x, point.y)) return std::nullopt;
+    return point;
 }
+
+std::optional<Rect> readRect(std::string_view text) {
+    Cursor c{text};
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!(c.take('{') && c.pair(x, y) && c.take(',') && c.pair(w, h) && c.take('}'))) return std::nullopt;
+    return Rect(x, y, w, h);
+}
+
+}  // namespace
+
+Vec2 parsePointText(std::string_view text) { return readPoint(text).value_or(Vec2()); }
+
+bool isPointText(std::string_view text) { return readPoint(text).has_value(); }
 
 Size parseSizeText(std::string_view text) {
     const Vec2 p = parsePointText(text);
     return Size(p.x, p.y);
 }
 
-Rect parseRectText(std::string_view text) {
-    Cursor c{text};
-    float x = 0, y = 0, w = 0, h = 0;
-    if (c.take('{') && c.pair(x, y) && c.take(',') && c.pair(w, h) && c.take('}')) return Rect(x, y, w, h);
-    return Rect();
-}
+Rect parseRectText(std::string_view text) { return readRect(text).value_or(Rect()); }
+
+bool isRectText(std::string_view text) { return readRect(text).has_value(); }
 
 void parseIntegerList(std::string_view text, std::vector<int>& list) {
     list.clear();
@@ -230,13 +245,20 @@ bool parsePlistInfoFile(XmlFile& file, const std::string& fullPath, PlistInfo& i
         return false;
     }
     TextPairs meta;
+    bool metadataWhole = true;
     for (const XmlNode* key = metadata->first_node(); key;) {
         const XmlNode* value = key->next_sibling();
-        if (!value) return false;
+        if (!value) {
+            metadataWhole = false;
+            break;
+        }
         meta.add(valueOf(key), plistText(value));
         key = value->next_sibling();
     }
-    info.format = toInt(meta.get("format"));
+    const int format = toInt(meta.get("format"));
+    reportSheetMistakes(root, format, fullPath);
+    if (!metadataWhole) return false;
+    info.format = format;
     if (info.format == 3 && meta.has("pixelFormat")) info.pixelFormat = meta.get("pixelFormat") == "RGBA4444" ? 8 : 0;
     if (meta.has("premultiplyAlpha")) {
         info.hasPremultiplyAlpha = true;

@@ -40,6 +40,9 @@ bool parsePlistInfoText(std::string text, const std::string& fullPath, PlistInfo
 
 // "{a,b}" and "{{x,y},{w,h}}"; any other shape reads as zeros.
 Vec2 parsePointText(std::string_view text);
+// Whether the text has the shape of a point (or size), or of a rectangle.
+bool isPointText(std::string_view text);
+bool isRectText(std::string_view text);
 Size parseSizeText(std::string_view text);
 Rect parseRectText(std::string_view text);
 // Space-separated integers: (spaces + 1) entries, an empty entry reads as 0.

@@ -33,7 +33,14 @@ private:
         std::vector<std::unique_ptr<CXPackReader>> readers;
     };
     std::shared_ptr<const PackSet> current() const { return m_set.load(); }
-    static std::shared_ptr<const PackSet> openSet(const std::vector<std::string>& paths);
+    // A pack path and, from a list, the line that named it (number 0 from no list).
+    struct ListedPack {
+        std::string path;
+        std::string line;
+        int lineNumber = 0;
+    };
+    // Lines whose file is no pack are named in a line each, under the list's path.
+    static std::shared_ptr<const PackSet> openSet(const std::vector<ListedPack>& packs, const std::string& listPath);
 
     std::atomic<std::shared_ptr<const PackSet>> m_set{std::make_shared<const PackSet>()};
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -43,39 +44,57 @@ CXPackReader::~CXPackReader() { Close(); }
 
 bool CXPackReader::Open(const std::string& path, int packIndex) {
     Close();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) return false;
-    struct stat st;
-    uint8_t raw[kPackHeaderSize];
-    bool ok = fstat(m_fd, &st) == 0 && st.st_size > kPackHeaderSize &&
-              ::pread(m_fd, raw, sizeof raw, 0) == static_cast<ssize_t>(sizeof raw);
-    if (ok) {
-        m_fileSize = static_cast<uint64_t>(st.st_size);
-        PackHeader h = decodePackHeader(raw);
-        // The index (count x 16 bytes) must lie wholly inside the file.
-        ok = h.magic == kPackMagic && h.count != 0 && h.indexOffset >= kPackHeaderSize &&
-             h.indexOffset < m_fileSize && h.dataStart >= kPackHeaderSize && h.dataStart < m_fileSize &&
-             uint64_t{h.indexOffset} + uint64_t{h.count} * kPackIndexEntrySize <= m_fileSize;
-        if (ok) {
-            std::vector<uint8_t> bytes(static_cast<size_t>(h.count) * kPackIndexEntrySize);
-            ok = ::pread(m_fd, bytes.data(), bytes.size(), h.indexOffset) == static_cast<ssize_t>(bytes.size());
-            if (ok) {
-                m_index.resize(h.count);
-                m_ids.resize(h.count);
-                for (uint32_t i = 0; i < h.count; ++i) {
-                    m_index[i] = decodePackIndexEntry(bytes.data() + size_t{i} * kPackIndexEntrySize);
-                    m_ids[i] = m_index[i].id;
-                }
-            }
-        }
-    }
-    if (!ok) {
+    m_refusal = openFile(path);
+    if (m_refusal.kind != PackRefusal::Kind::None) {
         Close();
         return false;
     }
     m_packIndex = packIndex;
     m_path = path;
     return true;
+}
+
+PackRefusal CXPackReader::openFile(const std::string& path) {
+    using Kind = PackRefusal::Kind;
+    PackRefusal refusal;
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0) {
+        refusal.kind = errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreadable;
+        return refusal;
+    }
+    refusal.fileSize = static_cast<uint64_t>(st.st_size);
+    uint8_t raw[kPackHeaderSize];
+    if (refusal.fileSize <= kPackHeaderSize) {
+        refusal.kind = S_ISREG(st.st_mode) ? Kind::Short : Kind::Unreadable;
+        return refusal;
+    }
+    if (::pread(m_fd, raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
+        refusal.kind = Kind::Unreadable;
+        return refusal;
+    }
+    m_fileSize = refusal.fileSize;
+    const PackHeader h = refusal.header = decodePackHeader(raw);
+    // The index (count x 16 bytes) must lie wholly inside the file.
+    if (h.magic != kPackMagic) refusal.kind = Kind::Magic;
+    else if (h.count == 0) refusal.kind = Kind::NoEntries;
+    else if (h.indexOffset < kPackHeaderSize ||
+             uint64_t{h.indexOffset} + uint64_t{h.count} * kPackIndexEntrySize > m_fileSize)
+        refusal.kind = Kind::IndexOutside;
+    else if (h.dataStart < kPackHeaderSize || h.dataStart >= m_fileSize) refusal.kind = Kind::DataOutside;
+    if (refusal.kind != Kind::None) return refusal;
+    std::vector<uint8_t> bytes(static_cast<size_t>(h.count) * kPackIndexEntrySize);
+    if (::pread(m_fd, bytes.data(), bytes.size(), h.indexOffset) != static_cast<ssize_t>(bytes.size())) {
+        refusal.kind = Kind::Unreadable;
+        return refusal;
+    }
+    m_index.resize(h.count);
+    m_ids.resize(h.count);
+    for (uint32_t i = 0; i < h.count; ++i) {
+        m_index[i] = decodePackIndexEntry(bytes.data() + size_t{i} * kPackIndexEntrySize);
+        m_ids[i] = m_index[i].id;
+    }
+    return refusal;
 }
 
 void CXPackReader::Close() {

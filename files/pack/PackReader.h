@@ -17,6 +17,14 @@ struct PackEntryInfo {
     uint32_t originalSize = 0;
 };
 
+// Why a file did not open as a pack, with the numbers that show it.
+struct PackRefusal {
+    enum class Kind { None, Missing, Unreadable, Short, Magic, NoEntries, IndexOutside, DataOutside };
+    Kind kind = Kind::None;
+    uint64_t fileSize = 0;
+    PackHeader header;
+};
+
 class CXPackReader {
 public:
     CXPackReader() = default;
@@ -38,8 +46,11 @@ public:
     uint32_t count() const { return static_cast<uint32_t>(m_index.size()); }
     const PackIndexEntry& entryAt(uint32_t position) const { return m_index[position]; }
     const std::string& path() const { return m_path; }
+    // Why the last Open failed (Kind::None after one that succeeded).
+    const PackRefusal& refusal() const { return m_refusal; }
 
 private:
+    PackRefusal openFile(const std::string& path);
     bool validEntry(const PackEntryInfo& info) const;
     bool inFile(uint64_t offset, uint32_t length) const;
     bool readRange(uint64_t offset, uint32_t length, uint8_t* out) const;
@@ -51,6 +62,7 @@ private:
     // The ids alone, densely packed: lookups touch a quarter of the memory of the full index.
     std::vector<uint32_t> m_ids;
     std::string m_path;
+    PackRefusal m_refusal;
 };
 
 // The decode mode for an entry's type tag.

@@ -550,7 +550,12 @@ PyMethodDef kFileMethods[] = {
      "SetPakDecompressMode(mode: int) -> None\n"
      "Chooses how pack entries are decoded (1 to 4; any other value the plain XOR mode)"},
     {"LoadPackageFiles", loadPackageFiles, METH_VARARGS,
-     "LoadPackageFiles(listFile: str) -> int\nLoads the packs the list file names; later reads find files in them"},
+     "LoadPackageFiles(listFile: str) -> int\n"
+     "Loads the packs a list file (a name of Resources/ or a full path) names, one PACK file a line (a name of "
+     "Resources/ or a full path), in place of the packs loaded before; later reads (LoadFile, images, sheets ...) "
+     "take a name from the first listed pack that holds it. Answers 1 once the list is read, even when no line "
+     "names a pack (each such line logs '<list>, line <n>: found ..., expected a PACK file'); 0 when the list "
+     "file is missing, the packs loaded before staying for a name of Resources/ and unloaded for a full path"},
     {"LoadIndexVerifyFile", loadIndexVerifyFile, METH_VARARGS,
      "LoadIndexVerifyFile(name: str) -> int\nLoads an index file that lists the files to verify; 1 when it was read"},
     {"LoadIndexVerifyFileList", loadIndexVerifyFileList, METH_VARARGS,

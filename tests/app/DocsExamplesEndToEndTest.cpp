@@ -49,11 +49,15 @@ std::vector<std::string> fileMistakes(const std::string& log) {
     return mistakes;
 }
 
-// The lines of a page block, one a line.
-std::vector<std::string> blockLines(const std::string& block) {
+// The lines of a page block, one a line, with "<game root>" made the root's path when given.
+std::vector<std::string> pageLines(const std::string& block, const std::string& root = "") {
     std::vector<std::string> lines;
-    std::istringstream page(block);
-    for (std::string line; std::getline(page, line);) lines.push_back(line);
+    std::istringstream in(block);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = root.empty() ? std::string::npos : line.find("<game root>");
+        if (at != std::string::npos) line.replace(at, std::string("<game root>").size(), root);
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -62,7 +66,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 36u);
+        ASSERT_EQ(examples.size(), 46u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -433,7 +437,7 @@ def Loop(seconds):
     )" + module + R"(.poll()
     return 1 if any(line.startswith(')" + last + R"(') for line in printed.lines) or frames > 1200 else 0
 )");
-    EXPECT_EQ(events, blockLines(examples.at(shown)));
+    EXPECT_EQ(events, pageLines(examples.at(shown)));
 }
 
 // The client and the peer on the loopback interface print what the page says they print: the
@@ -461,6 +465,126 @@ def Loop(seconds):
     EXPECT_EQ(events, (std::vector<std::string>{"2.5 (770, 1) 1"}));
 }
 
+// The pack the page's script writes loads through its list and gives its level and image, before
+// a loose file of the same name, and a list naming a missing file and a zip logs the page's lines.
+TEST_F(DocsExamples, ThePagesPackLoadsThroughItsListAndItsMistakesLogThePagesLines) {
+    const std::vector<std::string> events = run(R"(
+import os
+import C_object as C, C_sys
+import packed
+exec(open('../make_pack.py').read())
+os.makedirs('../Resources/levels', exist_ok=True)
+with open('../Resources/levels/one.txt', 'w') as loose:
+    loose.write('loose')
+scene = C.CScene()
+frames = 0
+def Start():
+    event('level %r' % packed.Start(scene))
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 3:
+        return 0
+    event('hero %s' % (scene.GetChildren()[-1].GetContentSize(),))
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"level b'3 rows of 7\\n'", "hero (64.0, 64.0)"}));
+
+    root.writeScript("main.py", std::string(kEventHelper) + R"(
+import zipfile, C_sys
+with zipfile.ZipFile('../Resources/old.zip', 'w') as archive:
+    archive.writestr('a.txt', 'a')
+with open('../Resources/packs.txt', 'w') as out:
+    out.write('art.pak\nmusic.pak\nold.zip\n')
+def Start():
+    event('list %d: %r' % (C_sys.LoadPackageFiles('packs.txt'), C_sys.LoadFile('levels/one.txt')))
+def Loop(seconds):
+    return 1
+)");
+    const RunResult result = root.run();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events().back(), "list 1: b'3 rows of 7\\n'");
+    EXPECT_EQ(linesContaining(result.output, "packs.txt, line"), pageLines(examples.at("packs.out"), root.path()))
+        << result.output;
+}
+
+// The page's script packs the scripts into Data/data.fls, and the next start imports main from
+// the archive, not the loose main.py.
+TEST_F(DocsExamples, ScriptsPackedIntoDataFlsRunInsteadOfTheLooseOnes) {
+    const std::string packedMain = R"(
+import os
+def Start():
+    if os.path.exists('../Data/data.fls'):
+        event('main from the archive %d' % __file__.endswith('data.fls/main.py'))
+    else:
+        exec(open('../pack_scripts.py').read(), globals())
+        event('packed %d' % pack_scripts())
+def Loop(seconds):
+    return 1
+)";
+    EXPECT_EQ(run(packedMain), std::vector<std::string>{"packed 1"});
+    root.writeScript("main.py", std::string(kEventHelper) + "event('loose main')\ndef Start(): pass\ndef Loop(s): return 1\n");
+    const RunResult result = root.run();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"packed 1", "main from the archive 1"})) << result.output;
+}
+
+// The page's sheet gives the frames it tells of, its animations play as it says, and the two
+// mistakes it shows log its lines.
+TEST_F(DocsExamples, TheSheetAndItsAnimationsLoadAndPlayAsThePageSays) {
+    const char* const game = R"(
+import C_object as C
+import hero
+scene = C.CScene()
+heard = []
+frames = 0
+def Start():
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+    still, walker, runner = hero.Start(scene, lambda *values: heard.append('ended %s' % (values,)),
+                                       lambda text: heard.append('key frame %r' % text))
+    frame = hero.frames.GetSpriteFrameByName('hero_3.png')
+    event('hero_3.png %s %d %s %s, sprite %s' % (frame.GetRect(), frame.IsRotated(), frame.GetOffset(),
+                                                 frame.GetOriginalSize(), still.GetContentSize()))
+    event('walk %d %s, run %d %s' % (walker.GetCurAnimFrameAmount(), walker.GetFramesPerSecondDict(),
+                                     runner.GetCurAnimFrameAmount(), runner.GetFramesPerSecondDict()))
+    heard.append(runner)
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 90:
+        return 0
+    runner = heard.pop(0)
+    for line in heard:
+        event(line)
+    event('at the end %d %s' % (runner.GetCurFrameIndex(), runner.GetCurFrameOffset()))
+    return 1
+)";
+    EXPECT_EQ(run(game), (std::vector<std::string>{
+                             "hero_3.png (32.0, 32.0, 32.0, 24.0) 1 (2.0, 1.0) (36.0, 30.0), sprite (36.0, 30.0)",
+                             "walk 4 {'walk': 8}, run 5 {'run': 12, 'wave': 4}",
+                             "key frame 'step'",
+                             "ended ()",
+                             "at the end 4 (2.0, -3.0)",
+                         }));
+
+    // hero_0.png's frame misspelt, and a frame the sheet does not hold.
+    auto spoil = [&](const std::string& path, const std::string& from, const std::string& to) {
+        std::string text = examples.at(path);
+        text.replace(text.find(from), from.size(), to);
+        std::ofstream(root.path() + "/" + path, std::ios::binary) << text;
+    };
+    spoil("Resources/hero.plist", "<key>frame</key>", "<key>frme</key>");
+    spoil("Resources/hero.xml", "<frame id=\"hero_0.png\"/>", "<frame id=\"hero_9.png\"/>");
+    root.writeScript("main.py", std::string(kEventHelper) + game);
+    const RunResult result = root.run();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(linesContaining(result.output, "frme"), pageLines(examples.at("hero-plist.out"), root.path()))
+        << result.output;
+    EXPECT_EQ(linesContaining(result.output, "hero_9"), pageLines(examples.at("hero-xml.out"), root.path()))
+        << result.output;
+}
+
 
 // The picking example prints the ray under the window's middle and what three points hit, as the
 // page shows; the window shows the crate under the point its mesh is hit at and the background
@@ -479,7 +603,7 @@ def Loop(seconds):
         event('drawn %s %s %s' % (colour(480, 320), colour(380, 230), colour(100, 100)))
     return int(frames >= 4)
 )");
-    std::vector<std::string> expected = blockLines(examples.at("picking.out"));
+    std::vector<std::string> expected = pageLines(examples.at("picking.out"));
     expected.push_back("drawn fadc3c 000000 000000");
     EXPECT_EQ(events, expected);
 }
@@ -548,7 +672,7 @@ def Loop(seconds):
     return 1
 )";
     const std::string game = std::string(kPrintedLines) + kWindowColours + check;
-    std::vector<std::string> expected = blockLines(examples.at("badge.out"));
+    std::vector<std::string> expected = pageLines(examples.at("badge.out"));
     expected.push_back("picture ffffff ffffff ffffff ffffff, green 00ff00 00ff00, outside 000000 000000 000000");
     EXPECT_EQ(run(game), expected);
     expected[1] = "pixels (0, 255, 0, 255) (255, 255, 0, 255)";

@@ -1,19 +1,15 @@
 // Mistakes a game's author makes in a particle plist, loaded by the real program: a key the
 // reader does not know and a number that does not parse each log one line naming the file and
 // the key, once per load, and the system answers what the reader makes of the file.
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/app/GameRoot.h"
+#include "tests/app/FileMistakeCases.h"
 
 namespace apptest {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string plist(const std::string& keys) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -24,33 +20,26 @@ std::string plist(const std::string& keys) {
            keys + "</dict>\n</plist>\n";
 }
 
-struct Case {
-    const char* file;
-    std::string keys;
-    std::vector<std::string> lines;  // after "<full path>, "
-    const char* answers;             // GetDuration(), GetBlendFunc()
-};
-
-std::vector<Case> cases() {
+std::vector<FileMistakeCase> cases() {
     const std::string good = "\t<key>duration</key><real>2.5</real>\n\t<key>blendFuncSource</key><integer>770</integer>\n";
     const std::string source = "\t<key>blendFuncSource</key><integer>770</integer>\n";
     return {
-        {"clean.plist", good, {}, "2.5 (770, 1)"},
-        {"case.plist", good + "\t<key>gravityY</key><real>-200</real>\n",
+        {"clean.plist", plist(good), {}, "2.5 (770, 1)"},
+        {"case.plist", plist(good + "\t<key>gravityY</key><real>-200</real>\n"),
          {"key 'gravityY': found an unknown key, expected 'gravityy'"}, "2.5 (770, 1)"},
-        {"typo.plist", source + "\t<key>duraton</key><real>2.5</real>\n",
+        {"typo.plist", plist(source + "\t<key>duraton</key><real>2.5</real>\n"),
          {"key 'duraton': found an unknown key, expected 'duration'"}, "0.0 (770, 1)"},
-        {"unknown.plist", good + "\t<key>glowRadius</key><real>4</real>\n",
+        {"unknown.plist", plist(good + "\t<key>glowRadius</key><real>4</real>\n"),
          {"key 'glowRadius': found an unknown key, expected a key of the particle reader"}, "2.5 (770, 1)"},
-        {"real.plist", source + "\t<key>duration</key><real>long</real>\n",
+        {"real.plist", plist(source + "\t<key>duration</key><real>long</real>\n"),
          {"key 'duration': found 'long', expected a number"}, "0.0 (770, 1)"},
-        {"text.plist", source + "\t<key>duration</key><string>2,5</string>\n",
+        {"text.plist", plist(source + "\t<key>duration</key><string>2,5</string>\n"),
          {"key 'duration': found '2,5', expected a number"}, "2.0 (770, 1)"},
-        {"integer.plist", "\t<key>duration</key><real>2.5</real>\n\t<key>blendFuncSource</key><integer>77O</integer>\n",
+        {"integer.plist", plist("\t<key>duration</key><real>2.5</real>\n\t<key>blendFuncSource</key><integer>77O</integer>\n"),
          {"key 'blendFuncSource': found '77O', expected an integer"}, "2.5 (77, 1)"},
         {"frames.plist",
-         good + "\t<key>frames</key><dict><key>first</key><dict><key>lifeTimeIndex</key><real>0.5</real>"
-                "<key>colr</key><dict/></dict></dict>\n",
+         plist(good + "\t<key>frames</key><dict><key>first</key><dict><key>lifeTimeIndex</key><real>0.5</real>"
+                      "<key>colr</key><dict/></dict></dict>\n"),
          {"key 'frames/first/colr': found an unknown key, expected 'color'"}, "2.5 (770, 1)"},
     };
 }
@@ -79,26 +68,7 @@ def Loop(seconds):
 
 TEST(ParticlePlistMistakesEndToEnd, EachMistakeLogsOneLineNamingTheFileAndTheKey) {
     GameRoot root;
-    const fs::path resources = fs::path(root.path()) / "Resources";
-    fs::copy_file(fs::path(ZQ_SOURCE_ROOT) / "sample" / "Resources" / "block.png", resources / "block.png");
-    std::string files = "FILES = [";
-    std::vector<std::string> events;
-    for (const Case& c : cases()) {
-        std::ofstream(resources / c.file, std::ios::binary) << plist(c.keys);
-        files += std::string("'") + c.file + "', ";
-        events.push_back(std::string(c.file) + " " + c.answers);
-    }
-    root.writeGame(files + "]\n" + kGame);
-    const RunResult result = runToCleanEnd(root);
-    EXPECT_EQ(root.events(), events) << result.output;
-    for (const Case& c : cases()) {
-        const std::string file = root.path() + "/bin/../Resources/" + c.file;
-        std::vector<std::string> expected;
-        for (int load = 0; load < 2; ++load)
-            for (const std::string& line : c.lines) expected.push_back(file + ", " + line);
-        EXPECT_EQ(linesContaining(result.output, std::string(c.file) + ", "), expected) << c.file;
-    }
-    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+    expectFileMistakes(root, cases(), kGame, 2);
 }
 
 }  // namespace
