@@ -8,6 +8,7 @@ namespace spine {
 namespace {
 
 using reader::fail;
+using reader::failExpecting;
 using reader::failUnknown;
 
 enum class Version { V3_2, V3_4, V3_6 };
@@ -304,7 +305,11 @@ private:
         else if (type == "path") kind = SP_ATTACHMENT_PATH;
         else if (v_ == Version::V3_6 && type == "clipping") kind = SP_ATTACHMENT_CLIPPING;
         else if (v_ == Version::V3_6 && type == "point") fail("Point attachments are not supported: ", name);
-        else fail("Unknown attachment type: ", type);
+        else
+            failExpecting("Unknown attachment type: ", type, "type " + quoted(type),
+                          v_ == Version::V3_6 ? "region, mesh, linkedmesh, boundingbox, path or clipping"
+                          : v_ == Version::V3_2 ? "region, mesh, weightedmesh, linkedmesh, boundingbox or path"
+                                                : "region, mesh, linkedmesh, boundingbox or path");
         spAttachment* attachment = reader::createAttachment(reader_, skin, kind, name, path);
         if (!attachment) return nullptr;
         std::unique_ptr<spAttachment> owned(attachment);
@@ -466,10 +471,11 @@ private:
 
     void readSlotTimelines(const Json* slots, Builder& b) {
         for (const Json& slotEntry : slots->children) {
-            Place place(*this, timelinesOf("slot", slotEntry));
-            int slotIndex = spSkeletonData_findSlotIndex(data_.get(), slotEntry.name.c_str());
-            if (slotIndex < 0) failUnknown("Slot not found: ", slotEntry.name, "slot", namesOf(data_->slots));
+            const int slotIndex = timelineTarget(slotEntry, "slot", "Slot not found: ",
+                                                 spSkeletonData_findSlotIndex(data_.get(), slotEntry.name.c_str()),
+                                                 data_->slots);
             for (const Json& t : slotEntry.children) {
+                Place place(*this, timelineOf("slot", slotEntry, t));
                 int n = t.size();
                 if (t.name == "color") {
                     spTimeline* timeline = spColorTimeline_create(n);
@@ -499,7 +505,8 @@ private:
                     }
                     b.add(timeline);
                 } else {
-                    fail("Invalid timeline type for a slot: ", t.name);
+                    failExpecting("Invalid timeline type for a slot: ", t.name, "an unknown timeline type",
+                                  v_ == Version::V3_6 ? "color, twoColor or attachment" : "color or attachment");
                 }
             }
         }
@@ -507,10 +514,11 @@ private:
 
     void readBoneTimelines(const Json* bones, Builder& b) {
         for (const Json& boneEntry : bones->children) {
-            Place place(*this, timelinesOf("bone", boneEntry));
-            int boneIndex = spSkeletonData_findBoneIndex(data_.get(), boneEntry.name.c_str());
-            if (boneIndex < 0) failUnknown("Bone not found: ", boneEntry.name, "bone", namesOf(data_->bones));
+            const int boneIndex = timelineTarget(boneEntry, "bone", "Bone not found: ",
+                                                 spSkeletonData_findBoneIndex(data_.get(), boneEntry.name.c_str()),
+                                                 data_->bones);
             for (const Json& t : boneEntry.children) {
+                Place place(*this, timelineOf("bone", boneEntry, t));
                 int n = t.size();
                 if (t.name == "rotate") {
                     spTimeline* timeline = spRotateTimeline_create(n);
@@ -529,7 +537,8 @@ private:
                         spTranslateTimeline_setFrame(timeline, i, time, Json_getFloat(&f, "x", 0) * s, Json_getFloat(&f, "y", 0) * s);
                     });
                 } else {
-                    fail("Invalid timeline type for a bone: ", t.name);
+                    failExpecting("Invalid timeline type for a bone: ", t.name, "an unknown timeline type",
+                                  "rotate, translate, scale or shear");
                 }
             }
         }
@@ -674,10 +683,21 @@ private:
         b.duration = std::max(b.duration, timeline->lastTime());
     }
 
-    // "timeline 'rotate' of bone 'arm'": the entry's first timeline, as an author looks it up.
+    // "timeline 'rotate' of bone 'arm'", as an author looks it up.
+    static std::string timelineOf(const char* kind, const Json& entry, const Json& timeline) {
+        return "timeline " + quoted(timeline.name) + " of " + kind + " " + quoted(entry.name);
+    }
     static std::string timelinesOf(const char* kind, const Json& entry) {
-        const std::string first = entry.children.empty() ? std::string() : quoted(entry.children.front().name) + " ";
-        return "timeline " + first + "of " + kind + " " + quoted(entry.name);
+        if (!entry.children.empty()) return timelineOf(kind, entry, entry.children.front());
+        return std::string("timeline of ") + kind + " " + quoted(entry.name);
+    }
+    // The index of the bone or slot an entry of timelines is for; a name that matches none is
+    // placed at the entry's first timeline.
+    template <class List>
+    int timelineTarget(const Json& entry, const char* kind, const char* message, int index, const List& known) {
+        if (index >= 0) return index;
+        Place place(*this, timelinesOf(kind, entry));
+        failUnknown(message, entry.name, kind, namesOf(known));
     }
 
     void readAnimation(const Json& root) {

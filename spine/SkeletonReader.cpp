@@ -21,8 +21,8 @@ void failUnknown(std::string message, std::string name, const std::string& kind,
     std::string names;
     for (const std::string& each : known) names += (names.empty() ? "" : ", ") + each;
     const char* article = kind.find_first_of("aeiouAEIOU") == 0 ? "an " : "a ";
-    throw ReadError{std::move(message), std::move(name), "an unknown " + kind,
-                    article + kind + " of the skeleton (" + (names.empty() ? "none" : names) + ")"};
+    failExpecting(std::move(message), std::move(name), "an unknown " + kind,
+                  article + kind + " of the skeleton (" + (names.empty() ? "none" : names) + ")");
 }
 
 void setError(spSkeletonReader* reader, const ReadError& error) {

@@ -56,7 +56,13 @@ struct ReadError {
     std::string message, name;
     std::string found, expected;  // set for a name that matches nothing the document defines
 };
-[[noreturn]] inline void fail(std::string message, std::string name = {}) { throw ReadError{std::move(message), std::move(name), {}, {}}; }
+[[noreturn]] inline void fail(std::string message, std::string name = {}) {
+    throw ReadError{std::move(message), std::move(name), {}, {}};
+}
+// The same, with what an author is told was found and expected instead.
+[[noreturn]] inline void failExpecting(std::string message, std::string name, std::string found, std::string expected) {
+    throw ReadError{std::move(message), std::move(name), std::move(found), std::move(expected)};
+}
 // A name that matches none of the kind's names read so far: "an unknown <kind>", expected
 // "a(n) <kind> of the skeleton (<names>)".
 [[noreturn]] void failUnknown(std::string message, std::string name, const std::string& kind,

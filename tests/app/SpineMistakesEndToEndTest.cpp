@@ -1,6 +1,6 @@
 // Mistakes a game's author makes in a Spine JSON skeleton, loaded by the real program: a name
-// that matches nothing the file defines logs one line naming the file, the animation and the
-// timeline, once per load; the skeleton is not shown, its state is 3, and a load in the
+// that matches nothing the file defines, or a timeline type the reader does not know, logs one
+// line naming the file, the animation and the timeline, once per load; the skeleton is not shown, its state is 3, and a load in the
 // background never calls its callback.
 #include <cstdlib>
 #include <string>
@@ -31,6 +31,9 @@ std::vector<Case> cases() {
          "animation 'attack', timeline 'color' of slot 's9': found an unknown slot, expected a slot of the skeleton (s0)"},
         {"event.json", idle + R"("attack":{"events":[{"time":0.25,"name":"hti"}]})",
          "animation 'attack', event timeline: found an unknown event, expected an event of the skeleton (hit)"},
+        {"type.json", idle + R"("attack":{"bones":{"arm":{"rotation":[{"time":0,"angle":0}]}}})",
+         "animation 'attack', timeline 'rotation' of bone 'arm': found an unknown timeline type, expected rotate, "
+         "translate, scale or shear"},
     };
 }
 

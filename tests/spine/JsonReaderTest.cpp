@@ -213,7 +213,8 @@ TEST(SpineJsonReader, FailuresNameWhatIsWrong) {
     }
 }
 
-// A name that matches nothing the document defines says where it stands and what it expected,
+// A name that matches nothing the document defines, or a word the reader does not know, says
+// where it stands and what it expected,
 // as the line a load logs after the file's name; other failures leave the three empty.
 std::string placedFailure(const std::string& json) {
     spAttachmentLoader loader;
@@ -225,7 +226,7 @@ std::string placedFailure(const std::string& json) {
     return reader.where + ": " + reader.found + ", expected " + reader.expected;
 }
 
-TEST(SpineJsonReader, NamesThatMatchNothingSayWhereAndWhatWasExpected) {
+TEST(SpineJsonReader, NamesAndWordsThatMatchNothingSayWhereAndWhatWasExpected) {
     const std::string bones = "a bone of the skeleton (root, hip)", slots = "a slot of the skeleton (a, b, c)";
     struct Case {
         std::string json;
@@ -252,9 +253,16 @@ TEST(SpineJsonReader, NamesThatMatchNothingSayWhereAndWhatWasExpected) {
          "animation 'walk', draw order timeline: an unknown slot, expected " + slots},
         {doc(R"("events": {"hit": {}}, "animations": {"idle": {}, "walk": {"events": [{"name": "hti"}]}})"),
          "animation 'walk', event timeline: an unknown event, expected an event of the skeleton (hit)"},
-        // Not a name the file lacks: the reader's error alone.
-        {doc(R"("animations": {"walk": {"bones": {"hip": {"spin": []}}}})"), ""},
-        {doc(R"("skins": {"default": {"a": {"x": {"type": "sprite"}}}})"), ""},
+        {doc(R"("animations": {"walk": {"bones": {"hip": {"rotate": [], "rotation": []}}}})"),
+         "animation 'walk', timeline 'rotation' of bone 'hip': an unknown timeline type, expected rotate, translate, "
+         "scale or shear"},
+        {doc(R"("animations": {"walk": {"slots": {"a": {"colour": []}}}})"),
+         "animation 'walk', timeline 'colour' of slot 'a': an unknown timeline type, expected color or attachment"},
+        {doc(R"("skins": {"default": {"a": {"x": {"type": "sprite"}}}})"),
+         "skin 'default', slot 'a', attachment 'x': type 'sprite', expected region, mesh, linkedmesh, boundingbox or path"},
+        // Not a name the author wrote wrong: the reader's error alone.
+        {doc(R"("skins": {"default": {"a": {"x": {"type": "mesh", "uvs": [0, 0]}}}})"), ""},
+        {doc(R"("animations": {"walk": {"drawOrder": [{"offsets": [{"slot": "c", "offset": 3}]}]}})"), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(placedFailure(c.json), c.placed) << c.json;
     // A later read that succeeds, or fails elsewhere, leaves nothing of the earlier place.
