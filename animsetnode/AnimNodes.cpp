@@ -34,6 +34,7 @@ struct NodeSpec {
     const std::vector<std::string>& sheets;
     const BlendData& blend;
     std::uint32_t flags;
+    SetFileLine line;  // the Args line, to report a frame no sheet has
 
     const std::string& first() const { return arguments.front(); }
     bool shader() const { return (flags & kAnimShaderSprites) != 0; }
@@ -42,7 +43,7 @@ struct NodeSpec {
     // The picture, for a non-empty frame name.
     void picture(Node* node) const {
         const std::string name = frameName();
-        if (!name.empty()) setSpritePicture(node, name, first(), sheets, async(), blend);
+        if (!name.empty()) setSpritePicture(node, name, first(), sheets, async(), blend, line);
     }
 };
 
@@ -85,7 +86,7 @@ Node* clippingNode(const NodeSpec& spec) {
     if (spec.first() != "0") {
         Sprite* stencil = Sprite::create();
         const std::string name = spec.frameName();
-        if (stencil && !name.empty()) setSpritePicture(stencil, name, spec.first(), spec.sheets, false, spec.blend);
+        if (stencil && !name.empty()) setSpritePicture(stencil, name, spec.first(), spec.sheets, false, spec.blend, spec.line);
         if (stencil) stencil->setIgnoreAnchorPointForPosition(true);
         clip->setStencil(stencil);
         clip->setAlphaThreshold(0.3f);
@@ -148,8 +149,9 @@ Node* stretchy(const NodeSpec& spec) {
 }  // namespace
 
 Node* COneAnim::createNode(int type, const std::vector<std::string>& arguments, const std::vector<std::string>& sheets,
-                           const BlendData& blend, std::uint32_t flags, PyObject** scriptRef) {
-    const NodeSpec spec{arguments, sheets, blend, flags};
+                           const BlendData& blend, std::uint32_t flags, PyObject** scriptRef,
+                           const SetFileLine& line) {
+    const NodeSpec spec{arguments, sheets, blend, flags, line};
     switch (type) {
     case 1:
         if (spec.shader()) return pictured(ShaderSprite::createEmpty(), spec);

@@ -11,6 +11,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 #include "files/XmlFile.h"
 
@@ -131,8 +132,21 @@ void updateBlendFuncForTexture(Sprite* sprite) {
     sprite->setOpacityModifyRGB(premultiplied);
 }
 
+bool sheetPictureExists(const std::string& frameName, const std::string& fullFn, const std::vector<std::string>& sheets,
+                        const SetFileLine& line) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const std::string& sheet : sheets) frames->addSpriteFramesWithFile(sheet);
+    if (frames->getSpriteFrameByName(frameName)) return true;
+    if (!fullFn.empty() && FileUtils::getInstance()->isFileExist(fullFn)) return true;
+    std::string named;
+    for (const std::string& sheet : sheets) named += (named.empty() ? "" : ", ") + sheet;
+    line.line("frame " + quotedWord(frameName), "a frame of " + (named.empty() ? "no sheet" : named) + " or an image file");
+    return false;
+}
+
 bool setSpritePicture(Node* node, const std::string& frameName, const std::string& fullFn,
-                      const std::vector<std::string>& sheets, bool async, const BlendData& blend) {
+                      const std::vector<std::string>& sheets, bool async, const BlendData& blend,
+                      const SetFileLine& line) {
     const PictureTarget target(node);
     Sprite* sprite = target.sprite;
     if (!sprite) return false;
@@ -152,13 +166,15 @@ bool setSpritePicture(Node* node, const std::string& frameName, const std::strin
         }
         return false;
     }
-    for (const std::string& sheet : sheets) frames->addSpriteFramesWithFile(sheet);
-    if (SpriteFrame* frame = frames->getSpriteFrameByName(frameName)) {
+    // With sheets the name is a frame's first: the set's line says what it missed, not the
+    // texture cache, whose line would take the frame name for a file.
+    const bool exists = sheets.empty() || sheetPictureExists(frameName, fullFn, sheets, line);
+    if (SpriteFrame* frame = exists ? frames->getSpriteFrameByName(frameName) : nullptr) {
         sprite->setSpriteFrame(frame);
         target.done();
         return true;
     }
-    Texture2D* texture = fullFn.empty() ? nullptr : TextureCache::getInstance()->addImage(fullFn);
+    Texture2D* texture = fullFn.empty() || !exists ? nullptr : TextureCache::getInstance()->addImage(fullFn);
     sprite->setTexture(texture);
     if (!texture) return false;
     sprite->setTextureRect(wholeTexture(texture));

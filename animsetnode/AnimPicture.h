@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "animset/SetFileReport.h"
 #include "animsetnode/BlendData.h"
 
 namespace engine {
@@ -42,9 +43,15 @@ struct AsyncPictureMaps {
 };
 AsyncPictureMaps& asyncPictureMaps();
 
-// True when the picture was set at once.
+// True when the picture was set at once. A name that is neither a frame of the sheets nor an
+// image file leaves the placeholder, and line (the set's line naming it) says so.
 bool setSpritePicture(Node* node, const std::string& frameName, const std::string& fullFn,
-                      const std::vector<std::string>& sheets, bool async, const BlendData& blend);
+                      const std::vector<std::string>& sheets, bool async, const BlendData& blend,
+                      const SetFileLine& line = {});
+// Loads the sheets; false when frameName is no frame of them and fullFn no image file, which
+// line reports ("found frame 'x', expected a frame of a.plist or an image file").
+bool sheetPictureExists(const std::string& frameName, const std::string& fullFn, const std::vector<std::string>& sheets,
+                        const SetFileLine& line);
 // Registers the node for every sheet naming a ".plist"; the first request of a sheet loads it.
 void requestAsynPlists(const std::vector<std::string>& sheets, Node* node, const std::string& frameName,
                        const std::string& fullFn, const BlendData& blend, const AsynEntryCompletion& completion);

@@ -8,6 +8,7 @@
 #include "animset/RepeatForeverEx.h"
 #include "animsetnode/AnimEffects.h"
 #include "animsetnode/AnimNodeActions.h"
+#include "animsetnode/AnimPicture.h"
 #include "animsetnode/AnimSet.h"
 #include "animsetnode/AnimSetConfig.h"
 #include "engine/2d/ActionSpeed.h"
@@ -167,6 +168,7 @@ COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int d
             std::string sheet(sheetWords[i]);
             if (suffix.empty() || plistMatchesSuffix(sheet, suffix)) sheets.push_back(std::move(sheet));
         }
+    const SetFileLine argsLine{report, position};
     std::vector<std::string> arguments = nextWords(text, position).strings();
     if (arguments.empty()) arguments.emplace_back();
     BlendData blend;
@@ -174,7 +176,7 @@ COneAnim* COneAnim::create(const std::string& text, std::size_t& position, int d
 
     PyObject* scriptRef = nullptr;
     int nodeType = type;
-    Node* node = createNode(type, arguments, sheets, blend, flags, &scriptRef);
+    Node* node = createNode(type, arguments, sheets, blend, flags, &scriptRef, argsLine);
     if (!node) {
         nodeType = 0;
         node = Node::create();
@@ -582,8 +584,13 @@ Action* COneAnim::makeAction(const ActionWords& w, const SetFileLine& line, bool
     if (keyword == "ActionEnd") return ActionEnd::create();
     if (keyword == "AnimEnd") return AnimEnd::create();
     if (keyword == "KeyFrame") return KeyFrame::create(std::string(w.text(1)));
-    if (keyword == "Picture")
-        return Picture::create({std::string(w.text(1)), sheets_, blend, (flags_ & kAnimFullFrameNames) != 0, async});
+    if (keyword == "Picture") {
+        const std::string name(w.text(1));
+        const bool fullNames = (flags_ & kAnimFullFrameNames) != 0;
+        // Said once as the set is read; the action then finds the picture missing silently.
+        if (!async && !sheets_.empty()) sheetPictureExists(frameNameOf(name, fullNames), name, sheets_, line);
+        return Picture::create({name, sheets_, blend, fullNames, async});
+    }
     if (keyword == "SetHSL") {
         if (type_ != 9 && type_ != 7 && !(flags_ & kAnimShaderSprites)) return nullptr;
         return waiting(ActionHSL::create(w.integer(1) != 0, w.integer(2), w.integer(3), w.integer(4)));

@@ -104,9 +104,11 @@ public:
     bool isSpriteType() const { return isSpriteAnimType(type_); }
 
     // The node of a type (an autoreleased node, or null: the caller then uses a plain node of
-    // type 0); a script-made node's reference goes to scriptRef.
+    // type 0); a script-made node's reference goes to scriptRef. line is the block's Args line
+    // when the set is read (a copy reports nothing).
     static Node* createNode(int type, const std::vector<std::string>& arguments, const std::vector<std::string>& sheets,
-                            const BlendData& blend, std::uint32_t flags, PyObject** scriptRef);
+                            const BlendData& blend, std::uint32_t flags, PyObject** scriptRef,
+                            const SetFileLine& line = {});
     // The block's size line, by type.
     static void setSizeForType(int type, Node* node, Size size, std::uint32_t flags);
 

@@ -165,7 +165,8 @@ std::vector<PyMethodDef> loaderMethods() {
         A::statik<"CreateWithFileAsync", createLoaded<true, SpineAnimation::kPlain>>(
             {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = None, "
              "enableCache: bool = False -> CSpineAnimation or None",
-             "Makes an animation at once and loads its files in the background; callback(param) runs when loaded"}),
+             "Makes an animation at once and loads its files in the background; callback(param) runs when loaded, "
+             "never for a load that fails (its state is then 3)"}),
         A::statik<"CreateFromSpriteFrame", createLoaded<false, SpineAnimation::kExtended>>(
             {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> CSpineAnimation or None",
              "Makes an extended animation (bones, attachments, grey and blur) loaded at once"}),
@@ -500,7 +501,8 @@ PyMethodDef* animationTable() {
         A::raw<"InitWithFileAsync", initLoaded<true>>(
             {"skeleton: str, atlas: str, scale: float = 1.0, callback: object = None, param: object = None, "
              "enableCache: bool = False -> None",
-             "Loads the files in the background; callback(param) runs when loaded"}),
+             "Loads the files in the background; callback(param) runs when loaded, never for a load that fails (its "
+             "state is then 3)"}),
         A::raw<"InitFromSpriteFrame", initLoaded<false>>(
             {"skeleton: str, atlas: str, scale: float = 1.0, enableCache: bool = False -> None",
              "The same as InitWithFile (the animation's kind decides the rest)"}),

@@ -22,7 +22,7 @@ public:
         : reader_(reader), v_(version), scale_(reader->scale), in_(bytes, length) {}
 
     spSkeletonData* read() {
-        reader_->error.clear();
+        reader_->clearFailure();
         reader_->linkedMeshes.clear();
         try {
             data_.reset(spSkeletonData_create());
@@ -48,7 +48,7 @@ public:
             for (uint32_t i = 0, n = in_.readCount(); i < n; ++i) readAnimation(in_.readName("animation"));
             return data_.release();
         } catch (const reader::ReadError& e) {
-            reader::setError(reader_, e.message, e.name);
+            reader::setError(reader_, e);
             reader_->linkedMeshes.clear();
             return nullptr;
         }

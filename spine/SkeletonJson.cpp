@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace spine {
 namespace {
 
 using reader::fail;
+using reader::failExpecting;
+using reader::failUnknown;
 
 enum class Version { V3_2, V3_4, V3_6 };
 
@@ -34,8 +37,9 @@ public:
     JsonReader(spSkeletonJson* reader, Version version) : reader_(reader), v_(version), scale_(reader->scale) {}
 
     spSkeletonData* read(const Json* root) {
-        reader_->error.clear();
+        reader_->clearFailure();
         reader_->linkedMeshes.clear();
+        places_.clear();
         try {
             if (!root) fail("Invalid skeleton JSON: ", Json_getError());
             data_.reset(spSkeletonData_create());
@@ -58,7 +62,9 @@ public:
                 for (const Json& animation : animations->children) readAnimation(animation);
             return data_.release();
         } catch (const reader::ReadError& e) {
-            reader::setError(reader_, e.message, e.name);
+            reader::setError(reader_, e);
+            if (!e.found.empty())
+                for (const std::string& place : places_) reader_->where += (reader_->where.empty() ? "" : ", ") + place;
             reader_->linkedMeshes.clear();
             return nullptr;
         }
@@ -68,6 +74,32 @@ private:
     struct DataDeleter {
         void operator()(spSkeletonData* d) const { spSkeletonData_dispose(d); }
     };
+
+    // The part of the document being read ("animation 'attack'"): a failure leaves the places
+    // it was in for the reader to say where it stands.
+    class Place {
+    public:
+        Place(JsonReader& reader, std::string text) : places_(reader.places_), unwinding_(std::uncaught_exceptions()) {
+            places_.push_back(std::move(text));
+        }
+        ~Place() {
+            if (std::uncaught_exceptions() == unwinding_) places_.pop_back();
+        }
+        Place(const Place&) = delete;
+        Place& operator=(const Place&) = delete;
+
+    private:
+        std::vector<std::string>& places_;
+        int unwinding_;
+    };
+    static std::string quoted(const std::string& name) { return "'" + name + "'"; }
+    template <class List>
+    static std::vector<std::string> namesOf(const List& list) {
+        std::vector<std::string> names;
+        names.reserve(list.size());
+        for (const auto& each : list) names.push_back(each->name);
+        return names;
+    }
 
     static const Json& required(const Json* object, const char* key) {
         const Json* item = Json_getItem(object, key);
@@ -105,7 +137,7 @@ private:
         std::vector<spBoneData*> bones;
         for (const Json& name : list.children) {
             spBoneData* bone = spSkeletonData_findBone(data_.get(), name.valueString.c_str());
-            if (!bone || !name.isString()) fail(message, name.valueString);
+            if (!bone || !name.isString()) failUnknown(message, name.valueString, "bone", namesOf(data_->bones));
             bones.push_back(bone);
         }
         return bones;
@@ -114,17 +146,19 @@ private:
     spBoneData* boneNamed(const Json* entry, const char* key, const char* message) {
         std::string name = requiredString(entry, key);
         spBoneData* bone = spSkeletonData_findBone(data_.get(), name.c_str());
-        if (!bone) fail(message, name);
+        if (!bone) failUnknown(message, name, "bone", namesOf(data_->bones));
         return bone;
     }
 
     void readBones(const Json* root) {
         const Json& bones = required(root, "bones");
         for (const Json& entry : bones.children) {
+            Place place(*this, "bone " + quoted(Json_getString(&entry, "name", "")));
             spBoneData* parent = nullptr;
             if (const Json* parentName = Json_getItem(&entry, "parent")) {
                 parent = spSkeletonData_findBone(data_.get(), parentName->valueString.c_str());
-                if (!parent) fail("Parent bone not found: ", parentName->valueString);
+                if (!parent)
+                    failUnknown("Parent bone not found: ", parentName->valueString, "bone", namesOf(data_->bones));
             }
             auto bone = std::make_unique<spBoneData>(data_->bonesCount(), requiredString(&entry, "name"), parent);
             bone->length = Json_getFloat(&entry, "length", 0) * scale_;
@@ -152,9 +186,10 @@ private:
         const Json* slots = array(root, "slots");
         if (!slots) return;
         for (const Json& entry : slots->children) {
+            Place place(*this, "slot " + quoted(Json_getString(&entry, "name", "")));
             std::string boneName = requiredString(&entry, "bone");
             spBoneData* bone = spSkeletonData_findBone(data_.get(), boneName.c_str());
-            if (!bone) fail("Slot bone not found: ", boneName);
+            if (!bone) failUnknown("Slot bone not found: ", boneName, "bone", namesOf(data_->bones));
             auto slot = std::make_unique<spSlotData>(data_->slotsCount(), requiredString(&entry, "name"), bone);
             if (const char* color = Json_getString(&entry, "color", nullptr)) readColor(color, &slot->color);
             if (v_ == Version::V3_6)
@@ -178,6 +213,7 @@ private:
         const Json* list = array(root, "ik");
         if (!list) return;
         for (const Json& entry : list->children) {
+            Place place(*this, "IK constraint " + quoted(Json_getString(&entry, "name", "")));
             auto c = std::make_unique<spIkConstraintData>(requiredString(&entry, "name"));
             c->order = order(&entry);
             c->bones = bonesByName(&entry, "bones", "IK bone not found: ");
@@ -192,6 +228,7 @@ private:
         const Json* list = array(root, "transform");
         if (!list) return;
         for (const Json& entry : list->children) {
+            Place place(*this, "transform constraint " + quoted(Json_getString(&entry, "name", "")));
             auto c = std::make_unique<spTransformConstraintData>(requiredString(&entry, "name"));
             c->order = order(&entry);
             if (v_ == Version::V3_2) c->bones.push_back(boneNamed(&entry, "bone", "Transform bone not found: "));
@@ -225,12 +262,13 @@ private:
         const Json* list = array(root, "path");
         if (!list) return;
         for (const Json& entry : list->children) {
+            Place place(*this, "path constraint " + quoted(Json_getString(&entry, "name", "")));
             auto c = std::make_unique<spPathConstraintData>(requiredString(&entry, "name"));
             c->order = order(&entry);
             c->bones = bonesByName(&entry, "bones", "Path bone not found: ");
             std::string target = requiredString(&entry, "target");
             c->target = spSkeletonData_findSlot(data_.get(), target.c_str());
-            if (!c->target) fail("Target slot not found: ", target);
+            if (!c->target) failUnknown("Target slot not found: ", target, "slot", namesOf(data_->slots));
             c->positionMode = (spPositionMode)word(Json_getString(&entry, "positionMode", "percent"), {"fixed", "percent"});
             c->spacingMode = (spSpacingMode)word(Json_getString(&entry, "spacingMode", "length"), {"length", "fixed", "percent"});
             c->rotateMode = (spRotateMode)word(Json_getString(&entry, "rotateMode", "tangent"), {"tangent", "chain", "chainScale"});
@@ -267,7 +305,11 @@ private:
         else if (type == "path") kind = SP_ATTACHMENT_PATH;
         else if (v_ == Version::V3_6 && type == "clipping") kind = SP_ATTACHMENT_CLIPPING;
         else if (v_ == Version::V3_6 && type == "point") fail("Point attachments are not supported: ", name);
-        else fail("Unknown attachment type: ", type);
+        else
+            failExpecting("Unknown attachment type: ", type, "type " + quoted(type),
+                          v_ == Version::V3_6 ? "region, mesh, linkedmesh, boundingbox, path or clipping"
+                          : v_ == Version::V3_2 ? "region, mesh, weightedmesh, linkedmesh, boundingbox or path"
+                                                : "region, mesh, linkedmesh, boundingbox or path");
         spAttachment* attachment = reader::createAttachment(reader_, skin, kind, name, path);
         if (!attachment) return nullptr;
         std::unique_ptr<spAttachment> owned(attachment);
@@ -315,7 +357,7 @@ private:
                 auto* clip = static_cast<spClippingAttachment*>(attachment);
                 if (const char* end = Json_getString(&entry, "end", nullptr)) {
                     clip->endSlot = spSkeletonData_findSlot(data_.get(), end);
-                    if (!clip->endSlot) fail("Slot not found: ", end);
+                    if (!clip->endSlot) failUnknown("Slot not found: ", end, "slot", namesOf(data_->slots));
                 }
                 readVertices(&entry, clip, vertexCount(&entry) * 2);
                 if (const char* color = Json_getString(&entry, "color", nullptr)) readColor(color, &clip->color);
@@ -373,6 +415,8 @@ private:
             for (const Json& slotEntry : skinEntry.children) {
                 int slotIndex = spSkeletonData_findSlotIndex(data_.get(), slotEntry.name.c_str());
                 for (const Json& attachmentEntry : slotEntry.children) {
+                    Place place(*this, "skin " + quoted(skinEntry.name) + ", slot " + quoted(slotEntry.name) +
+                                           ", attachment " + quoted(attachmentEntry.name));
                     spAttachment* attachment = readAttachment(attachmentEntry, skin, slotIndex);
                     if (attachment) spSkin_addAttachment(skin, slotIndex, attachmentEntry.name.c_str(), attachment);
                 }
@@ -427,9 +471,11 @@ private:
 
     void readSlotTimelines(const Json* slots, Builder& b) {
         for (const Json& slotEntry : slots->children) {
-            int slotIndex = spSkeletonData_findSlotIndex(data_.get(), slotEntry.name.c_str());
-            if (slotIndex < 0) fail("Slot not found: ", slotEntry.name);
+            const int slotIndex = timelineTarget(slotEntry, "slot", "Slot not found: ",
+                                                 spSkeletonData_findSlotIndex(data_.get(), slotEntry.name.c_str()),
+                                                 data_->slots);
             for (const Json& t : slotEntry.children) {
+                Place place(*this, timelineOf("slot", slotEntry, t));
                 int n = t.size();
                 if (t.name == "color") {
                     spTimeline* timeline = spColorTimeline_create(n);
@@ -459,7 +505,8 @@ private:
                     }
                     b.add(timeline);
                 } else {
-                    fail("Invalid timeline type for a slot: ", t.name);
+                    failExpecting("Invalid timeline type for a slot: ", t.name, "an unknown timeline type",
+                                  v_ == Version::V3_6 ? "color, twoColor or attachment" : "color or attachment");
                 }
             }
         }
@@ -467,9 +514,11 @@ private:
 
     void readBoneTimelines(const Json* bones, Builder& b) {
         for (const Json& boneEntry : bones->children) {
-            int boneIndex = spSkeletonData_findBoneIndex(data_.get(), boneEntry.name.c_str());
-            if (boneIndex < 0) fail("Bone not found: ", boneEntry.name);
+            const int boneIndex = timelineTarget(boneEntry, "bone", "Bone not found: ",
+                                                 spSkeletonData_findBoneIndex(data_.get(), boneEntry.name.c_str()),
+                                                 data_->bones);
             for (const Json& t : boneEntry.children) {
+                Place place(*this, timelineOf("bone", boneEntry, t));
                 int n = t.size();
                 if (t.name == "rotate") {
                     spTimeline* timeline = spRotateTimeline_create(n);
@@ -488,23 +537,25 @@ private:
                         spTranslateTimeline_setFrame(timeline, i, time, Json_getFloat(&f, "x", 0) * s, Json_getFloat(&f, "y", 0) * s);
                     });
                 } else {
-                    fail("Invalid timeline type for a bone: ", t.name);
+                    failExpecting("Invalid timeline type for a bone: ", t.name, "an unknown timeline type",
+                                  "rotate, translate, scale or shear");
                 }
             }
         }
     }
 
     template <class List>
-    static int constraintIndex(const List& list, const std::string& name, const char* message) {
+    static int constraintIndex(const List& list, const std::string& name, const char* message, const char* kind) {
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i]->name == name) return (int)i;
-        fail(message, name);
+        failUnknown(message, name, kind, namesOf(list));
     }
 
     void readConstraintTimelines(const Json* ik, const Json* transform, const Json* paths, Builder& b) {
         if (ik)
             for (const Json& t : ik->children) {
-                int index = constraintIndex(data_->ikConstraints, t.name, "IK constraint not found: ");
+                Place place(*this, "timeline of IK constraint " + quoted(t.name));
+                int index = constraintIndex(data_->ikConstraints, t.name, "IK constraint not found: ", "IK constraint");
                 spTimeline* timeline = spIkConstraintTimeline_create(t.size());
                 timeline->index = index;
                 curvedFrames(t, timeline, b, [&](const Json& f, int i, float time) {
@@ -513,7 +564,9 @@ private:
             }
         if (transform)
             for (const Json& t : transform->children) {
-                int index = constraintIndex(data_->transformConstraints, t.name, "Transform constraint not found: ");
+                Place place(*this, "timeline of transform constraint " + quoted(t.name));
+                int index = constraintIndex(data_->transformConstraints, t.name, "Transform constraint not found: ",
+                                            "transform constraint");
                 spTimeline* timeline = spTransformConstraintTimeline_create(t.size());
                 timeline->index = index;
                 curvedFrames(t, timeline, b, [&](const Json& f, int i, float time) {
@@ -524,7 +577,9 @@ private:
             }
         if (paths)
             for (const Json& entry : paths->children) {
-                int index = constraintIndex(data_->pathConstraints, entry.name, "Path constraint not found: ");
+                Place place(*this, timelinesOf("path constraint", entry));
+                int index =
+                    constraintIndex(data_->pathConstraints, entry.name, "Path constraint not found: ", "path constraint");
                 const spPathConstraintData* c = data_->pathConstraints[(size_t)index].get();
                 for (const Json& t : entry.children) {
                     if (t.name == "position" || t.name == "spacing") {
@@ -552,11 +607,13 @@ private:
 
     void readDeformTimelines(const Json* deform, Builder& b) {
         for (const Json& skinEntry : deform->children) {
+            Place place(*this, "deform timeline of skin " + quoted(skinEntry.name));
             const spSkin* skin = spSkeletonData_findSkin(data_.get(), skinEntry.name.c_str());
-            if (!skin) fail("Skin not found: ", skinEntry.name);
+            if (!skin) failUnknown("Skin not found: ", skinEntry.name, "skin", namesOf(data_->skins));
             for (const Json& slotEntry : skinEntry.children) {
+                Place slotPlace(*this, "slot " + quoted(slotEntry.name));
                 int slotIndex = spSkeletonData_findSlotIndex(data_.get(), slotEntry.name.c_str());
-                if (slotIndex < 0) fail("Slot not found: ", slotEntry.name);
+                if (slotIndex < 0) failUnknown("Slot not found: ", slotEntry.name, "slot", namesOf(data_->slots));
                 for (const Json& t : slotEntry.children) {
                     spAttachment* found = spSkin_getAttachment(skin, slotIndex, t.name.c_str());
                     if (!found || found->type == SP_ATTACHMENT_REGION || found->type == SP_ATTACHMENT_POINT)
@@ -584,6 +641,7 @@ private:
     }
 
     void readDrawOrder(const Json* drawOrder, Builder& b) {
+        Place place(*this, "draw order timeline");
         int slots = data_->slotsCount();
         spDrawOrderTimeline* timeline = spDrawOrderTimeline_create(drawOrder->size(), slots);
         b.add(timeline);
@@ -596,7 +654,7 @@ private:
                 for (const Json& o : offsets->children) {
                     std::string slotName = requiredString(&o, "slot");
                     int slotIndex = spSkeletonData_findSlotIndex(data_.get(), slotName.c_str());
-                    if (slotIndex < 0) fail("Slot not found: ", slotName);
+                    if (slotIndex < 0) failUnknown("Slot not found: ", slotName, "slot", namesOf(data_->slots));
                     pairs.emplace_back(slotIndex, Json_getInt(&o, "offset", 0));
                 }
                 order = reader::drawOrderFromOffsets(slots, pairs, "drawOrder");
@@ -607,13 +665,14 @@ private:
     }
 
     void readEventTimeline(const Json* events, Builder& b) {
+        Place place(*this, "event timeline");
         spEventTimeline* timeline = spEventTimeline_create(events->size());
         b.add(timeline);
         int i = 0;
         for (const Json& f : events->children) {
             std::string name = requiredString(&f, "name");
             const spEventData* data = spSkeletonData_findEvent(data_.get(), name.c_str());
-            if (!data) fail("Event not found: ", name);
+            if (!data) failUnknown("Event not found: ", name, "event", namesOf(data_->events));
             spEvent* event = spEvent_create(Json_getFloat(&f, "time", 0), data);
             event->intValue = Json_getInt(&f, "int", data->intValue);
             event->floatValue = Json_getFloat(&f, "float", data->floatValue);
@@ -624,7 +683,25 @@ private:
         b.duration = std::max(b.duration, timeline->lastTime());
     }
 
+    // "timeline 'rotate' of bone 'arm'", as an author looks it up.
+    static std::string timelineOf(const char* kind, const Json& entry, const Json& timeline) {
+        return "timeline " + quoted(timeline.name) + " of " + kind + " " + quoted(entry.name);
+    }
+    static std::string timelinesOf(const char* kind, const Json& entry) {
+        if (!entry.children.empty()) return timelineOf(kind, entry, entry.children.front());
+        return std::string("timeline of ") + kind + " " + quoted(entry.name);
+    }
+    // The index of the bone or slot an entry of timelines is for; a name that matches none is
+    // placed at the entry's first timeline.
+    template <class List>
+    int timelineTarget(const Json& entry, const char* kind, const char* message, int index, const List& known) {
+        if (index >= 0) return index;
+        Place place(*this, timelinesOf(kind, entry));
+        failUnknown(message, entry.name, kind, namesOf(known));
+    }
+
     void readAnimation(const Json& root) {
+        Place place(*this, "animation " + quoted(root.name));
         const Json* bones = Json_getItem(&root, "bones");
         const Json* slots = Json_getItem(&root, "slots");
         const Json* ik = Json_getItem(&root, "ik");
@@ -658,6 +735,7 @@ private:
     Version v_;
     float scale_;
     std::unique_ptr<spSkeletonData, DataDeleter> data_;
+    std::vector<std::string> places_;
 };
 
 }  // namespace

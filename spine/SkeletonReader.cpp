@@ -17,10 +17,20 @@ void spSkeletonBinary_dispose(spSkeletonBinary* self) { delete self; }
 
 namespace reader {
 
-void setError(spSkeletonReader* reader, const std::string& message, const std::string& name) {
-    std::string text = message + name;
+void failUnknown(std::string message, std::string name, const std::string& kind, const std::vector<std::string>& known) {
+    std::string names;
+    for (const std::string& each : known) names += (names.empty() ? "" : ", ") + each;
+    const char* article = kind.find_first_of("aeiouAEIOU") == 0 ? "an " : "a ";
+    failExpecting(std::move(message), std::move(name), "an unknown " + kind,
+                  article + kind + " of the skeleton (" + (names.empty() ? "none" : names) + ")");
+}
+
+void setError(spSkeletonReader* reader, const ReadError& error) {
+    std::string text = error.message + error.name;
     if (text.size() > 255) text.resize(255);
     reader->error = std::move(text);
+    reader->found = error.found;
+    reader->expected = error.expected;
 }
 
 spTransformMode transformModeFromInherit(bool inheritRotation, bool inheritScale) {

@@ -23,7 +23,12 @@ struct spSkeletonReader {
     spAttachmentLoader* attachmentLoader = nullptr;
     bool ownsLoader = false;
     std::string error;
+    // Of the last failure, when the reader can tell an author: where it stands in the document
+    // ("animation 'attack', timeline 'rotate' of bone 'amr'"), what was found there ("an unknown
+    // bone") and what was expected ("a bone of the skeleton (root, arm)"); empty otherwise.
+    std::string where, found, expected;
     std::vector<spLinkedMesh> linkedMeshes;
+    void clearFailure() { error.clear(), where.clear(), found.clear(), expected.clear(); }
     explicit spSkeletonReader(spAttachmentLoader* loader, bool owns) : attachmentLoader(loader), ownsLoader(owns) {}
     ~spSkeletonReader() {
         if (ownsLoader) spAttachmentLoader_dispose(attachmentLoader);
@@ -49,11 +54,22 @@ namespace reader {
 // A failed read: the message and the offending name, as the reader's error text.
 struct ReadError {
     std::string message, name;
+    std::string found, expected;  // set for a name that matches nothing the document defines
 };
-[[noreturn]] inline void fail(std::string message, std::string name = {}) { throw ReadError{std::move(message), std::move(name)}; }
+[[noreturn]] inline void fail(std::string message, std::string name = {}) {
+    throw ReadError{std::move(message), std::move(name), {}, {}};
+}
+// The same, with what an author is told was found and expected instead.
+[[noreturn]] inline void failExpecting(std::string message, std::string name, std::string found, std::string expected) {
+    throw ReadError{std::move(message), std::move(name), std::move(found), std::move(expected)};
+}
+// A name that matches none of the kind's names read so far: "an unknown <kind>", expected
+// "a(n) <kind> of the skeleton (<names>)".
+[[noreturn]] void failUnknown(std::string message, std::string name, const std::string& kind,
+                              const std::vector<std::string>& known);
 
-// Error text: the message and the name, cut to 255 characters.
-void setError(spSkeletonReader* reader, const std::string& message, const std::string& name);
+// Error text: the message and the name, cut to 255 characters; with what was found and expected.
+void setError(spSkeletonReader* reader, const ReadError& error);
 
 spTransformMode transformModeFromInherit(bool inheritRotation, bool inheritScale);
 

@@ -8,6 +8,7 @@
 #include "engine/base/Scheduler.h"
 #include "script/PyText.h"
 #include "engine/2d/ProfileScope.h"
+#include "files/FileMistake.h"
 #include "spinenode/RegionAttachmentLoader.h"
 #include "spinenode/SpineData.h"
 #include "spinenode/SpinePages.h"
@@ -48,13 +49,17 @@ spAtlas* SpineAnimation::newAtlas(const unsigned char* bytes, std::size_t length
     return atlas;
 }
 
-spSkeletonData* SpineAnimation::newSkeletonDataJson(const char* text, std::size_t length, float scale) {
+spSkeletonData* SpineAnimation::newSkeletonDataJson(const char* text, std::size_t length, float scale,
+                                                    const std::string& file) {
     if (!attachmentLoader_) return nullptr;
     if (std::fabs(scale - scale_) > 1e-6f) scale_ = scale;
     spSkeletonJson reader(attachmentLoader_.get(), false);
     reader.scale = scale;
     spSkeletonData* data = readSkeletonJson(&reader, text, length);
-    if (!data) logParseFailure("spine::SpineAnimation::newSkeletonDataJson", reader.error, "Spine: Error reading json data file.");
+    if (data) return data;
+    // A name that matches nothing the file defines is an author's mistake: say where it stands.
+    if (!reader.found.empty()) engine::logFileMistake(file, reader.where, reader.found, reader.expected);
+    else logParseFailure("spine::SpineAnimation::newSkeletonDataJson", reader.error, "Spine: Error reading json data file.");
     return data;
 }
 

@@ -27,7 +27,8 @@ public:
 
     // --- parsing (game thread or the load worker) ---
     virtual spAtlas* newAtlas(const unsigned char* bytes, std::size_t length, const std::string& path);
-    virtual spSkeletonData* newSkeletonDataJson(const char* text, std::size_t length, float scale);
+    // A mistake the reader can place is reported against file (the skeleton file's path).
+    virtual spSkeletonData* newSkeletonDataJson(const char* text, std::size_t length, float scale, const std::string& file);
     virtual spSkeletonData* newSkeletonDataBinary(const unsigned char* bytes, std::size_t length, float scale);
     // Whether the atlas pages of this node's data carry textures.
     virtual bool usesPageTextures() const { return true; }

@@ -206,7 +206,7 @@ bool SpineAnimationManager::initWithFileAsync(SpineAnimation* node, const std::s
                       SpineData* data = request->load.takeData();
                       SpineAnimation* node = request->node;
                       if (!data) {
-                          onDataLoaded(node, request->callback, request->param, false);
+                          node->setResState(3);
                           return;
                       }
                       if (node->usesCache()) {
@@ -226,8 +226,8 @@ bool SpineAnimationManager::initWithFileAsync(SpineAnimation* node, const std::s
     return true;
 }
 
-void onDataLoaded(SpineAnimation* node, PyObject* callback, PyObject* param, bool loaded) {
-    node->setResState(loaded ? 2 : 3);
+void onDataLoaded(SpineAnimation* node, PyObject* callback, PyObject* param) {
+    node->setResState(2);
     const bool managerAsync = SpineAnimationManager::hasInstance() && SpineAnimationManager::getInstance()->isAsyncEnabled();
     if (node->isAsyncEnabled() || managerAsync) {
         node->notifyAsyncDone();

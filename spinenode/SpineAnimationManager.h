@@ -69,10 +69,10 @@ private:
     SpineExtEvents extEvents_;
 };
 
-// The last step of every load: resource state 2 (3 for a failed one), then "OnAsyncDone"
-// when the node's or the manager's asynchronous flag is set, else the callback: a bound method
-// gets (param or None); another callable a tuple param's items, nothing without a param, any
-// other param as its one argument.
-void onDataLoaded(SpineAnimation* node, PyObject* callback, PyObject* param, bool loaded = true);
+// The last step of every successful load: resource state 2, then "OnAsyncDone" when the node's
+// or the manager's asynchronous flag is set, else the callback: a bound method gets (param or
+// None); another callable a tuple param's items, nothing without a param, any other param as
+// its one argument. A failed load calls neither: its state becomes 3 and its error line says why.
+void onDataLoaded(SpineAnimation* node, PyObject* callback, PyObject* param);
 
 }  // namespace spine

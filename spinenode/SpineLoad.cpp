@@ -44,7 +44,8 @@ void SpineLoad::read(SpineAnimation& node, bool recordLoads, const char* functio
     switch (parseType(skeletonPath)) {
         case 1: skeletonData = node.newSkeletonDataBinary(skeletonBytes.getBytes(), length, scale); break;
         case 2:
-            skeletonData = node.newSkeletonDataJson(reinterpret_cast<const char*>(skeletonBytes.getBytes()), length, scale);
+            skeletonData = node.newSkeletonDataJson(reinterpret_cast<const char*>(skeletonBytes.getBytes()), length, scale,
+                                                   skeletonPath);
             break;
         default: break;
     }

@@ -36,7 +36,7 @@ spine::SpineData* makeData(spine::SpineAnimation& parser, engine::Texture2D* tex
     shape.animations = R"("walk":{"bones":{"arm":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":90}]}}})";
     const std::string atlasText = spinetest::spineAtlasText(), json = spinetest::spineJson(shape);
     spine::spAtlas* atlas = parser.newAtlas(reinterpret_cast<const unsigned char*>(atlasText.data()), atlasText.size(), "a.atlas");
-    spine::spSkeletonData* skeleton = parser.newSkeletonDataJson(json.data(), json.size(), 1);
+    spine::spSkeletonData* skeleton = parser.newSkeletonDataJson(json.data(), json.size(), 1, "bench.json");
     texture->retain();
     atlas->pages[0]->rendererObject = texture;
     auto* data = new spine::SpineData("bench.json");

@@ -97,15 +97,15 @@ std::vector<Case> cases() {
     };
 }
 
-// Loads every case twice (the second load reads the cached text and reports again), plays
-// the clean set's states by name, the missing Run again every late frame, then ends.
-const char* const kGame = R"(
+// Loads every file of FILES twice (the second load reads the cached text and reports again)
+// into a running scene, and tells what the second load answers.
+const std::string kLoadEachTwice = R"(
 import C_object as C
 import C_publicEx as P
 keep = []
 frames = 0
 
-def Start():
+def load_each_twice():
     scene = C.CScene()
     for name in FILES:
         for load in range(2):
@@ -115,6 +115,12 @@ def Start():
             keep.append(s)
         event('%s %d %s' % (name, loaded, s.GetAllStates()))
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+)";
+
+// Plays the clean set's states by name, the missing Run again every late frame, then ends.
+const std::string kGame = kLoadEachTwice + R"(
+def Start():
+    load_each_twice()
     hero = keep[0]
     hero.SetAnim('Walk', True)
     hero.SetAnim('Run')
@@ -160,6 +166,61 @@ TEST(AnimSetMistakesEndToEnd, EachMistakeLogsOneLineNamingTheFileTheLineAndTheWo
             };
         EXPECT_EQ(linesContaining(result.output, std::string(c.file) + ", "), expected) << c.file;
     }
+    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+}
+
+const char* const kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>frames</key><dict><key>enemy_idle</key><dict><key>frame</key><string>{{0,0},{16,16}}</string>
+<key>offset</key><string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key><string>{16,16}</string></dict></dict>
+<key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>enemy.png</string>
+<key>size</key><string>{16,16}</string></dict>
+</dict></plist>
+)";
+
+// Each set's state is played on both loads, a few times over.
+const std::string kSheetGame = kLoadEachTwice + R"(
+def Start():
+    load_each_twice()
+
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames % 10 == 1:
+        for s in keep:
+            s.SetAnim('Hurt')
+    return 1 if frames == 40 else 0
+)";
+
+TEST(AnimSetMistakesEndToEnd, AFrameNoSheetHasIsNamedWithTheSetsLineOncePerLoad) {
+    GameRoot root;
+    const std::string resources = root.path() + "/Resources/";
+    ASSERT_EQ(std::system(("convert -size 16x16 xc:red PNG32:'" + resources + "enemy.png'").c_str()), 0);
+    std::ofstream(resources + "enemy.plist", std::ios::binary) << kSheet;
+    // The set on the sheet: the block's picture (line 11) and the Picture action of line 24
+    // name frames; enemy_hurt is none of the sheet's frames and no file.
+    const std::string set = replaced(
+        replaced(replaced(replaced(kSet, "S Walk", "S Hurt"), "Sheets\n", "Sheets enemy.plist\n"), "Args red.png",
+                 "Args enemy_idle"),
+        "\tState Walk\n\t\tSequence\n\t\t\tMoveBy 1 10 0\n\t\t\tRotateTo 1 90\n",
+        "\tState Hurt\n\t\tSequence\n\t\t\tPicture enemy_hurt\n\t\t\tDelayTime 0.1\n\t\t\tPicture enemy_idle\n");
+    std::ofstream(resources + "enemy.ani", std::ios::binary) << set;
+    std::ofstream(resources + "body.ani", std::ios::binary) << replaced(set, "Args enemy_idle", "Args enemy_hrut");
+    root.writeGame("FILES = ['enemy.ani', 'body.ani']\n" + kSheetGame);
+    const RunResult result = runToCleanEnd(root);
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"enemy.ani 1 ['Hurt']", "body.ani 1 ['Hurt']"}))
+        << result.output;
+    const std::string hurt = "line 24: found frame 'enemy_hurt', expected a frame of enemy.plist or an image file";
+    EXPECT_EQ(linesContaining(result.output, "enemy.ani, "),
+              (std::vector<std::string>{"enemy.ani, " + hurt, "enemy.ani, " + hurt}));
+    std::vector<std::string> body;
+    for (int load = 0; load < 2; ++load) {
+        body.push_back("body.ani, line 11: found frame 'enemy_hrut', expected a frame of enemy.plist or an image file");
+        body.push_back("body.ani, " + hurt);
+    }
+    EXPECT_EQ(linesContaining(result.output, "body.ani, "), body);
+    // Not the texture cache, which took the frame's name for a file.
+    EXPECT_EQ(linesContaining(result.output, "addImageEX").size(), 0u) << result.output;
     EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
 }
 

@@ -66,7 +66,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 46u);
+        ASSERT_EQ(examples.size(), 49u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -86,8 +86,9 @@ protected:
         EXPECT_FALSE(result.timedOut) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
         // The files on the page are written right: no reader says where one is wrong.
-        EXPECT_EQ(fileMistakes(result.engineLog), std::vector<std::string>{}) << result.engineLog;
+        EXPECT_EQ(fileMistakes(result.engineLog), expectedMistakes) << result.engineLog;
         engineLog = result.engineLog;
+        output = result.output;
         return root.events();
     }
 
@@ -103,7 +104,9 @@ protected:
 
     GameRoot root;
     std::map<std::string, std::string> examples;
-    std::string engineLog;  // of the last run
+    std::vector<std::string> expectedMistakes;  // those of a file a test spoils on purpose
+    std::string engineLog;                      // of the last run
+    std::string output;                         // of the last run
 };
 
 // The smallest game's check: the running scene and its children other than its camera.
@@ -463,6 +466,61 @@ def Loop(seconds):
     return 1
 )");
     EXPECT_EQ(events, (std::vector<std::string>{"2.5 (770, 1) 1"}));
+}
+
+// The hero plays attack once, then idle: the colours are sampled two frames after hit and after
+// the attack's end, while the arm is held up and once it is back. The second hero loads in the
+// background; a copy of the skeleton whose attack names bone amr, and a missing file, never
+// call back and end in state 3.
+TEST_F(DocsExamples, TheSpineHeroSwingsItsArmSendsHitAndLoadsInTheBackground) {
+    std::string wrong = examples.at("Resources/hero.json");
+    const std::size_t arm = wrong.find(R"("arm": {"rotate")");
+    ASSERT_NE(arm, std::string::npos);
+    wrong.replace(arm, 5, R"("amr")");
+    std::ofstream(root.path() + "/Resources/wrong.json", std::ios::binary) << wrong;
+    expectedMistakes = {root.path() + "/bin/../Resources/wrong.json, animation 'attack', timeline 'rotate' of bone "
+                                      "'amr': found an unknown bone, expected a bone of the skeleton (root, body, arm)"};
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + kWindowColours + R"(
+import C_object as C
+import fighter
+scene = C.CScene()
+keep = []
+sample_at = {}
+frames = 0
+def failed(*values):
+    event('a failed load called back %s' % (values,))
+def Start():
+    hero = fighter.make_hero(scene)
+    second = fighter.make_second_hero(scene)
+    wrong = C.CSpineAnimation.CreateWithFileAsync('wrong.json', 'hero.atlas', callback=failed, param=1)
+    missing = C.CSpineAnimation.CreateWithFileAsync('missing.json', 'hero.atlas', callback=failed, param=2)
+    keep.extend([hero, second, wrong, missing])
+    event('at once %d %d %d' % (hero.GetResState(), second.GetResState(), wrong.GetResState()))
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+def Loop(seconds):
+    global frames
+    frames += 1
+    lines = printed.lines
+    for line in ('hit on track 0: hit 5 0.0 punch', 'track 0 done 1'):
+        if line in lines and line not in sample_at:
+            sample_at[line] = frames + 2
+        if sample_at.get(line) == frames:
+            colour = window_colours()
+            event('body %s, right %s, above %s' % (colour(480, 232), colour(528, 232), colour(480, 280)))
+    if len(sample_at) < 2 or frames < max(sample_at.values()) or any(k.GetResState() == 0 for k in keep):
+        return 0
+    colour = window_colours()
+    event('second %s %s, states %s' % (colour(240, 232), colour(288, 232), [k.GetResState() for k in keep]))
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"at once 2 0 0", "loaded in the background: ('second', 2)",
+                                                "hit on track 0: hit 5 0.0 punch",
+                                                "body fadc3c, right 000000, above fadc3c", "track 0 done 1",
+                                                "body fadc3c, right fadc3c, above 000000",
+                                                "second fadc3c fadc3c, states [2, 2, 3, 3]"}));
+    const std::vector<std::string> missing = linesContaining(output, "Spine: skeleton file not found!");
+    ASSERT_EQ(missing.size(), 1u) << output;
+    EXPECT_EQ(missing[0].rfind("ERROR_RES: [missing.json] [Loading] Spine: skeleton file not found!", 0), 0u) << missing[0];
 }
 
 // The pack the page's script writes loads through its list and gives its level and image, before

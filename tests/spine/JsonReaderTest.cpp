@@ -213,6 +213,68 @@ TEST(SpineJsonReader, FailuresNameWhatIsWrong) {
     }
 }
 
+// A name that matches nothing the document defines, or a word the reader does not know, says
+// where it stands and what it expected,
+// as the line a load logs after the file's name; other failures leave the three empty.
+std::string placedFailure(const std::string& json) {
+    spAttachmentLoader loader;
+    spSkeletonJson reader(&loader, false);
+    std::unique_ptr<Json, void (*)(Json*)> root(Json_create(json.data(), json.size()), Json_dispose);
+    DataPtr data(SkeletonJsonCompatible3_4_02::readSkeletonData(&reader, root.get()));
+    EXPECT_FALSE(data) << json;
+    if (reader.where.empty() && reader.found.empty() && reader.expected.empty()) return "";
+    return reader.where + ": " + reader.found + ", expected " + reader.expected;
+}
+
+TEST(SpineJsonReader, NamesAndWordsThatMatchNothingSayWhereAndWhatWasExpected) {
+    const std::string bones = "a bone of the skeleton (root, hip)", slots = "a slot of the skeleton (a, b, c)";
+    struct Case {
+        std::string json;
+        std::string placed;
+    } cases[] = {
+        {R"({"bones": [{"name": "root"}, {"name": "a", "parent": "zz"}]})",
+         "bone 'a': an unknown bone, expected a bone of the skeleton (root)"},
+        {doc(R"("ik": [{"name": "k", "bones": ["hip"], "target": "nope"}])"), "IK constraint 'k': an unknown bone, expected " + bones},
+        {doc(R"("transform": [{"name": "t", "bones": ["bad"], "target": "root"}])"),
+         "transform constraint 't': an unknown bone, expected " + bones},
+        {doc(R"("path": [{"name": "p", "bones": ["hip"], "target": "zz"}])"), "path constraint 'p': an unknown slot, expected " + slots},
+        {doc(R"("animations": {"walk": {"bones": {"amr": {"rotate": []}}}})"),
+         "animation 'walk', timeline 'rotate' of bone 'amr': an unknown bone, expected " + bones},
+        {doc(R"("animations": {"walk": {"bones": {"amr": {}}}})"), "animation 'walk', timeline of bone 'amr': an unknown bone, expected " + bones},
+        {doc(R"("animations": {"walk": {"slots": {"zz": {"color": []}}}})"),
+         "animation 'walk', timeline 'color' of slot 'zz': an unknown slot, expected " + slots},
+        {doc(R"("animations": {"walk": {"ik": {"nope": []}}})"),
+         "animation 'walk', timeline of IK constraint 'nope': an unknown IK constraint, expected an IK constraint of the skeleton (none)"},
+        {doc(R"("animations": {"walk": {"deform": {"nope": {}}}})"),
+         "animation 'walk', deform timeline of skin 'nope': an unknown skin, expected a skin of the skeleton (none)"},
+        {doc(R"("skins": {"default": {}}, "animations": {"walk": {"deform": {"default": {"zz": {}}}}})"),
+         "animation 'walk', deform timeline of skin 'default', slot 'zz': an unknown slot, expected " + slots},
+        {doc(R"("animations": {"walk": {"drawOrder": [{"offsets": [{"slot": "zz", "offset": 1}]}]}})"),
+         "animation 'walk', draw order timeline: an unknown slot, expected " + slots},
+        {doc(R"("events": {"hit": {}}, "animations": {"idle": {}, "walk": {"events": [{"name": "hti"}]}})"),
+         "animation 'walk', event timeline: an unknown event, expected an event of the skeleton (hit)"},
+        {doc(R"("animations": {"walk": {"bones": {"hip": {"rotate": [], "rotation": []}}}})"),
+         "animation 'walk', timeline 'rotation' of bone 'hip': an unknown timeline type, expected rotate, translate, "
+         "scale or shear"},
+        {doc(R"("animations": {"walk": {"slots": {"a": {"colour": []}}}})"),
+         "animation 'walk', timeline 'colour' of slot 'a': an unknown timeline type, expected color or attachment"},
+        {doc(R"("skins": {"default": {"a": {"x": {"type": "sprite"}}}})"),
+         "skin 'default', slot 'a', attachment 'x': type 'sprite', expected region, mesh, linkedmesh, boundingbox or path"},
+        // Not a name the author wrote wrong: the reader's error alone.
+        {doc(R"("skins": {"default": {"a": {"x": {"type": "mesh", "uvs": [0, 0]}}}})"), ""},
+        {doc(R"("animations": {"walk": {"drawOrder": [{"offsets": [{"slot": "c", "offset": 3}]}]}})"), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(placedFailure(c.json), c.placed) << c.json;
+    // A later read that succeeds, or fails elsewhere, leaves nothing of the earlier place.
+    spAttachmentLoader loader;
+    spSkeletonJson reader(&loader, false);
+    for (const std::string& json : {doc(R"("animations": {"walk": {"bones": {"amr": {}}}})"), doc("")}) {
+        std::unique_ptr<Json, void (*)(Json*)> root(Json_create(json.data(), json.size()), Json_dispose);
+        DataPtr data(SkeletonJsonCompatible3_4_02::readSkeletonData(&reader, root.get()));
+    }
+    EXPECT_EQ(reader.where + reader.found + reader.expected + reader.error, "");
+}
+
 TEST(SpineJsonReader, ErrorTextIsCutAt255Characters) {
     std::string name(300, 'q');
     std::string error;
