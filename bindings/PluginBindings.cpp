@@ -249,10 +249,13 @@ void definePluginTypes() {
                  "answers callback"}),
         },
         {baseSet()});
-    defineType(CPluginIAPType, "CPluginIAP", iapTable, initOwned<createOwned<PluginIAP>>, false);
+    defineType(CPluginIAPType, "CPluginIAP", iapTable, initOwned<createOwned<PluginIAP>>, false, true,
+               "CPluginIAP()\nThe in-app purchase service of mobile platforms; its calls do nothing here");
     defineType(CPluginAnalyticsType, "CPluginAnalytics", analyticsTable, initOwned<createOwned<PluginAnalytics>>,
-               false);
-    defineType(CPluginShareType, "CPluginShare", shareTable, initOwned<createOwned<PluginShare>>, false);
+               false, true,
+               "CPluginAnalytics()\nThe analytics service of mobile platforms; its calls do nothing here");
+    defineType(CPluginShareType, "CPluginShare", shareTable, initOwned<createOwned<PluginShare>>, false, true,
+               "CPluginShare()\nThe share service of mobile platforms; its calls do nothing here");
 }
 
 }  // namespace engine::bindings

@@ -167,10 +167,14 @@ void defineServiceTypes() {
                  "Sets how often the clock ticks (60 unless set; 0 or less is refused)"}),
         },
         {baseSet()});
-    defineType(CLocationManagerType, "CLocationManager", locationTable, emptyInit, true);
-    defineType(CVideoManagerType, "CVideoManager", videoTable, initOwned<createVideoManager>, false);
-    defineType(CVideoRecordManagerType, "CVideoRecordManager", recordTable, initOwned<createVideoRecordManager>, false);
-    defineType(CWatchDelegateType, "CWatchDelegate", watchTable, initOwned<createWatchDelegate>, false);
+    defineType(CLocationManagerType, "CLocationManager", locationTable, emptyInit, true, true,
+               "CLocationManager.GetInstance()\nThe one location service");
+    defineType(CVideoManagerType, "CVideoManager", videoTable, initOwned<createVideoManager>, false, true,
+               "CVideoManager()\nPlays video files in a view of its own");
+    defineType(CVideoRecordManagerType, "CVideoRecordManager", recordTable, initOwned<createVideoRecordManager>, false, true,
+               "CVideoRecordManager()\nRecords the screen to a video file");
+    defineType(CWatchDelegateType, "CWatchDelegate", watchTable, initOwned<createWatchDelegate>, false, true,
+               "CWatchDelegate()\nTalks to a paired watch");
 }
 
 }  // namespace engine::bindings
