@@ -84,7 +84,7 @@ void defineRsaType() {
         },
         {baseSet()});
     defineType(CRSACryptoType, "CRSACrypto", table, initOwned<createRsa>, false, true,
-               "CRSACrypto()\nRSA encryption and decryption with keys given to its setters");
+               "CRSACrypto()\nRSA encryption, decryption and signing with the PEM keys InitPublicRSA and InitPrivateRSA give");
 }
 
 }  // namespace engine::bindings

@@ -170,11 +170,11 @@ void defineServiceTypes() {
     defineType(CLocationManagerType, "CLocationManager", locationTable, emptyInit, true, true,
                "CLocationManager.GetInstance()\nThe one location service");
     defineType(CVideoManagerType, "CVideoManager", videoTable, initOwned<createVideoManager>, false, true,
-               "CVideoManager()\nPlays video files in a view of its own");
+               "CVideoManager()\nPlays movies on mobile platforms; here it plays nothing, calling the start and finish callbacks at once");
     defineType(CVideoRecordManagerType, "CVideoRecordManager", recordTable, initOwned<createVideoRecordManager>, false, true,
-               "CVideoRecordManager()\nRecords the screen to a video file");
+               "CVideoRecordManager()\nRecords the screen on mobile platforms; its calls do nothing here");
     defineType(CWatchDelegateType, "CWatchDelegate", watchTable, initOwned<createWatchDelegate>, false, true,
-               "CWatchDelegate()\nTalks to a paired watch");
+               "CWatchDelegate()\nA clock counting time on a thread of its own; CWatchDelegate.Get() answers the one the engine keeps");
 }
 
 }  // namespace engine::bindings

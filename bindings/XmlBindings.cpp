@@ -65,7 +65,7 @@ void defineXmlTypes() {
         },
         {baseSet()});
     defineType(CXmlDocumentType, "CXmlDocument", documentTable, initOwned<createDocument>, false, true,
-               "CXmlDocument()\nAn XML document, read from a file or a text by its methods");
+               "CXmlDocument()\nAn XML document, read from a file by LoadFile");
     defineType(CXmlElementType, "CXmlElement", elementTable, initOwned<createElement>, false, true,
                "CXmlElement()\nAn element of an XML document, as the document's methods answer");
 }
