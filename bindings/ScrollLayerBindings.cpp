@@ -191,7 +191,8 @@ void defineScrollLayerType() {
                         "The rectangle, in the layer's own points from its lower-left corner, where a touch "
                         "starts a drag that the pages follow. Without one, the pages follow only the touches a "
                         "script subclass's OnTouchBegan(touch, event) answers True for, so a plain CScrollLayer "
-                        "takes no drag until this is set"}),
+                        "takes no drag until this is set; with one, a touch the subclass claims is the script's "
+                        "and drags nothing"}),
         },
         {nodeSet()});
     defineType(g_scrollLayer, "CScrollLayer", table, initScrollLayer, false, true,
