@@ -38,6 +38,10 @@ class Bar(C.CScale3Sprite):
     def __init__(self):
         C.CScale3Sprite.__init__(self, '', True, empty=True)
         self.loaded = self.InitWithImageName('block.png', True)
+class Panel(C.CScale9Sprite):
+    def __init__(self):
+        C.CScale9Sprite.__init__(self, '', empty=True)
+        self.loaded = self.InitWithImageName('block.png')
 def claim(text, call):
     event('%s: %s' % (text, outcome(call)))
 def colour(pixels, x, y):
@@ -55,6 +59,8 @@ def steps():
     claim('a CScale3Sprite of an image name read as a plist is dead', lambda: C.CScale3Sprite('block.png', True).GetID())
     bar = Bar()
     claim('the Made with line makes a live subclass', lambda: (bar.GetID() != 0, bar.loaded, bar.GetContentSize()))
+    panel = Panel()
+    claim('and a live CScale9Sprite subclass', lambda: (panel.GetID() != 0, panel.loaded, panel.GetContentSize()))
     timer = C.CProgressTimer()
     claim('a new CProgressTimer', timer.GetAnchorPoint)
     claim('once InitWithFile has run', lambda: (timer.InitWithFile('block.png'), timer.GetAnchorPoint()))
@@ -108,6 +114,7 @@ TEST(WidgetEntriesEndToEnd, TheWidgetsTextFieldAndScissorNodeDoWhatTheirEntriesS
                   "a CScale3Sprite subclass without the arguments is dead: 0",
                   "a CScale3Sprite of an image name read as a plist is dead: 0",
                   "the Made with line makes a live subclass: (True, 1, (64.0, 64.0))",
+                  "and a live CScale9Sprite subclass: (True, 1, (64.0, 64.0))",
                   "a new CProgressTimer: (0.0, 0.0)",
                   "once InitWithFile has run: (1, (0.5, 0.5))",
                   "a secure field answers the dots: ('\u2022\u2022\u2022', 3)",
