@@ -142,7 +142,11 @@ void defineLabelType() {
                 {"plist",
                  "Shows text from a character-map plist"}),
             L::def<"SetString", [](Label& l, std::string text) { l.setString(text); }>({"text", "Sets the text"}),
-            L::def<"GetString", [](Label& l) { return l.getString(); }, "getString">({nullptr, "The text"}),
+            L::def<"GetString", [](Label& l) { return l.getString(); }, "getString">(
+                {nullptr,
+                 "The text the label shows: for a CTextFieldTTF the placeholder while it shows, the caret "
+                 "while attached ('ab\\x08|') and one dot a character with SetSecureTextEntry "
+                 "('\u2022\u2022' for ab)"}),
             L::def<"EnableShadow", [](Label& l, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, float x,
                                       float y) { l.enableShadow(rgba(r, g, b, a), Size(x, y), 0); }>(
                                           {"r, g, b, a, offsetX, offsetY",

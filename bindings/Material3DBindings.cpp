@@ -324,7 +324,9 @@ void defineMaterialObjType() {
                  "A copy of the material"}),
         },
         {baseSet()});
-    defineType(CMaterialObjType, "CMaterialObj", table, initWith<createMaterial>, false, false);
+    defineType(CMaterialObjType, "CMaterialObj", table, initWith<createMaterial>, false, false,
+               "CMaterialObj()\nA 3D material: its setters give the model's colour, light, reflection and "
+               "outline, and a 3D sprite takes it");
     Python::registerExtendObjectType(&CMaterialObjType);
 }
 

@@ -255,7 +255,8 @@ void defineMaterialObj2DType() {
                  "Turns off grey, HSL, blur and the other colour modes"}),
         },
         {baseSet()});
-    defineType(CMaterialObj2DType, "CMaterialObj2D", table, initWith<createMaterial>, false);
+    defineType(CMaterialObj2DType, "CMaterialObj2D", table, initWith<createMaterial>, false, true,
+               "CMaterialObj2D()\nA 2D material: a shader state and its effects, which a shader sprite takes");
 }
 
 }  // namespace engine::bindings

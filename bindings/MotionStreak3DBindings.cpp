@@ -99,7 +99,10 @@ void defineMotionStreak3DType() {
             }, "getBlendFunc">({nullptr, "The GL blend factors (src, dst)"}),
         },
         {nodeSet()});
-    defineType(g_motionStreak3D, "CMotionStreak3D", methods, initStreak, false, false);
+    defineType(g_motionStreak3D, "CMotionStreak3D", methods, initStreak, false, false,
+               "CMotionStreak3D(node1: CNode, node2: CNode, fade: float, minSeg: float, texture: CTexture2D = None, /, colorR: int = 255, colorG: int = 255, colorB: int = 255)\nA ribbon drawn between the "
+               "paths of two nodes as they move, fading over fade seconds; without both nodes and the texture "
+               "it logs ERROR:motion streak node1, node2 or texture is none! and is dead");
     Python::registerExtendObjectType(&g_motionStreak3D);
 }
 

@@ -29,7 +29,9 @@ PyObject* addLayerChild(ParallaxNode& node, PyObject* args, PyObject*) {
 
 void defineParallaxNodeType() {
     PyMethodDef* table = buildTable({P::raw<"AddLayerChild", addLayerChild>({"child: CNode, z: int, ratioX: float, ratioY: float, offsetX: float, offsetY: float -> None", "Adds a child that moves by ratio of the node's movement, from offset"})}, {nodeSet()});
-    defineType(g_parallax, "CParallaxNode", table, initParallax, false);
+    defineType(g_parallax, "CParallaxNode", table, initParallax, false, true,
+               "CParallaxNode()\nMoves each child added with AddLayerChild by its own ratio of the node's "
+               "movement");
 }
 
 }  // namespace engine::bindings

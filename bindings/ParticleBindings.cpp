@@ -156,7 +156,9 @@ PyObject* initWithFile(ParticleSystemQuad& s, PyObject* args, PyObject*) {
 
 void defineParticleTypes() {
     // A script-made CParticleSystem has no engine object: its methods only warn.
-    defineType(CParticleSystemType, "CParticleSystem", buildTable({}, {particleSet(), nodeSet()}), emptyInit, false);
+    defineType(CParticleSystemType, "CParticleSystem", buildTable({}, {particleSet(), nodeSet()}), emptyInit, false, true,
+               "CParticleSystemQuad(filePath)\nThe methods every 2D particle system has; a script makes a "
+               "CParticleSystemQuad, and CParticleSystem() makes none");
     defineType(CParticleSystemQuadType, "CParticleSystemQuad",
                buildTable({Q::raw<"InitWithFile", initWithFile>(
                               {"path: str, useExistFrame: bool = False -> bool", "Loads a particle plist of Resources/"})},

@@ -195,7 +195,9 @@ void defineParticleSystem3DType() {
             P::raw<"GetHSL", getHSL>({"-> (bool, int, int, int)", "(enabled, hue, saturation, bright)"}),
         },
         {nodeSet()});
-    defineType(CParticleSystem3DType, "CParticleSystem3D", table, initWith<createSystem>, false, false);
+    defineType(CParticleSystem3DType, "CParticleSystem3D", table, initWith<createSystem>, false, false,
+               "CParticleSystem3D(file: str, material: str, /, texturePath: str = '', useOldTex: bool = False)\nA "
+               "3D particle system of a particle script (.pu) and its material file");
 }
 
 void initExtendTypes3D() {

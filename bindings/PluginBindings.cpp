@@ -249,10 +249,13 @@ void definePluginTypes() {
                  "answers callback"}),
         },
         {baseSet()});
-    defineType(CPluginIAPType, "CPluginIAP", iapTable, initOwned<createOwned<PluginIAP>>, false);
+    defineType(CPluginIAPType, "CPluginIAP", iapTable, initOwned<createOwned<PluginIAP>>, false, true,
+               "CPluginIAP()\nThe in-app purchase plug-in of mobile platforms; this platform has no store, so its calls answer at once with failures or empty lists");
     defineType(CPluginAnalyticsType, "CPluginAnalytics", analyticsTable, initOwned<createOwned<PluginAnalytics>>,
-               false);
-    defineType(CPluginShareType, "CPluginShare", shareTable, initOwned<createOwned<PluginShare>>, false);
+               false, true,
+               "CPluginAnalytics()\nThe analytics plug-in of mobile platforms; this platform has none (Create answers None)");
+    defineType(CPluginShareType, "CPluginShare", shareTable, initOwned<createOwned<PluginShare>>, false, true,
+               "CPluginShare()\nA share plug-in, set up by ConfigDeveloperInfo (Create(name) answers the one of the name)");
 }
 
 }  // namespace engine::bindings

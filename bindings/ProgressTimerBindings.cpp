@@ -106,7 +106,11 @@ void defineProgressTimerType() {
                  "The angle a radial timer ends at"}),
         },
         {nodeSet()});
-    defineType(g_progressTimer, "CProgressTimer", table, initOwned<createTimer>, false);
+    defineType(g_progressTimer, "CProgressTimer", table, initOwned<createTimer>, false, true,
+               "CProgressTimer()\n"
+               "A radial sweep (type 0) or a bar (type 1) showing part of a sprite; empty and drawing nothing "
+               "until InitWithFile or InitWithSprite gives it its sprite, which also sets its anchor point to "
+               "(0.5, 0.5), its percentage to 0 and its type to radial");
 }
 
 }  // namespace engine::bindings

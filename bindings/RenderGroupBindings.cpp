@@ -69,7 +69,11 @@ void defineRenderGroupTypes() {
                  "The stencil's alpha threshold"}),
         },
         {nodeSet()});
-    defineType(g_clipping, "CClippingNode", clipping, initWith<createWithSize<ClippingNode, "CClippingNode">>, false);
+    defineType(g_clipping, "CClippingNode", clipping, initWith<createWithSize<ClippingNode, "CClippingNode">>, false,
+               true,
+               "CClippingNode(w: float = 0, h: float = 0)\n"
+               "Shows its children only where its stencil node (SetStencil) draws, or only outside it with "
+               "SetInverted(True); w and h give its content size");
 
     PyMethodDef* group = buildTable(
         {
@@ -90,7 +94,8 @@ void defineRenderGroupTypes() {
                  "Draws the group's 2D children with the depth test, and writing depth with write"}),
         },
         {nodeSet()});
-    defineType(g_group, "CGroupRenderNode", group, initWith<createGroup>, false);
+    defineType(g_group, "CGroupRenderNode", group, initWith<createGroup>, false, true,
+               "CGroupRenderNode()\nDraws its children as one group, with the depth handling its setters give");
 
     PyMethodDef* scissor = buildTable(
         {
@@ -102,7 +107,13 @@ void defineRenderGroupTypes() {
                  "Whether the children are cut to the node's rectangle"}),
         },
         {nodeSet()});
-    defineType(g_scissor, "CScissorNode", scissor, initWith<createWithSize<ScissorNode, "ScissorNode">>, false);
+    defineType(g_scissor, "CScissorNode", scissor, initWith<createWithSize<ScissorNode, "ScissorNode">>, false,
+               true,
+               "CScissorNode(w: float = 0, h: float = 0)\n"
+               "Cuts what its children draw to its rectangle, (0, 0) to its content size (w, h) in its own "
+               "points, from where SetPos puts its lower-left corner; SetContentSize changes the rectangle. "
+               "Children stand in its points, so a list moves its rows inside it and the rows past the edge "
+               "are not drawn");
 }
 
 }  // namespace engine::bindings

@@ -85,7 +85,9 @@ void defineReskinnedSprite3DType() {
                  "Reskins the face from another photo and its 68 (x, y) face landmark points"}),
         },
         {sprite3DSet(), nodeSet()});
-    defineType(CReskinnedSprite3DType, "CReskinnedSprite3D", methods, initWith<createSprite>, false, false);
+    defineType(CReskinnedSprite3DType, "CReskinnedSprite3D", methods, initWith<createSprite>, false, false,
+               "CReskinnedSprite3D(filename: str = '', pixelFormat: int = -1)\nA 3D model whose face texture is "
+               "made from a photo and its landmarks (InitWithFile)");
     Python::registerExtendObjectType(&CReskinnedSprite3DType);
 }
 

@@ -83,7 +83,8 @@ void defineRsaType() {
                  "Checks data followed by its signature with the public key: (True, b'') or (False, error text)"}),
         },
         {baseSet()});
-    defineType(CRSACryptoType, "CRSACrypto", table, initOwned<createRsa>, false);
+    defineType(CRSACryptoType, "CRSACrypto", table, initOwned<createRsa>, false, true,
+               "CRSACrypto()\nRSA encryption, decryption and signing with the PEM keys InitPublicRSA and InitPrivateRSA give");
 }
 
 }  // namespace engine::bindings

@@ -47,7 +47,17 @@ using S = Methods<Scale3Sprite, "Scale3Sprite">;
 void defineScale3SpriteType() {
     using B = StretchBindings<Scale3Kind, S>;
     PyMethodDef* table = buildTable(B::methods({}), {nodeSet()});
-    defineType(g_scale3, "CScale3Sprite", table, B::init, false);
+    defineType(g_scale3, "CScale3Sprite", table, B::init, false, true,
+               "CScale3Sprite(name: str, horizontal: bool, pixelFormat: int = -1, repeat: bool = False, "
+               "useExistFrames: bool = False, empty: bool = False, plistAntiAlias: bool = False)\n"
+               "A bar of three pieces, its ends kept and its middle stretched along its length (horizontal True: "
+               "across, False: up). name is read as a sprite sheet plist of the pieces unless empty (no pieces "
+               "yet: give them with an Init method), repeat (files named by one piece, tiled) or useExistFrames "
+               "(cached frames named name and the piece suffixes) says otherwise; a name that is not a plist "
+               "logs the sheet's parse error and leaves a dead object. For one image file use "
+               "CreateWithImageName(name, horizontal), or, in a script subclass, "
+               "CScale3Sprite.__init__(self, '', True, empty=True) and then "
+               "self.InitWithImageName('bar.png', True)");
 }
 
 }  // namespace engine::bindings

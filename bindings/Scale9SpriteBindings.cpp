@@ -50,7 +50,16 @@ void defineScale9SpriteType() {
                  "Whether the centre part is drawn"}),
         }),
         {nodeSet()});
-    defineType(g_scale9, "CScale9Sprite", table, B::init, false);
+    defineType(g_scale9, "CScale9Sprite", table, B::init, false, true,
+               "CScale9Sprite(name: str, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = "
+               "False, empty: bool = False, plistAntiAlias: bool = False)\n"
+               "A panel of nine pieces, its corners kept, its edges and centre stretched (SetCapInsets gives the "
+               "centre part of one image). name is read as a sprite sheet plist of the pieces unless empty (no "
+               "pieces yet: give them with an Init method), repeat (files named by one piece, tiled) or "
+               "useExistFrames (cached frames named name and the piece suffixes) says otherwise; a name that is "
+               "not a plist logs the sheet's parse error and leaves a dead object. For one image file use "
+               "CreateWithImageName(name), or, in a script subclass, CScale9Sprite.__init__(self, '', "
+               "empty=True) and then self.InitWithImageName('panel.png')");
 }
 
 }  // namespace engine::bindings

@@ -130,7 +130,9 @@ void defineScrollLayerType() {
                  "Removes every page"}),
             L::def<"SetCurrentLayer", [](ScrollLayer& l, int index, bool callbacks) { l.setCurrentLayer(index, callbacks); }>(
                 {"index, callbacks",
-                 "Scrolls to the page (calling the scroll callbacks when asked)"}),
+                 "Scrolls to the page at index counted from 0 (SetCurrentLayer(1, ...) shows the second page, "
+                 "which GetCurrentLayer then answers as 2), calling the scroll callbacks when callbacks is True; "
+                 "an index outside the pages does nothing"}),
             L::def<"SetShowPagesIndicator", [](ScrollLayer& l, bool show) { l.setShowPagesIndicator(show); }>(
                 {"show",
                  "Shows the page dots"}),
@@ -142,7 +144,9 @@ void defineScrollLayerType() {
             L::def<"SetPagesIndicatorPosition",
                    [](ScrollLayer& l, float x, float y, float spacing) { l.setPagesIndicatorPosition(x, y, spacing); }>(
                        {"x, y, spacing",
-                        "Places the page dots"}),
+                        "Places the page dots in a row centred on (x * width, y * height) of the page, x and y "
+                        "being fractions of the layer's size (0.5, 0.125 at first: its middle, near its bottom) "
+                        "from its lower-left corner, spacing points apart (16 at first)"}),
             L::def<"SetMinimumTouchLengthToSlide", [](ScrollLayer& l, int length) { l.setMinimumTouchLengthToSlide(length); }>(
                 {"points",
                  "How far a touch moves before the pages follow it"}),
@@ -156,7 +160,7 @@ void defineScrollLayerType() {
                  "The number of pages"}),
             L::def<"GetCurrentLayer", [](ScrollLayer& l) { return l.getCurrentPage(); }, "getCurrentLayer">(
                 {nullptr,
-                 "The index of the page shown"}),
+                 "The page shown, counted from 1 (SetCurrentLayer counts from 0); 1 before InitWithLayers"}),
             L::def<"SetIsAction", [](ScrollLayer& l, bool on) { l.setIsAction(on); }>(
                 {"animated",
                  "Whether turning a page slides"}),
@@ -168,10 +172,11 @@ void defineScrollLayerType() {
                  "Sets the size of a page"}),
             L::def<"SetScrollPosition", [](ScrollLayer& l, float x, float y) { l.setPosition(x, y); }>(
                 {"x, y",
-                 "Places the pages"}),
+                 "Places the layer's lower-left corner, where the page shown stands, at (x, y) of its parent"}),
             L::def<"GetPos", [](ScrollLayer& l) { return l.getOrigin(); }, "getPosition">(
                 {nullptr,
-                 "Where the pages are"}),
+                 "(0.0, 0.0), the point the page dots are placed from, whatever SetScrollPosition or SetPos gave: "
+                 "not the layer's position"}),
             L::raw<"SetScrollStartCallback",
                    setCallback<&ScrollLayer::setScrollStartCallback, "Can't call SetScrollStartCallback!!">>(
                        {"callback: object -> None",
@@ -183,10 +188,18 @@ void defineScrollLayerType() {
             L::def<"SetTouchArea",
                    [](ScrollLayer& l, float x, float y, float w, float h) { l.setTouchArea(Rect(x, y, w, h)); }>(
                        {"x, y, width, height",
-                        "Only touches in the rectangle scroll the pages"}),
+                        "The rectangle, in the layer's own points from its lower-left corner, where a touch "
+                        "starts a drag that the pages follow. Without one, the pages follow only the touches a "
+                        "script subclass's OnTouchBegan(touch, event) answers True for, so a plain CScrollLayer "
+                        "takes no drag until this is set; with one, a touch the subclass claims is the script's "
+                        "and drags nothing"}),
         },
         {nodeSet()});
-    defineType(g_scrollLayer, "CScrollLayer", table, initScrollLayer, false);
+    defineType(g_scrollLayer, "CScrollLayer", table, initScrollLayer, false, true,
+               "CScrollLayer()\n"
+               "Pages side by side (or one above the other) showing one at a time, clipped to its content size: "
+               "SetContentSize gives the page size, InitWithLayers the pages, SetTouchArea where a drag starts; a "
+               "drag past 100 points turns to the next or previous page");
 }
 
 }  // namespace engine::bindings

@@ -167,10 +167,14 @@ void defineServiceTypes() {
                  "Sets how often the clock ticks (60 unless set; 0 or less is refused)"}),
         },
         {baseSet()});
-    defineType(CLocationManagerType, "CLocationManager", locationTable, emptyInit, true);
-    defineType(CVideoManagerType, "CVideoManager", videoTable, initOwned<createVideoManager>, false);
-    defineType(CVideoRecordManagerType, "CVideoRecordManager", recordTable, initOwned<createVideoRecordManager>, false);
-    defineType(CWatchDelegateType, "CWatchDelegate", watchTable, initOwned<createWatchDelegate>, false);
+    defineType(CLocationManagerType, "CLocationManager", locationTable, emptyInit, true, true,
+               "CLocationManager.GetInstance()\nThe one location service");
+    defineType(CVideoManagerType, "CVideoManager", videoTable, initOwned<createVideoManager>, false, true,
+               "CVideoManager()\nPlays movies on mobile platforms; here it plays nothing, calling the start and finish callbacks at once");
+    defineType(CVideoRecordManagerType, "CVideoRecordManager", recordTable, initOwned<createVideoRecordManager>, false, true,
+               "CVideoRecordManager()\nRecords the screen on mobile platforms; its calls do nothing here");
+    defineType(CWatchDelegateType, "CWatchDelegate", watchTable, initOwned<createWatchDelegate>, false, true,
+               "CWatchDelegate()\nA clock counting time on a thread of its own; CWatchDelegate.Get() answers the one the engine keeps");
 }
 
 }  // namespace engine::bindings

@@ -339,7 +339,9 @@ const PyMethodDef* shaderSpriteSet() {
 
 void defineShaderSpriteTypes() {
     PyMethodDef* sprite = buildTable({}, {shaderSpriteSet(), spriteSet()});
-    defineType(CShaderSpriteType, "CShaderSprite", sprite, initShaderSprite, false);
+    defineType(CShaderSpriteType, "CShaderSprite", sprite, initShaderSprite, false, true,
+               "CShaderSprite()\nA sprite drawn with a shader state or 2D material of the script's; empty until "
+               "an Init method gives it an image (or use CreateWithFile)");
     PyMethodDef* frame = buildTable(
         {
             F::def<"SetPalTexture", [](ShaderSpriteFrame& f, PyObject* t) { f.setPalTexture(engineObject<Texture2D>(t)); }>(
@@ -354,7 +356,9 @@ void defineShaderSpriteTypes() {
                  "Sets the frame's description"}),
         },
         {spriteFrameSet()});
-    defineType(CShaderSpriteFrameType, "CShaderSpriteFrame", frame, initShaderSpriteFrame, false);
+    defineType(CShaderSpriteFrameType, "CShaderSpriteFrame", frame, initShaderSpriteFrame, false, true,
+               "CShaderSpriteFrame(texture: CTexture2D, x: float, y: float, width: float, height: float, /, isRotated: bool = False)\nThe part (x, y, width, height) of a texture, in its pixels, for a "
+               "shader sprite");
 }
 
 }  // namespace engine::bindings

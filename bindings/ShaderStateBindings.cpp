@@ -132,7 +132,10 @@ void defineShaderStateType() {
                  "A shader state compiled from source texts"}),
         },
         {baseSet()});
-    defineType(CShaderStateType, "CShaderState", table, initWith<createState>, false);
+    defineType(CShaderStateType, "CShaderState", table, initWith<createState>, false, true,
+               "CShaderState(vertFile: str = '', fragFile: str = '', cacheShader: bool = False, cacheState: "
+               "bool = False, compileDefines: str = '')\nA shader program of a vertex and a fragment shader "
+               "file and the values of its uniforms");
 }
 
 }  // namespace engine::bindings

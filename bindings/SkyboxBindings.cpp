@@ -98,7 +98,10 @@ void defineSkyboxTypes() {
                  "Sets how the sky is drawn (a mode number)"}),
         },
         {nodeSet()});
-    defineType(g_skybox, "CSkybox", skyMethods, initWith<createSkybox>, false, false);
+    defineType(g_skybox, "CSkybox", skyMethods, initWith<createSkybox>, false, false,
+               "CSkybox(leftTexPath: str = '', rightTexPath: str = '', topTexPath: str = '', bottomTexPath: str "
+               "= '', frontTexPath: str = '', backTexPath: str = '', pixelFormat: int = -1)\nA cube of six "
+               "images drawn behind everything else, or empty until InitWithTextureCube");
     Python::registerExtendObjectType(&g_skybox);
 
     PyMethodDef* proceduralMethods = buildTable(
@@ -130,7 +133,9 @@ void defineSkyboxTypes() {
                  "The sky's light map texture, or None"}),
         },
         {nodeSet()});
-    defineType(g_proceduralSkybox, "CProceduralSkybox", proceduralMethods, initWith<createProcedural>, false, false);
+    defineType(g_proceduralSkybox, "CProceduralSkybox", proceduralMethods, initWith<createProcedural>, false, false,
+               "CProceduralSkybox()\nA sky drawn by a shader from the sun's direction and the sky's colours, "
+               "behind everything else");
     Python::registerExtendObjectType(&g_proceduralSkybox);
 }
 

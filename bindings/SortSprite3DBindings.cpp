@@ -53,7 +53,9 @@ void defineSortSprite3DType() {
                  "Sorts a mesh's triangles back to front for the camera ('' every mesh)"}),
         },
         {sprite3DSet(), nodeSet()});
-    defineType(CSortSprite3DType, "CSortSprite3D", methods, initWith<createSprite>, false, false);
+    defineType(CSortSprite3DType, "CSortSprite3D", methods, initWith<createSprite>, false, false,
+               "CSortSprite3D(filename: str = '', pixelFormat: int = -1)\nA 3D model whose meshes are drawn "
+               "sorted by their distance to a camera");
     Python::registerExtendObjectType(&CSortSprite3DType);
 }
 

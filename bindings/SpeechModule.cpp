@@ -599,10 +599,13 @@ PyObject* initC_speech() {
     static bool defined = false;
     if (!defined) {
         defined = true;
-        defineType(g_speechType, "CSimpleSpeechEngine", const_cast<PyMethodDef*>(speechSet()), emptyInit, true, false);
-        defineType(g_httpType, "CSimpleSpeechHttpEngine", const_cast<PyMethodDef*>(httpSet()), emptyInit, true, false);
+        defineType(g_speechType, "CSimpleSpeechEngine", const_cast<PyMethodDef*>(speechSet()), emptyInit, true, false,
+                   "CSpeechEngine.GetInstance()\nThe one speech engine: speaks texts and records the voice");
+        defineType(g_httpType, "CSimpleSpeechHttpEngine", const_cast<PyMethodDef*>(httpSet()), emptyInit, true, false,
+                   "CSpeechHttpEngine.GetInstance()\nThe one speech engine that works through a web service");
         defineType(g_recognitionType, "CSimpleVoiceRecognitionEngine", const_cast<PyMethodDef*>(recognitionSet()),
-                   emptyInit, true, false);
+                   emptyInit, true, false,
+                   "CVoiceRecognitionEngine.GetInstance()\nThe one voice recognition engine");
         installSpeechPurgeStep();
     }
     PyObject* module = PyModule_Create(&kModule);

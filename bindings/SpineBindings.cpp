@@ -924,13 +924,22 @@ void defineSpineTypes() {
                             "Logs the cached skeleton data"}),
                    },
                    {baseSet()}),
-               initManager, false);
-    defineType(g_animation, "CSpineAnimation", animationTable(), initWith<createAnimation>, false);
-    defineType(g_trackEntry, "CSpineTrackEntry", trackEntryTable(), emptyInit, false);
+               initManager, false, true,
+               "CSpineAnimationManager.GetInstance()\nLoads Spine skeletons and their atlases into "
+               "CSpineAnimation nodes");
+    defineType(g_animation, "CSpineAnimation", animationTable(), initWith<createAnimation>, false, true,
+               "CSpineAnimation(SpineMode: int = 0)\nA Spine skeleton's node, empty until InitWithFile loads a "
+               "skeleton and its atlas into it (or use CSpineAnimationManager.GetInstance().CreateWithFile)");
+    defineType(g_trackEntry, "CSpineTrackEntry", trackEntryTable(), emptyInit, false, true,
+               "animation.SetAnimation(trackIndex, name)\nAn animation playing on a track of a "
+               "CSpineAnimation, as its SetAnimation and AddAnimation answer; CSpineTrackEntry() makes none");
     g_bone.tp_base = &CNodeType;
-    defineType(g_bone, "CSpineBone", boneTable(), emptyInit, false);
+    defineType(g_bone, "CSpineBone", boneTable(), emptyInit, false, true,
+               "animation.GetBoneByName(name)\nA bone of a CSpineAnimation's skeleton; CSpineBone() makes none");
     g_bone.tp_dealloc = deallocBone;
-    defineType(g_ik, "CSpineIKConstraint", ikTable(), emptyInit, false);
+    defineType(g_ik, "CSpineIKConstraint", ikTable(), emptyInit, false, true,
+               "animation.GetIKConstraintByName(name)\nAn IK constraint of a CSpineAnimation's skeleton; "
+               "CSpineIKConstraint() makes none");
 }
 
 }  // namespace engine::bindings

@@ -93,7 +93,8 @@ void defineSprite3DBatchNodeType() {
                  "Lights with specular highlights (-1 keeps the current intensity and power)"}),
         },
         {nodeSet()});
-    defineType(g_batchNode, "CSprite3DBatchNode", methods, initWith<createBatch>, false, false);
+    defineType(g_batchNode, "CSprite3DBatchNode", methods, initWith<createBatch>, false, false,
+               "CSprite3DBatchNode()\nDraws the 3D sprites added with AddBatchChild in one batch");
     Python::registerExtendObjectType(&g_batchNode);
 }
 

@@ -369,8 +369,10 @@ void defineSpriteFrameTypes() {
             C::def<"RemoveResMap", &SpriteFrameCache::removeResMap>({"name", "Removes a name's redirection"}),
         },
         {baseSet()});
-    defineType(CSpriteFrameType, "CSpriteFrame", const_cast<PyMethodDef*>(spriteFrameSet()), initFrame, false);
-    defineType(CSpriteFrameCacheType, "CSpriteFrameCache", cacheTable, emptyInit, false);
+    defineType(CSpriteFrameType, "CSpriteFrame", const_cast<PyMethodDef*>(spriteFrameSet()), initFrame, false, true,
+               "CSpriteFrame(texture: CTexture2D, x: float, y: float, width: float, height: float, /, isRotated: bool = False)\nThe part (x, y, width, height) of a texture, in its pixels, that a sprite shows");
+    defineType(CSpriteFrameCacheType, "CSpriteFrameCache", cacheTable, emptyInit, false, true,
+               "CSpriteFrameCache.GetInstance()\nThe one cache of sprite frames, read from sprite sheet plists");
 }
 
 }  // namespace engine::bindings

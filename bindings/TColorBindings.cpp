@@ -134,7 +134,8 @@ void defineTColorManagerType() {
                  "The colour table texture of a loaded project, or None"}),
         },
         {baseSet()});
-    defineType(CTColorManagerType, "CTColorManager", table, emptyInit, false);
+    defineType(CTColorManagerType, "CTColorManager", table, emptyInit, false, true,
+               "CTColorManager.GetInstance()\nThe one manager of colour tables");
 }
 
 }  // namespace engine::bindings

@@ -51,16 +51,30 @@ void defineTextFieldType() {
                 {nullptr,
                  "The text shown while the field is empty"}),
             F::def<"SetSecureTextEntry", [](TextFieldTTF& f, std::uint8_t flag) { f.setSecureTextEntry(flag != 0); },
-                   "setSecureTextEntry">({"secure", "Shows the typed characters as dots when not 0"}),
+                   "setSecureTextEntry">({"secure",
+                                          "Shows the typed characters as dots when not 0; GetString then answers "
+                                          "the dots too ('\u2022\u2022\u2022' for abc), so keep what is typed "
+                                          "from the delegate's OnInsertText and OnDeleteBackward"}),
             F::def<"IsSecureTextEntry", [](TextFieldTTF& f) { return f.isSecureTextEntry(); }, "isSecureTextEntry">(
                 {nullptr,
                  "Whether typed characters show as dots"}),
             F::def<"SetDelegate", [](TextFieldTTF& f, PyObject* delegate) { f.setDelegate(delegate); },
                    "setDelegate">({"delegate",
-                                  "Sets the object whose methods hear the field's typing events, kept by the field: "
-                                  "OnInsertText(field, text, length) answering True refuses what was typed, or for "
-                                  "the Enter key ('\\n') keeps the field attached; OnAttachWithIME(field) and "
-                                  "OnDetachWithIME(field) answering True refuse attaching or detaching"}),
+                                  "Sets the object whose methods hear the field's typing events, kept by the field "
+                                  "(a method it lacks objects to nothing; an answer is read as True or False): "
+                                  "OnInsertText(field, text, length), text as typed and length its bytes, answering "
+                                  "True refuses it, and for the Enter key ('\\n', 1) keeps the field attached "
+                                  "(any other answer detaches it); OnDeleteBackward(field, text, length) on a "
+                                  "backspace, text the last character and length its bytes, answering True keeps "
+                                  "it; OnDeleteBackwardNotify(field) on a backspace in an empty field; "
+                                  "OnAttachWithIME(field) and OnDetachWithIME(field) before attaching and "
+                                  "detaching, answering True refuses it; OnKeyPressed(code) while attached for "
+                                  "Escape (6), Tab (9), the arrows (Left 37, Up 38, Right 39, Down 40) and F1 ... "
+                                  "F12 (112 ... 123); OnKeyboardWillShow(field, info), OnKeyboardDidShow, "
+                                  "OnKeyboardWillHide and OnKeyboardDidHide when attaching and detaching, info "
+                                  "((x, y, width, height), (x, y, width, height), 0.01) with the window's rectangle "
+                                  "twice; OnTextExtra(field) is never called here. The answers of OnKeyPressed, "
+                                  "OnDeleteBackwardNotify and the keyboard methods are not used"}),
             F::def<"SetSupportEnterChar", [](TextFieldTTF& f, std::uint8_t flag) { f.setSupportEnterChar(flag != 0); },
                    "setSupportEnterChar">({"support", "Lets the Enter key insert a new line when not 0"}),
             F::def<"GetSupportEnterChar", [](TextFieldTTF& f) { return f.getSupportEnterChar(); },

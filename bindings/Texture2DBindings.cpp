@@ -127,7 +127,9 @@ void defineTexture2DType() {
                         "The pixel format (-1 for an empty texture)"}),
         },
         {baseSet()});
-    defineType(CTexture2DType, "CTexture2D", table, initOwned<createTexture>, false);
+    defineType(CTexture2DType, "CTexture2D", table, initOwned<createTexture>, false, true,
+               "CTexture2D()\nAn image in the graphics card, as CTextureCache.GetInstance().AddImage and the "
+               "sprites' GetTexture answer; one a script makes is empty");
 }
 
 }  // namespace engine::bindings

@@ -122,7 +122,8 @@ void defineTextureCacheType() {
                  "The size limit of kept textures, in bytes"}),
         },
         {baseSet()});
-    defineType(CTextureCacheType, "CTextureCache", table, emptyInit, false);
+    defineType(CTextureCacheType, "CTextureCache", table, emptyInit, false, true,
+               "CTextureCache.GetInstance()\nThe one cache of the textures loaded from image files");
 }
 
 }  // namespace engine::bindings

@@ -47,7 +47,9 @@ bool parseRadianceMapArgs(PyObject* args, PyObject* kwargs, const char* format, 
 
 void defineTextureCubeType() {
     PyMethodDef* methods = buildTable({C::raw<"GenAndGetRadianceMap", genAndGetRadianceMap>({"texSize: int = 512, mipmapNum: int = 5, rougnessEnv: bool = True -> CTexture2D or None", "Makes the blurred light map of the cube that lights materials, and answers it"})}, {baseSet()});
-    defineType(CTextureCubeType, "CTextureCube", methods, initTextureCube, false);
+    defineType(CTextureCubeType, "CTextureCube", methods, initTextureCube, false, true,
+               "CTextureCube(left: str, right: str, top: str, bottom: str, front: str, back: str, /, pixelFormat: int = -1)\nA cube map of six image files, for a skybox or "
+               "reflections");
 }
 
 }  // namespace engine::bindings

@@ -184,8 +184,10 @@ void defineTextureGridTypes() {
                  "Removes the grid kept under the key"}),
         },
         {baseSet()});
-    defineType(CTextureGridType, "CTextureGrid", gridTable, initOwned<createGrid>, false);
-    defineType(CTextureGridCacheType, "CTextureGridCache", cacheTable, emptyInit, false);
+    defineType(CTextureGridType, "CTextureGrid", gridTable, initOwned<createGrid>, false, true,
+               "CTextureGrid()\nOne texture divided into cells that image files are drawn into");
+    defineType(CTextureGridCacheType, "CTextureGridCache", cacheTable, emptyInit, false, true,
+               "CTextureGridCache.GetInstance()\nThe one cache of texture grids");
 }
 
 }  // namespace engine::bindings

@@ -143,7 +143,9 @@ void defineTouchTypes() {
             T::raw<"GetMode", getMode>({"-> int", "How the touch came (0 from the window)"}),
         },
         {baseSet()});
-    defineType(CTouchType, "CTouch", touch, initTouch, true);
+    defineType(CTouchType, "CTouch", touch, initTouch, true, true,
+               "CTouch()\nA touch point as a node's touch callbacks receive it (GetLocation: GL points, y up); "
+               "one a script makes is touch 0 at (0, 0)");
     PyMethodDef* event = buildTable(
         {
             E::raw<"GetType", getType, "getType">({"-> int", "The event's type"}),
@@ -156,7 +158,9 @@ void defineTouchTypes() {
                  "The node whose listener receives the event, or None"}),
         },
         {baseSet()});
-    defineType(CEventTouchType, "CEventTouch", event, initEvent, true);
+    defineType(CEventTouchType, "CEventTouch", event, initEvent, true, true,
+               "CEventTouch()\nThe event a node's touch callbacks receive after the touch; one a script makes "
+               "is a touch-began event with no touches");
 }
 
 }  // namespace engine::bindings

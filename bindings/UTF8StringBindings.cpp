@@ -145,7 +145,8 @@ void defineUTF8StringType() {
                  "Whether the text holds a Chinese character"}),
         },
         {baseSet()});
-    defineType(CUTF8StringType, "CUTF8String", table, initOwned<createString>, false);
+    defineType(CUTF8StringType, "CUTF8String", table, initOwned<createString>, false, true,
+               "CUTF8String(text: str, /)\nA text counted in characters rather than bytes");
 }
 
 }  // namespace engine::bindings

@@ -49,7 +49,8 @@ void defineWndInputManagerType() {
                  "Does nothing on this platform (the text input window cannot be placed)"}),
         },
         {baseSet()});
-    defineType(g_wndInputManager, "CWndInputManager", methods, emptyInit, false);
+    defineType(g_wndInputManager, "CWndInputManager", methods, emptyInit, false, true,
+               "CWndInputManager.GetInstance()\nThe one window input manager");
 }
 
 }  // namespace engine::bindings

@@ -240,7 +240,8 @@ PyObject* PyInit_Wwise() {
         kModule.m_methods = moduleFunctions().data();
         // After the application's module release (13), before the interpreter may restart.
         engine::addDirectorPurgeStep(13, "sound-engine callbacks", [](bool) { dropWwiseCallbacks(); });
-        defineType(g_wwiseType, "CWwiseEngine", const_cast<PyMethodDef*>(wwiseSet()), emptyInit, true, false);
+        defineType(g_wwiseType, "CWwiseEngine", const_cast<PyMethodDef*>(wwiseSet()), emptyInit, true, false,
+                   "CWwiseEngine.GetInstance()\nThe sound engine object of the second sound library (None without it)");
     }
     PyObject* module = PyModule_Create(&kModule);
     if (!module) {

@@ -64,8 +64,10 @@ void defineXmlTypes() {
                  "The element's text, or None"}),
         },
         {baseSet()});
-    defineType(CXmlDocumentType, "CXmlDocument", documentTable, initOwned<createDocument>, false);
-    defineType(CXmlElementType, "CXmlElement", elementTable, initOwned<createElement>, false);
+    defineType(CXmlDocumentType, "CXmlDocument", documentTable, initOwned<createDocument>, false, true,
+               "CXmlDocument()\nAn XML document, read from a file by LoadFile");
+    defineType(CXmlElementType, "CXmlElement", elementTable, initOwned<createElement>, false, true,
+               "CXmlElement()\nAn element of an XML document, as the document's methods answer");
 }
 
 }  // namespace engine::bindings

@@ -418,6 +418,7 @@ PyTypeObject SlotType = [] {
     type.tp_clear = slotClear;
     type.tp_weaklistoffset = offsetof(SlotObject, weakList);
     type.tp_methods = kSlotMethods;
+    type.tp_doc = "signal.connect(func)\nOne callable connected to a CSignal, as connect answers it";
     return type;
 }();
 

@@ -99,6 +99,8 @@ PyTypeObject UnboundType = [] {
     type.tp_dealloc = unboundDealloc;
     type.tp_descr_get = unboundGet;
     type.tp_weaklistoffset = offsetof(UnboundObject, weakList);
+    type.tp_doc = "CUnbound()\nA signal declared in a class body (changed = CUnbound()): each instance that reads it "
+                  "gets a CSignal of its own";
     return type;
 }();
 
@@ -106,6 +108,7 @@ PyTypeObject CleanType = [] {
     PyTypeObject type = blankTypeObject("slot._clean", sizeof(CleanObject));
     type.tp_dealloc = cleanDealloc;
     type.tp_call = cleanCall;
+    type.tp_doc = "(by CUnbound, not by scripts)\nDrops an instance's signal when the instance goes";
     return type;
 }();
 

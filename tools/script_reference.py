@@ -9,6 +9,7 @@ import types
 import script_reference_probe as probe
 
 INDEX = 'README.md'
+BASE_TYPE = 1 << 10  # Py_TPFLAGS_BASETYPE: scripts may subclass the type
 METHOD_KINDS = (types.MethodDescriptorType, types.BuiltinFunctionType, types.ClassMethodDescriptorType)
 
 
@@ -75,12 +76,13 @@ def entry_line(signature, line):
 def probed_facts(kind, methods):
     # What trying the type shows: how a wrong argument to its constructor comes out, and where
     # a new node of it is placed from.
-    creation = (kind.__doc__ or '').strip().partition('\n')[0] or None
+    creation, _, description = (kind.__doc__ or '').strip().partition('\n')
+    creation = creation or None
     creators = [(signature, getattr(kind, name)) for name, (signature, _) in sorted(methods.items())
                 if name.startswith('Create') and isinstance(vars(kind).get(name), staticmethod)]
     label = probe.reported_label(kind)
     facts = [probe.wrong_argument_sentence(label)] if label else []
-    placed = probe.placement(kind, creation, creators)
+    placed = probe.placement(kind, creation, creators, description)
     return facts + ([placed] if placed else [])
 
 
@@ -110,7 +112,15 @@ def module_page(module_name, module, tables, facts):
         creation = (getattr(module, name).__doc__ or '').strip()
         if creation:
             made, _, line = creation.partition('\n')
-            lines += ['Made with `%s`%s' % (made, ': ' + ' '.join(line.split()) if line else ''), '']
+            # "(by X, not by scripts)" names who makes a type scripts cannot make.
+            how = 'Made %s' % made[1:-1] if made.startswith('(') else 'Made with `%s`' % made
+            lines += [how + (': ' + ' '.join(line.split()) if line else '')]
+            if made.startswith(name + '(') and getattr(module, name).__flags__ & BASE_TYPE:
+                # Without the call the subclass's object has no engine object: a dead one.
+                call = '%s.__init__(self)' % name if made == name + '()' else '%s.__init__(self, ...)` with them' % name
+                lines[-1] += '%s A script subclass\'s `__init__` calls `%s%s.' % (
+                    '' if lines[-1].endswith('.') else '.', call, '' if made != name + '()' else '`')
+            lines += ['']
         lines += [fact + '.' for fact in facts.get(key, [])] + ([''] if facts.get(key) else [])
         base = base_of(key, methods, tables)
         listed = methods

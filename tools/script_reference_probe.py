@@ -2,6 +2,7 @@
 # constructors report a wrong argument themselves (and the label they print) instead of raising,
 # and where a new node of each type is placed from (its anchor point at creation).
 import os
+import re
 import struct
 import zlib
 
@@ -88,28 +89,52 @@ def _shows_centred_child(node):
     return abs(left + right) < 1e-6 and abs(bottom + top) < 1e-6
 
 
-def placement(kind, creation, creators):
-    # The sentence on where SetPos puts a new node of a node type, or ''.
+def _usual_initialisation(kind, node, description):
+    # Runs the first Init method the type's creation line names (the one a script calls next, as
+    # in "empty until InitWithFile gives it ..."), with stand-ins; answers its name, or None.
+    for name in re.findall(r'\bInit\w+', description):
+        method = getattr(kind, name, None)
+        if method is None:
+            continue
+        signature = (method.__doc__ or '').strip().partition('\n')[0]
+        values = _required_arguments(signature.partition('->')[0])
+        if values is None:
+            continue
+        try:
+            getattr(node, name)(*values)
+        except Exception:
+            continue
+        return name
+    return None
+
+
+def placement(kind, creation, creators, description=''):
+    # The sentence on where SetPos puts a new node of a node type, as a script has it once the
+    # Init method its creation line names has run (named when that moved the anchor), or ''.
     if not (hasattr(kind, 'GetAnchorPoint') and hasattr(kind, 'AddChild')):
         return ''
     node = _fresh_node(kind, creation, creators)
     if node is None:
         return ''
+    fresh = (node.GetAnchorPoint(), node.IsIgnoreAnchorPointForPosition())
+    initialised = _usual_initialisation(kind, node, description)
+    moved = initialised and (node.GetAnchorPoint(), node.IsIgnoreAnchorPointForPosition()) != fresh
+    new = 'A new one, once %s has run,' % initialised if moved else 'A new one'
     x, y = node.GetAnchorPoint()
     anchor = '(%g, %g)' % (x, y)
     if node.IsIgnoreAnchorPointForPosition():
-        return 'A new one is placed by its lower-left corner: its anchor point %s is ignored for its position' % anchor
+        return '%s is placed by its lower-left corner: its anchor point %s is ignored for its position' % (new, anchor)
     if node.GetContentSize() == (0.0, 0.0):
         # No size of its own: what it shows stands where its children or its model put it.
         unmoved = 'its anchor point %s and content size (0, 0) do not move it' % anchor
         if _shows_centred_child(node):
-            return 'A new one shows its picture centred on its position: %s' % unmoved
+            return '%s shows its picture centred on its position: %s' % (new, unmoved)
         if hasattr(node, 'GetAABB'):
-            return "A new one stands with its model's origin at its position: %s" % unmoved
+            return "%s stands with its model's origin at its position: %s" % (new, unmoved)
     where = {(0.0, 0.0): 'its lower-left corner', (0.5, 0.5): 'its centre'}.get((x, y))
     if where:
-        return 'A new one is placed by %s (anchor point %s)' % (where, anchor)
-    return 'A new one is placed by its anchor point %s (fractions of its width and height)' % anchor
+        return '%s is placed by %s (anchor point %s)' % (new, where, anchor)
+    return '%s is placed by its anchor point %s (fractions of its width and height)' % (new, anchor)
 
 
 def reported_label(kind):

@@ -29,8 +29,11 @@ class WidgetsDemo:
         self.page_layers = [C.CLayerColor(r, g, b, 255, 160, 60) for r, g, b in colours]
         if self.pages.InitWithLayers(self.page_layers, 0):
             self.pages.SetScrollPosition(460, 450)
+            # A plain scroll layer follows only the touches that start in its touch area.
+            self.pages.SetTouchArea(0, 0, 160, 60)
+            self.pages.SetScrollEndCallback(self.turned)
             scene.AddChild(self.pages, 1)
-            self.pages.SetCurrentLayer(1, True)
+            self.pages.SetCurrentLayer(1, True)  # counted from 0: the second page
         self.sweep = C.CProgressTimer()
         if self.sweep.InitWithFile("block.png"):
             self.sweep.SetPos(780, 480)
@@ -59,6 +62,9 @@ class WidgetsDemo:
         init.say("demo: widgets panel %s sheet %s qr %s" % (self.panel.GetContentSize() if self.panel else None,
                                                              pak.GetBoxSize(),
                                                              self.qr.GetContentSize() if self.qr else None))
+
+    def turned(self):
+        init.say("demo: widgets page %d of %d" % (self.pages.GetCurrentLayer(), self.pages.GetTotalLayer()))
 
 
 def build(layer):

@@ -66,7 +66,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 49u);
+        ASSERT_EQ(examples.size(), 52u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -80,6 +80,7 @@ protected:
         root.writeScript("init.py", "");
     }
 
+public:
     std::vector<std::string> run(const std::string& main, const std::map<std::string, std::string>& environment = {}) {
         root.writeScript("main.py", std::string(kEventHelper) + main);
         const RunResult result = root.run(environment, {}, 60);
@@ -393,6 +394,81 @@ def Loop(seconds):
     EXPECT_EQ(events, (std::vector<std::string>{"'your name' 1 '\\x08|'", "attached and empty: 0 placeholder pixels",
                                                 "'hi\\x08|'", "detached: 'hi', 2 characters",
                                                 "detached and empty: 'your name', placeholder shown 1"}));
+}
+
+// A Loop that starts the example module, has xdotool type the keys into the window at frame 5
+// and ends once `lines` lines are printed (or 900 frames passed); the printed lines.
+std::vector<std::string> typedInto(DocsExamples& test, const PrivateXServer& server, const std::string& module,
+                                   const std::string& keys, int lines) {
+    return test.run(std::string(kPrintedLines) + "import subprocess\nimport " + module + R"(
+frames = 0
+def Start():
+    )" + module + R"(.Start()
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 5:
+        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync', '%1',
+                          'key', '--delay', '60'] + ")" + keys + R"(".split())
+    return 1 if len(printed.lines) >= )" + std::to_string(lines) + R"( or frames > 900 else 0
+)",
+                    {{"DISPLAY", server.display()}});
+}
+
+// The password example: what is kept is what was typed, what GetString answers is the dots.
+TEST_F(DocsExamples, ThePasswordFieldShowsDotsAndItsDelegateKeepsWhatWasTyped) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    EXPECT_EQ(typedInto(*this, server, "login", "s 3 c BackSpace x Return", 1),
+              (std::vector<std::string>{"typed 's3x', shown '\u2022\u2022\u2022\\x08|'"}));
+}
+
+// The chat example: the keyboard listener hears the P typed into the attached field, and tells it
+// from a pause by the delegate's attach and detach.
+TEST_F(DocsExamples, AKeyTypedIntoAFieldReachesTheKeyboardListenerToo) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    EXPECT_EQ(typedInto(*this, server, "chat", "p Return p", 3),
+              (std::vector<std::string>{"P while typing: not a pause", "said 'p\\x08|'", "P: paused"}));
+}
+
+// The list example: two notches of the wheel over the list bring room 3 to its top; the rooms
+// just above and below the view are cut off.
+TEST_F(DocsExamples, TheListScrollsWithTheWheelAndItsScissorNodeCutsTheRowsOff) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + kWindowColours + R"(
+import subprocess
+import rooms
+frames = 0
+seen = 0
+def Start():
+    rooms.Start()
+def Loop(seconds):
+    global frames, seen
+    frames += 1
+    if frames == 5:
+        colour = window_colours()
+        event('at first: top %s, below %s' % (colour(390, 400), colour(390, 310)))
+        # (200, 240) from the window's top left is (200, 400) with y up: over the list.
+        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'mousemove', '--window', '%1', '200',
+                          '240', 'click', '5', 'sleep', '0.2', 'click', '5'])
+    if len(printed.lines) < 2 and frames < 900:
+        return 0
+    seen += 1
+    if seen < 3:
+        return 0
+    colour = window_colours()
+    event('top row %s, above the view %s, below it %s, bottom row %s' % (colour(390, 400), colour(390, 430),
+                                                                        colour(390, 290), colour(390, 310)))
+    return 1
+)",
+                                                {{"DISPLAY", server.display()}});
+    // Room n's colour is (40 + 20 (n - 1), 80, 160); the window is cleared to black.
+    EXPECT_EQ(events, (std::vector<std::string>{"at first: top 2850a0, below 6450a0", "rooms 2 to 5 of 10",
+                                                "rooms 3 to 6 of 10",
+                                                "top row 5050a0, above the view 000000, below it 000000, "
+                                                "bottom row 8c50a0"}));
 }
 
 // Blink runs to its key frame and its end; the end starts Turn, whose spawn and repeat leave the

@@ -119,6 +119,29 @@ TEST(SampleGameEndToEnd, AClickWalksTheHeroRoundTheWallToTheGemAndAnArrowKeyStep
     EXPECT_EQ(frame.at(800, 524), panel);
 }
 
+// The widgets page's three pages follow a drag that starts on them: the layer at (460, 450) shows
+// the second page (green) at first, and a drag 120 points to the left, past the 100 that turn a
+// page, brings the third one (blue) in. Window y counts from the top: the pages span 130 to 190.
+TEST(SampleGameEndToEnd, TheWidgetsPagesTurnWhenDragged) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    GameRoot root;
+    const std::string capture = root.path() + "/last-frame.bin";
+    const std::string output = runSample(
+        server, root.path() + "/sample", "ZQ_SAMPLE_PAGE=5 ZQ_SAMPLE_FRAMES=300", capture,
+        {{"demo: widgets page 2 of 3",
+          "search --sync --name '^zqGame$' mousemove --window %1 610 160 mousedown 1 mousemove --window %1 570 160 "
+          "sleep 0.1 mousemove --window %1 450 160 sleep 0.1 mouseup 1"}});
+    EXPECT_EQ(linesContaining(output, "demo: widgets page"),
+              (std::vector<std::string>{"demo: widgets page 2 of 3", "demo: widgets page 3 of 3"}));
+    const Capture frame(capture);
+    ASSERT_EQ(frame.width, 960);
+    ASSERT_EQ(frame.height, 640);
+    EXPECT_EQ(frame.at(540, 480), (Rgb{70, 110, 220}));
+    // Clipped to the layer: the green page it left is not drawn to its left.
+    EXPECT_EQ(frame.at(400, 480), (Rgb{30, 60, 120}));
+}
+
 // The keys of the sound, screenshot, network and post-processing pages, from the sound page on:
 // each key's answer as the page prints it, and the last frame with bloom off and depth of field on.
 TEST(SampleGameEndToEnd, ThePagesKeysSwitchWhatThePagesShow) {
