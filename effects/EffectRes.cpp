@@ -51,7 +51,7 @@ void CEffectRes::readBox(engine::CTextTokenReader& reader) {
 }
 
 int CEffectRes::Load(engine::CTextTokenReader& reader, bool async) {
-    GfxFileReport report(GetName(), reader);
+    GfxFileReport report(GetFilePath().empty() ? GetName() : GetFilePath(), reader);
     m_Report = &report;
     const int result = load(reader, async);
     m_Report = nullptr;

@@ -105,6 +105,7 @@ CZQRes* CResMgr::Load(const std::string& name, const std::string& package, const
     }
     CZQRes* res = create(fullName, user);
     if (!res) return nullptr;
+    res->SetFilePath(path);
 
     if (async) {
         insert(key, res);

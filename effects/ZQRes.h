@@ -16,6 +16,10 @@ public:
 
     const std::string& GetName() const { return m_Name; }
     void SetName(std::string name) { m_Name = std::move(name); }
+    // Where the cache found the file, set before it is read (empty for a resource made by hand):
+    // a reader's mistake lines name it.
+    const std::string& GetFilePath() const { return m_FilePath; }
+    void SetFilePath(std::string path) { m_FilePath = std::move(path); }
     int GetLoadState() const { return m_ResState; }
     void SetLoadState(int state) { m_ResState = state; }
     bool IsLoadDone() const { return m_LoadDone; }
@@ -26,6 +30,7 @@ public:
 
 private:
     std::string m_Name;
+    std::string m_FilePath;
     int m_ResState = kCreated;
     bool m_LoadDone = false;
 };
