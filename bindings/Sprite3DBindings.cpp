@@ -16,6 +16,7 @@
 #include "script/Call.h"
 #include "script/ExtendObjectTypes.h"
 #include "script/RefObject.h"
+#include "script/StackTrace.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/AttachNode.h"
 #include "sprite3d/Skeleton3D.h"
@@ -27,7 +28,9 @@ PyTypeObject CSprite3DType = blankTypeObject("CSprite3D", 0);
 
 void reportFailedCreation(const char* label, const char*) { reportParseFailure(label); }
 
-void logFailedInit(const char* label, const char* file) { logError("%s init failed!: %s", label, file); }
+void logFailedInit(const char* label, const char* file) {
+    logError("%s init failed!: %s, py stack:\n: %s", label, file, Python::GetCurStackTrace().c_str());
+}
 
 std::function<void(int)> codeCallback(PyObject* callback, PyObject* param) {
     auto held = std::make_shared<HeldTarget>(callback);

@@ -89,11 +89,16 @@ struct StretchBindings {
         return linkCreated(self, node);
     }
 
+    // A file that gives no sprite is named with the script line, as CSprite.CreateWithFile does.
     template <StretchForm Form, Sprite* (*Create)(const StretchArgs&)>
     static PyObject* create(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         StretchArgs a;
         if (!parseStretchArgs<Kind::kOriented>(Form, args, kwargs, a)) return nullptr;
         Sprite* node = withPixelFormat(a.pixelFormat, [&] { return Create(a); });
+        if (!node) {
+            const char* call = Form == StretchForm::Image ? "_CreateWithImageName" : "_CreateWithRepeatFile";
+            logFileCreationFailed((std::string(Kind::kTypeName + 1) + call).c_str(), a.name);
+        }
         return toPython(Out{node, node, &Kind::type(), false});
     }
 
