@@ -594,7 +594,8 @@ void defineSprite3DType() {
     defineType(CSprite3DType, "CSprite3D", methods, initWith<createSprite>, false, false,
                "CSprite3D(filename: str = '', pixelFormat: int = -1)\n"
                "A 3D model, read from a model file of Resources/ (.c3b, .c3t, .obj) when one is named, else empty "
-               "until InitWithFile");
+               "until InitWithFile; a file that does not load leaves a wrapper of nothing, with an error line naming "
+               "the file and the script line");
     Python::registerExtendObjectType(&CSprite3DType);
 }
 

@@ -130,12 +130,14 @@ struct StretchBindings {
                 {Kind::kOriented
                      ? "name: str, horizontal: bool, pixelFormat: int = -1, useExistFrames: bool = False -> CScale3Sprite"
                      : "name: str, pixelFormat: int = -1, useExistFrames: bool = False -> CScale9Sprite",
-                 "A sprite of pieces in files (or frames with useExistFrames) named by one piece, edges and centre tiled"}),
+                 "A sprite of pieces in files (or frames with useExistFrames) named by one piece, edges and centre tiled; "
+                 "None, with an error line naming the file and the script line, when they give none"}),
             S::template statik<"CreateWithImageName", create<StretchForm::Image, &Kind::createWithImageName>>(
                 {Kind::kOriented
                      ? "name: str, horizontal: bool, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> CScale3Sprite"
                      : "name: str, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> CScale9Sprite",
-                 "A sprite of one image file (or the frame of that name with useExistFrames), tiled with repeat"}),
+                 "A sprite of one image file (or the frame of that name with useExistFrames), tiled with repeat; None, "
+                 "with an error line naming the file and the script line, when it gives none"}),
             S::template raw<"InitWithPlist", initWith<StretchForm::Plist, &Kind::initWithPlist>>(
                 {Kind::kOriented
                      ? "name: str, horizontal: bool, pixelFormat: int = -1, plistAntiAlias: bool = False -> bool"

@@ -86,6 +86,14 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
           "Sprite::initWithFile failed, :no_such9.png not exist",
           "ERROR:Scale9Sprite_CreateWithImageName:no_such9.png failed!, py stack:"},
          {}},
+        // The pieces are files named by the one given: the first missing one is named.
+        {"sprite = C.CScale9Sprite.CreateWithRepeatFile('no_rep.png')",
+         "no_rep",
+         {"ERROR_RES: [no_repTL.png] [Loading] addImageEX texture file not exist! CCTextureCache "
+          "engine::TextureCache::addImageEX",
+          "Sprite::initWithFile failed, :no_repTL.png not exist",
+          "ERROR:Scale9Sprite_CreateWithRepeatFile:no_rep.png failed!, py stack:"},
+         {}},
         {"sprite = C.CScale3Sprite.CreateWithImageName('no_such3.png', True)",
          "no_such3.png",
          {"ERROR_RES: [no_such3.png] [Loading] addImageEX texture file not exist! CCTextureCache "
