@@ -721,7 +721,8 @@ void defineMapTypes() {
             quiet<"EnterScene", enter<false>>(
                 {"parent: CNode, map: str or (int, int), hero: CNode -> int",
                  "Shows the map of the name (its files under the map path) or an empty grid of (columns, rows) "
-                 "under parent, with the hero on it"}),
+                 "under parent, with the hero on it; the empty grid is placed, scrolled and walked as a loaded "
+                 "map of those cells (map scale x map unit points each)"}),
             quiet<"EnterSceneByPos", enter<true>>(
                 {"parent: CNode, map: str or (int, int), x: float, y: float -> int",
                  "Shows a map without a hero, centred on the point"}),

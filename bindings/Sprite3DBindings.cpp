@@ -16,6 +16,7 @@
 #include "script/Call.h"
 #include "script/ExtendObjectTypes.h"
 #include "script/RefObject.h"
+#include "script/StackTrace.h"
 #include "sprite3d/Animation3D.h"
 #include "sprite3d/AttachNode.h"
 #include "sprite3d/Skeleton3D.h"
@@ -27,7 +28,9 @@ PyTypeObject CSprite3DType = blankTypeObject("CSprite3D", 0);
 
 void reportFailedCreation(const char* label, const char*) { reportParseFailure(label); }
 
-void logFailedInit(const char* label, const char* file) { logError("%s init failed!: %s", label, file); }
+void logFailedInit(const char* label, const char* file) {
+    logError("%s init failed!: %s, py stack:\n: %s", label, file, Python::GetCurStackTrace().c_str());
+}
 
 std::function<void(int)> codeCallback(PyObject* callback, PyObject* param) {
     auto held = std::make_shared<HeldTarget>(callback);
@@ -593,8 +596,8 @@ void defineSprite3DType() {
                "A 3D model, read from a model file of Resources/ (.c3b, .c3t, .obj) when one is named, else empty "
                "until InitWithFile. An .obj takes its texture from the map_Kd image of its mtllib material file, "
                "both beside it; without them its meshes are white (with the line 'not find diffuse texture, use "
-               "default texture instead!'). A file that is missing or does not read gives a dead object, after the "
-               "line 'CSprite3D init failed!: <path>'");
+               "default texture instead!' naming the model and the material). A file that is missing or does not "
+               "read gives a dead object, after the line 'CSprite3D init failed!: <path>' and the script line");
     Python::registerExtendObjectType(&CSprite3DType);
 }
 

@@ -64,9 +64,7 @@ PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     Sprite* sprite = withPixelFormat(a.pixelFormat, [&] {
         return wholeImage(a.rect) ? Sprite::create(a.file, false) : Sprite::create(a.file, a.rect);
     });
-    if (!sprite) {
-        logError("ERROR:Sprite_CreateWithFile:%s failed!, py stack:\n: %s", a.file, Python::GetCurStackTrace().c_str());
-    }
+    if (!sprite) logFileCreationFailed("Sprite_CreateWithFile", a.file);
     return newSprite(sprite);
 }
 
@@ -260,6 +258,10 @@ const PyMethodDef* spriteSet() {
 }
 
 PyObject* wrapTexture(Texture2D* texture) { return wrapLruRetained(texture, &CTexture2DType); }
+
+void logFileCreationFailed(const char* call, const char* file) {
+    logError("ERROR:%s:%s failed!, py stack:\n: %s", call, file, Python::GetCurStackTrace().c_str());
+}
 
 void defineSpriteTypes() {
     defineType(CSpriteType, "CSprite", const_cast<PyMethodDef*>(spriteSet()), initSprite, false, true,

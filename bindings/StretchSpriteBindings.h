@@ -89,11 +89,16 @@ struct StretchBindings {
         return linkCreated(self, node);
     }
 
+    // A file that gives no sprite is named with the script line, as CSprite.CreateWithFile does.
     template <StretchForm Form, Sprite* (*Create)(const StretchArgs&)>
     static PyObject* create(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         StretchArgs a;
         if (!parseStretchArgs<Kind::kOriented>(Form, args, kwargs, a)) return nullptr;
         Sprite* node = withPixelFormat(a.pixelFormat, [&] { return Create(a); });
+        if (!node) {
+            const char* call = Form == StretchForm::Image ? "_CreateWithImageName" : "_CreateWithRepeatFile";
+            logFileCreationFailed((std::string(Kind::kTypeName + 1) + call).c_str(), a.name);
+        }
         return toPython(Out{node, node, &Kind::type(), false});
     }
 
@@ -125,12 +130,14 @@ struct StretchBindings {
                 {Kind::kOriented
                      ? "name: str, horizontal: bool, pixelFormat: int = -1, useExistFrames: bool = False -> CScale3Sprite"
                      : "name: str, pixelFormat: int = -1, useExistFrames: bool = False -> CScale9Sprite",
-                 "A sprite of pieces in files (or frames with useExistFrames) named by one piece, edges and centre tiled"}),
+                 "A sprite of pieces in files (or frames with useExistFrames) named by one piece, edges and centre tiled; "
+                 "None, with an error line naming the file and the script line, when they give none"}),
             S::template statik<"CreateWithImageName", create<StretchForm::Image, &Kind::createWithImageName>>(
                 {Kind::kOriented
                      ? "name: str, horizontal: bool, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> CScale3Sprite"
                      : "name: str, pixelFormat: int = -1, repeat: bool = False, useExistFrames: bool = False -> CScale9Sprite",
-                 "A sprite of one image file (or the frame of that name with useExistFrames), tiled with repeat"}),
+                 "A sprite of one image file (or the frame of that name with useExistFrames), tiled with repeat; None, "
+                 "with an error line naming the file and the script line, when it gives none"}),
             S::template raw<"InitWithPlist", initWith<StretchForm::Plist, &Kind::initWithPlist>>(
                 {Kind::kOriented
                      ? "name: str, horizontal: bool, pixelFormat: int = -1, plistAntiAlias: bool = False -> bool"

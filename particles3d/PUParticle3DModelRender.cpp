@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Configuration.h"
+#include "engine/kit/Math.h"
 #include "particles3d/PUParticle3D.h"
 #include "particles3d/ParticleSystem3D.h"
 #include "sprite3d/Sprite3D.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr float kFlatSize = 0.0001f;
 
 // A colour channel in [0, 1] as a byte: truncated, then wrapped as the byte it lands in.
-std::uint8_t channelByte(float value) { return std::uint8_t(int(value * 255)); }
+std::uint8_t channelByte(float value) { return std::uint8_t(saturatingInt(value * 255)); }
 
 }  // namespace
 

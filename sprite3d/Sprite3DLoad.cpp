@@ -43,11 +43,12 @@ MeshIndexData* findIndexData(const std::vector<MeshVertexData*>& vertexDatas, co
     return nullptr;
 }
 
-// The file's first diffuse texture, for parts that name no material of a file that has some.
+// The file's first diffuse texture, for parts that name no material of a file that has some; a
+// record that names no file (an OBJ material without one) is none.
 const TextureData* firstFileDiffuse(const MaterialDatas& materials) {
     if (materials.materials.empty()) return nullptr;
     for (const TextureData& texture : materials.materials.front().textures)
-        if (texture.type == kTextureDiffuse) return &texture;
+        if (texture.type == kTextureDiffuse && !texture.filename.empty()) return &texture;
     return nullptr;
 }
 
@@ -196,6 +197,8 @@ Mesh* Sprite3D::makePartMesh(const NodeData& record, const ModelData& part, cons
     else
         mesh->calculateAABB();
     dressMesh(mesh, part, materials);
+    const MaterialData* material = materials.getMaterialData(part.materialId);
+    mesh->setModelSource(modelPath_, !material ? "" : material->name.empty() ? material->id : material->name);
     return mesh;
 }
 

@@ -45,7 +45,9 @@ void applyWrap(Texture2D* texture, const TextureData& record, const char* notPot
 
 void Sprite3D::setupMaterialData(Mesh* mesh, const MaterialData* material) {
     if (!mesh || !material) return;
-    if (const TextureData* diffuse = firstOfUsage(*material, kTextureDiffuse)) {
+    // A record that names no file (an OBJ material without one) loads nothing.
+    const TextureData* diffuse = firstOfUsage(*material, kTextureDiffuse);
+    if (diffuse && !diffuse->filename.empty()) {
         const bool quiet = Image::s_silentOnMissingFile.exchange(true);
         mesh->setTextureFile(diffuse->filename);
         Image::s_silentOnMissingFile = quiet;

@@ -134,8 +134,10 @@ bool CCSwMap::initBlockData(int width, int height) {
         logError("loadConfig %s block", configName_.c_str());
         return false;
     }
-    front_->setMapWidth(width);
-    front_->setMapHeight(height);
+    // The front layer's size is in points, so an empty map is placed, clamped and walked as a
+    // loaded map of the same cells.
+    front_->setMapWidth(width * unit);
+    front_->setMapHeight(height * unit);
     return true;
 }
 

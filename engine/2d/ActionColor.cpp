@@ -1,12 +1,13 @@
 #include "engine/2d/ActionColor.h"
 
 #include "engine/2d/Node.h"
+#include "engine/kit/Math.h"
 
 namespace engine {
 namespace {
 
 std::uint8_t blend(std::uint8_t from, std::uint8_t to, float t) {
-    return static_cast<std::uint8_t>(from + (to - from) * t);
+    return static_cast<std::uint8_t>(saturatingInt(from + (to - from) * t));
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void TintBy::startWithTarget(Node* target) {
 
 void TintBy::update(float t) {
     if (!target_) return;
-    auto at = [&](int i) { return static_cast<std::uint8_t>(static_cast<int>(from_[i] + delta_[i] * t)); };
+    auto at = [&](int i) { return static_cast<std::uint8_t>(saturatingInt(from_[i] + delta_[i] * t)); };
     target_->setColor({at(0), at(1), at(2)});
 }
 

@@ -101,7 +101,7 @@ Repeat::~Repeat() { inner_->release(); }
 
 void Repeat::startWithTarget(Node* target) {
     total_ = 0;
-    nextDt_ = inner_->getDuration() / duration_;
+    nextDt_ = actionProgress(inner_->getDuration(), duration_);
     ActionInterval::startWithTarget(target);
     inner_->startWithTarget(target);
 }
@@ -112,8 +112,10 @@ void Repeat::stop() {
 }
 
 void Repeat::update(float t) {
-    const float share = inner_->getDuration() / duration_;
-    if (t >= nextDt_) {
+    const float share = actionProgress(inner_->getDuration(), duration_);
+    // A timed inner action whose share of an overflowed duration is 0 never ends its first round
+    // (passing every round at once would take billions of steps).
+    if (t >= nextDt_ && (share > 0 || innerInstant_)) {
         while (t >= nextDt_ && total_ < times_) {
             if (!innerInstant_) inner_->update(1.0f);
             ++total_;

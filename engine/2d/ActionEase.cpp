@@ -69,6 +69,11 @@ void ActionEase::startWithTarget(Node* target) {
     inner_->startWithTarget(target);
 }
 
+void ActionEase::update(float t) {
+    const float eased = curve(t);
+    inner_->update(std::isfinite(eased) ? eased : t);
+}
+
 void ActionEase::stop() {
     inner_->stop();
     ActionInterval::stop();

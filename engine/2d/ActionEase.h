@@ -26,7 +26,9 @@ public:
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void update(float t) override { inner_->update(curve(t)); }
+    // A curve that gives no finite number (at a rate that overflows it) hands the progress on
+    // uneased; finite values beyond [0, 1] are the curves' own overshoot.
+    void update(float t) override;
     virtual float curve(float t) const = 0;
     ActionInterval* getInnerAction() const { return inner_; }
 

@@ -1,13 +1,19 @@
 #include "engine/2d/ActionInterval.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
-ActionInterval::ActionInterval(float duration) {
-    // A zero duration would divide by zero in step.
-    duration_ = duration == 0 ? FLT_EPSILON : duration;
+float intervalDuration(float duration) { return duration == 0 || std::isnan(duration) ? FLT_EPSILON : duration; }
+
+float actionProgress(float part, float whole) {
+    float t = part / whole;
+    if (std::isnan(t)) t = std::isinf(part) && std::isinf(whole) && (part > 0) == (whole > 0) ? 1.0f : 0.0f;
+    return std::clamp(t, 0.0f, 1.0f);
 }
+
+ActionInterval::ActionInterval(float duration) { duration_ = intervalDuration(duration); }
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -22,8 +28,7 @@ void ActionInterval::step(float dt) {
     } else {
         elapsed_ += dt;
     }
-    const float t = elapsed_ / std::max(duration_, FLT_EPSILON);
-    update(std::clamp(t, 0.0f, 1.0f));
+    update(actionProgress(elapsed_, std::max(duration_, FLT_EPSILON)));
 }
 
 }  // namespace engine

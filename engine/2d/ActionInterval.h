@@ -2,7 +2,8 @@
 // The kit's timed and instant actions, as this engine steps them:
 //  - an interval action's first step after startWithTarget only zeroes its elapsed time;
 //    every later step adds the frame time; update(t) gets elapsed / duration clamped to
-//    [0, 1] (a duration below FLT_EPSILON counts as FLT_EPSILON); it is done once elapsed has
+//    [0, 1] (a duration below FLT_EPSILON counts as FLT_EPSILON, see actionProgress for
+//    durations that overflowed); it is done once elapsed has
 //    reached the duration. So a one-second action reaches its end on the step where one
 //    second has passed since its first step.
 //  - an instant action has duration 0; its step runs update(1) and it is done at once.
@@ -29,6 +30,15 @@ public:
     virtual ClonableAction* clone() const = 0;
     ClonableAction* reverse() const override { return nullptr; }
 };
+
+// A duration as an interval action keeps it: 0 would divide by zero in step and NaN would never
+// end, so both become FLT_EPSILON.
+float intervalDuration(float duration);
+
+// part / whole as an action's progress: a number in [0, 1] however far the durations overflowed.
+// Infinity over infinity of one sign counts as all of it, any other quotient that is not a
+// number as none of it.
+float actionProgress(float part, float whole);
 
 class ActionInterval : public ClonableAction {
 public:

@@ -60,7 +60,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     clearActions();
     const float total = first->getDuration() + second->getDuration();
-    duration_ = total == 0 ? FLT_EPSILON : total;
+    duration_ = intervalDuration(total);
     elapsed_ = 0;
     firstTick_ = true;
     first->retain();
@@ -91,7 +91,7 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     }
     splits_.assign(actions_.size(), 0.0f);
     const float total = summedDuration(actions_);
-    duration_ = total == 0 ? FLT_EPSILON : total;
+    duration_ = intervalDuration(total);
     elapsed_ = 0;
     firstTick_ = true;
     currentIndex_ = 0;
@@ -103,13 +103,13 @@ void Sequence::startWithTarget(Node* target) {
     last_ = -1;
     lastFinished_ = false;
     if (!flat_) {
-        split_ = pair_[0] ? pair_[0]->getDuration() / duration_ : 0;
+        split_ = pair_[0] ? actionProgress(pair_[0]->getDuration(), duration_) : 0;
         return;
     }
-    split_ = actions_[0]->getDuration() / duration_;
+    split_ = actionProgress(actions_[0]->getDuration(), duration_);
     float sum = 0;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
-        sum += actions_[i]->getDuration() / duration_;
+        sum += actionProgress(actions_[i]->getDuration(), duration_);
         splits_[i] = sum;
         if (sum == 1.0f) sum = 0;
     }
@@ -149,10 +149,10 @@ void Sequence::updateNested(float t) {
     float fraction;
     if (t < split_) {
         found = 0;
-        fraction = split_ != 0 ? t / split_ : 1.0f;
+        fraction = split_ != 0 ? actionProgress(t, split_) : 1.0f;
     } else {
         found = 1;
-        fraction = split_ == 1 ? 1.0f : (t - split_) / (1 - split_);
+        fraction = split_ == 1 ? 1.0f : actionProgress(t - split_, 1 - split_);
     }
     if (found == 1) {
         if (last_ == -1) {
@@ -185,14 +185,14 @@ void Sequence::updateFlat(float t) {
         if (b == 0) {
             fraction = 1.0f;
         } else if (i == 0) {
-            fraction = t / b;
+            fraction = actionProgress(t, b);
         } else {
             const float span = b - splits_[i - 1];
-            fraction = span > 0 ? (t - splits_[i - 1]) / span : 1.0f;
+            fraction = span > 0 ? actionProgress(t - splits_[i - 1], span) : 1.0f;
         }
     } else {
         if (i < lastIndex) ++i;
-        fraction = 1 - b <= 0.0001f ? 1.0f : (t - b) / (1 - b);
+        fraction = 1 - b <= 0.0001f ? 1.0f : actionProgress(t - b, 1 - b);
     }
     if (i == 1 && last_ == -1) runThrough(actions_[0]);
     if (i == last_ && actions_[i]->isDone()) return;

@@ -13,6 +13,7 @@
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/kit/Math.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ namespace {
 // Bounds start here and at every clear; only the maximum float would mean "nothing drawn".
 constexpr float kResetMinimum = -1.17549435e-38f;
 
-std::uint8_t channel(float value) { return static_cast<std::uint8_t>(static_cast<int>(value * 255)); }
+std::uint8_t channel(float value) { return static_cast<std::uint8_t>(saturatingInt(value * 255)); }
 
 DrawNodeVertex vertex(Vec2 p, const Color4F& c, float u = 0, float v = 0) {
     return {p.x, p.y, channel(c.r), channel(c.g), channel(c.b), channel(c.a), u, v};

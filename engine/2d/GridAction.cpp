@@ -7,6 +7,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
 #include "engine/base/Random.h"
+#include "engine/kit/Math.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace engine {
@@ -36,9 +37,9 @@ bool GridEffectNode::initWithTarget(Node* target, Size gridSize) {
     sprite_->setAnchorPoint(Vec2(0, 0));
     target_ = target;
     target_->retain();
-    columns_ = std::max(1, static_cast<int>(gridSize.width));
-    rows_ = std::max(1, static_cast<int>(gridSize.height));
-    if ((columns_ + 1) * (rows_ + 1) > PolygonInfo::kMaxVertices) return false;
+    columns_ = std::max(1, saturatingInt(gridSize.width));
+    rows_ = std::max(1, saturatingInt(gridSize.height));
+    if ((std::int64_t{columns_} + 1) * (std::int64_t{rows_} + 1) > PolygonInfo::kMaxVertices) return false;
     for (int j = 0; j <= rows_; ++j)
         for (int i = 0; i <= columns_; ++i)
             original_.push_back(Vec3(window_.width * i / columns_, window_.height * j / rows_, 0));

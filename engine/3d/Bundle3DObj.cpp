@@ -2,6 +2,7 @@
 // triangle lists used for picking.
 #include <tiny_obj_loader.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "engine/3d/Bundle3D.h"
@@ -50,16 +51,27 @@ struct TripleLess {
     }
 };
 
+// A note on what the parser settled alone, leaving nothing out of the model: a 3ds Max library
+// gives every material both its opacity and its transparency, and the parser takes the opacity.
+bool isParserNote(const char* line) { return std::strncmp(line, "Both `d` and `Tr` parameters defined", 36) == 0; }
+
 // The parser drops some bad faces (a quad naming no vertex) with only a warning; each of its
-// lines is reported with the file, so a model that loads without them says why.
+// lines is reported with the file, so a model that loads without them says why, and its notes
+// come as warnings.
 void logParserWarnings(const std::string& fullPath, const std::string& warn) {
     std::istringstream lines(warn);
     for (std::string line; std::getline(lines, line);) {
         // Some warnings end in "\n." and so put a stray dot in front of the next one.
         const size_t start = line.find_first_not_of(". \r");
         if (start == std::string::npos) continue;
-        logResError(kBundle3DSource, "engine::Bundle3D::loadObj", "ERROR_RES", fullPath.c_str(), kResParsing,
-                    "Bundle3D::loadObj: %s", line.c_str() + start);
+        const char* text = line.c_str() + start;
+        if (isParserNote(text)) {
+            log("WARNING_RES: [%s] [%s] Bundle3D::loadObj: %s %s engine::Bundle3D::loadObj", fullPath.c_str(),
+                resStageName(kResParsing), text, kBundle3DSource);
+        } else {
+            logResError(kBundle3DSource, "engine::Bundle3D::loadObj", "ERROR_RES", fullPath.c_str(), kResParsing,
+                        "Bundle3D::loadObj: %s", text);
+        }
     }
 }
 
@@ -85,6 +97,7 @@ bool Bundle3D::loadObj(MeshDatas& meshes, MaterialDatas& materials, NodeDatas& n
     for (size_t i = 0; i < library.size(); ++i) {
         MaterialData material;
         material.id = std::to_string(i);
+        material.name = library[i].name;
         TextureData texture;
         texture.filename = library[i].diffuse_texname.empty() ? std::string() : textureFolder + library[i].diffuse_texname;
         texture.type = kTextureDiffuse;

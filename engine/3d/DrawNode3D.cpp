@@ -16,6 +16,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/kit/Math.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr float kHalfPi = 1.5707964f;
 
-std::uint8_t channel(float value) { return static_cast<std::uint8_t>(static_cast<int>(value * 255)); }
+std::uint8_t channel(float value) { return static_cast<std::uint8_t>(saturatingInt(value * 255)); }
 
 DrawNode3DVertex vertex(Vec3 p, const Color4F& c) {
     return {p.x, p.y, p.z, channel(c.r), channel(c.g), channel(c.b), channel(c.a)};

@@ -98,6 +98,10 @@ void Mesh::setTexture(Texture2D* texture, int usage, bool rememberFileName, bool
     texture->setUsageType(kTextureUsageSprite3D, true);
 }
 
+void Mesh::setModelSource(const std::string& file, const std::string& material) {
+    post([twin = proxy_, file, material] { twin->setModelSource(file, material); });
+}
+
 bool Mesh::setTextureFile(const std::string& path, int usage) {
     Texture2D* texture = GlobalFunc::LoadTextureWithDefaultExt(path);
     if (!texture) return false;

@@ -182,6 +182,8 @@ public:
     MeshProxy* getProxy() const { return proxy_; }
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
+    // Names the model file and material in the render side's line about a missing diffuse texture.
+    void setModelSource(const std::string& file, const std::string& material);
     MeshSkin* getSkin() const { return skin_; }
     MeshIndexData* getMeshIndexData() const { return indexData_; }
     MaterialObj* getMaterialObj() const { return material_; }

@@ -85,11 +85,18 @@ void MeshProxy::refreshDiffuseTextureProxyForRenderpass(Pass* pass, const Materi
         texture = getTextureProxy(kUsageDiffuse);
         if (!texture) {
             texture = Renderer::getInstance()->getOrCreateWhiteTexProxy();
+            const std::string material = modelMaterial_.empty() ? "" : " (material '" + modelMaterial_ + "')";
             logResError("engine\\3d\\CCMesh", "engine::MeshProxy::refreshDiffuseTextureProxyForRenderpass", "ERROR_RES",
-                        "", kResOther, "not find diffuse texture, use default texture instead!");
+                        modelFile_.c_str(), kResOther, "not find diffuse texture, use default texture instead!%s",
+                        material.c_str());
         }
     }
     pass->setTexture(texture);
+}
+
+void MeshProxy::setModelSource(std::string file, std::string material) {
+    modelFile_ = std::move(file);
+    modelMaterial_ = std::move(material);
 }
 
 void MeshProxy::setMeshIndexDataProxy(MeshIndexDataProxy* indexData, bool refreshIds) {

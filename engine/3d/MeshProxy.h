@@ -71,6 +71,9 @@ public:
     Texture2DProxy* getTextureProxy(int usage) const;
     void setUsageTextureUniform(Pass* pass, Texture2DProxy* texture, int usage);
     void refreshDiffuseTextureProxyForRenderpass(Pass* pass, const MaterialHolderRT* holder);
+    // The model file and material the mesh was dressed from, for the line about a missing
+    // diffuse texture (empty for meshes made otherwise).
+    void setModelSource(std::string file, std::string material);
     void setMeshIndexDataProxy(MeshIndexDataProxy* indexData, bool refreshMaterialIds);
     MeshIndexDataProxy* getMeshIndexDataProxy() const { return indexData_; }
     // The sub-mesh with the id in the vertex data's twin; without one the current stays.
@@ -203,6 +206,7 @@ private:
 
     std::vector<std::unique_ptr<MeshHolder>> holders_;
     std::map<int, Texture2DProxy*> textures_;
+    std::string modelFile_, modelMaterial_;
     MeshIndexDataProxy* indexData_ = nullptr;
     std::unique_ptr<MeshRenderEffects> effectSettings_;
     std::unique_ptr<MeshLightData> lightData_;

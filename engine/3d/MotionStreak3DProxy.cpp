@@ -6,6 +6,7 @@
 
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/DirectorMath.h"
+#include "engine/kit/Math.h"
 #include "engine/renderer/GLDebugCheck.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -61,7 +62,7 @@ bool MotionStreak3DProxy::fade(float dt) {
                 colours_[2 * live + k] = colours_[2 * i + k];
             }
         }
-        auto alpha = static_cast<std::uint8_t>(life_[live] * 255);
+        auto alpha = static_cast<std::uint8_t>(saturatingInt(life_[live] * 255));
         if (cut_) {
             alpha = 0;
             cut_ = false;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/kit/Math.h"
+
 namespace engine {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiDouble = 3.14159265358979323846;
 
 SkyColour toColour(const Color4B& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
 
@@ -16,7 +18,7 @@ SkyColour mixColour(const SkyColour& a, const SkyColour& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(static_cast<int>(std::clamp(value, 0.0f, 1.0f) * 255)); }
+std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(saturatingInt(std::clamp(value, 0.0f, 1.0f) * 255)); }
 
 }  // namespace
 
@@ -45,22 +47,22 @@ bool paintProceduralSky(int width, const ProceduralSkyParams& p, std::vector<std
     const SkyColour skyTop = toColour(p.skyTop), skyHorizon = toColour(p.skyHorizon);
     const SkyColour groundBottom = toColour(p.groundBottom), groundHorizon = toColour(p.groundHorizon);
     const SkyColour sun = toColour(p.sun);
-    const double e = p.sunElevation * kPi / 180.0, a = p.sunAzimuth * kPi / 180.0;
+    const double e = p.sunElevation * kPiDouble / 180.0, a = p.sunAzimuth * kPiDouble / 180.0;
     const double sx = -std::sin(a) * std::cos(e), sy = std::sin(e), sz = -std::cos(a) * std::cos(e);
     for (int j = 0; j < height; ++j) {
-        const float theta = static_cast<float>(static_cast<double>(j) / (height - 1) * kPi);
+        const float theta = static_cast<float>(static_cast<double>(j) / (height - 1) * kPiDouble);
         for (int i = 0; i < width; ++i) {
-            const float phi = static_cast<float>(static_cast<double>(i) / (width - 1) * 2.0 * kPi);
+            const float phi = static_cast<float>(static_cast<double>(i) / (width - 1) * 2.0 * kPiDouble);
             double dx = -std::sin(phi) * std::sin(theta), dy = std::cos(theta), dz = -std::cos(phi) * std::sin(theta);
             const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
             dx /= length, dy /= length, dz /= length;
             const double elevation = std::acos(std::clamp(dy, -1.0, 1.0));
             SkyColour colour;
             if (dy < 0) {
-                const float t = skyShape(static_cast<float>((elevation - kPi / 2) / (kPi / 2)), p.groundExponent);
+                const float t = skyShape(static_cast<float>((elevation - kPiDouble / 2) / (kPiDouble / 2)), p.groundExponent);
                 colour = mixColour(groundHorizon, groundBottom, t);
             } else {
-                const float t = skyShape(static_cast<float>(1.0 - elevation / (kPi / 2)), p.skyExponent);
+                const float t = skyShape(static_cast<float>(1.0 - elevation / (kPiDouble / 2)), p.skyExponent);
                 colour = mixColour(skyHorizon, skyTop, t);
                 const double toSun =
                     std::acos(std::clamp(sx * dx + sy * dy + sz * dz, -1.0, 1.0)) * 57.29578;

@@ -1,9 +1,17 @@
 #include "engine/kit/Math.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace engine {
+
+int saturatingInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 Vec3 Vec3::normalized() const {
     const float l = length();

@@ -13,6 +13,10 @@ constexpr float kPi = 3.14159265358979323846f;
 inline float degreesToRadians(float degrees) { return degrees * kPi / 180.0f; }
 inline float radiansToDegrees(float radians) { return radians * 57.29578f; }
 
+// A float as an int where a plain cast would be undefined: NaN gives 0, a value beyond int's
+// range (an infinity too) the nearest end. For colours, opacities and counts worked out in floats.
+int saturatingInt(float value);
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

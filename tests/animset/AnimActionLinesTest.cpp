@@ -1,5 +1,7 @@
 // Action lines of an animation block: each keyword's action as its node shows it after a run,
 // and the tree that TAB nesting builds (children, repeats, empty groups, unknown keywords).
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,62 @@ TEST_F(ActionLines, RepeatForeverIsTheSetsOwnAndKeepsRepeating) {
     ASSERT_NE(copy, nullptr);
     EXPECT_FLOAT_EQ(copy->getInnerDuration(), 1);
     forever->release();
+}
+
+// Durations that overflow or are not numbers: each tree runs to its end or for 1000 steps, and
+// the node's colour and opacity are what the progress of numbers in [0, 1] gives.
+TEST_F(ActionLines, DurationsThatOverflowLeaveColoursThatAreNumbers) {
+    const Color3B grey{100, 100, 100}, tinted{90, 120, 100};
+    const struct {
+        const char* lines;
+        Color3B color;
+        std::uint8_t opacity;
+    } cases[] = {
+        // An endless repeat comes first, so the tint is never reached.
+        {"\tSequence\n\t\tRepeat 4\n\t\t\tSpawn\n\t\t\t\tMoveBy 1e39 10 0\n"
+         "\t\tSpawn\n\t\t\tMoveBy 2 10 0\n\t\t\tTintBy 2 -10 20 0\n",
+         grey, 255},
+        {"\tSequence\n\t\tTintBy inf -10 20 0\n\t\tTintBy inf -10 20 0\n", grey, 255},
+        {"\tTintBy inf -10 20 0\n", grey, 255},
+        // Beside an endless move, a two-second tint is over at once.
+        {"\tSpawn\n\t\tMoveBy inf 10 0\n\t\tTintBy 2 -10 20 0\n", tinted, 255},
+        // A duration that is not a number is none.
+        {"\tTintBy nan -10 20 0\n", tinted, 255},
+        {"\tTintTo nan 0 0 255\n", {0, 0, 255}, 255},
+        {"\tFadeTo nan 55\n", grey, 55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        reset();
+        std::size_t position = 0;
+        run(parse(c.lines, position));
+        EXPECT_EQ(node->getColor(), c.color);
+        EXPECT_EQ(node->getOpacity(), c.opacity);
+    }
+}
+
+// The input a fuzz run found: its tints run inside spawns and repeats beside moves of 1e85
+// seconds; read as the set reader reads it, it leaves the node grey.
+TEST_F(ActionLines, TheFuzzedTreeOfEndlessMovesLeavesTheColourAsItWas) {
+    std::ifstream in(std::string(ZQ_TEST_DATA) + "/animset/tintby-nan.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty());
+    std::size_t position = 0, trees = 0;
+    while (position < text.size()) {
+        const std::size_t start = position;
+        if (Action* action = parse(text, position)) {
+            ++trees;
+            action->retain();
+            run(action);
+            action->release();
+        }
+        if (position == start) {  // a line not deeper than depth 0, stepped over as the set reader does
+            const std::size_t end = text.find('\n', position);
+            position = end == std::string::npos ? text.size() : end + 1;
+        }
+    }
+    EXPECT_EQ(trees, 2u);
+    EXPECT_EQ(node->getColor(), (Color3B{100, 100, 100}));
 }
 
 TEST_F(ActionLines, CutOrHostileTextNeverReadsPastItsEnd) {

@@ -1013,7 +1013,7 @@ def Loop(seconds):
     EXPECT_EQ(count("<class 'RuntimeError'>: typed '\\n'\n"), 1u) << output;
     EXPECT_EQ(count("<class 'RuntimeError'>: Start failed half way\nERROR: error in main.Start!\n"), 1u) << output;
     EXPECT_EQ(count("ERROR_RES: [no_such.png] [Loading] addImageEX texture file not exist!"), 1u) << output;
-    EXPECT_EQ(count("CSprite3D init failed!: no_such.obj\n"), 1u) << output;
+    EXPECT_EQ(count("CSprite3D init failed!: no_such.obj, py stack:\n"), 1u) << output;
     EXPECT_EQ(count("ERROR_RES: [no_such.ttf] [Loading] font file not found!"), 2u) << output;
 }
 

@@ -120,7 +120,9 @@ TEST_F(MapNodeTest, AnEmptyBlockGridForAMapWithoutDescription) {
     CCSwMap* map = CCSwMap::create();
     ASSERT_TRUE(map->initBlockData(30, 20));
     EXPECT_EQ(map->getBlockGrid()->getHeight(), 20);
-    EXPECT_EQ(map->getFrontLayer()->getMapWidth(), 30);
+    // The picture is as big as the cells, at the map unit of 14 pixels a cell.
+    EXPECT_EQ(map->getFrontLayer()->getMapWidth(), 30 * 14);
+    EXPECT_EQ(map->getFrontLayer()->getMapHeight(), 20 * 14);
     EXPECT_FALSE(map->initBlockData(0, 20));
     EXPECT_TRUE(errors.contains("loadConfig  block"));
 }

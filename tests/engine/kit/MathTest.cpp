@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -68,6 +70,19 @@ TEST(KitMath, DecomposeGivesBackScaleRotationAndTranslation) {
     const float sign = rotation.w * q.w < 0 ? -1.0f : 1.0f;
     EXPECT_NEAR(rotation.x * sign, q.x, 1e-4f);
     EXPECT_NEAR(rotation.w * sign, q.w, 1e-4f);
+}
+
+// Colours, opacities and counts worked out in floats: what a plain cast leaves undefined.
+TEST(KitMath, SaturatingIntTruncatesAndPinsWhatAnIntCannotHold) {
+    const struct {
+        float value;
+        int expected;
+    } cases[] = {
+        {2.9f, 2},          {-2.9f, -2},         {NAN, 0},           {-NAN, 0},
+        {INFINITY, INT_MAX}, {-INFINITY, INT_MIN}, {1e20f, INT_MAX},   {-1e20f, INT_MIN},
+        {2147483648.0f, INT_MAX}, {-2147483648.0f, INT_MIN}, {2147483520.0f, 2147483520},
+    };
+    for (const auto& c : cases) EXPECT_EQ(saturatingInt(c.value), c.expected) << c.value;
 }
 
 TEST(KitMath, SlerpTurnsAtAnEvenRateAlongTheShorterArc) {

@@ -1,13 +1,17 @@
-// Sequences in both forms, and the call action's kinds of callee.
+// Sequences in both forms, the progress the composed actions hand on, and the call action's
+// kinds of callee.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "../SceneGraphTestSupport.h"
 
 #include "engine/2d/ActionCompose.h"
+#include "engine/2d/ActionEase.h"
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionSequence.h"
+#include "engine/2d/ActionTransform.h"
 #include "engine/base/Configuration.h"
 
 namespace engine::testing {
@@ -73,6 +77,53 @@ TEST_P(Sequences, ATrailingInstantActionRunsOnceAtTheEnd) {
 TEST_P(Sequences, AllZeroDurationsGiveTheSmallestDuration) {
     Sequence* sequence = Sequence::create({CallFunc::create([] {}), CallFunc::create([] {})});
     EXPECT_FLOAT_EQ(sequence->getDuration(), FLT_EPSILON);
+}
+
+// Durations that overflowed to infinity or are not a number, as a set file's action lines may
+// give them: every action still hands its children a progress in [0, 1], and a repeat of
+// billions whose duration overflowed stays in its first round instead of passing them all.
+TEST_P(Sequences, ProgressStaysANumberFromZeroToOneWhenDurationsOverflow) {
+    const float inf = INFINITY, nan = NAN;
+    std::vector<float> first, second;
+    const auto probe = [](float duration, std::vector<float>* log) { return autoreleased<Probe>(duration, log); };
+    struct Case {
+        const char* tree;
+        std::function<FiniteTimeAction*()> make;
+        std::vector<float> first, second;
+    };
+    const Case cases[] = {
+        // The fuzzed tree: a sequence whose first action is endless never reaches the second.
+        {"a probe after a repeat of an endless probe",
+         [&] { return Sequence::create({Repeat::create(probe(inf, &first), 4), probe(2, &second)}); },
+         {0, 0, 0},
+         {}},
+        {"a spawn of an endless and a two-second probe",
+         [&] { return Spawn::create({probe(inf, &first), probe(2, &second)}); },
+         {0, 0, 0},
+         {1}},
+        {"a probe of no duration that is a number", [&] { return probe(nan, &first); }, {0, 1, 1}, {}},
+        {"a curve at a rate that is not a number", [&] { return EaseIn::create(probe(1, &first), nan); }, {0, 0.5f, 1}, {}},
+        {"a probe beside a repeat of billions of a 1e30-second move",
+         [&] {
+             return Spawn::create(
+                 {Repeat::create(MoveBy::create(1e30f, {10, 0, 0}), 2147483647u), probe(1, &second)});
+         },
+         {},
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        first.clear();
+        second.clear();
+        node->setPosition(0, 0);
+        FiniteTimeAction* action = c.make();
+        ASSERT_NE(action, nullptr);
+        action->startWithTarget(node);
+        for (float dt : {0.0f, 0.5f, 1e30f}) action->step(dt);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(node->getPosition(), Vec2(0, 0));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Sequences, ::testing::Values(false, true),
