@@ -186,7 +186,7 @@ PyMethodDef kDebugMethods[] = {
     {"Print", debugPrint, METH_VARARGS, "Print(text: str) -> None\nAppends the text to bin/EngineLog.txt only, not to the terminal (print() writes there)"},
     {"PrintToFile", debugPrint, METH_VARARGS, "PrintToFile(text: str) -> None\nAppends the text to the engine log file"},
     {"PrintError", debugPrintError, METH_VARARGS,
-     "PrintError(text: str) -> None\nAn error line: stderr, the engine log, the error log and the error callback"},
+     "PrintError(text: str) -> None\nAn error line: stderr, the engine log, the error log and the error callback; an empty text does nothing"},
     {"ColorPrint", asMethod(debugColorPrint), METH_VARARGS | METH_KEYWORDS,
      "ColorPrint(colour: str, text: str, outputStdErr: bool = False) -> None\nAppends the text to the engine log (and the "
      "error log with outputStdErr)"},
@@ -195,16 +195,16 @@ PyMethodDef kDebugMethods[] = {
      "SetStdOut(path: str, append: bool = False, isUseMapFile: bool = False, fileSize: int = 0) -> None\nMoves the "
      "engine log to the file (fileSize in KiB for a mapped file)"},
     {"SetStdErr", asMethod(debugSetStdErr), METH_VARARGS | METH_KEYWORDS,
-     "SetStdErr(path: str, key: str = '') -> None\nWrites error lines to the error-log file too (enciphered with a key)"},
+     "SetStdErr(path: str, key: str = '') -> None\nAppends error lines to the file too (an error's after a time-stamp line; with a key, as upper-case hex of their DES cipher); '' stops"},
     {"WaitInput", debugWaitInput, METH_NOARGS, "WaitInput() -> str\nAnswers an empty line"},
-    {"ReloadModule", debugReloadModule, METH_VARARGS, "ReloadModule(name: str) -> int\nImports the module again"},
+    {"ReloadModule", debugReloadModule, METH_VARARGS, "ReloadModule(name: str) -> int\nImports the module again; answers 1, or raises what the import raises"},
     {"SetErrorCallback", asMethod(debugSetErrorCallback), METH_VARARGS | METH_KEYWORDS,
-     "SetErrorCallback(callback: object, returnLocs: int = 0) -> None\nCalls callback with every error line (with "
-     "returnLocs 1, the traceback too)"},
+     "SetErrorCallback(callback: object, returnLocs: int = 0) -> None\nCalls callback(line) with every error line, with "
+     "returnLocs 1 callback(line, fromOtherThread 0 or 1, traceback or None); None clears"},
     {"GetCurPyStack", debugGetCurPyStack, METH_VARARGS, "GetCurPyStack() -> str\nThe script stack as text"},
-    {"ShowConsole", debugShowConsole, METH_VARARGS, "ShowConsole(show: bool) -> None\nShows or hides the console window"},
+    {"ShowConsole", debugShowConsole, METH_VARARGS, "ShowConsole(show: bool) -> None\nDoes nothing on this platform"},
     {"SetLogEncodeType", debugSetLogEncodeType, METH_VARARGS,
-     "SetLogEncodeType(type: int) -> None\nChooses how log lines are encoded"},
+     "SetLogEncodeType(type: int) -> None\n1: byte j of each log-file line becomes byte XOR j (unless that gives NUL, LF or CR); other types write lines as they are"},
     {"UsbSocket_Initialize", debugUsbSocketInitialize, METH_NOARGS,
      "UsbSocket_Initialize() -> None\nDoes nothing on this platform"},
     {"UsbSocket_IsReady", debugUsbSocketIsReady, METH_NOARGS,
