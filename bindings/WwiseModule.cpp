@@ -77,22 +77,22 @@ const PyMethodDef* wwiseSet() {
             W::raw<"SetBasePath", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine& w, const char* t) { return w.setBasePath(t); }>(e, args,
                                                                                                  "WwiseEngine_SetBasePath");
-            }, "setBasePath">({"path: str -> int", "Sets the folder of the sound banks (-1 on a bad argument)"}),
+            }, "setBasePath">({"path: str -> int", "Sets the folder of the sound banks; the sound engine's result, 4294967295 before it runs"}),
             W::raw<"AddBasePath", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine&, const char*) { return -1; }>(e, args, "WwiseEngine_AddBasePath");
-            }, "addBasePath">({"path: str -> int", "Not available here: answers -1"}),
+            }, "addBasePath">({"path: str -> int", "Not available here: answers 4294967295 (-1 as unsigned)"}),
             W::raw<"SetBankPath", [](WwiseEngine&, PyObject* args, PyObject*) {
                 const char* text = nullptr;
                 if (!PyArg_ParseTuple(args, "s", &text)) PyErr_Clear();
                 return wwiseResult(-1);
-            }, "setBankPath">({"path: str -> int", "Not available here: answers -1"}),
+            }, "setBankPath">({"path: str -> int", "Not available here: answers 4294967295 (-1 as unsigned)"}),
             W::raw<"SetCurrentLanguage", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine& w, const char* t) { return w.setCurrentLanguage(t); }>(
                     e, args, "WwiseEngine_SetCurrentLanguage");
-            }, "setCurrentLanguage">({"language: str -> int", "Sets the language of the voice banks"}),
+            }, "setCurrentLanguage">({"language: str -> int", "Sets the language of the voice banks; the sound engine's result, 4294967295 before it runs"}),
             W::raw<"SetInitBnk", setInitBnk, "setInitBnk">(
                 {"name: str -> int",
-                 "Loads the initial bank once the engine runs; its id, or -1"}),
+                 "Loads the initial bank once the engine runs; its id, or 4294967295 before it runs or when it fails"}),
             W::statik<"SetAudioSessionCategoryOption", setAudioSessionCategoryOption>(
                 {"category: int, options: int -> int",
                  "Does nothing on this platform; answers 1"}),
