@@ -180,21 +180,21 @@ const PyMethodDef* speechSet() {
                                "setRecordPermissionCallBack">,
                    "setRecordPermissionCallBack">(
                 {"callback: object -> None",
-                 "Calls the callback with the answer to the microphone permission request"}),
+                 "Keeps the callback; nothing calls it on this platform"}),
             S::raw<"SetRecordPermissionCallBack2",
                    setCallable<SimpleSpeechEngine, &SimpleSpeechEngine::setRecordPermissionCallback2,
                                "setRecordPermissionCallBack2">,
                    "setRecordPermissionCallBack2">(
                 {"callback: object -> None",
-                 "A second callback for the answer to the microphone permission request"}),
+                 "Keeps a second callback; nothing calls it on this platform"}),
             S::raw<"SetRecordCallBack",
                    setCallable<SimpleSpeechEngine, &SimpleSpeechEngine::setRecordCallback, "setRecordCallBack">,
                    "setRecordCallBack">(
                 {"callback: object -> None",
-                 "Calls the callback as a recording starts, ends or fails"}),
+                 "Calls callback(file, 1) on the game thread once a recording is saved (None clears)"}),
             S::def<"GetSpeechStatus", [](SimpleSpeechEngine& s) { return s.getStatus(); }, "getSpeechStatus">(
                 {nullptr,
-                 "The engine's state (idle, recording or playing)"}),
+                 "The engine's state: 0 idle, 1 recording, 3 recording ended, 4 playing, 5 playback paused, 6 playback ended"}),
             S::def<"GetRecordTime", [](SimpleSpeechEngine& s) { return s.getRecordTime(); }, "getRecordTime">(
                 {nullptr,
                  "The seconds recorded so far"}),
@@ -232,7 +232,7 @@ const PyMethodDef* speechSet() {
                  "Recording cannot pause on this platform: answers False"}),
             S::raw<"StartPlay", startPlay, "startPlay">(
                 {"file: str, ratio: float = 0, timepos: int = 0, checkCode: str = None -> bool",
-                 "Plays a voice message file (ratio 0 to 1 picks the start)"}),
+                 "Plays a voice message file (ratio, clamped to 0 to 1, picks the start); 1 when started, else 0"}),
             S::def<"EndPlay", [](SimpleSpeechEngine& s) { return s.endPlay(); }, "endPlay">(
                 {nullptr,
                  "Stops the playing message"}),
@@ -375,7 +375,7 @@ const PyMethodDef* httpSet() {
                  "Destroys the voice message upload engine"}),
             H::raw<"RegisterCallbackObj", registerCallbackObj, "registerCallbackObj">(
                 {"callback: object -> None",
-                 "Calls the callback as uploads and downloads end"}),
+                 "Keeps the object; nothing calls it (read GetUploadStatus and GetDownloadStatus)"}),
             H::raw<"Upload", upload, "upload">(
                 {"file: str, url: str -> bool",
                  "Uploads a voice message file to the URL in the background"}),
@@ -385,7 +385,7 @@ const PyMethodDef* httpSet() {
             H::raw<"GetUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) { return fixedInt(h.getUploadStatus(f)); },
                            "getUploadStatus", -1>,
-                   "getUploadStatus">({"file: str -> int", "The state of the file's upload (-1 on a bad argument)"}),
+                   "getUploadStatus">({"file: str -> int", "The state of the file's upload: 0 none or waiting, 1 sending, 100 done, negative failed (-1 on a bad argument)"}),
             H::raw<"ClearUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) -> PyObject* {
                        h.clearUploadStatus(f);
@@ -400,7 +400,7 @@ const PyMethodDef* httpSet() {
                            "getDownloadStatus", -1>,
                    "getDownloadStatus">(
                 {"file: str -> int",
-                 "The state of the file's download (-1 on a bad argument)"}),
+                 "The state of the file's download: 0 none, 1 running, 100 done, negative failed (-1001 the request failed; -1 on a bad argument)"}),
             H::raw<"ClearDownloadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) -> PyObject* {
                        h.clearDownloadStatus(f);
@@ -481,11 +481,11 @@ const PyMethodDef* recognitionSet() {
             V::statik<"Destroy", destroy<E>>({"-> None", "Destroys the speech recognition engine"}),
             V::raw<"StartVR", startVR, "startVR">(
                 {"file: str, sampleRate: int = 8000 -> int",
-                 "Sends a voice message file to the recognition service"}),
+                 "Sends a voice message file to the recognition service; -2 for a rate other than 8000 or 16000"}),
             V::raw<"RemoveVR", perRecognition<[](E& v, const std::string& f) { return v.removeVR(f); }, "removeVR", 0>,
                    "removeVR">({"file: str -> int", "Forgets the recognition of the file"}),
             V::raw<"GetVRStatus", perRecognition<[](E& v, const std::string& f) { return v.getVRStatus(f); }, "getVRStatus", 0>,
-                   "getVRStatus">({"file: str -> int", "The state of the file's recognition"}),
+                   "getVRStatus">({"file: str -> int", "The state of the file's recognition: -3 never sent, -1 waiting, -2 sent, 12 recognised (see GetVRResult), 14 failed"}),
             V::def<"GetVRResult", [](E& v, std::string f) { return v.getVRResult(f); }, "getVRResult">(
                 {"file",
                  "The text recognised in the file"}),
