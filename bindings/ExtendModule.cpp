@@ -118,7 +118,7 @@ PyMethodDef kMethods[] = {
              "= False) -> None\nEmpties the chosen 3D caches of what no object uses"),
     function("LoadAnimation3DAsync", loadAnimation3DAsync,
              "LoadAnimation3DAsync(path: str, callback: object, callbackParam: object) -> None\nLoads a 3D "
-             "animation file in the background, then calls callback(loaded, callbackParam)"),
+             "animation file in the background, then calls callback(loaded 1 or 0, callbackParam) on the game thread"),
     function("RemoveEffect3DCacheData", extend::removeEffect3DCacheData,
              "RemoveEffect3DCacheData(force: bool = False) -> None\nEmpties the 3D effect caches (with force, also "
              "what is in use)"),

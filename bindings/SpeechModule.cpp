@@ -197,13 +197,13 @@ const PyMethodDef* speechSet() {
                  "The engine's state: 0 idle, 1 recording, 3 recording ended, 4 playing, 5 playback paused, 6 playback ended"}),
             S::def<"GetRecordTime", [](SimpleSpeechEngine& s) { return s.getRecordTime(); }, "getRecordTime">(
                 {nullptr,
-                 "The seconds recorded so far"}),
+                 "The milliseconds recorded so far in the current recording"}),
             S::def<"GetErrorCode", [](SimpleSpeechEngine& s) { return s.getErrorCode(); }, "getErrorCode">(
                 {nullptr,
                  "The code of the last failure (0 none)"}),
             S::def<"GetRecordVolume", [](SimpleSpeechEngine& s) { return s.getRecordVolume(); }, "getRecordVolume">(
                 {nullptr,
-                 "The loudness of the sound being recorded"}),
+                 "The loudness of the sound being recorded, 0 to 100 (0.0 when not recording)"}),
             S::raw<"SetRecordVolume",
                    setter<float, "f", "setRecordVolume", [](SimpleSpeechEngine& s, float v) { s.setRecordVolume(v); }>,
                    "setRecordVolume">({"volume: float -> None", "Sets the recording volume"}),
@@ -266,7 +266,7 @@ const PyMethodDef* speechSet() {
                   "SetRecordPermissionButton(*args: object) -> None\nDoes nothing on this platform"),
             S::raw<"GetFileLength", getFileLength, "getFileLength">(
                 {"file: str -> float",
-                 "The duration of a voice message file in seconds"}),
+                 "The duration of a voice message file in milliseconds; 0.0 for a file it cannot read"}),
             plain("SetResumeBackgroundMusicAfterSpeech", noCheck,
                   "SetResumeBackgroundMusicAfterSpeech(*args: object) -> None\nDoes nothing on this platform"),
             S::raw<"SetChangeSession", setter<unsigned char, "B", "SetChangeSession", [](SimpleSpeechEngine&, unsigned char) {}>,
@@ -286,11 +286,11 @@ const PyMethodDef* speechSet() {
                 {nullptr,
                  "Stops recording and playing and drops the engine's state"}),
             plain("ChangePcm2Amr", changeFile<sound::ChangePcmFileToVoiceFile, "ChangePcm2Amr">,
-                  "ChangePcm2Amr(source: str, target: str) -> int\nEncodes a raw PCM recording as a voice message "
-                  "file (-100 on a bad argument)"),
+                  "ChangePcm2Amr(source: str, target: str) -> int\nEncodes a raw PCM recording (16-bit mono, 8000 Hz) as a "
+                  "voice message file: 0, or a negative code (-102 no such file, -11 for 4000 bytes or fewer, -100 a bad argument)"),
             plain("ChangeMzqa2Wav", changeFile<sound::ChangeVoiceFileToWaveFile, "ChangeMzqa2Wav">,
-                  "ChangeMzqa2Wav(source: str, target: str) -> int\nDecodes a voice message file into a WAV file "
-                  "(-100 on a bad argument)"),
+                  "ChangeMzqa2Wav(source: str, target: str) -> int\nDecodes a voice message file into a WAV file: 0, "
+                  "or a negative code (-21 nothing read, -100 a bad argument)"),
             S::def<"SetUseRtSpeech", [](SimpleSpeechEngine&) { return engine::setUseRtSpeech(); }, "setUseRtSpeech">(
                 {nullptr,
                  "Switches the real-time voice engine on; answers its result"}),

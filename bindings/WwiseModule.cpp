@@ -202,23 +202,23 @@ std::vector<PyMethodDef>& moduleFunctions() {
     static std::vector<PyMethodDef> functions = [] {
         std::vector<PyMethodDef> list = {
             {"SoundEngine_SetMemConfig", setMemConfig, METH_VARARGS,
-             "SoundEngine_SetMemConfig(settings: dict) -> int\nSets the memory settings the sound engine starts with"},
+             "SoundEngine_SetMemConfig(settings: dict) -> int\nSets the memory settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetStreamMgrConfig", setStreamMgrConfig, METH_VARARGS,
              "SoundEngine_SetStreamMgrConfig(memorySize: int) -> int\n"
-             "Sets the streaming memory the sound engine starts with"},
+             "Sets the streaming memory the sound engine starts with (0 unset); answers 0"},
             {"SoundEngine_SetDeviceConfig", setDeviceConfig, METH_VARARGS,
              "SoundEngine_SetDeviceConfig(settings: dict) -> int\n"
-             "Sets the streaming device settings the sound engine starts with"},
+             "Sets the streaming device settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetInitConfig", setInitConfig, METH_VARARGS,
              "SoundEngine_SetInitConfig(settings: dict) -> int\n"
-             "Sets the general settings the sound engine starts with"},
+             "Sets the general settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetPlatformInitConfig", setPlatformInitConfig, METH_VARARGS,
              "SoundEngine_SetPlatformInitConfig(settings: dict) -> int\n"
-             "Sets the platform settings the sound engine starts with"},
+             "Sets the platform settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetDebugMode", setDebugMode, METH_VARARGS,
-             "SoundEngine_SetDebugMode(mode: int) -> int\nWhether the sound calls log what they do"},
+             "SoundEngine_SetDebugMode(mode: int) -> int\nWhether the sound calls log what they do; answers the previous mode (0 at start)"},
             {"SoundEngine_SetMaxPoolNum", setMaxPoolNum, METH_VARARGS,
-             "SoundEngine_SetMaxPoolNum(count: int) -> int\nSets the number of memory pools the sound engine may make"},
+             "SoundEngine_SetMaxPoolNum(count: int) -> int\nSets the number of memory pools the sound engine may make; answers the previous number (50 at start)"},
         };
         for (const PyMethodDef& call : wwiseCallDefs()) list.push_back(call);
         list.push_back({nullptr, nullptr, 0, nullptr});

@@ -190,7 +190,7 @@ PyMethodDef kDebugMethods[] = {
     {"ColorPrint", asMethod(debugColorPrint), METH_VARARGS | METH_KEYWORDS,
      "ColorPrint(colour: str, text: str, outputStdErr: bool = False) -> None\nAppends the text to the engine log (and the "
      "error log with outputStdErr)"},
-    {"Output", debugOutput, METH_VARARGS, "Output(name: str, text: str) -> None\nAppends the text to the named log file"},
+    {"Output", debugOutput, METH_VARARGS, "Output(name: str, text: str) -> None\nAppends the text and a line end to the log file of that name (from bin/; emptied at its first write in a run)"},
     {"SetStdOut", asMethod(debugSetStdOut), METH_VARARGS | METH_KEYWORDS,
      "SetStdOut(path: str, append: bool = False, isUseMapFile: bool = False, fileSize: int = 0) -> None\nMoves the "
      "engine log to the file (fileSize in KiB for a mapped file)"},

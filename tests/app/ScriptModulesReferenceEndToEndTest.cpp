@@ -20,7 +20,7 @@ const char* const kTriangle = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0 0.5 0\nf 1 2 3\n
 // written plain and with a key, a named log written with encode type 1 and a download from a port
 // nothing listens on; the cases run once the log worker and the download are through.
 const char* const kScene = R"(
-import os, re
+import math, os, re, struct
 import C_ext, C_debug, C_marshal, C_slot, C_audio, C_kpx, C_imshare, C_imnet
 import C_speech, C_voice, C_voiceEx, C_wwise, C_extend
 import C_object as C
@@ -31,7 +31,7 @@ H = C_speech.CSpeechHttpEngine.GetInstance()
 V = C_speech.CVoiceRecognitionEngine.GetInstance()
 W = C_wwise.CWwiseEngine.GetInstance()
 DOWNLOAD = os.path.abspath('../voice.zqa')
-touches = []
+touches, loaded = [], []
 class Pad(C.CLayer):
     def OnTouchBegan(self, touch, e):
         x, y = touch.GetLocation()
@@ -93,6 +93,15 @@ def packet_lengths():
     net.PacketAddUI(7, 8)
     net.PacketAddS('ab')
     return first, net.PacketSend()
+def voice_files():
+    with open('../second.pcm', 'wb') as pcm:
+        pcm.write(b''.join(struct.pack('<h', int(8000 * math.sin(i / 10))) for i in range(8000)))
+    with open('../short.pcm', 'wb') as pcm:
+        pcm.write(bytes(4000))
+    return (S.ChangePcm2Amr('../second.pcm', '../second.zqa'), S.GetFileLength('../second.zqa'),
+            S.ChangeMzqa2Wav('../second.zqa', '../second.wav'), S.ChangePcm2Amr('../short.pcm', '../short.zqa'),
+            S.ChangePcm2Amr('../none.pcm', '../none.zqa'), S.ChangeMzqa2Wav('../none.zqa', '../none.wav'),
+            S.ChangePcm2Amr(5, 'x'), S.GetFileLength('../none.zqa'))
 def Start():
     pad.SetContentSize(960, 640)
     scene.AddChild(pad)
@@ -109,6 +118,7 @@ def Start():
     C_debug.SetStdErr('')
     C_debug.PrintError('third')
     H.Download(DOWNLOAD, 'http://127.0.0.1:1/voice.zqa')
+    C_extend.LoadAnimation3DAsync('missing.c3b', lambda *a: loaded.append(a), 'param')
 def written(*paths):
     try:
         return all(open(path).read() for path in paths)
@@ -118,7 +128,7 @@ def written(*paths):
 # error logs are written.
 def through():
     global encoded
-    if not written('../err.txt', '../keyed.txt') or H.GetDownloadStatus(DOWNLOAD) == 1:
+    if not written('../err.txt', '../keyed.txt') or H.GetDownloadStatus(DOWNLOAD) == 1 or not loaded:
         return False
     if not encoded:
         encoded = True
@@ -201,6 +211,7 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
          "C_extend.IsOwnBySprite3D(None), C_extend.IsOwnBySprite3D(model), C_extend.GetRootBoneList(None), "
          "C_extend.GetChildBonesListByName(model, 'arm')",
          "('', None, None, 0, None, None)"},
+        {"loaded", "[(0, 'param')]"},
         {"C_extend.GetNodeConnectedCanvas(None)", "TypeError: GetNodeConnectedCanvas: the node is not a live engine node"},
         {"C_extend.Save3DToFile(os.path.abspath('../saved'), 'obj', {}), "
          "C_extend.Save3DToFile(os.path.abspath('../saved'), 'c3t', {}), os.path.exists('../saved.c3t')",
@@ -212,6 +223,10 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
         {"C_wwise.SoundEngine_StopAll(1), C_wwise.SoundEngine_StopPlayingID(1, 0), "
          "C_wwise.SoundEngine_CancelEventCallback(1), C_wwise.SoundEngine_GetNearestPoint([], [0, 0, 0])",
          "(1, 1, 1, None)"},
+        {"C_wwise.SoundEngine_SetDebugMode(1), C_wwise.SoundEngine_SetDebugMode(0), C_wwise.SoundEngine_SetMaxPoolNum(60), "
+         "C_wwise.SoundEngine_SetMaxPoolNum(50), C_wwise.SoundEngine_SetMemConfig({}), "
+         "C_wwise.SoundEngine_SetStreamMgrConfig(0)",
+         "(0, 1, 50, 60, 0, 0)"},
         // C_voice and C_voiceEx with neither voice library file beside the program.
         {"C_voice.EnableMic(1), C_voice.GetFileVersion(), C_voice.InitAsync(None, {}), C_voice.StartPlay('a'), "
          "C_voice.Bound(), C_voiceEx.Init({}), C_voiceEx.PollLoadTask()",
@@ -221,6 +236,9 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
          "V.GetVRStatus('never.zqa'), V.StartVR('never.zqa', 11025)",
          "(0, 0, 0, -3, -2)"},
         {"H.GetDownloadStatus(DOWNLOAD)", "-1001"},
+        // One second of 8000 Hz PCM as a voice message, its length in milliseconds, and the codes.
+        {"voice_files()", "(0, 1000.375, 0, -11, -102, -21, -100, 0.0)"},
+        {"S.GetRecordTime(), S.GetRecordVolume()", "(0, 0.0)"},
     };
     std::vector<std::string> expected;
     for (const auto& [expression, answer] : cases) expected.push_back(expression + " -> " + answer);
