@@ -153,7 +153,7 @@ PyMethodDef kMethods[] = {
              "GetSprite3DMeshDatas(path: str, isExtraSkin: bool = False) -> dict or None\nThe nodes, meshes and "
              "materials of a model file as a dictionary; None for a file that does not load"),
     function("IsOwnBySprite3D", extend::isOwnBySprite3D,
-             "IsOwnBySprite3D(node: CNode) -> bool or None\nWhether the node belongs to a 3D sprite: 1 or 0; None for None or a dead node"),
+             "IsOwnBySprite3D(node: CNode) -> int or None\nWhether the node belongs to a 3D sprite: 1 or 0; None for None or a dead node"),
     function("Get3DFileType", extend::get3DFileType,
              "Get3DFileType(path: str) -> str\nThe kind of a model file: 'skin', 'model_animation', 'model', "
              "'animation' or '' (any other file, a missing one too)"),

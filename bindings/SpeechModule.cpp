@@ -213,35 +213,35 @@ const PyMethodDef* speechSet() {
                 {nullptr,
                  "The file being played"}),
             S::raw<"StartRecord", startRecord, "startRecord">(
-                {"file: str, format: int = 0, mode: int = 8 -> bool",
-                 "Starts recording a voice message into the file"}),
-            S::def<"EndRecord", [](SimpleSpeechEngine& s) { return s.endRecord(true); }, "endRecord">(
+                {"file: str, format: int = 0, mode: int = 8 -> int",
+                 "Starts recording a voice message into the file; 1 when started, else 0"}),
+            S::def<"EndRecord", [](SimpleSpeechEngine& s) -> int { return s.endRecord(true); }, "endRecord">(
                 {nullptr,
-                 "Ends the recording and keeps the file"}),
-            S::def<"EndRecordNotSave", [](SimpleSpeechEngine& s) { return s.endRecord(false); }, "endRecord">(
+                 "Ends the recording and keeps the file; 1 when done, else 0"}),
+            S::def<"EndRecordNotSave", [](SimpleSpeechEngine& s) -> int { return s.endRecord(false); }, "endRecord">(
                 {nullptr,
-                 "Ends the recording and drops the file"}),
+                 "Ends the recording and drops the file; 1 when done, else 0"}),
             S::def<"EndRecordNotSaveEx", [](SimpleSpeechEngine& s) { return s.endRecordEx(false); }, "endRecordEx">(
                 {nullptr,
                  "Ends the recording of the voice extension and drops the file"}),
-            S::def<"PauseRecord", [](SimpleSpeechEngine&) { return false; }, "pauseRecord">(
+            S::def<"PauseRecord", [](SimpleSpeechEngine&) { return 0; }, "pauseRecord">(
                 {nullptr,
-                 "Recording cannot pause on this platform: answers False"}),
-            S::def<"ContinueRecord", [](SimpleSpeechEngine&) { return false; }, "continueRecord">(
+                 "Recording cannot pause on this platform: answers 0"}),
+            S::def<"ContinueRecord", [](SimpleSpeechEngine&) { return 0; }, "continueRecord">(
                 {nullptr,
-                 "Recording cannot pause on this platform: answers False"}),
+                 "Recording cannot pause on this platform: answers 0"}),
             S::raw<"StartPlay", startPlay, "startPlay">(
-                {"file: str, ratio: float = 0, timepos: int = 0, checkCode: str = None -> bool",
+                {"file: str, ratio: float = 0, timepos: int = 0, checkCode: str = None -> int",
                  "Plays a voice message file (ratio, clamped to 0 to 1, picks the start); 1 when started, else 0"}),
-            S::def<"EndPlay", [](SimpleSpeechEngine& s) { return s.endPlay(); }, "endPlay">(
+            S::def<"EndPlay", [](SimpleSpeechEngine& s) -> int { return s.endPlay(); }, "endPlay">(
                 {nullptr,
-                 "Stops the playing message"}),
-            S::def<"PausePlay", [](SimpleSpeechEngine& s) { return s.pausePlay(); }, "pausePlay">(
+                 "Stops the playing message; 1, also when nothing plays (0 when the sound output fails)"}),
+            S::def<"PausePlay", [](SimpleSpeechEngine& s) -> int { return s.pausePlay(); }, "pausePlay">(
                 {nullptr,
-                 "Pauses the playing message"}),
-            S::def<"ContinuePlay", [](SimpleSpeechEngine& s) { return s.continuePlay(); }, "continuePlay">(
+                 "Pauses the playing message; 1 when done, else 0"}),
+            S::def<"ContinuePlay", [](SimpleSpeechEngine& s) -> int { return s.continuePlay(); }, "continuePlay">(
                 {nullptr,
-                 "Resumes the paused message"}),
+                 "Resumes the paused message; 1 when done, else 0"}),
             S::raw<"SetPlayVolume",
                    setter<float, "f", "setPlayVolume", [](SimpleSpeechEngine& s, float v) { s.setPlayVolume(v); }>,
                    "setPlayVolume">({"volume: float -> None", "Sets the playback volume"}),
@@ -377,11 +377,11 @@ const PyMethodDef* httpSet() {
                 {"callback: object -> None",
                  "Keeps the object; nothing calls it (read GetUploadStatus and GetDownloadStatus)"}),
             H::raw<"Upload", upload, "upload">(
-                {"file: str, url: str -> bool",
-                 "Uploads a voice message file to the URL in the background"}),
+                {"file: str, url: str -> int",
+                 "Uploads a voice message file to the URL in the background; 1 when started, else 0"}),
             H::raw<"Download", download, "download">(
-                {"file: str, url: str, rid: int = 0, uId: int = 0 -> bool",
-                 "Downloads a voice message from the URL into the file in the background"}),
+                {"file: str, url: str, rid: int = 0, uId: int = 0 -> int",
+                 "Downloads a voice message from the URL into the file in the background; 1 when started, else 0"}),
             H::raw<"GetUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) { return fixedInt(h.getUploadStatus(f)); },
                            "getUploadStatus", -1>,

@@ -238,7 +238,8 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
         {"H.GetDownloadStatus(DOWNLOAD)", "-1001"},
         // One second of 8000 Hz PCM as a voice message, its length in milliseconds, and the codes.
         {"voice_files()", "(0, 1000.375, 0, -11, -102, -21, -100, 0.0)"},
-        {"S.GetRecordTime(), S.GetRecordVolume()", "(0, 0.0)"},
+        {"S.GetRecordTime(), S.GetRecordVolume(), S.PauseRecord(), S.ContinueRecord(), S.EndPlay(), S.EndRecord()",
+         "(0, 0.0, 0, 0, 1, 0)"},
     };
     std::vector<std::string> expected;
     for (const auto& [expression, answer] : cases) expected.push_back(expression + " -> " + answer);
