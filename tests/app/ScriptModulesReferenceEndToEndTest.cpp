@@ -2,6 +2,7 @@
 // each case is a script expression and the answer its entry names (window points y down, bytes
 // from the top, the codes a missing outside library gives, what a callback receives, the text
 // forms and log files written).
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,6 +255,32 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
     for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i], expected[i]);
     EXPECT_NE(result.output.find("ERROR:IM SetCryptKey key is null or hex bits is not enough!"), std::string::npos)
         << result.output;
+}
+
+// With a voice library beside the program, a wrong argument answers -99999 (False for an
+// asynchronous start) and the calls that are not there here answer their fixed codes.
+TEST(ScriptModulesReferenceEndToEnd, WithTheVoiceLibraryAWrongArgumentAnswersItsCode) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C_voice.EnableMic('on'), C_voice.EnableMic(1)", "(-99999, 0)"},
+        {"C_voice.InitAsync(None), C_voice.ReleaseAsync(), C_voiceEx.AudioDuration(5)", "(False, -99999, -99999)"},
+        {"C_voice.StartPlay('a'), C_voice.GetCtrlParam(99999), C_voice.Bound()", "(-1, -1, -99999)"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [expression, answer] : cases) expected.push_back(expression + " -> " + answer);
+    GameRoot root;
+    std::filesystem::copy_file(ZQ_VOICE_ENGINE_STUB, std::filesystem::path(root.path()) / "bin" / "libVoiceEngine.so");
+    root.writeGame(caseList(cases) + R"(
+import C_voice, C_voiceEx
+def Start():
+    for case in CASES:
+        event('%s -> %s' % (case, outcome(lambda: eval(case))))
+def Loop(seconds):
+    return 1
+)");
+    const RunResult result = root.run();
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(root.events(), expected) << result.output;
 }
 
 }  // namespace
