@@ -206,8 +206,8 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
         {"C_imnet.CNet().SetCryptKey('1234567')", "None"},
         // C_extend: the camera mask, what a missing file or node answers, the file Save3DToFile writes.
         {"C_extend.GetSprite3DNum(False, 1), C_extend.GetSprite3DNum(True, 1), C_extend.GetSprite3DNum(False, 2), "
-         "C_extend.Get3DTrianglesAndBonesNum(1)",
-         "(1, 0, None, (1, 0))"},
+         "C_extend.Get3DTrianglesAndBonesNum(1), C_extend.GetEnabledParticle3DTotalNum()",
+         "(1, 0, None, (1, 0), 0)"},
         {"C_extend.Get3DFileType('missing.c3t'), C_extend.GetSprite3DMeshDatas('missing.c3t'), "
          "C_extend.IsOwnBySprite3D(None), C_extend.IsOwnBySprite3D(model), C_extend.GetRootBoneList(None), "
          "C_extend.GetChildBonesListByName(model, 'arm')",
@@ -222,8 +222,9 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
          "C_wwise.SoundEngine_SetGameObjectAuxSendValues(1, {}), W.AddBasePath('x'), W.SetBankPath('x')",
          "(4294967295, 4294967295, 4294967295, 4294967295, 4294967295)"},
         {"C_wwise.SoundEngine_StopAll(1), C_wwise.SoundEngine_StopPlayingID(1, 0), "
-         "C_wwise.SoundEngine_CancelEventCallback(1), C_wwise.SoundEngine_GetNearestPoint([], [0, 0, 0])",
-         "(1, 1, 1, None)"},
+         "C_wwise.SoundEngine_CancelEventCallback(1), C_wwise.SoundEngine_GetNearestPoint([], [0, 0, 0]), "
+         "C_wwise.SoundEngine_PostEvent(1, 1)",
+         "(1, 1, 1, None, 0)"},
         {"C_wwise.SoundEngine_SetDebugMode(1), C_wwise.SoundEngine_SetDebugMode(0), C_wwise.SoundEngine_SetMaxPoolNum(60), "
          "C_wwise.SoundEngine_SetMaxPoolNum(50), C_wwise.SoundEngine_SetMemConfig({}), "
          "C_wwise.SoundEngine_SetStreamMgrConfig(0)",
