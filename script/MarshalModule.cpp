@@ -118,7 +118,7 @@ PyMethodDef kMarshalMethods[] = {
     {"load", marshalLoad, METH_VARARGS,
      "load(file: object) -> object\nReads one value from an open file and leaves the file just behind it; TypeError for no file"},
     {"dumps", marshalDumps, METH_VARARGS,
-     "dumps(value: object) -> str\nThe value's text form: [1,a,2.5,\\N,(1,2,),{k:1,},] for [1, 'a', 2.5, None, (1, 2), {'k': 1}]; ValueError 'unmarshallable object' for other kinds"},
+     "dumps(value: object) -> str\nThe value's text form: [1,a,2.5,\\N,(1,2,),{k:1,},] for [1, 'a', 2.5, None, (1, 2), {'k': 1}]; ValueError 'unmarshallable object' for other kinds (sets, instances, functions)"},
     {"loads", marshalLoads, METH_VARARGS,
      "loads(text: str, version: int = 0, /) -> object\nThe value read from its text form (the version is not used); a text of no other form reads as itself, a broken container raises TypeError"},
     {nullptr, nullptr, 0, nullptr},

@@ -180,6 +180,7 @@ TEST(ScriptModulesReferenceEndToEnd, TheEntriesOfTheSmallerModulesAnswerWhatThey
         // C_marshal: the text form and what it refuses.
         {"C_marshal.dumps([1, 'a', 2.5, None, (1, 2), {'k': 1}])", R"('[1,a,2.5,\\N,(1,2,),{k:1,},]')"},
         {"C_marshal.dumps(object())", "ValueError: unmarshallable object"},
+        {"C_marshal.dumps({1})", "ValueError: unmarshallable object"},
         {"C_marshal.dump(1, 5)", "TypeError: marshal.dump() 2nd arg must be file"},
         {"C_marshal.load(5)", "TypeError: marshal.load() arg must be file"},
         {"C_marshal.loads('garbage')", "'garbage'"},
