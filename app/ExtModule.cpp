@@ -171,28 +171,28 @@ PyMethodDef kMethods[] = {
     {"DetachGLViewToParent", detachGLViewToParent, METH_VARARGS,
      "DetachGLViewToParent(*args: object) -> None\nDoes nothing on this platform"},
     {"AppCmd", appCommandLine, METH_VARARGS,
-     "AppCmd(*args: object) -> str\nThe program's command line"},
+     "AppCmd(*args: object) -> str\nThe program's path and its arguments, joined by spaces"},
     {"AttachGLViewToParent", attachGLViewToParent, METH_VARARGS,
      "AttachGLViewToParent(parent: int) -> None\nDoes nothing on this platform (no window embedding)"},
     {"RunOnce", runOnce, METH_VARARGS,
      "RunOnce(*args: object) -> None\nRuns one frame of the main loop at once"},
     {"GetBitmap", getBitmap, METH_VARARGS,
      "GetBitmap(width: int, height: int) -> bytes\n"
-     "The last frame read back at width x height, as rows of BGRA bytes from the top"},
+     "The frame's lower-left width x height pixels as rows of BGRA bytes from the top, the fourth byte 255; b'' for a side of 0, ValueError for one larger than a frame"},
     {"ResizeGLView", resizeGLView, METH_VARARGS,
      "ResizeGLView(width: int, height: int, unused: int = 0, /) -> None\n"
-     "Resizes the game window and its view to width x height"},
+     "Resizes the game window, its view and its design size to width x height; ValueError for a side below 1"},
     {"ShowGLView", showGLView, METH_VARARGS,
      "ShowGLView(show: int) -> None\nShows (not 0) or hides the game window"},
     {"EnableGLView", enableGLView, METH_VARARGS,
      "EnableGLView(enable: int) -> None\nDoes nothing on this platform"},
     {"DispatchMouseMoveEvent", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(dispatchMouseMoveEvent)),
      METH_VARARGS | METH_KEYWORDS,
-     "DispatchMouseMoveEvent(x: int, y: int) -> None\nMoves the mouse to the window point as if the user did"},
+     "DispatchMouseMoveEvent(x: int, y: int) -> None\nMoves the mouse to the window point (pixels from the top left, y down) as if the user did"},
     {"DispatchMouseButtonEvent", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(dispatchMouseButtonEvent)),
      METH_VARARGS | METH_KEYWORDS,
      "DispatchMouseButtonEvent(button: int, action: int, modifiers: int = 0) -> None\n"
-     "Presses (action 1) or releases (0) a mouse button as if the user did"},
+     "Presses (action 1) or releases (0) a mouse button (0 left, 1 right) at the last point moved to, as if the user did: a touch"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -84,12 +84,12 @@ const PyMethodDef* audioSet() {
                    "resumeBackgroundMusic">({nullptr, "Resumes the music"}),
             A::def<"RewindBackgroundMusic", [](SimpleAudioEngine& a) { a.rewindBackgroundMusic(); },
                    "rewindBackgroundMusic">({nullptr, "Plays the music from its start"}),
-            A::def<"WillPlayBackgroundMusic", [](SimpleAudioEngine& a) { return a.willPlayBackgroundMusic(); },
-                   "willPlayBackgroundMusic">({nullptr, "Whether music is loaded to play"}),
-            A::def<"IsBackgroundMusicPlaying", [](SimpleAudioEngine& a) { return a.isBackgroundMusicPlaying(); },
-                   "isBackgroundMusicPlaying">({nullptr, "Whether music plays"}),
+            A::def<"WillPlayBackgroundMusic", [](SimpleAudioEngine& a) -> int { return a.willPlayBackgroundMusic(); },
+                   "willPlayBackgroundMusic">({nullptr, "Always 0 on this platform"}),
+            A::def<"IsBackgroundMusicPlaying", [](SimpleAudioEngine& a) -> int { return a.isBackgroundMusicPlaying(); },
+                   "isBackgroundMusicPlaying">({nullptr, "Whether music plays: 1 or 0"}),
             A::def<"GetBackgroundMusicVolume", [](SimpleAudioEngine& a) { return a.getBackgroundMusicVolume(); },
-                   "getBackgroundMusicVolume">({nullptr, "The music volume, 0 to 1"}),
+                   "getBackgroundMusicVolume">({nullptr, "The music volume as last set (1 at start)"}),
             A::def<"SetBackgroundMusicVolume", [](SimpleAudioEngine& a, float v) { a.setBackgroundMusicVolume(v); },
                    "setBackgroundMusicVolume">({"volume", "Sets the music volume, 0 to 1"}),
             A::def<"SetBackgroundFinishCallback", setFinishCallback, "setBackgroundFinishCallback">(
@@ -97,7 +97,7 @@ const PyMethodDef* audioSet() {
                  "Calls callback(path) when the music ends (None clears)"}),
             A::def<"GetEffectsVolume", [](SimpleAudioEngine& a) { return a.getEffectsVolume(); }, "getEffectsVolume">(
                 {nullptr,
-                 "The volume of the sound effects, 0 to 1"}),
+                 "The volume of the sound effects as last set (1 at start)"}),
             A::def<"SetEffectsVolume", [](SimpleAudioEngine& a, float v) { a.setEffectsVolume(v); },
                    "setEffectsVolume">({"volume", "Sets the volume of the sound effects, 0 to 1"}),
             A::def<"SetSingleEffectVolume",
@@ -142,7 +142,7 @@ const PyMethodDef* audioSet() {
                    "AudioSessionResumed">({nullptr, "Does nothing on this platform (no audio session)"}),
             A::def<"GetAudioDuration", [](SimpleAudioEngine& a) { return a.getAudioDuration(); }, "GetAudioDuration">(
                 {nullptr,
-                 "The length of the music in seconds"}),
+                 "The length of the music in seconds; -1.0 without music"}),
             A::def<"JumpToPlay", [](SimpleAudioEngine& a, float s) { a.jumpToPlay(s); }, "JumpToPlay">(
                 {"seconds",
                  "Plays the music from that time"}),

@@ -118,7 +118,7 @@ PyMethodDef kMethods[] = {
              "= False) -> None\nEmpties the chosen 3D caches of what no object uses"),
     function("LoadAnimation3DAsync", loadAnimation3DAsync,
              "LoadAnimation3DAsync(path: str, callback: object, callbackParam: object) -> None\nLoads a 3D "
-             "animation file in the background, then calls callback(loaded, callbackParam)"),
+             "animation file in the background, then calls callback(loaded 1 or 0, callbackParam) on the game thread"),
     function("RemoveEffect3DCacheData", extend::removeEffect3DCacheData,
              "RemoveEffect3DCacheData(force: bool = False) -> None\nEmpties the 3D effect caches (with force, also "
              "what is in use)"),
@@ -140,10 +140,10 @@ PyMethodDef kMethods[] = {
              "None\nEmpties the sprite frame and texture caches"),
     function("Get3DTrianglesAndBonesNum", extend::get3DTrianglesAndBonesNum,
              "Get3DTrianglesAndBonesNum(cameraFlag: int) -> (int, int) or None\nThe (triangles, bones) of the "
-             "visible 3D sprites the camera sees; None without such a camera"),
+             "visible 3D sprites the running scene's first camera whose flag bit is in the mask cameraFlag (1: the default camera) sees; None without a scene or such a visible camera"),
     function("GetSprite3DNum", extend::getSprite3DNum,
              "GetSprite3DNum(skeletonOnly: bool, cameraFlag: int) -> int or None\nThe number of visible 3D sprites "
-             "the camera sees (only those with bones with skeletonOnly)"),
+             "the camera of the mask cameraFlag (1: the default camera) sees (only those with bones with skeletonOnly); None without a scene or such a visible camera"),
     function("GetSprite3DTriangleList", extend::getSprite3DTriangleList,
              "GetSprite3DTriangleList(path: str, getNormal: bool = False) -> list or None\nThe triangles of a model "
              "file of Resources/ in the model's own space, three vertices a triangle: (x, y, z, u, v), or with "
@@ -151,25 +151,25 @@ PyMethodDef kMethods[] = {
              "texture coordinates. [] for a missing file (with an ERROR_RES line), None for a wrong argument"),
     function("GetSprite3DMeshDatas", extend::getSprite3DMeshDatas,
              "GetSprite3DMeshDatas(path: str, isExtraSkin: bool = False) -> dict or None\nThe nodes, meshes and "
-             "materials of a model file as a dictionary"),
+             "materials of a model file as a dictionary; None for a file that does not load"),
     function("IsOwnBySprite3D", extend::isOwnBySprite3D,
-             "IsOwnBySprite3D(node: CNode) -> bool or None\nWhether the node belongs to a 3D sprite"),
+             "IsOwnBySprite3D(node: CNode) -> int or None\nWhether the node belongs to a 3D sprite: 1 or 0; None for None or a dead node"),
     function("Get3DFileType", extend::get3DFileType,
              "Get3DFileType(path: str) -> str\nThe kind of a model file: 'skin', 'model_animation', 'model', "
-             "'animation' or ''"),
+             "'animation' or '' (any other file, a missing one too)"),
     function("Save3DToFile", extend::save3DToFile,
              "Save3DToFile(path: str, fileType: str, params: dict, compress: bool = False) -> int\nWrites a mesh "
-             "dictionary as a model file (path + '.c3t' or '.c3b'); 1 when written"),
+             "dictionary as a model file (path + '.c3t' or '.c3b'); 1 when written, 0 for another fileType"),
     function("ConnectNodeToCanvas", extend::connectNodeToCanvas,
              "ConnectNodeToCanvas(node: CNode, canvas: CCanvas or None, recursive: bool = False) -> None\nDraws the "
-             "node into the canvas (None: back to the scene)"),
+             "node into the canvas (None: back to the scene); TypeError for None or a dead node"),
     function("GetNodeConnectedCanvas", extend::getNodeConnectedCanvas,
-             "GetNodeConnectedCanvas(node: CNode) -> CCanvas or None\nThe canvas the node draws into"),
+             "GetNodeConnectedCanvas(node: CNode) -> CCanvas or None\nThe canvas the node draws into, None for the scene; TypeError for None or a dead node"),
     function("GetRootBoneList", extend::getRootBoneList,
-             "GetRootBoneList(sprite: CSprite3D) -> list[str] or None\nThe names of the skeleton's root bones"),
+             "GetRootBoneList(sprite: CSprite3D) -> list[str] or None\nThe names of the skeleton's root bones; None for None, a dead sprite or one without a skeleton"),
     function("GetChildBonesListByName", extend::getChildBonesListByName,
              "GetChildBonesListByName(sprite: CSprite3D, boneName: str) -> list[str] or None\nThe names of the "
-             "bone's child bones"),
+             "bone's child bones; None for None, a dead sprite, no skeleton or no such bone"),
     function("RemoveSprite3DFrameAnimCache", removeSprite3DFrameAnimCache,
              "RemoveSprite3DFrameAnimCache(cacheKey: str = '') -> None\nDrops the captured frames under the key ('' "
              "every capture) that no sprite shows"),
@@ -179,7 +179,7 @@ PyMethodDef kMethods[] = {
     function("AddExecJob", addExecJob,
              "AddExecJob(jobName: str, param: object = None, callFunc: CCallFunc = None) -> None\nAsks the renderer "
              "for a frame buffer name ('GetDefaultFramebufferName' or 'GetSpecificFramebufferName' of param) and "
-             "calls callFunc with it"),
+             "calls callFunc with it on the game thread: an int, or (name, previous name) for the specific one; other names never call"),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -118,7 +118,7 @@ PyObject* enabledTotal(PyObject*, PyObject*) {
 
 PyMethodDef kExtendFunctions[] = {
     {"GetEnabledParticle3DTotalNum", enabledTotal, METH_NOARGS,
-     "GetEnabledParticle3DTotalNum() -> int or None\nThe particles alive in the running scene's enabled 3D particle systems"},
+     "GetEnabledParticle3DTotalNum() -> int or None\nThe particles alive in the running scene's enabled 3D particle systems; None without a running scene"},
     {nullptr, nullptr, 0, nullptr},
 };
 

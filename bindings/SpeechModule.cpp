@@ -180,30 +180,30 @@ const PyMethodDef* speechSet() {
                                "setRecordPermissionCallBack">,
                    "setRecordPermissionCallBack">(
                 {"callback: object -> None",
-                 "Calls the callback with the answer to the microphone permission request"}),
+                 "Keeps the callback; nothing calls it on this platform"}),
             S::raw<"SetRecordPermissionCallBack2",
                    setCallable<SimpleSpeechEngine, &SimpleSpeechEngine::setRecordPermissionCallback2,
                                "setRecordPermissionCallBack2">,
                    "setRecordPermissionCallBack2">(
                 {"callback: object -> None",
-                 "A second callback for the answer to the microphone permission request"}),
+                 "Keeps a second callback; nothing calls it on this platform"}),
             S::raw<"SetRecordCallBack",
                    setCallable<SimpleSpeechEngine, &SimpleSpeechEngine::setRecordCallback, "setRecordCallBack">,
                    "setRecordCallBack">(
                 {"callback: object -> None",
-                 "Calls the callback as a recording starts, ends or fails"}),
+                 "Calls callback(file, 1) on the game thread once a recording is saved (None clears)"}),
             S::def<"GetSpeechStatus", [](SimpleSpeechEngine& s) { return s.getStatus(); }, "getSpeechStatus">(
                 {nullptr,
-                 "The engine's state (idle, recording or playing)"}),
+                 "The engine's state: 0 idle, 1 recording, 3 recording ended, 4 playing, 5 playback paused, 6 playback ended"}),
             S::def<"GetRecordTime", [](SimpleSpeechEngine& s) { return s.getRecordTime(); }, "getRecordTime">(
                 {nullptr,
-                 "The seconds recorded so far"}),
+                 "The milliseconds recorded so far in the current recording"}),
             S::def<"GetErrorCode", [](SimpleSpeechEngine& s) { return s.getErrorCode(); }, "getErrorCode">(
                 {nullptr,
                  "The code of the last failure (0 none)"}),
             S::def<"GetRecordVolume", [](SimpleSpeechEngine& s) { return s.getRecordVolume(); }, "getRecordVolume">(
                 {nullptr,
-                 "The loudness of the sound being recorded"}),
+                 "The loudness of the sound being recorded, 0 to 100 (0.0 when not recording)"}),
             S::raw<"SetRecordVolume",
                    setter<float, "f", "setRecordVolume", [](SimpleSpeechEngine& s, float v) { s.setRecordVolume(v); }>,
                    "setRecordVolume">({"volume: float -> None", "Sets the recording volume"}),
@@ -213,35 +213,35 @@ const PyMethodDef* speechSet() {
                 {nullptr,
                  "The file being played"}),
             S::raw<"StartRecord", startRecord, "startRecord">(
-                {"file: str, format: int = 0, mode: int = 8 -> bool",
-                 "Starts recording a voice message into the file"}),
-            S::def<"EndRecord", [](SimpleSpeechEngine& s) { return s.endRecord(true); }, "endRecord">(
+                {"file: str, format: int = 0, mode: int = 8 -> int",
+                 "Starts recording a voice message into the file; 1 when started, else 0"}),
+            S::def<"EndRecord", [](SimpleSpeechEngine& s) -> int { return s.endRecord(true); }, "endRecord">(
                 {nullptr,
-                 "Ends the recording and keeps the file"}),
-            S::def<"EndRecordNotSave", [](SimpleSpeechEngine& s) { return s.endRecord(false); }, "endRecord">(
+                 "Ends the recording and keeps the file; 1 when done, else 0"}),
+            S::def<"EndRecordNotSave", [](SimpleSpeechEngine& s) -> int { return s.endRecord(false); }, "endRecord">(
                 {nullptr,
-                 "Ends the recording and drops the file"}),
+                 "Ends the recording and drops the file; 1 when done, else 0"}),
             S::def<"EndRecordNotSaveEx", [](SimpleSpeechEngine& s) { return s.endRecordEx(false); }, "endRecordEx">(
                 {nullptr,
                  "Ends the recording of the voice extension and drops the file"}),
-            S::def<"PauseRecord", [](SimpleSpeechEngine&) { return false; }, "pauseRecord">(
+            S::def<"PauseRecord", [](SimpleSpeechEngine&) { return 0; }, "pauseRecord">(
                 {nullptr,
-                 "Recording cannot pause on this platform: answers False"}),
-            S::def<"ContinueRecord", [](SimpleSpeechEngine&) { return false; }, "continueRecord">(
+                 "Recording cannot pause on this platform: answers 0"}),
+            S::def<"ContinueRecord", [](SimpleSpeechEngine&) { return 0; }, "continueRecord">(
                 {nullptr,
-                 "Recording cannot pause on this platform: answers False"}),
+                 "Recording cannot pause on this platform: answers 0"}),
             S::raw<"StartPlay", startPlay, "startPlay">(
-                {"file: str, ratio: float = 0, timepos: int = 0, checkCode: str = None -> bool",
-                 "Plays a voice message file (ratio 0 to 1 picks the start)"}),
-            S::def<"EndPlay", [](SimpleSpeechEngine& s) { return s.endPlay(); }, "endPlay">(
+                {"file: str, ratio: float = 0, timepos: int = 0, checkCode: str = None -> int",
+                 "Plays a voice message file (ratio, clamped to 0 to 1, picks the start); 1 when started, else 0"}),
+            S::def<"EndPlay", [](SimpleSpeechEngine& s) -> int { return s.endPlay(); }, "endPlay">(
                 {nullptr,
-                 "Stops the playing message"}),
-            S::def<"PausePlay", [](SimpleSpeechEngine& s) { return s.pausePlay(); }, "pausePlay">(
+                 "Stops the playing message; 1, also when nothing plays (0 when the sound output fails)"}),
+            S::def<"PausePlay", [](SimpleSpeechEngine& s) -> int { return s.pausePlay(); }, "pausePlay">(
                 {nullptr,
-                 "Pauses the playing message"}),
-            S::def<"ContinuePlay", [](SimpleSpeechEngine& s) { return s.continuePlay(); }, "continuePlay">(
+                 "Pauses the playing message; 1 when done, else 0"}),
+            S::def<"ContinuePlay", [](SimpleSpeechEngine& s) -> int { return s.continuePlay(); }, "continuePlay">(
                 {nullptr,
-                 "Resumes the paused message"}),
+                 "Resumes the paused message; 1 when done, else 0"}),
             S::raw<"SetPlayVolume",
                    setter<float, "f", "setPlayVolume", [](SimpleSpeechEngine& s, float v) { s.setPlayVolume(v); }>,
                    "setPlayVolume">({"volume: float -> None", "Sets the playback volume"}),
@@ -266,7 +266,7 @@ const PyMethodDef* speechSet() {
                   "SetRecordPermissionButton(*args: object) -> None\nDoes nothing on this platform"),
             S::raw<"GetFileLength", getFileLength, "getFileLength">(
                 {"file: str -> float",
-                 "The duration of a voice message file in seconds"}),
+                 "The duration of a voice message file in milliseconds; 0.0 for a file it cannot read"}),
             plain("SetResumeBackgroundMusicAfterSpeech", noCheck,
                   "SetResumeBackgroundMusicAfterSpeech(*args: object) -> None\nDoes nothing on this platform"),
             S::raw<"SetChangeSession", setter<unsigned char, "B", "SetChangeSession", [](SimpleSpeechEngine&, unsigned char) {}>,
@@ -286,11 +286,11 @@ const PyMethodDef* speechSet() {
                 {nullptr,
                  "Stops recording and playing and drops the engine's state"}),
             plain("ChangePcm2Amr", changeFile<sound::ChangePcmFileToVoiceFile, "ChangePcm2Amr">,
-                  "ChangePcm2Amr(source: str, target: str) -> int\nEncodes a raw PCM recording as a voice message "
-                  "file (-100 on a bad argument)"),
+                  "ChangePcm2Amr(source: str, target: str) -> int\nEncodes a raw PCM recording (16-bit mono, 8000 Hz) as a "
+                  "voice message file: 0, or a negative code (-102 no such file, -11 for 4000 bytes or fewer, -100 a bad argument)"),
             plain("ChangeMzqa2Wav", changeFile<sound::ChangeVoiceFileToWaveFile, "ChangeMzqa2Wav">,
-                  "ChangeMzqa2Wav(source: str, target: str) -> int\nDecodes a voice message file into a WAV file "
-                  "(-100 on a bad argument)"),
+                  "ChangeMzqa2Wav(source: str, target: str) -> int\nDecodes a voice message file into a WAV file: 0, "
+                  "or a negative code (-21 nothing read, -100 a bad argument)"),
             S::def<"SetUseRtSpeech", [](SimpleSpeechEngine&) { return engine::setUseRtSpeech(); }, "setUseRtSpeech">(
                 {nullptr,
                  "Switches the real-time voice engine on; answers its result"}),
@@ -375,17 +375,17 @@ const PyMethodDef* httpSet() {
                  "Destroys the voice message upload engine"}),
             H::raw<"RegisterCallbackObj", registerCallbackObj, "registerCallbackObj">(
                 {"callback: object -> None",
-                 "Calls the callback as uploads and downloads end"}),
+                 "Keeps the object; nothing calls it (read GetUploadStatus and GetDownloadStatus)"}),
             H::raw<"Upload", upload, "upload">(
-                {"file: str, url: str -> bool",
-                 "Uploads a voice message file to the URL in the background"}),
+                {"file: str, url: str -> int",
+                 "Uploads a voice message file to the URL in the background; 1 when started, else 0"}),
             H::raw<"Download", download, "download">(
-                {"file: str, url: str, rid: int = 0, uId: int = 0 -> bool",
-                 "Downloads a voice message from the URL into the file in the background"}),
+                {"file: str, url: str, rid: int = 0, uId: int = 0 -> int",
+                 "Downloads a voice message from the URL into the file in the background; 1 when started, else 0"}),
             H::raw<"GetUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) { return fixedInt(h.getUploadStatus(f)); },
                            "getUploadStatus", -1>,
-                   "getUploadStatus">({"file: str -> int", "The state of the file's upload (-1 on a bad argument)"}),
+                   "getUploadStatus">({"file: str -> int", "The state of the file's upload: 0 none or waiting, 1 sending, 100 done, negative failed (-1 on a bad argument)"}),
             H::raw<"ClearUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) -> PyObject* {
                        h.clearUploadStatus(f);
@@ -400,7 +400,7 @@ const PyMethodDef* httpSet() {
                            "getDownloadStatus", -1>,
                    "getDownloadStatus">(
                 {"file: str -> int",
-                 "The state of the file's download (-1 on a bad argument)"}),
+                 "The state of the file's download: 0 none, 1 running, 100 done, negative failed (-1001 the request failed; -1 on a bad argument)"}),
             H::raw<"ClearDownloadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) -> PyObject* {
                        h.clearDownloadStatus(f);
@@ -481,11 +481,11 @@ const PyMethodDef* recognitionSet() {
             V::statik<"Destroy", destroy<E>>({"-> None", "Destroys the speech recognition engine"}),
             V::raw<"StartVR", startVR, "startVR">(
                 {"file: str, sampleRate: int = 8000 -> int",
-                 "Sends a voice message file to the recognition service"}),
+                 "Sends a voice message file to the recognition service; -2 for a rate other than 8000 or 16000"}),
             V::raw<"RemoveVR", perRecognition<[](E& v, const std::string& f) { return v.removeVR(f); }, "removeVR", 0>,
                    "removeVR">({"file: str -> int", "Forgets the recognition of the file"}),
             V::raw<"GetVRStatus", perRecognition<[](E& v, const std::string& f) { return v.getVRStatus(f); }, "getVRStatus", 0>,
-                   "getVRStatus">({"file: str -> int", "The state of the file's recognition"}),
+                   "getVRStatus">({"file: str -> int", "The state of the file's recognition: -3 never sent, -1 waiting, -2 sent, 12 recognised (see GetVRResult), 14 failed"}),
             V::def<"GetVRResult", [](E& v, std::string f) { return v.getVRResult(f); }, "getVRResult">(
                 {"file",
                  "The text recognised in the file"}),

@@ -22,13 +22,14 @@ Doc withCodeResult(const Doc& doc) {
     const std::size_t arrow = arguments.rfind("-> ");
     if (arrow == std::string::npos) return doc;
     const std::string result = arguments.substr(arrow + 3);
-    if (result == "int" || result.ends_with(" or int")) return doc;
+    const bool plain = result == "int" || result.ends_with(" or int");
     // Doc strings point into these for the process.
     static std::deque<std::string> texts;
-    texts.push_back(arguments + " or int");
+    texts.push_back(plain ? arguments : arguments + " or int");
     const char* shown = texts.back().c_str();
-    texts.push_back(std::string(doc.line ? doc.line : "") +
-                    "; an int error code instead without the voice library or for arguments that do not parse");
+    texts.push_back(std::string(doc.line ? doc.line : "") + "; without the voice library its load error (-99996 with " +
+                    "neither library file), " + (result.starts_with("bool") ? "False" : "-99999") +
+                    " for a wrong argument");
     return {shown, texts.back().c_str()};
 }
 

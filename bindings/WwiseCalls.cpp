@@ -616,29 +616,29 @@ PyObject* wwiseLoadBank(const char* name) {
 const std::vector<PyMethodDef>& wwiseCallDefs() {
     static const std::vector<PyMethodDef> defs = {
         {"SoundEngine_LoadBank", loadBank, METH_VARARGS,
-         "SoundEngine_LoadBank(name: str) -> int\nLoads a sound bank; its id, or -1 when it fails"},
+         "SoundEngine_LoadBank(name: str) -> int\nLoads a sound bank of the bank folder; its id, or 4294967295 (-1 as unsigned) when it fails"},
         {"SoundEngine_LoadBankAsync", loadBankAsync, METH_VARARGS,
          "SoundEngine_LoadBankAsync(name: str, callback: object) -> int\n"
-         "Loads a sound bank in the background and calls the callback when done; its id, or -1"},
+         "Loads a sound bank in the background, then calls callback(bankId, result); its id, or 4294967295 when it fails"},
         {"SoundEngine_PrepareBank", prepareBank, METH_VARARGS,
          "SoundEngine_PrepareBank(type: int, name: str, content: int) -> int\n"
          "Prepares (type 0) or unprepares (1) a bank's content; the sound engine's result"},
         {"SoundEngine_PrepareBankAsync", prepareBankAsync, METH_VARARGS,
          "SoundEngine_PrepareBankAsync(type: int, name: str, content: int, callback: object) -> int\n"
-         "PrepareBank in the background, then calls the callback"},
+         "PrepareBank in the background, then calls callback(bankId, result)"},
         {"SoundEngine_UnloadBank", unloadBank, METH_VARARGS,
          "SoundEngine_UnloadBank(id: int) -> int\nUnloads the bank of the id; the sound engine's result"},
         {"SoundEngine_UnloadBankAsync", unloadBankAsync, METH_VARARGS,
          "SoundEngine_UnloadBankAsync(id: int, callback: object) -> int\n"
-         "Unloads the bank in the background, then calls the callback"},
+         "Unloads the bank in the background, then calls callback(bankId, result)"},
         {"SoundEngine_PrepareEvent", bound<prepareEvent, false>, METH_VARARGS,
          "SoundEngine_PrepareEvent(type: int, events: list[int]) -> int\n"
-         "Prepares (type 0) or unprepares (1) the events' media; -1 for an empty list"},
+         "Prepares (type 0) or unprepares (1) the events' media; 4294967295 for an empty list"},
         {"SoundEngine_PrepareEventAsync", bound<prepareEvent, true>, METH_VARARGS,
          "SoundEngine_PrepareEventAsync(type: int, events: list[int], callback: object) -> int\n"
-         "PrepareEvent in the background, then calls the callback"},
+         "PrepareEvent in the background, then calls callback(events, result); 4294967295 for an empty list"},
         {"SoundEngine_RegisterGameObj", registerGameObj, METH_VARARGS,
-         "SoundEngine_RegisterGameObj(id: int, name: str) -> int\nRegisters a sound emitter under the id"},
+         "SoundEngine_RegisterGameObj(id: int, name: str) -> int\nRegisters a sound emitter under the id; the sound engine's result (1 done)"},
         {"SoundEngine_UnregisterGameObj", unregisterGameObj, METH_VARARGS,
          "SoundEngine_UnregisterGameObj(id: int) -> int\nUnregisters the sound emitter of the id"},
         {"SoundEngine_SetPosition", setPosition, METH_VARARGS,
@@ -651,9 +651,9 @@ const std::vector<PyMethodDef>& wwiseCallDefs() {
          [](PyObject*, PyObject*) { return invalidIn2017("SetActiveListeners invalid in Wwise_2017"); }, METH_VARARGS,
          "SoundEngine_SetActiveListeners(*args: object) -> None\nNot available in this sound engine: logs an error"},
         {"SoundEngine_SetDefaultListeners", setDefaultListeners, METH_VARARGS,
-         "SoundEngine_SetDefaultListeners(listeners: list[int]) -> int\nSets the listeners every emitter is heard by"},
+         "SoundEngine_SetDefaultListeners(listeners: list[int]) -> int\nSets the listeners every emitter is heard by; 0 when an item is no id"},
         {"SoundEngine_SetListeners", setListeners, METH_VARARGS,
-         "SoundEngine_SetListeners(id: int, listeners: list[int]) -> int\nSets the listeners the emitter is heard by"},
+         "SoundEngine_SetListeners(id: int, listeners: list[int]) -> int\nSets the listeners the emitter is heard by; 0 when an item is no id"},
         {"SoundEngine_SetListenerPosition",
          [](PyObject*, PyObject*) { return invalidIn2017("SetListenerPosition invalid in Wwise_2017"); }, METH_VARARGS,
          "SoundEngine_SetListenerPosition(*args: object) -> None\nNot available in this sound engine: logs an error"},
@@ -664,7 +664,7 @@ const std::vector<PyMethodDef>& wwiseCallDefs() {
          "SoundEngine_GetIDFromString(name: str) -> int\nThe sound engine's id of the name"},
         keywords("SoundEngine_PostEvent", postEvent,
                  "SoundEngine_PostEvent(event: int, id: int, callback: object = None, type: int = 1) -> int\n"
-                 "Plays the event on the emitter (the callback gets the event notes type asks for); the playing id"),
+                 "Plays the event on the emitter; the playing id, 0 on failure; callback(emitterId, callbackType) for the notes type asks for"),
         {"SoundEngine_CancelEventCallback", cancelEventCallback, METH_VARARGS,
          "SoundEngine_CancelEventCallback(playingId: int) -> int\nDrops the callback of a posted event; answers 1"},
         {"SoundEngine_SeekOnEvent", seekOnEvent, METH_VARARGS,
@@ -682,25 +682,25 @@ const std::vector<PyMethodDef>& wwiseCallDefs() {
         {"SoundEngine_SetSwitch", setSwitch, METH_VARARGS,
          "SoundEngine_SetSwitch(group: int, state: int, id: int) -> int\nSets a switch of the emitter"},
         {"SoundEngine_SetState", setState, METH_VARARGS,
-         "SoundEngine_SetState(group: int, state: int) -> int\nSets a global state"},
+         "SoundEngine_SetState(group: int, state: int) -> int\nSets a global state; the sound engine's result (1 done)"},
         {"SoundEngine_Suspend", suspend, METH_VARARGS,
          "SoundEngine_Suspend(renderAnyway: int) -> int\nSuspends the sound output (renderAnyway keeps processing)"},
         {"SoundEngine_WakeupFromSuspend", wakeupFromSuspend, METH_NOARGS,
          "SoundEngine_WakeupFromSuspend() -> int\nResumes the sound output"},
         {"SoundEngine_StopAll", stopAll, METH_VARARGS,
-         "SoundEngine_StopAll(id: int) -> int\nStops every sound of the emitter"},
+         "SoundEngine_StopAll(id: int) -> int\nStops every sound of the emitter; answers 1"},
         {"SoundEngine_StopPlayingID", stopPlayingID, METH_VARARGS,
          "SoundEngine_StopPlayingID(playingId: int, transition: int) -> int\n"
-         "Stops one playing event, fading over transition milliseconds"},
+         "Stops one playing event, fading over transition milliseconds; answers 1"},
         {"SoundEngine_SetGameObjectOutputBusVolume", setGameObjectOutputBusVolume, METH_VARARGS,
          "SoundEngine_SetGameObjectOutputBusVolume(emitter: int, listener: int, volume: float) -> int\n"
          "Sets the emitter's volume as the listener hears it"},
         {"SoundEngine_SetGameObjectAuxSendValues", setGameObjectAuxSendValues, METH_VARARGS,
-         "SoundEngine_SetGameObjectAuxSendValues(id: int, sends: list[(int, float)]) -> int\n"
-         "Sets the emitter's (aux bus, level) sends"},
+         "SoundEngine_SetGameObjectAuxSendValues(id: int, sends: dict[int, float]) -> int\n"
+         "Sets the emitter's {aux bus: level} sends; 4294967295 for an empty dictionary"},
         {"SoundEngine_GetNearestPoint", getNearestPoint, METH_VARARGS,
          "SoundEngine_GetNearestPoint(points: list[float], target: list[float]) -> (float, float, float) or None\n"
-         "The point of the shape (x, y, z triples) nearest to the target"},
+         "The point of the shape (x, y, z triples) nearest to the target; None for no points"},
     };
     return defs;
 }

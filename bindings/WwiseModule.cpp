@@ -77,22 +77,22 @@ const PyMethodDef* wwiseSet() {
             W::raw<"SetBasePath", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine& w, const char* t) { return w.setBasePath(t); }>(e, args,
                                                                                                  "WwiseEngine_SetBasePath");
-            }, "setBasePath">({"path: str -> int", "Sets the folder of the sound banks (-1 on a bad argument)"}),
+            }, "setBasePath">({"path: str -> int", "Sets the folder of the sound banks; the sound engine's result, 4294967295 before it runs"}),
             W::raw<"AddBasePath", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine&, const char*) { return -1; }>(e, args, "WwiseEngine_AddBasePath");
-            }, "addBasePath">({"path: str -> int", "Not available here: answers -1"}),
+            }, "addBasePath">({"path: str -> int", "Not available here: answers 4294967295 (-1 as unsigned)"}),
             W::raw<"SetBankPath", [](WwiseEngine&, PyObject* args, PyObject*) {
                 const char* text = nullptr;
                 if (!PyArg_ParseTuple(args, "s", &text)) PyErr_Clear();
                 return wwiseResult(-1);
-            }, "setBankPath">({"path: str -> int", "Not available here: answers -1"}),
+            }, "setBankPath">({"path: str -> int", "Not available here: answers 4294967295 (-1 as unsigned)"}),
             W::raw<"SetCurrentLanguage", [](WwiseEngine& e, PyObject* args, PyObject*) {
                 return withText<[](WwiseEngine& w, const char* t) { return w.setCurrentLanguage(t); }>(
                     e, args, "WwiseEngine_SetCurrentLanguage");
-            }, "setCurrentLanguage">({"language: str -> int", "Sets the language of the voice banks"}),
+            }, "setCurrentLanguage">({"language: str -> int", "Sets the language of the voice banks; the sound engine's result, 4294967295 before it runs"}),
             W::raw<"SetInitBnk", setInitBnk, "setInitBnk">(
                 {"name: str -> int",
-                 "Loads the initial bank once the engine runs; its id, or -1"}),
+                 "Loads the initial bank once the engine runs; its id, or 4294967295 before it runs or when it fails"}),
             W::statik<"SetAudioSessionCategoryOption", setAudioSessionCategoryOption>(
                 {"category: int, options: int -> int",
                  "Does nothing on this platform; answers 1"}),
@@ -202,23 +202,23 @@ std::vector<PyMethodDef>& moduleFunctions() {
     static std::vector<PyMethodDef> functions = [] {
         std::vector<PyMethodDef> list = {
             {"SoundEngine_SetMemConfig", setMemConfig, METH_VARARGS,
-             "SoundEngine_SetMemConfig(settings: dict) -> int\nSets the memory settings the sound engine starts with"},
+             "SoundEngine_SetMemConfig(settings: dict) -> int\nSets the memory settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetStreamMgrConfig", setStreamMgrConfig, METH_VARARGS,
              "SoundEngine_SetStreamMgrConfig(memorySize: int) -> int\n"
-             "Sets the streaming memory the sound engine starts with"},
+             "Sets the streaming memory the sound engine starts with (0 unset); answers 0"},
             {"SoundEngine_SetDeviceConfig", setDeviceConfig, METH_VARARGS,
              "SoundEngine_SetDeviceConfig(settings: dict) -> int\n"
-             "Sets the streaming device settings the sound engine starts with"},
+             "Sets the streaming device settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetInitConfig", setInitConfig, METH_VARARGS,
              "SoundEngine_SetInitConfig(settings: dict) -> int\n"
-             "Sets the general settings the sound engine starts with"},
+             "Sets the general settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetPlatformInitConfig", setPlatformInitConfig, METH_VARARGS,
              "SoundEngine_SetPlatformInitConfig(settings: dict) -> int\n"
-             "Sets the platform settings the sound engine starts with"},
+             "Sets the platform settings the sound engine starts with; answers 0"},
             {"SoundEngine_SetDebugMode", setDebugMode, METH_VARARGS,
-             "SoundEngine_SetDebugMode(mode: int) -> int\nWhether the sound calls log what they do"},
+             "SoundEngine_SetDebugMode(mode: int) -> int\nWhether the sound calls log what they do; answers the previous mode (0 at start)"},
             {"SoundEngine_SetMaxPoolNum", setMaxPoolNum, METH_VARARGS,
-             "SoundEngine_SetMaxPoolNum(count: int) -> int\nSets the number of memory pools the sound engine may make"},
+             "SoundEngine_SetMaxPoolNum(count: int) -> int\nSets the number of memory pools the sound engine may make; answers the previous number (50 at start)"},
         };
         for (const PyMethodDef& call : wwiseCallDefs()) list.push_back(call);
         list.push_back({nullptr, nullptr, 0, nullptr});

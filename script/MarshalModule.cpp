@@ -114,13 +114,13 @@ PyMethodDef kMarshalMethods[] = {
      "use_rplstr() -> None\n"
      "Switches on the rplstr text values (their templates and bindings are saved and read back) for the rest of the run"},
     {"dump", marshalDump, METH_VARARGS,
-     "dump(value: object, file: object) -> None\nWrites the value's text form to an open file (text or binary)"},
+     "dump(value: object, file: object) -> None\nWrites the value's text form to an open file (text or binary); TypeError for no file, ValueError as dumps"},
     {"load", marshalLoad, METH_VARARGS,
-     "load(file: object) -> object\nReads one value from an open file and leaves the file just behind it"},
+     "load(file: object) -> object\nReads one value from an open file and leaves the file just behind it; TypeError for no file"},
     {"dumps", marshalDumps, METH_VARARGS,
-     "dumps(value: object) -> str\nThe value's text form"},
+     "dumps(value: object) -> str\nThe value's text form: [1,a,2.5,\\N,(1,2,),{k:1,},] for [1, 'a', 2.5, None, (1, 2), {'k': 1}]; ValueError 'unmarshallable object' for other kinds (sets, instances, functions)"},
     {"loads", marshalLoads, METH_VARARGS,
-     "loads(text: str, version: int = 0, /) -> object\nThe value read from its text form (the version is not used)"},
+     "loads(text: str, version: int = 0, /) -> object\nThe value read from its text form (the version is not used); a text of no other form reads as itself, a broken container raises TypeError"},
     {nullptr, nullptr, 0, nullptr},
 };
 

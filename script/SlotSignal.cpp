@@ -381,12 +381,12 @@ PyObject* signalItercall(PyObject* self, PyObject* args, PyObject* kwargs) {
 PyMethodDef kSignalMethods[] = {
     {"connect", asMethod(signalConnect), METH_VARARGS | METH_KEYWORDS,
      "connect(func: object) -> CSlot\n"
-     "Calls func on every emit (a bound method holds its object weakly); answers the slot"},
+     "Calls func on every emit (a bound method holds its object weakly); answers the slot. Connecting it again moves it last; TypeError for no callable"},
     {"disconnect", asMethod(signalDisconnect), METH_VARARGS | METH_KEYWORDS,
      "disconnect(func: object, iskey: int = 0) -> None\n"
-     "Takes func (or, with iskey, the slot of the (id, id) keys given) off the signal"},
+     "Takes func off the signal; with iskey, the slot of (id(func),) or (id(instance), id(function)); iskey with None or () takes every slot off"},
     {"emit", asMethod(signalEmit), METH_VARARGS | METH_KEYWORDS,
-     "emit(*args: object, **kwargs: object) -> None\nCalls every enabled slot with the arguments, in connection order"},
+     "emit(*args: object, **kwargs: object) -> None\nCalls every enabled slot with the arguments, in connection order; a slot that raises stops the emit and its error is raised"},
     {"itercall", asMethod(signalItercall), METH_VARARGS | METH_KEYWORDS,
      "itercall(_itercall: bool = None) -> bool\n"
      "Whether an emit may start again while one runs (given a value, sets it first)"},

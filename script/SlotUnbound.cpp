@@ -98,6 +98,7 @@ PyTypeObject UnboundType = [] {
     type.tp_new = unboundNew;
     type.tp_dealloc = unboundDealloc;
     type.tp_descr_get = unboundGet;
+    type.tp_doc = "CUnbound()\nA class attribute: read through an instance, that instance's own CSignal (the same on every read)";
     type.tp_weaklistoffset = offsetof(UnboundObject, weakList);
     type.tp_doc = "CUnbound()\nA signal declared in a class body (changed = CUnbound()): each instance that reads it "
                   "gets a CSignal of its own";
