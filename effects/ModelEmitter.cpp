@@ -449,7 +449,7 @@ void CModelEmitter::Update(CEffect* effect, engine::Camera* camera) {
         model->setScale(1.0f);
         model->setAdditionalTransform(&w);
         if (tinted) {
-            auto channel = [](float v) { return std::uint8_t(engine::saturatingInt(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+            auto channel = [](float v) { return engine::clampedByte(v * 255.0f); };
             std::uint8_t rgba[4] = {channel(tint.x), channel(tint.y), channel(tint.z), channel(tint.w)};
             if (s.m_Color) {
                 const engine::Color4B unit = s.m_Color[i];

@@ -31,7 +31,7 @@ const char* faceName(int face) { return face == kFaceCamUp ? "fillCamUp" : face 
 const CRibbonEmitterRes& ribbonRes(const CEmitter& e) { return static_cast<const CRibbonEmitterRes&>(*e.Res()); }
 
 std::uint8_t fadedAlpha(float alpha, float factor) {
-    return std::uint8_t(engine::saturatingInt(std::clamp(alpha * factor, 0.0f, 255.0f)));
+    return engine::clampedByte(alpha * factor);
 }
 
 // Side vectors of a strip's points, before the widths.

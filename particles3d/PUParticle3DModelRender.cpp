@@ -14,7 +14,6 @@ namespace {
 constexpr float kFlatSize = 0.0001f;
 
 // A colour channel in [0, 1] as a byte: truncated, then wrapped as the byte it lands in.
-std::uint8_t channelByte(float value) { return std::uint8_t(saturatingInt(value * 255)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Log.h"
+#include "engine/kit/Math.h"
 #include "spinenode/RegionAttachmentLoader.h"
 #include "spinenode/SkeletonBatch.h"
 #include "spinenode/SkeletonTrianglesRecord.h"
@@ -53,8 +54,6 @@ inline void writeVertices(std::uint8_t* out, const float* positions, const float
     }
 }
 
-std::uint8_t colourByte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
-
 // The record colour of an attachment on a slot, the tint's products first, as node x skeleton x
 // slot x attachment in that order; false when it comes out transparent.
 [[gnu::always_inline]] inline bool recordColour(const spColor& tint, bool premultipliedAlpha, const spColor& slot,
@@ -63,10 +62,10 @@ std::uint8_t colourByte(float value) { return static_cast<std::uint8_t>(std::cla
     const float alpha = tint.a * slot.a * attachment.a * 255;
     if (alpha == 0) return false;
     const float multiplier = premultipliedAlpha ? alpha : 255;
-    out[0] = colourByte(tint.r * attachment.r * multiplier * slot.r);
-    out[1] = colourByte(tint.g * attachment.g * multiplier * slot.g);
-    out[2] = colourByte(tint.b * attachment.b * multiplier * slot.b);
-    out[3] = colourByte(alpha);
+    out[0] = engine::clampedByte(tint.r * attachment.r * multiplier * slot.r);
+    out[1] = engine::clampedByte(tint.g * attachment.g * multiplier * slot.g);
+    out[2] = engine::clampedByte(tint.b * attachment.b * multiplier * slot.b);
+    out[3] = engine::clampedByte(alpha);
     return true;
 }
 

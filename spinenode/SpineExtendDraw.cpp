@@ -7,6 +7,7 @@
 
 #include "engine/2d/SceneServices.h"
 #include "engine/base/Director.h"
+#include "engine/kit/Math.h"
 #include "engine/renderer/Texture2D.h"
 #include "spinenode/AttachmentSprite.h"
 #include "spinenode/OwnVisit.h"
@@ -119,7 +120,7 @@ bool SpineAnimationExtend::colourFor(const spSlot& slot, const spColor& attachme
     const float alpha = skeleton.a * slot.color.a * 255 * attachmentColour.a;
     if (std::fabs(alpha) < 0.003921569f) return false;
     const float m = premultiplied ? alpha : 255;
-    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
+    const auto byte = engine::clampedByte;
     *colour = {byte(skeleton.r * slot.color.r * m * attachmentColour.r), byte(skeleton.g * slot.color.g * m * attachmentColour.g),
                byte(skeleton.b * slot.color.b * m * attachmentColour.b), byte(alpha)};
     return true;

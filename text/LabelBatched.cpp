@@ -149,8 +149,7 @@ void Label::buildBatchQuads() {
     const QuadFrame frame = quadFrame(*fontAtlas_->getTexture(pageIndex_));
     const float z = getPositionZ();
     const Color4B shadow(shadowColor_.r, shadowColor_.g, shadowColor_.b, shadowOpacity_);
-    const Color4B outlineColour(static_cast<std::uint8_t>(effectColor_.r * 255), static_cast<std::uint8_t>(effectColor_.g * 255),
-                                static_cast<std::uint8_t>(effectColor_.b * 255), static_cast<std::uint8_t>(effectColor_.a * 255));
+    const Color4B outlineColour = bytesOf(effectColor_);
     Mat4 shadowMove;
     shadowMove.m[12] = shadowOffset_.width;
     shadowMove.m[13] = shadowOffset_.height;

@@ -9,6 +9,7 @@
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/kit/Math.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "text/FontAtlas.h"
@@ -38,7 +39,7 @@ V3F_C4B_T2F_Quad* claimQuad(TextureAtlas& atlas, int& index) {
 }
 
 std::uint8_t channel(std::uint8_t start, float step, int i) {
-    return static_cast<std::uint8_t>((static_cast<int>(start) + static_cast<int>(step * static_cast<float>(i))) & 0xFF);
+    return static_cast<std::uint8_t>((static_cast<int>(start) + saturatingInt(step * static_cast<float>(i))) & 0xFF);
 }
 
 }  // namespace
@@ -387,8 +388,7 @@ bool Label::updateQuads() {
     };
     const Color3B& shown = getDisplayedColor();
     const Color4B plain = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
-    const Color4B outlineColour(static_cast<std::uint8_t>(effectColor_.r * 255), static_cast<std::uint8_t>(effectColor_.g * 255),
-                                static_cast<std::uint8_t>(effectColor_.b * 255), static_cast<std::uint8_t>(effectColor_.a * 255));
+    const Color4B outlineColour = bytesOf(effectColor_);
     const QuadFrame frame = quadFrame(texture);
     for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
         LetterInfo& info = lettersInfo_[std::size_t(i)];

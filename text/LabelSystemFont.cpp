@@ -9,6 +9,7 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/ThreadTaskManager.h"
+#include "engine/kit/Math.h"
 #include "engine/renderer/Texture2D.h"
 #include "text/Label.h"
 
@@ -30,8 +31,8 @@ void releaseAndClear(T*& object) {
 }
 
 Color3B rgbOf(const Color4F& c) {
-    return Color3B(static_cast<std::uint8_t>(c.r * 255), static_cast<std::uint8_t>(c.g * 255),
-                   static_cast<std::uint8_t>(c.b * 255));
+    const Color4B bytes = bytesOf(c);
+    return Color3B(bytes.r, bytes.g, bytes.b);
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ FontDefinition Label::getFontDefinition() const {
         d.strokeSize = outlineSize_;
         const Color3B stroke = rgbOf(effectColor_);
         d.strokeColor[0] = stroke.r, d.strokeColor[1] = stroke.g, d.strokeColor[2] = stroke.b;
-        d.strokeAlpha = static_cast<std::uint8_t>(effectColor_.a * 255);
+        d.strokeAlpha = channelByte(effectColor_.a);
     }
     d.wrapEnabled = true;
     d.overflow = 0;
@@ -88,7 +89,7 @@ void Label::setFontDefinition(const FontDefinition& d) {
     if (d.strokeEnabled && d.strokeSize > 0)
         enableOutline(Color4B(d.strokeColor[0], d.strokeColor[1], d.strokeColor[2], d.strokeAlpha), d.strokeSize);
     if (d.shadowEnabled)
-        enableShadow(Color4B(0, 0, 0, static_cast<std::uint8_t>(static_cast<int>(d.shadowOpacity * 255))),
+        enableShadow(Color4B(0, 0, 0, channelByte(d.shadowOpacity)),
                      Size(d.shadowOffsetX, d.shadowOffsetY), d.shadowBlur);
 }
 

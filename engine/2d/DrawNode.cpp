@@ -22,10 +22,9 @@ namespace {
 // Bounds start here and at every clear; only the maximum float would mean "nothing drawn".
 constexpr float kResetMinimum = -1.17549435e-38f;
 
-std::uint8_t channel(float value) { return static_cast<std::uint8_t>(saturatingInt(value * 255)); }
 
 DrawNodeVertex vertex(Vec2 p, const Color4F& c, float u = 0, float v = 0) {
-    return {p.x, p.y, channel(c.r), channel(c.g), channel(c.b), channel(c.a), u, v};
+    return {p.x, p.y, channelByte(c.r), channelByte(c.g), channelByte(c.b), channelByte(c.a), u, v};
 }
 DrawNodeVertex vertex(Vec2 p, const Color4F& c, Vec2 uv) { return vertex(p, c, uv.x, uv.y); }
 

@@ -24,10 +24,9 @@ namespace {
 
 constexpr float kHalfPi = 1.5707964f;
 
-std::uint8_t channel(float value) { return static_cast<std::uint8_t>(saturatingInt(value * 255)); }
 
 DrawNode3DVertex vertex(Vec3 p, const Color4F& c) {
-    return {p.x, p.y, p.z, channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    return {p.x, p.y, p.z, channelByte(c.r), channelByte(c.g), channelByte(c.b), channelByte(c.a)};
 }
 
 void installDrawNode3DCommandHandler() { installCommandHandler(DrawNode3DDrawRecord::kId, &RCMD_DrawNode3DDraw_impl); }

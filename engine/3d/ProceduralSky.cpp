@@ -18,7 +18,7 @@ SkyColour mixColour(const SkyColour& a, const SkyColour& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(saturatingInt(std::clamp(value, 0.0f, 1.0f) * 255)); }
+std::uint8_t toByte(float value) { return clampedByte(value * 255); }
 
 }  // namespace
 

@@ -24,4 +24,7 @@ struct Color4F {
     bool operator==(const Color4F&) const = default;
 };
 
+// Each channel of 0 to 1 as its byte (engine/kit/Math.h channelByte).
+Color4B bytesOf(const Color4F& colour);
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 // 12..14 is the translation, element (row r, column c) is m[c * 4 + r]. Angles passed in are
 // radians unless a name says degrees.
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -16,6 +17,13 @@ inline float radiansToDegrees(float radians) { return radians * 57.29578f; }
 // A float as an int where a plain cast would be undefined: NaN gives 0, a value beyond int's
 // range (an infinity too) the nearest end. For colours, opacities and counts worked out in floats.
 int saturatingInt(float value);
+// A colour channel of 0 to 1 as its byte: value x 255 truncated, taken modulo 256 as a cast of
+// that int would be (NaN gives 0).
+inline std::uint8_t channelByte(float value) { return static_cast<std::uint8_t>(saturatingInt(value * 255)); }
+// A value of 0 to 255 as a byte, clamped to that range (NaN gives 0).
+inline std::uint8_t clampedByte(float value) {
+    return static_cast<std::uint8_t>(saturatingInt(value < 0 ? 0 : value > 255 ? 255 : value));
+}
 
 struct Vec2 {
     float x = 0, y = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/kit/Colors.h"
 #include "engine/kit/Math.h"
 #include "engine/kit/NodeTransform.h"
 
@@ -83,6 +84,23 @@ TEST(KitMath, SaturatingIntTruncatesAndPinsWhatAnIntCannotHold) {
         {2147483648.0f, INT_MAX}, {-2147483648.0f, INT_MIN}, {2147483520.0f, 2147483520},
     };
     for (const auto& c : cases) EXPECT_EQ(saturatingInt(c.value), c.expected) << c.value;
+}
+
+// The bytes of colours worked out in floats: a channel of 0 to 1 keeps the byte a cast of its
+// int gives, a value of 0 to 255 is clamped; NaN and infinities give bytes too.
+TEST(KitMath, ColourBytesOfAnyFloatAreDefined) {
+    const struct {
+        float value;
+        int channel, clamped;
+    } cases[] = {
+        {0.5f, 127, 0}, {1.0f, 255, 1}, {200.7f, 234, 200}, {-0.5f, 129, 0},
+        {NAN, 0, 0},    {INFINITY, 255, 255}, {-INFINITY, 0, 0}, {300.0f, 212, 255},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(channelByte(c.value), c.channel) << c.value;
+        EXPECT_EQ(clampedByte(c.value), c.clamped) << c.value;
+    }
+    EXPECT_EQ(bytesOf(Color4F{1, 0.5f, NAN, 0}), (Color4B{255, 127, 0, 0}));
 }
 
 TEST(KitMath, SlerpTurnsAtAnEvenRateAlongTheShorterArc) {
