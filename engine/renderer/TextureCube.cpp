@@ -1,5 +1,6 @@
 #include "engine/renderer/TextureCube.h"
 
+#include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
@@ -15,6 +16,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kSource = "engine\\renderer\\CCTextureCube";
+// Before the driver has told its largest texture side: half of a common 16384.
+constexpr int kLargestRadianceSize = 8192;
 
 GLenum uploadFormatOf(const Image& image) {
     if (!image.getData() || image.getWidth() <= 0 || image.getHeight() <= 0 || image.isCompressed()) return 0;
@@ -100,6 +103,13 @@ bool TextureCube::init(const CubeFacePaths& paths) {
 }
 
 Texture2D* TextureCube::genDualParaboloid(int size, int levels, bool roughness) {
+    // The map is size x 2 size: a side GL cannot hold gives none, before its height overflows.
+    const int largest = Configuration::getInstance()->getMaxTextureSize();
+    const int largestSize = largest > 1 ? largest / 2 : kLargestRadianceSize;
+    if (size < 1 || size > largestSize) {
+        logError("TextureCube genDualParaboloid: size %d is not 1 to %d", size, largestSize);
+        return nullptr;
+    }
     if (!getProxy() && !initProxy()) return nullptr;
     Texture2D* white = TextureCache::getInstance()->getWhite2x2Texture();
     Texture2DProxy* whiteTwin = white ? white->getProxy() : nullptr;

@@ -1,7 +1,10 @@
 // Radiance maps of cube textures: the map's size, format and levels, the faces it shows in
 // each half, and a failed generation that leaves the map failed.
+#include <climits>
+#include <string>
 #include <vector>
 
+#include "engine/base/Configuration.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ThreadTaskManager.h"
@@ -83,6 +86,19 @@ TEST_F(CubeRadiance, EachHalfShowsTheFacesOfItsDirections) {
     EXPECT_TRUE(near(front, kFaces[4])) << int(front.r) << "," << int(front.g) << "," << int(front.b);
     EXPECT_TRUE(near(back, kFaces[5])) << int(back.r) << "," << int(back.g) << "," << int(back.b);
     EXPECT_TRUE(near(side, kFaces[0])) << int(side.r) << "," << int(side.g) << "," << int(side.b);
+}
+
+// A map is size x 2 size: sizes below 1 or beyond what GL can hold give none, with one line each.
+TEST_F(CubeRadiance, ASizeNoTextureCanHoldGivesNoMap) {
+    CapturedErrors errors;
+    const int largest = Configuration::getInstance()->getMaxTextureSize() / 2;
+    for (int size : {0, -1, INT_MIN, INT_MAX, largest + 1}) {
+        EXPECT_EQ(cube_->genDualParaboloid(size, 5, true), nullptr) << size;
+        EXPECT_EQ(errors.count("TextureCube genDualParaboloid: size " + std::to_string(size) + " is not 1 to " +
+                               std::to_string(largest)),
+                  1)
+            << errors.joined();
+    }
 }
 
 TEST_F(CubeRadiance, AFailedGenerationLeavesTheMapFailedWithOneLine) {
