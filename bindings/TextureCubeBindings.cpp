@@ -46,7 +46,8 @@ bool parseRadianceMapArgs(PyObject* args, PyObject* kwargs, const char* format, 
 }
 
 void defineTextureCubeType() {
-    PyMethodDef* methods = buildTable({C::raw<"GenAndGetRadianceMap", genAndGetRadianceMap>({"texSize: int = 512, mipmapNum: int = 5, rougnessEnv: bool = True -> CTexture2D or None", "Makes the blurred light map of the cube that lights materials, and answers it"})}, {baseSet()});
+    PyMethodDef* methods = buildTable({C::raw<"GenAndGetRadianceMap", genAndGetRadianceMap>({"texSize: int = 512, mipmapNum: int = 5, rougnessEnv: bool = True -> CTexture2D or None", "Makes the blurred light map of the cube that lights materials (texSize x 2 texSize), and answers it; None, with "
+                                                            "an error line, for a texSize below 1 or past half the largest texture side"})}, {baseSet()});
     defineType(CTextureCubeType, "CTextureCube", methods, initTextureCube, false, true,
                "CTextureCube(left: str, right: str, top: str, bottom: str, front: str, back: str, /, pixelFormat: int = -1)\nA cube map of six image files, for a skybox or "
                "reflections");

@@ -35,6 +35,8 @@ TEST_F(TextureCubeBindingGL, RadianceMapsComeBackAsTexturesOfTheAskedSize) {
 TEST_F(TextureCubeBindingGL, ArgumentsAreCheckedAndTheDefaultFormatComesBack) {
     EXPECT_EQ(raised("CTextureCube('only one')"), "TypeError");
     EXPECT_EQ(raised("CTextureCube(*faces).GenAndGetRadianceMap(texSize=1.5)"), "TypeError");
+    EXPECT_EQ(evalText("[CTextureCube(*faces).GenAndGetRadianceMap(texSize=s) for s in (0, -1, 2147483647)]"),
+              "[None, None, None]");
     run("d = CDisplayLinkDirector.GetInstance(); before = d.GetDefaultTexturePixelFormat()\n"
         "d.SetDefaultTexturePixelFormat(2)\n"
         "cube = CTextureCube(*faces, pixelFormat=3)");
