@@ -5,18 +5,6 @@
 #include "utils/TextTokenReader.h"
 
 namespace Eff3D {
-namespace {
-
-bool allDigits(std::string_view digits, int base) {
-    if (digits.empty()) return false;
-    for (const char c : digits) {
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-        if (v >= base) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 GfxFileReport::GfxFileReport(const std::string& file, const engine::CTextTokenReader& reader)
     : file_(file), reader_(reader), lines_(std::string_view(reader.text() ? reader.text() : "", size_t(reader.length()))) {}
@@ -39,12 +27,12 @@ void GfxFileReport::checkInt(std::string_view key, std::string_view token, int v
 void GfxFileReport::checkReal(std::string_view key, std::string_view token) { checkNumber(key, token, false, 0); }
 
 void GfxFileReport::checkNumber(std::string_view key, std::string_view token, bool integer, int value) {
-    if (misread_ || token.empty()) return;  // an empty token: the text ended, which endedEarly says  // the text ended: endedEarly says so
+    if (misread_ || token.empty()) return;  // an empty token: the text ended, which endedEarly says
     const std::string where = key.empty() ? std::string() : "key " + engine::quotedWord(key);
     if (integer && (token[0] == 'x' || token[0] == 'X' || token[0] == 'b' || token[0] == 'B')) {
         const bool hex = token[0] == 'x' || token[0] == 'X';
         // The format takes these, but a tool writes decimal: a stray letter is the likelier cause.
-        if (allDigits(token.substr(1), hex ? 16 : 2)) {
+        if (engine::CTextTokenReader::IsWholePrefixedInt(token)) {
             report(token, where,
                    engine::quotedWord(token) + " (read as " + (hex ? "hexadecimal " : "binary ") + std::to_string(value) + ")",
                    "a decimal integer");

@@ -209,6 +209,16 @@ int32_t CTextTokenReader::ReadInt(bool restart, bool stopAtLineEnd) {
     return decimalInt(token);
 }
 
+bool CTextTokenReader::IsWholePrefixedInt(std::string_view token) {
+    if (token.size() < 2) return false;
+    const char prefix = token[0];
+    const int base = prefix == 'B' || prefix == 'b' ? 2 : prefix == 'X' || prefix == 'x' ? 16 : 0;
+    if (base == 0) return false;
+    for (const char c : token.substr(1))
+        if (digitValue(c, base) < 0) return false;
+    return true;
+}
+
 float CTextTokenReader::ReadFloat(bool restart, bool stopAtLineEnd) {
     NumberToken token;
     const size_t length = readNumberToken(token, restart, stopAtLineEnd);

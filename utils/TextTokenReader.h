@@ -41,6 +41,9 @@ public:
     // (valid while the text is); empty where NextToken leaves its buffer untouched.
     std::string_view NextTokenView(bool restart = false, bool stopAtLineEnd = false);
     int32_t ReadInt(bool restart = false, bool stopAtLineEnd = false);
+    // Whether ReadInt reads the whole token in base 2 or 16: a leading B/b or X/x and nothing but
+    // digits of that base after it.
+    static bool IsWholePrefixedInt(std::string_view token);
     float ReadFloat(bool restart = false, bool stopAtLineEnd = false);
     std::string ReadString(bool restart = false, bool stopAtLineEnd = false);
     std::string ReadLine();
