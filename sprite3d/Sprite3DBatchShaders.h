@@ -1,7 +1,7 @@
 #pragma once
 // The GLSL of the 3D batch's programs: instancing (the instance matrix attribute), skinning by
-// the first blend index plus the instance's bone offset into a 1,020-row palette, alpha test
-// and fog, chosen by the defines the program is built with.
+// the first blend index plus the instance's bone offset into a 1,020-row palette (1,000 under
+// lights), alpha test and fog, chosen by the defines the program is built with.
 #include <string>
 
 namespace engine {
