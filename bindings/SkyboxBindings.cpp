@@ -101,7 +101,8 @@ void defineSkyboxTypes() {
     defineType(g_skybox, "CSkybox", skyMethods, initWith<createSkybox>, false, false,
                "CSkybox(leftTexPath: str = '', rightTexPath: str = '', topTexPath: str = '', bottomTexPath: str "
                "= '', frontTexPath: str = '', backTexPath: str = '', pixelFormat: int = -1)\nA cube of six "
-               "images drawn behind everything else, or empty until InitWithTextureCube");
+               "images drawn behind everything else its camera draws (its global Z starts at -10000), or empty "
+               "until InitWithTextureCube");
     Python::registerExtendObjectType(&g_skybox);
 
     PyMethodDef* proceduralMethods = buildTable(
@@ -135,7 +136,7 @@ void defineSkyboxTypes() {
         {nodeSet()});
     defineType(g_proceduralSkybox, "CProceduralSkybox", proceduralMethods, initWith<createProcedural>, false, false,
                "CProceduralSkybox()\nA sky drawn by a shader from the sun's direction and the sky's colours, "
-               "behind everything else");
+               "behind everything else its camera draws (its global Z starts at -10000)");
     Python::registerExtendObjectType(&g_proceduralSkybox);
 }
 

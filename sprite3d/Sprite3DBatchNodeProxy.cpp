@@ -155,16 +155,16 @@ void Sprite3DBatchNodeProxy::setCastShadow(bool shadowMap, bool groundShadow, fl
 
 namespace {
 
-// The program sources before the defines: the material's lit sources for a lit static batch
-// whose meshes have normals, the batch's own otherwise (an animated batch always draws unlit).
-std::pair<std::string, std::string> mainSources(bool lit, std::uint32_t lightCounts, bool insertLights) {
+// The program sources before the defines: the material's lit sources (skinned over the batch
+// palette when animated) for a lit batch whose meshes have normals, the batch's own otherwise.
+std::pair<std::string, std::string> mainSources(bool lit, bool animated, std::uint32_t lightCounts, bool insertLights) {
     if (!lit) return {batchVertexSource(), kBatchFragmentSource};
     char counts[256];
     std::snprintf(counts, sizeof counts,
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %u \n\n#define MAX_POINT_LIGHT_NUM %u \n\n#define "
                   "MAX_SPOT_LIGHT_NUM %u \n",
                   lightCounts & 0xFF, (lightCounts >> 8) & 0xFF, (lightCounts >> 16) & 0xFF);
-    std::string vertex = shaders::Shader3DPositionNormalTexture_vert();
+    std::string vertex = animated ? batchLitSkinnedVertexSource() : shaders::Shader3DPositionNormalTexture_vert();
     std::string fragment = shaders::Shader3DPositionNormalTexture_frag();
     if (insertLights) GLProgramCache::insertLightCode(lightCounts, vertex, fragment);
     return {counts + vertex, counts + fragment};
@@ -193,8 +193,8 @@ void Sprite3DBatchNodeProxy::buildMainProgram(MeshProxy& mesh, std::uint32_t lig
     if (settings_.fog) defines += "\n#define USE_FOG 1 \n";
     if (settings_.specular) defines += "\n#define USE_SPECULAR 1 \n";
     if (settings_.specularTexture) defines += "\n#define USE_SPECULAR_TEX 1 \n";
-    const bool lit = proxyLit && !animatedProxy && hasNormal;
-    const auto [vertexSource, fragmentSource] = mainSources(lit, lightCounts, settings_.lightMask != 0);
+    const auto [vertexSource, fragmentSource] =
+        mainSources(proxyLit && hasNormal, animatedProxy, lightCounts, settings_.lightMask != 0);
     mainProgramState_ = heldProgramState(defines, vertexSource, fragmentSource);
     if (!mainProgramState_) return;
     ++mainProgramBuilds_;

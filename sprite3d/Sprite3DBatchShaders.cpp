@@ -2,21 +2,56 @@
 
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/MaterialShaderPieces.h"
+#include "engine/renderer/MaterialShaderSources.h"
 
 namespace engine {
 
-const char* const kBatchSkinningSource = R"(
-attribute vec3 a_position;
-attribute vec4 a_blendIndex;
-attribute float a_BoneOffset;
-uniform vec4 u_matrixPalette[1020];
-vec4 skinnedPosition() {
-    vec4 position = vec4(a_position, 1.0);
-    int r = 3 * (int(a_blendIndex[0]) + int(a_BoneOffset));
-    return vec4(dot(position, u_matrixPalette[r]), dot(position, u_matrixPalette[r + 1]),
-                dot(position, u_matrixPalette[r + 2]), 1.0);
+namespace {
+
+// skinnedPosition() over the batch palette: the first blend index plus the instance's bone
+// offset picks three rows.
+std::string batchSkinning(int paletteRows) {
+    return "attribute vec3 a_position;\n"
+           "attribute vec4 a_blendIndex;\n"
+           "attribute float a_BoneOffset;\n"
+           "uniform vec4 u_matrixPalette[" + std::to_string(paletteRows) + "];\n"
+           "int paletteRow() { return 3 * (int(a_blendIndex[0]) + int(a_BoneOffset)); }\n"
+           "vec4 skinnedPosition() {\n"
+           "    vec4 position = vec4(a_position, 1.0);\n"
+           "    int r = paletteRow();\n"
+           "    return vec4(dot(position, u_matrixPalette[r]), dot(position, u_matrixPalette[r + 1]),\n"
+           "                dot(position, u_matrixPalette[r + 2]), 1.0);\n"
+           "}\n";
+}
+
+// The lit program leaves room in the vertex uniforms for the lights' and its matrices.
+constexpr int kLitPaletteRows = 1000;
+
+const char* const kBatchVectorSkinning = R"(
+vec3 skinnedVector(vec3 v) {
+    vec4 d = vec4(v, 0.0);
+    int r = paletteRow();
+    return vec3(dot(d, u_matrixPalette[r]), dot(d, u_matrixPalette[r + 1]), dot(d, u_matrixPalette[r + 2]));
 }
 )";
+
+}  // namespace
+
+const std::string& batchSkinningSource() {
+    static const std::string text = batchSkinning(1020);
+    return text;
+}
+
+const std::string& batchLitSkinnedVertexSource() {
+    static const std::string text = [] {
+        std::string vertex = shaders::Shader3DSkinPositionNormalTexture_vert();
+        const std::string ownSkinning = shaders::pieces::skinning();
+        vertex.replace(vertex.find(ownSkinning), ownSkinning.size(),
+                       batchSkinning(kLitPaletteRows) + kBatchVectorSkinning);
+        return vertex;
+    }();
+    return text;
+}
 
 namespace {
 
@@ -47,7 +82,7 @@ const char* const kBatchVertexEnd = R"(
 }  // namespace
 
 const std::string& batchVertexSource() {
-    static const std::string text = std::string("#ifdef USE_ANIMATION\n") + kBatchSkinningSource +
+    static const std::string text = std::string("#ifdef USE_ANIMATION\n") + batchSkinningSource() +
                                     "#else\nattribute vec4 a_position;\n"
                                     "vec4 skinnedPosition() { return vec4(a_position.xyz, 1.0); }\n#endif\n" +
                                     kBatchVertexDeclarations + shaders::pieces::instanceDeclarations() +
@@ -59,7 +94,7 @@ const std::string& batchVertexSource() {
 std::string batchPassVertexSource(bool animated, const std::string& plain, const std::string& skinned) {
     if (!animated) return plain;
     std::string text = skinned;
-    InsertShaderCode(text, kBatchSkinningSource, "\n#ifdef SKIN_POS_END");
+    InsertShaderCode(text, batchSkinningSource(), "\n#ifdef SKIN_POS_END");
     return text;
 }
 

@@ -22,7 +22,6 @@ bool CameraBackgroundSkyBoxBrush::init() {
     Skybox* sky = Skybox::create();
     if (!sky) return false;
     sky->retain();
-    sky->setGlobalZOrder(-10000);
     sky->setDepthTest(false);
     if (skybox_) skybox_->release();
     skybox_ = sky;

@@ -15,6 +15,11 @@ class SkyboxProxy;
 
 class Skybox : public Node {
 public:
+    // Where a sky starts in the draw order: before whatever else its camera draws, which its
+    // cube, without a depth test, would otherwise cover.
+    static constexpr float kBehindTheScene = -10000;
+
+    Skybox() { globalZOrder_ = kBehindTheScene; }
     static Skybox* create(const CubeFacePaths& paths);
     static Skybox* create();
     ~Skybox() override;

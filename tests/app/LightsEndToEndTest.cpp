@@ -1,6 +1,7 @@
 // The real program lights CSprite3D squares with the scene's lights and reads the colours back
 // from its frames: what a light switched off, removed or dimmed leaves, and the line that says a
-// point or spot light lights nothing until its limit is raised.
+// point or spot light lights nothing until its limit is raised; a skinned figure in 3D batches
+// takes the lights as the sprite does.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -56,6 +57,32 @@ GameRoot& squareGame(GameRoot& root, const std::string& game) {
     root.writeScript("init.py", "");
     root.writeScript("main.py", std::string(kEventHelper) + kLitSquares + game);
     return root;
+}
+
+// A unit square facing +z (normals +z), skinned to the bone "pole", with a clip that holds the
+// bone at the pose (a translation and a rotation quaternion, JSON lists); its texture is skin.png.
+std::string skinnedSquareText(const std::string& translation, const std::string& rotation) {
+    const std::string key = R"(, "translation": )" + translation + R"(, "rotation": )" + rotation +
+                            R"(, "scale": [1, 1, 1]})";
+    return R"({"version": "1.10", "meshes": [{"attributes": [)"
+           R"({"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"},)"
+           R"({"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_NORMAL"},)"
+           R"({"size": 2, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_TEX_COORD"},)"
+           R"({"size": 4, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_BLEND_WEIGHT"},)"
+           R"({"size": 4, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_BLEND_INDEX"}],)"
+           R"("vertices": [-0.5, -0.5, 0.5, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0,)"
+           R"( 0.5, -0.5, 0.5, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0,)"
+           R"( 0.5, 0.5, 0.5, 0, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0,)"
+           R"( -0.5, 0.5, 0.5, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0],)"
+           R"("parts": [{"id": "body", "indices": [0, 1, 2, 0, 2, 3], "aabb": [-0.5, -0.5, 0.5, 0.5, 0.5, 0.5]}]}],)"
+           R"("materials": [{"id": "skin", "textures": [{"id": "skin", "filename": "skin.png", "type": "DIFFUSE",)"
+           R"("wrapModeU": "CLAMP", "wrapModeV": "CLAMP"}]}],)"
+           R"("nodes": [{"id": "figure", "transform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1],)"
+           R"("parts": [{"meshpartid": "body", "materialid": "skin", "bones": [{"node": "pole",)"
+           R"("transform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]}]},)"
+           R"({"id": "pole", "skeleton": true, "transform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}],)"
+           R"("animations": [{"id": "pose", "maxFrame": 30, "bones": [{"boneId": "pole", "keyframes": [)"
+           R"({"keyframe": 0)" + key + R"(, {"keyframe": 30)" + key + "]}]}]}";
 }
 
 std::vector<std::string> runGame(GameRoot& root, RunResult* kept = nullptr) {
@@ -185,6 +212,70 @@ def Loop(time):
                   "WARNING: a CSpotLight lights nothing while the spot light limit is 0: "
                   "director.SetConfigInfo(\"3d.max_spot_light\", count) raises it"}))
         << result.engineLog;
+}
+
+// The figure, 90 points wide, at (120, 300) as a sprite, at (300, 300) as a batch instance, at
+// (480, 300) as an instance of another batch whose clip holds it one unit aside, which draws it at
+// (570, 300), and at (760, 300) in a third batch whose clip turns it 60 degrees about the vertical,
+// its middle at (799, 300); every one with light mask 1; a white light shining straight at them
+// dimmed to `intensity` and a grey (ambient, ambient, ambient) ambient light, both of flag 0. At
+// night (a light dimmed to 0.2 beside a dark ambient light) and in full light, the played figures
+// show what the sprite and the first batch show, moved by their clips: their texture
+// (200, 100, 50) lit, not the texture flat; the turned one takes half the light, its normal turned
+// with it.
+TEST(LightsEndToEnd, ABatchOfAnimatedFiguresTakesTheLightsAsASpriteAndAStaticBatchDo) {
+    struct Case {
+        float intensity;
+        int ambient;
+        std::string lit, turned;
+    };
+    for (const Case& c : {Case{0.2f, 20, "56 28 14", "36 18 9"}, Case{1.0f, 60, "247 124 62", "147 74 37"}}) {
+        SCOPED_TRACE(c.lit);
+        GameRoot root;
+        std::ofstream(root.path() + "/Resources/figure.c3t", std::ios::binary)
+            << skinnedSquareText("[0, 0, 0]", "[0, 0, 0, 1]");
+        std::ofstream(root.path() + "/Resources/aside.c3t", std::ios::binary)
+            << skinnedSquareText("[1, 0, 0]", "[0, 0, 0, 1]");
+        std::ofstream(root.path() + "/Resources/turned.c3t", std::ios::binary)
+            << skinnedSquareText("[0, 0, 0]", "[0, 0.5, 0, 0.8660254]");
+        const std::string grey = std::to_string(c.ambient);
+        squareGame(root, R"(
+def placed(node, x):
+    node.SetPos(x, 300)
+    node.SetIsNoDepthTest(1)
+    node.SetLightMask(1)
+    scene.AddChild(node, 1)
+sprite = C.CSprite3D('figure.c3t')
+sprite.SetScale(90)
+placed(sprite, 120)
+batches = []
+for x, model in ((300, None), (480, 'aside.c3t'), (760, 'turned.c3t')):
+    batch = C.CSprite3DBatchNode()
+    batch.InitWithFile(model or 'figure.c3t')
+    figure = C.CSprite3D()
+    figure.SetScale(90)
+    if model:
+        batch.AddChildAndAnimation(figure, model, loop=1)
+    else:
+        batch.AddBatchChild(figure)
+    placed(batch, x)
+    batches.append((batch, figure))
+light = facing_light(0)
+light.SetIntensity()" + std::to_string(c.intensity) + R"()
+ambient = with_flag(C.CAmbientLight(()" + grey + ", " + grey + ", " + grey + R"()), 0)
+def Loop(time):
+    global frames
+    frames += 1
+    if frames < 6:
+        return 0
+    event(' | '.join(at(x) for x in (120, 300, 570, 480, 799)))
+    return 1
+)");
+        RunResult kept;
+        EXPECT_EQ(runGame(root, &kept), (std::vector<std::string>{c.lit + " | " + c.lit + " | " + c.lit + " | 0 0 0 | " +
+                                                                  c.turned}))
+            << kept.engineLog;
+    }
 }
 
 // What the light entries and SetConfigInfo's say each call answers, through the program.
