@@ -16,18 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The map module: only the call this test listens to.
 const char* const kMapModule = R"(
 heard = []
-def MapTouchBegan(touch, event):
-    return False
-def MapTouchMoved(touch, event):
-    return False
-def MapTouchEnded(touch, event):
-    return False
-def MapTouchCancelled(touch, event):
-    return False
-def OnMapLoading(map_object, zero, progress):
-    pass
 def HeroUpdatePos(x, y):
     heard.append('cell (%d, %d)' % (x, y))
 )";
@@ -38,8 +29,6 @@ import C_object as C
 import C_map
 import map as map_module
 heard = map_module.heard
-manager = C_map.CMapSceneManager.GetInstance()
-director = C.CDisplayLinkDirector.GetInstance()
 class Walker(C.CNode):
     def EnterShelter(self):
         heard.append('enter shelter')
@@ -50,27 +39,22 @@ class Walker(C.CNode):
     def MoveEnd(self, direction):
         heard.append('move end %d' % direction)
 scene, hero = C.CScene(), Walker()
-def centre(column, row):
-    return (column + 0.5) * 21, (row + 0.5) * 21
-def steps():
-    yield
-    event('walks %d' % game_map.WalkTo(hero, *centre(14, 4), 1, None, 0))
-    while not any(line.startswith('move end') for line in heard):
-        yield
-    for line in heard:
-        event(line)
-script = steps()
 def Start():
-    global game_map
+    director = C.CDisplayLinkDirector.GetInstance()
     if os.environ.get('INTERVAL'):
         director.SetAnimationInterval(float(os.environ['INTERVAL']))
     director.RunWithScene(scene)
-    hero.SetPos(*centre(4, 4))
+    hero.SetPos(94.5, 94.5)  # the centre of cell (4, 4)
+    manager = C_map.CMapSceneManager.GetInstance()
     manager.EnterScene(scene, 'field', hero)
-    game_map = manager.GetCurrentMap()
-    game_map.AddChild(hero, 10)
-def Loop(seconds):  # the steps yield None until they are done
-    return 0 if next(script, 'done') is None else 1
+    manager.GetCurrentMap().AddChild(hero, 10)
+    event('walks %d' % manager.GetCurrentMap().WalkTo(hero, 304.5, 94.5, 1, None, 0))  # to cell (14, 4)
+def Loop(seconds):
+    if not heard or not heard[-1].startswith('move end'):
+        return 0
+    for line in heard:
+        event(line)
+    return 1
 )";
 
 TEST(MapHeroCellsEndToEnd, TheMapHearsEveryCellTheHeroEntersWhateverTheFrameRate) {
