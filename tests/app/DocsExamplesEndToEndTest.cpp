@@ -951,7 +951,7 @@ def Loop(seconds):
     if frames >= 3:
         r, g, b = (int(window_colours()(480, 320)[i:i + 2], 16) for i in (0, 2, 4))
         shade = 'red' if r > 200 and b == 0 else 'dark red' if r > 0 and b == 0 else 'black' if r + g + b == 0 \
-            else 'dark blue' if r == 0 and b < 200 else 'blue' if r == 0 and b > 200 else '%02x%02x%02x' % (r, g, b)
+            else 'dark blue' if r == 0 and b <= 200 else 'blue' if r == 0 and b > 200 else '%02x%02x%02x' % (r, g, b)
         if not seen or seen[-1] != shade:
             seen.append(shade)
     # The end: the blue scene shows whole and its cover has gone (or the fade never ends).
