@@ -176,7 +176,8 @@ bool AdvanceSprite::advanceFrame(bool keyOnly) {
     cur_ += step_;
     if (current_ && cur_ >= 0 && cur_ < current_->getFrameCount() && showFrame(cur_, keyOnly)) return true;
     if (cur_ >= end_) {
-        cur_ = end_;
+        // Play may turn or end here: a step that passed the end frame shows it all the same.
+        if (keyOnly || cur_ > end_) cur_ = end_, showWhole();
         if (pingPong_) {
             // Turns: the end frame shows once more while the step passes through 0.
             forward_ = false;
@@ -186,12 +187,16 @@ bool AdvanceSprite::advanceFrame(bool keyOnly) {
         if (countLoop()) return true;
         if (start_ != end_) cur_ = start_ - 1;  // the next step lands on the start
     } else if ((!forward_ || step_ == 0) && cur_ <= start_) {
-        cur_ = start_;
+        if (keyOnly || cur_ < start_) cur_ = start_, showWhole();
         if (countLoop()) return true;
         forward_ = true;
         updateStep();
     }
     return false;
+}
+
+void AdvanceSprite::showWhole() {
+    if (const AdvanceSpriteFrame* frame = current_ ? current_->getFrame(cur_) : nullptr) applyFrame(*frame);
 }
 
 void AdvanceSprite::updateStep() {

@@ -109,6 +109,8 @@ private:
     void applyFrame(const AdvanceSpriteFrame& frame);
     // One step through the range; true ends this update (a turn, the end, a stopping key frame).
     bool advanceFrame(bool keyOnly);
+    // The current frame's sprite frame, offset and visibility, without its key-frame call.
+    void showWhole();
     void updateStep();
     // Counts the finished loop; true when the limit is reached (play has finished).
     bool countLoop();

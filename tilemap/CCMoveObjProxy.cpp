@@ -277,8 +277,11 @@ bool CCMoveObjProxy::walkTo(Vec2 goal, float speed, Node* tracked, float stopDis
 void CCMoveObjProxy::setPosition(float x, float y) {
     const Vec2 p(x, y);
     MapHold hold(this);
+    const Vec2 from = getPosition();
+    const bool walking = walkAction_ != nullptr;
     if (hero_ && map_) map_->setPosition(getFollowMapPosition(p));
     advanceOnRoute(p);
+    if (walking) passCells(from, p);
     updateShelterState(p);
     const bool changed = updateHeroCell(p);
     recordTrail(p);
@@ -292,6 +295,21 @@ void CCMoveObjProxy::setPosition(float x, float y) {
     if (!report) report = ++trailCounter_ % 600 == 0;
     if (report) buildRouteCells();
     if (changed) checkJump(p);
+}
+
+void CCMoveObjProxy::passCells(Vec2 from, Vec2 to) {
+    const MapCell first = mapCellOf(from), last = mapCellOf(to);
+    if (std::abs(last.first - first.first) + std::abs(last.second - first.second) <= 1) return;
+    std::vector<CellCrossing> crossings;
+    getCellsOnSegment(from, to, settings().getCellSize(), crossings);
+    for (const CellCrossing& crossing : crossings) {
+        const MapCell cell{crossing.cellX, crossing.cellY};
+        // The last cell is met at the step's own point; a handler that moved the mover ends the walk through.
+        if (cell == last || !map_ || getPosition() != to) return;
+        const Vec2 inside = cellToMapPosition(cell.first, cell.second);
+        updateShelterState(inside);
+        if (updateHeroCell(inside)) checkJump(inside);
+    }
 }
 
 void CCMoveObjProxy::advanceOnRoute(Vec2 p) {

@@ -84,6 +84,9 @@ public:
 
 private:
     void advanceOnRoute(Vec2 p);
+    // A step that crossed more than one cell (a slow frame) meets each cell before its last in
+    // turn: the shelters there and, for the hero, the cell report and its jump point.
+    void passCells(Vec2 from, Vec2 to);
     // The move chain through route_[from..] from the current position; the lengths are added
     // onto the route length.
     std::vector<FiniteTimeAction*> buildChain(std::size_t from, float speed);

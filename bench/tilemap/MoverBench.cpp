@@ -1,6 +1,7 @@
 // One frame of 1,000 movers walking on a map (each step through the mover's per-position hook:
 // route progress, direction, shelters, trail) against the same MoveTo steps on 1,000 plain
-// nodes, both stepped by the scene's action manager.
+// nodes, both stepped by the scene's action manager: short frames, and slow frames of a quarter
+// second whose steps cross two or three cells each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,11 +21,12 @@ namespace {
 
 constexpr int kMovers = 1000;
 constexpr float kFrame = 1.0f / 600;  // short frames: the walks last for many iterations
+constexpr float kSlowFrame = 0.25f;
 
 Vec2 startOf(int i) { return cellToMapPosition(i % 40, i / 40); }
 Vec2 goalOf(int i) { return cellToMapPosition(150 + i % 40, i / 40); }
 
-void BM_MapMoversOneFrame(benchmark::State& state) {
+void stepMovers(benchmark::State& state, float frame) {
     Director::getInstance()->setWinSize({640, 480});
     CCSwMap* map = CCSwMap::create();
     map->retain();
@@ -40,7 +42,7 @@ void BM_MapMoversOneFrame(benchmark::State& state) {
     }
     sceneActionManager()->update(0);
     for (auto _ : state) {
-        sceneActionManager()->update(kFrame);
+        sceneActionManager()->update(frame);
         state.PauseTiming();
         for (int i = 0; i < kMovers; ++i)
             if (map->findMover(nodes[static_cast<std::size_t>(i)])->getRouteIndex() < 0) {
@@ -55,9 +57,12 @@ void BM_MapMoversOneFrame(benchmark::State& state) {
     map->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
+void BM_MapMoversOneFrame(benchmark::State& state) { stepMovers(state, kFrame); }
 BENCHMARK(BM_MapMoversOneFrame)->Unit(benchmark::kMicrosecond);
+void BM_MapMoversOneSlowFrame(benchmark::State& state) { stepMovers(state, kSlowFrame); }
+BENCHMARK(BM_MapMoversOneSlowFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainMoveToOneFrame(benchmark::State& state) {
+void stepPlainNodes(benchmark::State& state, float frame) {
     std::vector<Node*> nodes;
     const float secondsPerPoint = 0.007f / 1.5f;
     const auto start = [&](int i) {
@@ -75,7 +80,7 @@ void BM_PlainMoveToOneFrame(benchmark::State& state) {
     }
     sceneActionManager()->update(0);
     for (auto _ : state) {
-        sceneActionManager()->update(kFrame);
+        sceneActionManager()->update(frame);
         state.PauseTiming();
         for (int i = 0; i < kMovers; ++i)
             if (nodes[static_cast<std::size_t>(i)]->getNumberOfRunningActions() == 0) start(i);
@@ -88,7 +93,10 @@ void BM_PlainMoveToOneFrame(benchmark::State& state) {
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
+void BM_PlainMoveToOneFrame(benchmark::State& state) { stepPlainNodes(state, kFrame); }
 BENCHMARK(BM_PlainMoveToOneFrame)->Unit(benchmark::kMicrosecond);
+void BM_PlainMoveToOneSlowFrame(benchmark::State& state) { stepPlainNodes(state, kSlowFrame); }
+BENCHMARK(BM_PlainMoveToOneSlowFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace engine

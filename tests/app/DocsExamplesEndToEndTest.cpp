@@ -665,16 +665,21 @@ def Loop(seconds):
 }
 
 // The page's sheet gives the frames it tells of, its animations play as it says, and the two
-// mistakes it shows log its lines.
+// mistakes it shows log its lines. The run animation ends on its last frame (hero_3.png, offset
+// (2, 3)) also when slow frames pass several of its frames in one step.
 TEST_F(DocsExamples, TheSheetAndItsAnimationsLoadAndPlayAsThePageSays) {
     const char* const game = R"(
+import os
 import C_object as C
 import hero
 scene = C.CScene()
 heard = []
-frames = 0
+played = {}
 def Start():
-    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+    director = C.CDisplayLinkDirector.GetInstance()
+    if os.environ.get('INTERVAL'):
+        director.SetAnimationInterval(float(os.environ['INTERVAL']))
+    director.RunWithScene(scene)
     still, walker, runner = hero.Start(scene, lambda *values: heard.append('ended %s' % (values,)),
                                        lambda text: heard.append('key frame %r' % text))
     frame = hero.frames.GetSpriteFrameByName('hero_3.png')
@@ -682,25 +687,27 @@ def Start():
                                                  frame.GetOriginalSize(), still.GetContentSize()))
     event('walk %d %s, run %d %s' % (walker.GetCurAnimFrameAmount(), walker.GetFramesPerSecondDict(),
                                      runner.GetCurAnimFrameAmount(), runner.GetFramesPerSecondDict()))
-    heard.append(runner)
+    played['runner'] = runner
 def Loop(seconds):
-    global frames
-    frames += 1
-    if frames < 90:
+    if not any(line.startswith('ended') for line in heard):
         return 0
-    runner = heard.pop(0)
+    runner = played['runner']
     for line in heard:
         event(line)
-    event('at the end %d %s' % (runner.GetCurFrameIndex(), runner.GetCurFrameOffset()))
+    event('at the end %d %s, showing %s' % (runner.GetCurFrameIndex(), runner.GetCurFrameOffset(),
+                                            runner.GetTextureRect()))
     return 1
 )";
-    EXPECT_EQ(run(game), (std::vector<std::string>{
-                             "hero_3.png (32.0, 32.0, 32.0, 24.0) 1 (2.0, 1.0) (36.0, 30.0), sprite (36.0, 30.0)",
-                             "walk 4 {'walk': 8}, run 5 {'run': 12, 'wave': 4}",
-                             "key frame 'step'",
-                             "ended ()",
-                             "at the end 4 (2.0, -3.0)",
-                         }));
+    const std::vector<std::string> expected = {
+        "hero_3.png (32.0, 32.0, 32.0, 24.0) 1 (2.0, 1.0) (36.0, 30.0), sprite (36.0, 30.0)",
+        "walk 4 {'walk': 8}, run 5 {'run': 12, 'wave': 4}",
+        "key frame 'step'",
+        "ended ()",
+        "at the end 4 (2.0, -3.0), showing (32.0, 32.0, 32.0, 24.0)",
+    };
+    EXPECT_EQ(run(game), expected);
+    // Frames of 0.15 s: a step of the run passes one or two of its frames.
+    EXPECT_EQ(runAgain(game, {{"INTERVAL", "0.15"}}), expected);
 
     // hero_0.png's frame misspelt, and a frame the sheet does not hold.
     auto spoil = [&](const std::string& path, const std::string& from, const std::string& to) {
@@ -944,7 +951,7 @@ def Loop(seconds):
     if frames >= 3:
         r, g, b = (int(window_colours()(480, 320)[i:i + 2], 16) for i in (0, 2, 4))
         shade = 'red' if r > 200 and b == 0 else 'dark red' if r > 0 and b == 0 else 'black' if r + g + b == 0 \
-            else 'dark blue' if r == 0 and b < 200 else 'blue' if r == 0 and b > 200 else '%02x%02x%02x' % (r, g, b)
+            else 'dark blue' if r == 0 and b <= 200 else 'blue' if r == 0 and b > 200 else '%02x%02x%02x' % (r, g, b)
         if not seen or seen[-1] != shade:
             seen.append(shade)
     # The end: the blue scene shows whole and its cover has gone (or the fade never ends).

@@ -131,6 +131,40 @@ TEST_F(AdvanceSpriteBinding, LongUpdatesFireKeyFramesAndTimeScales) {
     EXPECT_EQ(evalText("s.GetTimeScale()"), "1.0");
 }
 
+// Long updates pass frames as key frames only, but the frame play ends or turns on is shown
+// whole (sprite frame and offset), before the end callback, and every key frame passed calls
+// back in order.
+TEST_F(AdvanceSpriteBinding, LongUpdatesEndAndTurnOnTheFrameTheyStopAt) {
+    run("def ended_at():\n"
+        "    events.append('end on f%d %s' % (int(s.GetTextureRect()[0]) // 4, s.GetCurFrameOffset()))\n"
+        "    return True\n");
+    struct Case {
+        const char* start;
+        std::vector<float> updates;
+        int shown;
+        const char* events;
+    };
+    const Case cases[] = {
+        // f1 passed, f2 (the key frame) shown; then f3 is passed and ends the loop.
+        {"s.PlayAnimation('walk', 1, ended_at)", {0.25f, 0.25f}, 3, "['hit', 'end on f3 (0.0, 0.0)']"},
+        // Nine steps: two loops and f0, f1 of the third; then f2 and f3 end it.
+        {"s.PlayAnimation('walk', 3, ended_at)", {0.95f}, 1, "['hit', 'hit']"},
+        {"s.PlayAnimation('walk', 3, ended_at)", {0.95f, 0.28f}, 3, "['hit', 'hit', 'hit', 'end on f3 (0.0, 0.0)']"},
+        // Ping-pong turns at f3 on a step that passed it.
+        {"s.StartAnimation(0, 3, -1, None, 10, True, False)", {0.25f, 0.25f}, 3, "['hit']"},
+    };
+    for (const Case& c : cases) {
+        run("s = CAdvanceSprite()\nassert s.InitWithAnimConfig(folder + '/hero.xml')\n");
+        enter("s");
+        run("s.SetKeyFrameCallback(key)\ns.SetCurAnimation('walk')\nevents.clear()\n" + std::string(c.start));
+        for (float dt : c.updates) frame(dt);
+        EXPECT_EQ(shown(), c.shown) << c.start << " " << c.updates.size();
+        EXPECT_EQ(evalLong("s.GetCurFrameIndex()"), c.shown) << c.start << " " << c.updates.size();
+        EXPECT_EQ(evalText("s.GetCurFrameOffset()"), "(0.0, 0.0)") << c.start << " " << c.updates.size();
+        EXPECT_EQ(evalText("events"), c.events) << c.start << " " << c.updates.size();
+    }
+}
+
 TEST_F(AdvanceSpriteBinding, FrameBasedStepping) {
     makeSheetSprite();
     run("s.SetIsFrameBasePlay(True)\ns.SetAnimBaseFPS(60)\ns.StartAnimation(0, 9, -1, None, 8, False, False)\n");

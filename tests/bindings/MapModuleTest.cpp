@@ -165,6 +165,26 @@ TEST_F(MapModule, AHeroWalksWithItsEventsAndTheRepeatFilter) {
     EXPECT_EQ(evalLong("m.SetMoveSpeed(hero, 'fast')"), -1);
 }
 
+// Frames long enough to cross three cells at a step meet every cell on the way as short ones do:
+// the hero's cells, the shelter it passes and the jump, and another walker's shelter.
+TEST_F(MapModule, LongFramesMeetEveryCellAWalkCrosses) {
+    for (float dt : {0.05f, 0.3f}) {
+        SCOPED_TRACE(dt);
+        enterTown(1, 2);
+        run("mapmodule.calls.clear(); hero.events.clear()\n"
+            "w = Walker(); w.SetPos(31.5, 52.5)\n");
+        EXPECT_EQ(evalLong("m.WalkTo(hero, 136.0, 52.0, 1.0, None, 0.0)"), 1);  // cell (6, 2)
+        EXPECT_EQ(evalLong("m.WalkTo(w, 115.0, 52.0, 1.0, None, 0.0)"), 1);     // cell (1, 2) to (5, 2)
+        for (int i = 0; i < 40; ++i) frame(dt);
+        EXPECT_EQ(evalText("[e for e in hero.events if e[0] in ('in', 'out', 'jump', 'end')]"),
+                  "[('in',), ('out',), ('jump', 5, 2, 7), ('end', 29)]");
+        EXPECT_EQ(evalText("[c for c in mapmodule.calls if c[0] == 'cell']"),
+                  "[('cell', 2, 2), ('cell', 3, 2), ('cell', 4, 2), ('cell', 5, 2), ('cell', 6, 2)]");
+        EXPECT_EQ(evalText("[e for e in w.events if e[0] in ('in', 'out', 'end')]"), "[('in',), ('out',), ('end', 29)]");
+        run("sm.LeaveScene()");
+    }
+}
+
 TEST_F(MapModule, HeroCellsReachTheModuleImportedAgainAfterTheManagersEnd) {
     // A script restart ends the manager's hold on the module: the next walk imports it again.
     CCSwMapSceneManager::destroyInstance();
