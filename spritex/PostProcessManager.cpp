@@ -130,6 +130,7 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
             currentRtv = nullptr;
         }
     }
+    pictureWidth_ = pictureHeight_ = 0;
 }
 
 // ---- views ----

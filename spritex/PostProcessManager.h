@@ -48,8 +48,8 @@ public:
     void renderWithEffects(const std::function<void()>& drawScene);
 
     // The full-size views have the size of the picture of the camera being drawn (its viewport
-    // in pixels; after the pass, the last camera's; before any, the visible size) and take it as
-    // their viewport; the down-scaled ones are the visible size divided.
+    // in pixels; outside a camera pass, the visible size) and take it as their viewport; the
+    // down-scaled ones are the visible size divided.
     RenderTargetView* getColorRtv(bool multisample);
     RenderTargetView* getScaledColorRtv(unsigned divisor);
     RenderTargetView* getDepthRtv();
@@ -128,7 +128,7 @@ private:
     static void post(std::function<void()> task);
 
     std::vector<RenderTargetView*> depthRtvs_;  // one per picture size
-    int pictureWidth_ = 0, pictureHeight_ = 0;  // 0: before any camera pass
+    int pictureWidth_ = 0, pictureHeight_ = 0;  // 0: outside a camera pass
     int fxaaPicture_[2] = {0, 0};  // the picture size u_rtSize was set for
     std::vector<RenderTargetView*> colorRtvs_;
     std::map<unsigned, std::vector<RenderTargetView*>> scaledRtvs_;

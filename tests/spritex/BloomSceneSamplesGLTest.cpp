@@ -116,6 +116,7 @@ public:
         bloom->addCommand(&first);
         bloom->addCommand(&second);
         PostProcessManager::getInstance()->renderWithEffects([&] {
+            scene = PostProcessManager::getInstance()->currentRtv->texture;
             setGLBlend(false);
             setGLDepthTest(true);
             setGLDepthWrite(true);
@@ -137,6 +138,8 @@ public:
         return pixels;
     }
     bool made = false;
+    // The scene's target of the last frame.
+    FboTexture* scene = nullptr;
 
 private:
     void whole(float seed, float seeThrough) {
@@ -155,14 +158,6 @@ private:
     GLProgramState* turned_ = nullptr;
     ScreenQuad* quad_;
 };
-
-// The scene's target of the frames (recycled: the pool hands it out again next frame).
-FboTexture* sceneTarget() {
-    RenderTargetView* scene = PostProcessManager::getInstance()->getColorRtv(true);
-    if (!scene) return nullptr;
-    scene->recycle();
-    return scene->texture;
-}
 
 // Over settings, seeds, edges that cover pixels in part and see-through scene pixels blended over
 // the window, and the scene's texture stays as the resolve before wrote it.
@@ -189,7 +184,7 @@ TEST_F(BloomSceneSamples, TheLastBloomAveragesTheScenesSamplesAsItsResolveDoes) 
                 EXPECT_TRUE(averaged == frames.resolvedFrame(bloom, seed)) << "seed " << seed;
             }
             frames.resolvedFrame(bloom, 5);
-            FboTexture* scene = sceneTarget();
+            FboTexture* scene = frames.scene;
             ASSERT_TRUE(scene && scene->isMultisample());
             const std::vector<unsigned char> resolved = readFrame(scene->getTexture());
             frames.frame(bloom, 6);
@@ -213,7 +208,7 @@ TEST_F(BloomSceneSamples, AViewportOfAnotherSizeGivesTheSceneATargetOfItsSize) {
         ASSERT_NE(bloom, nullptr);
         Renderer::getInstance()->setViewport(3, 2, kWidth - 8, kHeight - 5);
         frames.resolvedFrame(bloom, 5);
-        FboTexture* scene = sceneTarget();
+        FboTexture* scene = frames.scene;
         ASSERT_TRUE(scene && scene->isMultisample());
         EXPECT_EQ(scene->getFrameBuffer()->getWidth(), static_cast<unsigned>(kWidth - 8));
         EXPECT_EQ(scene->getFrameBuffer()->getHeight(), static_cast<unsigned>(kHeight - 5));

@@ -1314,16 +1314,18 @@ TEST_F(PostProcessChain, DepthOfFieldShowsItsPictureAsTheFilteredCopyDoes) {
                 SCOPED_TRACE(::testing::Message() << part << " " << quality << " " << blur);
                 Renderer::getInstance()->setViewport(0, 0, width * part / 4, height * part / 4);
                 m->enableDofNow(1, blur & 1, blur & 2, quality);
+                RenderTargetView* scene = nullptr;
                 m->renderWithEffects([&] {
+                    scene = m->currentRtv;
                     setGLDepthTest(true);
                     setGLDepthWrite(true);
                     noise.quad->drawNow(noise.picture, nullptr);
                     setGLDepthTest(false);
                 });
                 const std::vector<unsigned char> shown = windowFrame(width, height);
-                // The picture is still in the scene's target.
-                RenderTargetView* scene = m->getDepthRtv();
+                // The picture is still in the scene's target, the depth view of the viewport's size.
                 ASSERT_NE(scene, nullptr);
+                EXPECT_TRUE(scene->hasPixelSize(width * part / 4, height * part / 4));
                 scene->texture->setQuadProgramState(noise.copy);
                 post_process::setQuadState(false, false, false);
                 scene->texture->drawQuad();
