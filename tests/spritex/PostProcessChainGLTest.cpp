@@ -1302,12 +1302,12 @@ TEST_F(PostProcessChain, AfterReleasingAllViewsEffectsReadTheDepthOfTheNewSize) 
 
 // Last in the chain, depth of field copies its picture to the window with a point fetch where the
 // window's pixels lie on its texels: the frames equal the picture copied with the filtered fetch,
-// over kernels, blur switches, picture sizes (odd ones too) and a viewport smaller than the picture.
+// over kernels, blur switches, picture sizes (odd ones too) and a viewport smaller than the window,
+// whose picture has the viewport's size.
 TEST_F(PostProcessChain, DepthOfFieldShowsItsPictureAsTheFilteredCopyDoes) {
     atViewSizes({{960, 640}, {240, 160}, {61, 37}}, [](int width, int height, PictureAndCopy& noise) {
         PostProcessManager* m = manager();
         useDofCamera();
-        // A viewport of another size than the picture's scales the copy.
         for (int part : {4, 3})
         for (int quality : {0, 2})
             for (int blur = 1; blur < 4; ++blur) {
