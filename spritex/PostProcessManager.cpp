@@ -229,6 +229,7 @@ RenderTargetView* PostProcessManager::getDepthRtv() {
 
 void PostProcessManager::fitEffectDepthViews() {
     RenderTargetView* depth = getDepthRtv();
+    if (!depth) return;
     for (PostProcess* effect : effects_)
         if (effect && effect->depthRtv && effect->depthRtv != depth) {
             releaseSlot(effect->depthRtv);
