@@ -192,39 +192,52 @@ void defineGlobalEffectManagerType() {
                        {"reference", "Stops drawing through the stencil reference"}),
             G::raw<"EnableFogEffect", enableFog>(
                 {"cameraMask: int = 1 -> None",
-                 "Adds fog over the whole picture the cameras of the mask see, by the depth of each pixel: 2D "
-                 "nodes write no depth, so what only they cover is as far as the camera's far plane"}),
+                 "Adds fog over the picture of each camera whose flag bit the mask holds (bit 1 << flag: 1 the "
+                 "default camera's, of flag 0; 2 a camera of SetCameraFlag(1); 6 those of flags 1 and 2), by the "
+                 "depth of each pixel: 2D nodes write no depth, so what only they cover is as far as the camera's "
+                 "far plane. Each picture is fogged at its camera's size and place (its viewport, its frame "
+                 "buffer), and where the camera drew nothing what the cameras before it drew stays"}),
             G::raw<"DisableFogEffect", disableSlot<1>>(
                 {"clean: bool = False -> None", "Stops the fog (clean also releases it)"}),
             G::raw<"EnableDofEffect", enableDof>(
                 {"cameraMask: int = 1, enableFarBlur: bool = True, enableNearBlur: bool = False, quality: int = 0 -> "
                  "None",
-                 "Adds depth-of-field blur to what the cameras of the mask see"}),
+                 "Adds depth-of-field blur to the picture of each camera whose flag bit the mask holds (bit 1 << "
+                 "flag, as EnableFogEffect), at its size and place"}),
             G::raw<"DisableDofEffect", disableSlot<2>>(
                 {"clean: bool = False -> None", "Stops the depth-of-field blur (clean also releases it)"}),
             G::raw<"EnableBloomEffect", enableBloom>(
                 {"radius: float = 10, sigma: float = 3.5, amount: float = 0.5, downScale: int = 0 -> None",
-                 "Adds a glow around bright parts (of nodes marked for bloom), drawn at 1 / (downScale x 2 + 2) of "
-                 "the screen (downScale 0 to 8191)"}),
+                 "Adds a glow around the meshes marked for bloom (CSprite3D.EnableBloom) in the picture of every "
+                 "camera that draws them, whatever its flag (bloom has no camera mask), each at its camera's size "
+                 "and place; the glow is drawn at 1 / (downScale x 2 + 2) of the window (downScale 0 to 8191)"}),
             G::raw<"DisableBloomEffect", disableSlot<0>>(
                 {"clean: bool = False -> None", "Stops the glow (clean also releases it)"}),
             G::raw<"EnableRefractEffect", enableRefract>(
                 {"offset: float = 1, scheme: int = 0, depthTest: bool = False -> None",
-                 "Adds refraction (heat haze) where refracting nodes are drawn"}),
+                 "Adds refraction (heat haze) where refracting nodes are drawn, in the picture of every camera "
+                 "that draws them (no camera mask)"}),
             G::raw<"DisableRefractEffect", disableSlot<4>>(
                 {"clean: bool = False -> None", "Stops the refraction (clean also releases it)"}),
             G::raw<"EnableRadialBlurEffect", enableRadialBlur>(
                 {"cameraMask: int = 1, sampleDist: float = 2, sampleStrength: float = 20, centerX: float = 0.5, "
                  "centerY: float = 0.5 -> None",
-                 "Blurs outwards from a centre (0 to 1 of the screen)"}),
+                 "Blurs outwards from a centre (0 to 1 of the picture) the picture of each camera whose flag bit "
+                 "the mask holds (bit 1 << flag, as EnableFogEffect)"}),
             G::raw<"DisableRadialBlurEffect", disableSlot<3>>(
                 {"clean: bool = False -> None", "Stops the radial blur (clean also releases it)"}),
-            G::raw<"EnableFxaaEffect", enableFxaa>({"cameraMask: int = 1 -> None", "Smooths jagged edges (FXAA)"}),
+            G::raw<"EnableFxaaEffect", enableFxaa>(
+                {"cameraMask: int = 1 -> None",
+                 "Smooths jagged edges (FXAA) in the picture of each camera whose flag bit the mask holds (bit 1 "
+                 "<< flag, as EnableFogEffect)"}),
             G::raw<"DisableFxaaEffect", disableFxaa>(
                 {"clean: bool = False -> None", "Stops the edge smoothing (clean also releases it)"}),
             G::raw<"EnableCustomEffect", enableCustom>(
                 {"name: str, state: CShaderState, cameraMask: int = 1 -> None",
-                 "Adds a full-screen pass drawn with a shader state, under a name"}),
+                 "Adds a pass drawn with a shader state, under a name, over the picture of each camera whose flag "
+                 "bit the mask holds (bit 1 << flag, as EnableFogEffect): the shader reads the camera's picture "
+                 "(CC_Texture0 at a_texCoord, 0 to 1 over it) and what it writes is laid over the camera's target "
+                 "at the camera's viewport by its alpha, its colours taken as multiplied by it already"}),
             G::raw<"DisableCustomEffect", disableCustom>(
                 {"name: str, clean: bool = False -> None",
                  "Stops the named custom pass (clean also releases it)"}),

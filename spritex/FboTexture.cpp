@@ -185,9 +185,9 @@ void FboTexture::pixelSize(int width, int height, int& pixelWidth, int& pixelHei
 }
 
 bool FboTexture::initWithSize(int width, int height, PixelFormat format, bool depthStencil, bool useDepthTexture) {
-    auto* texture = new Texture2DProxy();
-    texture->autorelease();
-    return initWithTexture2DProxy(width, height, texture, format, depthStencil, useDepthTexture);
+    int w = 0, h = 0;
+    pixelSize(width, height, w, h);
+    return initWithPixelSize(w, h, format, depthStencil, useDepthTexture);
 }
 
 bool FboTexture::initMultisample(int w, int h, Texture2DProxy* texture, PixelFormat format, bool depthStencil) {
@@ -220,6 +220,17 @@ bool FboTexture::initWithTexture2DProxy(int width, int height, Texture2DProxy* t
                                         bool depthStencil, bool useDepthTexture) {
     int w = 0, h = 0;
     pixelSize(width, height, w, h);
+    return initInPixels(w, h, texture, format, depthStencil, useDepthTexture);
+}
+
+bool FboTexture::initWithPixelSize(int width, int height, PixelFormat format, bool depthStencil, bool useDepthTexture) {
+    auto* texture = new Texture2DProxy();
+    texture->autorelease();
+    return initInPixels(width, height, texture, format, depthStencil, useDepthTexture);
+}
+
+bool FboTexture::initInPixels(int w, int h, Texture2DProxy* texture, PixelFormat format, bool depthStencil,
+                              bool useDepthTexture) {
     multisample_ = false;
     if (wantMultisample_ && glBlitFramebuffer && !initMultisample(w, h, texture, format, depthStencil))
         keep<FrameBufferProxy>(multisampleFrameBuffer_, nullptr);

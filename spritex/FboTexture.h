@@ -45,6 +45,8 @@ public:
     bool initWithSize(int width, int height, PixelFormat format, bool depthStencil, bool useDepthTexture);
     bool initWithTexture2DProxy(int width, int height, Texture2DProxy* texture, PixelFormat format, bool depthStencil,
                                 bool useDepthTexture);
+    // The size in pixels as it is.
+    bool initWithPixelSize(int width, int height, PixelFormat format, bool depthStencil, bool useDepthTexture);
     void begin();
     virtual void beginWithClear(float r, float g, float b, float a, bool clear);
     // Clears only the frame buffer drawn into: for a caller that reads the texture after end()
@@ -89,6 +91,8 @@ private:
     // Binds the target for a draw over every pixel of the viewport; false when it had to clear
     // it whole instead (a partial viewport or a multisampled target).
     bool beginCovered();
+    bool initInPixels(int w, int h, Texture2DProxy* texture, PixelFormat format, bool depthStencil,
+                      bool useDepthTexture);
     bool initMultisample(int w, int h, Texture2DProxy* texture, PixelFormat format, bool depthStencil);
     void applyTarget();
     void finish(bool resolve);

@@ -76,20 +76,36 @@ void setQuadState(bool blend, bool depthTest, bool depthWrite) {
     setGLDepthWrite(depthWrite);
 }
 
-bool blitPicture(RenderTargetView* view) {
-    Configuration* config = Configuration::getInstance();
-    if (config->isGammaCorrect() || !config->isGL3() || !glBlitFramebuffer) return false;
-    FrameBufferProxy* source = view->texture->getFrameBuffer();
-    Texture2DProxy* picture = view->texture->getTexture();
-    if (!source || !picture) return false;
-    const int width = picture->getPixelsWide(), height = picture->getPixelsHigh();
-    const ViewportRect viewport = Renderer::getInstance()->getViewport();
-    if (viewport.x != 0 || viewport.y != 0 || viewport.width != width || viewport.height != height) return false;
+bool blitIntoViewport(FrameBufferProxy* source, unsigned mask) {
+    if (!source || !Configuration::getInstance()->isGL3() || !glBlitFramebuffer) return false;
+    if (source->isDirty() && !source->isDefault()) source->attachTargets();
+    const ViewportRect v = Renderer::getInstance()->getViewport();
+    const auto width = static_cast<GLint>(source->getWidth()), height = static_cast<GLint>(source->getHeight());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source->getFBO());
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width, height, v.x, v.y, v.x + v.width, v.y + v.height, mask, GL_NEAREST);
     // The cache still holds the bound frame buffer for both sides.
     glBindFramebuffer(GL_FRAMEBUFFER, GL::getBoundFramebuffer());
     return glGetError() == GL_NO_ERROR;
+}
+
+bool blitPicture(RenderTargetView* view) {
+    if (Configuration::getInstance()->isGammaCorrect()) return false;
+    FrameBufferProxy* source = view->texture->getFrameBuffer();
+    Texture2DProxy* picture = view->texture->getTexture();
+    if (!source || !picture) return false;
+    const ViewportRect viewport = Renderer::getInstance()->getViewport();
+    if (viewport.x != 0 || viewport.y != 0 || viewport.width != picture->getPixelsWide() ||
+        viewport.height != picture->getPixelsHigh())
+        return false;
+    return blitIntoViewport(source, GL_COLOR_BUFFER_BIT);
+}
+
+void presentPicture(RenderTargetView* view, GLProgramState* state) {
+    view->texture->setQuadProgramState(state);
+    setQuadState(true, false, false);
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    view->texture->drawQuad();
+    GL::blendFunc(GL_ONE, GL_ZERO);
 }
 
 }  // namespace post_process
@@ -110,6 +126,12 @@ void drawOpaque(RenderTargetView* view, GLProgramState* state) {
 
 RenderTargetView::~RenderTargetView() {
     if (texture) texture->release();
+}
+
+bool RenderTargetView::hasPixelSize(int width, int height) const {
+    const FrameBufferProxy* frameBuffer = texture ? texture->getFrameBuffer() : nullptr;
+    return frameBuffer && static_cast<int>(frameBuffer->getWidth()) == width &&
+           static_cast<int>(frameBuffer->getHeight()) == height;
 }
 
 void RenderTargetView::recycle() {
@@ -176,8 +198,12 @@ void CustomEffect::render() {
     source->texture->end();
     RenderTargetView* destination = hasNext ? manager->getColorRtv(false) : nullptr;
     // Its draw tests no depth, and nothing later in the chain tests this target's depth.
-    if (destination) destination->texture->beginToOverwrite();
-    drawOpaque(source, programState);
+    if (destination) {
+        destination->texture->beginToOverwrite();
+        drawOpaque(source, programState);
+    } else {
+        post_process::presentPicture(source, programState);
+    }
     source->recycle();
     manager->currentRtv = destination;
 }

@@ -12,6 +12,7 @@
 namespace engine {
 
 class FboTexture;
+class FrameBufferProxy;
 class GLProgramState;
 class RenderCommand;
 struct RefractionClient;
@@ -38,9 +39,13 @@ public:
     // Back to its pool for this frame; its quad's program state is dropped.
     void recycle();
 
+    // Whether its frame buffer is that many pixels wide and high.
+    bool hasPixelSize(int width, int height) const;
+
     FboTexture* texture = nullptr;  // owned
     bool inUse = false;
     bool multisampleRequest = false;
+    std::int32_t lastFrame = 0;  // the renderer's frame that last took it
 };
 
 enum class PostProcessKind : int { Bloom = 0, Fog = 1, Dof = 2, RadialBlur = 3, Refraction = 4, Base = 5, Custom = 6 };
@@ -235,10 +240,17 @@ void setDepthToZ(GLProgramState* state, const dmath::Mat4& projection, bool line
 std::uint16_t currentCameraFlag();
 // Blend, depth test and depth write of the next quad draw, in GL and the state blocks.
 void setQuadState(bool blend, bool depthTest, bool depthWrite);
+// Shows the view's picture (ended) through the state where the camera draws, over what its
+// target holds there: the picture's colours come premultiplied by its coverage, so what the
+// camera drew nothing over stays as the cameras before it left it.
+void presentPicture(RenderTargetView* view, GLProgramState* state);
 // Copies the view's picture texel for texel into what is bound, where the viewport has its size
 // and the copy program would draw it unchanged: a blit instead of a shading pass. False
 // otherwise (or when the blit fails), for the caller to draw it.
 bool blitPicture(RenderTargetView* view);
+// Copies the whole frame buffer into the viewport of what is bound (depth needs the same size);
+// false without a GL 3 blit or when it fails.
+bool blitIntoViewport(FrameBufferProxy* source, unsigned mask);
 }  // namespace post_process
 
 }  // namespace engine

@@ -305,7 +305,7 @@ void Bloom::render() {
         RenderTargetView* source = manager->currentRtv;
         if (!masksHere) source->texture->end();
         if (samples) samplesState->setUniformTexture("u_samples", source->texture->getMultisampleTexture());
-        drawWith(source, samples ? samplesState : copyState, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        post_process::presentPicture(source, samples ? samplesState : copyState);
         source->recycle();
         manager->currentRtv = nullptr;
     }

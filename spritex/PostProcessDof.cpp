@@ -237,26 +237,23 @@ void DofEffect::render() {
         v->texture->setQuadProgramState(copyState);
         post_process::setQuadState(true, false, false);
         GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // The picture keeps its own coverage for its showing.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         v->texture->drawQuad();
         GL::blendFunc(GL_ONE, GL_ZERO);
         v->recycle();
     }
     if (hasNext) return;
     source->texture->end();
-    source->texture->setQuadProgramState(copyState);
-    post_process::setQuadState(false, false, false);
-    // Over a viewport of the picture's size every pixel samples a texel's centre, where a point
-    // fetch gives what the filtered one does for less, and a blit, where it can, for less again.
+    // Shown at its own size every pixel samples a texel's centre, where a point fetch gives what
+    // the filtered one does for less.
     Texture2DProxy* picture = source->texture->getTexture();
     const ViewportRect viewport = Renderer::getInstance()->getViewport();
     const bool texelGrid = picture && viewport.width == picture->getPixelsWide() &&
                            viewport.height == picture->getPixelsHigh();
-    if (!post_process::blitPicture(source)) {
-        if (texelGrid) setFiltering(picture, GL_NEAREST);
-        source->texture->drawQuad();
-        if (texelGrid) setFiltering(picture, GL_LINEAR);
-    }
-    setGLBlend(true);
+    if (texelGrid) setFiltering(picture, GL_NEAREST);
+    post_process::presentPicture(source, copyState);
+    if (texelGrid) setFiltering(picture, GL_LINEAR);
     source->recycle();
     manager->currentRtv = nullptr;
 }

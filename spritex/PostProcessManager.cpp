@@ -1,5 +1,7 @@
 #include "spritex/PostProcessManager.h"
 
+#include <algorithm>
+
 #include "engine/2d/CameraRecords.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/CommandHandlers.h"
@@ -12,6 +14,7 @@
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderState.h"
 #include "spritex/FboTexture.h"
 #include "spritex/GlobalEffectManager.h"
@@ -95,9 +98,15 @@ void PostProcessManager::renderEffects() {
 }
 
 void PostProcessManager::renderWithEffects(const std::function<void()>& drawScene) {
+    // The camera's picture has its viewport's size; the chain shows it back at the viewport.
+    const ViewportRect viewport = Renderer::getInstance()->getViewport();
+    pictureWidth_ = std::max(viewport.width, 1);
+    pictureHeight_ = std::max(viewport.height, 1);
     const bool effectsRender = prepareFrame();
     if (effectsRender) {
         if (removeAllRtvRequested_) checkShouldRemoveAllRtv();
+        if (needDepthTexture) fitEffectDepthViews();
+        fitFxaaToPicture();
         if (needSceneTarget) {
             RenderTargetView* view = needDepthTexture ? getDepthRtv() : nullptr;
             if (!view) view = getColorRtv(true);
@@ -108,48 +117,82 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
         }
     }
     drawScene();
-    if (!effectsRender) return;
-    if (!StateBlock::_glState->blend) setGLBlend(true);
-    renderEffects();
-    sceneRtv = nullptr;
-    // An effect that failed half-way leaves the scene in its target: show it plainly.
-    if (RenderTargetView* left = currentRtv) {
-        left->texture->end();
-        if (!copyState_ && (copyState_ = post_process::createCopyState())) copyState_->retain();
-        left->texture->setQuadProgramState(copyState_);
-        post_process::setQuadState(false, false, false);
-        if (!post_process::blitPicture(left)) left->texture->drawQuad();
-        setGLBlend(true);
-        left->recycle();
-        currentRtv = nullptr;
+    if (effectsRender) {
+        if (!StateBlock::_glState->blend) setGLBlend(true);
+        renderEffects();
+        sceneRtv = nullptr;
+        // An effect that failed half-way leaves the scene in its target: show it plainly.
+        if (RenderTargetView* left = currentRtv) {
+            left->texture->end();
+            if (!copyState_ && (copyState_ = post_process::createCopyState())) copyState_->retain();
+            post_process::presentPicture(left, copyState_);
+            left->recycle();
+            currentRtv = nullptr;
+        }
     }
+    pictureWidth_ = pictureHeight_ = 0;
 }
 
 // ---- views ----
 
+void PostProcessManager::pictureSize(int& width, int& height) const {
+    if (pictureWidth_ > 0) {
+        width = pictureWidth_, height = pictureHeight_;
+        return;
+    }
+    const dmath::Size size = Director::getInstance()->getVisibleSize();
+    FboTexture::pixelSize(static_cast<int>(size.width), static_cast<int>(size.height), width, height);
+}
+
+namespace {
+
+std::int32_t currentFrame() { return Renderer::getInstance()->getFrameCount(); }
+
+RenderTargetView* takeView(RenderTargetView* view) {
+    view->inUse = true;
+    view->lastFrame = currentFrame();
+    return view;
+}
+
+}  // namespace
+
 RenderTargetView* PostProcessManager::makeView(int width, int height, bool multisample, bool depthTexture) {
+    releaseStaleViews();
     auto* view = new RenderTargetView();
     view->multisampleRequest = multisample;
     view->texture = new FboTexture();
     view->texture->setWantMultisample(multisample);
-    if (!view->texture->initWithSize(width, height, PixelFormat::RGBA8888, true, depthTexture)) {
+    view->texture->setUseOwnViewport(true);
+    if (!view->texture->initWithPixelSize(width, height, PixelFormat::RGBA8888, true, depthTexture)) {
         logError("ERROR:can not init fbo0");
         view->release();
         return nullptr;
     }
-    view->inUse = true;
-    return view;
+    return takeView(view);
+}
+
+void PostProcessManager::releaseStaleViews() {
+    // A camera whose viewport changes size leaves views of sizes no camera draws at any more.
+    int width = 0, height = 0;
+    pictureSize(width, height);
+    const std::int32_t frame = currentFrame();
+    const auto stale = [&](RenderTargetView* view, bool held) {
+        if (held || view->hasPixelSize(width, height) || frame - view->lastFrame < 2) return false;
+        view->release();
+        return true;
+    };
+    std::erase_if(colorRtvs_, [&](RenderTargetView* view) { return stale(view, view->inUse || view == sceneRtv); });
+    std::erase_if(depthRtvs_, [&](RenderTargetView* view) { return stale(view, view->getReferenceCount() > 1); });
 }
 
 RenderTargetView* PostProcessManager::getColorRtv(bool multisample) {
+    int width = 0, height = 0;
+    pictureSize(width, height);
     for (RenderTargetView* view : colorRtvs_)
-        if (!view->inUse && view != sceneRtv && (view->multisampleRequest || !multisample)) {
-            view->inUse = true;
-            return view;
-        }
-    const dmath::Size size = Director::getInstance()->getVisibleSize();
-    RenderTargetView* view =
-        makeView(static_cast<int>(size.width), static_cast<int>(size.height), multisample, false);
+        if (!view->inUse && view != sceneRtv && (view->multisampleRequest || !multisample) &&
+            view->hasPixelSize(width, height))
+            return takeView(view);
+    RenderTargetView* view = makeView(width, height, multisample, false);
     if (view) colorRtvs_.push_back(view);
     return view;
 }
@@ -158,24 +201,40 @@ RenderTargetView* PostProcessManager::getScaledColorRtv(unsigned divisor) {
     if (divisor < 2) return getColorRtv(false);
     std::vector<RenderTargetView*>& pool = scaledRtvs_[divisor];
     for (RenderTargetView* view : pool)
-        if (!view->inUse) {
-            view->inUse = true;
-            return view;
-        }
+        if (!view->inUse) return takeView(view);
     const dmath::Size size = Director::getInstance()->getVisibleSize();
     const float scale = 1.0f / static_cast<float>(divisor);
-    RenderTargetView* view =
-        makeView(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale), false, false);
+    int width = 0, height = 0;
+    FboTexture::pixelSize(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale), width, height);
+    RenderTargetView* view = makeView(width, height, false, false);
     if (view) pool.push_back(view);
     return view;
 }
 
 RenderTargetView* PostProcessManager::getDepthRtv() {
-    if (depthRtv_ || !Configuration::getInstance()->supportsDepthTexture()) return depthRtv_;
-    const dmath::Size size = Director::getInstance()->getVisibleSize();
-    depthRtv_ = makeView(static_cast<int>(size.width), static_cast<int>(size.height), false, true);
-    if (depthRtv_) depthRtv_->inUse = false;
-    return depthRtv_;
+    if (!Configuration::getInstance()->supportsDepthTexture()) return nullptr;
+    int width = 0, height = 0;
+    pictureSize(width, height);
+    for (RenderTargetView* view : depthRtvs_)
+        if (view->hasPixelSize(width, height)) {
+            view->lastFrame = currentFrame();
+            return view;
+        }
+    RenderTargetView* view = makeView(width, height, false, true);
+    if (!view) return nullptr;
+    view->inUse = false;
+    depthRtvs_.push_back(view);
+    return view;
+}
+
+void PostProcessManager::fitEffectDepthViews() {
+    RenderTargetView* depth = getDepthRtv();
+    if (!depth) return;
+    for (PostProcess* effect : effects_)
+        if (effect && effect->depthRtv && effect->depthRtv != depth) {
+            releaseSlot(effect->depthRtv);
+            effect->prepareTargets();
+        }
 }
 
 void PostProcessManager::releaseViews(std::vector<RenderTargetView*>& views) {
@@ -185,15 +244,15 @@ void PostProcessManager::releaseViews(std::vector<RenderTargetView*>& views) {
 
 void PostProcessManager::releaseAllRtv() {
     // No effect may keep reading a released depth view: each gives its own up and takes the new
-    // one, made at the visible size of now.
-    if (depthRtv_) {
+    // one, made at the size of now.
+    if (!depthRtvs_.empty()) {
         for (PostProcess* effect : effects_)
             if (effect) releaseSlot(effect->depthRtv);
         dropDepthRtvIfUnshared();
-        if (depthRtv_) {
+        if (!depthRtvs_.empty()) {
             logResError(kSource, __func__, "ERROR_RES", "checkShouldRemoveAllRtv", kResOther,
                         "PostProcessError: DepthTexRtv can not delete, please check engine code");
-            releaseSlot(depthRtv_);
+            releaseViews(depthRtvs_);
         }
         for (PostProcess* effect : effects_)
             if (effect) effect->prepareTargets();
@@ -204,7 +263,11 @@ void PostProcessManager::releaseAllRtv() {
 }
 
 void PostProcessManager::dropDepthRtvIfUnshared() {
-    if (depthRtv_ && depthRtv_->getReferenceCount() < 2) releaseSlot(depthRtv_);
+    std::erase_if(depthRtvs_, [](RenderTargetView* view) {
+        if (view->getReferenceCount() >= 2) return false;
+        view->release();
+        return true;
+    });
 }
 
 void PostProcessManager::checkShouldRemoveAllRtv() {
@@ -391,7 +454,22 @@ void PostProcessManager::enableFxaaNow(std::uint16_t mask) {
     if (GLProgramState* state = createFxaaState()) addCustomEffect(kFxaaName, state, mask);
 }
 
+void PostProcessManager::fitFxaaToPicture() {
+    CustomEffect* fxaa = getCustomEffect(kFxaaName);
+    if (!fxaa || !fxaa->enabled || !fxaa->programState) return;
+    if (pictureWidth_ == fxaaPicture_[0] && pictureHeight_ == fxaaPicture_[1]) return;
+    fxaaPicture_[0] = pictureWidth_, fxaaPicture_[1] = pictureHeight_;
+    // The visible size's picture keeps the frame's size, as enabling gave it.
+    int width = 0, height = 0;
+    const dmath::Size visible = Director::getInstance()->getVisibleSize();
+    FboTexture::pixelSize(static_cast<int>(visible.width), static_cast<int>(visible.height), width, height);
+    float frameWidth = static_cast<float>(pictureWidth_), frameHeight = static_cast<float>(pictureHeight_);
+    if (pictureWidth_ == width && pictureHeight_ == height) fxaaSize(frameWidth, frameHeight);
+    fxaa->programState->setUniformVec2("u_rtSize", frameWidth, frameHeight);
+}
+
 void PostProcessManager::refreshFxaaSize() {
+    fxaaPicture_[0] = fxaaPicture_[1] = 0;
     CustomEffect* fxaa = getCustomEffect(kFxaaName);
     if (!fxaa || !fxaa->programState) return;
     float width = 0, height = 0;

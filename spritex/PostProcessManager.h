@@ -47,9 +47,13 @@ public:
     // the scene goes into a target when an effect asks, then the chain runs.
     void renderWithEffects(const std::function<void()>& drawScene);
 
+    // The full-size views have the size of the picture of the camera being drawn (its viewport
+    // in pixels; outside a camera pass, the visible size) and take it as their viewport; the
+    // down-scaled ones are the visible size divided.
     RenderTargetView* getColorRtv(bool multisample);
     RenderTargetView* getScaledColorRtv(unsigned divisor);
     RenderTargetView* getDepthRtv();
+    void pictureSize(int& width, int& height) const;
     void checkShouldRemoveAllRtv();
     void releaseAllRtv();
     // Releases the depth view when the manager holds its only reference.
@@ -68,6 +72,8 @@ public:
     void enableFxaaNow(std::uint16_t mask);
     // Pushes the FXAA target size again (after a resize).
     void refreshFxaaSize();
+    // FXAA's steps for the picture of the camera being drawn.
+    void fitFxaaToPicture();
     // Set by the frame-buffer size listener's task.
     void requestRemoveAllRtv() { removeAllRtvRequested_ = true; }
 
@@ -84,7 +90,7 @@ public:
     std::uint8_t getEnabledFlags() const { return enabledFlags_; }
     std::size_t colorPoolSize() const { return colorRtvs_.size(); }
     std::size_t scaledPoolSize(unsigned divisor) const;
-    bool hasDepthRtv() const { return depthRtv_ != nullptr; }
+    bool hasDepthRtv() const { return !depthRtvs_.empty(); }
 
     // ---- game thread: each posts its request to the render task queue ----
     static void enableBloomEffect(float radius, float sigma, float amount, unsigned downScale);
@@ -111,13 +117,19 @@ public:
 
 private:
     PostProcessManager() = default;
+    // Pixel sizes; views of other sizes left unused since the last frame go first.
     RenderTargetView* makeView(int width, int height, bool multisample, bool depthTexture);
+    void releaseStaleViews();
+    // Fog and depth of field read the depth view of the picture's size.
+    void fitEffectDepthViews();
     // FXAA's program for the frame's size; notes whether it reads the texel grid.
     GLProgramState* createFxaaState();
     void releaseViews(std::vector<RenderTargetView*>& views);
     static void post(std::function<void()> task);
 
-    RenderTargetView* depthRtv_ = nullptr;
+    std::vector<RenderTargetView*> depthRtvs_;  // one per picture size
+    int pictureWidth_ = 0, pictureHeight_ = 0;  // 0: outside a camera pass
+    int fxaaPicture_[2] = {0, 0};  // the picture size u_rtSize was set for
     std::vector<RenderTargetView*> colorRtvs_;
     std::map<unsigned, std::vector<RenderTargetView*>> scaledRtvs_;
     std::uint8_t enabledFlags_ = 0;

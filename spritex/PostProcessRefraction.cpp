@@ -113,24 +113,31 @@ void Refraction::render() {
     // The copy or the blit below writes every pixel; the commands test the cleared depth.
     RenderTargetView* destination = hasNext ? manager->getColorRtv(false) : nullptr;
     if (destination) destination->texture->beginToCover();
+    // The commands test the scene's depth: an earlier effect's target holds only a cleared one,
+    // and a multisampled scene keeps its depth in its samples.
+    FrameBufferProxy* from = source->texture->getFrameBuffer();
+    FrameBufferProxy* depthFrom = sceneDepthFrameBuffer(manager->sceneRtv);
+    if (!depthFrom) depthFrom = from;
     bool blitted = false;
-    if (depthTest) {
-        FrameBufferProxy* to = destination ? destination->texture->getFrameBuffer() : FrameBufferProxy::getDefaultFBOProxy();
-        FrameBufferProxy* from = source->texture->getFrameBuffer();
-        // The commands test the scene's depth: an earlier effect's target holds only a cleared
-        // one, and a multisampled scene keeps its depth in its samples.
-        FrameBufferProxy* depthFrom = sceneDepthFrameBuffer(manager->sceneRtv);
+    if (depthTest && destination) {
+        FrameBufferProxy* to = destination->texture->getFrameBuffer();
         if (!from)
             blitted = true;
-        else if (!depthFrom || depthFrom == from)
+        else if (depthFrom == from)
             blitted = blitFBO(from, to, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         else
             blitted = blitFBO(from, to, GL_COLOR_BUFFER_BIT, GL_NEAREST) &&
                       blitFBO(depthFrom, to, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         // A failed copy switches the option off for good.
         depthTest = blitted;
+    } else if (depthTest) {
+        // The camera's own target: the picture goes over what it holds, the depth under it.
+        depthTest = !from || post_process::blitIntoViewport(depthFrom, GL_DEPTH_BUFFER_BIT);
     }
-    if (!blitted) copyOpaque(source, programState);
+    if (!destination)
+        post_process::presentPicture(source, programState);
+    else if (!blitted)
+        copyOpaque(source, programState);
     if (meshState) meshState->setUniformTexture("u_bgTex", source->texture->getTexture());
     backgroundTexture = source->texture->getTexture();
     setClientsActive(true);

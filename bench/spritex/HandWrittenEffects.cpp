@@ -260,6 +260,13 @@ void HandWrittenEffects::draw(GLuint program, const Target* to, std::vector<GLui
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }
 
+void HandWrittenEffects::present(GLuint program, std::vector<GLuint> textures) const {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draw(program, nullptr, std::move(textures));
+    glDisable(GL_BLEND);
+}
+
 // Leaves `to` bound.
 void HandWrittenEffects::blit(GLuint from, GLuint to, GLbitfield mask, int fromWidth, int fromHeight, int toWidth,
                               int toHeight) const {
@@ -310,7 +317,7 @@ void HandWrittenEffects::depthOfField(const Target* source) const {
     uniform(dof_, "u_dofDir", 0, 1);
     draw(dof_, half_[1], {half_[0]->colour});
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     draw(copy_, source, {half_[1]->colour});
     glDisable(GL_BLEND);
 }
@@ -322,8 +329,10 @@ void HandWrittenEffects::refract(const Target* background, const Target* to) con
         glBindFramebuffer(GL_FRAMEBUFFER, to->frameBuffer);
         clearTarget(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-    blit(background->frameBuffer, to ? to->frameBuffer : window_, GL_COLOR_BUFFER_BIT, kWidth, kHeight, kWidth,
-         kHeight);
+    if (to)
+        blit(background->frameBuffer, to->frameBuffer, GL_COLOR_BUFFER_BIT, kWidth, kHeight, kWidth, kHeight);
+    else
+        present(copy_, {background->colour});
     glEnable(GL_DEPTH_TEST);
     drawSquare();
     glDisable(GL_DEPTH_TEST);
@@ -336,21 +345,24 @@ void HandWrittenEffects::run() const {
     drawScene();
     switch (kind_) {
         case HandWritten::Invert:
-            draw(invert_, nullptr, {scene_->colour});
+            present(invert_, {scene_->colour});
             break;
         case HandWritten::Fog:
-            draw(fog_, nullptr, {scene_->colour, scene_->depth});
+            present(fog_, {scene_->colour, scene_->depth});
             break;
         case HandWritten::RadialBlur:
-            draw(radial_, nullptr, {scene_->colour});
+            present(radial_, {scene_->colour});
             break;
         case HandWritten::Fxaa:
-            draw(fxaa_, nullptr, {scene_->colour});
+            present(fxaa_, {scene_->colour});
             break;
         case HandWritten::DepthOfFieldLow:
         case HandWritten::DepthOfFieldHigh:
             depthOfField(scene_);
-            blit(scene_->frameBuffer, window_, GL_COLOR_BUFFER_BIT, kWidth, kHeight, kWidth, kHeight);
+            // Shown at its own size: point-sampled.
+            glBindSampler(0, nearest_);
+            present(copy_, {scene_->colour});
+            glBindSampler(0, 0);
             break;
         case HandWritten::Bloom:
             // The last effect copies the scene straight from its samples, then adds the glow.
@@ -358,9 +370,7 @@ void HandWrittenEffects::run() const {
             glActiveTexture(GL_TEXTURE3);
             glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneSamplesColour_);
             glActiveTexture(GL_TEXTURE0);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            draw(samples_, nullptr, {});
+            present(samples_, {});
             bloomOverScene();
             break;
         case HandWritten::Refraction:
@@ -373,7 +383,7 @@ void HandWrittenEffects::run() const {
             depthOfField(full_[0]);
             draw(radial_, full_[1], {full_[0]->colour});
             refract(full_[1], full_[0]);
-            draw(fxaa_, nullptr, {full_[0]->colour});
+            present(fxaa_, {full_[0]->colour});
             break;
     }
     glBindVertexArray(0);

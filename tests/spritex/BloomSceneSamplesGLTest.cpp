@@ -4,6 +4,7 @@
 
 #include "engine/2d/CameraRecords.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
@@ -67,16 +68,18 @@ protected:
     }
 };
 
-// The pixels of whatever frame buffer is bound, or of a texture through one of its own.
+// The pixels of whatever frame buffer is bound, or of a texture (all of it) through one of its own.
 std::vector<unsigned char> readFrame(Texture2DProxy* texture = nullptr) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(BloomSceneSamples::kFrameWidth) * BloomSceneSamples::kFrameHeight * 4);
+    const int width = texture ? texture->getPixelsWide() : BloomSceneSamples::kFrameWidth;
+    const int height = texture ? texture->getPixelsHigh() : BloomSceneSamples::kFrameHeight;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
     GLuint frameBuffer = 0;
     if (texture) {
         glGenFramebuffers(1, &frameBuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
     }
-    glReadPixels(0, 0, BloomSceneSamples::kFrameWidth, BloomSceneSamples::kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     if (texture) glDeleteFramebuffers(1, &frameBuffer);
     GL::bindFramebuffer(0);
     return pixels;
@@ -113,6 +116,7 @@ public:
         bloom->addCommand(&first);
         bloom->addCommand(&second);
         PostProcessManager::getInstance()->renderWithEffects([&] {
+            scene = PostProcessManager::getInstance()->currentRtv->texture;
             setGLBlend(false);
             setGLDepthTest(true);
             setGLDepthWrite(true);
@@ -134,6 +138,8 @@ public:
         return pixels;
     }
     bool made = false;
+    // The scene's target of the last frame.
+    FboTexture* scene = nullptr;
 
 private:
     void whole(float seed, float seeThrough) {
@@ -152,14 +158,6 @@ private:
     GLProgramState* turned_ = nullptr;
     ScreenQuad* quad_;
 };
-
-// The scene's target of the frames (recycled: the pool hands it out again next frame).
-FboTexture* sceneTarget() {
-    RenderTargetView* scene = PostProcessManager::getInstance()->getColorRtv(true);
-    if (!scene) return nullptr;
-    scene->recycle();
-    return scene->texture;
-}
 
 // Over settings, seeds, edges that cover pixels in part and see-through scene pixels blended over
 // the window, and the scene's texture stays as the resolve before wrote it.
@@ -186,7 +184,7 @@ TEST_F(BloomSceneSamples, TheLastBloomAveragesTheScenesSamplesAsItsResolveDoes) 
                 EXPECT_TRUE(averaged == frames.resolvedFrame(bloom, seed)) << "seed " << seed;
             }
             frames.resolvedFrame(bloom, 5);
-            FboTexture* scene = sceneTarget();
+            FboTexture* scene = frames.scene;
             ASSERT_TRUE(scene && scene->isMultisample());
             const std::vector<unsigned char> resolved = readFrame(scene->getTexture());
             frames.frame(bloom, 6);
@@ -197,9 +195,10 @@ TEST_F(BloomSceneSamples, TheLastBloomAveragesTheScenesSamplesAsItsResolveDoes) 
     });
 }
 
-// A viewport of another size than the scene's keeps the resolve: the filtered copy reads between
-// the texels there.
-TEST_F(BloomSceneSamples, AViewportOfAnotherSizeResolvesTheScene) {
+// A viewport of another size than the visible size gives the scene a target of the viewport's
+// size, shown back on its texel grid at the viewport's place: the last copy averages its samples
+// there too, leaves it unresolved and gives the frame of the resolved copy.
+TEST_F(BloomSceneSamples, AViewportOfAnotherSizeGivesTheSceneATargetOfItsSize) {
     onRenderThread([] {
         PostProcessManager* m = PostProcessManager::getInstance();
         NoisyFrames frames;
@@ -208,12 +207,17 @@ TEST_F(BloomSceneSamples, AViewportOfAnotherSizeResolvesTheScene) {
         auto* bloom = static_cast<Bloom*>(m->getPostProcess(0));
         ASSERT_NE(bloom, nullptr);
         Renderer::getInstance()->setViewport(3, 2, kWidth - 8, kHeight - 5);
-        frames.frame(bloom, 5);
-        FboTexture* scene = sceneTarget();
+        frames.resolvedFrame(bloom, 5);
+        FboTexture* scene = frames.scene;
         ASSERT_TRUE(scene && scene->isMultisample());
-        const std::vector<unsigned char> first = readFrame(scene->getTexture());
-        frames.frame(bloom, 6);
-        EXPECT_FALSE(readFrame(scene->getTexture()) == first);
+        EXPECT_EQ(scene->getFrameBuffer()->getWidth(), static_cast<unsigned>(kWidth - 8));
+        EXPECT_EQ(scene->getFrameBuffer()->getHeight(), static_cast<unsigned>(kHeight - 5));
+        for (float seed : {6.0f, 7.0f}) {
+            const std::vector<unsigned char> resolved = readFrame(scene->getTexture());
+            const std::vector<unsigned char> averaged = frames.frame(bloom, seed);
+            EXPECT_TRUE(readFrame(scene->getTexture()) == resolved) << "seed " << seed;
+            EXPECT_TRUE(averaged == frames.resolvedFrame(bloom, seed)) << "seed " << seed;
+        }
         Renderer::getInstance()->setViewport(0, 0, kWidth, kHeight);
     });
 }

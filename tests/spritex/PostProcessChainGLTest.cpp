@@ -1302,28 +1302,30 @@ TEST_F(PostProcessChain, AfterReleasingAllViewsEffectsReadTheDepthOfTheNewSize) 
 
 // Last in the chain, depth of field copies its picture to the window with a point fetch where the
 // window's pixels lie on its texels: the frames equal the picture copied with the filtered fetch,
-// over kernels, blur switches, picture sizes (odd ones too) and a viewport smaller than the picture.
+// over kernels, blur switches, picture sizes (odd ones too) and a viewport smaller than the window,
+// whose picture has the viewport's size.
 TEST_F(PostProcessChain, DepthOfFieldShowsItsPictureAsTheFilteredCopyDoes) {
     atViewSizes({{960, 640}, {240, 160}, {61, 37}}, [](int width, int height, PictureAndCopy& noise) {
         PostProcessManager* m = manager();
         useDofCamera();
-        // A viewport of another size than the picture's scales the copy.
         for (int part : {4, 3})
         for (int quality : {0, 2})
             for (int blur = 1; blur < 4; ++blur) {
                 SCOPED_TRACE(::testing::Message() << part << " " << quality << " " << blur);
                 Renderer::getInstance()->setViewport(0, 0, width * part / 4, height * part / 4);
                 m->enableDofNow(1, blur & 1, blur & 2, quality);
+                RenderTargetView* scene = nullptr;
                 m->renderWithEffects([&] {
+                    scene = m->currentRtv;
                     setGLDepthTest(true);
                     setGLDepthWrite(true);
                     noise.quad->drawNow(noise.picture, nullptr);
                     setGLDepthTest(false);
                 });
                 const std::vector<unsigned char> shown = windowFrame(width, height);
-                // The picture is still in the scene's target.
-                RenderTargetView* scene = m->getDepthRtv();
+                // The picture is still in the scene's target, the depth view of the viewport's size.
                 ASSERT_NE(scene, nullptr);
+                EXPECT_TRUE(scene->hasPixelSize(width * part / 4, height * part / 4));
                 scene->texture->setQuadProgramState(noise.copy);
                 post_process::setQuadState(false, false, false);
                 scene->texture->drawQuad();
