@@ -1,5 +1,7 @@
 #include "script/PythonError.h"
 
+#include <cstring>
+
 #include "engine/base/Debug.h"
 #include "engine/base/LogFileText.h"
 #include "script/PyRef.h"
@@ -78,3 +80,31 @@ void printPythonError() {
 }
 
 }  // namespace engine::Debug
+
+namespace engine::Python {
+
+PyObject* nameFailure(const char* function) {
+    PyObject* kind = PyErr_Occurred();
+    if (!kind) return nullptr;
+    PyObject* named = nullptr;
+    for (PyObject* candidate : {PyExc_TypeError, PyExc_ValueError, PyExc_OverflowError}) {
+        if (PyErr_GivenExceptionMatches(kind, candidate)) named = candidate;
+    }
+    if (!named) return nullptr;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    Python::PyRef text = Python::PyRef::steal(value ? PyObject_Str(value) : nullptr);
+    const char* utf8 = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
+    if (!utf8 || std::strstr(utf8, function)) {
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+        return nullptr;
+    }
+    PyErr_Format(named, "%s: %s", function, utf8);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    return nullptr;
+}
+
+}  // namespace engine::Python

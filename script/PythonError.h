@@ -21,6 +21,11 @@ private:
     static inline thread_local const char* current_ = nullptr;
 };
 
+// A pending TypeError, ValueError or OverflowError whose text does not name the function yet
+// gets "<function>: " in front, as every binding method's and module function's failure does.
+// Answers null, for the failed call to return.
+PyObject* nameFailure(const char* function);
+
 }  // namespace engine::Python
 
 namespace engine::Debug {
