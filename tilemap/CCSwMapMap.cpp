@@ -59,12 +59,16 @@ std::vector<std::size_t> tokenLines(const std::uint8_t* bytes, std::size_t lengt
     return lines;
 }
 
+// Where a report about one tile points: its line and its image name.
+std::string tilePlace(const MapTile& tile) {
+    return mapText("line %zu, tile %s", tile.line, shownName(tile.imageName).c_str());
+}
+
 // A record's number: its leading sign and digits, reported when the word is not a whole number.
 std::int32_t tileNumber(std::string_view word, const char* field, const MapTile& tile, MapTileData& data) {
     const int value = parseMapInt(word);
     if (!isWholeNumber(word, true))
-        data.notNumbers.add(mapText("line %zu, tile %s", tile.line, shownName(tile.imageName).c_str()),
-                            mapText("%s for its %s", quotedWord(shownName(word)).c_str(), field),
+        data.notNumbers.add(tilePlace(tile), mapText("%s for its %s", quotedWord(shownName(word)).c_str(), field),
                             mapText("a whole number (read as %d)", value));
     return value;
 }
@@ -98,15 +102,12 @@ void reportLayerFile(const std::string& path, std::size_t words, const MapTileDa
         const std::size_t at = static_cast<std::size_t>(tile.row) * data.columns + tile.column;
         if (at != tile.listedAt && !misplaced++) firstMisplaced = &tile, firstAt = at;
     }
-    const auto where = [](const MapTile& tile, std::size_t count) {
-        return mapText("line %zu, tile %s", tile.line, shownName(tile.imageName).c_str()) + andMore(count);
-    };
     if (outside)
-        reportMapFile(path, where(*firstOutside, outside),
+        reportMapFile(path, tilePlace(*firstOutside) + andMore(outside),
                       mapText("its centre at (%d, %d)", firstOutside->x, firstOutside->y),
                       mapText("a centre inside the picture's %d x %d pixels", data.mapWidth, data.mapHeight));
     if (misplaced)
-        reportMapFile(path, where(*firstMisplaced, misplaced),
+        reportMapFile(path, tilePlace(*firstMisplaced) + andMore(misplaced),
                       mapText("as tile %zu", firstMisplaced->listedAt + 1),
                       mapText("tile %zu (%d x %d tiles listed row by row from the top, each row from the left)",
                               firstAt + 1, data.rows, data.columns));
@@ -161,8 +162,7 @@ bool CCSwMapMap::parseLayerData(const std::uint8_t* bytes, std::size_t length, M
             if (data.extension.empty()) data.extension = extensionOf(tile.imageName);
             // A name without its digits would address the index out of range: the record goes.
             if (!readRowAndColumn(tile.imageName, data.extension, tile.row, tile.column)) {
-                data.skipped.add(mapText("line %zu, tile %s", line, shownName(tile.imageName).c_str()),
-                                 "no row and column digits",
+                data.skipped.add(tilePlace(tile), "no row and column digits",
                                  "4 digits before the extension, row then column (town0203.png: row 2, column 3)");
                 continue;
             }
