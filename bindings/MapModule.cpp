@@ -569,7 +569,8 @@ void defineMapTypes() {
                  "Fills the block grid from width x height bytes, one per cell (1 when done)"}),
             M::raw<"LoadMultiBlock", loadGrid<0>, "loadMultiBlock">(
                 {"path: str -> int",
-                 "Adds an extra block grid read from a file under the map path (1 when read)"}),
+                 "Adds an extra block grid read from a file under the map path: the block grid's width x height "
+                 "cells after the file's first four bytes, those the file lacks free (1 when read)"}),
             M::raw<"InitShadowWithFile", loadGrid<1>, "initShadowWithFile">(
                 {"path: str -> int",
                  "Reads the shadow grid from a file under the map path (1 when read)"}),
