@@ -68,30 +68,6 @@ const char* rawDoc(const char* name, const Doc& doc) {
     return keep(withLine(std::string(name) + "(" + arguments + ") " + text.substr(arrow), doc));
 }
 
-PyObject* namedFailure(const char* method) {
-    PyObject* kind = PyErr_Occurred();
-    if (!kind) return nullptr;
-    PyObject* named = nullptr;
-    for (PyObject* candidate : {PyExc_TypeError, PyExc_ValueError, PyExc_OverflowError}) {
-        if (PyErr_GivenExceptionMatches(kind, candidate)) named = candidate;
-    }
-    if (!named) return nullptr;
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    Python::PyRef text = Python::PyRef::steal(value ? PyObject_Str(value) : nullptr);
-    const char* utf8 = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
-    if (!utf8 || std::strstr(utf8, method)) {
-        PyErr_Clear();
-        PyErr_Restore(type, value, traceback);
-        return nullptr;
-    }
-    PyErr_Format(named, "%s: %s", method, utf8);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-    return nullptr;
-}
-
 }  // namespace detail
 
 void reportParseFailure(const char* label) {

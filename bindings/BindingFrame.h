@@ -42,10 +42,6 @@ namespace detail {
 const char* typedDoc(const char* name, std::initializer_list<const char*> types, const char* result, const Doc& doc);
 const char* rawDoc(const char* name, const Doc& doc);
 
-// A pending TypeError, ValueError or OverflowError whose text does not name the method yet
-// gets the name in front; answers null.
-PyObject* namedFailure(const char* method);
-
 // The script name of a result type.
 template <class R>
 constexpr const char* resultName() {
@@ -186,7 +182,7 @@ PyObject* typedMethodImpl(PyObject* self, PyObject* const* args, Py_ssize_t coun
         return finish<R>([&]() -> decltype(auto) { return std::invoke(F, object); });
     } else {
         std::tuple<typename ArgTraits<Plain<A>>::Storage_...> storage{};
-        if (!parseInto<A...>(args, count, storage)) return namedFailure(Name.value);
+        if (!parseInto<A...>(args, count, storage)) return Python::nameFailure(Name.value);
         std::tuple<Plain<A>...> values = std::apply(
             [](const auto&... s) { return std::tuple<Plain<A>...>{ArgTraits<Plain<A>>::convert(s)...}; }, storage);
         if (!objectsUsable<A...>(values)) {
@@ -216,14 +212,14 @@ PyObject* rawMethod(PyObject* self, PyObject* args, PyObject* kwargs) {
     if (!Python::checkAlive(self, Class.value, Label.value)) Py_RETURN_NONE;
     const Python::BindingCall call(Name.value);
     PyObject* result = F(typedObject<T>(self), args, kwargs);
-    return result ? result : namedFailure(Name.value);
+    return result ? result : Python::nameFailure(Name.value);
 }
 
 template <Text Name, auto F>
 PyObject* staticMethod(PyObject* type, PyObject* args, PyObject* kwargs) {
     const Python::BindingCall call(Name.value);
     PyObject* result = F(reinterpret_cast<PyTypeObject*>(type), args, kwargs);
-    return result ? result : namedFailure(Name.value);
+    return result ? result : Python::nameFailure(Name.value);
 }
 
 // The doc of a typed entry: the script types of its parameters after the object.

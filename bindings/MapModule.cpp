@@ -105,6 +105,15 @@ PyObject* goTo(Map& map, PyObject* args, PyObject*) {
     return PyLong_FromLong(hero ? 1 : 0);
 }
 
+// The keyword arguments with the keyword from, when given without to, under to instead: the
+// copy made (left empty when there is nothing to rename). False on failure.
+bool renameKeyword(PyObject* kwargs, const char* from, const char* to, Python::PyRef& copy) {
+    PyObject* value = kwargs ? PyDict_GetItemString(kwargs, from) : nullptr;
+    if (!value || PyDict_GetItemString(kwargs, to)) return true;
+    copy = Python::PyRef::steal(PyDict_Copy(kwargs));
+    return copy && PyDict_SetItemString(copy.get(), to, value) == 0 && PyDict_DelItemString(copy.get(), from) == 0;
+}
+
 enum WalkForm { kPlain, kTrack };
 // Global: the unbounded search; Ex: force set, grid 0 and bad arguments raise.
 template <WalkForm Form, bool Global, bool Ex, bool ByteIndex = false>
@@ -123,11 +132,16 @@ PyObject* walk(Map& map, PyObject* args, PyObject* kwargs) {
         ok = parseArgs(args, kwargs, "OfffOf|BB", {"", "", "", "", "", "", "force", "blockIdx"}, &node, &x, &y, &speed,
                        &tracked, &stop, &force, &byteIndex);
         index = byteIndex;
+    } else if constexpr (Form == kPlain && !Global) {
+        // WalkTo's keyword has always been "blockIdx " with its blank; it takes the other
+        // forms' spelling too.
+        Python::PyRef renamed;
+        ok = renameKeyword(kwargs, "blockIdx", "blockIdx ", renamed) &&
+             parseArgs(args, renamed ? renamed.get() : kwargs, "OfffOf|Bi", {"", "", "", "", "", "", "force", "blockIdx "},
+                       &node, &x, &y, &speed, &tracked, &stop, &force, &index);
     } else {
-        // WalkTo's keyword really is "blockIdx " with its blank; the other forms have none.
-        const char* indexKeyword = Form == kPlain && !Global ? "blockIdx " : "blockIdx";
-        ok = parseArgs(args, kwargs, "OfffOf|Bi", {"", "", "", "", "", "", "force", indexKeyword}, &node, &x, &y,
-                       &speed, &tracked, &stop, &force, &index);
+        ok = parseArgs(args, kwargs, "OfffOf|Bi", {"", "", "", "", "", "", "force", "blockIdx"}, &node, &x, &y, &speed,
+                       &tracked, &stop, &force, &index);
     }
     if (!ok) {
         Debug::printPythonError();
@@ -343,7 +357,7 @@ PyObject* quietMethod(PyObject* self, PyObject* args) {
     if (!manager) Py_RETURN_NONE;
     const Python::BindingCall call(Name.value);
     PyObject* result = F(*manager, args);
-    return result ? result : detail::namedFailure(Name.value);
+    return result ? result : Python::nameFailure(Name.value);
 }
 template <Text Name, auto F>
 PyMethodDef quiet(const Doc& doc = {}) {
@@ -416,7 +430,8 @@ PyObject* enter(Manager& manager, PyObject* args) {
 template <bool ToServer>
 PyObject* convert(Manager& manager, PyObject* args) {
     int x, y, a = 0, b = 0;
-    if (!parsed(args, "ii", &x, &y)) return Py_BuildValue("(ii)", 0, 0);
+    // No cell for what does not parse: (0, 0) would be a real one.
+    if (!parsed(args, "ii", &x, &y)) Py_RETURN_NONE;
     if (ToServer) manager.clientToServer(static_cast<float>(x), static_cast<float>(y), a, b);
     else manager.serverToClient(x, y, a, b);
     return Py_BuildValue("(ii)", a, b);
@@ -523,8 +538,8 @@ void defineMapTypes() {
                  "the cells the window shows (so the answer depends on where the view stands), or for "
                  "WalkToGlobal at most 100 anywhere. Without one the route search tries cells 1 to 4 columns or "
                  "rows from the goal, wherever they lie: the hero does not reach one outside the window and "
-                 "answers 0, as any walk does for a goal in the walker's own cell. The index keyword is spelled "
-                 "'blockIdx ' with a trailing blank"}),
+                 "answers 0, as any walk does for a goal in the walker's own cell. The index keyword is blockIdx, "
+                 "also spelled 'blockIdx ' with a trailing blank"}),
             M::raw<"WalkToGlobal", walk<kPlain, true, false>, "walkTo">(
                 {"node: CNode, x: float, y: float, speed: float, tracked: CNode or None, stopDistance: float, force: "
                  "bool = False, blockIdx: int = 0 -> int",
@@ -554,7 +569,8 @@ void defineMapTypes() {
                  "Fills the block grid from width x height bytes, one per cell (1 when done)"}),
             M::raw<"LoadMultiBlock", loadGrid<0>, "loadMultiBlock">(
                 {"path: str -> int",
-                 "Adds an extra block grid read from a file under the map path (1 when read)"}),
+                 "Adds an extra block grid read from a file under the map path: the block grid's width x height "
+                 "cells after the file's first four bytes, those the file lacks free (1 when read)"}),
             M::raw<"InitShadowWithFile", loadGrid<1>, "initShadowWithFile">(
                 {"path: str -> int",
                  "Reads the shadow grid from a file under the map path (1 when read)"}),
@@ -727,11 +743,13 @@ void defineMapTypes() {
                 {"parent: CNode, map: str or (int, int), x: float, y: float -> int",
                  "Shows a map without a hero, centred on the point"}),
             quiet<"ClientPos2ServerPos", convert<true>>(
-                {"x: int, y: int -> (int, int)",
-                 "The cell (column, row) of a map point"}),
+                {"x: int, y: int -> (int, int) or None",
+                 "The cell (column, row) of a map point; for anything but two ints (floats, as GetPos() answers, "
+                 "included: give int(x), int(y)) the error is printed and the answer is None"}),
             quiet<"ServerPos2ClientPos", convert<false>>(
-                {"column: int, row: int -> (int, int)",
-                 "The map point at the centre of a cell"}),
+                {"column: int, row: int -> (int, int) or None",
+                 "The map point at the centre of a cell; for anything but two ints the error is printed and the "
+                 "answer is None"}),
             S::raw<"GetOptimizeRoute", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getOptimizeRoute()); },
                    "getOptimizeRoute">({"-> int", "Whether found routes are straightened"}),
             S::raw<"SetOptimizeRoute",

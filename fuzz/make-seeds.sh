@@ -98,9 +98,12 @@ printf 'front.lyr block.blk jump.jmp unused shelter.blk ignored back.lyr' > "$ro
 printf ' a b c' > "$root/map_description/leading"
 printf '\003\000\002\000\000\001\310\177\200\005' > "$root/map_grid/three_by_two"
 printf '\000\000\000\002\000\001\000\001\001' > "$root/map_grid/scrambled"
+printf '\003\000\002\000\001\001' > "$root/map_grid/short_of_cells"
 printf '3\r\n1 2 2\n9 2 2x\n7 -1 +4' > "$root/map_jump/triplets"
 printf '512 512\n128 384 0 ab000000.png\n384 384 0 ab000001.png\n128 128 1 ab000100.jpg\n384 128 1 ab00zz01.png\n' \
   > "$root/map_layer/two_by_two"
+printf '512 256 128 128 0 ab000000.png 9\r384 x 0 ab000001.png\n128 128 ab000100.png\n12a 1e2 +1 ab000101.png\n' \
+  > "$root/map_layer/lines_short_and_long"
 
 # Spine skeletons: the reader byte (0 3.2.01, 1 3.4.02, 2 3.6), then the fixture.
 spine=$here/../tests/data/spine

@@ -126,7 +126,8 @@ const uint8_t* CNetClientBase::ReadStream(size_t n, uint8_t* dest, bool startsFr
 }
 
 bool CNetClientBase::refuseFrame(const char* reason) {
-    netError("ERROR: classic frame refused: %s (length %u)", reason, frameLen_);
+    netError("ERROR: classic frame from %s:%d refused: %s (length %u)", socket_->host().c_str(), socket_->port(), reason,
+             frameLen_);
     closeStream(reason);
     return false;
 }

@@ -48,6 +48,9 @@ public:
     size_t UnreadBytes() const { return recvRing_.size(); }
     int state() const { return state_; }
     const std::string& connectResult() const { return connectResult_; }
+    // The server of the last connect started, for the lines that name it.
+    const std::string& host() const { return host_; }
+    int port() const { return port_; }
     void MaskCheckSocket() { checkBeforeRead_ = true; }
     CNetBuffer& recvRing() { return recvRing_; }
     CNetBuffer& sendRing() { return sendRing_; }

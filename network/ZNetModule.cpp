@@ -9,6 +9,7 @@
 #include "network/ZNetLog.h"
 #include "network/ZNetSocketClient.h"
 #include "script/HeldReference.h"
+#include "script/PythonError.h"
 
 namespace ZNet {
 namespace {
@@ -24,10 +25,8 @@ struct SocketObject {
 
 ZNetSocketClient* clientOf(PyObject* self) { return reinterpret_cast<SocketObject*>(self)->client; }
 
-PyObject* raise(PyObject* type, const char* text) {
-    PyErr_SetString(type, text);
-    return nullptr;
-}
+// The texts this module raises are its own, for scripts to test: they stand unnamed.
+PyObject* raise(PyObject* type, const char* text) { return engine::Python::raiseWorded(type, text); }
 
 PyObject* libraryError() { return PyErr_Format(PyExc_RuntimeError, "ZNetErr: %s", GetLastError()); }
 

@@ -6,8 +6,10 @@ namespace engine::Python {
 
 using ModuleInitialiser = PyObject* (*)();
 
-// Runs the module's initialiser and puts the module into sys.modules under its name.
-// Answers the module (borrowed; sys.modules holds it) or null with the error printed.
+// Runs the module's initialiser and puts the module into sys.modules under its name. A failed
+// call of one of its functions names the function ("SaveUserData: argument 2 must be str, not
+// int"), as a method's does. Answers the module (borrowed; sys.modules holds it) or null with
+// the error printed.
 PyObject* installModule(const char* name, ModuleInitialiser initialiser);
 
 // Imports one of the interpreter's own modules ("select", "datetime", "ujson" ...); a failed

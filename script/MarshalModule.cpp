@@ -4,6 +4,7 @@
 #include "script/MarshalFormat.h"
 #include "script/PyRef.h"
 #include "script/PyText.h"
+#include "script/PythonError.h"
 #include "script/RplstrSeam.h"
 #include "script/ScriptModules.h"
 
@@ -21,9 +22,8 @@ bool isInstanceOfIo(PyObject* object, const char* className) {
 }
 
 PyObject* raiseWriteError(int error) {
-    PyErr_SetString(PyExc_ValueError,
-                    error == kMarshalTooDeep ? "object too deeply nested to marshal" : "unmarshallable object");
-    return nullptr;
+    return raiseWorded(PyExc_ValueError,
+                       error == kMarshalTooDeep ? "object too deeply nested to marshal" : "unmarshallable object");
 }
 
 PyObject* marshalUseRplstr(PyObject*, PyObject*) {

@@ -15,6 +15,7 @@
 #include "script/MarshalFormat.h"
 #include "script/PyRef.h"
 #include "script/PyText.h"
+#include "script/PythonError.h"
 #include "script/RplstrSeam.h"
 
 namespace engine::Python {
@@ -164,7 +165,7 @@ private:
     bool tooDeep() {
         if (frames_.size() < static_cast<size_t>(kMarshalMaxDepth)) return false;
         tooDeep_ = true;
-        PyErr_SetString(PyExc_TypeError, "object too deeply nested to unmarshal");
+        raiseWorded(PyExc_TypeError, "object too deeply nested to unmarshal");
         return true;
     }
 
@@ -404,7 +405,7 @@ private:
     }
 
     static bool tokenTooBig() {
-        PyErr_SetString(PyExc_TypeError, "String read in is too big");
+        raiseWorded(PyExc_TypeError, "String read in is too big");
         return false;
     }
 
@@ -464,9 +465,8 @@ private:
         const size_t restLength = std::min(room, static_cast<size_t>(end_ - from));
         std::string text(message);
         text.append(from, restLength);
-        PyRef complaint = PyRef::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
         PyErr_Clear();
-        if (complaint) PyErr_SetObject(PyExc_TypeError, complaint.get());
+        raiseWorded(PyExc_TypeError, text);
     }
 
     const char* begin_;

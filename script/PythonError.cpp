@@ -1,5 +1,8 @@
 #include "script/PythonError.h"
 
+#include <cstring>
+#include <utility>
+
 #include "engine/base/Debug.h"
 #include "engine/base/LogFileText.h"
 #include "script/PyRef.h"
@@ -78,3 +81,44 @@ void printPythonError() {
 }
 
 }  // namespace engine::Debug
+
+namespace engine::Python {
+namespace {
+// The text of the last failure raised through raiseWorded on this thread, until a name check.
+thread_local std::string t_wordedText;
+}  // namespace
+
+PyObject* raiseWorded(PyObject* type, const std::string& text) {
+    PyRef message = PyRef::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+    if (!message) return nullptr;
+    t_wordedText = text;
+    PyErr_SetObject(type, message.get());
+    return nullptr;
+}
+
+PyObject* nameFailure(const char* function) {
+    const std::string worded = std::exchange(t_wordedText, std::string());
+    PyObject* kind = PyErr_Occurred();
+    if (!kind) return nullptr;
+    PyObject* named = nullptr;
+    for (PyObject* candidate : {PyExc_TypeError, PyExc_ValueError, PyExc_OverflowError}) {
+        if (PyErr_GivenExceptionMatches(kind, candidate)) named = candidate;
+    }
+    if (!named) return nullptr;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyRef text = PyRef::steal(value ? PyObject_Str(value) : nullptr);
+    const char* utf8 = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
+    if (!utf8 || std::strstr(utf8, function) || worded == utf8) {
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+        return nullptr;
+    }
+    PyErr_Format(named, "%s: %s", function, utf8);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    return nullptr;
+}
+
+}  // namespace engine::Python

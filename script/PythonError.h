@@ -21,6 +21,15 @@ private:
     static inline thread_local const char* current_ = nullptr;
 };
 
+// A pending TypeError, ValueError or OverflowError whose text does not name the function yet
+// gets "<function>: " in front, as every binding method's and module function's failure does,
+// unless it was raised through raiseWorded. Answers null, for the failed call to return.
+PyObject* nameFailure(const char* function);
+
+// Raises the error with a text that stands as the function words it (a text scripts may test,
+// such as the marshal reader's "TYPE_TUPLE:..."): nameFailure leaves it as it is. Answers null.
+PyObject* raiseWorded(PyObject* type, const std::string& text);
+
 }  // namespace engine::Python
 
 namespace engine::Debug {

@@ -31,15 +31,24 @@ std::uint16_t readU16(const std::vector<std::uint8_t>& bytes, std::size_t offset
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
-// True when the file holds the width x height cell bytes after its first four; reports a file
-// whose cell bytes are fewer (refused) or more (the rest is not read).
-bool checkCellBytes(const std::string& path, std::size_t bytes, int width, int height, const char* sizeOf) {
-    const std::size_t held = bytes - 4;
+// A short file's missing cells are free, up to this many cells in all: a header that promises
+// more over too few bytes is taken for a broken file rather than given gigabytes of free cells.
+constexpr std::size_t kMaxPaddedCells = std::size_t{1} << 24;
+
+// The width x height cells after the file's first four bytes, those the file lacks free; a file
+// whose cell bytes are fewer or more than that is reported (the rest is not read). False, with
+// no cells, when a file too short for a grid that large is refused.
+bool readCells(const std::string& path, const std::vector<std::uint8_t>& bytes, int width, int height,
+               const char* sizeOf, std::vector<std::uint8_t>& cells) {
+    const std::size_t held = bytes.size() - 4;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (held != count)
         reportMapFile(path, "cells", mapText("%zu bytes after the first four", held),
                       mapText("%d x %d = %zu (%s width x height)", width, height, count, sizeOf));
-    return held >= count;
+    if (held < count && count > kMaxPaddedCells) return false;
+    cells.assign(count, 0);
+    std::copy_n(bytes.begin() + 4, std::min(held, count), cells.begin());
+    return true;
 }
 }  // namespace
 
@@ -57,14 +66,14 @@ bool CCSwMapBlock::loadFile(const std::string& path, int cellWidth, int cellHeig
     }
     const int width = readU16(bytes, 0);
     const int height = readU16(bytes, 2);
-    if (!checkCellBytes(path, bytes.size(), width, height, "the header's")) return false;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> cells;
+    if (!readCells(path, bytes, width, height, "the header's", cells)) return false;
     cellWidth_ = cellWidth;
     cellHeight_ = cellHeight;
     clearExtraGrids();
     width_ = width;
     height_ = height;
-    cells_.assign(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(count));
+    cells_ = std::move(cells);
     return true;
 }
 
@@ -89,9 +98,9 @@ bool CCSwMapBlock::initEmpty(int width, int height, int cellWidth, int cellHeigh
 bool CCSwMapBlock::addExtraGrid(const std::string& path) {
     if (width_ < 1 || height_ < 1 || cells_.empty()) return false;
     const std::vector<std::uint8_t> bytes = readMapFile(path);
-    if (bytes.size() < 4 || !checkCellBytes(path, bytes.size(), width_, height_, "the block grid's"))
-        return false;
-    extraGrids_.emplace_back(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(cellCount()));
+    std::vector<std::uint8_t> cells;
+    if (bytes.size() < 4 || !readCells(path, bytes, width_, height_, "the block grid's", cells)) return false;
+    extraGrids_.push_back(std::move(cells));
     return true;
 }
 

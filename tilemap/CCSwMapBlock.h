@@ -24,16 +24,17 @@ public:
     virtual int getCellWidth() const { return cellWidth_; }
     virtual int getCellHeight() const { return cellHeight_; }
 
-    // False (grid unchanged) when the file cannot be read, is shorter than its header and
-    // cells, or is in the scrambled form; each but an unread file is reported in one line, as are
-    // cells beyond the header's width x height (not read).
+    // False (grid unchanged) when the file cannot be read, is shorter than its header, is in the
+    // scrambled form, or lacks cells of a grid too large to fill with free ones; each but an
+    // unread file is reported in one line, as are cells the file lacks (free) or holds beyond
+    // the header's width x height (not read).
     bool loadFile(const std::string& path, int cellWidth, int cellHeight);
     // Copies width x height bytes (zeros for null); clears the extra grids.
     bool initWithData(const std::uint8_t* bytes, int width, int height, int cellWidth, int cellHeight);
     // Zero cells; the extra grids stay.
     bool initEmpty(int width, int height, int cellWidth, int cellHeight);
-    // Width x height bytes from offset 4 of the file (its own header is not read); fewer or
-    // more bytes are reported.
+    // Width x height bytes from offset 4 of the file (its own header is not read); fewer bytes
+    // (the missing cells free) or more are reported.
     bool addExtraGrid(const std::string& path);
     std::size_t getExtraGridCount() const { return extraGrids_.size(); }
     void clearExtraGrids();

@@ -6,6 +6,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
+#include "files/FileMistake.h"
 #include "tilemap/CCSwMap.h"
 #include "tilemap/CCSwMapBlock.h"
 #include "tilemap/CCSwMapLayerManager.h"
@@ -47,35 +48,67 @@ bool readRowAndColumn(const std::string& name, const std::string& extension, std
 
 std::int32_t narrow(std::int64_t value) { return static_cast<std::int32_t>(value); }
 
+// The line (from 1) of each token of the file.
+std::vector<std::size_t> tokenLines(const std::uint8_t* bytes, std::size_t length,
+                                    const std::vector<std::string_view>& tokens) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    TextLineCounter counter({text, length});
+    std::vector<std::size_t> lines;
+    lines.reserve(tokens.size());
+    for (std::string_view token : tokens) lines.push_back(counter.lineOf(static_cast<std::size_t>(token.data() - text)));
+    return lines;
+}
+
+// Where a report about one tile points: its line and its image name.
+std::string tilePlace(const MapTile& tile) {
+    return mapText("line %zu, tile %s", tile.line, shownName(tile.imageName).c_str());
+}
+
+// A record's number: its leading sign and digits, reported when the word is not a whole number.
+std::int32_t tileNumber(std::string_view word, const char* field, const MapTile& tile, MapTileData& data) {
+    const int value = parseMapInt(word);
+    if (!isWholeNumber(word, true))
+        data.notNumbers.add(tilePlace(tile), mapText("%s for its %s", quotedWord(shownName(word)).c_str(), field),
+                            mapText("a whole number (read as %d)", value));
+    return value;
+}
+
+// A line of words words (the first header of them the map's width and height, or its height)
+// whose last left do not make a whole record: they are not read.
+void cutLine(std::size_t line, std::size_t words, std::size_t header, std::size_t left, MapTileData& data) {
+    const std::size_t whole = words - left;
+    const char* size = header == 2 ? "the map's width and height, then " : header == 1 ? "the map's height, then " : "";
+    const std::string expected =
+        whole == 0 ? std::string("4 (a tile's x, y, draw order and image name)")
+                   : mapText("%zu or %zu (%s4 a tile: x, y, draw order, image name)", whole, whole + 4, size);
+    const std::string rest =
+        whole == 0 ? std::string("the line is not read") : mapText("the last %zu %s not read", left, left == 1 ? "is" : "are");
+    data.cutLines.add(mapText("line %zu", line), mapText("%zu words", words), expected + "; " + rest);
+}
+
 // What the reader of a full layer file took otherwise than written, a line for each kind.
 void reportLayerFile(const std::string& path, std::size_t words, const MapTileData& data) {
     if (words < 2)
         reportMapFile(path, "words", mapText("%zu", words), "at least 2 (the map's width and height)");
-    else if ((words - 2) % 4 != 0)
-        reportMapFile(path, "words", mapText("%zu", words),
-                      mapText("%zu or %zu (the map's width and height, then 4 a tile: x, y, draw order, image name); "
-                              "the last %zu are not read",
-                              words - (words - 2) % 4, words - (words - 2) % 4 + 4, (words - 2) % 4));
-    if (data.skipped)
-        reportMapFile(path, "tile " + data.firstSkipped + andMore(data.skipped), "no row and column digits",
-                      "4 digits before the extension, row then column (town0203.png: row 2, column 3)");
+    for (const MapLayerMistake* mistake : {&data.cutLines, &data.notNumbers, &data.skipped})
+        if (mistake->count)
+            reportMapFile(path, mistake->where + andMore(mistake->count), mistake->found, mistake->expected);
     std::size_t outside = 0, misplaced = 0;
     const MapTile *firstOutside = nullptr, *firstMisplaced = nullptr;
     std::size_t firstAt = 0;
-    for (std::size_t i = 0; i < data.tiles.size(); ++i) {
-        const MapTile& tile = data.tiles[i];
+    for (const MapTile& tile : data.tiles) {
         if ((tile.x < 0 || tile.y < 0 || tile.x > data.mapWidth || tile.y > data.mapHeight) && !outside++)
             firstOutside = &tile;
         const std::size_t at = static_cast<std::size_t>(tile.row) * data.columns + tile.column;
-        if (at != i && !misplaced++) firstMisplaced = &tile, firstAt = at;
+        if (at != tile.listedAt && !misplaced++) firstMisplaced = &tile, firstAt = at;
     }
     if (outside)
-        reportMapFile(path, "tile " + firstOutside->imageName + andMore(outside),
+        reportMapFile(path, tilePlace(*firstOutside) + andMore(outside),
                       mapText("its centre at (%d, %d)", firstOutside->x, firstOutside->y),
                       mapText("a centre inside the picture's %d x %d pixels", data.mapWidth, data.mapHeight));
     if (misplaced)
-        reportMapFile(path, "tile " + firstMisplaced->imageName + andMore(misplaced),
-                      mapText("as tile %zu", static_cast<std::size_t>(firstMisplaced - data.tiles.data()) + 1),
+        reportMapFile(path, tilePlace(*firstMisplaced) + andMore(misplaced),
+                      mapText("as tile %zu", firstMisplaced->listedAt + 1),
                       mapText("tile %zu (%d x %d tiles listed row by row from the top, each row from the left)",
                               firstAt + 1, data.rows, data.columns));
 }
@@ -105,25 +138,44 @@ bool CCSwMapMap::parseLayerDataX(const std::uint8_t* bytes, std::size_t length, 
 bool CCSwMapMap::parseLayerData(const std::uint8_t* bytes, std::size_t length, MapTileData& data) {
     if (!parseLayerDataX(bytes, length, data)) return false;
     const std::vector<std::string_view> tokens = splitMapTokens(bytes, length, false);
+    const std::vector<std::size_t> lines = tokenLines(bytes, length, tokens);
     std::vector<int> index(kMaxTileGrid * kMaxTileGrid, 0);
-    for (std::size_t t = 2; t + 4 <= tokens.size(); t += 4) {
-        MapTile tile;
-        tile.x = parseMapInt(tokens[t]);
-        tile.y = parseMapInt(tokens[t + 1]);
-        tile.c = parseMapInt(tokens[t + 2]);
-        tile.imageName = std::string(tokens[t + 3]);
-        if (t == 2) data.name = tile.imageName.substr(0, 4);
-        if (data.extension.empty()) data.extension = extensionOf(tile.imageName);
-        // A name without its digits would address the index out of range: the record goes.
-        if (!readRowAndColumn(tile.imageName, data.extension, tile.row, tile.column)) {
-            if (!data.skipped++) data.firstSkipped = tile.imageName;
-            continue;
+    bool firstRecord = true;
+    std::size_t places = 0;  // tiles listed so far, those the reader left out included
+    // After the width and height, each line holds whole records: a word missing from one line
+    // costs that line's tile, not every tile after it.
+    for (std::size_t first = 2, end = 2; first < tokens.size(); first = end) {
+        const std::size_t line = lines[first];
+        while (end < tokens.size() && lines[end] == line) ++end;
+        const std::size_t header = std::size_t{lines[0] == line} + std::size_t{lines[1] == line};
+        std::size_t t = first;
+        for (; t + 4 <= end; t += 4) {
+            MapTile tile;
+            tile.line = line;
+            tile.listedAt = places++;
+            tile.imageName = std::string(tokens[t + 3]);
+            tile.x = tileNumber(tokens[t], "x", tile, data);
+            tile.y = tileNumber(tokens[t + 1], "y", tile, data);
+            tile.c = tileNumber(tokens[t + 2], "draw order", tile, data);
+            if (firstRecord) data.name = tile.imageName.substr(0, 4);
+            firstRecord = false;
+            if (data.extension.empty()) data.extension = extensionOf(tile.imageName);
+            // A name without its digits would address the index out of range: the record goes.
+            if (!readRowAndColumn(tile.imageName, data.extension, tile.row, tile.column)) {
+                data.skipped.add(tilePlace(tile), "no row and column digits",
+                                 "4 digits before the extension, row then column (town0203.png: row 2, column 3)");
+                continue;
+            }
+            data.columns = std::max(data.columns, tile.column + 1);
+            data.rows = std::max(data.rows, tile.row + 1);
+            index[tile.row * kMaxTileGrid + tile.column] = static_cast<int>(data.tiles.size());
+            data.byName[tile.imageName] = data.tiles.size();
+            data.tiles.push_back(std::move(tile));
         }
-        data.columns = std::max(data.columns, tile.column + 1);
-        data.rows = std::max(data.rows, tile.row + 1);
-        index[tile.row * kMaxTileGrid + tile.column] = static_cast<int>(data.tiles.size());
-        data.byName[tile.imageName] = data.tiles.size();
-        data.tiles.push_back(std::move(tile));
+        if (t == end) continue;
+        cutLine(line, end - first + header, header, end - t, data);
+        // A tile's line short of a word still holds the tile's place.
+        if (t == first && header == 0) ++places;
     }
     for (MapTile& tile : data.tiles) {
         if (tile.column == 0) {

@@ -33,6 +33,22 @@ struct MapTile {
     enum State : std::int32_t { kNotLoaded = 0, kRequested = 1, kShown = 2 };
     std::int32_t state = kNotLoaded;
     SwMapLayerTarget* target = nullptr;  // one reference held
+    // For the layer file's reports: the line, and the number of tiles listed before this one
+    // (those the reader left out included).
+    std::size_t line = 0, listedAt = 0;
+};
+
+// One kind of what the reader of a layer file took otherwise than written: how often, and the
+// first one's report ("<where>: found <found>, expected <expected>").
+struct MapLayerMistake {
+    std::size_t count = 0;
+    std::string where, found, expected;
+    void add(std::string atWhere, std::string what, std::string instead) {
+        if (count++) return;
+        where = std::move(atWhere);
+        found = std::move(what);
+        expected = std::move(instead);
+    }
 };
 
 struct MapTileData {
@@ -43,9 +59,9 @@ struct MapTileData {
     std::int32_t mapWidth = 0, mapHeight = 0;
     std::string extension;
     std::string name;
-    // Records the reader dropped for a name without its row and column digits.
-    std::size_t skipped = 0;
-    std::string firstSkipped;
+    // Lines whose words are not whole records (the rest is not read), numbers that are not whole
+    // numbers, and records dropped for a name without its row and column digits.
+    MapLayerMistake cutLines, notNumbers, skipped;
 };
 
 class CCSwMapMap : public Node {

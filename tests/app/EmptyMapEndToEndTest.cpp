@@ -103,5 +103,58 @@ TEST(EmptyMapEndToEnd, AnEmptyMapStandsWalksAndFollowsTheHeroAsALoadedMapOfItsCe
     }
 }
 
+// The conversions answer None for what they refuse (floats as GetPos() answers them, a string),
+// with the error printed at the script's line, never a cell a game would walk to; WalkTo takes
+// its index keyword as WalkToGlobal spells it and as its own old spelling, with a trailing blank.
+const char* const kCallsGame = R"(
+import C_object as C
+import C_map
+manager = C_map.CMapSceneManager.GetInstance()
+scene, hero = C.CScene(), C.CNode()
+def centre(column, row):
+    return (column + 0.5) * 21, (row + 0.5) * 21
+def Start():
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+    hero.SetPos(*centre(20, 15))
+    event('entered %d' % manager.EnterScene(scene, (40, 30), hero))
+    m = manager.GetCurrentMap()
+    m.AddChild(hero, 10)
+    event(outcome(lambda: manager.ClientPos2ServerPos(*hero.GetPos())))
+    event(outcome(lambda: manager.ClientPos2ServerPos('a', 2)))
+    event(outcome(lambda: manager.ServerPos2ClientPos(4.5, 2)))
+    event(outcome(lambda: manager.ClientPos2ServerPos(100, 50)))
+    event(outcome(lambda: manager.ServerPos2ClientPos(4, 2)))
+    event(outcome(lambda: m.WalkTo(hero, *centre(30, 15), 1.0, None, 0.0, blockIdx=0)))
+    event(outcome(lambda: m.WalkTo(hero, *centre(10, 15), 1.0, None, 0.0, **{'blockIdx ': 0})))
+    event(outcome(lambda: m.WalkTo(hero, *centre(20, 25), 1.0, None, 0.0, force=1, blockIdx=0)))
+    event(outcome(lambda: m.WalkTo(hero, *centre(20, 5), 1.0, None, 0.0, blockIdy=0)))
+    event(outcome(lambda: m.WalkToGlobal(hero, *centre(5, 5), 1.0, None, 0.0, blockIdx=0)))
+def Loop(seconds):
+    return 1
+)";
+
+TEST(EmptyMapEndToEnd, ConversionsAnswerNoneForWhatTheyRefuseAndWalkToTakesBothSpellingsOfItsIndex) {
+    GameRoot root;
+    root.writeGame(kCallsGame);
+    root.separateStreams();
+    const RunResult result = runToCleanEnd(root);
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"entered 1", "None", "None", "None", "(4, 2)", "(94, 52)", "1",
+                                                       "1", "1", "0", "1"}))
+        << result.stderrText;
+    const std::string script = std::string("import init\n") + kEventHelper + kOutcomeHelper + kCallsGame;
+    const std::string at = "called at File '" + root.path() + "/bin/../Data/main.py', line ";
+    const auto printed = [&](const char* call, const char* text) {
+        return std::string(call) + ", " + at + std::to_string(scriptLineOf(script, text)) +
+               " ,in '<lambda>': <class 'TypeError'>: ";
+    };
+    const std::vector<std::string> expected = {
+        printed("ClientPos2ServerPos", "ClientPos2ServerPos(*hero") + "'float' object cannot be interpreted as an integer",
+        printed("ClientPos2ServerPos", "ClientPos2ServerPos('a'") + "'str' object cannot be interpreted as an integer",
+        printed("ServerPos2ClientPos", "ServerPos2ClientPos(4.5") + "'float' object cannot be interpreted as an integer",
+        printed("WalkTo", "blockIdy") + "'blockIdy' is an invalid keyword argument for this function",
+    };
+    EXPECT_EQ(linesContaining(result.stderrText, ", called at File"), expected) << result.stderrText;
+}
+
 }  // namespace
 }  // namespace apptest

@@ -68,8 +68,8 @@ def enter():
     if vale is None:
         event('no map')
         return
-    event('blocks %d %d %d %d' % (vale.GetBlock(30, 5), vale.GetBlock(5, 5), vale.GetBlock(100, 40),
-                                  vale.GetBlock(200, 900)))
+    event('blocks %d %d %d %d %d' % (vale.GetBlock(30, 5), vale.GetBlock(5, 5), vale.GetBlock(100, 40),
+                                     vale.GetBlock(200, 900), vale.GetBlock(30, 57)))
     event('jumps %d %d' % (vale.GetJump(20, 10), vale.GetJump(200, 900)))
 def Start():
     enter()
@@ -85,7 +85,7 @@ def Loop(seconds):
     return 1 if frames == 200 else 0
 )";
 
-const std::vector<std::string> kGoodAnswers = {"entered 1", "blocks 1 0 0 -1", "jumps 5 -1"};
+const std::vector<std::string> kGoodAnswers = {"entered 1", "blocks 1 0 0 -1 -1", "jumps 5 -1"};
 const std::vector<std::string> kNoMap = {"entered 0", "no map"};
 
 std::string missingImage(const std::string& name) {
@@ -107,13 +107,13 @@ const Case kCases[] = {
      {{"vale.blk", valeGrid(40, 30, 110, 55)}},
      {"map/vale.blk, cells: found 6050 bytes after the first four, expected 40 x 30 = 1200 (the header's width x "
       "height)"},
-     {"entered 1", "blocks 0 0 -1 -1", "jumps 5 -1"}},
+     {"entered 1", "blocks 0 0 -1 -1 -1", "jumps 5 -1"}},
+    // The rows the file lacks are free: cell (30, 57) of the ridge's column.
     {"a grid header of more rows than the data holds",
      {{"vale.blk", valeGrid(110, 60, 110, 55)}},
      {"map/vale.blk, cells: found 6050 bytes after the first four, expected 110 x 60 = 6600 (the header's width x "
-      "height)",
-      "loadConfig vale block"},
-     kNoMap},
+      "height)"},
+     {"entered 1", "blocks 1 0 0 -1 0", "jumps 5 -1"}},
     {"a missing grid",
      {{"vale.blk", ""}},
      {"map/vale.map, word 2: found no file map/vale.blk, expected the block grid's file", "loadConfig vale block"},
@@ -133,11 +133,27 @@ const Case kCases[] = {
      {{"vale.jmp", "1\n5 200 900\n"}},
      {"map/vale.jmp, point 1: found column 200, row 900, expected column 0..109, row 0..54 (the picture's 110 x "
       "55 cells)"},
-     {"entered 1", "blocks 1 0 0 -1", "jumps -1 5"}},
+     {"entered 1", "blocks 1 0 0 -1 -1", "jumps -1 5"}},
     {"a tile placed far outside the picture",
      {{"vale.lyr", valeLayer("vale0203.png", "5000 5000 0 vale0203.png")}},
-     {"map/vale.lyr, tile vale0203.png: found its centre at (5000, 5000), expected a centre inside the picture's "
-      "1536 x 768 pixels"},
+     {"map/vale.lyr, line 17, tile vale0203.png: found its centre at (5000, 5000), expected a centre inside the "
+      "picture's 1536 x 768 pixels"},
+     kGoodAnswers},
+    // The layer's first line is its size; the tile of row 0, column 1 is on line 3.
+    {"a tile line with a word that is not a number",
+     {{"vale.lyr", valeLayer("vale0001.png", "384 x 0 vale0001.png")}},
+     {"map/vale.lyr, line 3, tile vale0001.png: found 'x' for its y, expected a whole number (read as 0)"},
+     kGoodAnswers},
+    // Only its own line is named: the tiles after it are read as written.
+    {"a tile line missing its draw order",
+     {{"vale.lyr", valeLayer("vale0001.png", "384 640 vale0001.png")}},
+     {"map/vale.lyr, line 3: found 3 words, expected 4 (a tile's x, y, draw order and image name); the line is not "
+      "read"},
+     kGoodAnswers},
+    {"a tile line with a word too many",
+     {{"vale.lyr", valeLayer("vale0102.png", "640 384 0 vale0102.png 1")}},
+     {"map/vale.lyr, line 10: found 5 words, expected 4 or 8 (4 a tile: x, y, draw order, image name); the last 1 "
+      "is not read"},
      kGoodAnswers},
     // The texture cache's line, as the engine printed it before at every frame the tile was in view.
     {"a missing tile image, in view for 80 frames", {{"imgs/vale0005.png", ""}}, {missingImage("vale0005.png")},

@@ -42,6 +42,48 @@ def Loop(seconds):
         << result.stderrText;
 }
 
+// A frame whose length byte is 0 drops the connection with one line that names the server it
+// came from, as a refused connect does; the script's error callback and GetLastErrInfo keep
+// their reason.
+TEST(NetClientEndToEnd, ARefusedFrameNamesTheServerItCameFrom) {
+    GameRoot root;
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
+import C_net, socket
+listener = socket.create_server(('127.0.0.1', 0))
+PORT = listener.getsockname()[1]
+link = []
+class Client(C_net.CNetClient):
+    def OnError(self):
+        event('error: %s' % self.GetLastErrInfo())
+        link.append('done')
+client = Client()
+def connected(ok, text):
+    event('connected %d %s' % (ok, text))
+    peer, _ = listener.accept()
+    peer.sendall(b'\x00')
+    link.append(peer)
+def Start():
+    event('server port %d' % PORT)
+    client.ConnectAsync('127.0.0.1', PORT, 5, connected)
+def Loop(seconds):
+    client.ProcessServerCmd()
+    return 1 if 'done' in link else 0
+)");
+    root.separateStreams();
+    const RunResult result = runToCleanEnd(root);
+    const std::vector<std::string> events = root.events();
+    ASSERT_FALSE(events.empty()) << result.stderrText;
+    const std::string port = events[0].substr(std::string("server port ").size());
+    EXPECT_EQ(events, (std::vector<std::string>{"server port " + port, "connected 1 connect success",
+                                                "error: frame length 0"}))
+        << result.stderrText;
+    EXPECT_EQ(linesContaining(result.stderrText, "frame"),
+              (std::vector<std::string>{"ERROR: classic frame from 127.0.0.1:" + port +
+                                        " refused: frame length 0 (length 0)"}))
+        << result.stderrText;
+}
+
 // A 1,000-byte packet on a client that never connected: 252 bytes queued (the cut packet), the
 // warning twice, the second with the command and the script line, and nothing of it reaches the
 // server the client connects to afterwards (the connect empties the queue); the packets sent

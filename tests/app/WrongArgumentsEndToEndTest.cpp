@@ -4,6 +4,7 @@
 // then keeps drawing frames.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,35 @@ std::string lastLine(const std::string& path) {
     std::fclose(file);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text.substr(text.rfind('\n') + 1);
+}
+
+// A module function's argument error names the function, as a method's does; an error that
+// names it already is not named twice, and good calls answer as before.
+TEST(WrongArgumentsEndToEnd, ModuleFunctionsNameThemselvesInTheirArgumentErrors) {
+    const std::vector<std::pair<std::string, std::string>> calls = {
+        {"C_sys.SaveUserData('volume', 70)", "TypeError: SaveUserData: argument 2 must be str, not int"},
+        {"C_sys.LoadUserData(5)", "TypeError: LoadUserData: argument 1 must be str, not int"},
+        {"C_sys.LoadFile(5)", "TypeError: LoadFile: argument 1 must be str, not int"},
+        {"C_sys.LoadFile()", "TypeError: LoadFile: function takes exactly 1 argument (0 given)"},
+        {"C_sys.LoadUserData('volume', bogus=1)",
+         "TypeError: LoadUserData: 'bogus' is an invalid keyword argument for this function"},
+        {"C_math.Vec3ConvertToWorldSpace(None, 'x')",
+         "TypeError: Vec3ConvertToWorldSpace: argument 2 must be sequence of length 3, not 1"},
+        {"C_sys.DownLoadByQueue(['http://x/a', 3], None, None, None, None, '.')",
+         "TypeError: DownLoadByQueue: element 1 must be str, not int"},
+        {"C_sys.SaveUserData('volume', '70', coreData=True)", "None"},
+        {"C_sys.LoadUserData('volume')", "'70'"},
+    };
+    std::string script = "import C_sys, C_math\ndef Start():\n";
+    std::vector<std::string> expected;
+    for (const auto& [call, answer] : calls) {
+        script += "    event(outcome(lambda: " + call + "))\n";
+        expected.push_back(answer);
+    }
+    GameRoot root;
+    root.writeGame(script + "def Loop(seconds):\n    return 1\n");
+    const RunResult result = runToCleanEnd(root);
+    EXPECT_EQ(root.events(), expected) << result.output;
 }
 
 // The calls that once crashed or hung, with the answers they give now.

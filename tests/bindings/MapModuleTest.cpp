@@ -202,7 +202,8 @@ TEST_F(MapModule, WalkArgumentsKeywordsAndOtherMovers) {
     EXPECT_EQ(evalLong("m.WalkToGlobal(w, 300.0, 200.0, 1.0, None, 0.0, blockIdx=0)"), 1);
     EXPECT_EQ(evalText("m.WalkToTrack(w, 100.0, 200.0, 1.0, None, 0.0, blockIdx=0)[0]"), "(2, 9)");
     EXPECT_EQ(evalText("m.WalkToGlobalTrackEx(w, 300.0, 300.0, 1.0, hero, 0.0)[-1][0] > 10"), "True");
-    EXPECT_EQ(evalLong("m.WalkTo(w, 200.0, 200.0, 1.0, None, 0.0, blockIdx=0)"), 0);  // no such keyword: printed
+    EXPECT_EQ(evalLong("m.WalkTo(w, 200.0, 200.0, 1.0, None, 0.0, blockIdx=0)"), 1);  // the others' spelling too
+    EXPECT_EQ(evalLong("m.WalkTo(w, 100.0, 100.0, 1.0, None, 0.0, blockIdy=0)"), 0);  // no such keyword: printed
     EXPECT_EQ(takeError(), "");
     EXPECT_EQ(evalLong("m.WalkTo(CNode.__new__(CNode), 1.0, 1.0, 1.0, None, 0.0)"), 0);
     EXPECT_EQ(raised("m.WalkToEx(w, 'x', 1.0, 1.0, None, 0.0)"), "TypeError");
@@ -232,6 +233,8 @@ TEST_F(MapModule, GridsAndTheirBadEntries) {
 TEST_F(MapModule, SettingsConversionsAndProcessWideValues) {
     EXPECT_EQ(evalText("sm.ClientPos2ServerPos(100, 50), sm.ServerPos2ClientPos(4, 2), sm.ServerPos2ClientPos(-1, 0)"),
               "((4, 2), (94, 52), (-31, 10))");
+    EXPECT_EQ(evalText("sm.ClientPos2ServerPos(100.0, 50.0), sm.ServerPos2ClientPos('4', 2)"), "(None, None)");
+    EXPECT_EQ(takeError(), "");
     run("sm.SetMapCameraMask(3)");
     EXPECT_EQ(evalLong("sm.GetMapCameraMask()"), 3);
     run("sm.SetMapCameraMask(12)");

@@ -18,6 +18,7 @@ public:
     CapturedErrors& operator=(const CapturedErrors&) = delete;
 
     const std::vector<std::string>& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
     int count(const std::string& text) const {
         int found = 0;
         for (const std::string& line : lines_) found += line.find(text) != std::string::npos;

@@ -81,7 +81,6 @@ TEST_F(MapFilesTest, ExtraGridsAnswerByIndexAndOutOfRangeIndexesAnswerNothing) {
     // The extra file's own header is not read: 9 x 9 here, read as 2 x 1.
     ASSERT_TRUE(block->addExtraGrid(write("e1.blk", testing::gridFile(9, 9, {1, 0}))));
     ASSERT_TRUE(block->addExtraGrid(write("e2.blk", testing::gridFile(9, 9, {0, 7}))));
-    EXPECT_FALSE(block->addExtraGrid(write("short.blk", testing::gridFile(2, 1, {1}))));
     EXPECT_FALSE(block->addExtraGrid(root() + "missing.blk"));
     EXPECT_EQ(block->getExtraGridCount(), 2u);
     EXPECT_TRUE(block->isSet(0, 0, 1));
@@ -103,13 +102,15 @@ TEST_F(MapFilesTest, ExtraGridsAnswerByIndexAndOutOfRangeIndexesAnswerNothing) {
     EXPECT_EQ(block->getCurrentGrid(), 0);
 }
 
-TEST_F(MapFilesTest, ShortScrambledAndMissingGridFilesFailAndLeaveTheGridAsItWas) {
+TEST_F(MapFilesTest, HeadersCutShortScrambledAndMissingGridFilesFailAndLeaveTheGridAsItWas) {
     CCSwMapBlock* block = CCSwMapBlock::create();
     ASSERT_TRUE(block->loadFile(write("good.blk", testing::gridFile(2, 2, {1, 0, 0, 1})), 14, 14));
     const std::string full = testing::gridFile(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1});
-    for (std::size_t length = 1; length < full.size(); ++length)
+    for (std::size_t length = 1; length < 4; ++length)
         EXPECT_FALSE(block->loadFile(write("cut.blk", full.substr(0, length)), 7, 7)) << length;
     EXPECT_FALSE(block->loadFile(root() + "missing.blk", 7, 7));
+    // A header of 65535 x 65535 cells over one cell byte is not filled with 4 GB of free cells.
+    EXPECT_FALSE(block->loadFile(write("huge.blk", std::string("\xFF\xFF\xFF\xFF\x01", 5)), 7, 7));
     EXPECT_EQ(errors.count("ERROR_RES"), 0);
     // A zero first value marks the scrambled form, even when the rest looks like form 1.
     const std::string scrambled = write("form2.blk", std::string("\0\0\0\2\0\2\0\1\1\1\1", 11));
@@ -120,6 +121,35 @@ TEST_F(MapFilesTest, ShortScrambledAndMissingGridFilesFailAndLeaveTheGridAsItWas
     EXPECT_EQ(block->getCellWidth(), 14);
     EXPECT_TRUE(block->isSet(0, 0, 0));
     EXPECT_TRUE(block->isSet(1, 1, 0));
+}
+
+// A grid file that holds fewer cells than its header (or the block grid, for an extra grid)
+// says loads them, the ones it lacks free, with one line naming the file and both counts.
+TEST_F(MapFilesTest, GridFilesShortOfCellsLoadWithTheMissingCellsFree) {
+    CCSwMapBlock* block = CCSwMapBlock::create();
+    const std::string full = testing::gridFile(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    for (std::size_t held = 0; held < 9; ++held) {
+        SCOPED_TRACE(held);
+        const std::string path = write("cut.blk", full.substr(0, 4 + held));
+        errors.clear();
+        ASSERT_TRUE(block->loadFile(path, 7, 7));
+        EXPECT_EQ(block->getWidth(), 3);
+        EXPECT_EQ(block->getHeight(), 3);
+        EXPECT_EQ(block->getCellWidth(), 7);
+        for (std::size_t cell = 0; cell < 9; ++cell)
+            EXPECT_EQ(block->getValue(static_cast<int>(cell % 3), static_cast<int>(cell / 3), 0), cell < held ? 1 : 0);
+        EXPECT_EQ(errors.lines(), (std::vector<std::string>{path + ", cells: found " + std::to_string(held) +
+                                                            " bytes after the first four, expected 3 x 3 = 9 (the "
+                                                            "header's width x height)\n"}));
+    }
+    errors.clear();
+    const std::string extra = write("extra.blk", testing::gridFile(9, 9, {0, 7, 7}));
+    ASSERT_TRUE(block->addExtraGrid(extra));
+    EXPECT_EQ(block->getExtraGridCount(), 1u);
+    for (std::size_t cell = 0; cell < 9; ++cell)
+        EXPECT_EQ(block->getValue(static_cast<int>(cell % 3), static_cast<int>(cell / 3), 1), cell == 1 || cell == 2 ? 7 : 0);
+    EXPECT_EQ(errors.lines(), (std::vector<std::string>{extra + ", cells: found 3 bytes after the first four, "
+                                                                "expected 3 x 3 = 9 (the block grid's width x height)\n"}));
 }
 
 TEST_F(MapFilesTest, GridCellsAndNeighbourMasks) {

@@ -72,6 +72,54 @@ TEST_F(MapLayerTest, TileNamesGiveRowColumnAndLayerNameAndBadDigitsDropTheRecord
     }
 }
 
+// After the map's size each line holds whole tiles: words that make no whole tile are not read
+// and cost their own line only; every report names the line it is about.
+TEST_F(MapLayerTest, EachLineHoldsWholeTilesAndEachReportNamesItsLine) {
+    const std::string cut = "(a tile's x, y, draw order and image name)";
+    const std::string four = "4 a tile: x, y, draw order, image name";
+    const struct {
+        const char* mistake;
+        std::string text;
+        std::vector<std::pair<int, int>> cells;  // (row, column) of the tiles read
+        std::vector<std::string> reports;        // after "<path>, "
+    } cases[] = {
+        {"none", "512 256\n128 128 0 t0000.png\n384 128 0 t0001.png\n", {{0, 0}, {0, 1}}, {}},
+        {"two tiles on a line", "512 256\n128 128 0 t0000.png 384 128 0 t0001.png", {{0, 0}, {0, 1}}, {}},
+        {"lines ended by CR alone", "512 256\r128 128 0 t0000.png\r384 128 0 t0001.png\r", {{0, 0}, {0, 1}}, {}},
+        {"a word missing", "512 256\n128 128 t0000.png\n384 128 0 t0001.png\n", {{0, 1}},
+         {"line 2: found 3 words, expected 4 " + cut + "; the line is not read"}},
+        {"a word too many on the size's line", "512 256 9\n128 128 0 t0000.png\n", {{0, 0}},
+         {"line 1: found 3 words, expected 2 or 6 (the map's width and height, then " + four +
+          "); the last 1 is not read"}},
+        {"the size's line running on", "512 256 128 128 0 t0000.png 384\n384 128 0 t0001.png", {{0, 0}, {0, 1}},
+         {"line 1: found 7 words, expected 6 or 10 (the map's width and height, then " + four +
+          "); the last 1 is not read"}},
+        {"two lines of two words", "512 256\n128 128\n0 t0000.png\n", {},
+         {"line 2 and 1 more: found 2 words, expected 4 " + cut + "; the line is not read"}},
+        {"numbers that are not whole numbers", "512 256\n12a 128 +5 t0000.png\n384 1e2 0 t0001.png\n",
+         {{0, 0}, {0, 1}},
+         {"line 2, tile t0000.png and 1 more: found '12a' for its x, expected a whole number (read as 12)"}},
+        {"a name without its digits", "512 256\n128 128 0 t0000.png\n384 128 0 tzz01.png\n", {{0, 0}},
+         {"line 3, tile tzz01.png: found no row and column digits, expected 4 digits before the extension, row "
+          "then column (town0203.png: row 2, column 3)"}},
+        {"tiles out of order", "512 256\n384 128 0 t0001.png\n128 128 0 t0000.png\n", {{0, 1}, {0, 0}},
+         {"line 2, tile t0001.png and 1 more: found as tile 1, expected tile 2 (1 x 2 tiles listed row by row from "
+          "the top, each row from the left)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        errors.clear();
+        CCSwMapMap* layer = loadLayer("l.lyr", c.text);
+        EXPECT_EQ(layer->getMapWidth(), 512);
+        std::vector<std::pair<int, int>> cells;
+        for (const MapTile& tile : layer->getTileData().tiles) cells.emplace_back(tile.row, tile.column);
+        EXPECT_EQ(cells, c.cells);
+        std::vector<std::string> reports;
+        for (const std::string& report : c.reports) reports.push_back(root() + "l.lyr, " + report + "\n");
+        EXPECT_EQ(errors.lines(), reports);
+    }
+}
+
 TEST_F(MapLayerTest, AnXLayerSetsOnlyTheSizeAndShortFilesFail) {
     CCSwMapMap* layer = loadLayer("back.x", "640 960 7 7 100 100 3 ab000000.png");
     EXPECT_EQ(layer->getMapWidth(), 640);
