@@ -1,5 +1,11 @@
 // The pass with AVX-512; built with -mavx512f and run only where the processor has it.
+// GCC 12's AVX-512 header builds some intrinsics (the min reduction, roundscale, the 256-bit
+// extract) on a deliberately undefined vector, which its own -Wuninitialized flags once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 
