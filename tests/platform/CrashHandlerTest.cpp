@@ -13,12 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-// GCC 12's <regex> gives a false "may be used uninitialized" in std::function once the
-// sanitizers' instrumentation is inlined into it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
+#include "tests/support/Regex.h"
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
