@@ -42,7 +42,7 @@ void layKeysFlat(MovementBoneData& track) {
         key.frame = static_cast<float>(from.frameID);
         key.next = k + 1 < frames.size() ? static_cast<float>(frames[k + 1]->frameID) : kNoKey;
         key.span = tweens ? static_cast<float>(to.frameID - from.frameID) : 0;
-        key.easing = isEasingCurve(from.tweenEasing) ? static_cast<std::uint8_t>(from.tweenEasing) : kLinear;
+        key.easing = isEasingCurve(from.tweenEasing) ? static_cast<std::uint8_t>(from.tweenEasing) : std::uint8_t{kLinear};
         key.tweens = tweens;
         key.colour = from.transform.isUseColorInfo || to.transform.isUseColorInfo;
         key.from = poseOf(from.transform);

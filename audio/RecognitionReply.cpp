@@ -10,13 +10,15 @@ RecognitionReply decodeRecognitionReply(const std::string& body) {
     RecognitionReply reply;
     rapidjson::Document document;
     if (document.Parse(body.data(), body.size()).HasParseError() || !document.IsObject()) return reply;
-    const auto number = document.FindMember("err_no");
-    if (number != document.MemberEnd() && number->value.IsInt()) reply.errorNumber = number->value.GetInt();
-    const auto message = document.FindMember("err_msg");
-    const auto result = document.FindMember("result");
-    if (reply.errorNumber != 0 || message == document.MemberEnd() || !message->value.IsString() ||
+    // Looked up through a const value: C++20 finds rapidjson's mutable iterator comparisons ambiguous.
+    const rapidjson::Value& root = document;
+    const auto number = root.FindMember("err_no");
+    if (number != root.MemberEnd() && number->value.IsInt()) reply.errorNumber = number->value.GetInt();
+    const auto message = root.FindMember("err_msg");
+    const auto result = root.FindMember("result");
+    if (reply.errorNumber != 0 || message == root.MemberEnd() || !message->value.IsString() ||
         std::string(message->value.GetString(), message->value.GetStringLength()) != "success." ||
-        result == document.MemberEnd() || !result->value.IsArray() || result->value.Empty() ||
+        result == root.MemberEnd() || !result->value.IsArray() || result->value.Empty() ||
         !result->value[0].IsString())
         return reply;
     reply.text.assign(result->value[0].GetString(), result->value[0].GetStringLength());
@@ -26,8 +28,9 @@ RecognitionReply decodeRecognitionReply(const std::string& body) {
 std::string readAccessToken(const std::string& body) {
     rapidjson::Document document;
     if (document.Parse(body.data(), body.size()).HasParseError() || !document.IsObject()) return "";
-    const auto token = document.FindMember("access_token");
-    if (token == document.MemberEnd() || !token->value.IsString()) return "";
+    const rapidjson::Value& root = document;
+    const auto token = root.FindMember("access_token");
+    if (token == root.MemberEnd() || !token->value.IsString()) return "";
     return std::string(token->value.GetString(), token->value.GetStringLength());
 }
 

@@ -172,10 +172,8 @@ PyMethodDef kMessageMethods[] = {
 };
 
 PyTypeObject g_messageType = [] {
-    PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = "C_imshare.CIMShare";
-    type.tp_basicsize = sizeof(CIMShare);
-    type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+    PyTypeObject type = blankTypeObject("C_imshare.CIMShare", sizeof(CIMShare));
+    type.tp_flags |= Py_TPFLAGS_BASETYPE;
     type.tp_new = newMessage;
     type.tp_dealloc = freeMessage;
     type.tp_methods = kMessageMethods;

@@ -17,10 +17,6 @@ namespace {
 
 namespace test = engine::test;
 
-void putU32(Bytes& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 Bytes brotli(const Bytes& in) { return test::throughTool("brotli -c", in); }
 // LZMA in the program's raw form: there is no LZMA encoder in the engine.
 Bytes lzma(const Bytes& in) { return test::throughTool("xz --format=raw --lzma1=lc=3,lp=0,pb=2,dict=16MiB -c", in); }

@@ -126,7 +126,7 @@ void ZQModEx::readUVModes(CTextTokenReader& reader) {
 }
 
 void ZQModEx::readLayerKey(CTextTokenReader& reader, std::uint32_t key, ZQModExUVLayer& layer) {
-    auto readPair = [&reader](Vec2& pair, auto read) {
+    auto readPair = [](Vec2& pair, auto read) {
         pair.x = float(read());
         pair.y = float(read());
     };

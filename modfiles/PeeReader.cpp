@@ -95,7 +95,7 @@ bool CPeeReader::parseAttributes(CTextTokenReader& reader) {
 }
 
 bool CPeeReader::parseAttribute(CTextTokenReader& reader, uint32_t key) {
-    auto readPair = [&reader](auto& pair, auto read) {
+    auto readPair = [](auto& pair, auto read) {
         pair[0] = read();
         pair[1] = read();
     };

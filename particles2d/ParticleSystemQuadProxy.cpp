@@ -1,5 +1,6 @@
 #include "particles2d/ParticleSystemQuadProxy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +93,7 @@ void ParticleSystemQuadProxy::setTotalParticles(std::int32_t count) {
         logDebug("Particle system: out of memory");
         return;
     }
-    std::memset(quads_, 0, n * kQuadBytes);
+    std::fill_n(quads_, n, V3F_C4B_T2F_Quad{});
     std::memset(indices_, 0, n * kIndexBytes);
     totalParticles = count;
     initIndices();

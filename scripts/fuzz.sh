@@ -17,6 +17,7 @@ jobs=${ZQ_FUZZ_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}
 optimise="-O1 -g1 -DNDEBUG"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize-ignorelist=$root/fuzz/ubsan-ignore.txt"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON \
+  -DZQ_WARNINGS_AS_ERRORS="${ZQ_WARNINGS_AS_ERRORS:-OFF}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimise" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimise" > /dev/null
 cmake --build "$build" --target zq_fuzzers -j "$cores"

@@ -16,7 +16,8 @@ build=${ZQ_SANITIZE_BUILD_DIR:-$root/build-$kind}
 supp=$root/scripts/sanitize
 jobs=${ZQ_JOBS:-$(nproc)}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE="$kind" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE="$kind" \
+  -DZQ_WARNINGS_AS_ERRORS="${ZQ_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 # ZQ_SANITIZE_TARGETS (names separated by spaces) builds only those programs; ctest then runs
 # the tests of the programs built and skips the others.
 targets=()

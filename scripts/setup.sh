@@ -25,9 +25,12 @@ fi
 # ZQ_DEBUG_INFO=lines builds with line tables only (as CI does; see CMakeLists.txt).
 config=(-DCMAKE_BUILD_TYPE="$type")
 [ -n "${ZQ_DEBUG_INFO:-}" ] && config+=(-DZQ_DEBUG_INFO="$ZQ_DEBUG_INFO")
+# ZQ_WARNINGS_AS_ERRORS=ON fails the build on any compiler warning (as CI does).
+[ -n "${ZQ_WARNINGS_AS_ERRORS:-}" ] && config+=(-DZQ_WARNINGS_AS_ERRORS="$ZQ_WARNINGS_AS_ERRORS")
 configured() { grep -qx "$1" "$build/CMakeCache.txt" 2>/dev/null; }
 if [ ! -f "$build/build.ninja" ] || ! configured "CMAKE_BUILD_TYPE:STRING=$type" ||
-   { [ -n "${ZQ_DEBUG_INFO:-}" ] && ! configured "ZQ_DEBUG_INFO:STRING=$ZQ_DEBUG_INFO"; }; then
+   { [ -n "${ZQ_DEBUG_INFO:-}" ] && ! configured "ZQ_DEBUG_INFO:STRING=$ZQ_DEBUG_INFO"; } ||
+   { [ -n "${ZQ_WARNINGS_AS_ERRORS:-}" ] && ! configured "ZQ_WARNINGS_AS_ERRORS:BOOL=$ZQ_WARNINGS_AS_ERRORS"; }; then
   cmake -S "$root" -B "$build" -G Ninja "${config[@]}"
 fi
 targets=()

@@ -72,7 +72,7 @@ void resolveImages(Sprite3D::AsyncLoadJob& job, const std::vector<std::string>& 
     for (const std::string& name : names) {
         const std::string full = FileUtils::getInstance()->fullPathForFilename(name);
         if (full.empty())
-            logResError(kSource, function, "ERROR_RES", name.c_str(), kResLoading, message);
+            logResError(kSource, function, "ERROR_RES", name.c_str(), kResLoading, "%s", message);
         else
             job.images.emplace(full, nullptr);
     }

@@ -59,6 +59,7 @@ public:
     RenderTargetNode() = default;
     ~RenderTargetNode() override;
 
+    using Node::init;  // the overload below must not hide the plain one
     bool init(int width, int height, int mode);
     void setBlurShader(float radius, float sampleNum);
     void setCustomShaderState(ShaderState* state);

@@ -94,6 +94,7 @@ public:
     const EditBuffer& buffer() const { return buffer_; }
 
 private:
+    using Node::init;  // the overload below must not hide the plain one
     bool init(const std::string& text, Size size, int horizontalAlignment, int verticalAlignment,
               const std::string& fontName, float fontSize, bool multiLine, bool useLabelSprite);
     void applyFocus(bool on);

@@ -97,6 +97,7 @@ public:
     void setCameraMask(std::uint16_t mask, bool applyChildren = true) override;
 
 private:
+    using Node::init;  // the overload below must not hide the plain one
     bool init(const std::string& text, const std::string& fontFile, float width, int hAlignment, Vec2 imageOffset);
     void takeSize();
 

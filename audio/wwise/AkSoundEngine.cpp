@@ -103,7 +103,7 @@ Layer& layer() {
 }
 
 // The answer of an entry (the injected one, if any), logged with its arguments when recording.
-AKRESULT answer(const char* entry, AKRESULT normal, const char* format = "", ...) __attribute__((format(printf, 3, 4)));
+AKRESULT answer(const char* entry, AKRESULT normal, const char* format, ...) __attribute__((format(printf, 3, 4)));
 AKRESULT answer(const char* entry, AKRESULT normal, const char* format, ...) {
     Layer& l = layer();
     const auto injected = l.injected.find(entry);
@@ -118,6 +118,9 @@ AKRESULT answer(const char* entry, AKRESULT normal, const char* format, ...) {
     }
     return result;
 }
+
+// An entry that takes no arguments.
+AKRESULT answer(const char* entry, AKRESULT normal) { return answer(entry, normal, "%s", ""); }
 
 unsigned long long id64(AkGameObjectID id) { return static_cast<unsigned long long>(id); }
 

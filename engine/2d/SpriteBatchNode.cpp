@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "engine/2d/Canvas.h"
 #include "engine/2d/SceneServices.h"
@@ -25,6 +24,12 @@ namespace engine {
 namespace {
 SpriteBlendFunc blendFor(const Texture2D* texture) {
     return texture && texture->hasPremultipliedAlpha() ? SpriteBlendFunc{1, 771} : SpriteBlendFunc{770, 771};
+}
+
+// The sprite's quad as the atlas stores it (the same four vertices).
+V3F_C4B_T2F_Quad atlasQuad(const Sprite& sprite) {
+    const SpriteQuad& q = sprite.getQuad();
+    return {q.tl, q.bl, q.tr, q.br};
 }
 }  // namespace
 
@@ -158,10 +163,7 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
     descendants_.push_back(sprite);
     const int index = static_cast<int>(descendants_.size()) - 1;
     sprite->setAtlasIndex(index);
-    static_assert(sizeof(SpriteQuad) == sizeof(V3F_C4B_T2F_Quad));
-    V3F_C4B_T2F_Quad quad;
-    std::memcpy(&quad, &sprite->getQuad(), sizeof quad);
-    atlas_->insertQuad(quad, index);
+    atlas_->insertQuad(atlasQuad(*sprite), index);
     for (Node* child : sprite->getChildren())
         if (auto* childSprite = dynamic_cast<Sprite*>(child)) appendChild(childSprite);
 }
@@ -176,9 +178,7 @@ bool SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int index) {
     }
     sprite->setBatchNode(this);
     sprite->setAtlasIndex(index);
-    V3F_C4B_T2F_Quad quad;
-    std::memcpy(&quad, &sprite->getQuad(), sizeof quad);
-    atlas_->insertQuad(quad, index);
+    atlas_->insertQuad(atlasQuad(*sprite), index);
     sprite->setDirty(true);
     sprite->updateTransform();
     return true;

@@ -107,7 +107,7 @@ struct MaterialData {
     std::string id;
     float specularFactor = 0;
     float shininess = 0;
-    std::string name;  // the file's own name where the id is not it (an OBJ library's material)
+    std::string name{};  // the file's own name where the id is not it (an OBJ library's material)
 };
 
 struct MaterialDatas {

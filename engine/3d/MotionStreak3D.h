@@ -25,6 +25,7 @@ public:
                                   Texture2D* texture);
     ~MotionStreak3D() override;
 
+    using Node::init;  // the overload below must not hide the plain one
     bool init(Node* node1, Node* node2, float fade, float minSeg, const Color3B& colour, Texture2D* texture);
     bool initProxy(float fade, float minSeg);
     void onRelease() override;

@@ -1,5 +1,15 @@
 // The pass with AVX-512; built with -mavx512f and run only where the processor has it.
+// GCC 12's AVX-512 header builds some intrinsics (the min reduction, roundscale, the 256-bit
+// extract) on a deliberately undefined vector, which its own -Wuninitialized flags once inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
 
 #include <cstdint>
 

@@ -222,7 +222,6 @@ float lowestRoom(const Vec (&sums)[kVectors], const float* limits) {
 template <class V>
 float roomWith(const TimerLanes::Block& lanes, const TimerLanes::Block& limits) {
     decltype(V::broadcast(0.0f)) sums[TimerLanes::kBlockLanes / V::kWidth];
-#pragma GCC unroll 4
     for (std::size_t v = 0; v < std::size(sums); ++v) sums[v] = V::load(lanes.lanes + v * V::kWidth);
     return lowestRoom<V>(sums, limits.lanes);
 }

@@ -319,7 +319,7 @@ TEST_F(OneAnimBlocks, SetsNamingThemselvesStopAtSixteenLevels) {
     for (const CAnimSet* at = set; at && !at->m_Anims.empty(); ++levels) {
         const COneAnim* anim = at->m_Anims[0];
         at = dynamic_cast<const CAnimSet*>(anim->getNode());
-        if (!at) EXPECT_EQ(anim->getAnimType(), 0);
+        if (!at) { EXPECT_EQ(anim->getAnimType(), 0); }
     }
     EXPECT_EQ(levels, 17);  // 16 nested sets, then a plain node
     EXPECT_EQ(errors.count("nested animation sets deeper than 16 levels"), 1);

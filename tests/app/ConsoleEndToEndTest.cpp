@@ -227,7 +227,9 @@ def Loop(seconds):
         at = found + line.size();
     }
     for (const std::string& line : steps) {
-        if (line.rfind("init:", 0) == 0) EXPECT_EQ(occurrences(result.stdoutText, line + "\n"), 1u) << result.stdoutText;
+        if (line.rfind("init:", 0) == 0) {
+            EXPECT_EQ(occurrences(result.stdoutText, line + "\n"), 1u) << result.stdoutText;
+        }
     }
 }
 

@@ -127,7 +127,7 @@ TEST_F(ArmatureAnimationTest, FrameCounts) {
     };
     for (const Case& c : {Case{"stand", 10}, Case{"wave", 4}, Case{"fly", -1}, Case{"", -1}})
         EXPECT_EQ(animation->getFrameCountByName(c.name), c.count) << c.name;
-    for (const auto [index, count] : {std::pair{0, 10}, std::pair{2, 1}, std::pair{4, -1}})
+    for (const auto& [index, count] : {std::pair{0, 10}, std::pair{2, 1}, std::pair{4, -1}})
         EXPECT_EQ(animation->getFrameCountByIndex(index), count) << index;
     ASSERT_TRUE(animation->play("wave"));
     EXPECT_EQ(animation->getFrameCountByName(""), 4) << "the current movement";

@@ -23,7 +23,7 @@ namespace {
 struct Expected {
     engine::Mat4 matrix;
     float x = 0, y = 0, skewX = 0, skewY = 0, scaleX = 1, scaleY = 1;
-    NodeTransform copied;
+    NodeTransform copied{};
 };
 
 // The bone's world pose from its pose, setup, node transform and its parent's expected one.

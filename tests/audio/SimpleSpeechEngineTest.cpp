@@ -165,7 +165,9 @@ TEST_F(SimpleSpeechEngineTest, EveryRequestLeavesTheStatusItsTableGives) {
         if (c.failing) fake.answers[c.failing] = -7;
         EXPECT_EQ(c.request(speech()), c.answer) << c.name;
         EXPECT_EQ(speech().getStatus(), c.status) << c.name;
-        if (c.failing && c.answer == 0 && speech().getErrorCode() != 0) EXPECT_EQ(speech().getErrorCode(), -7) << c.name;
+        if (c.failing && c.answer == 0 && speech().getErrorCode() != 0) {
+            EXPECT_EQ(speech().getErrorCode(), -7) << c.name;
+        }
     }
 }
 

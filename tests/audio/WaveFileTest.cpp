@@ -59,7 +59,7 @@ TEST_P(WaveKinds, DecodeToTheSamplesSoxDecodes) {
     const std::vector<std::uint8_t> head(ours.pcm.bytes.begin(),
                                          ours.pcm.bytes.begin() + static_cast<long>(theirs.pcm.bytes.size()));
     EXPECT_EQ(head, theirs.pcm.bytes);
-    if (!eightBit) EXPECT_GT(audiotest::peak(audiotest::samples16(head)), 8000);
+    if (!eightBit) { EXPECT_GT(audiotest::peak(audiotest::samples16(head)), 8000); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sox, WaveKinds,

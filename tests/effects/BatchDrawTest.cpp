@@ -326,7 +326,7 @@ TEST_F(BatchDrawTest, BlendEquationsOverAGreyBackgroundWithMinAndMaxFallingBackT
         ASSERT_NE(node, nullptr);
         drawFrames();
         expectNear(readPixel(kWidth / 2, kHeight / 2), c.r, c.g, c.b);
-        if (c.equation == 0) EXPECT_EQ(drawCallsOfAFrame(), 2u) << "one per batch";
+        if (c.equation == 0) { EXPECT_EQ(drawCallsOfAFrame(), 2u) << "one per batch"; }
         node->removeFromParent();
     }
     engine::testing::probeConfigurationWith(driver);

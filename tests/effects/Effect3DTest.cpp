@@ -149,7 +149,7 @@ TEST_F(EffectNode, TheDrawKeyCarriesPriorDrawAndLayer) {
     scene->addChild(waiting);
     waiting->setPositionZ(1);  // a visit with a changed transform
     runFrameAndWait();
-    if (waiting->effect().m_State != 2) EXPECT_EQ(waiting->getDrawOrderKey() >> 24, 3u) << "not ready: layer 3";
+    if (waiting->effect().m_State != 2) { EXPECT_EQ(waiting->getDrawOrderKey() >> 24, 3u) << "not ready: layer 3"; }
     ASSERT_TRUE(pumpUntil([&] { return waiting->effect().m_State == 2; }));
     waiting->setPositionZ(2);
     runFrameAndWait();

@@ -319,8 +319,9 @@ TEST_F(EmitterRes, FinishingActionsOfTheQuadKinds) {
         }
         ASSERT_EQ(quad.m_EmitterActions.size(), 1u);
         EXPECT_EQ(typeid(*quad.m_EmitterActions[0]), *c.action);
-        if (auto* origin = dynamic_cast<CEmitterInitOrgTransformAction*>(quad.m_EmitterActions[0]))
+        if (auto* origin = dynamic_cast<CEmitterInitOrgTransformAction*>(quad.m_EmitterActions[0])) {
             EXPECT_TRUE(origin->m_Matrix.isIdentity()) << "no shape key: identity";
+        }
         if (auto* rotate = dynamic_cast<CEmitterSelfRotateAction*>(quad.m_EmitterActions[0])) {
             EXPECT_FLOAT_EQ(rotate->m_AngleMin, -30 * 3.14159265f / 180);
             EXPECT_EQ(rotate->m_Matrix, quad.m_ShapeMatrix);

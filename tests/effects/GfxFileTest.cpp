@@ -153,7 +153,7 @@ TEST_F(GfxFile, CutFilesNeverCrashOrHang) {
         EffectPtr res = parse(text.substr(0, cut), false, &result);
         ASSERT_TRUE(result == -1 || result == 0) << cut;
         ASSERT_LE(res->m_Emitters.size(), fullCount) << cut;
-        if (result == -1) ASSERT_TRUE(res->m_Emitters.empty()) << cut;
+        if (result == -1) { ASSERT_TRUE(res->m_Emitters.empty()) << cut; }
     }
     // The same at token bounds, where a cut leaves a whole but shorter file.
     size_t tokens = 0;

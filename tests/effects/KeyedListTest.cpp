@@ -476,7 +476,7 @@ TEST_F(KeyedLists, HostileCountsStopAtTheEndOfTheText) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         if (result == 0 && !res->m_Emitters.empty()) {
             for (CEmitterAction* action : res->m_Emitters[0]->m_EmitterActions)
-                if (auto* area = dynamic_cast<CEmitterArea2Action*>(action)) EXPECT_EQ(area->m_Points.size(), 1u);
+                if (auto* area = dynamic_cast<CEmitterArea2Action*>(action)) { EXPECT_EQ(area->m_Points.size(), 1u); }
         }
     }
 }

@@ -163,7 +163,7 @@ TEST(CpakBlocks, AnnouncedSizesCostNoMemory) {
             << tag;
         // NRV2B reports what it decoded; Brotli wants the exact size.
         EXPECT_EQ(ok, tag == kCpakTagNrv2b) << tag;
-        if (ok) EXPECT_EQ(decoded, block);
+        if (ok) { EXPECT_EQ(decoded, block); }
     }
 }
 

@@ -126,7 +126,7 @@ TEST_F(ModText, KeyedEndsAndFailures) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read(c.text), c.ok) << c.why;
-        if (c.ok) EXPECT_EQ(mod->extData, nullptr) << c.why;
+        if (c.ok) { EXPECT_EQ(mod->extData, nullptr) << c.why; }
     }
     ASSERT_TRUE(read("7 3" + k(keys::kModel) + "m.c3b"));
     EXPECT_EQ(mod->modelPath, "eff/m.c3b");

@@ -67,7 +67,7 @@ protected:
         if (sprite && playing) {
             Animation3D* clip = Animation3D::create(root_ + "clip.c3t", "");
             EXPECT_NE(clip, nullptr);
-            if (clip) EXPECT_TRUE(sprite->ensureClipState().playAnim(clip, true, 0));
+            if (clip) { EXPECT_TRUE(sprite->ensureClipState().playAnim(clip, true, 0)); }
             clipDuration_ = clip ? clip->getDuration() : 1;
         }
         return sprite;

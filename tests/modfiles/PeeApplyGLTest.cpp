@@ -142,7 +142,9 @@ TEST_F(PeeApply, OnlyTheFirstMaterialMetIsSetUpAndEachRoadLendsItsOwn) {
         ASSERT_NE(meshes[0]->getMaterialObj(), nullptr);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(meshes[i]->getMaterialObj(), materials[c.wanted[i]]) << "mesh " << i;
         EXPECT_EQ(meshes[0]->getMaterialObj()->getParams().forceDepthWrite, 1) << "the first is set up";
-        if (std::string(c.given).find('B') != std::string::npos) EXPECT_EQ(materials['B']->getParams().forceDepthWrite, 0) << "B stays as it was";
+        if (std::string(c.given).find('B') != std::string::npos) {
+            EXPECT_EQ(materials['B']->getParams().forceDepthWrite, 0) << "B stays as it was";
+        }
     }
 }
 
@@ -336,7 +338,7 @@ TEST_F(PeeRoadOnHero, RenderStylesOnEachRoad) {
         EXPECT_EQ(arm->isTransparent(), c.transparent);
         EXPECT_FALSE(owned()[0]->isTransparent()) << "only the named meshes take the style";
         EXPECT_EQ(params(arm).cullFaceEnabled != 0, c.culled);
-        if (c.culled) EXPECT_EQ(params(arm).cullFaceMode, MaterialParamData::kGlFront);
+        if (c.culled) { EXPECT_EQ(params(arm).cullFaceMode, MaterialParamData::kGlFront); }
         runFrameAndWait();
         using Blend = std::pair<GLenum, GLenum>;
         const Blend blend = onTwin(arm, [](MeshProxy& twin) {

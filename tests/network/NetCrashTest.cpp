@@ -1,7 +1,7 @@
 // The crash report's net section: a forked child whose script crashes inside OnServerCmd
 // reports the command id and its body, one crashing while it expands a frame reports the
 // frame; without a delivering client it reads "Nothing".
-#include <regex>
+#include "tests/support/Regex.h"
 #include <sys/mman.h>
 
 #include "NetScriptTest.h"

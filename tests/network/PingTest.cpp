@@ -1,5 +1,5 @@
 // C_net.Ping and GetPingResult against the UDP echo peer.
-#include <regex>
+#include "tests/support/Regex.h"
 
 #include "NetScriptTest.h"
 #include "UdpEchoPeer.h"

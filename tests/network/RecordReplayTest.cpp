@@ -121,7 +121,7 @@ TEST_F(RecordReplayTest, BadFilesAnswerMinusOne)
     for (const Case& c : cases) {
         run("r = Client()\nr.SetRecordScheme(" + std::to_string(c.scheme) + ")");
         EXPECT_EQ(evalLong("r.Replay(r'" + c.file + "')"), -1) << c.file;
-        if (c.line) EXPECT_NE(engineLog().find(c.line), std::string::npos) << c.line;
+        if (c.line) { EXPECT_NE(engineLog().find(c.line), std::string::npos) << c.line; }
     }
     EXPECT_EQ(evalText("war.versions"), "[]");
     // The commands read before the cut are dropped: a good replay delivers only its own.

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include "tests/support/Regex.h"
 #include <string>
 #include <utility>
 #include <vector>

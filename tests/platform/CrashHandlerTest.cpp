@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
+#include "tests/support/Regex.h"
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>

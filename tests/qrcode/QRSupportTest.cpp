@@ -140,8 +140,9 @@ TEST_F(QRSupport, VersionTableMatchesTheSymbolLayout)
                 total += group.count * (group.dataCodewords + blocks.ecCodewordsPerBlock);
             EXPECT_EQ(total, version->totalCodewords()) << number << level->name();
         }
-        if (number > 1)
+        if (number > 1) {
             EXPECT_EQ(version->alignmentPatternCentres().back(), 4 * number + 10) << number;
+        }
 
         ZXByteMatrix matrix(version->dimension(), version->dimension());
         ZXBitArray exact, over;

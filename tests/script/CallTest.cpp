@@ -109,7 +109,7 @@ TEST_F(CallTest, WhatIsSplitIntoAWeakInstanceAndAName) {
         PyObject* instance = nullptr;
         std::string name;
         EXPECT_EQ(splitBoundMethod(callable.get(), c.kinds, instance, name), c.name != nullptr) << c.callable;
-        if (c.name) EXPECT_EQ(name, c.name) << c.callable;
+        if (c.name) { EXPECT_EQ(name, c.name) << c.callable; }
     }
     CallableObject nameless(eval("n.f").get());  // held as it is, and still callable
     EXPECT_TRUE(nameless.getMethodName().empty());

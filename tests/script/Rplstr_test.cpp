@@ -13,7 +13,7 @@ class RplstrTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        if (!PyDict_GetItemString(PyEval_GetBuiltins(), "rplstr")) ASSERT_TRUE(Python::registerRplstrType());
+        if (!PyDict_GetItemString(PyEval_GetBuiltins(), "rplstr")) { ASSERT_TRUE(Python::registerRplstrType()); }
     }
     void switchOn() { run("import C_marshal\nC_marshal.use_rplstr()"); }
 };

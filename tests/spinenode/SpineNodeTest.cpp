@@ -66,7 +66,7 @@ TEST_F(SpineNode, AdvancesInWholeStepsOfItsFrameRate) {
         SCOPED_TRACE(c.what);
         node_->setSpineData(node_->getSpineData());  // a fresh skeleton and state
         node_->setFPS(c.fps < 0 ? 0 : c.fps);
-        if (c.fps < 0) EXPECT_NEAR(node_->getFPS(), 30, 0.01);
+        if (c.fps < 0) { EXPECT_NEAR(node_->getFPS(), 30, 0.01); }
         node_->setForward(c.forward);
         director()->getScheduler()->setTimeScale(c.schedulerScale);
         node_->setAnimation(0, "walk", true);

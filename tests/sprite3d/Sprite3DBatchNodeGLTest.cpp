@@ -231,8 +231,8 @@ TEST_F(Sprite3DBatchNodeTest, InstancesTheBatchCannotDriveAreRefusedWithALine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeBatch(c.model);
-        if (c.staticFirst) ASSERT_TRUE(batch_->addBatchChild(instanceAt({}, 1)));
-        if (c.animatedFirst) ASSERT_TRUE(animate(30)(*batch_, instanceAt({}, 1)));
+        if (c.staticFirst) { ASSERT_TRUE(batch_->addBatchChild(instanceAt({}, 1))); }
+        if (c.animatedFirst) { ASSERT_TRUE(animate(30)(*batch_, instanceAt({}, 1))); }
         const std::size_t before = batch_->getInstances().size();
         CapturedErrors errors;
         EXPECT_FALSE(c.call(*batch_, instanceAt({}, 1)));

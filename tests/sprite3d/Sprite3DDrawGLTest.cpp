@@ -161,7 +161,9 @@ TEST_F(Sprite3DDrawTest, RaysHitTheNearestBoxOfTheTreeUnlessTheFirstHitIsEnough)
         SCOPED_TRACE(c.what);
         Vec3 point{9, 9, 9};
         EXPECT_EQ(body->checkIntersectWithRay(c.start, c.end, &point, true, c.stopAtFirst, 2, Rect()), c.hit);
-        if (c.hit) EXPECT_EQ((std::vector<float>{point.x, point.y, point.z}), (std::vector<float>{c.point.x, c.point.y, c.point.z}));
+        if (c.hit) {
+            EXPECT_EQ((std::vector<float>{point.x, point.y, point.z}), (std::vector<float>{c.point.x, c.point.y, c.point.z}));
+        }
     }
 }
 

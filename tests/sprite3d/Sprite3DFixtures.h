@@ -20,7 +20,7 @@ struct ModelText {
     std::string materials = "[]";
     std::vector<std::string> parts{"a"};
     bool skinned = false;
-    std::string animations;  // the "animations" list, when given
+    std::string animations{};  // the "animations" list, when given
     bool secondUV = false;   // a copy of the first texture coordinates
 };
 

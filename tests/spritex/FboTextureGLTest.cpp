@@ -169,7 +169,7 @@ TEST_F(FboTextures, ATargetToBeOverwrittenIsClearedOnlyWhereTheDrawCannotReachEv
             renderer->setViewport(c.viewport.x, c.viewport.y, c.viewport.width, c.viewport.height);
             target->beginToOverwrite();
             // A multisampled target binds its samples, which are not read back.
-            if (!c.multisample) EXPECT_EQ(depthAndStencil(), c.kept ? (std::pair{0.0f, 7}) : (std::pair{1.0f, 0}));
+            if (!c.multisample) { EXPECT_EQ(depthAndStencil(), c.kept ? (std::pair{0.0f, 7}) : (std::pair{1.0f, 0})); }
             target->end();
             EXPECT_EQ(texelOf(target->getTexture(), 0, 8, 8), c.kept ? (Pixel{255, 0, 0, 255}) : (Pixel{0, 0, 0, 0}));
             target->release();

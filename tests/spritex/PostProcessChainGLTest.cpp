@@ -156,17 +156,19 @@ TEST_F(PostProcessChain, EnableCombinationsDecideTheWindowWriterTheSceneTargetAn
             if (c.fog) m->enableFogNow(1);
             if (c.dof) m->enableDofNow(1, true, false, 0);
             if (c.radial) m->enableRadialBlurNow(1, 2, 20, 0.5f, 0.5f);
-            if (c.custom) ASSERT_TRUE(m->addCustomEffect("invert", invertState(), 1));
+            if (c.custom) { ASSERT_TRUE(m->addCustomEffect("invert", invertState(), 1)); }
             EXPECT_EQ(m->prepareFrame(), c.sceneTarget);
             EXPECT_EQ(m->needSceneTarget, c.sceneTarget);
             EXPECT_EQ(m->needDepthTexture, c.depth);
             PostProcess* fog = m->getPostProcess(1);
             PostProcess* radial = m->getPostProcess(3);
             PostProcess* custom = m->getCustomEffect("invert");
-            if (fog) EXPECT_EQ(!fog->hasNext, std::string(c.windowWriter) == "fog");
-            if (PostProcess* dof = m->getPostProcess(2)) EXPECT_EQ(!dof->hasNext, std::string(c.windowWriter) == "dof");
-            if (radial) EXPECT_EQ(!radial->hasNext, std::string(c.windowWriter) == "radial");
-            if (custom) EXPECT_FALSE(custom->hasNext);
+            if (fog) { EXPECT_EQ(!fog->hasNext, std::string(c.windowWriter) == "fog"); }
+            if (PostProcess* dof = m->getPostProcess(2)) {
+                EXPECT_EQ(!dof->hasNext, std::string(c.windowWriter) == "dof");
+            }
+            if (radial) { EXPECT_EQ(!radial->hasNext, std::string(c.windowWriter) == "radial"); }
+            if (custom) { EXPECT_FALSE(custom->hasNext); }
         }
         // The last case asked for both; a frame with every effect off asks for neither.
         manager()->disableAllEffects();
@@ -249,7 +251,7 @@ TEST_F(PostProcessChain, AWindowPositionSceneGivesTheSamePixelsInEveryFrameOrder
         for (bool chained : {false, true, false, true, true, false, false}) {
             SCOPED_TRACE(chained);
             m->disableAllEffects();
-            if (chained) ASSERT_TRUE(m->addCustomEffect("copy", copy, 1));
+            if (chained) { ASSERT_TRUE(m->addCustomEffect("copy", copy, 1)); }
             m->renderWithEffects(scene);
             EXPECT_EQ(windowPixel(4, 4), (Pixel{24, 24, 0, 255}));
             EXPECT_EQ(windowPixel(4, 44), (Pixel{236, 236, 0, 255}));
@@ -512,7 +514,7 @@ TEST_F(PostProcessChain, BloomBrightensAroundAGlowingCommandInAllThreeModes) {
             EXPECT_EQ(windowPixel(1, 1), (Pixel{0, 0, 0, 255}));
             // No glowing command: bloom does not render and asks for no scene target.
             EXPECT_FALSE(m->prepareFrame() && mode.mode != 2);
-            if (mode.mode != 2) EXPECT_FALSE(m->needSceneTarget);
+            if (mode.mode != 2) { EXPECT_FALSE(m->needSceneTarget); }
         });
     }
     probeConfigurationWith(driver);
@@ -538,7 +540,7 @@ TEST_F(PostProcessChain, BloomGlowIsHiddenBehindNearerSceneDepthInEverySceneTarg
             SCOPED_TRACE(::testing::Message() << "copy after " << c.copyAfter << " fog " << c.fog);
             m->disableAllEffects();
             m->enableBloomNow(10, 3.5f, 1.0f, 0);
-            if (c.copyAfter) ASSERT_TRUE(m->addCustomEffect("copy", passes.copy, 1));
+            if (c.copyAfter) { ASSERT_TRUE(m->addCustomEffect("copy", passes.copy, 1)); }
             if (c.fog) m->enableFogNow(1);
             auto* bloom = static_cast<Bloom*>(m->getPostProcess(0));
             ASSERT_NE(bloom, nullptr);
@@ -657,7 +659,7 @@ TEST_F(PostProcessChain, BloomLastInTheChainGivesTheFramesOfBloomBeforeACopy) {
                 for (int copied = 0; copied < 2; ++copied) {
                     m->disableAllEffects();
                     m->enableBloomNow(setting.radius, setting.sigma, setting.amount, setting.downScale);
-                    if (copied) ASSERT_TRUE(m->addCustomEffect("copy", copy, 1));
+                    if (copied) { ASSERT_TRUE(m->addCustomEffect("copy", copy, 1)); }
                     auto* bloom = static_cast<Bloom*>(m->getPostProcess(0));
                     ASSERT_NE(bloom, nullptr);
                     ASSERT_EQ(bloom->mode, mode.mode);
@@ -845,7 +847,7 @@ TEST_F(PostProcessChain, RefractionTestsTheScenesDepthWhereverItStandsInTheChain
                 m->disableAllEffects();
                 if (before == kFog) m->enableFogNow(1);
                 if (before == kRadialBlur) m->enableRadialBlurNow(1, 2.0f, 0.0f, 0.5f, 0.5f);
-                if (copyAfter) ASSERT_TRUE(m->addCustomEffect("copy", copy.copy, 1));
+                if (copyAfter) { ASSERT_TRUE(m->addCustomEffect("copy", copy.copy, 1)); }
                 m->enableRefractNow(50.0f, 0, true);
                 auto* refraction = static_cast<Refraction*>(m->getPostProcess(4));
                 ASSERT_NE(refraction, nullptr);

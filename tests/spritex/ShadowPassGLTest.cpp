@@ -26,7 +26,7 @@ TEST_F(ShadowPasses, TheLightCameraDrawsCastersIntoTheMapWhileShadowsAreActive) 
     const long cleared = countOf(texels, far);
     EXPECT_GT(cleared, 0) << "the ground around the wall holds the farthest depth";
     EXPECT_LT(cleared, long(texels.size())) << "the wall reached the map";
-    if (!depthTextures) EXPECT_GT(countOf(texels, kRed), 0);
+    if (!depthTextures) { EXPECT_GT(countOf(texels, kRed), 0); }
     EXPECT_EQ(readPixel(32, 24).r, 0) << "the main pass does not draw the caster";
 
     // Removing the only caster makes shadows fall and clears the map.

@@ -203,7 +203,7 @@ TEST_F(Scale9Pieces, AsynchronousSheetsEndLoadedOrFailed) {
     ASSERT_TRUE(stepUntil([&] { drawFrames(1); }, [&] { return lost->getResState() != 0; }));
     EXPECT_EQ(lost->getResState(), 3);
     // Synchronous failures, a name without any dot included.
-    for (const std::string name : {ui_ + "/lost.plist", ui_ + "/nodot"}) {
+    for (const std::string& name : {ui_ + "/lost.plist", ui_ + "/nodot"}) {
         S9* sync = S9::create();
         EXPECT_FALSE(sync->initWithPlist(name, true)) << name;
         EXPECT_EQ(sync->getResState(), 3) << name;

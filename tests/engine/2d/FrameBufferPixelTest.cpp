@@ -24,7 +24,7 @@ protected:
     FrameBuffer* frameBuffer(std::uint32_t w, std::uint32_t h, bool depthStencil, std::uint8_t fid = 0) {
         FrameBuffer* fb = FrameBuffer::create(fid, w, h);
         EXPECT_TRUE(fb->attachRenderTarget(RenderTarget::create(w, h, PixelFormat::RGBA8888)));
-        if (depthStencil) EXPECT_TRUE(fb->attachDepthStencilTarget(RenderTargetDepthStencil::create(w, h, false)));
+        if (depthStencil) { EXPECT_TRUE(fb->attachDepthStencilTarget(RenderTargetDepthStencil::create(w, h, false))); }
         fb->retain();
         owned_.push_back(fb);
         return fb;

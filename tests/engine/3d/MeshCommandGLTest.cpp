@@ -256,7 +256,7 @@ TEST_F(MeshCommandGLTest, WireframeInstancedAndMultiPassDrawCalls) {
             CountingGL counting(true);
             command.execute();
             EXPECT_EQ(glCalls().count("drawElements"), c.drawElements);
-            if (c.firstDraw) EXPECT_EQ(glCalls().countPrefix(c.firstDraw), c.drawElements);
+            if (c.firstDraw) { EXPECT_EQ(glCalls().countPrefix(c.firstDraw), c.drawElements); }
         }
         material->release();
     });

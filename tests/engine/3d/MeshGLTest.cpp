@@ -200,7 +200,7 @@ TEST_F(MeshGLTest, TheDiffuseTextureChoosesTheBlendSourceInBothDirections) {
         });
         EXPECT_EQ(seen[0], c.afterPremultiplied);
         EXPECT_EQ(seen[1], c.afterStraight);
-        if (c.afterStraight == GL_SRC_ALPHA) EXPECT_EQ(destination, GLenum(GL_ONE_MINUS_SRC_ALPHA));
+        if (c.afterStraight == GL_SRC_ALPHA) { EXPECT_EQ(destination, GLenum(GL_ONE_MINUS_SRC_ALPHA)); }
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(MeshLightsTest, AmbientLightAloneAndMeshesWithoutNormals) {
         cube->setVisible(true);
         std::vector<SeenMeshRecord> records = drawRecords(cube);
         ASSERT_FALSE(records.empty());
-        if (records.front().id == mesh_command::kMeshSetLights) EXPECT_EQ(records.front().lightCounts, c.counts);
+        if (records.front().id == mesh_command::kMeshSetLights) { EXPECT_EQ(records.front().lightCounts, c.counts); }
         cube->setVisible(false);
         cube->setVisible(true);  // shown again: the lights go with the next draw, changed or not
         records = drawRecords(cube);

@@ -294,7 +294,7 @@ TEST(GifReader, TruncatedFilesNeverReadOutsideTheData) {
     for (size_t length = 1; length < gif.size(); ++length) {
         const Bytes prefix(gif.begin(), gif.begin() + length);
         const Decoded decoded = decode(prefix);
-        if (decoded.open == 0) EXPECT_LE(decoded.frames.size(), 2u);
+        if (decoded.open == 0) { EXPECT_LE(decoded.frames.size(), 2u); }
     }
 }
 

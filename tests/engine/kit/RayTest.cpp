@@ -52,11 +52,11 @@ TEST(KitRay, TrianglesInBothPrecisions) {
         Vec3 hit;
         const float t = Ray(tc.from, tc.to - tc.from).intersectsTriangle(tc.p0, tc.p1, tc.p2, &hit, tc.parallelogram);
         EXPECT_NEAR(t, tc.single, tc.single == miss ? 0 : 1e-5f);
-        if (t != miss) EXPECT_NEAR((hit - tc.hit).length(), 0, 1e-5f);
+        if (t != miss) { EXPECT_NEAR((hit - tc.hit).length(), 0, 1e-5f); }
         Vec3 preciseHit;
         const float d = doubleRay(tc.from, tc.to).intersectsTriangleD(tc.p0, tc.p1, tc.p2, &preciseHit, tc.parallelogram);
         EXPECT_NEAR(d, tc.precise, tc.precise == miss ? 0 : 1e-5f);
-        if (d != miss) EXPECT_NEAR((preciseHit - tc.hit).length(), 0, 1e-5f);
+        if (d != miss) { EXPECT_NEAR((preciseHit - tc.hit).length(), 0, 1e-5f); }
     }
 }
 

@@ -110,7 +110,7 @@ IMSHARE_EXPORT const char* ImShare_LauncherExePath() { return "/opt/launcher/lau
 IMSHARE_EXPORT const char* ImShare_LauncherDirPath() { return "/opt/launcher"; }
 IMSHARE_EXPORT const char* ImShare_ImExePath() { return nullptr; }
 IMSHARE_EXPORT const char* ImShare_ImDirPath() { return "/opt/im"; }
-IMSHARE_EXPORT std::uint8_t ImShare_IsImRunning() { return 0x100 | 1; }
+IMSHARE_EXPORT std::uint8_t ImShare_IsImRunning() { return 1; }
 IMSHARE_EXPORT std::uint8_t ImShare_IsLauncherRunning() { return 0; }
 IMSHARE_EXPORT std::uint8_t ImShare_OpenLauncher(const char* a, const char* b) {
     g_answer = std::string(a ? a : "(null)") + "|" + (b ? b : "(null)");
