@@ -123,6 +123,8 @@ void Sprite3D::draw(const Mat4& transform, std::uint32_t flags) {
     if (receiveShadow_)
         if (const ShadowRegistry* shadows = shadowRegistry(); shadows && shadows->shadowsActive())
             flags |= kFlagReceiveShadow;
+    // Seen by cameras of more than one flag, each pass is another camera's for the meshes' uniforms.
+    if (multiCamera_) flags |= visit_flag::kCameraChanged;
     for (Mesh* mesh : meshes_) {
         if (bonesChanged_) mesh->setPaletteRequest(true);
         mesh->draw(globalZOrder_, transform, flags, usesLight_, lightMask_, colour, drawOrderKey_, elapsedSinceDraw_);

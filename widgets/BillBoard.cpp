@@ -137,7 +137,9 @@ bool BillBoard::updateOrientation(bool visibleByCamera, std::uint32_t flags) {
         return true;
     }
     Camera* camera = Camera::getVisitingCamera();
-    const bool changed = (flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || modeChanged_;
+    // Seen by cameras of more than one flag, it turns to each in its pass.
+    const bool changed =
+        (flags & (visit_flag::kDirtyMask | visit_flag::kCameraChanged)) || modeChanged_ || multiCamera_;
     if (!visibleByCamera || !camera || !changed) return false;
     orientTo(*camera);
     return true;

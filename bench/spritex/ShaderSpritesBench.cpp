@@ -37,10 +37,7 @@ struct World {
     World() {
         director = bench::startHiddenDirector("shader-sprites-bench", 640, 480);
         if (!director) return;
-        auto* texture = new Texture2D();
-        static std::uint8_t pixels[16 * 16 * 4];
-        std::fill(std::begin(pixels), std::end(pixels), 200);
-        texture->initWithData(pixels, sizeof pixels, PixelFormat::RGBA8888, 16, 16, {16, 16});
+        Texture2D* texture = bench::greyTexture();
         scene = Scene::create();
         scene->retain();
         plainLayer = Node::create();
@@ -65,10 +62,7 @@ struct World {
         // Twins set up, texture uploaded, quads and materials sent.
         for (int i = 0; i < 3; ++i) frame();
     }
-    void frame() {
-        director->mainLoop();
-        ThreadTaskManager::getInstance()->flushRenderThread();
-    }
+    void frame() { bench::runFrame(director); }
     void show(bool shaders) {
         plainLayer->setVisible(!shaders);
         shaderLayer->setVisible(shaders);

@@ -1,6 +1,7 @@
 #pragma once
 // Benchmarks of running scenes: the director drawing into a hidden window through its render
 // thread, as the program runs. Run under Xvfb.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 #include "engine/renderer/GLHeaders.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/window/GLViewImpl.h"
 
 namespace bench {
@@ -32,6 +34,22 @@ inline engine::Director* startHiddenDirector(const char* title, float width, flo
     director->setNotSwapBuffer(true);
     director->startAnimation();
     return director;
+}
+
+// A 16 x 16 texture of one grey, for scenes of many sprites; never released.
+inline engine::Texture2D* greyTexture() {
+    using namespace engine;
+    auto* texture = new Texture2D();
+    static std::uint8_t pixels[16 * 16 * 4];
+    std::fill(std::begin(pixels), std::end(pixels), 200);
+    texture->initWithData(pixels, sizeof pixels, PixelFormat::RGBA8888, 16, 16, {16, 16});
+    return texture;
+}
+
+// One frame of the running director, its render thread's work done.
+inline void runFrame(engine::Director* director) {
+    director->mainLoop();
+    engine::ThreadTaskManager::getInstance()->flushRenderThread();
 }
 
 // Times the render thread's execution of each frame `record` writes, up to glFinish, with the

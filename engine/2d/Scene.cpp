@@ -1,6 +1,7 @@
 #include "engine/2d/Scene.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/2d/Camera.h"
 #include "engine/2d/SceneServices.h"
@@ -224,13 +225,27 @@ void Scene::beginPassAndVisit(Camera* camera) {
     const Mat4 transform = getNodeToParentTransform();
     Camera::setVisitingCamera(camera);
     camera->getViewMatrix();
-    const std::uint32_t flags =
-        (camera->isViewChanged() || camera->isViewProjectionDirty()) ? visit_flag::kCameraChanged : 0;
+    // What nodes keep of the camera that drew them (culling, depth keys, facing, fog) is stale
+    // when another camera of the flag drew them last, as when a second camera shares the flag.
+    const bool turned = takeFlagTurn(camera);
+    const std::uint32_t flags = (camera->isViewChanged() || camera->isViewProjectionDirty() || turned)
+                                    ? visit_flag::kCameraChanged
+                                    : 0;
     director->pushMatrix(MatrixStack::Projection, toDirectorMatrix(camera->getViewProjectionMatrix(true)));
     std::uint8_t state[144] = {};
     camera->writeStateRecord(state);
     director->postCameraBegin(state);
     visit(transform, flags);
+}
+
+bool Scene::takeFlagTurn(const Camera* camera) {
+    bool turned = false;
+    for (unsigned bits = camera->getCameraFlag(); bits; bits &= bits - 1) {
+        const Camera*& last = lastCameraOfFlag_[std::size_t(std::countr_zero(bits))];
+        turned = turned || last != camera;
+        last = camera;
+    }
+    return turned;
 }
 
 void Scene::endPass(Camera* camera, bool postProcess, bool currentQueueOnly) {

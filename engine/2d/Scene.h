@@ -7,6 +7,7 @@
 //
 // The director holds scenes through the DirectorScene interface it owns; a scene hands it
 // its link with asDirectorScene() (the link keeps the scene alive while the director does).
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -119,11 +120,16 @@ private:
     // Steps 1 to 5 of a pass: visiting camera, view, flags, projection push, records 1 and 5,
     // the visit, the bloom-mask record.
     void beginPassAndVisit(Camera* camera);
+    // Whether another camera made the last pass of one of the camera's flag bits; the camera
+    // then makes the last pass of them all.
+    bool takeFlagTurn(const Camera* camera);
     void clearCameraTarget(Camera* camera);
     // Depth test, flush, projection pop and record 2.
     void endPass(Camera* camera, bool postProcess, bool currentQueueOnly);
 
     std::vector<Camera*> cameras_;
+    // Compared, never followed: a camera made anew in a freed one's place starts with its view dirty.
+    std::array<const Camera*, 16> lastCameraOfFlag_{};
     Camera* defaultCamera_ = nullptr;
     bool cameraOrderDirty_ = true;
     Camera* tempCamera_ = nullptr;

@@ -39,6 +39,13 @@ struct MeshHolder {
     std::unique_ptr<MaterialHolderRT> material;
     MeshCommand command;
     Pass* pass;  // owned
+    // The fog last given to a program state of the holder: a pass of another camera that would
+    // give the same sets nothing.
+    struct FogSet {
+        const GLProgramState* state = nullptr;
+        std::uint32_t version = 0;
+        float start = 0, end = 0;
+    } fogSet;
 };
 
 // The ground-shadow holder's colour, light direction, height and offsets on its pass's state.

@@ -36,6 +36,7 @@ constexpr std::uint32_t kHolderNeedsEye = 0x80;
 constexpr std::uint32_t kHolderStencilOutline = 0x100;
 constexpr std::uint32_t kOutlineKeyStep = 4000;
 constexpr int kOrthographicCamera = 2;
+constexpr std::uint32_t kDrawFlagCameraChanged = 4;
 
 const char* meshName(const Mesh* mesh) { return mesh ? mesh->getName().c_str() : "unknown"; }
 
@@ -45,8 +46,10 @@ void setEyePosition(GLProgramState* state) {
 }
 
 // The scene's fog; linear fog under an orthographic camera is given in its clip-space depth.
-void setFogUniforms(GLProgramState* state) {
-    const FogParams& fog = globalEffectParamsRT().fog;
+// Unless forced, a state already holding this camera's fog is left alone.
+void setFogUniforms(GLProgramState* state, MeshHolder::FogSet& set, bool force) {
+    const GlobalEffectParamsRT& params = globalEffectParamsRT();
+    const FogParams& fog = params.fog;
     float start = fog.start, end = fog.end;
     if (renderCameraState().cameraType == kOrthographicCamera) {
         if (fog.equation != 0) {
@@ -57,6 +60,9 @@ void setFogUniforms(GLProgramState* state) {
             end = -end * m.m[10] + m.m[14];
         }
     }
+    if (!force && set.state == state && set.version == params.fogVersion && set.start == start && set.end == end)
+        return;
+    set = {state, params.fogVersion, start, end};
     state->setUniformVec3("u_fogColor", fog.colour[0], fog.colour[1], fog.colour[2]);
     state->setUniformInt("u_fogEquation", fog.equation);
     state->setUniformFloat("u_fogStart", start);
@@ -214,7 +220,10 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
     const MeshCommand* first = nullptr;
     RenderQueues* queues = RenderQueues::getInstance();
     MeshEffectServices& services = meshEffectServices();
-    const bool fogOn = fogChangedThisFrame() || (effectSettings_ && effectSettings_->fogPending);
+    // New fog, or new program states, set it; the program state holds one camera's fog, so a
+    // pass of another camera (the camera-changed draw flag) gives it that camera's.
+    const bool fogForced = fogChangedThisFrame() || (effectSettings_ && effectSettings_->fogPending);
+    const bool fogOn = fogForced || (flags & kDrawFlagCameraChanged);
     const bool temporary = renderingToTexture && !shadowPass;
     const bool groundShadowsAllowed = getShadowSettingsSource() && getShadowSettingsSource()->shadowType() == 2;
 
@@ -294,7 +303,7 @@ void MeshProxy::draw(float globalZ, const dmath::Mat4& transform, std::uint32_t 
                     if (holderLit ? (alwaysEye || litEye) : (alwaysEye && normals)) setEyePosition(state);
                     if (isMain) setDynamicEffectUniforms(state);
                     setShadowUniforms(state, false, (flags & 0x3) != 0);
-                    if (fogOn && p.fog) setFogUniforms(state);
+                    if (fogOn && p.fog) setFogUniforms(state, h.fogSet, fogForced);
                 }
             }
         }

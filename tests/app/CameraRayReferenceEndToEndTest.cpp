@@ -8,32 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/TexturedModelText.h"
 
 namespace apptest {
 namespace {
-
-// A cube one unit wide, centred on its origin.
-const char* const kCube = R"(v -0.5 -0.5 0.5
-v 0.5 -0.5 0.5
-v 0.5 0.5 0.5
-v -0.5 0.5 0.5
-v -0.5 -0.5 -0.5
-v 0.5 -0.5 -0.5
-v 0.5 0.5 -0.5
-v -0.5 0.5 -0.5
-f 1 2 3
-f 1 3 4
-f 6 5 8
-f 6 8 7
-f 5 1 4
-f 5 4 8
-f 2 6 7
-f 2 7 3
-f 4 3 7
-f 4 7 8
-f 5 6 2
-f 5 2 1
-)";
 
 // The scene the cases look at: a 100 x 100 layer at (100, 100); the cube turned 45 degrees about
 // z at the origin, and drawn 40 points wide at (800, 100); a perspective camera; and two 64 x 32
@@ -235,7 +213,7 @@ TEST(CameraRayReferenceEndToEnd, TheEntriesOfCamerasRenderTexturesAndRayTestsAns
     }
     table += "]\n";
     GameRoot root;
-    root.writeScript("../Resources/cube.obj", kCube);
+    root.writeScript("../Resources/cube.obj", cubeObjText());
     root.writeGame(table + kScene);
     const RunResult result = root.run();
     ASSERT_FALSE(result.timedOut) << result.output;

@@ -23,4 +23,20 @@ std::string texturedSquareText() {
         R"({"id": "crate", "parts": [{"meshpartid": "box", "materialid": "crate"}]})");
 }
 
+std::string cubeObjText(const std::string& material) {
+    static const int kTriangles[12][3] = {{1, 2, 3}, {1, 3, 4}, {6, 5, 8}, {6, 8, 7}, {5, 1, 4}, {5, 4, 8},
+                                          {2, 6, 7}, {2, 7, 3}, {4, 3, 7}, {4, 7, 8}, {5, 6, 2}, {5, 2, 1}};
+    const bool textured = !material.empty();
+    std::string text = textured ? "mtllib cube.mtl\nusemtl " + material + "\n" : "";
+    text += "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+            "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n";
+    if (textured) text += "vt 0.5 0.5\n";
+    for (const auto& triangle : kTriangles) {
+        text += "f";
+        for (int corner : triangle) text += " " + std::to_string(corner) + (textured ? "/1" : "");
+        text += "\n";
+    }
+    return text;
+}
+
 }  // namespace apptest

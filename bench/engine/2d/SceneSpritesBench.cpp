@@ -37,10 +37,7 @@ struct SpriteWorld {
     SpriteWorld() {
         director = bench::startHiddenDirector("sprites-bench", 640, 480);
         if (!director) return;
-        auto* texture = new Texture2D();
-        static std::uint8_t pixels[16 * 16 * 4];
-        std::fill(std::begin(pixels), std::end(pixels), 200);
-        texture->initWithData(pixels, sizeof pixels, PixelFormat::RGBA8888, 16, 16, {16, 16});
+        Texture2D* texture = bench::greyTexture();
         scene = Scene::create();
         scene->retain();
         for (int i = 0; i < kSprites; ++i) {
@@ -53,10 +50,7 @@ struct SpriteWorld {
         // Twins set up, texture uploaded, quads sent.
         for (int i = 0; i < 3; ++i) frame();
     }
-    void frame() {
-        director->mainLoop();
-        ThreadTaskManager::getInstance()->flushRenderThread();
-    }
+    void frame() { bench::runFrame(director); }
     void moveAll(float dx) {
         for (Sprite* sprite : sprites) sprite->setPosition(sprite->getPosition().x + dx, sprite->getPosition().y);
     }

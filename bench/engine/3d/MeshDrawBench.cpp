@@ -1,7 +1,8 @@
 // The per-frame cost of meshes. Game side: Mesh::draw of 2,000 meshes with two material passes
 // each (nothing changed since the last frame: one draw record per mesh), against the anchor: the
 // same draw records written by hand into the same buffer from kept per-mesh data. Render side: the draw record's work for one twin with two
-// holders (commands filled and queued), GL calls left out: the commands are not executed.
+// holders (commands filled and queued), GL calls left out: the commands are not executed; a fogged
+// twin sets its fog in the passes of cameras taking turns on a flag, against the same twin unfogged.
 // Needs a GL context for the render side's programs: run under Xvfb.
 #include <cstring>
 #include <vector>
@@ -163,7 +164,9 @@ void BM_FloorMemcpyOfTheRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorMemcpyOfTheRecords);
 
-void BM_MeshDrawRenderSidePerTwin(benchmark::State& state) {
+// The render side of 256 draws of one twin with two holders, fogged or not, with the draw flags
+// of the pass (4: the camera changed, as in every pass when two cameras share a flag).
+void timeRenderSide(benchmark::State& state, bool fogged, std::uint32_t flags) {
     bench::ensureHiddenGLContext();
     engine::installRenderQueues();
     const engine::InterleavedVertices cube = engine::interleaveVertexArrays({0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 0, 1, 0, 0, 1});
@@ -173,6 +176,7 @@ void BM_MeshDrawRenderSidePerTwin(benchmark::State& state) {
         return;
     }
     twin->appendHolder(new engine::MaterialHolderRT());
+    twin->getMainHolder().material->params.fog = fogged;
     const engine::dmath::Mat4 transform;
     const engine::dmath::Vec4 colour{1, 1, 1, 1};
     engine::RenderQueues* queues = engine::RenderQueues::getInstance();
@@ -180,7 +184,7 @@ void BM_MeshDrawRenderSidePerTwin(benchmark::State& state) {
     queues->clean();
     constexpr int kDraws = 256;
     for (auto _ : state) {
-        for (int i = 0; i < kDraws; ++i) twin->draw(0, transform, 0, false, false, colour, 0, 0, false);
+        for (int i = 0; i < kDraws; ++i) twin->draw(0, transform, flags, false, false, colour, 0, 0, false);
         state.PauseTiming();
         queues->clean();
         state.ResumeTiming();
@@ -189,6 +193,15 @@ void BM_MeshDrawRenderSidePerTwin(benchmark::State& state) {
     twin->release();
     engine::PoolManager::getInstance()->getRenderPool()->clearRenderPool();
 }
+
+void BM_MeshDrawRenderSidePerTwin(benchmark::State& state) { timeRenderSide(state, false, 0); }
 BENCHMARK(BM_MeshDrawRenderSidePerTwin);
+
+// The main holder fogged: passes of one camera, then passes of cameras taking turns on a flag.
+void BM_MeshDrawRenderSideFoggedOneCamera(benchmark::State& state) { timeRenderSide(state, true, 0); }
+BENCHMARK(BM_MeshDrawRenderSideFoggedOneCamera);
+
+void BM_MeshDrawRenderSideFoggedCamerasTakingTurns(benchmark::State& state) { timeRenderSide(state, true, 4); }
+BENCHMARK(BM_MeshDrawRenderSideFoggedCamerasTakingTurns);
 
 }  // namespace
