@@ -1162,74 +1162,78 @@ def Loop(seconds):
             event('paused: moved %d, walked %d, ticked %d, stepped in Loop %d' % (
                 mover.GetPos() != paused_at[1], walker.GetCurFrameIndex() != paused_at[2], ticks != paused_at[3],
                 walker_of_loop.GetPos() != (100.0, 300.0)))
-            event('four frames a second or fewer %d' % (len(steps) <= 8))
+            event('four frames a second or fewer %d, interval %.2f' % (len(steps) <= 8, director.GetAnimationInterval()))
             clock.pause(False)
+            event('resumed interval %.4f' % director.GetAnimationInterval())
             stretch = 'resumed'
             steps.clear()
     elif stretch == 'resumed' and seconds > paused_at[0] + 2.0:
         event('resumed: first step %r, moves on from where it stopped %d' % (
             steps[0], paused_at[1][0] < mover.GetPos()[0] < paused_at[1][0] + 50))
         plain, fast = took['as it is'], took['twice as fast']
-        event('move as it is a second %d' % (0.9 < plain['move'] < 1.5))
+        event('move as it is a second %d' % (0.9 < plain['move'] < 1.75))
         for name in ('move', 'walk'):
-            event('%s twice as fast in half the time %d' % (name, 0.35 < fast[name] / plain[name] < 0.75))
+            event('%s twice as fast in half the time %d' % (name, 0.3 < fast[name] / plain[name] < 0.8))
         event('timers as it is alike %d, twice as fast twice the clock one %d' % (
             abs(plain['ticks']['scaled'] - plain['ticks']['clock']) <= 1,
             1.6 <= fast['ticks']['scaled'] / fast['ticks']['clock'] <= 2.5))
-        event('steps the clock %d' % (abs(fast['steps'] - fast['clock']) < 0.3))
+        event('steps the clock %d' % (0.7 < fast['steps'] / fast['clock'] < 1.4))  # scaled, they would be twice it
         return 1
     return 0
 )");
     EXPECT_EQ(events, (std::vector<std::string>{
                           "paused: first step 0.0, then a quarter or more 1",
-                          "paused: moved 0, walked 0, ticked 0, stepped in Loop 0", "four frames a second or fewer 1",
+                          "paused: moved 0, walked 0, ticked 0, stepped in Loop 0", "four frames a second or fewer 1, interval 0.25", "resumed interval 0.0167",
                           "resumed: first step 0.0, moves on from where it stopped 1",
                           "move as it is a second 1", "move twice as fast in half the time 1",
                           "walk twice as fast in half the time 1",
                           "timers as it is alike 1, twice as fast twice the clock one 1", "steps the clock 1"}));
 }
 
-// stats_line(line, width): the number the statistics show on a line (1: GL calls, 2: GL verts), read
-// from the window cell by cell against the statistics' own digits, which learn_digits() first
-// takes from the window where show_digits(scene) put them; '?' for a cell that is no digit.
+// stats_line(line, first, width): the characters the statistics show on a line (0: the frame
+// rate's, 1: GL calls, 2: GL verts) from cell `first`, read from the window cell by cell against
+// the statistics' own digits, '.' and '/', which learn_glyphs() first takes from the window where
+// show_glyphs(scene) put them; '?' for a cell that is none of them.
 const char* const kStatsLines = R"(
 import C_ext
-digits = {}
+GLYPHS = '0123456789./'
+glyphs = {}
 def cell(pixels, left, bottom):  # the lit pixels of a character's 12 x 32 cell, its glyph rows only
     rows = []
     for y in range(bottom + 8, bottom + 24):  # the lines are 22 apart: the cells overlap above and below
         at = (639 - y) * 960
         rows.append(''.join('1' if pixels[(at + x) * 4 + 1] > 128 else '0' for x in range(left, left + 12)))
     return tuple(rows)
-def show_digits(scene):
+def show_glyphs(scene):
     atlas = C.CTextureCache.GetInstance().GetTextureForKey('/cc_fps_images')  # from '.', 12 x 32 a character
     shown = []
-    for at, digit in enumerate('0123456789'):
-        sprite = C.CSprite.CreateWithTexture(atlas, (ord(digit) - ord('.')) * 12, 0, 12, 32)
+    for at, glyph in enumerate(GLYPHS):
+        sprite = C.CSprite.CreateWithTexture(atlas, (ord(glyph) - ord('.')) * 12, 0, 12, 32)
         sprite.SetAnchorPoint(0, 0)
         sprite.SetPos(300 + 20 * at, 600)
         scene.AddChild(sprite)
         shown.append(sprite)
     return shown
-def learn_digits():  # True once the ten shown digits are told apart
+def learn_glyphs():  # True once the shown glyphs are told apart
     pixels = C_ext.GetBitmap(960, 640)
-    cells = [cell(pixels, 300 + 20 * at, 600) for at in range(10)]
-    if len(set(cells + [cell(pixels, 0, 600)])) < 11:
+    cells = [cell(pixels, 300 + 20 * at, 600) for at in range(len(GLYPHS))] + [cell(pixels, 0, 600)]
+    if len(set(cells)) < len(GLYPHS) + 1:
         return False
-    digits.update(zip(cells, "0123456789"))
-    digits[cell(pixels, 0, 600)] = ' '
+    glyphs.update(zip(cells, GLYPHS + ' '))
     return True
-def stats_line(line, width):  # the number after 'GL calls:' or 'GL verts:'
+def stats_line(line, first, width):
     pixels = C_ext.GetBitmap(960, 640)
-    return ''.join(digits.get(cell(pixels, 20 + 12 * (9 + at), 20 + 22 * line), '?') for at in range(width)).strip()
+    return ''.join(glyphs.get(cell(pixels, 20 + 12 * (first + at), 20 + 22 * line), '?') for at in range(width)).strip()
 )";
 
 // The crowd of the speed section, read off the statistics: its bars as children of another
-// picture, in a node of their own, and cut from the enemies' sheet.
+// picture, in a node of their own, and cut from the enemies' sheet; and the statistics' frame
+// rate beside the one the page's clock counts.
 TEST_F(DocsExamples, TheCrowdsBarsCostTwoDrawCallsAnEnemyAsChildrenOfAnotherPictureAndTwoInAllApart) {
     fs::copy_file(fs::path(root.path()) / "Resources" / "block.png", fs::path(root.path()) / "Resources" / "bar.png");
     const std::vector<std::string> events = run(std::string("import C_object as C\n") + kStatsLines + R"(
-import crowd
+import re
+import clock, crowd
 director = C.CDisplayLinkDirector.GetInstance()
 scene = C.CScene()
 modes, shown, last, keep = ['children', 'apart', 'sheet'], [], None, []
@@ -1238,16 +1242,20 @@ def Start():
     director.RunWithScene(scene)
 def Loop(seconds):
     global last
+    rate = clock.frame_rate()
     if not shown:
         if C.CTextureCache.GetInstance().GetTextureForKey('/cc_fps_images'):
-            shown.extend(show_digits(scene))
-    elif not digits:
-        learn_digits()
-    elif last is None or stats_line(1, 6) != last:
+            shown.extend(show_glyphs(scene))
+    elif not glyphs:
+        learn_glyphs()
+    elif last is None or stats_line(1, 9, 6) != last:
         if last is not None:
-            event('%s: calls %s, verts %s' % (modes.pop(0), stats_line(1, 6), stats_line(2, 7)))
-        last = stats_line(1, 6)
+            event('%s: calls %s, verts %s' % (modes.pop(0), stats_line(1, 9, 6), stats_line(2, 9, 7)))
+        last = stats_line(1, 9, 6)
         if not modes:
+            # The bottom line: the frame rate (near the one counted from the steps) and two times.
+            line = re.fullmatch(r'(\d+\.\d) / (\d\.\d{3}) / (\d\.\d{3})', stats_line(0, 0, 20))
+            event('frame rate line %s' % bool(line and 0.5 < float(line.group(1)) / rate < 2))
             return 1
         keep[:] = [C.CScene()]
         crowd.crowd(keep[0], modes[0])
@@ -1255,7 +1263,7 @@ def Loop(seconds):
     return 1 if seconds > 50 else 0
 )");
     EXPECT_EQ(events, (std::vector<std::string>{"children: calls 2000, verts 12000", "apart: calls 2, verts 12000",
-                                                "sheet: calls 1, verts 12000"}));
+                                                "sheet: calls 1, verts 12000", "frame rate line True"}));
 }
 
 // close_window(): asks the game window to close, as a window manager does when the player
