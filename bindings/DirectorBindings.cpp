@@ -327,7 +327,9 @@ void defineDirectorType() {
                 {nullptr, "The game window's CGLView, or None"}),
             D::raw<"SetDisplayStats", setDisplayStats>(
                 {"show: bool, offsetX: float = 20, offsetY: float = 20 -> None",
-                 "Shows the frame statistics at the offset"}),
+                 "Shows the frame statistics with their lower left corner at the offset: three lines, from the "
+                 "bottom the frame rate / the game thread's seconds of work a frame / the render thread's, then "
+                 "GL calls (the frame's draw calls) and GL verts (the vertices they drew, six a sprite)"}),
             D::raw<"SetAnimationInterval", setAnimationInterval>(
                 {"seconds: float -> None",
                  "The least time between frames, 0 to 1 seconds (others raise ValueError). The loop sleeps 1 ms a "
@@ -363,7 +365,9 @@ void defineDirectorType() {
             D::raw<"SetAutoRecoverOpenGL", noEffect, "SetNeedAutoRecoverOpenGL">(
                 {"*arguments: object -> None", "Does nothing, whatever the arguments (the GL context is never lost here)"}),
             D::raw<"SetAppWillTerminateTarget", setTarget<DirectorHookKind::WillTerminate, "Can't call SetAppWillTerminateTarget!!">>(
-                {"target: callable -> None", "Calls target() when the game shuts down (None clears)"}),
+                {"target: callable -> None",
+                 "Calls target() when the game window is closed, after keyboard listeners hear the press of code "
+                 "206; main.Loop is not called again. A Loop that ends the game does not call it (None clears)"}),
             D::raw<"SetReceiveMemoryWarningTarget", setMemoryWarningTarget>(
                 {"target: callable, removeUnusedTex: bool = True -> None",
                  "Calls target() on a memory warning, after removing unused textures when removeUnusedTex (None "
@@ -463,7 +467,11 @@ void defineDirectorType() {
                 {"permissions: list -> None", "Does nothing on this platform (the list must hold str)"}),
             D::def<"GetPermission", [](Director&, int) { return 3; }>(
                 {"permission", "Answers 3 (granted) for every permission on this platform"}),
-            D::def<"SetPause", setPause>({"pause", "Pauses or resumes the whole game"}),
+            D::def<"SetPause", setPause>(
+                {"pause",
+                 "Pauses (True) or resumes the actions, timers and animations; main.Loop goes on, 4 times a "
+                 "second, its running time and GetFrameDeltaTime counting (0.25 a frame) as ever. Resuming "
+                 "restores the interval, and the next frame's step is 0"}),
             D::def<"EnableRegularFlush", [](Director& d, bool on, unsigned frames) {
                 d.setRegularFlush(on, static_cast<int>(frames == 0 ? 1 : frames));
             }>({"enable, frames", "Flushes GL every that many frames (0 counts as 1) while on"}),

@@ -163,7 +163,7 @@ void defineLabelType() {
                  "Stops the glow (the colour becomes the effect colour kept)"}),
             L::statik<"CreateWithTTF", createWithTTF>(
                 {"text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16 -> CLabel or None",
-                 "A label of a TrueType font file of Resources/ (align: horizontal in the low 4 bits, vertical "
+                 "A label of a TrueType font file of Resources/ or a full path (align: horizontal in the low 4 bits, vertical "
                  "above)"}),
             L::def<"EnableUnderline", [](Label& l, PyObject* flag) {
                 if (flag == Py_True)
@@ -173,7 +173,7 @@ void defineLabelType() {
             }, "setEnableUnderline">({"underline", "Underlines the text (True) or not"}),
             L::raw<"InitWithTTF", initWithTTF>(
                 {"text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16 -> int",
-                 "Shows text in a TrueType font file of Resources/"}),
+                 "Shows text in a TrueType font file of Resources/ or a full path"}),
             L::def<"DisableShadow", &Label::disableShadow>({nullptr, "No shadow"}),
             L::def<"DisableOutline", &Label::disableOutline>({nullptr, "No outline"}),
             L::def<"SetGradualChangeColor", [](Label& l, std::uint8_t r0, std::uint8_t g0, std::uint8_t b0,

@@ -41,7 +41,9 @@ void defineTimerTypes() {
                  "How fast time runs for the timers (1 normal)"}),
             S::def<"SetTimeScale", &Scheduler::setTimeScale, "setTimeScale">(
                 {"scale",
-                 "Makes time run faster or slower for every timer"}),
+                 "Makes time run faster (above 1) or slower for every timer, action and animation (a timer's "
+                 "SetNotTimeScale keeps it at real time); main.Loop's running time and GetFrameDeltaTime are "
+                 "not scaled"}),
             S::def<"Update", &Scheduler::update>(
                 {"seconds", "Advances every timer by hand (not from a callback the scheduler runs: ignored there)"}),
         },

@@ -66,7 +66,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 52u);
+        ASSERT_EQ(examples.size(), 58u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -1020,7 +1020,8 @@ def Loop(seconds):
     // One tick of a 0.05 s timer in more than 0.5 s; 'a' went in, Enter detached the field (no caret) and
     // the 'b' after it did not go in; Start's scene runs.
     EXPECT_EQ(events[0], "ticks 1, field 'a', scene runs 1");
-    EXPECT_EQ(events[1], "found [('font', True), ('image', True), ('init', True), ('model', True), ('system font', True)]");
+    EXPECT_EQ(events[1], "found [('font', True), ('full path', True), ('image', True), ('init', True), ('model', True), "
+                         "('system font', True)]");
     const std::string output = root.outputSoFar();
     auto count = [&](const std::string& piece) {
         std::size_t n = 0;
@@ -1095,6 +1096,323 @@ TEST_F(DocsExamples, TheFogOverTheSkyboxIsThatOfTheFarPlaneAndASpritesOwnFogLeav
     EXPECT_EQ(run(std::string(kWindowColours) + "FOG = True\n" + kLightsCheck),
               (std::vector<std::string>{"left ff5353 middle ff5353 corner de3232 right 751f1f", "sky ee9494",
                                         "sprite fog: sky dc2828 left ff5252 middle ff4a4a"}));
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// The clock of the page, in four stretches of the same game: a move, an advance sprite's two
+// loops and two 0.1 s timers (one kept to the clock) as they are; the same twice as fast;
+// paused; resumed.
+TEST_F(DocsExamples, PausingStopsWhatTheSchedulerRunsAndATimeScaleSpeedsItUpButLoopsClockRunsOn) {
+    const std::vector<std::string> events = run(R"(
+import time
+import C_object as C
+import clock, hero
+director = C.CDisplayLinkDirector.GetInstance()
+scene = C.CScene()
+mover, walker_of_loop = C.CSprite.CreateWithFile('block.png'), C.CSprite.CreateWithFile('block.png')
+ticks = {'scaled': 0, 'clock': 0}
+def ticker(name):
+    def tick(node, seconds):
+        ticks[name] += 1
+        return True
+    return tick
+stretch, began, clock_began, ended, now, steps, paused_steps = 'first', 0.0, 0.0, {}, 0.0, [], []
+def Start():
+    global walker, timers
+    walker = hero.Start(scene, lambda: None, lambda word: None)[1]
+    for node in (mover, walker_of_loop):
+        scene.AddChild(node)
+    timers = [scene.CreatePyCommand(ticker('scaled'), 0.1), scene.CreatePyCommand(ticker('clock'), 0.1)]
+    timers[1].SetNotTimeScale(True)
+    director.RunWithScene(scene)
+def end(name):
+    ended[name] = now - began
+def begin(name):  # the stretch's move and two loops of the walk, 1 s each on the clock
+    global stretch, began, clock_began
+    stretch, began, clock_began = name, now, time.monotonic()
+    ended.clear()
+    steps.clear()
+    ticks.update(scaled=0, clock=0)
+    mover.SetPos(100, 100)
+    mover.RunAction(C.CSequence([C.CMoveBy(1.0, 100, 0), C.CCallFunc(end, 'move')]))
+    walker.PlayAnimation('walk', 2, lambda: end('walk'))
+took = {}
+def Loop(seconds):
+    global now, paused_at, stretch
+    now = seconds
+    steps.append(director.GetFrameDeltaTime())
+    if stretch == 'first' and seconds > 0.3:
+        begin('as it is')
+    elif stretch in ('as it is', 'twice as fast') and len(ended) == 2 and ticks['clock'] >= 10:
+        took[stretch] = dict(ended, ticks=dict(ticks), steps=sum(steps), clock=time.monotonic() - clock_began)
+        if stretch == 'as it is':
+            clock.fast_forward(True)
+            begin('twice as fast')
+        else:
+            clock.fast_forward(False)
+            mover.RunAction(C.CMoveBy(10.0, 100, 0))
+            walker.PlayAnimation('walk', -1, None)
+            clock.pause(True)
+            paused_at = (seconds, mover.GetPos(), walker.GetCurFrameIndex(), dict(ticks))
+            walker_of_loop.SetPos(100, 300)
+            stretch = 'paused'
+            steps.clear()
+    elif stretch == 'paused':
+        clock.walk(walker_of_loop, 60)
+        if seconds > paused_at[0] + 1.5:
+            event('paused: first step %r, then a quarter or more %d' % (steps[0], all(step >= 0.24 for step in steps[1:])))
+            event('paused: moved %d, walked %d, ticked %d, stepped in Loop %d' % (
+                mover.GetPos() != paused_at[1], walker.GetCurFrameIndex() != paused_at[2], ticks != paused_at[3],
+                walker_of_loop.GetPos() != (100.0, 300.0)))
+            event('four frames a second or fewer %d, interval %.2f' % (len(steps) <= 8, director.GetAnimationInterval()))
+            clock.pause(False)
+            event('resumed interval %.4f' % director.GetAnimationInterval())
+            stretch = 'resumed'
+            steps.clear()
+    elif stretch == 'resumed' and seconds > paused_at[0] + 2.0:
+        event('resumed: first step %r, moves on from where it stopped %d' % (
+            steps[0], paused_at[1][0] < mover.GetPos()[0] < paused_at[1][0] + 50))
+        plain, fast = took['as it is'], took['twice as fast']
+        event('move as it is a second %d' % (0.9 < plain['move'] < 1.75))
+        for name in ('move', 'walk'):
+            event('%s twice as fast in half the time %d' % (name, 0.3 < fast[name] / plain[name] < 0.8))
+        event('timers as it is alike %d, twice as fast twice the clock one %d' % (
+            abs(plain['ticks']['scaled'] - plain['ticks']['clock']) <= 1,
+            1.6 <= fast['ticks']['scaled'] / fast['ticks']['clock'] <= 2.5))
+        event('steps the clock %d' % (0.7 < fast['steps'] / fast['clock'] < 1.4))  # scaled, they would be twice it
+        return 1
+    return 0
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "paused: first step 0.0, then a quarter or more 1",
+                          "paused: moved 0, walked 0, ticked 0, stepped in Loop 0", "four frames a second or fewer 1, interval 0.25", "resumed interval 0.0167",
+                          "resumed: first step 0.0, moves on from where it stopped 1",
+                          "move as it is a second 1", "move twice as fast in half the time 1",
+                          "walk twice as fast in half the time 1",
+                          "timers as it is alike 1, twice as fast twice the clock one 1", "steps the clock 1"}));
+}
+
+// stats_line(line, first, width): the characters the statistics show on a line (0: the frame
+// rate's, 1: GL calls, 2: GL verts) from cell `first`, read from the window cell by cell against
+// the statistics' own digits, '.' and '/', which learn_glyphs() first takes from the window where
+// show_glyphs(scene) put them; '?' for a cell that is none of them.
+const char* const kStatsLines = R"(
+import C_ext
+GLYPHS = '0123456789./'
+glyphs = {}
+def cell(pixels, left, bottom):  # the lit pixels of a character's 12 x 32 cell, its glyph rows only
+    rows = []
+    for y in range(bottom + 8, bottom + 24):  # the lines are 22 apart: the cells overlap above and below
+        at = (639 - y) * 960
+        rows.append(''.join('1' if pixels[(at + x) * 4 + 1] > 128 else '0' for x in range(left, left + 12)))
+    return tuple(rows)
+def show_glyphs(scene):
+    atlas = C.CTextureCache.GetInstance().GetTextureForKey('/cc_fps_images')  # from '.', 12 x 32 a character
+    shown = []
+    for at, glyph in enumerate(GLYPHS):
+        sprite = C.CSprite.CreateWithTexture(atlas, (ord(glyph) - ord('.')) * 12, 0, 12, 32)
+        sprite.SetAnchorPoint(0, 0)
+        sprite.SetPos(300 + 20 * at, 600)
+        scene.AddChild(sprite)
+        shown.append(sprite)
+    return shown
+def learn_glyphs():  # True once the shown glyphs are told apart
+    pixels = C_ext.GetBitmap(960, 640)
+    cells = [cell(pixels, 300 + 20 * at, 600) for at in range(len(GLYPHS))] + [cell(pixels, 0, 600)]
+    if len(set(cells)) < len(GLYPHS) + 1:
+        return False
+    glyphs.update(zip(cells, GLYPHS + ' '))
+    return True
+def stats_line(line, first, width):
+    pixels = C_ext.GetBitmap(960, 640)
+    return ''.join(glyphs.get(cell(pixels, 20 + 12 * (first + at), 20 + 22 * line), '?') for at in range(width)).strip()
+)";
+
+// The crowd of the speed section, read off the statistics: its bars as children of another
+// picture, in a node of their own, and cut from the enemies' sheet; and the statistics' frame
+// rate beside the one the page's clock counts.
+TEST_F(DocsExamples, TheCrowdsBarsCostTwoDrawCallsAnEnemyAsChildrenOfAnotherPictureAndTwoInAllApart) {
+    fs::copy_file(fs::path(root.path()) / "Resources" / "block.png", fs::path(root.path()) / "Resources" / "bar.png");
+    const std::vector<std::string> events = run(std::string("import C_object as C\n") + kStatsLines + R"(
+import re
+import clock, crowd
+director = C.CDisplayLinkDirector.GetInstance()
+scene = C.CScene()
+modes, shown, last, keep = ['children', 'apart', 'sheet'], [], None, []
+def Start():
+    director.SetDisplayStats(True)
+    director.RunWithScene(scene)
+def Loop(seconds):
+    global last
+    rate = clock.frame_rate()
+    if not shown:
+        if C.CTextureCache.GetInstance().GetTextureForKey('/cc_fps_images'):
+            shown.extend(show_glyphs(scene))
+    elif not glyphs:
+        learn_glyphs()
+    elif last is None or stats_line(1, 9, 6) != last:
+        if last is not None:
+            event('%s: calls %s, verts %s' % (modes.pop(0), stats_line(1, 9, 6), stats_line(2, 9, 7)))
+        last = stats_line(1, 9, 6)
+        if not modes:
+            # The bottom line: the frame rate (near the one counted from the steps) and two times.
+            line = re.fullmatch(r'(\d+\.\d) / (\d\.\d{3}) / (\d\.\d{3})', stats_line(0, 0, 20))
+            event('frame rate line %s' % bool(line and 0.5 < float(line.group(1)) / rate < 2))
+            return 1
+        keep[:] = [C.CScene()]
+        crowd.crowd(keep[0], modes[0])
+        director.ReplaceScene(keep[0])
+    return 1 if seconds > 50 else 0
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"children: calls 2000, verts 12000", "apart: calls 2, verts 12000",
+                                                "sheet: calls 1, verts 12000", "frame rate line True"}));
+}
+
+// close_window(): asks the game window to close, as a window manager does when the player
+// closes it (WM_DELETE_WINDOW).
+const char* const kCloseWindow = R"(
+import ctypes, subprocess
+class ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+def close_window():
+    window = int(subprocess.check_output(['xdotool', 'search', '--sync', '--name', '^zqGame$']).split()[0])
+    x11 = ctypes.CDLL('libX11.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    message = ClientMessage(type=33, send_event=1, window=window, format=32)  # 33: ClientMessage
+    message.message_type = x11.XInternAtom(display, b'WM_PROTOCOLS', 0)
+    message.data[0] = x11.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(message))
+    x11.XCloseDisplay(display)
+)";
+
+// The page's progress, saved at each kind of end: by Loop, where the terminate target is not
+// called, by closing the window, where keyboard listeners hear 206 and the target saves (and
+// Loop is not called again), and by Loop after a redirected close request; each run starts from
+// the level the one before saved.
+TEST_F(DocsExamples, TheProgressIsSavedInLoopAtTheGamesEndAndByTheTerminateTargetWhenTheWindowCloses) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::string game = std::string(kPrintedLines) + kCloseWindow + R"(
+import os
+import C_object as C
+import progress
+director = C.CDisplayLinkDirector.GetInstance()
+closing = []
+def key(event, pressed, code):
+    if code in (200, 206):
+        print('key %d %d' % (pressed, code))
+def Start():
+    print('starts at level %d' % progress.level)
+    progress.Start()
+    director.AddEventListenerWithFixPriority(C.CEventListener(3, key), 1)
+    director.SetRedirectCloseMsgToKey(os.environ.get('END') == 'redirected')
+def Loop(seconds):
+    if printed.lines[-1].startswith('saved'):
+        print('Loop after the target')
+        return 1
+    if closing:  # a redirected close request: the game ends itself
+        return progress.quit() if printed.lines[-1] == 'key 1 200' else 0
+    if seconds > 0.3 and os.environ.get('END') == 'loop':
+        progress.level = 7
+        return progress.quit()
+    if seconds > 0.3:
+        progress.level += 1
+        closing.append(seconds)
+        close_window()
+    return 0
+)";
+    EXPECT_EQ(run(game, {{"DISPLAY", server.display()}, {"END", "loop"}}),
+              (std::vector<std::string>{"starts at level 1", "saved level 7: game over"}));
+    EXPECT_EQ(runAgain(game, {{"DISPLAY", server.display()}, {"END", "close"}}),
+              (std::vector<std::string>{"starts at level 7", "key 1 206", "saved level 8: window closed"}));
+    EXPECT_EQ(runAgain(game, {{"DISPLAY", server.display()}, {"END", "redirected"}}),
+              (std::vector<std::string>{"starts at level 8", "key 1 200", "saved level 9: game over"}));
+    std::ifstream saved(fs::path(root.path()) / "bin" / "UserData.txt");
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("level\t9"), std::string::npos) << text.str();
+}
+
+// The page's failing callbacks on an X server of its own: a drag with the left button and the
+// key A, then the page's talk with an OnServerCmd that raises at the first command.
+TEST_F(DocsExamples, FailingTouchActionListenerAndServerCallbacksArePrintedAndTheGameGoesOnAsThePageSays) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::vector<std::string> events = run(R"(
+import subprocess
+import slips
+sent = []
+def Start():
+    slips.Start()
+def Loop(seconds):
+    if not sent and 'said two' in slips.heard:
+        sent.append(subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync',
+                                      '%1', 'mousemove', '--window', '%1', '100', '200', 'mousedown', '1',
+                                      'mousemove', '--window', '%1', '150', '200', 'mousemove', '--window', '%1',
+                                      '170', '200', 'mouseup', '1', 'key', 'a']))
+    if not sent or 'key 0 124' not in slips.heard:
+        return 1 if seconds > 40 else 0
+    for line in slips.heard:
+        if not line.startswith('mouse') and not line.endswith(' 209'):
+            event(line)
+    event('mouse heard %d' % sum(line.startswith('mouse') for line in slips.heard))
+    return 1
+)",
+                                                {{"DISPLAY", server.display()}});
+    std::vector<std::string> expected = pageLines(examples.at("slips.out"));
+    ASSERT_FALSE(events.empty());
+    expected.push_back(events.back());
+    EXPECT_EQ(events, expected);
+    // The mouse listener heard the move of the window opening, the press, two moves and the
+    // release at least, and raised at each.
+    const std::size_t mouse = std::stoul(events.back().substr(std::string("mouse heard ").size()));
+    EXPECT_GE(mouse, 5u);
+    auto count = [&](const std::string& piece) {
+        std::size_t n = 0;
+        for (std::size_t at = output.find(piece); at != std::string::npos; at = output.find(piece, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<class 'KeyError'>: 'mouse'\n"), mouse) << output;
+    EXPECT_EQ(count("<class 'ValueError'>: top pad\n"), 1u) << output;
+    EXPECT_EQ(count("<class 'ValueError'>: moved\n"), 2u) << output;
+    EXPECT_EQ(count("<class 'RuntimeError'>: one\n"), 1u) << output;
+    EXPECT_GE(count("<class 'KeyError'>: 'key'\n"), 2u) << output;
+
+    // The talk's first command raises: it is printed, and the second command and the hang-up
+    // come as the page shows.
+    root.writeScript("talk_raising.py", R"(
+import talk
+said = talk.Client.OnServerCmd
+def OnServerCmd(self, number):
+    said(self, number)
+    if number == 1:
+        raise ValueError('command %d' % number)
+talk.Client.OnServerCmd = OnServerCmd
+poll = talk.poll
+)");
+    fs::remove(fs::path(root.path()) / "events.txt");
+    expectPrintsAsThePageShows("talk_raising", "error:", "talk.out");
+    EXPECT_EQ(count("<class 'ValueError'>: command 1\n"), 1u) << output;
+}
+
+// The start-up steps as the page lists them.
+TEST_F(DocsExamples, TheStartUpPrintsItsStepsAsThePageListsThem) {
+    run("def Start():\n    pass\ndef Loop(seconds):\n    return 1\n");
+    std::vector<std::string> steps = linesContaining(engineLog, "init:");
+    for (std::string& line : steps) line = line.substr(line.find("init:"));
+    EXPECT_EQ(steps, pageLines(examples.at("init.out")));
 }
 
 }  // namespace
