@@ -21,6 +21,10 @@ private:
     static inline thread_local const char* current_ = nullptr;
 };
 
+// "File '<file>', line <n> ,in '<function>'" of the innermost running script frame; empty
+// when no script runs. A pending exception is kept.
+std::string currentScriptPlace();
+
 }  // namespace engine::Python
 
 namespace engine::Debug {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "engine/2d/Node.h"
 #include "engine/base/Log.h"
@@ -30,6 +31,46 @@ PyObject* createWrapper(PyTypeObject* type, bool entrusted) {
     wrapper->object = nullptr;
     wrapper->hash = -1;
     return self;
+}
+
+// Each wrapper type's own initialiser; the type's slot runs it through initAndRemember.
+std::unordered_map<const PyTypeObject*, initproc>& ownInits() {
+    static auto& inits = *new std::unordered_map<const PyTypeObject*, initproc>();
+    return inits;
+}
+
+// Where the script made each wrapper that its initialiser left without an engine object, for
+// the line its deallocation logs.
+std::unordered_map<const PyObject*, std::string>& birthPlaces() {
+    static auto& places = *new std::unordered_map<const PyObject*, std::string>();
+    return places;
+}
+
+// The place a wrapper was made at, forgotten with it; empty when none is known.
+std::string takeBirthPlace(const PyObject* self) {
+    auto& places = birthPlaces();
+    if (places.empty()) return "";
+    const auto found = places.find(self);
+    if (found == places.end()) return "";
+    std::string place = std::move(found->second);
+    places.erase(found);
+    return place;
+}
+
+int initAndRemember(PyObject* self, PyObject* args, PyObject* kwargs) {
+    // A script's subclass reaches its wrapper type's initialiser through its bases.
+    PyTypeObject* type = Py_TYPE(self);
+    auto own = ownInits().end();
+    for (; type && own == ownInits().end(); type = type->tp_base) own = ownInits().find(type);
+    if (own == ownInits().end()) return 0;
+    const int result = own->second(self, args, kwargs);
+    if (result == 0 && !asWrapper(self)->ref) {
+        std::string place = currentScriptPlace();
+        if (!place.empty()) birthPlaces()[self] = std::move(place);
+    } else {
+        takeBirthPlace(self);  // a second __init__ that made one
+    }
+    return result;
 }
 
 // Timer handlers are routinely dropped after their engine side went away.
@@ -136,6 +177,7 @@ PyObject* PyRefObject_newEntrusted(PyTypeObject* type, PyObject*, PyObject*) { r
 
 void PyRefObject_dealloc(PyObject* self) {
     PyRefObject* wrapper = asWrapper(self);
+    const std::string born = takeBirthPlace(self);
     if (PyType_IS_GC(Py_TYPE(self))) PyObject_GC_UnTrack(self);
     if (Ref* ref = wrapper->ref) {
         if (!wrapper->entrusted) destroyWrapper(wrapper);
@@ -144,8 +186,10 @@ void PyRefObject_dealloc(PyObject* self) {
         wrapper->ref = nullptr;
         ref->release();
     } else if (!quietWhenEmpty(Py_TYPE(self))) {
-        logError("Error: tp_dealloc() c++ instance is null <%s>", Py_TYPE(self)->tp_name);
-        logAssertStack(true);
+        const std::string made = born.empty() ? born : ", made at " + born;
+        logError("Error: tp_dealloc() c++ instance is null <%s>%s", Py_TYPE(self)->tp_name, made.c_str());
+        // The stack of where it is dropped, when a script drops it.
+        logAssertStack(PyEval_GetFrame() != nullptr);
         clearAssertFlag();
     }
     if (wrapper->weakList) PyObject_ClearWeakRefs(self);
@@ -177,7 +221,8 @@ void initWrapperType(PyTypeObject& type, const char* name, PyMethodDef* methods,
     type.tp_dictoffset = offsetof(PyRefObject, dict);
     type.tp_weaklistoffset = offsetof(PyRefObject, weakList);
     type.tp_methods = methods;
-    type.tp_init = init;
+    if (init) ownInits()[&type] = init;
+    type.tp_init = init ? initAndRemember : nullptr;
     type.tp_new = entrustedAtCreation ? PyRefObject_newEntrusted : PyRefObject_new;
 }
 
@@ -263,6 +308,7 @@ void freeObject(PyObject* object) {
     }
     PyTypeObject* type = Py_TYPE(object);
     PyRefObject* wrapper = asWrapper(object);
+    takeBirthPlace(object);
     if (wrapper->weakList) PyObject_ClearWeakRefs(object);
     Py_CLEAR(wrapper->dict);
     type->tp_free(object);
