@@ -40,33 +40,43 @@ std::unordered_map<const PyTypeObject*, initproc>& ownInits() {
 }
 
 // Where the script made each wrapper that its initialiser left without an engine object, for
-// the line its deallocation logs.
-std::unordered_map<const PyObject*, std::string>& birthPlaces() {
-    static auto& places = *new std::unordered_map<const PyObject*, std::string>();
-    return places;
-}
+// the line its deallocation logs; made at the first such wrapper.
+std::unordered_map<const PyObject*, std::string>* g_birthPlaces = nullptr;
 
 // The place a wrapper was made at, forgotten with it; empty when none is known.
 std::string takeBirthPlace(const PyObject* self) {
-    auto& places = birthPlaces();
-    if (places.empty()) return "";
-    const auto found = places.find(self);
-    if (found == places.end()) return "";
+    if (!g_birthPlaces || g_birthPlaces->empty()) return {};
+    const auto found = g_birthPlaces->find(self);
+    if (found == g_birthPlaces->end()) return {};
     std::string place = std::move(found->second);
-    places.erase(found);
+    g_birthPlaces->erase(found);
     return place;
 }
 
+// The initialiser of the wrapper type, found for a script's subclass through its bases. The
+// wrapper type last asked for is kept, as scripts mostly make many objects of one type in a
+// row (a subclass is not: another may come at its address once it is gone).
+initproc ownInitOf(const PyTypeObject* type) {
+    static const PyTypeObject* lastType = nullptr;
+    static initproc lastInit = nullptr;
+    if (type == lastType) return lastInit;
+    initproc init = nullptr;
+    for (const PyTypeObject* t = type; t && !init; t = t->tp_base) {
+        const auto own = ownInits().find(t);
+        if (own != ownInits().end()) init = own->second;
+    }
+    if (!(type->tp_flags & Py_TPFLAGS_HEAPTYPE)) lastType = type, lastInit = init;
+    return init;
+}
+
 int initAndRemember(PyObject* self, PyObject* args, PyObject* kwargs) {
-    // A script's subclass reaches its wrapper type's initialiser through its bases.
-    PyTypeObject* type = Py_TYPE(self);
-    auto own = ownInits().end();
-    for (; type && own == ownInits().end(); type = type->tp_base) own = ownInits().find(type);
-    if (own == ownInits().end()) return 0;
-    const int result = own->second(self, args, kwargs);
+    const initproc init = ownInitOf(Py_TYPE(self));
+    if (!init) return 0;
+    const int result = init(self, args, kwargs);
     if (result == 0 && !asWrapper(self)->ref) {
         std::string place = currentScriptPlace();
-        if (!place.empty()) birthPlaces()[self] = std::move(place);
+        if (!g_birthPlaces) g_birthPlaces = new std::unordered_map<const PyObject*, std::string>();
+        if (!place.empty()) (*g_birthPlaces)[self] = std::move(place);
     } else {
         takeBirthPlace(self);  // a second __init__ that made one
     }
