@@ -74,9 +74,10 @@ int initAndRemember(PyObject* self, PyObject* args, PyObject* kwargs) {
     if (!init) return 0;
     const int result = init(self, args, kwargs);
     if (result == 0 && !asWrapper(self)->ref) {
-        std::string place = currentScriptPlace();
-        if (!g_birthPlaces) g_birthPlaces = new std::unordered_map<const PyObject*, std::string>();
-        if (!place.empty()) (*g_birthPlaces)[self] = std::move(place);
+        if (std::string place = currentScriptPlace(); !place.empty()) {
+            if (!g_birthPlaces) g_birthPlaces = new std::unordered_map<const PyObject*, std::string>();
+            (*g_birthPlaces)[self] = std::move(place);
+        }
     } else {
         takeBirthPlace(self);  // a second __init__ that made one
     }

@@ -65,6 +65,7 @@ def Loop(seconds):
     if state['frames'] == 10:
         event('current %s %s' % (hero.GetCurAnimation(), hero.GetTextureRect()))
         event('set %s' % hero.SetCurAnimation('wlak'))
+        C.CScaleTo(0.4)
     return 1 if state['frames'] >= 10 and 'shot' in open('../events.txt').read() else 0
 )";
 
@@ -116,12 +117,16 @@ TEST(ScriptCallErrorLinesEndToEnd, EachLineGoesToTheErrorOutputWithTheScriptLine
         EXPECT_EQ(occurrencesOf(result.stdoutText, report.substr(0, report.find('\n'))), 0u) << result.stdoutText;
     }
 
-    // Each dead object names the line that made it; dropped where no script runs (after Start
-    // returned, at the program's end), it has no stack to show.
-    auto madeAt = [&](const char* type, const std::string& statement) {
+    // Each dead object names the line that made it; dropped by a script's line, the stack of
+    // that line follows, and dropped where no script runs (after Start returned, at the
+    // program's end), none does.
+    auto madeAt = [&](const char* type, const std::string& statement, const char* function = "Start") {
         return std::string("Error: tp_dealloc() c++ instance is null <") + type + ">, made at File '" + main +
-               "', line " + std::to_string(scriptLineOf(script, statement)) + " ,in 'Start'";
+               "', line " + std::to_string(scriptLineOf(script, statement)) + " ,in '" + function + "'";
     };
+    const std::string dropped = madeAt("CScaleTo", "C.CScaleTo(0.4)", "Loop") + "\nAssert stack:\n" +
+                                stackOf("C.CScaleTo(0.4)", "Loop");
+    EXPECT_EQ(occurrencesOf(result.stderrText, dropped), 1u) << dropped << "\nin\n" << result.stderrText;
     std::vector<std::string> deaths = linesContaining(result.stderrText, "tp_dealloc()");
     std::sort(deaths.begin(), deaths.end());
     std::vector<std::string> expected = {
@@ -129,10 +134,11 @@ TEST(ScriptCallErrorLinesEndToEnd, EachLineGoesToTheErrorOutputWithTheScriptLine
         madeAt("CEaseExponentialOut", "eased = C.CEaseExponentialOut(move)"),
         madeAt("CSequence", "sequence = C.CSequence([eased, C.CDelayTime(0.1)])"),
         madeAt("CParticleSystemQuad", "keep.append(C.CParticleSystemQuad('cutfx.plist'))"),
+        madeAt("CScaleTo", "C.CScaleTo(0.4)", "Loop"),
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(deaths, expected) << result.stderrText;
-    EXPECT_EQ(occurrencesOf(result.stderrText, "Assert stack:"), 0u) << result.stderrText;
+    EXPECT_EQ(occurrencesOf(result.stderrText, "Assert stack:"), 1u) << result.stderrText;
     EXPECT_EQ(occurrencesOf(result.stderrText, "traceback.py"), 0u) << result.stderrText;
     EXPECT_EQ(linesContaining(result.stdoutText, "tp_dealloc()"), std::vector<std::string>{}) << result.stdoutText;
 }
