@@ -53,6 +53,7 @@ def Start():
     state['hero'] = hero
     C.CSpriteFrameCache.GetInstance().AddSpriteFramesWithFile('cut.plist')
     keep.append(C.CParticleSystemQuad('cutfx.plist'))
+    keep.append(C.CParticleSystemQuad('nofx.plist'))
     move = C.CMoveTo(0.5, 10)
     eased = C.CEaseExponentialOut(move)
     sequence = C.CSequence([eased, C.CDelayTime(0.1)])
@@ -108,6 +109,10 @@ TEST(ScriptCallErrorLinesEndToEnd, EachLineGoesToTheErrorOutputWithTheScriptLine
         "ERROR_RES: [" + root.path() + "/bin/../Resources/cutfx.plist] [Parsing] format_wrong: xml parse ERROR: "
         "expected > at line 5, column 34\n",
         "<class 'Exception'>: ParticleSystemQuad\nstack:" + stackOf("keep.append(C.CParticleSystemQuad('cutfx.plist'))", "Start"),
+        // A particle plist that is not there is reported the same way after its own line.
+        "ERROR_RES: [nofx.plist] [Loading] file not found! engine\\2d\\CCParticleSystem "
+        "engine::ParticleSystem::initWithFile\n",
+        "<class 'Exception'>: ParticleSystemQuad\nstack:" + stackOf("keep.append(C.CParticleSystemQuad('nofx.plist'))", "Start"),
         "ERROR: ScreenShot: writing " + shotPath + " failed: the folder " + root.path() +
             "/bin/no_such_folder does not exist, py stack:\n: " +
             stackOf("shot.GetTextureWithCallFunc(C.CCallFunc(shot_done), outputPath='no_such_folder/shot.png')", "Start"),
@@ -134,6 +139,7 @@ TEST(ScriptCallErrorLinesEndToEnd, EachLineGoesToTheErrorOutputWithTheScriptLine
         madeAt("CEaseExponentialOut", "eased = C.CEaseExponentialOut(move)"),
         madeAt("CSequence", "sequence = C.CSequence([eased, C.CDelayTime(0.1)])"),
         madeAt("CParticleSystemQuad", "keep.append(C.CParticleSystemQuad('cutfx.plist'))"),
+        madeAt("CParticleSystemQuad", "keep.append(C.CParticleSystemQuad('nofx.plist'))"),
         madeAt("CScaleTo", "C.CScaleTo(0.4)", "Loop"),
     };
     std::sort(expected.begin(), expected.end());
