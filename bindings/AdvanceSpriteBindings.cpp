@@ -135,7 +135,9 @@ void defineAdvanceSpriteType() {
             A::def<"FindAnimation", [](AdvanceSprite& s, std::string name) { return s.findAnimation(name); }>(
                 {"name", "Whether an animation of that name was added"}),
             A::def<"SetCurAnimation", [](AdvanceSprite& s, std::string name) { return s.setCurAnimation(name); }>(
-                {"name", "Makes the named animation current and shows its first frame"}),
+                {"name", "Makes the named animation current and shows its first frame; for a name the sprite lacks "
+                         "it answers False and logs an error line with the names it has and the script line, and "
+                         "the sprite stays on the frame it shows with GetCurAnimation answering that name"}),
             A::def<"GetCurAnimation", [](AdvanceSprite& s) { return s.getCurAnimationName(); }>(
                 {nullptr, "The current animation's name"}),
             A::def<"StartAnimation", [](AdvanceSprite& s, int start, int end, int loops, PyObject* callback, int fps,
@@ -151,7 +153,8 @@ void defineAdvanceSpriteType() {
             }>({"name, loops, callback",
                 "Makes the named animation current and plays it whole loops times (below 0: for ever) at its own "
                 "frames per second; at the end of the last loop the sprite stops and calls callback() with no "
-                "arguments (a callback that is not callable, such as None, plays with none)"}),
+                "arguments (a callback that is not callable, such as None, plays with none); a name the sprite "
+                "lacks is logged as SetCurAnimation logs it, and nothing plays"}),
             A::def<"PlayAnimationAndDelItself", [](AdvanceSprite& s, std::string name, int loops, PyObject* callback) {
                 s.playAnimationAndDelItself(name, loops, callbackOf(callback));
             }>({"name, loops, callback",

@@ -142,7 +142,10 @@ ParticleSystemQuad* createQuad(PyObject* args, PyObject* kwargs) {
         reportParseFailure("ParticleSystemQuad");
         return nullptr;
     }
-    return ParticleSystemQuad::create(path, useExistFrame != 0);
+    ParticleSystemQuad* system = ParticleSystemQuad::create(path, useExistFrame != 0);
+    // A file that gave no system is reported as a wrong argument is: the script line that named it.
+    if (!system) reportParseFailure("ParticleSystemQuad");
+    return system;
 }
 
 PyObject* initWithFile(ParticleSystemQuad& s, PyObject* args, PyObject*) {
@@ -165,7 +168,9 @@ void defineParticleTypes() {
                           {particleSet(), nodeSet()}),
                initWith<createQuad>, false, true,
                "CParticleSystemQuad(filePath: str = '', useExistFrame: bool = False)\n"
-               "A 2D particle system, of the particle plist at filePath when given");
+               "A 2D particle system, of the particle plist at filePath when given; a file that gives no "
+               "system (missing, or its XML broken) prints the exception ParticleSystemQuad and the script line, "
+               "as a wrong argument does, and gives a dead object");
 }
 
 }  // namespace engine::bindings

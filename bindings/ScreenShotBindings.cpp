@@ -125,7 +125,8 @@ void defineScreenShotType() {
                 {"callFunc: CCallFunc or None, scale: float = 1, outputPath: str = '', saveQuality: int = 75 -> None",
                  "Takes a picture of the next frame; callFunc's callable gets its CTexture2D before its own arguments, "
                  "and outputPath (.png, .jpg, .webp or .bmp; a relative one is below bin/) is written in the "
-                 "background"}),
+                 "background; a file it cannot write gives the callable None and an error line with the reason "
+                 "(such as a folder that is not there) and the script line of the call"}),
             S::raw<"GetCameraTexture", getCameraTexture>(
                 {"cameraIndex: int, scale: float = 1 -> CTexture2D or None",
                  "Takes a picture of what one camera sees, at once"}),

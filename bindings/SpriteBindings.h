@@ -18,8 +18,8 @@ const PyMethodDef* spriteSet();
 // its reference through the texture's eviction list.
 PyObject* wrapTexture(Texture2D* texture);
 
-// "ERROR:<call>:<file> failed!, py stack:\n: <the script's stack>": a sprite the script asked to
-// make from a file that gave none, named with the script line that asked.
+// "ERROR:<call>:<file> failed!, py stack:\n: <the script's stack>": a sprite (or sheet) the
+// script asked to make from a file that gave none, named with the script line that asked.
 void logFileCreationFailed(const char* call, const char* file);
 
 // Runs the call with the default alpha pixel format replaced when pixelFormat is 0 or more,

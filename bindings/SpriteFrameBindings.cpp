@@ -135,7 +135,9 @@ PyObject* addSpriteFramesWithFile(SpriteFrameCache& cache, PyObject* args, PyObj
     const char* sheet = nullptr;
     int pixelFormat = -1;
     if (!parseArgs(args, kwargs, "s|i", {"", "pixelFormat"}, &sheet, &pixelFormat)) return nullptr;
-    if (*sheet) withPixelFormat(pixelFormat, [&] { return cache.addSpriteFramesWithFile(sheet), 0; });
+    if (!*sheet) Py_RETURN_NONE;
+    withPixelFormat(pixelFormat, [&] { return cache.addSpriteFramesWithFile(sheet), 0; });
+    if (!cache.isSpriteFramesWithFileLoaded(sheet)) logFileCreationFailed("SpriteFrameCache_AddSpriteFramesWithFile", sheet);
     Py_RETURN_NONE;
 }
 
@@ -318,7 +320,9 @@ void defineSpriteFrameTypes() {
             C::statik<"GetInstance", getInstance>({"-> CSpriteFrameCache", "The sprite-frame cache"}),
             C::raw<"AddSpriteFramesWithFile", addSpriteFramesWithFile, "addSpriteFramesWithFile">(
                 {"sheet: str, pixelFormat: int = -1 -> None",
-                 "Loads the frames of a sprite-sheet plist of Resources/ (and its image)"}),
+                 "Loads the frames of a sprite-sheet plist of Resources/ (and its image); a sheet that does not "
+                 "load (its XML broken, at the line and column its line names) is followed by an error line "
+                 "with the script line of the call"}),
             C::def<"AddPlistInfoToCache", [](SpriteFrameCache& c, std::string sheet) {
                 if (!sheet.empty()) c.addPlistInfoToCache(sheet);
             }>({"sheet",

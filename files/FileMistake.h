@@ -14,6 +14,13 @@ void logFileMistake(std::string_view file, std::string_view where, std::string_v
                     std::string_view expected);
 // The word in single quotes, as such a line shows what it found.
 std::string quotedWord(std::string_view word);
+// The names separated by ", ", as such a line lists what it expected.
+template <class Names>
+std::string joinedNames(const Names& names) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
 // A name as a log line can show it whatever bytes it holds (a binary file read as a list of
 // names): control bytes and bytes that are not UTF-8 as \xNN, and past kShownNameLength
 // bytes cut, with "... (<n> bytes)" after it.

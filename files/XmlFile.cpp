@@ -1,8 +1,10 @@
 #include "files/XmlFile.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 
 namespace engine {
@@ -33,6 +35,16 @@ void reportXmlParseError(const char* what) {
     logResFormatError(g_XmlFileName.c_str(), kResParsing, "format_wrong: xml parse ERROR: %s\n", what);
 }
 
+// The error with where it stands in the text as the file holds it: the parse writes into its
+// buffer, so the lines are counted in the text it was given.
+void reportXmlParseError(const char* what, const std::string& text, std::size_t position) {
+    position = std::min(position, text.size());
+    const std::size_t line = TextLineCounter(text).lineOf(position);
+    const std::size_t lineStart = position == 0 ? 0 : text.rfind('\n', position - 1) + 1;  // npos + 1 is 0
+    logResFormatError(g_XmlFileName.c_str(), kResParsing, "format_wrong: xml parse ERROR: %s at line %zu, column %zu\n",
+                      what, line, position - lineStart + 1);
+}
+
 }  // namespace
 
 XmlFile::XmlFile(const std::string& path) {
@@ -56,13 +68,14 @@ bool XmlFile::parse(XmlDocument& document) {
         reportXmlParseError("elements nested deeper than the parser allows");
         return false;
     }
+    const std::string given = buffer_;
     try {
         // rapidxml skips a UTF-8 byte-order mark itself.
         document.parse<rapidxml::parse_default>(text);
         return true;
     } catch (const rapidxml::parse_error& error) {
         // The parse stops at its first error: one report per parse.
-        reportXmlParseError(error.what());
+        reportXmlParseError(error.what(), given, static_cast<std::size_t>(error.where<char>() - text));
     } catch (const std::bad_alloc&) {
         logError("%s:Parse ERROR: %s\n", g_XmlFileName.c_str(), "out of memory");
     }

@@ -2,8 +2,9 @@
 // The one loader of the XML resources (sprite sheets, plists, colour tables, configurations):
 // a file read whole into a zero-terminated buffer that rapidxml parses in place. A parse that
 // fails reports once ("format_wrong:", so the error log caps it with the other format errors)
-// and leaves the document empty, so callers treat it as a missing entry. Any thread: each
-// buffer and document belongs to one parse; the reported file name is kept per thread.
+// with the line and column of the error, and leaves the document empty, so callers treat it
+// as a missing entry. Any thread: each buffer and document belongs to one parse; the reported
+// file name is kept per thread.
 #include <string>
 #include <string_view>
 

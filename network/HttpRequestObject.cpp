@@ -82,12 +82,13 @@ void HttpRequestObject::onHttpResponse(HttpClient* client, HttpResponse* respons
         } else {
             data = response->getErrorBuffer();
             const HttpRequest* request = response->getHttpRequest();
-            // A script's request is named; the engine's own services log theirs by their own rules.
+            // A script's request is named, on the error output; the engine's own services log theirs by
+            // their own rules.
             if (native_)
                 engine::log("response failed, status code:%ld, errInfo:%s", code, data.c_str());
             else
-                engine::log("response failed, status code:%ld, errInfo:%s, url:%s, tag:%s", code, data.c_str(),
-                            GlobalFunc::UrlForErrorLine(request->getUrl()).c_str(), request->getTag().c_str());
+                engine::logError("response failed, status code:%ld, errInfo:%s, url:%s, tag:%s", code, data.c_str(),
+                                 GlobalFunc::UrlForErrorLine(request->getUrl()).c_str(), request->getTag().c_str());
         }
         if (native_) {
             native_(this, ok, data);

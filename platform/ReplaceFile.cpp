@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 
 namespace engine::platform {
 namespace {
@@ -28,6 +29,16 @@ std::string replacementPathFor(const std::string& path) {
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     return path.substr(0, nameAt) + "." + path.substr(nameAt, 200) + ".zqtmp" +
            std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(counter++);
+}
+
+std::string folderFailure(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) return "";
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(folder, error).type();
+    if (type == std::filesystem::file_type::not_found) return "the folder " + folder.string() + " does not exist";
+    if (type != std::filesystem::file_type::directory && !error) return folder.string() + " is not a folder";
+    return "";
 }
 
 bool commitReplacement(const std::string& workingPath, const std::string& path) {

@@ -33,14 +33,8 @@ std::string textOf(PyObject* object) {
 std::string callingLine(const std::string& message) {
     const char* method = Python::BindingCall::current();
     if (!method || message.find(method) != std::string::npos) return "";
-    std::string text = std::string(method) + ", called at ";
-    PyFrameObject* frame = PyEval_GetFrame();
-    if (!frame) return text + "no script line: ";
-    PyRef code = PyRef::steal(reinterpret_cast<PyObject*>(PyFrame_GetCode(frame)));
-    const std::string file = textOf(attribute(code.get(), "co_filename").get());
-    const std::string function = textOf(attribute(code.get(), "co_name").get());
-    return text + formatStatic("File '%s', line %i ,in '%s': ", file.c_str(), PyFrame_GetLineNumber(frame),
-                               function.c_str());
+    const std::string place = Python::currentScriptPlace();
+    return std::string(method) + ", called at " + (place.empty() ? std::string("no script line") : place) + ": ";
 }
 
 }  // namespace
@@ -119,6 +113,20 @@ PyObject* nameFailure(const char* function) {
     Py_XDECREF(value);
     Py_XDECREF(traceback);
     return nullptr;
+}
+
+std::string currentScriptPlace() {
+    PyFrameObject* frame = PyEval_GetFrame();
+    if (!frame) return "";
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyRef code = PyRef::steal(reinterpret_cast<PyObject*>(PyFrame_GetCode(frame)));
+    const std::string file = Debug::textOf(Debug::attribute(code.get(), "co_filename").get());
+    const std::string function = Debug::textOf(Debug::attribute(code.get(), "co_name").get());
+    const std::string place = formatStatic("File '%s', line %i ,in '%s'", file.c_str(), PyFrame_GetLineNumber(frame),
+                                           function.c_str());
+    PyErr_Restore(type, value, traceback);
+    return place;
 }
 
 }  // namespace engine::Python

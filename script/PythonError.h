@@ -30,6 +30,10 @@ PyObject* nameFailure(const char* function);
 // such as the marshal reader's "TYPE_TUPLE:..."): nameFailure leaves it as it is. Answers null.
 PyObject* raiseWorded(PyObject* type, const std::string& text);
 
+// "File '<file>', line <n> ,in '<function>'" of the innermost running script frame; empty
+// when no script runs. A pending exception is kept.
+std::string currentScriptPlace();
+
 }  // namespace engine::Python
 
 namespace engine::Debug {

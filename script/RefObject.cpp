@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "engine/2d/Node.h"
 #include "engine/base/Log.h"
@@ -30,6 +31,57 @@ PyObject* createWrapper(PyTypeObject* type, bool entrusted) {
     wrapper->object = nullptr;
     wrapper->hash = -1;
     return self;
+}
+
+// Each wrapper type's own initialiser; the type's slot runs it through initAndRemember.
+std::unordered_map<const PyTypeObject*, initproc>& ownInits() {
+    static auto& inits = *new std::unordered_map<const PyTypeObject*, initproc>();
+    return inits;
+}
+
+// Where the script made each wrapper that its initialiser left without an engine object, for
+// the line its deallocation logs; made at the first such wrapper.
+std::unordered_map<const PyObject*, std::string>* g_birthPlaces = nullptr;
+
+// The place a wrapper was made at, forgotten with it; empty when none is known.
+std::string takeBirthPlace(const PyObject* self) {
+    if (!g_birthPlaces || g_birthPlaces->empty()) return {};
+    const auto found = g_birthPlaces->find(self);
+    if (found == g_birthPlaces->end()) return {};
+    std::string place = std::move(found->second);
+    g_birthPlaces->erase(found);
+    return place;
+}
+
+// The initialiser of the wrapper type, found for a script's subclass through its bases. The
+// wrapper type last asked for is kept, as scripts mostly make many objects of one type in a
+// row (a subclass is not: another may come at its address once it is gone).
+initproc ownInitOf(const PyTypeObject* type) {
+    static const PyTypeObject* lastType = nullptr;
+    static initproc lastInit = nullptr;
+    if (type == lastType) return lastInit;
+    initproc init = nullptr;
+    for (const PyTypeObject* t = type; t && !init; t = t->tp_base) {
+        const auto own = ownInits().find(t);
+        if (own != ownInits().end()) init = own->second;
+    }
+    if (!(type->tp_flags & Py_TPFLAGS_HEAPTYPE)) lastType = type, lastInit = init;
+    return init;
+}
+
+int initAndRemember(PyObject* self, PyObject* args, PyObject* kwargs) {
+    const initproc init = ownInitOf(Py_TYPE(self));
+    if (!init) return 0;
+    const int result = init(self, args, kwargs);
+    if (result == 0 && !asWrapper(self)->ref) {
+        if (std::string place = currentScriptPlace(); !place.empty()) {
+            if (!g_birthPlaces) g_birthPlaces = new std::unordered_map<const PyObject*, std::string>();
+            (*g_birthPlaces)[self] = std::move(place);
+        }
+    } else {
+        takeBirthPlace(self);  // a second __init__ that made one
+    }
+    return result;
 }
 
 // Timer handlers are routinely dropped after their engine side went away.
@@ -136,6 +188,7 @@ PyObject* PyRefObject_newEntrusted(PyTypeObject* type, PyObject*, PyObject*) { r
 
 void PyRefObject_dealloc(PyObject* self) {
     PyRefObject* wrapper = asWrapper(self);
+    const std::string born = takeBirthPlace(self);
     if (PyType_IS_GC(Py_TYPE(self))) PyObject_GC_UnTrack(self);
     if (Ref* ref = wrapper->ref) {
         if (!wrapper->entrusted) destroyWrapper(wrapper);
@@ -144,8 +197,10 @@ void PyRefObject_dealloc(PyObject* self) {
         wrapper->ref = nullptr;
         ref->release();
     } else if (!quietWhenEmpty(Py_TYPE(self))) {
-        logError("Error: tp_dealloc() c++ instance is null <%s>", Py_TYPE(self)->tp_name);
-        logAssertStack(true);
+        const std::string made = born.empty() ? born : ", made at " + born;
+        logError("Error: tp_dealloc() c++ instance is null <%s>%s", Py_TYPE(self)->tp_name, made.c_str());
+        // The stack of where it is dropped, when a script drops it.
+        logAssertStack(PyEval_GetFrame() != nullptr);
         clearAssertFlag();
     }
     if (wrapper->weakList) PyObject_ClearWeakRefs(self);
@@ -177,7 +232,8 @@ void initWrapperType(PyTypeObject& type, const char* name, PyMethodDef* methods,
     type.tp_dictoffset = offsetof(PyRefObject, dict);
     type.tp_weaklistoffset = offsetof(PyRefObject, weakList);
     type.tp_methods = methods;
-    type.tp_init = init;
+    if (init) ownInits()[&type] = init;
+    type.tp_init = init ? initAndRemember : nullptr;
     type.tp_new = entrustedAtCreation ? PyRefObject_newEntrusted : PyRefObject_new;
 }
 
@@ -263,6 +319,7 @@ void freeObject(PyObject* object) {
     }
     PyTypeObject* type = Py_TYPE(object);
     PyRefObject* wrapper = asWrapper(object);
+    takeBirthPlace(object);
     if (wrapper->weakList) PyObject_ClearWeakRefs(object);
     Py_CLEAR(wrapper->dict);
     type->tp_free(object);

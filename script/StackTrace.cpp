@@ -22,6 +22,8 @@ bool appendEntries(PyObject* entries, std::string& text) {
 }
 
 std::string buildStackText() {
+    // Called from the engine with no script running, format_stack would list its own frame.
+    if (!PyEval_GetFrame()) return "Recent Traceback:";
     PyRef traceback = PyRef::steal(PyImport_ImportModule("traceback"));
     if (!traceback) return "Do not have traceback module";
     std::string text;

@@ -4,8 +4,9 @@
 
 namespace engine::Python {
 
-// "Recent Traceback:" followed by traceback.format_stack()'s entries with '\' turned into '/';
-// the failure texts when the stack cannot be read. A pending exception is kept.
+// "Recent Traceback:" followed by traceback.format_stack()'s entries with '\' turned into '/'
+// (none when no script runs); the failure texts when the stack cannot be read. A pending
+// exception is kept.
 std::string GetCurStackTrace();
 
 }  // namespace engine::Python

@@ -6,8 +6,10 @@
 #include <limits>
 
 #include "animset/AdvanceSpriteCache.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "palimage/ImagesRes.h"
 #include "script/Callable.h"
 #include "script/StackTrace.h"
@@ -74,7 +76,7 @@ bool AdvanceSprite::setCurAnimation(const std::string& name) {
     current_ = found == animations_.end() ? nullptr : found->second.animation;
     if (!current_) {
         if (isAsyncEnabled()) return true;  // the name waits for its configuration
-        log("AdvanceSprite: setCurAnimation Animation(%s) hasnot exist!", name.c_str());
+        reportMissingAnimation(name);
         return false;
     }
     if (current_->getFrameCount() == 0) return true;
@@ -84,6 +86,15 @@ bool AdvanceSprite::setCurAnimation(const std::string& name) {
     setPalWithImageRes(static_cast<CImagesRes*>(first.getImageRes()));  // null drops the image palette
     applyFrame(first);
     return true;
+}
+
+void AdvanceSprite::reportMissingAnimation(const std::string& name) const {
+    std::vector<std::string> names;
+    for (const auto& [known, entry] : animations_) names.push_back(known);
+    const std::string expected = names.empty() ? std::string("it has none") : joinedNames(names);
+    logError("AdvanceSprite: setCurAnimation Animation(%s) hasnot exist! expected an animation of the sprite (%s), "
+             "py stack:\n: %s",
+             name.c_str(), expected.c_str(), currentScriptStack().c_str());
 }
 
 void AdvanceSprite::applyFrame(const AdvanceSpriteFrame& frame) {

@@ -93,6 +93,8 @@ private:
         std::unique_ptr<AdvanceSpriteAnimation> owned;  // null for a bundle's animation
     };
 
+    // The error line of a name the sprite has no animation of, with its names and the script line.
+    void reportMissingAnimation(const std::string& name) const;
     // Replaces an entry of the same name; owned is null for a bundle's animation.
     void play(const std::string& name, int loops, PyObject* endCallback, bool removeAtEnd);
     void store(const std::string& name, AdvanceSpriteAnimation* animation,

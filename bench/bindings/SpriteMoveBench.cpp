@@ -10,6 +10,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/2d/SceneServices.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/CommandBuffer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
@@ -46,6 +47,18 @@ def call_set_pos():
 def call_builtin():
     for s in sprites:
         hypot(3.0, 4.0)
+
+from C_object import CMoveTo
+def make_moves():
+    for s in sprites:
+        CMoveTo(0.5, 3.0, 4.0)
+
+class Move(object):
+    def __init__(self, duration, x, y):
+        pass
+def make_plain():
+    for s in sprites:
+        Move(0.5, 3.0, 4.0)
 )";
 
 struct World {
@@ -144,5 +157,20 @@ void BM_ScriptSetPosCalls(benchmark::State& state) { scriptLoop(state, "call_set
 void BM_ScriptBuiltinCalls(benchmark::State& state) { scriptLoop(state, "call_builtin"); }
 BENCHMARK(BM_ScriptSetPosCalls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptBuiltinCalls)->Unit(benchmark::kMicrosecond);
+
+// One object made and dropped per sprite: a CMoveTo (its wrapper, and its action, released as
+// the frame's pool drains after the loop), and its anchor, the same loop making an object of a script class whose
+// __init__ takes the same arguments.
+void BM_ScriptMakesActions(benchmark::State& state) {
+    PyObject* loop = PyDict_GetItemString(world().globals, "make_moves");
+    for (auto _ : state) {
+        PyRef result = PyRef::steal(PyObject_CallNoArgs(loop));
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+void BM_ScriptMakesPlainObjects(benchmark::State& state) { scriptLoop(state, "make_plain"); }
+BENCHMARK(BM_ScriptMakesActions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptMakesPlainObjects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/2d/Camera.h"
 #include "engine/2d/GroupRenderNodeCommands.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/base/CommandBufferRecord.h"
 #include "engine/base/CommandHandlers.h"
 #include "engine/base/CommandHandlersCore.h"
@@ -24,6 +25,7 @@
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputListeners.h"
 #include "files/FileUtils.h"
+#include "platform/ReplaceFile.h"
 
 namespace engine {
 
@@ -123,10 +125,13 @@ void ScreenShotProxy::onCapture(Texture2D* texture, FrameBufferProxy* frameBuffe
         return;
     }
     ThreadTaskManager::getInstance()->getThreadTasks(0)->enqueue([shot, texture, ok, image, path, quality, scheduler] {
-        const bool saved = image->saveToFile(path, true, quality);
-        if (!saved) logError("ERROR: ScreenShot: writing %s failed", path.c_str());
+        std::string failure;
+        if (!image->saveToFile(path, true, quality)) {
+            const std::string reason = platform::folderFailure(path);
+            failure = "writing " + path + " failed" + (reason.empty() ? "" : ": " + reason);
+        }
         image->release();
-        scheduler->performFunctionInGameThread([shot, texture, ok, saved] { shot->complete(texture, ok, saved); });
+        scheduler->performFunctionInGameThread([shot, texture, ok, failure] { shot->complete(texture, ok, failure); });
     });
 }
 
@@ -184,7 +189,7 @@ Texture2D* ScreenShot::request(Camera* camera, float scale, const std::string& o
     texture->setUsageType(kUsageScreenShot, true);
     texture->lruRetain();  // the request's reference
     texture->setResState(Texture2D::kResLoading);
-    pending_.push_back({texture, std::move(callback)});
+    pending_.push_back({texture, std::move(callback), outputPath.empty() ? std::string() : currentScriptStack()});
     if (camera) camera->retain();
     onceAfterDraw([this, texture, camera, scale, outputPath, quality] {
         if (!camera) {
@@ -239,7 +244,7 @@ void ScreenShot::writeCaptureRecord(Texture2D* texture, FrameBufferProxy* frameB
     director->postRenderQueueFlush(false, false);
 }
 
-void ScreenShot::complete(Texture2D* texture, bool loaded, bool saved) {
+void ScreenShot::complete(Texture2D* texture, bool loaded, const std::string& writeFailure) {
     if (loaded)
         texture->takeTwinResult(*texture->getProxy(), false, false);
     else
@@ -248,10 +253,12 @@ void ScreenShot::complete(Texture2D* texture, bool loaded, bool saved) {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->texture != texture) continue;
         callback = std::move(it->callback);
+        if (!writeFailure.empty())
+            logError("ERROR: ScreenShot: %s, py stack:\n: %s", writeFailure.c_str(), it->scriptStack.c_str());
         pending_.erase(it);
         break;
     }
-    if (callback) callback(saved ? texture : nullptr);
+    if (callback) callback(writeFailure.empty() ? texture : nullptr);
     texture->release();
     release();
 }

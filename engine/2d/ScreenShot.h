@@ -57,13 +57,15 @@ public:
 
     // The request of the texture is over: the texture's state is 2 (loaded) or 3, its callback
     // runs, and the references of the request are given back. A picture that was to be saved
-    // but could not be written (saved false) gives the callback no texture: the failure form.
-    void complete(Texture2D* texture, bool loaded, bool saved = true);
+    // but could not be written (writeFailure says why) gives the callback no texture: the
+    // failure form; the failure is logged with the script stack of the request.
+    void complete(Texture2D* texture, bool loaded, const std::string& writeFailure = {});
 
 private:
     struct Request {
         Texture2D* texture;
         Callback callback;
+        std::string scriptStack;  // of a request that saves a file
     };
     Texture2D* request(Camera* camera, float scale, const std::string& outputPath, int quality, Callback callback);
     void writeCaptureRecord(Texture2D* texture, FrameBufferProxy* frameBuffer, float width, float height, float scale,

@@ -235,7 +235,7 @@ def Loop(seconds):
 
 // A constructor that reports its own parse failure: the error, an exception named after the
 // type and the stack naming the script line, then a dead object that RunAction refuses and
-// whose release is logged.
+// whose release is logged with the line that made it.
 TEST(Console, AConstructorReportingAWrongArgumentGivesADeadObjectAndNamesTheLine) {
     GameRoot root;
     const RunResult result = runGame(root, std::string(kEventHelper) + kOutcomeHelper + R"(import C_object as C
@@ -279,7 +279,9 @@ def Loop(seconds):
         EXPECT_EQ(occurrences(err, std::string("TypeError: ") + r.error + "\n"), 1u) << r.label << "\n" << err;
         EXPECT_EQ(occurrences(err, std::string("<class 'Exception'>: ") + r.label + "\n"), 1u) << err;
         EXPECT_EQ(occurrences(err, std::string("/bin/../Data/main.py\", line ") + r.line + ", in Start\n"), 1u) << err;
-        EXPECT_EQ(occurrences(err, std::string("Error: tp_dealloc() c++ instance is null <") + r.type + ">\n"), 1u)
+        EXPECT_EQ(occurrences(err, std::string("Error: tp_dealloc() c++ instance is null <") + r.type + ">, made at File '" +
+                                       root.path() + "/bin/../Data/main.py', line " + r.line + " ,in 'Start'\n"),
+                  1u)
             << err;
     }
     EXPECT_EQ(occurrences(err, "stack:Recent Traceback:  File \""), reported.size()) << err;

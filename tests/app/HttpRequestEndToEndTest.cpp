@@ -81,9 +81,11 @@ def Start():
 }
 
 // A request that fails logs the failure line with the request's URL (without a query or a
-// fragment, which may carry keys) and the tag its callback gets (the script's, or the method's own).
+// fragment, which may carry keys) and the tag its callback gets (the script's, or the method's own),
+// on the error output and in the engine log.
 TEST_F(HttpRequestEndToEnd, AFailedRequestsLineNamesItsUrlAndTag) {
     RunResult result;
+    root_.separateStreams();
     const auto events = runScript(std::string(kClosedPortScript) + R"(
 import C_object
 CLOSED = 'http://127.0.0.1:%d' % CLOSED_PORT
@@ -124,9 +126,13 @@ def Start():
             "/status/503, tag:POST request",
         "response failed, status code:-1, errInfo:" + refused + ", url:" + closed + "/score, tag:score",
     };
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         EXPECT_EQ(linesContaining(result.engineLog, line), std::vector<std::string>{line}) << result.engineLog;
+        EXPECT_EQ(linesContaining(result.stderrText, line), std::vector<std::string>{line}) << result.stderrText;
+    }
     EXPECT_EQ(linesContaining(result.engineLog, "response failed, ").size(), 3u) << result.engineLog;
+    EXPECT_EQ(linesContaining(result.stderrText, "response failed, ").size(), 3u) << result.stderrText;
+    EXPECT_EQ(linesContaining(result.stdoutText, "response failed, "), std::vector<std::string>{}) << result.stdoutText;
 }
 
 TEST_F(HttpRequestEndToEnd, HeadersOrderFallbackHostProxyAndLifetime) {

@@ -60,6 +60,32 @@ TEST_F(XmlFileTest, ASyntaxErrorReportsOnceAndEmptiesTheDocument) {
     EXPECT_TRUE(errors_.contains("nested deeper"));
 }
 
+// The report says where the text as written broke, though the parse rewrites its buffer before
+// that point (names cut off by zeros, entities shortened in place).
+TEST_F(XmlFileTest, ASyntaxErrorNamesItsLineAndColumnInTheTextAsWritten) {
+    struct Case {
+        const char* text;
+        const char* line;  // after "format_wrong: xml parse ERROR: "
+    };
+    const Case cases[] = {
+        {"x<a/>", "expected < at line 1, column 1"},
+        {"<a>\n  <b x=1/>\n</a>", "expected ' or \" at line 2, column 8"},
+        {"<a><b></a>", "unexpected end of data at line 1, column 11"},
+        {"<a\n>&amp;&amp;&amp;\n\n\n<b x=2/></a>", "expected ' or \" at line 5, column 6"},
+        {"<plist>\n<dict>\n\t<key>frames</ke", "expected > at line 3, column 17"},
+        {"<a>\r\n<b>\r\n</b x>", "expected > at line 3, column 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int before = static_cast<int>(errors_.lines().size());
+        EXPECT_EQ(parseCount(write("case.xml", c.text)), 0);
+        ASSERT_EQ(static_cast<int>(errors_.lines().size()), before + 1) << errors_.joined();
+        const std::string& reported = errors_.lines().back();
+        EXPECT_NE(reported.find(std::string("format_wrong: xml parse ERROR: ") + c.line + "\n"), std::string::npos)
+            << reported;
+    }
+}
+
 TEST_F(XmlFileTest, PlistsReadAsTypedValuesInDocumentOrder) {
     const std::string path = write("p.plist",
                                    "<plist><dict><key>z</key><integer>-3</integer><key>a</key><real>1.5</real>"

@@ -215,7 +215,9 @@ text = outer()
     EXPECT_EQ(text.rfind("Recent Traceback:", 0), 0u) << text;
     EXPECT_NE(text.find("in outer"), std::string::npos);
     EXPECT_NE(text.find("in inner"), std::string::npos);
-    EXPECT_EQ(GetCurStackTrace().rfind("Recent Traceback:", 0), 0u);
+    // Asked by the engine while no script runs, the stack has no entries (not the traceback
+    // module's own frame).
+    EXPECT_EQ(GetCurStackTrace(), "Recent Traceback:");
 }
 
 TEST_F(CallTest, ScriptEngineCallbacks) {
