@@ -53,10 +53,9 @@ void printToEngineLog(const std::string& text) {
 
 void printErrorText(const std::string& text) {
     if (text.empty()) return;
-    postToLogWorker([text] {
-        writeConsoleLines(STDERR_FILENO, text);
-        Common::Detail::CLog::getInstance().write(text);
-    });
+    queueConsoleLines(STDERR_FILENO, text);
+    drainConsoleLines();
+    printToEngineLog(text);
 }
 
 int printToErrorLog(const std::string& text, bool enginePrefix, bool stamp) {

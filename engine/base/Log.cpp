@@ -126,14 +126,15 @@ void runOnLogWorker(const std::function<void()>& task) {
 }
 
 void postLogLine(std::string line) {
+    if (ThreadTaskManager::isDestroyed()) return;
+    // The console once: plain lines on stdout, in the queue an error line (Debug::print, on
+    // stderr) empties at once.
+    queueConsoleLines(STDOUT_FILENO, line);
     postToLogWorker([line = std::move(line)] { writeLogLine(line); });
 }
 
 void writeLogLine(const std::string& line) {
-    // The console once: plain lines on stdout, error lines (Debug::print) on stderr. What other
-    // code left in stdout's buffer goes first.
-    std::fflush(stdout);
-    writeConsoleLines(STDOUT_FILENO, line);
+    drainConsoleLines();
     Common::Detail::CLog::getInstance().write(line);
 }
 

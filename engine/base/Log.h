@@ -1,9 +1,11 @@
 #pragma once
 // Engine log: printf-style reporting used by every layer, from any thread.
 // engine::log lines go to the log worker (worker 2), which echoes them to stdout (the
-// console) and appends them to the engine log file; engine::logError lines go through
-// Debug::print (stderr, engine log, error-log file, the scripts' error callback). The caller
-// never waits for file or console output.
+// console) and appends them to the engine log file; the caller never waits for file or
+// console output. engine::logError lines go through Debug::print (stderr, engine log,
+// error-log file, the scripts' error callback): they, and the console lines logged before
+// them, are on the console when the call returns, so an error stands before what the script
+// prints next; the file still waits for the worker.
 #include <cstdarg>
 #include <functional>
 #include <mutex>
@@ -42,9 +44,10 @@ bool isDebugCheckEnabled();
 std::mutex& logFormatMutex();
 const char* logFormatV(const char* format, va_list args);
 void logLineV(const char* format, va_list args);
-// Hands a finished line (with its "\n") to the log worker; dropped after shutdown.
+// Queues a finished line (with its "\n") for stdout and hands it to the log worker; dropped
+// after shutdown.
 void postLogLine(std::string line);
-// The log worker's task: stdout, then the engine log file.
+// The log worker's task: the console lines queued so far, then the line into the engine log file.
 void writeLogLine(const std::string& line);
 
 // Posts a task to the log worker; false when the task manager is gone (the task is dropped).
