@@ -183,7 +183,10 @@ void logGLError(const char* format, ...) {
     va_end(peek);
     const std::string message = formatLine(format, args);
     va_end(args);
+    logGLErrorMessage(code, message);
+}
 
+void logGLErrorMessage(unsigned code, const std::string& message) {
     if (code == kGLOutOfMemory) {
         printCapped("ERROR_GL:0x0505:" + message + "\n", g_glOutOfMemoryReports, kGLReportCap,
                     "ERROR_GL:0x0505:openGL memory not enough, now issue memory warning! \n",

@@ -21,6 +21,8 @@ void logErrorDebug(const char* format, ...) __attribute__((format(printf, 1, 2))
 // The first argument after the format is the GL error code (GLenum), normally printed by the
 // format too. 0x0505 and 0x0506 are capped at 30 reports; 0x0505 also raises a memory warning.
 void logGLError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same report of a finished message whose code (0 for none) the message need not print.
+void logGLErrorMessage(unsigned code, const std::string& message);
 
 enum ResStage { kResLoading = 0, kResParsing, kResCreating, kResRendering, kResOther };
 const char* resStageName(int stage);  // "Other" for an index outside the stages

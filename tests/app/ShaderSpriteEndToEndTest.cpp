@@ -226,5 +226,66 @@ TEST(ShaderSpriteEndToEnd, AShaderThatDoesNotCompileNamesItsLineAndTheScriptLine
         << result.output;
 }
 
+// A failed compile or link is no GL error of its own: its GL line gives no code (0x0000 named
+// an error that was not there). Each case is a fragment source and the GL lines it gives; a
+// program id stands as {id}.
+TEST(ShaderSpriteEndToEnd, AShaderThatFailsGivesNoGLErrorCodeWhereThereIsNone) {
+    struct Case {
+        const char* fragment;
+        std::vector<std::string> glLines;
+    };
+    const Case cases[] = {
+        {"varying vec2 v_uv;\nvoid main() {\n    gl_FragColor = texture2D(CC_Texture0, v_uv) + nosuch;\n}\n",
+         {"ERROR_GL:shader compile error."}},
+        {"varying vec2 v_uv;\nvoid paint() {\n    gl_FragColor = texture2D(CC_Texture0, v_uv);\n}\n",
+         {"ERROR_GL:Failed to link program: {id}"}},
+    };
+    std::string script = std::string("import init\n") + R"(
+import C_object as C
+frames = 0
+keep = []
+VERTEX = """attribute vec4 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_uv;
+void main() { gl_Position = CC_MVPMatrix * a_position; v_uv = a_texCoord; }
+"""
+FRAGMENTS = [
+)";
+    for (const Case& c : cases) script += "    \"\"\"" + std::string(c.fragment) + "\"\"\",\n";
+    script += R"(]
+def Start():
+    scene = C.CScene()
+    for fragment in FRAGMENTS:
+        sprite = C.CShaderSprite.CreateWithFile('solid.png')
+        scene.AddChild(sprite)
+        state = C.CShaderState.CreateFromSource(VERTEX, fragment)
+        sprite.SetCustomEffect(True, state)
+        keep.extend([sprite, state])
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+
+def Loop(seconds):
+    global frames
+    frames += 1
+    return 1 if frames == 5 else 0
+)";
+    GameRoot root;
+    ASSERT_EQ(std::system(("convert -size 8x8 'xc:rgb(200,100,50)' PNG32:'" + root.path() + "/Resources/solid.png'")
+                              .c_str()),
+              0);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", script);
+    const RunResult result = runToCleanEnd(root);
+    std::vector<std::string> expected, found;
+    for (const Case& c : cases) expected.insert(expected.end(), c.glLines.begin(), c.glLines.end());
+    for (std::string line : linesContaining(result.output, "ERROR_GL")) {
+        const std::size_t id = line.find("program: ");
+        if (id != std::string::npos && line.find_first_not_of("0123456789", id + 9) == std::string::npos &&
+            line.size() > id + 9)
+            line = line.substr(0, id + 9) + "{id}";
+        found.push_back(line);
+    }
+    EXPECT_EQ(found, expected) << result.output;
+}
+
 }  // namespace
 }  // namespace apptest
