@@ -5,6 +5,8 @@
 #include "engine/base/Configuration.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "files/FileMistake.h"
+#include "files/FileUtils.h"
 #include "particles3d/PUMaterialCache.h"
 #include "particles3d/PUParticleSystem3D.h"
 #include "particles3d/PURendererCreators.h"
@@ -29,6 +31,15 @@ bool isKnownType(const std::string& type) {
 PURender* create(const std::string& type, const PURendererRequest& request) {
     auto it = creators().find(type);
     return it == creators().end() ? nullptr : it->second(request);
+}
+
+// The texture loader names the image it could not load; this names the material line that asked.
+void reportTextureNotLoaded(const PUMaterial& material, const std::string& texturePath) {
+    if (material.textureFile.empty() || TextureCache::getInstance()->getTextureForKey(texturePath)) return;
+    const bool there = FileUtils::getInstance()->isFileExist(texturePath);
+    logFileMistake(material.fileName, "line " + std::to_string(material.textureLine),
+                   "texture " + quotedWord(material.textureFile),
+                   "an image file (" + texturePath + (there ? " does not read as an image)" : " is not there)"));
 }
 
 }  // namespace
@@ -72,6 +83,7 @@ PURender* PURendererTranslator::translate(const PUScriptTree& /*tree*/, PUScript
         render = create(type, request);
         config->setImageNeedPremultipliedAlpha(true);
     }
+    if (material) reportTextureNotLoaded(*material, request.texturePath);
     if (!render) return nullptr;
 
     if (material) {
