@@ -43,13 +43,6 @@ std::string readSetText(const std::string& path) {
 
 ShaderSprite* shaderNodeOf(const COneAnim* anim) { return dynamic_cast<ShaderSprite*>(anim->getNode()); }
 
-template <class Names>
-std::string joined(const Names& names) {
-    std::string out;
-    for (const auto& name : names) out += (out.empty() ? "" : ", ") + std::string(name);
-    return out;
-}
-
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -84,7 +77,7 @@ bool reportRootKey(SetFileReport& report, std::size_t start, const std::string& 
         report.word(start, key, "the empty line that ends the header before it");
         return true;
     }
-    report.word(start, key, "a root key (" + joined(kRootKeys) + ") or the empty line that ends the header");
+    report.word(start, key, "a root key (" + joinedNames(kRootKeys) + ") or the empty line that ends the header");
     return false;
 }
 
@@ -249,7 +242,7 @@ void CAnimSet::reportUndefinedStates(const std::string& text, const HeaderStates
     if (states.names.empty() || (m_LoadFlags & kAnimNoActions) || m_Anims.empty()) return;
     const std::vector<std::string> defined = blockStates();
     const std::string expected =
-        "a state that a block's State line defines (" + (defined.empty() ? "none does" : joined(defined)) + ")";
+        "a state that a block's State line defines (" + (defined.empty() ? "none does" : joinedNames(defined)) + ")";
     SetFileReport report(m_Path, text);
     for (const std::string& name : states.names)
         if (!contains(defined, name))
@@ -262,7 +255,7 @@ bool CAnimSet::hasState(const std::string& state) const {
 
 std::string CAnimSet::expectedStates() const {
     const std::vector<std::string> all = knownStates();
-    return "a state of " + m_Path + " (" + (all.empty() ? std::string("it has none") : joined(all)) + ")";
+    return "a state of " + m_Path + " (" + (all.empty() ? std::string("it has none") : joinedNames(all)) + ")";
 }
 
 void CAnimSet::reportMissingState(const char* call, const std::string& state) {

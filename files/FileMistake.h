@@ -19,6 +19,13 @@ std::string quotedWord(std::string_view word);
 // bytes cut, with "... (<n> bytes)" after it.
 inline constexpr std::size_t kShownNameLength = 96;
 std::string shownName(std::string_view name);
+// The names in their order, ", " between them ("Blink, Turn"), as a line lists what it expected.
+template <class Names>
+std::string joinedNames(const Names& names) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
 // Whether the two are the same word but for the case of its letters.
 bool sameButCase(std::string_view a, std::string_view b);
 // Whether the two differ, case aside, by at most one letter left out, added or changed.

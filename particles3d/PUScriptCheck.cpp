@@ -54,12 +54,6 @@ std::string quotedChoice(const Names& names) {
     return text;
 }
 
-std::string plainList(const Words& words) {
-    std::string text;
-    for (std::string_view word : words) text += (text.empty() ? "" : ", ") + std::string(word);
-    return text;
-}
-
 // "a Point emitter", "an Entity renderer".
 std::string withArticle(std::string_view words) {
     const bool vowel = !words.empty() && std::string_view("AEIOUaeiou").find(words[0]) != std::string_view::npos;
@@ -101,7 +95,7 @@ private:
 
     // The properties of an object that holds no objects of its own; `of` names it ("a Point emitter").
     void checkProperties(const PUScriptNode& object, const Words& known, const std::string& of) {
-        const std::string expected = "a property of " + of + " (" + plainList(known) + ")";
+        const std::string expected = "a property of " + of + " (" + joinedNames(known) + ")";
         for (const auto& child : object.children) {
             if (child->isObject()) report(*child, what(*child) + " in " + of, expected);
             else if (!contains(known, child->name))
@@ -115,7 +109,7 @@ private:
                 if (!contains(kSystemProperties, child->name))
                     report(*child, what(*child) + " in " + of,
                            nearest(kSystemProperties, child->name,
-                                   "a property of " + of + " (" + plainList(kSystemProperties) + ")"));
+                                   "a property of " + of + " (" + joinedNames(kSystemProperties) + ")"));
             } else if (child->name == "technique") {
                 checkSystem(*child, "a technique");
             } else if (child->name == "emitter") {
