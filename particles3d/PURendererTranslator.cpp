@@ -83,7 +83,8 @@ PURender* PURendererTranslator::translate(const PUScriptTree& /*tree*/, PUScript
         render = create(type, request);
         config->setImageNeedPremultipliedAlpha(true);
     }
-    if (material) reportTextureNotLoaded(*material, request.texturePath);
+    // The model renderer loads its texture with each particle's model, later.
+    if (material && type != "Entity") reportTextureNotLoaded(*material, request.texturePath);
     if (!render) return nullptr;
 
     if (material) {

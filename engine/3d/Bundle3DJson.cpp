@@ -321,7 +321,13 @@ bool Bundle3D::loadMaterialsJson(MaterialDatas& materials) {
     if (!m_json) return false;
     Fields f;
     const JsonValue* list = f.list(m_json->document, "materials");
-    if (!list) return false;
+    if (!list) {
+        // An animation file given for a model, say: without the list the model does not load.
+        const JsonValue* given = member(m_json->document, "materials");
+        logFileMistake(m_path, "key 'materials'", given ? jsonKindOf(*given) : "no such key",
+                       "an array of the model's materials");
+        return false;
+    }
     for (const JsonValue& m : list->GetArray()) {
         MaterialData material;
         const JsonValue* id = member(m, "id");

@@ -70,7 +70,8 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
     // A face of two corners, which the reader drops.
     std::ofstream(models / "dropped.obj") << kBlenderObj << kSquare << kBlenderFaces << "f 1/1/1 2/2/1\n";
     // Text models, a member a line: one cut off before its parts, one whose last index is past its
-    // four vertices, one whose node names a mesh part the meshes lack, one of a version that is none.
+    // four vertices, one whose node names a mesh part the meshes lack, one of a version that is none;
+    // and an animation file, which has no materials.
     fs::copy_file(models / "red.png", models / "skin.png");
     std::string square = texturedSquareText();
     for (std::size_t at = square.find("], "); at != std::string::npos; at = square.find("], ", at)) square.replace(at, 3, "],\n");
@@ -84,6 +85,7 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
     std::string version = square;
     version.replace(version.find("\"1.10\""), 6, "\"one\"");
     std::ofstream(models / "version.c3t") << version;
+    std::ofstream(models / "clip.c3t") << R"({"version": "1.10", "animations": [{"id": "bob", "maxFrame": 30, "bones": []}]})";
 
     const std::string full = root.path() + "/bin/../Resources/models/";
     const std::string mesh = " engine\\3d\\CCMesh engine::MeshProxy::refreshDiffuseTextureProxyForRenderpass";
@@ -147,6 +149,14 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
           "ERROR_RES: [models/version.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
           "engine::Sprite3D::initDataFromFile",
           "CSprite3D init failed!: models/version.c3t, py stack:"},
+         {}},
+        // An animation file given for a model.
+        {"sprite = C.CSprite3D('models/clip.c3t')",
+         "clip.c3t",
+         {full + "clip.c3t, key 'materials': found no such key, expected an array of the model's materials",
+          "ERROR_RES: [models/clip.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
+          "engine::Sprite3D::initDataFromFile",
+          "CSprite3D init failed!: models/clip.c3t, py stack:"},
          {}},
         {"sprite = C.CSprite3D('models/past.c3t')",
          "past.c3t",
