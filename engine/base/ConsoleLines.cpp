@@ -51,9 +51,10 @@ void queueConsoleLines(int fd, std::string text) {
     queue.lines.emplace_back(fd, std::move(text));
 }
 
-void drainConsoleLines() {
-    ConsoleQueue& queue = consoleQueue();
-    std::lock_guard writing(queue.writeMutex);
+namespace {
+
+// The caller holds the write lock.
+void writeQueuedLines(ConsoleQueue& queue) {
     for (;;) {
         std::pair<int, std::string> next;
         {
@@ -65,6 +66,22 @@ void drainConsoleLines() {
         if (next.first == STDOUT_FILENO) std::fflush(stdout);
         writeConsoleLines(next.first, next.second);
     }
+}
+
+}  // namespace
+
+void drainConsoleLines() {
+    ConsoleQueue& queue = consoleQueue();
+    std::lock_guard writing(queue.writeMutex);
+    writeQueuedLines(queue);
+}
+
+bool tryDrainConsoleLines() {
+    ConsoleQueue& queue = consoleQueue();
+    std::unique_lock writing(queue.writeMutex, std::try_to_lock);
+    if (!writing.owns_lock()) return false;
+    writeQueuedLines(queue);
+    return true;
 }
 
 }  // namespace engine

@@ -17,5 +17,7 @@ void writeConsoleLines(int fd, std::string_view text);
 void queueConsoleLines(int fd, std::string text);
 // Writes what the queue holds, in order (stdout's own buffer goes out before a line for it).
 void drainConsoleLines();
+// The same, when no other thread is writing the queue's lines; false (nothing written) when one is.
+bool tryDrainConsoleLines();
 
 }  // namespace engine

@@ -54,7 +54,9 @@ void printToEngineLog(const std::string& text) {
 void printErrorText(const std::string& text) {
     if (text.empty()) return;
     queueConsoleLines(STDERR_FILENO, text);
-    drainConsoleLines();
+    // The log worker may be writing the lines before this one: at idle priority it could keep
+    // the lock for as long as the machine is busy.
+    if (!tryDrainConsoleLines()) waitWithLogWorkerLifted(drainConsoleLines);
     printToEngineLog(text);
 }
 

@@ -125,6 +125,14 @@ void runOnLogWorker(const std::function<void()>& task) {
     manager->waitForEmpty(ThreadTaskManager::kLogWorker);
 }
 
+void waitWithLogWorkerLifted(const std::function<void()>& wait) {
+    if (ThreadTaskManager::isDestroyed()) {
+        wait();
+        return;
+    }
+    ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLogWorker)->waitLifted(wait);
+}
+
 void postLogLine(std::string line) {
     if (ThreadTaskManager::isDestroyed()) return;
     // The console once: plain lines on stdout, in the queue an error line (Debug::print, on

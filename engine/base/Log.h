@@ -57,6 +57,8 @@ bool postToLogWorker(std::function<void()> task);
 // Runs the task on the log worker and waits for it; directly when called on the worker or
 // when the task manager is gone.
 void runOnLogWorker(const std::function<void()>& task);
+// Runs the wait (here, for what the log worker is writing) with the idle-priority worker lifted.
+void waitWithLogWorkerLifted(const std::function<void()>& wait);
 
 // Set by the Director: called on the game thread after a GL out-of-memory report.
 void setMemoryWarningHandler(std::function<void()> handler);
