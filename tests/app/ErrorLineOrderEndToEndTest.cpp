@@ -17,14 +17,16 @@ struct Case {
     std::vector<std::string> lines;  // printed between the prints around it; {stack} the call's stack line
 };
 
-// The lines between "<n> before" and "<n> after" of the output.
+// The lines between "<n> before" and "<n> after" of the output. The start-up's steps are
+// ordinary lines, which the log worker writes when it comes to them (after the script's first
+// print, on a busy machine) and the first error line brings out ahead of itself: they are left out.
 std::vector<std::string> linesBetween(const std::string& output, int n) {
     std::vector<std::string> lines;
     std::istringstream in(output);
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
         if (line == std::to_string(n) + " after") return lines;
-        if (inside) lines.push_back(line);
+        if (inside && line.rfind("init:", 0) != 0) lines.push_back(line);
         if (line == std::to_string(n) + " before") inside = true;
     }
     return {"(no line '" + std::to_string(n) + " after')"};
