@@ -42,13 +42,26 @@ void reportTextureNotLoaded(const PUMaterial& material, const std::string& textu
                    "an image file (" + texturePath + (there ? " does not read as an image)" : " is not there)"));
 }
 
+// A material name no loaded material file defines: the renderer goes without texture and blend.
+void reportMaterialNotFound(const PUScriptTree& tree, const PUScriptNode& renderer, const std::string& name) {
+    if (name.empty()) return;
+    int line = renderer.line;
+    for (const auto& child : renderer.parent->children)
+        if (!child->isObject() && child->name == "material") line = child->line;
+    const std::vector<std::string> known = PUMaterialCache::getInstance()->materialNames();
+    logFileMistake(tree.file, "line " + std::to_string(line), "material " + quotedWord(name),
+                   nearestKnownKey(known, [](const std::string& known) { return std::string_view(known); }, name,
+                                   "a material of the material files loaded (" +
+                                       (known.empty() ? std::string("none is") : joinedNames(known)) + ")"));
+}
+
 }  // namespace
 
 void PURendererTranslator::setCreator(const std::string& type, PURendererCreator creator) {
     creators()[type] = std::move(creator);
 }
 
-PURender* PURendererTranslator::translate(const PUScriptTree& /*tree*/, PUScriptNode& node) {
+PURender* PURendererTranslator::translate(const PUScriptTree& tree, PUScriptNode& node) {
     node.context = nullptr;
     if (node.values.empty() || !node.parent || !node.parent->context) return nullptr;
     const std::string& type = node.values[0];
@@ -56,6 +69,7 @@ PURender* PURendererTranslator::translate(const PUScriptTree& /*tree*/, PUScript
     auto& system = *static_cast<PUParticleSystem3D*>(node.parent->context);
 
     PUMaterial* material = PUMaterialCache::getInstance()->getMaterial(system.getMaterialName());
+    if (!material) reportMaterialNotFound(tree, node, system.getMaterialName());
     const std::string folder = PUTexturePaths::folderFor(system.getScriptFile());
     PURendererRequest request{node, system, material ? folder + material->textureFile : std::string(), {}};
     if (type == "Entity") {

@@ -1,8 +1,8 @@
 // Mistakes a game's author makes in a 3D particle script and its material, loaded by the real
 // program: a property, object or type the translators do not take logs one line naming the file,
 // the line, the word and the nearest word they take, once per read of the script; a material
-// whose image is not there names its own file and line beside the image loader's lines, with
-// each system made from it. The systems load all the same.
+// name no material file defines, and a material whose image is not there (beside the image
+// loader's lines), are named with each system made from them. The systems load all the same.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +53,14 @@ std::vector<FileMistakeCase> cases(const std::string& resources) {
          {"line 20: found property 'materal' in a technique, expected 'material'",
           "line 21: found object 'observer' in a technique, expected 'technique', 'emitter', 'affector' or 'renderer'"},
          "True 1"},
+        // Each system made from it looks for its material again: the line comes with each.
+        {"sparc.pu", script("Sparc", kGoodEmitter),
+         {"line 6: found material 'Sparc', expected 'Spark'", "line 6: found material 'Sparc', expected 'Spark'"},
+         "True 1"},
+        {"flame.pu", script("Flame", kGoodEmitter),
+         {"line 6: found material 'Flame', expected a material of the material files loaded (Spark)",
+          "line 6: found material 'Flame', expected a material of the material files loaded (Spark)"},
+         "True 1"},
         // Each system made from it loads the image again: the line comes with each.
         {"missing.material",
          "material Missing\n{\n    technique\n    {\n        pass\n        {\n            scene_blend add\n"
@@ -90,7 +98,7 @@ def Loop(seconds):
     return 1 if frames == 10 else 0
 )";
 
-TEST(ParticleScriptMistakesEndToEnd, EachUnknownWordAndMissingImageLogsOneLineNamingTheFileAndItsLine) {
+TEST(ParticleScriptMistakesEndToEnd, EachUnknownWordMaterialAndImageIsNamedWithItsFileAndLine) {
     GameRoot root;
     const std::filesystem::path resources = std::filesystem::path(root.path()) / "Resources";
     std::ofstream(resources / "spark.material")
