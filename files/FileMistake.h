@@ -14,7 +14,7 @@ void logFileMistake(std::string_view file, std::string_view where, std::string_v
                     std::string_view expected);
 // The word in single quotes, as such a line shows what it found.
 std::string quotedWord(std::string_view word);
-// The names separated by ", ", as such a line lists what it expected.
+// The names in their order, ", " between them ("Blink, Turn"), as such a line lists what it expected.
 template <class Names>
 std::string joinedNames(const Names& names) {
     std::string out;

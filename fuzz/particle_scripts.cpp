@@ -1,7 +1,8 @@
 // Particle and material scripts: the input parsed by the block grammar, then every node walked
-// the way the translators walk it.
+// the way the translators walk it, and checked for the words they do not know.
 #include <string_view>
 
+#include "particles3d/PUScriptCheck.h"
 #include "particles3d/PUScriptParser.h"
 
 namespace {
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto tree = engine::PUScriptParser::parse(text, "fuzz.pu")) {
         volatile std::size_t sink = walk(tree->nodes);
         (void)sink;
+        engine::reportUnknownScriptWords(*tree);
     }
     return 0;
 }

@@ -58,6 +58,7 @@ void translateTextureUnit(PUScriptNode& unit, PUMaterial& material) {
         const std::string* file = singleValue(*child);
         if (!child->isObject() && child->name == "texture" && file && material.textureFile.empty()) {
             material.textureFile = *file;
+            material.textureLine = child->line;
         }
     }
 }

@@ -11,6 +11,7 @@ struct PUMaterial {
     std::string fileName;
     std::string name;
     std::string textureFile;
+    int textureLine = 0;  // of its "texture" property in the file
     bool depthTest = true;
     bool depthWrite = true;
     std::uint32_t blendSrc = 1;  // GL_ONE

@@ -43,6 +43,12 @@ PUMaterial* PUMaterialCache::getMaterial(const std::string& name) const {
     return found == materials_.end() ? nullptr : found->second.get();
 }
 
+std::vector<std::string> PUMaterialCache::materialNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, material] : materials_) names.push_back(name);
+    return names;
+}
+
 void PUMaterialCache::purge() {
     materials_.clear();
     loadedFiles_.clear();

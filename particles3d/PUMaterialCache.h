@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "particles3d/PUMaterial.h"
 
@@ -23,6 +24,8 @@ public:
     // Releases every material and forgets the loaded files.
     void purge();
     std::size_t materialCount() const { return materials_.size(); }
+    // The names of the cached materials, in order.
+    std::vector<std::string> materialNames() const;
 
 private:
     std::map<std::string, std::unique_ptr<PUMaterial>> materials_;

@@ -13,6 +13,7 @@
 #include "particles3d/PUMaterialCache.h"
 #include "particles3d/PURender.h"
 #include "particles3d/PartLinks.h"
+#include "particles3d/PUScriptCheck.h"
 #include "particles3d/PUScriptCompiler.h"
 #include "particles3d/PUTranslateManager.h"
 
@@ -69,7 +70,8 @@ bool PUParticleSystem3D::initWithFilePathAndMaterialPath(const std::string& file
         if (recording) log += "PU::initWithFilePathAndMaterialPath loadMaterials:" + materialPath + "\n";
     }
     const std::string scriptFull = slashPath(FileUtils::getInstance()->fullPathForFilename(filePath));
-    const PUScriptTree* tree = scriptFull.empty() ? nullptr : PUScriptCompiler::getInstance()->compile(scriptFull);
+    const PUScriptTree* tree =
+        scriptFull.empty() ? nullptr : PUScriptCompiler::getInstance()->compile(scriptFull, reportUnknownScriptWords);
     const bool loaded = tree && PUTranslateManager::translateParticleSystem(this, *tree);
     if (recording) {
         director->setRecordingIOTask(false);

@@ -5,6 +5,8 @@
 #include "engine/base/Configuration.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "files/FileMistake.h"
+#include "files/FileUtils.h"
 #include "particles3d/PUMaterialCache.h"
 #include "particles3d/PUParticleSystem3D.h"
 #include "particles3d/PURendererCreators.h"
@@ -31,13 +33,35 @@ PURender* create(const std::string& type, const PURendererRequest& request) {
     return it == creators().end() ? nullptr : it->second(request);
 }
 
+// The texture loader names the image it could not load; this names the material line that asked.
+void reportTextureNotLoaded(const PUMaterial& material, const std::string& texturePath) {
+    if (material.textureFile.empty() || TextureCache::getInstance()->getTextureForKey(texturePath)) return;
+    const bool there = FileUtils::getInstance()->isFileExist(texturePath);
+    logFileMistake(material.fileName, "line " + std::to_string(material.textureLine),
+                   "texture " + quotedWord(material.textureFile),
+                   "an image file (" + texturePath + (there ? " does not read as an image)" : " is not there)"));
+}
+
+// A material name no loaded material file defines: the renderer goes without texture and blend.
+void reportMaterialNotFound(const PUScriptTree& tree, const PUScriptNode& renderer, const std::string& name) {
+    if (name.empty()) return;
+    int line = renderer.line;
+    for (const auto& child : renderer.parent->children)
+        if (!child->isObject() && child->name == "material") line = child->line;
+    const std::vector<std::string> known = PUMaterialCache::getInstance()->materialNames();
+    logFileMistake(tree.file, "line " + std::to_string(line), "material " + quotedWord(name),
+                   nearestKnownKey(known, [](const std::string& known) { return std::string_view(known); }, name,
+                                   "a material of the material files loaded (" +
+                                       (known.empty() ? std::string("none is") : joinedNames(known)) + ")"));
+}
+
 }  // namespace
 
 void PURendererTranslator::setCreator(const std::string& type, PURendererCreator creator) {
     creators()[type] = std::move(creator);
 }
 
-PURender* PURendererTranslator::translate(const PUScriptTree& /*tree*/, PUScriptNode& node) {
+PURender* PURendererTranslator::translate(const PUScriptTree& tree, PUScriptNode& node) {
     node.context = nullptr;
     if (node.values.empty() || !node.parent || !node.parent->context) return nullptr;
     const std::string& type = node.values[0];
@@ -45,6 +69,7 @@ PURender* PURendererTranslator::translate(const PUScriptTree& /*tree*/, PUScript
     auto& system = *static_cast<PUParticleSystem3D*>(node.parent->context);
 
     PUMaterial* material = PUMaterialCache::getInstance()->getMaterial(system.getMaterialName());
+    if (!material) reportMaterialNotFound(tree, node, system.getMaterialName());
     const std::string folder = PUTexturePaths::folderFor(system.getScriptFile());
     PURendererRequest request{node, system, material ? folder + material->textureFile : std::string(), {}};
     if (type == "Entity") {
@@ -72,6 +97,8 @@ PURender* PURendererTranslator::translate(const PUScriptTree& /*tree*/, PUScript
         render = create(type, request);
         config->setImageNeedPremultipliedAlpha(true);
     }
+    // The model renderer loads its texture with each particle's model, later.
+    if (material && type != "Entity") reportTextureNotLoaded(*material, request.texturePath);
     if (!render) return nullptr;
 
     if (material) {

@@ -22,7 +22,7 @@ PUScriptCompiler* PUScriptCompiler::getInstance() {
     return &instance;
 }
 
-PUScriptTree* PUScriptCompiler::compile(const std::string& fullPath) {
+PUScriptTree* PUScriptCompiler::compile(const std::string& fullPath, Check check) {
     if (auto found = trees_.find(fullPath); found != trees_.end()) return found->second.get();
     FileUtils* files = FileUtils::getInstance();
     if (!files || fullPath.empty()) return nullptr;
@@ -34,6 +34,7 @@ PUScriptTree* PUScriptCompiler::compile(const std::string& fullPath) {
         return nullptr;
     }
     if (tree->nodes.empty()) return nullptr;
+    if (check) check(*tree);
     auto& slot = trees_[fullPath];
     slot = std::make_unique<PUScriptTree>(std::move(*tree));
     return slot.get();

@@ -13,9 +13,11 @@ class PUScriptCompiler {
 public:
     static PUScriptCompiler* getInstance();
 
+    // Looks at a tree when its file is read (not when it comes from the cache).
+    using Check = void (*)(const PUScriptTree& tree);
     // The tree of a file by its full path; null when the file is missing, empty or malformed
     // (the reason is logged). Failures are not cached: a mended file compiles next time.
-    PUScriptTree* compile(const std::string& fullPath);
+    PUScriptTree* compile(const std::string& fullPath, Check check = nullptr);
     // Drops every cached tree.
     void purge();
     std::size_t cachedFileCount() const { return trees_.size(); }

@@ -8,6 +8,7 @@
 #include "engine/3d/MeshVertexData.h"
 #include "engine/base/Log.h"
 #include "engine/image/LoadRecord.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 #include "sprite3d/AttachNode.h"
 #include "sprite3d/Skeleton3D.h"
@@ -23,12 +24,43 @@ constexpr const char* kSource = "engine/3d/CCSprite3D";
 // The lower-cased extension of the path as the file utilities see it.
 std::string extensionOf(const std::string& path) { return FileUtils::getInstance()->getFileExtension(path); }
 
+bool hasMeshPart(const MeshDatas& meshes, const std::string& id) {
+    for (const std::unique_ptr<MeshData>& mesh : meshes.meshDatas)
+        if (mesh && std::find(mesh->subMeshIds.begin(), mesh->subMeshIds.end(), id) != mesh->subMeshIds.end())
+            return true;
+    return false;
+}
+
+// A node's part whose mesh part no mesh has draws nothing: the file is told once, when it is read.
+void reportMissingMeshParts(const std::vector<std::unique_ptr<NodeData>>& nodes, const MeshDatas& meshes,
+                            const std::string& file) {
+    for (const std::unique_ptr<NodeData>& node : nodes) {
+        if (!node) continue;
+        for (const std::unique_ptr<ModelData>& part : node->modelNodeDatas) {
+            if (!part || hasMeshPart(meshes, part->subMeshId)) continue;
+            std::vector<std::string> known;
+            for (const std::unique_ptr<MeshData>& mesh : meshes.meshDatas)
+                if (mesh)
+                    for (const std::string& id : mesh->subMeshIds)
+                        if (std::find(known.begin(), known.end(), id) == known.end()) known.push_back(id);
+            logFileMistake(file, "node " + quotedWord(node->id), "mesh part " + quotedWord(part->subMeshId),
+                           "a part of the file's meshes (" + (known.empty() ? std::string("it has none") : joinedNames(known)) +
+                               ")");
+        }
+        reportMissingMeshParts(node->children, meshes, file);
+    }
+}
+
 bool readModel(const std::string& fullPath, const std::string& extension, NodeDatas& nodes, MeshDatas& meshes,
                MaterialDatas& materials, bool keepRootTransform) {
     if (extension == ".c3b" || extension == ".c3t") {
         Bundle3D bundle;
-        return bundle.load(fullPath) && bundle.loadMeshDatas(meshes) && bundle.loadMaterials(materials) &&
-               bundle.loadNodes(nodes, keepRootTransform);
+        if (!bundle.load(fullPath) || !bundle.loadMeshDatas(meshes) || !bundle.loadMaterials(materials) ||
+            !bundle.loadNodes(nodes, keepRootTransform))
+            return false;
+        reportMissingMeshParts(nodes.nodes, meshes, fullPath);
+        reportMissingMeshParts(nodes.skeleton, meshes, fullPath);
+        return true;
     }
     // The OBJ reader takes a missing file for an empty model.
     if (extension == ".obj")

@@ -168,9 +168,25 @@ AABB Bundle3D::calculateAABB(const MeshData& mesh, int perVertexBytes, const std
     return box;
 }
 
-void Bundle3D::logMesh(const char* what) const {
+void Bundle3D::logMesh(const char* what, const std::string& detail) const {
     logResError(kBundle3DSource, m_isBinary ? "engine::Bundle3D::loadMeshDatasBinary" : "engine::Bundle3D::loadMeshDatasJson",
-                "ERROR_RES", m_path.c_str(), kResParsing, "%s %s", "warning: Failed to read meshdata:", what);
+                "ERROR_RES", m_path.c_str(), kResParsing, "%s %s%s", "warning: Failed to read meshdata:", what,
+                detail.empty() ? "" : (" (" + detail + ")").c_str());
+}
+
+// Every index must name a whole vertex, or meshes and boxes read past the vertices.
+bool Bundle3D::indicesFit(const MeshData& mesh, const std::vector<uint16_t>& chunk, const std::string& partId,
+                          size_t first, size_t total) const {
+    const int perVertex = mesh.getPerVertexSize() / 4;
+    const size_t vertices = perVertex >= 3 ? mesh.vertex.size() / size_t(perVertex) : 0;
+    for (size_t i = 0; i < chunk.size(); ++i) {
+        if (chunk[i] < vertices) continue;
+        logMesh("indices", (partId.empty() ? "" : "part '" + partId + "': ") + "index " + std::to_string(chunk[i]) + ", entry " +
+                               std::to_string(first + i + 1) + " of " + std::to_string(total) + ", is past the mesh's " +
+                               std::to_string(vertices) + " vertices");
+        return false;
+    }
+    return true;
 }
 
 // Collapses "." and "x/.." steps; false when the name climbs above its start.

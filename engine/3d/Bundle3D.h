@@ -76,7 +76,13 @@ private:
     // A texture name from the file made full: folder-less names join the model folder; an
     // absolute name or one that climbs above the resource roots becomes empty, with a line.
     std::string textureFullPath(const std::string& name, const char* function, bool rewriteExtension) const;
-    void logMesh(const char* what) const;
+    // "warning: Failed to read meshdata: <what>", with what the reader found in brackets.
+    void logMesh(const char* what, const std::string& detail = {}) const;
+    // False, with the index line naming the part (an empty id: none), the index and the vertex
+    // count, when an index of the chunk (entries first.. of the part's total) names no whole
+    // vertex of the mesh.
+    bool indicesFit(const MeshData& mesh, const std::vector<uint16_t>& chunk, const std::string& partId,
+                    size_t first, size_t total) const;
 
     bool loadMeshDatasBinary(MeshDatas& meshes);
     bool loadMeshDatasBinaryLegacy(MeshDatas& meshes);

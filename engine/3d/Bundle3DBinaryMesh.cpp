@@ -28,16 +28,6 @@ unsigned compactTypeToGLType(uint8_t code) {
     default: return kGLFloat;
     }
 }
-
-// Every index must name a whole vertex, or meshes and boxes read past the vertices.
-bool indicesFit(const MeshData& mesh, const std::vector<uint16_t>& indices) {
-    const int perVertex = mesh.getPerVertexSize() / 4;
-    if (perVertex < 3) return indices.empty();
-    const size_t vertices = mesh.vertex.size() / perVertex;
-    for (uint16_t i : indices)
-        if (i >= vertices) return false;
-    return true;
-}
 }  // namespace
 
 bool Bundle3D::readBinaryParts(MeshData& mesh) {
@@ -56,7 +46,7 @@ bool Bundle3D::readBinaryParts(MeshData& mesh) {
             const uint32_t n = std::min(count - done, kIndexChunk);
             std::vector<uint16_t> chunk(n);
             if (m_reader.read(chunk.data(), 2, n) != n) return logMesh("indices"), false;
-            if (!indicesFit(mesh, chunk)) return logMesh("indices"), false;
+            if (!indicesFit(mesh, chunk, id, done, count)) return false;
             mesh.subMeshIndices.push_back(std::move(chunk));
             mesh.subMeshIds.push_back(id);
             mesh.numIndex = static_cast<int>(mesh.subMeshIndices.size());
@@ -224,7 +214,7 @@ bool Bundle3D::loadMeshDatasBinaryLegacy(MeshDatas& meshes) {
     uint32_t count = 0;
     if (!m_reader.read(&count) || count > kIndexChunk || !m_reader.fits(count, 2)) return false;
     std::vector<uint16_t> indices(count);
-    if (m_reader.read(indices.data(), 2, count) != count || !indicesFit(*mesh, indices)) return false;
+    if (m_reader.read(indices.data(), 2, count) != count || !indicesFit(*mesh, indices, {}, 0, count)) return false;
     mesh->subMeshAABB.push_back(calculateAABB(*mesh, mesh->getPerVertexSize(), indices));
     mesh->subMeshIndices.push_back(std::move(indices));
     meshes.meshDatas.push_back(std::move(mesh));

@@ -1,10 +1,14 @@
 // ".c3t" files: the JSON form of the binary model file. Members are type-checked: a required
 // member of the wrong type fails its section instead of being read as something else.
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Bundle3DJson.h"
 #include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 
 namespace engine {
@@ -94,22 +98,58 @@ bool readAttributes(Fields& f, const JsonValue& mesh, MeshData& data) {
     return !f.bad;
 }
 
-bool readIndices(const JsonValue& list, size_t from, size_t count, std::vector<uint16_t>& out) {
+// The entries from..from+count; on a value that is no index, its entry (from 0) in bad.
+bool readIndices(const JsonValue& list, size_t from, size_t count, std::vector<uint16_t>& out, size_t* bad = nullptr) {
     out.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const JsonValue& v = list[static_cast<rapidjson::SizeType>(from + i)];
-        if (!v.IsUint() || v.GetUint() > 0xFFFF) return false;
+        if (!v.IsUint() || v.GetUint() > 0xFFFF) {
+            if (bad) *bad = from + i;
+            return false;
+        }
         out[i] = static_cast<uint16_t>(v.GetUint());
     }
     return true;
 }
 
-bool indicesFit(const MeshData& mesh, const std::vector<uint16_t>& indices) {
-    const int perVertex = mesh.getPerVertexSize() / 4;
-    const size_t vertices = perVertex >= 3 ? mesh.vertex.size() / perVertex : 0;
-    for (uint16_t i : indices)
-        if (i >= vertices) return false;
-    return true;
+// What the reader wanted where it stopped, in the words of a file-mistake line.
+std::string expectedAtParseError(rapidjson::ParseErrorCode code) {
+    switch (code) {
+    case rapidjson::kParseErrorDocumentEmpty: return "a JSON document";
+    case rapidjson::kParseErrorValueInvalid: return "a JSON value";
+    case rapidjson::kParseErrorObjectMissName: return "a member name in quotes";
+    case rapidjson::kParseErrorObjectMissColon: return "a ':' after the member name";
+    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket: return "a ',' or '}' after an object member";
+    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket: return "a ',' or ']' after an array element";
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex: return "four hexadecimal digits after '\\u'";
+    case rapidjson::kParseErrorStringEscapeInvalid: return "an escape the JSON text takes after '\\'";
+    case rapidjson::kParseErrorStringMissQuotationMark: return "the '\"' that ends the string";
+    case rapidjson::kParseErrorStringInvalidEncoding: return "UTF-8 text";
+    case rapidjson::kParseErrorNumberMissFraction: return "digits after the '.'";
+    case rapidjson::kParseErrorNumberMissExponent: return "digits in the exponent";
+    default: return rapidjson::GetParseError_En(code);
+    }
+}
+
+void reportJsonParseError(const std::string& path, const std::string& text, const rapidjson::Document& doc) {
+    const size_t offset = std::min(doc.GetErrorOffset(), text.size());
+    const size_t lineStart = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const size_t column = offset - (lineStart == std::string::npos || offset == 0 ? 0 : lineStart + 1) + 1;
+    const std::string where = "line " + std::to_string(TextLineCounter(text).lineOf(offset)) + ", column " +
+                              std::to_string(column) + " (byte " + std::to_string(offset) + ")";
+    const std::string found = text.empty()              ? "an empty file"
+                              : offset >= text.size() ? "the end of the file"
+                                                      : quotedWord(shownName(text.substr(offset, 1)));
+    logFileMistake(path, where, found, expectedAtParseError(doc.GetParseError()));
+}
+
+std::string jsonKindOf(const JsonValue& value) {
+    if (value.IsObject()) return "an object";
+    if (value.IsArray()) return "an array";
+    if (value.IsString()) return "a string";
+    if (value.IsNumber()) return "a number";
+    if (value.IsBool()) return "true or false";
+    return "null";
 }
 
 }  // namespace
@@ -117,10 +157,19 @@ bool indicesFit(const MeshData& mesh, const std::vector<uint16_t>& indices) {
 bool Bundle3D::loadJson(const std::string& path) {
     clear();
     m_json = std::make_unique<JsonModel>();
-    m_json->text = FileUtils::getInstance()->getStringFromFile(path, true);
+    FileUtils* files = FileUtils::getInstance();
+    m_json->text = files->getStringFromFile(path, true);
     rapidjson::Document& doc = m_json->document;
-    if (doc.ParseInsitu<rapidjson::kParseStopWhenDoneFlag>(m_json->text.data()).HasParseError() || !doc.IsObject())
+    if (doc.ParseInsitu<rapidjson::kParseStopWhenDoneFlag>(m_json->text.data()).HasParseError()) {
+        // A file that is not there is told by the caller; one that is there and does not parse
+        // says where. The parse wrote into its copy: the lines are counted on the file's own text.
+        if (files->isFileExist(path)) reportJsonParseError(path, files->getStringFromFile(path, true), doc);
         return clear(), false;
+    }
+    if (!doc.IsObject()) {
+        logFileMistake(path, "top", jsonKindOf(doc), "a JSON object");
+        return clear(), false;
+    }
     const JsonValue* version = member(doc, "version");
     if (version && version->IsArray()) {
         m_version = "1.2";
@@ -128,8 +177,13 @@ bool Bundle3D::loadJson(const std::string& path) {
         return true;
     }
     int major = 0, minor = 0;
-    if (!version || !version->IsString() || std::sscanf(version->GetString(), "%d.%d", &major, &minor) != 2)
+    if (!version || !version->IsString() || std::sscanf(version->GetString(), "%d.%d", &major, &minor) != 2) {
+        logFileMistake(path, "key 'version'",
+                       !version ? "no version" : version->IsString() ? quotedWord(shownName(version->GetString()))
+                                                                    : jsonKindOf(*version),
+                       "a version such as \"0.7\"");
         return clear(), false;
+    }
     m_version = version->GetString();
     m_majorVersion = static_cast<uint8_t>(major);
     m_minorVersion = minor;
@@ -190,16 +244,19 @@ bool Bundle3D::loadMeshDatasJson(MeshDatas& meshes) {
                     logResError(kBundle3DSource, "engine::Bundle3D::loadMeshDatasJson", "ERROR_RES", m_path.c_str(),
                                 kResParsing, "Mesh indices of the c3t file is more than 65535!");
                 const size_t first = data->subMeshIndices.size();
+                const std::string partId(id->GetString(), id->GetStringLength());
                 for (size_t done = 0; done < count; done += kIndexChunk) {
                     std::vector<uint16_t> chunk;
-                    if (!readIndices(*indices, done, std::min(count - done, kIndexChunk), chunk) ||
-                        !indicesFit(*data, chunk)) {
-                        logMesh("indices");
+                    size_t bad = 0;
+                    if (!readIndices(*indices, done, std::min(count - done, kIndexChunk), chunk, &bad)) {
+                        logMesh("indices", "part '" + partId + "': entry " + std::to_string(bad + 1) + " of " +
+                                               std::to_string(count) + " is not an index from 0 to 65535");
                         return meshes.meshDatas.clear(), false;
                     }
+                    if (!indicesFit(*data, chunk, partId, done, count)) return meshes.meshDatas.clear(), false;
                     data->subMeshIndices.push_back(std::move(chunk));
                     // One id per chunk keeps ids and index lists parallel.
-                    data->subMeshIds.emplace_back(id->GetString(), id->GetStringLength());
+                    data->subMeshIds.push_back(partId);
                     data->numIndex = static_cast<int>(data->subMeshIndices.size());
                 }
                 AABB box;
@@ -253,7 +310,7 @@ bool Bundle3D::loadMeshDatasJsonLegacy(MeshDatas& meshes) {
         if (!readIndices(*indices, 0, std::min<size_t>(indices->Size(), indexCount), given)) return false;
         std::copy(given.begin(), given.end(), list16.begin());
     }
-    if (!indicesFit(*data, list16)) return false;
+    if (!indicesFit(*data, list16, {}, 0, list16.size())) return false;
     data->subMeshAABB.push_back(calculateAABB(*data, data->getPerVertexSize(), list16));
     data->subMeshIndices.push_back(std::move(list16));
     meshes.meshDatas.push_back(std::move(data));
@@ -264,7 +321,13 @@ bool Bundle3D::loadMaterialsJson(MaterialDatas& materials) {
     if (!m_json) return false;
     Fields f;
     const JsonValue* list = f.list(m_json->document, "materials");
-    if (!list) return false;
+    if (!list) {
+        // An animation file given for a model, say: without the list the model does not load.
+        const JsonValue* given = member(m_json->document, "materials");
+        logFileMistake(m_path, "key 'materials'", given ? jsonKindOf(*given) : "no such key",
+                       "an array of the model's materials");
+        return false;
+    }
     for (const JsonValue& m : list->GetArray()) {
         MaterialData material;
         const JsonValue* id = member(m, "id");

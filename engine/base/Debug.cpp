@@ -53,10 +53,11 @@ void printToEngineLog(const std::string& text) {
 
 void printErrorText(const std::string& text) {
     if (text.empty()) return;
-    postToLogWorker([text] {
-        writeConsoleLines(STDERR_FILENO, text);
-        Common::Detail::CLog::getInstance().write(text);
-    });
+    queueConsoleLines(STDERR_FILENO, text);
+    // The log worker may be writing the lines before this one: at idle priority it could keep
+    // the lock for as long as the machine is busy.
+    if (!tryDrainConsoleLines()) waitWithLogWorkerLifted(drainConsoleLines);
+    printToEngineLog(text);
 }
 
 int printToErrorLog(const std::string& text, bool enginePrefix, bool stamp) {

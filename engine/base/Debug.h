@@ -20,8 +20,8 @@ constexpr size_t kMaxErrorLogPath = 259;
 // Any thread.
 void print(const std::string& text, bool enginePrefix);
 void printToEngineLog(const std::string& text);
-// An error text: stderr as it is logged, then the engine log (on the log worker, in order with
-// the other lines).
+// An error text: stderr before the call returns, behind the console lines logged before it;
+// then the engine log (on the log worker, in order with the other lines).
 void printErrorText(const std::string& text);
 int printToErrorLog(const std::string& text, bool enginePrefix, bool stamp);
 void writeErrorLog(const std::string& line, void* object);

@@ -125,15 +125,24 @@ void runOnLogWorker(const std::function<void()>& task) {
     manager->waitForEmpty(ThreadTaskManager::kLogWorker);
 }
 
+void waitWithLogWorkerLifted(const std::function<void()>& wait) {
+    if (ThreadTaskManager::isDestroyed()) {
+        wait();
+        return;
+    }
+    ThreadTaskManager::getInstance()->getThreadTasks(ThreadTaskManager::kLogWorker)->waitLifted(wait);
+}
+
 void postLogLine(std::string line) {
+    if (ThreadTaskManager::isDestroyed()) return;
+    // The console once: plain lines on stdout, in the queue an error line (Debug::print, on
+    // stderr) empties at once.
+    queueConsoleLines(STDOUT_FILENO, line);
     postToLogWorker([line = std::move(line)] { writeLogLine(line); });
 }
 
 void writeLogLine(const std::string& line) {
-    // The console once: plain lines on stdout, error lines (Debug::print) on stderr. What other
-    // code left in stdout's buffer goes first.
-    std::fflush(stdout);
-    writeConsoleLines(STDOUT_FILENO, line);
+    drainConsoleLines();
     Common::Detail::CLog::getInstance().write(line);
 }
 
@@ -182,7 +191,10 @@ void logGLError(const char* format, ...) {
     va_end(peek);
     const std::string message = formatLine(format, args);
     va_end(args);
+    logGLErrorMessage(code, message);
+}
 
+void logGLErrorMessage(unsigned code, const std::string& message) {
     if (code == kGLOutOfMemory) {
         printCapped("ERROR_GL:0x0505:" + message + "\n", g_glOutOfMemoryReports, kGLReportCap,
                     "ERROR_GL:0x0505:openGL memory not enough, now issue memory warning! \n",

@@ -1,9 +1,11 @@
 #pragma once
 // Engine log: printf-style reporting used by every layer, from any thread.
 // engine::log lines go to the log worker (worker 2), which echoes them to stdout (the
-// console) and appends them to the engine log file; engine::logError lines go through
-// Debug::print (stderr, engine log, error-log file, the scripts' error callback). The caller
-// never waits for file or console output.
+// console) and appends them to the engine log file; the caller never waits for file or
+// console output. engine::logError lines go through Debug::print (stderr, engine log,
+// error-log file, the scripts' error callback): they, and the console lines logged before
+// them, are on the console when the call returns, so an error stands before what the script
+// prints next; the file still waits for the worker.
 #include <cstdarg>
 #include <functional>
 #include <mutex>
@@ -19,6 +21,8 @@ void logErrorDebug(const char* format, ...) __attribute__((format(printf, 1, 2))
 // The first argument after the format is the GL error code (GLenum), normally printed by the
 // format too. 0x0505 and 0x0506 are capped at 30 reports; 0x0505 also raises a memory warning.
 void logGLError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same report of a finished message whose code (0 for none) the message need not print.
+void logGLErrorMessage(unsigned code, const std::string& message);
 
 enum ResStage { kResLoading = 0, kResParsing, kResCreating, kResRendering, kResOther };
 const char* resStageName(int stage);  // "Other" for an index outside the stages
@@ -42,9 +46,10 @@ bool isDebugCheckEnabled();
 std::mutex& logFormatMutex();
 const char* logFormatV(const char* format, va_list args);
 void logLineV(const char* format, va_list args);
-// Hands a finished line (with its "\n") to the log worker; dropped after shutdown.
+// Queues a finished line (with its "\n") for stdout and hands it to the log worker; dropped
+// after shutdown.
 void postLogLine(std::string line);
-// The log worker's task: stdout, then the engine log file.
+// The log worker's task: the console lines queued so far, then the line into the engine log file.
 void writeLogLine(const std::string& line);
 
 // Posts a task to the log worker; false when the task manager is gone (the task is dropped).
@@ -52,6 +57,8 @@ bool postToLogWorker(std::function<void()> task);
 // Runs the task on the log worker and waits for it; directly when called on the worker or
 // when the task manager is gone.
 void runOnLogWorker(const std::function<void()>& task);
+// Runs the wait (here, for what the log worker is writing) with the idle-priority worker lifted.
+void waitWithLogWorkerLifted(const std::function<void()>& wait);
 
 // Set by the Director: called on the game thread after a GL out-of-memory report.
 void setMemoryWarningHandler(std::function<void()> handler);

@@ -22,6 +22,13 @@ public:
 
     // Blocks until every job posted before the call has finished.
     void waitForEmpty();
+    // Runs the wait with the worker at normal priority, so that a caller waiting on what the
+    // worker holds (a lock it writes under) does not wait on every other program.
+    template <class Wait>
+    void waitLifted(Wait wait) {
+        WaiterBoost boost(*this);
+        wait();
+    }
     // Drops the queued jobs without running them; a running job finishes.
     void clear();
     // Discards the queued jobs, lets a running one finish and joins the thread. Later jobs

@@ -71,6 +71,15 @@ void checkInitError(int line) {
                    "engine::GLProgram::initWithByteArrays", line);
 }
 
+// What failed, behind the GL error the driver has pending when it has one: a failed compile or
+// link sets none of its own, and a code 0x0000 would name an error that is not there.
+void logShaderFailure(const std::string& what) {
+    const GLenum error = glGetError();
+    char code[32] = "";
+    if (error) std::snprintf(code, sizeof code, "OpenGL error 0x%04X: ", error);
+    logGLErrorMessage(error, code + what);
+}
+
 }  // namespace
 
 const char* GLProgram::predefinedAttributeName(int location) {
@@ -169,7 +178,7 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const char* source, c
     if (status == 1) return true;
     if (getLogEncodeType() != 0) logError("Engine: ERROR: Failed to compile shader:\n%s", getShaderSource(*shader).c_str());
     logError("Engine: %s", readLog(*shader, false).c_str());
-    logGLError("OpenGL error 0x%04X: shader compile error.", 0u);
+    logShaderFailure("shader compile error.");
     return false;
 }
 
@@ -203,8 +212,7 @@ void GLProgram::reportLinkFailure() {
                    "================================================\n %s",
                    getShaderSource(fragmentShader_).c_str());
     }
-    logGLError("OpenGL error 0x%04X: Failed to link program: %i\ninfo:%s", 0u, static_cast<int>(program_),
-               readLog(program_, true).c_str());
+    logShaderFailure("Failed to link program: " + std::to_string(program_) + "\ninfo:" + readLog(program_, true));
 }
 
 namespace {

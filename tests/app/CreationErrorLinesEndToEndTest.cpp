@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/TexturedModelText.h"
 
 namespace apptest {
 namespace {
@@ -68,6 +69,23 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
     std::ofstream(models / "blender.mtl") << kBlenderMtl;
     // A face of two corners, which the reader drops.
     std::ofstream(models / "dropped.obj") << kBlenderObj << kSquare << kBlenderFaces << "f 1/1/1 2/2/1\n";
+    // Text models, a member a line: one cut off before its parts, one whose last index is past its
+    // four vertices, one whose node names a mesh part the meshes lack, one of a version that is none;
+    // and an animation file, which has no materials.
+    fs::copy_file(models / "red.png", models / "skin.png");
+    std::string square = texturedSquareText();
+    for (std::size_t at = square.find("], "); at != std::string::npos; at = square.find("], ", at)) square.replace(at, 3, "],\n");
+    std::ofstream(models / "cut.c3t") << square.substr(0, square.find("\"parts\""));
+    std::string past = square;
+    past.replace(past.find("0, 2, 3]"), 8, "0, 2, 9]");
+    std::ofstream(models / "past.c3t") << past;
+    std::string lid = square;
+    lid.replace(lid.find("\"meshpartid\": \"box\""), 19, "\"meshpartid\": \"lid\"");
+    std::ofstream(models / "lid.c3t") << lid;
+    std::string version = square;
+    version.replace(version.find("\"1.10\""), 6, "\"one\"");
+    std::ofstream(models / "version.c3t") << version;
+    std::ofstream(models / "clip.c3t") << R"({"version": "1.10", "animations": [{"id": "bob", "maxFrame": 30, "bones": []}]})";
 
     const std::string full = root.path() + "/bin/../Resources/models/";
     const std::string mesh = " engine\\3d\\CCMesh engine::MeshProxy::refreshDiffuseTextureProxyForRenderpass";
@@ -110,6 +128,49 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
           "WARNING_RES: [" + full + "max.obj] [Parsing] Bundle3D::loadObj: Both `d` and `Tr` parameters defined for "
           "\"plain\". Use the value of `d` for dissolve (line 18 in .mtl.)" + reader}},
         {"sprite = C.CSprite3D('models/blender.obj')", "blender.obj", {}, {}},
+        // Not there: the two lines of a missing file, and no word of the reader.
+        {"sprite = C.CSprite3D('models/gone.c3t')",
+         "gone.c3t",
+         {"ERROR_RES: [models/gone.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
+          "engine::Sprite3D::initDataFromFile",
+          "CSprite3D init failed!: models/gone.c3t, py stack:"},
+         {}},
+        // There but broken: the reader says what it found where, before the same two lines.
+        {"sprite = C.CSprite3D('models/cut.c3t')",
+         "cut.c3t",
+         {full + "cut.c3t, line 2, column 1 (byte 399): found the end of the file, expected a member name in quotes",
+          "ERROR_RES: [models/cut.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
+          "engine::Sprite3D::initDataFromFile",
+          "CSprite3D init failed!: models/cut.c3t, py stack:"},
+         {}},
+        {"sprite = C.CSprite3D('models/version.c3t')",
+         "version.c3t",
+         {full + "version.c3t, key 'version': found 'one', expected a version such as \"0.7\"",
+          "ERROR_RES: [models/version.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
+          "engine::Sprite3D::initDataFromFile",
+          "CSprite3D init failed!: models/version.c3t, py stack:"},
+         {}},
+        // An animation file given for a model.
+        {"sprite = C.CSprite3D('models/clip.c3t')",
+         "clip.c3t",
+         {full + "clip.c3t, key 'materials': found no such key, expected an array of the model's materials",
+          "ERROR_RES: [models/clip.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
+          "engine::Sprite3D::initDataFromFile",
+          "CSprite3D init failed!: models/clip.c3t, py stack:"},
+         {}},
+        {"sprite = C.CSprite3D('models/past.c3t')",
+         "past.c3t",
+         {"ERROR_RES: [" + full + "past.c3t] [Parsing] warning: Failed to read meshdata: indices (part 'box': index 9, "
+          "entry 6 of 6, is past the mesh's 4 vertices) engine/3d/CCBundle3D engine::Bundle3D::loadMeshDatasJson",
+          "ERROR_RES: [models/past.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
+          "engine::Sprite3D::initDataFromFile",
+          "CSprite3D init failed!: models/past.c3t, py stack:"},
+         {}},
+        // Loads, without the part.
+        {"sprite = C.CSprite3D('models/lid.c3t')",
+         "lid.c3t",
+         {full + "lid.c3t, node 'crate': found mesh part 'lid', expected a part of the file's meshes (box)"},
+         {}},
         {"sprite = C.CSprite3D('models/dropped.obj')",
          "dropped.obj",
          {"ERROR_RES: [" + full + "dropped.obj] [Parsing] Bundle3D::loadObj: Degenerated face found" + reader},

@@ -39,8 +39,8 @@ def Loop(time):
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> lines = linesContaining(result.engineLog, "Failed to read meshdata: indices");
     ASSERT_EQ(lines.size(), 1u) << result.engineLog;
-    const std::string ending = " [Parsing] warning: Failed to read meshdata: indices engine/3d/CCBundle3D "
-                               "engine::Bundle3D::loadMeshDatasBinary";
+    const std::string ending = " [Parsing] warning: Failed to read meshdata: indices (part 'p': index 3, entry 3 of 3, "
+                               "is past the mesh's 3 vertices) engine/3d/CCBundle3D engine::Bundle3D::loadMeshDatasBinary";
     EXPECT_NE(lines[0].find(ending), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find(".cpp"), std::string::npos) << lines[0];
 }

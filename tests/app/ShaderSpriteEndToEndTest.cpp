@@ -170,8 +170,15 @@ TEST(ShaderSpriteEndToEnd, AScriptDrivesShaderSpritesAndTheirFrames) {
 namespace apptest {
 namespace {
 
-// A shader sprite drawn with a fragment source that does not compile, over ten frames.
-const char* const kBrokenShaderGame = R"(
+const char* const kCompileFailure =
+    "varying vec2 v_uv;\nvoid main() {\n    gl_FragColor = texture2D(CC_Texture0, v_uv) + nosuch;\n}\n";
+// Compiles, but has no main to link.
+const char* const kLinkFailure = "varying vec2 v_uv;\nvoid paint() {\n    gl_FragColor = texture2D(CC_Texture0, v_uv);\n}\n";
+const char* const kStateLine = "state = C.CShaderState.CreateFromSource(VERTEX, fragment)";
+
+// A shader sprite for each fragment source, drawn with it over ten frames.
+std::string brokenShaderGame(const std::vector<std::string>& fragments) {
+    std::string script = R"(
 import C_object as C
 frames = 0
 keep = []
@@ -180,20 +187,20 @@ attribute vec2 a_texCoord;
 varying vec2 v_uv;
 void main() { gl_Position = CC_MVPMatrix * a_position; v_uv = a_texCoord; }
 """
-FRAGMENT = """varying vec2 v_uv;
-void main() {
-    gl_FragColor = texture2D(CC_Texture0, v_uv) + nosuch;
-}
-"""
+FRAGMENTS = [
+)";
+    for (const std::string& fragment : fragments) script += "    \"\"\"" + fragment + "\"\"\",\n";
+    return script + R"(]
 
 def Start():
     scene = C.CScene()
-    sprite = C.CShaderSprite.CreateWithFile('solid.png')
-    sprite.SetPos(100, 100)
-    scene.AddChild(sprite)
-    state = C.CShaderState.CreateFromSource(VERTEX, FRAGMENT)
-    sprite.SetCustomEffect(True, state)
-    keep.extend([sprite, state])
+    for fragment in FRAGMENTS:
+        sprite = C.CShaderSprite.CreateWithFile('solid.png')
+        sprite.SetPos(100, 100)
+        scene.AddChild(sprite)
+        )" + kStateLine + R"(
+        sprite.SetCustomEffect(True, state)
+        keep.extend([sprite, state])
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 
 def Loop(seconds):
@@ -201,28 +208,52 @@ def Loop(seconds):
     frames += 1
     return 1 if frames == 10 else 0
 )";
+}
+
+RunResult runBrokenShaders(GameRoot& root, const std::string& script) {
+    EXPECT_EQ(std::system(("convert -size 8x8 'xc:rgb(200,100,50)' PNG32:'" + root.path() + "/Resources/solid.png'")
+                              .c_str()),
+              0);
+    root.writeScript("init.py", "");
+    root.writeScript("main.py", script);
+    return runToCleanEnd(root);
+}
 
 // The compiler's line is the source's own (line 3, not the one after the engine's preamble),
 // the failure names the script line that made the state, and the pass skipped at every frame
 // says so once.
 TEST(ShaderSpriteEndToEnd, AShaderThatDoesNotCompileNamesItsLineAndTheScriptLineOnce) {
     GameRoot root;
-    ASSERT_EQ(std::system(("convert -size 8x8 'xc:rgb(200,100,50)' PNG32:'" + root.path() + "/Resources/solid.png'")
-                              .c_str()),
-              0);
-    root.writeScript("init.py", "");
-    root.writeScript("main.py", kBrokenShaderGame);
-    const RunResult result = runToCleanEnd(root);
+    const std::string script = brokenShaderGame({kCompileFailure});
+    const RunResult result = runBrokenShaders(root, script);
     EXPECT_EQ(linesContaining(result.output, "nosuch"),
               (std::vector<std::string>{"Engine: 0:3(47): error: `nosuch' undeclared"}))
         << result.output;
     const std::string failed = "ERROR:CShaderState shader compile failed!, py stack:\n: Recent Traceback:  File \"" +
-                               root.path() + "/bin/../Data/main.py\", line 21, in Start\n"
-                                             "    state = C.CShaderState.CreateFromSource(VERTEX, FRAGMENT)\n";
+                               root.path() + "/bin/../Data/main.py\", line " +
+                               std::to_string(scriptLineOf(script, kStateLine)) + ", in Start\n    " + kStateLine +
+                               "\n";
     EXPECT_NE(result.output.find(failed), std::string::npos) << result.output;
     EXPECT_EQ(linesContaining(result.output, "should not exist empty programState"),
               (std::vector<std::string>{"ShaderSpriteMatObj should not exist empty programState, you should check whose "
                                         "tex:" + root.path() + "/bin/../Resources/solid.png Sprite"}))
+        << result.output;
+}
+
+// A failed compile or link is no GL error of its own: its GL line gives no code (0x0000 named
+// an error that was not there). A program id stands as {id}.
+TEST(ShaderSpriteEndToEnd, AShaderThatFailsGivesNoGLErrorCodeWhereThereIsNone) {
+    GameRoot root;
+    const RunResult result = runBrokenShaders(root, brokenShaderGame({kCompileFailure, kLinkFailure}));
+    std::vector<std::string> found;
+    for (std::string line : linesContaining(result.output, "ERROR_GL")) {
+        const std::size_t id = line.find("program: ");
+        if (id != std::string::npos && line.size() > id + 9 &&
+            line.find_first_not_of("0123456789", id + 9) == std::string::npos)
+            line = line.substr(0, id + 9) + "{id}";
+        found.push_back(line);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"ERROR_GL:shader compile error.", "ERROR_GL:Failed to link program: {id}"}))
         << result.output;
 }
 

@@ -1,10 +1,14 @@
-// Hostile ".c3t" and OBJ input: every prefix and random byte flips run every request clean.
+// Hostile ".c3t" and OBJ input: every prefix and random byte flips run every request clean, and
+// every prefix of a text model says where its JSON stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "engine/3d/Bundle3D.h"
 #include "tests/engine/3d/ModelFixtures.h"
+#include "tests/support/CapturedErrors.h"
 
 namespace engine {
 namespace {
@@ -40,7 +44,21 @@ TEST(TextBadInput, PrefixesNeverLoadAndFlipsRunClean) {
         runAll(whole);
         for (size_t size = 0; size < text.size(); ++size) {
             Bundle3D bundle;
-            EXPECT_FALSE(bundle.load(writeTempText("cut.c3t", text.substr(0, size)))) << name << " cut at " << size;
+            const std::string path = writeTempText("cut.c3t", text.substr(0, size));
+            testing::CapturedErrors errors;
+            EXPECT_FALSE(bundle.load(path)) << name << " cut at " << size;
+            // One line says where the reader stopped, at or before the cut.
+            ASSERT_EQ(errors.lines().size(), 1u) << name << " cut at " << size << "\n" << errors.joined();
+            const std::string& line = errors.lines()[0];
+            unsigned row = 0, column = 0;
+            std::size_t byte = 0;
+            EXPECT_EQ(std::sscanf(line.c_str() + std::min(line.size(), path.size()), ", line %u, column %u (byte %zu): found",
+                                  &row, &column, &byte),
+                      3)
+                << line;
+            EXPECT_EQ(line.rfind(path, 0), 0u) << line;
+            EXPECT_LE(byte, size) << line;
+            EXPECT_NE(line.find(", expected "), std::string::npos) << line;
         }
         for (int round = 0; round < 400; ++round) {
             Bundle3D bundle;

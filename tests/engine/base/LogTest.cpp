@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -49,6 +53,43 @@ TEST_F(LogTest, LinesReachTheConsoleOnceErrorsOnStderrAndTheEngineLogFollowedByA
         EXPECT_EQ(out, "a\n");
         EXPECT_EQ(err, "e1\n");
         EXPECT_EQ(engineLog(), "a\n\ne1\n\n");
+    });
+}
+
+// The worker is held up: an ordinary line waits in the console queue, an error line writes it
+// and itself before logError returns; the file gets both once the worker goes on.
+TEST_F(LogTest, AnErrorLineAndTheLinesBeforeItAreOnTheConsoleWhenTheCallReturns) {
+    inFreshProcess([&] {
+        const std::string console = (folder_ / "console.txt").string();
+        const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const int savedOut = ::dup(STDOUT_FILENO), savedErr = ::dup(STDERR_FILENO);
+        std::fflush(stdout);
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        postToLogWorker([released] { released.wait(); });
+        std::vector<std::string> seen;  // the console after each step
+        log("plain 1");
+        seen.push_back(readFile(console));
+        logError("error %d", 1);
+        seen.push_back(readFile(console));
+        log("plain 2");
+        logResError("tex.cpp", "load", "ERROR_RES", "a.png", kResLoading, "missing");
+        seen.push_back(readFile(console));
+        seen.push_back(readFile("EngineLog.txt"));
+        release.set_value();
+        seen.push_back(engineLog());
+        seen.push_back(readFile(console));
+        std::fflush(stdout);
+        ::dup2(savedOut, STDOUT_FILENO);
+        ::dup2(savedErr, STDERR_FILENO);
+        const std::string all = "plain 1\nerror 1\nplain 2\nERROR_RES: [a.png] [Loading] missing tex.cpp load\n";
+        EXPECT_EQ(seen, (std::vector<std::string>{
+                            "", "plain 1\nerror 1\n", all, "",
+                            "plain 1\n\nerror 1\n\nplain 2\n\nERROR_RES: [a.png] [Loading] missing tex.cpp load\n",
+                            all}));
     });
 }
 
