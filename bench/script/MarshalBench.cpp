@@ -1,14 +1,8 @@
 // C_marshal.dumps / loads of a large nested value against the standard json module.
-#include <benchmark/benchmark.h>
-
-#include "script/BuiltinModules.h"
-#include "script/Interpreter.h"
-#include "script/PyRef.h"
+#include "bench/script/ScriptBench.h"
 #include "script/ScriptModules.h"
 
 namespace {
-
-using engine::Python::PyRef;
 
 // A saved game state's shape: a few thousand records of mixed values, nested four deep.
 constexpr const char* kSetup = R"(
@@ -25,32 +19,8 @@ marshal_text = C_marshal.dumps(value)
 json_text = json.dumps(value)
 )";
 
-PyObject* g_globals = nullptr;
-
-PyObject* globals() {
-    if (!g_globals) {
-        engine::Python::startInterpreter();
-        engine::Python::installModule("C_marshal", PyInit_C_marshal);
-        g_globals = PyDict_New();
-        PyDict_SetItemString(g_globals, "__builtins__", PyEval_GetBuiltins());
-        PyRef done = PyRef::steal(PyRun_String(kSetup, Py_file_input, g_globals, g_globals));
-        if (!done) PyErr_Print();
-    }
-    return g_globals;
-}
-
 void runExpression(benchmark::State& state, const char* expression) {
-    PyObject* namespace_ = globals();
-    PyRef code = PyRef::steal(Py_CompileString(expression, "<bench>", Py_eval_input));
-    for (auto _ : state) {
-        PyRef result = PyRef::steal(PyEval_EvalCode(code.get(), namespace_, namespace_));
-        if (!result) {
-            PyErr_Print();
-            state.SkipWithError("evaluation failed");
-            break;
-        }
-        benchmark::DoNotOptimize(result.get());
-    }
+    bench_script::runExpression(state, bench_script::globals("C_marshal", PyInit_C_marshal, kSetup), expression);
 }
 
 void BM_MarshalDumps(benchmark::State& state) { runExpression(state, "C_marshal.dumps(value)"); }

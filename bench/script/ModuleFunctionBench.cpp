@@ -1,15 +1,9 @@
 // A module function called from a script through the stand-in that names its failures, against
 // the same function called directly (the stand-in's __self__): the cost the naming adds to
 // every call, for a function parsing one int and for one taking its argument as it is.
-#include <benchmark/benchmark.h>
-
-#include "script/BuiltinModules.h"
-#include "script/Interpreter.h"
-#include "script/PyRef.h"
+#include "bench/script/ScriptBench.h"
 
 namespace {
-
-using engine::Python::PyRef;
 
 PyObject* parseOne(PyObject*, PyObject* args) {
     int value = 0;
@@ -39,32 +33,9 @@ def run(f):
         f(i)
 )";
 
-PyObject* g_globals = nullptr;
-
-PyObject* globals() {
-    if (!g_globals) {
-        engine::Python::startInterpreter();
-        engine::Python::installModule("bench_functions", &initModule);
-        g_globals = PyDict_New();
-        PyDict_SetItemString(g_globals, "__builtins__", PyEval_GetBuiltins());
-        PyRef done = PyRef::steal(PyRun_String(kSetup, Py_file_input, g_globals, g_globals));
-        if (!done) PyErr_Print();
-    }
-    return g_globals;
-}
-
 // 1000 calls a round.
 void runCalls(benchmark::State& state, const char* expression) {
-    PyObject* namespace_ = globals();
-    PyRef code = PyRef::steal(Py_CompileString(expression, "<bench>", Py_eval_input));
-    for (auto _ : state) {
-        PyRef result = PyRef::steal(PyEval_EvalCode(code.get(), namespace_, namespace_));
-        if (!result) {
-            PyErr_Print();
-            state.SkipWithError("evaluation failed");
-            break;
-        }
-    }
+    bench_script::runExpression(state, bench_script::globals("bench_functions", &initModule, kSetup), expression);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
