@@ -1240,7 +1240,7 @@ def Loop(seconds):
     event('shot %s over %s, beside it %s %s' % (colour(800, 560), colour(800, 440), colour(800, 600), colour(800, 400)))
     return 1
 )");
-    EXPECT_EQ(events, (std::vector<std::string>{"shot.png: top (255, 0, 0, 255), bottom (0, 0, 255, 255)",
+    EXPECT_EQ(events, (std::vector<std::string>{"shot: top (255, 0, 0, 255), bottom (0, 0, 255, 255)",
                                                 "shot ff0000 over 0000ff, beside it ff0000 ff0000"}));
 }
 
