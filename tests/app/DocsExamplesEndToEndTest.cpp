@@ -441,6 +441,9 @@ TEST_F(DocsExamples, AKeyTypedIntoAFieldReachesTheKeyboardListenerToo) {
     onThePress.replace(release, 4, "if");
     root.writeScript("chat.py", onThePress);
     fs::remove(fs::path(root.path()) / "events.txt");
+    // The next main.py differs from the last by one digit, within the same second: Python would
+    // take the last one's bytecode.
+    fs::remove_all(fs::path(root.path()) / "Data" / "__pycache__");
     EXPECT_EQ(typedInto(*this, server, "chat", "p Return p Return p", 5),
               (std::vector<std::string>{"P: paused", "said '\\x08|'", "P: paused", "said '\\x08|'", "P: paused"}));
 }
