@@ -87,7 +87,10 @@ const PyMethodDef* audioSet() {
             A::def<"WillPlayBackgroundMusic", [](SimpleAudioEngine& a) -> int { return a.willPlayBackgroundMusic(); },
                    "willPlayBackgroundMusic">({nullptr, "Always 0 on this platform"}),
             A::def<"IsBackgroundMusicPlaying", [](SimpleAudioEngine& a) -> int { return a.isBackgroundMusicPlaying(); },
-                   "isBackgroundMusicPlaying">({nullptr, "Whether music plays: 1 or 0"}),
+                   "isBackgroundMusicPlaying">(
+                       {nullptr,
+                        "1 from PlayBackgroundMusic until the music is stopped or has played to its end, also "
+                        "while it is paused; else 0"}),
             A::def<"GetBackgroundMusicVolume", [](SimpleAudioEngine& a) { return a.getBackgroundMusicVolume(); },
                    "getBackgroundMusicVolume">({nullptr, "The music volume as last set (1 at start)"}),
             A::def<"SetBackgroundMusicVolume", [](SimpleAudioEngine& a, float v) { a.setBackgroundMusicVolume(v); },

@@ -169,7 +169,9 @@ void defineCameraTypes() {
                 {"order",
                  "Sets the camera's order, -128 to 127 (kept in 8 bits). The scene's cameras draw sorted by the "
                  "order of their frame buffer (127 for the window's cameras), then by this one, lower first; the "
-                 "default camera has 0 and a new camera -1, so it draws before the default camera"}),
+                 "default camera has 0 and a new camera -1, so it draws before the default camera. Of one order, the "
+                 "camera that joined the scene first draws first: a CViewportCamera (order 0) after the default "
+                 "camera"}),
             C::raw<"SetSkyboxBackground", setSkyboxBackground>(
                 {"positiveX: str, negativeX: str, positiveY: str, negativeY: str, positiveZ: str, negativeZ: str, "
                  "pixelFormat: int = -1 -> bool",

@@ -97,7 +97,9 @@ const PyMethodDef* renderTextureSet() {
         R::def<"End", [](RenderTexture& rt) {
             rt.end();
             rt.flushCommands(true);
-        }, "end">({nullptr, "Ends drawing into the texture; its pixels can be read at once (GetTexture().GetPixel)"}),
+        }, "end">({nullptr, "Ends drawing into the texture; its pixels can be read at once (GetTexture().GetPixel), "
+                             "but the texture keeps what it read first: after drawing it again, GetTexture()."
+                             "ClearDumpData() before reading"}),
         R::raw<"Clear", clearMethod, "clear">(
             {"r: int, g: int, b: int, a: int -> None",
              "Fills the texture with the colour (0 to 255 each)"}),
@@ -116,7 +118,8 @@ const PyMethodDef* renderTextureSet() {
         R::def<"GetTexture", [](RenderTexture& rt) {
             return wrapTexture(rt.getSprite() ? rt.getSprite()->getTexture() : nullptr);
         }, "getTexture">({nullptr, "The CTexture2D drawn into, its size in pixels; GetPixel(x, y) counts y up from "
-                                   "its lower left corner"}),
+                                   "its lower left corner. A sprite made from it shows the picture upside down "
+                                   "(SetFlippedY(True) rights it)"}),
         R::def<"SetKeepMatrix", [](RenderTexture& rt, bool keep) { rt.setKeepMatrix(keep); }, "setKeepMatrix">(
             {"keep",
              "Keeps the scene's projection while drawing into the texture"}),

@@ -73,7 +73,10 @@ void defineSceneTypes() {
             S::def<"GetCameraByFlag", [](Scene& s, int flag) {
                 return found(s.getCameraByFlag(static_cast<std::uint16_t>(flag)), &CCameraType);
             }>({"flag", "The camera with the flag, or None"}),
-            S::def<"GetCameras", cameras>({nullptr, "The scene's cameras (a list)"}),
+            S::def<"GetCameras", cameras>(
+                {nullptr,
+                 "The scene's cameras in the order they draw (a list); [] until the scene runs (so right after "
+                 "RunWithScene too): its cameras join it as it enters"}),
             S::def<"SetRunning", setRunning>({"running", "Marks the scene as running or not"}),
         },
         {nodeSet()});

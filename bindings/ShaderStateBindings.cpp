@@ -129,7 +129,11 @@ void defineShaderStateType() {
             S::statik<"CreateFromSource", createFromSource>(
                 {"vertSource: str, fragSource: str, cacheShader: bool = False, cacheState: bool = False, "
                  "compileDefines: str = '', cacheKey: str = '' -> CShaderState or None",
-                 "A shader state compiled from source texts"}),
+                 "A shader state compiled from source texts later, on the render thread: a live state comes "
+                 "back at once even for a source that does not compile (None for an empty text). That compile "
+                 "logs the compiler's lines and 'ERROR:CShaderState shader compile failed!' with the script line "
+                 "that made the state, error lines C_debug.SetErrorCallback hears; what draws with the state then "
+                 "draws nothing"}),
         },
         {baseSet()});
     defineType(CShaderStateType, "CShaderState", table, initWith<createState>, false, true,

@@ -214,7 +214,12 @@ const PyMethodDef* buildSpriteSet() {
         S::def<"GetBlendEquation", [](Sprite& s) { return static_cast<long>(s.getBlendEquation()); }>(
             {nullptr,
              "The GL blend equation"}),
-        S::def<"SetTexture", setTexture>({"texture", "Shows another texture"}),
+        S::def<"SetTexture", setTexture>(
+            {"texture",
+             "Shows another texture, keeping the sprite's texture rectangle and size: the whole texture is drawn "
+             "squeezed into them until the rectangle is applied to it again (SetFlippedX, SetFlippedY), which then "
+             "shows that part of it (an 80 x 112 sprite given a 200 x 50 texture its left 80 columns); "
+             "SetTextureRect(0, 0, width, height) shows the new texture whole at its own size"}),
         S::def<"GetTexture", [](Sprite& s) { return wrapTexture(s.getTexture()); }, "getTexture">(
             {nullptr,
              "The texture shown"}),

@@ -104,12 +104,19 @@ void defineTexture2DType() {
             T::def<"SetTexParams", setTexParams>(
                 {"minFilter, magFilter, wrapS, wrapT",
                  "Sets the GL sampling parameters"}),
-            T::def<"GetPixel", getPixel, "getPixel">({"x, y", "The colour of one pixel"}),
+            T::def<"GetPixel", getPixel, "getPixel">(
+                {"x, y",
+                 "The colour (r, g, b, a) of one pixel, y counted from the image's first row (a render texture's "
+                 "bottom row), from the copy of the whole texture the first read kept: a texture drawn again "
+                 "answers its old pixels until ClearDumpData()"}),
             T::raw<"DumpPixelData", dumpPixelData>(
                 {"reload: bool = False, offsetX: int = 0, offsetY: int = 0, width: int = -1, height: int = -1 -> "
                  "object",
-                 "The pixels of a part of the texture"}),
-            T::def<"ClearDumpData", [](Texture2D& t) { clearTextureDump(t); }>({nullptr, "Drops the kept pixel copy"}),
+                 "The pixels of a part of the texture and the bytes of each, (bytes, n); the copy is kept and "
+                 "answered again for the same part until ClearDumpData(), reload or a read of another part"}),
+            T::def<"ClearDumpData", [](Texture2D& t) { clearTextureDump(t); }>(
+                {nullptr,
+                 "Drops the kept pixel copy, so that the next GetPixel or DumpPixelData reads the texture again"}),
             T::def<"HasPremultipliedAlpha", &Texture2D::hasPremultipliedAlpha>(
                 {nullptr,
                  "Whether the colours are premultiplied by alpha"}),

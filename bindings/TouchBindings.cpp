@@ -140,7 +140,10 @@ void defineTouchTypes() {
             T::def<"GetMaxForce", [](Touch& t) { return t.getMaxForce(); }>(
                 {nullptr,
                  "The largest pressure the device reports"}),
-            T::raw<"GetMode", getMode>({"-> int", "How the touch came (0 from the window)"}),
+            T::raw<"GetMode", getMode>(
+                {"-> int",
+                 "How the touch came: 0 the left mouse button (or a plain touch), 1 the right button, 2 the middle "
+                 "one, 3 made up by CGLView.SendSimulateTouchEvent"}),
         },
         {baseSet()});
     defineType(CTouchType, "CTouch", touch, initTouch, true, true,

@@ -208,7 +208,7 @@ def steps():
     event('negative volume:%s' % loud(pos))
     engine.SetBackgroundMusicVolume(1.0)
     engine.StopBackgroundMusic(True)
-    event('released duration:%.1f' % engine.GetAudioDuration())
+    event('released duration:%.1f, playing:%s' % (engine.GetAudioDuration(), engine.IsBackgroundMusicPlaying()))
     # A callback whose instance is gone is not called.
     gone = Listener('gone')
     engine.SetBackgroundFinishCallback(gone.Finished)
@@ -222,7 +222,7 @@ def steps():
     const std::vector<std::string> expected = {
         "playing:1 duration:0.40", "music:loud", "kept finished:music.wav on game thread:True",
         "after the end playing:0", "endless:loud", "paused still playing:1", "paused:quiet:0",
-        "jumped:loud", "negative volume:quiet:0", "released duration:-1.0", "done"};
+        "jumped:loud", "negative volume:quiet:0", "released duration:-1.0, playing:0", "done"};
     EXPECT_EQ(audio.root.events(), expected) << result.output << result.engineLog;
 }
 

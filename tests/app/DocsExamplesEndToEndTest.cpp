@@ -61,12 +61,30 @@ std::vector<std::string> pageLines(const std::string& block, const std::string& 
     return lines;
 }
 
+// The text without its line that starts with `start` (a failure when there is none).
+std::string withoutLine(std::string text, const std::string& start) {
+    const std::size_t at = text.rfind('\n' + start) + 1;
+    if (at == 0) {
+        ADD_FAILURE() << "no line starts with " << start;
+        return text;
+    }
+    return text.erase(at, text.find('\n', at) + 1 - at);
+}
+
+// A game that starts the page's module and, at its frame `frame`, runs `body` (lines of Loop
+// indented by four) and ends.
+std::string checkAtFrame(const std::string& module, int frame, const std::string& body) {
+    return "import " + module + "\nframes = 0\ndef Start():\n    " + module +
+           ".Start()\ndef Loop(seconds):\n    global frames\n    frames += 1\n    if frames < " +
+           std::to_string(frame) + ":\n        return 0\n" + body + "    return 1\n";
+}
+
 // A game root holding the guide's examples (main.py as game.py) and the sample's block.png.
 class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 58u);
+        ASSERT_EQ(examples.size(), 67u);
         for (const auto& [path, text] : examples) {
             const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             fs::create_directories(target.parent_path());
@@ -111,24 +129,13 @@ public:
 };
 
 // The smallest game's check: the running scene and its children other than its camera.
-const char* const kSmallestGameCheck = R"(
-import C_object as C
-import game
-frames = 0
-def Start():
-    game.Start()
-def Loop(seconds):
-    global frames
-    frames += 1
-    if frames < 3:
-        return 0
+const std::string kSmallestGameCheck = "import C_object as C\n" + checkAtFrame("game", 3, R"(
     scene = C.CDisplayLinkDirector.GetInstance().GetRunningScene()
     event('same scene %d' % (scene == game.scene))
     for child in scene.GetChildren():
         if child.GetContentSize() != (0.0, 0.0):  # the scene's camera aside
             event('%s %s' % (child.GetPos(), child.GetContentSize()))
-    return 1
-)";
+)");
 
 TEST_F(DocsExamples, TheSmallestGameShowsItsSpriteInTheMiddleOfItsScene) {
     EXPECT_EQ(run(kSmallestGameCheck), (std::vector<std::string>{"same scene 1", "(480.0, 320.0) (64.0, 64.0)"}));
@@ -137,11 +144,7 @@ TEST_F(DocsExamples, TheSmallestGameShowsItsSpriteInTheMiddleOfItsScene) {
 // The ownership rule as the guide states it: without Entrust the sprite held only by a local
 // variable of Start is gone with it.
 TEST_F(DocsExamples, WithoutEntrustTheSmallestGamesSpriteVanishesWhenStartReturns) {
-    std::string game = examples.at("Data/main.py");
-    const std::size_t entrust = game.find("    sprite.Entrust()");
-    ASSERT_NE(entrust, std::string::npos);
-    game.erase(entrust, game.find('\n', entrust) + 1 - entrust);
-    root.writeScript("game.py", game);
+    root.writeScript("game.py", withoutLine(examples.at("Data/main.py"), "    sprite.Entrust()"));
     EXPECT_EQ(run(kSmallestGameCheck), (std::vector<std::string>{"same scene 1"}));
 }
 
@@ -423,13 +426,26 @@ TEST_F(DocsExamples, ThePasswordFieldShowsDotsAndItsDelegateKeepsWhatWasTyped) {
               (std::vector<std::string>{"typed 's3x', shown '\u2022\u2022\u2022\\x08|'"}));
 }
 
-// The chat example: the keyboard listener hears the P typed into the attached field, and tells it
-// from a pause by the delegate's attach and detach.
+// The chat example: Enter's release opens the line; the keyboard listener hears the P typed into
+// the attached field, and tells it from a pause by the delegate's attach and detach. Attached on
+// Enter's press, the field takes that Enter and detaches at once.
 TEST_F(DocsExamples, AKeyTypedIntoAFieldReachesTheKeyboardListenerToo) {
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
-    EXPECT_EQ(typedInto(*this, server, "chat", "p Return p", 3),
-              (std::vector<std::string>{"P while typing: not a pause", "said 'p\\x08|'", "P: paused"}));
+    EXPECT_EQ(typedInto(*this, server, "chat", "p Return p Return p", 4),
+              (std::vector<std::string>{"P: paused", "P while typing: not a pause", "said 'p\\x08|'", "P: paused"}));
+
+    std::string onThePress = examples.at("Data/chat.py");
+    const std::size_t release = onThePress.find("elif opening:");
+    ASSERT_NE(release, std::string::npos);
+    onThePress.replace(release, 4, "if");
+    root.writeScript("chat.py", onThePress);
+    fs::remove(fs::path(root.path()) / "events.txt");
+    // The next main.py differs from the last by one digit, within the same second: Python would
+    // take the last one's bytecode.
+    fs::remove_all(fs::path(root.path()) / "Data" / "__pycache__");
+    EXPECT_EQ(typedInto(*this, server, "chat", "p Return p Return p", 5),
+              (std::vector<std::string>{"P: paused", "said '\\x08|'", "P: paused", "said '\\x08|'", "P: paused"}));
 }
 
 // The list example: two notches of the wheel over the list bring room 3 to its top; the rooms
@@ -1075,11 +1091,8 @@ TEST_F(DocsExamples, ThePointAndSpotLightsLightThePanelsOnceTheLimitsAreRaisedAn
 
     // Without the two SetConfigInfo lines.
     std::string unraised = examples.at("Data/lights.py");
-    for (const char* kind : {"point", "spot"}) {
-        const std::size_t line = unraised.find("director.SetConfigInfo(\"3d.max_" + std::string(kind));
-        ASSERT_NE(line, std::string::npos) << kind;
-        unraised.erase(line, unraised.find('\n', line) + 1 - line);
-    }
+    for (const char* kind : {"point", "spot"})
+        unraised = withoutLine(unraised, "director.SetConfigInfo(\"3d.max_" + std::string(kind));
     root.writeScript("lights.py", unraised);
     fs::remove(fs::path(root.path()) / "events.txt");
     EXPECT_EQ(run(check), (std::vector<std::string>{"left dc2828 middle dc2828 corner dc2828 right 6e1414"}));
@@ -1413,6 +1426,181 @@ TEST_F(DocsExamples, TheStartUpPrintsItsStepsAsThePageListsThem) {
     std::vector<std::string> steps = linesContaining(engineLog, "init:");
     for (std::string& line : steps) line = line.substr(line.find("init:"));
     EXPECT_EQ(steps, pageLines(examples.at("init.out")));
+}
+
+// The clicks example on an X server of its own: xdotool clicks each button, holds the left while
+// the right goes down and up, double-clicks the left, and the game makes up a touch at the end.
+TEST_F(DocsExamples, EveryMouseButtonIsATouchOfItsModeAndADoubleClickIsTheScriptsOwnClock) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + R"(
+import subprocess
+import C_object as C
+import clicks
+frames = 0
+clicked = []
+def Start():
+    clicks.Start()
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 10:
+        clicked.append(subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'mousemove', '--window',
+                                         '%1', '100', '200', 'click', '1', 'click', '3', 'click', '2', 'mousedown', '1',
+                                         'mousedown', '3', 'mouseup', '3', 'mouseup', '1', 'sleep', '1.5', 'click',
+                                         '--repeat', '2', '--delay', '50', '1']))
+    if clicked and clicked[0].poll() is not None and len(printed.lines) == 12:
+        view = C.CDisplayLinkDirector.GetInstance().GetOpenGLView()
+        view.SendSimulateTouchEvent(0, 1, 300, 200)
+        view.SendSimulateTouchEvent(2, 1, 300, 200)
+    return 1 if len(printed.lines) >= 14 or frames > 1500 else 0
+)",
+                                                {{"DISPLAY", server.display()}});
+    EXPECT_EQ(events, pageLines(examples.at("clicks.out")));
+}
+
+// The flag example: its printed pixels, and the window's colours at the middles of the upper and
+// lower halves of the render texture and the sprites; the card as it is on the page, after
+// SetFlippedY and after SetTextureRect, across its columns.
+TEST_F(DocsExamples, ARenderTexturesSpriteIsUpsideDownItsPixelsAreKeptAndSetTextureKeepsTheRectangle) {
+    const char* const check = R"(
+import os
+import flag
+frames = 0
+def Start():
+    flag.Start()
+    exec(os.environ.get('THEN', ''), {'card': flag.card})
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 2:
+        flag.redraw()
+        texture = flag.flag.GetTexture()
+        kept = texture.DumpPixelData(False, 40, 10, 1, 1)
+        flag.draw((255, 255, 0))
+        event('dump kept %d, read again %d' % (texture.DumpPixelData(False, 40, 10, 1, 1) == kept,
+                                               texture.DumpPixelData(True, 40, 10, 1, 1)[0] == bytes([255, 255, 0, 255])))
+        flag.draw((0, 255, 0))
+    if frames < 5:
+        return 0
+    colour = window_colours()
+    halves = lambda x: '%s over %s' % (colour(x, 350), colour(x, 290))
+    event('render texture %s, as is %s, righted %s' % (halves(100), halves(250), halves(400)))
+    event('card %s: %s' % (flag.card.GetContentSize(), ' '.join(colour(x, 320) for x in (505, 565, 585, 600, 635, 695))))
+    return 1
+)";
+    const std::string game = std::string(kPrintedLines) + kWindowColours + check;
+    std::vector<std::string> expected = pageLines(examples.at("flag.out"));
+    expected.insert(expected.end(), {"dump kept 1, read again 1",
+                                     "render texture 00ff00 over 0000ff, as is 0000ff over 00ff00, "
+                                     "righted 00ff00 over 0000ff",
+                                     "card (80.0, 112.0): 000000 ff0000 ff0000 0000ff 0000ff 000000"});
+    EXPECT_EQ(run(game), expected);
+    expected.back() = "card (80.0, 112.0): 000000 ff0000 ff0000 ff0000 ff0000 000000";
+    EXPECT_EQ(runAgain(game, {{"THEN", "card.SetFlippedY(True)"}}), expected);
+    expected.back() = "card (200.0, 50.0): ff0000 ff0000 0000ff 0000ff 0000ff 0000ff";
+    EXPECT_EQ(runAgain(game, {{"THEN", "card.SetTextureRect(0, 0, 200, 50)"}}), expected);
+}
+
+// The split screen: no cameras in Start, the views before the default camera once the scene runs,
+// and the bar over both halves; without the views' SetOrder(-1) they draw last, over the bar.
+TEST_F(DocsExamples, ViewportCamerasOfTheDefaultCamerasOrderDrawAfterItUnlessOrderedBefore) {
+    const char* const check = R"(
+import C_object as C
+import split
+reported = []
+def Start():
+    split.Start()
+def Loop(seconds):
+    if C.CDisplayLinkDirector.GetInstance().GetRunningScene() != split.scene:
+        return 0
+    if not reported:
+        split.report()
+    reported.append(seconds)
+    if len(reported) < 3:
+        return 0
+    colour = window_colours()
+    event('bar %s %s, world %s %s' % (colour(240, 30), colour(720, 30), colour(240, 320), colour(720, 320)))
+    return 1
+)";
+    const std::string game = std::string(kPrintedLines) + kWindowColours + check;
+    std::vector<std::string> expected = pageLines(examples.at("split.out"));
+    expected.push_back("bar 0000a0 0000a0, world 007800 007800");
+    EXPECT_EQ(run(game), expected);
+
+    root.writeScript("split.py", withoutLine(examples.at("Data/split.py"), "        view.SetOrder(-1)"));
+    expected[1] = "flags in drawing order: [0, 1, 1]";
+    expected[2] = "bar 007800 007800, world 007800 007800";
+    EXPECT_EQ(runAgain(game, {}), expected);
+}
+
+// The screenshot's texture, read and shown: red over blue, as the window was.
+TEST_F(DocsExamples, AScreenShotComesTheRightWayUp) {
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + kWindowColours + R"(
+import snapshot
+frames = 0
+shown_at = []
+def Start():
+    snapshot.Start()
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames == 3:
+        snapshot.take()
+    if snapshot.shown and not shown_at:
+        shown_at.append(frames)
+    if not shown_at or frames < shown_at[0] + 2:
+        return 1 if frames > 1500 else 0
+    colour = window_colours()
+    event('shot %s over %s, beside it %s %s' % (colour(800, 560), colour(800, 440), colour(800, 600), colour(800, 400)))
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"shot: top (255, 0, 0, 255), bottom (0, 0, 255, 255)",
+                                                "shot ff0000 over 0000ff, beside it ff0000 ff0000"}));
+}
+
+// The glow example: the marked crate glows onto the black round it and the 2D square does not;
+// without the crate's EnableBloom line nothing glows.
+TEST_F(DocsExamples, TheBloomPassGlowsTheMarkedMeshAndNo2DNode) {
+    const std::string game = kWindowColours + checkAtFrame("glow", 5, R"(
+    colour = window_colours()
+    event('crate %s, beside it %s %s' % (colour(700, 320), colour(645, 320), colour(755, 320)))
+    event('square %s, beside it %s %s' % (colour(200, 320), colour(145, 320), colour(255, 320)))
+)");
+    const std::vector<std::string> events = run(game);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "square ffffff, beside it 000000 000000");
+    // The glow's shades depend on the blur; they are lit, and the crate is brighter than its yellow.
+    EXPECT_EQ(events[0].rfind("crate ", 0), 0u) << events[0];
+    EXPECT_NE(events[0].substr(0, 12), "crate fadc3c") << events[0];
+    EXPECT_EQ(events[0].find("000000"), std::string::npos) << events[0];
+
+    root.writeScript("glow.py", withoutLine(examples.at("Data/glow.py"), "    crate.EnableBloom("));
+    EXPECT_EQ(runAgain(game, {}), (std::vector<std::string>{"crate fadc3c, beside it 000000 000000",
+                                                          "square ffffff, beside it 000000 000000"}));
+}
+
+// The page's check hears the broken shader's failure and not the flash shader's, naming the line
+// that made the broken state, once the compile has run, though both states came back live.
+TEST_F(DocsExamples, AShaderStateThatDoesNotCompileComesBackLiveAndTheErrorCallbackTellsIt) {
+    const std::vector<std::string> events = run(R"(
+import C_object as C
+import flash, shadercheck
+states = []
+def Start():
+    states.append(C.CShaderState.CreateFromSource(flash.VERTEX, flash.FRAGMENT))
+    states.append(C.CShaderState.CreateFromSource(flash.VERTEX, flash.FRAGMENT.replace('c.rgb', 'nosuch')))
+    event('live %s, of an empty text %s' % ([type(state).__name__ for state in states],
+                                             C.CShaderState.CreateFromSource('', flash.FRAGMENT)))
+def Loop(seconds):
+    if not shadercheck.failed and seconds < 30:
+        return 0
+    event('failed %d, naming the broken one %s' % (len(shadercheck.failed),
+                                                   ["'nosuch'" in line for line in shadercheck.failed]))
+    return 1
+)");
+    EXPECT_EQ(events, (std::vector<std::string>{"live ['CShaderState', 'CShaderState'], of an empty text None",
+                                                "failed 1, naming the broken one [True]"}));
 }
 
 }  // namespace
