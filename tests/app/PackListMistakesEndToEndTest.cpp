@@ -18,6 +18,21 @@ struct Case {
     const char* found;  // what the line says it found
 };
 
+// Whether the text is UTF-8 without control characters: what a shown name may hold (bytes of a
+// binary file that happen to spell a letter stay that letter; the rest are escaped).
+bool printableText(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                                     : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || at + length > text.size() || (length == 1 && (lead < 0x20 || lead == 0x7F))) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return false;
+        at += length;
+    }
+    return true;
+}
+
 // pack(count, index offset, data start) is a 32-byte header.
 const std::vector<Case> kCases = {
     {"gone.pak", "None", "no file 'gone.pak'"},
@@ -111,12 +126,12 @@ TEST(PackListMistakesEndToEnd, EachLineNamingNoPackLogsWhatItFoundAndTheGoodPack
     EXPECT_FALSE(fls.empty()) << result.output;
     for (const std::string& line : linesContaining(result.output, "exceed MAX_PATH")) {
         EXPECT_LE(line.size(), 160u) << line;
-        for (const char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+        EXPECT_TRUE(printableText(line)) << line;
     }
     for (const std::string& line : fls) {
         EXPECT_LE(line.size(), root.path().size() + 260u) << line;
         EXPECT_NE(line.find(", expected a PACK file"), std::string::npos) << line;
-        for (const char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+        EXPECT_TRUE(printableText(line)) << line;
     }
 }
 
