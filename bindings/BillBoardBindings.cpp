@@ -76,7 +76,9 @@ void defineBillBoardType() {
                  "Sets how the billboard faces the camera (0: its view point, 1: its view plane, 2: about a fixed "
                  "axis)"}),
             B::def<"SetIsUpdateIntensive", &BillBoard::setIsUpdateIntensive, "setIsUpdateIntensive">(
-                {"intensive", "Turns the billboard towards the camera every frame, not only when something moved"}),
+                {"intensive",
+                 "True (at start): the billboard turns to the camera whenever it or the camera moves; False: it "
+                 "turns once and keeps that turn as it moves, until UpdateBillboards"}),
             B::def<"SetFixAxis", [](BillBoard& b, float x, float y, float z) { b.setFixAxis({x, y, z}); },
                    "SetFixAxis">({"x, y, z", "The axis the billboard turns about in modes 2 and 3"}),
             B::raw<"EnableCheckBoundingSphereVisible", enableCheck, "EnableCheckBoundingSphereVisible">(

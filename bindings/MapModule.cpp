@@ -709,16 +709,18 @@ void defineMapTypes() {
             S::statik<"GetInstance", getInstance>({"-> CMapSceneManager", "The map manager"}),
             S::statik<"Destroy", destroyManager>({"-> None", "Empties the manager (it stays usable)"}),
             S::raw<"LeaveScene", [](Manager& m, PyObject*, PyObject*) { return newInt(m.leaveScene() ? 1 : 0); },
-                   "leaveScene">({"-> int", "Leaves the shown map"}),
+                   "leaveScene">({"-> int", "Takes the shown map off the screen (EnterScene does so first); the nodes "
+                                             "on it stay its children"}),
             S::raw<"GetCurrentMap", currentMap, "getCurrentMap">({"-> CMapObject or None", "The shown map"}),
             S::raw<"SetSceneScale", setValueLoud<float, [](Manager& m, float v) { m.setSceneScale(v); }>, "setSceneScale">(
                 {"scale: float -> None",
                  "Sets the scene scale, once (later calls are refused)"}),
             S::raw<"GetIsBlkDisplay", [](Manager& m, PyObject*, PyObject*) { return newInt(m.getBlockDisplay()); },
-                   "getIsBlkDisplay">({"-> int", "Whether the block grid is drawn over the map"}),
+                   "getIsBlkDisplay">({"-> int", "The flag SetIsBlkDisplay stored (1 at start)"}),
             S::raw<"SetIsBlkDisplay",
                    setValueLoud<unsigned char, [](Manager& m, unsigned char v) { m.setBlockDisplay(v != 0); }>,
-                   "setIsBlkDisplay">({"display: bool -> None", "Draws the block grid over the map (to check a map)"}),
+                   "setIsBlkDisplay">({"display: bool -> None",
+                                       "Stores a flag that GetIsBlkDisplay answers; nothing is drawn for it"}),
             S::raw<"GetMapResPath", [](Manager& m, PyObject*, PyObject*) { return text(m.getMapResPath()); },
                    "getMapResPath">({"-> str", "The folder of the map files"}),
             S::raw<"SetMapResPath", setPath<&Manager::setMapResPath>, "setMapResPath">(

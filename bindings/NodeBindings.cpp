@@ -485,7 +485,9 @@ const PyMethodDef* buildNodeSet() {
             N::def<"SetAutoChildCameraMask", &Node::setAutoChildCameraMask>(
                 {"enabled",
                  "Children added later take the node's camera mask"}),
-            N::def<"UpdateBillboards", &Node::updateBillboards>({nullptr, "Updates the billboards under the node"}),
+            N::def<"UpdateBillboards", &Node::updateBillboards>(
+                {nullptr, "Makes the node, when a billboard, or the billboards under it turn to the camera once more, "
+                          "the next time they or the camera move"}),
             N::def<"SetIsStopVisitTreeOnDiffCam", &Node::setStopVisitTreeOnDiffCam>(
                 {"stop",
                  "Skips the subtree for cameras that do not see the node"}),

@@ -331,8 +331,10 @@ public:
                                         bool returnIfFound, Vec3 p0, Vec3 p1, Vec3 p2);
     // Three corners of the rectangle that span it: top left, bottom left, bottom right.
     static void contentCorners(const Rect& r, Vec3& p0, Vec3& p1, Vec3& p2);
-    // Billboards re-orient at their next visit; other nodes have nothing to do.
-    virtual void updateBillboards() {}
+    // Billboards re-orient at their next visit; other nodes pass the call to their children.
+    virtual void updateBillboards() {
+        for (Node* child : children_) child->updateBillboards();
+    }
 
     // --- touch: one listener whose callbacks are the node's own operations ---
     virtual bool onTouchBegan(Touch* touch, Event* event);

@@ -2,13 +2,12 @@
 // written to that path of a game root, and the program loads it.
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/app/DocsExamples.h"
 #include "tests/app/GameRoot.h"
 #include "tests/app/PrivateXServer.h"
 
@@ -16,117 +15,6 @@ namespace apptest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The marked blocks of the guide: path -> text.
-std::map<std::string, std::string> guideExamples() {
-    std::ifstream in(std::string(ZQ_SOURCE_ROOT) + "/docs/README.md");
-    std::map<std::string, std::string> examples;
-    std::string line, path;
-    bool inBlock = false;
-    const std::string marker = "<!-- example: ";
-    while (std::getline(in, line)) {
-        if (inBlock) {
-            if (line.rfind("```", 0) == 0) {
-                inBlock = false;
-                path.clear();
-            } else {
-                examples[path] += line + "\n";
-            }
-        } else if (line.rfind(marker, 0) == 0) {
-            path = line.substr(marker.size(), line.find(" -->") - marker.size());
-        } else if (!path.empty() && line.rfind("```", 0) == 0) {
-            inBlock = true;
-        }
-    }
-    return examples;
-}
-
-// The lines where a reader of a hand-written file says what it found and what it expected.
-std::vector<std::string> fileMistakes(const std::string& log) {
-    std::vector<std::string> mistakes;
-    for (const std::string& line : linesContaining(log, ": found "))
-        if (line.find(", expected ") != std::string::npos) mistakes.push_back(line);
-    return mistakes;
-}
-
-// The lines of a page block, one a line, with "<game root>" made the root's path when given.
-std::vector<std::string> pageLines(const std::string& block, const std::string& root = "") {
-    std::vector<std::string> lines;
-    std::istringstream in(block);
-    for (std::string line; std::getline(in, line);) {
-        const std::size_t at = root.empty() ? std::string::npos : line.find("<game root>");
-        if (at != std::string::npos) line.replace(at, std::string("<game root>").size(), root);
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The text without its line that starts with `start` (a failure when there is none).
-std::string withoutLine(std::string text, const std::string& start) {
-    const std::size_t at = text.rfind('\n' + start) + 1;
-    if (at == 0) {
-        ADD_FAILURE() << "no line starts with " << start;
-        return text;
-    }
-    return text.erase(at, text.find('\n', at) + 1 - at);
-}
-
-// A game that starts the page's module and, at its frame `frame`, runs `body` (lines of Loop
-// indented by four) and ends.
-std::string checkAtFrame(const std::string& module, int frame, const std::string& body) {
-    return "import " + module + "\nframes = 0\ndef Start():\n    " + module +
-           ".Start()\ndef Loop(seconds):\n    global frames\n    frames += 1\n    if frames < " +
-           std::to_string(frame) + ":\n        return 0\n" + body + "    return 1\n";
-}
-
-// A game root holding the guide's examples (main.py as game.py) and the sample's block.png.
-class DocsExamples : public ::testing::Test {
-protected:
-    void SetUp() override {
-        examples = guideExamples();
-        ASSERT_EQ(examples.size(), 67u);
-        for (const auto& [path, text] : examples) {
-            const fs::path target = fs::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
-            fs::create_directories(target.parent_path());
-            std::ofstream(target, std::ios::binary) << text;
-        }
-        const fs::path block = fs::path(ZQ_SOURCE_ROOT) / "sample" / "Resources" / "block.png";
-        fs::copy_file(block, fs::path(root.path()) / "Resources" / "block.png");
-        fs::create_directories(fs::path(root.path()) / "Resources" / "map" / "imgs");
-        for (const char* tile : {"town0000.png", "town0001.png", "hill0000.png"})
-            fs::copy_file(block, fs::path(root.path()) / "Resources" / "map" / "imgs" / tile);
-        root.writeScript("init.py", "");
-    }
-
-public:
-    std::vector<std::string> run(const std::string& main, const std::map<std::string, std::string>& environment = {}) {
-        root.writeScript("main.py", std::string(kEventHelper) + main);
-        const RunResult result = root.run(environment, {}, 60);
-        EXPECT_FALSE(result.timedOut) << result.output;
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        // The files on the page are written right: no reader says where one is wrong.
-        EXPECT_EQ(fileMistakes(result.engineLog), expectedMistakes) << result.engineLog;
-        engineLog = result.engineLog;
-        output = result.output;
-        return root.events();
-    }
-
-    // Runs the page's client module, whose poll() the game's Loop calls once a frame, until it
-    // prints a line that starts with `last`; what it printed must be the page's block `shown`.
-    void expectPrintsAsThePageShows(const std::string& module, const std::string& last, const std::string& shown);
-
-    // A further run of the same root, its events only.
-    std::vector<std::string> runAgain(const std::string& main, const std::map<std::string, std::string>& environment) {
-        fs::remove(fs::path(root.path()) / "events.txt");
-        return run(main, environment);
-    }
-
-    GameRoot root;
-    std::map<std::string, std::string> examples;
-    std::vector<std::string> expectedMistakes;  // those of a file a test spoils on purpose
-    std::string engineLog;                      // of the last run
-    std::string output;                         // of the last run
-};
 
 // The smallest game's check: the running scene and its children other than its camera.
 const std::string kSmallestGameCheck = "import C_object as C\n" + checkAtFrame("game", 3, R"(
@@ -147,17 +35,6 @@ TEST_F(DocsExamples, WithoutEntrustTheSmallestGamesSpriteVanishesWhenStartReturn
     root.writeScript("game.py", withoutLine(examples.at("Data/main.py"), "    sprite.Entrust()"));
     EXPECT_EQ(run(kSmallestGameCheck), (std::vector<std::string>{"same scene 1"}));
 }
-
-// window_colours(): the last frame's colour ('rrggbb') at a window point, y up.
-const char* const kWindowColours = R"(
-import C_ext
-def window_colours():
-    pixels = C_ext.GetBitmap(960, 640)  # BGRA rows from the top
-    def colour(x, y):
-        at = ((639 - y) * 960 + x) * 4
-        return '%02x%02x%02x' % (pixels[at + 2], pixels[at + 1], pixels[at])
-    return colour
-)";
 
 TEST_F(DocsExamples, TheTownMapLoadsWithItsWallAndJumpAndTheHeroWalksRoundTheWall) {
     const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
@@ -343,24 +220,6 @@ def Loop(seconds):
                                                 "the walker walks to (80, 9)", "the hero answers 0, in its own cell 0"}));
 }
 
-// What a game's print() writes, one event a line, for the examples that print.
-const char* const kPrintedLines = R"(
-import sys
-class Printed(object):
-    def __init__(self):
-        self.lines, self.partial = [], ''
-    def write(self, text):
-        self.partial += text
-        *done, self.partial = self.partial.split('\n')
-        for line in done:
-            self.lines.append(line)
-            event(line)
-    def flush(self):
-        pass
-printed = Printed()
-sys.stdout = printed
-)";
-
 // The text field example on an X server of its own: xdotool types h, space, i and Enter. The
 // delegate refuses the space and lets Enter detach; the placeholder's grey (127, 127, 127) is
 // not drawn while the field is attached and empty, and is once it is detached and empty.
@@ -518,21 +377,6 @@ def Loop(seconds):
     EXPECT_EQ(events, (std::vector<std::string>{"loaded 1", "states ['Blink', 'Turn']", "key frame ('blinked', 'word')",
                                                 "end of Blink (): turned 0, scale (1.0, 1.0), opacity 255",
                                                 "end of Turn (): turned 180, scale (2.0, 2.0), opacity 255"}));
-}
-
-void DocsExamples::expectPrintsAsThePageShows(const std::string& module, const std::string& last,
-                                              const std::string& shown) {
-    const std::vector<std::string> events = run(std::string(kPrintedLines) + "import " + module + R"(
-frames = 0
-def Start():
-    pass
-def Loop(seconds):
-    global frames
-    frames += 1
-    )" + module + R"(.poll()
-    return 1 if any(line.startswith(')" + last + R"(') for line in printed.lines) or frames > 1200 else 0
-)");
-    EXPECT_EQ(events, pageLines(examples.at(shown)));
 }
 
 // The client and the peer on the loopback interface print what the page says they print: the
