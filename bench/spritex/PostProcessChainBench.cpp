@@ -1,7 +1,9 @@
 // The post-processing chain at 960 x 640 on the render thread: one camera pass (a scene of two
 // flat colours with depth) through each enabled effect alone and through all of them, each with
 // the count of full-screen passes it drew and the pixels they shaded (in frames), against two
-// anchors written by hand in GL:
+// anchors written by hand in GL. The camera is the first into the window after the frame's clear
+// of opaque black, so the chain's last pass writes its picture without reading the window; in
+// BM_Custom/1 and BM_WholeChain/1 another camera drew there before, and that pass blends.
 // - BM_AnchorSameWork: the same work a hand-written renderer does for the same output (FXAA,
 //   radial blur, depth of field at high quality, the whole chain): the effects' own kernels in
 //   the same passes, targets, filters and blends, with everything made once. Its set-up draws a

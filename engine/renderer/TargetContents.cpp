@@ -11,7 +11,7 @@ namespace engine::target_contents {
 namespace {
 
 // Past these the oldest entry, or an entry's whole record, is dropped: it then holds no clear.
-constexpr std::size_t kFrameBuffers = 16, kDrawnPlaces = 16;
+constexpr std::size_t kFrameBuffers = 64, kDrawnPlaces = 16;
 
 struct Entry {
     unsigned frameBuffer = 0;
