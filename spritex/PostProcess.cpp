@@ -14,6 +14,7 @@
 #include "engine/renderer/MaterialShaderSources.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TargetContents.h"
 #include "engine/renderer/Texture2DProxy.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcessManager.h"
@@ -100,11 +101,36 @@ bool blitPicture(RenderTargetView* view) {
     return blitIntoViewport(source, GL_COLOR_BUFFER_BIT);
 }
 
-void presentPicture(RenderTargetView* view, GLProgramState* state) {
+Underlay underlayHere() {
+    // Channels past 0 and 1 are clamped as the clear stored them.
+    float colour[4] = {};
+    if (!target_contents::clearUnderViewport(colour) || colour[0] > 0 || colour[1] > 0 || colour[2] > 0)
+        return Underlay::Kept;
+    if (colour[3] <= 0) return Underlay::Transparent;
+    return colour[3] >= 1 ? Underlay::OpaqueBlack : Underlay::Kept;
+}
+
+void presentPicture(RenderTargetView* view, GLProgramState* state, bool copies) {
     view->texture->setQuadProgramState(state);
-    setQuadState(true, false, false);
-    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    view->texture->drawQuad();
+    switch (PostProcessManager::getInstance()->getUnderlay()) {
+        case Underlay::Transparent:
+            setQuadState(false, false, false);
+            if (!copies || !blitPicture(view)) view->texture->drawQuad();
+            break;
+        case Underlay::OpaqueBlack:
+            // The target's alpha stays 1.
+            setQuadState(false, false, false);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+            view->texture->drawQuad();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            break;
+        case Underlay::Kept:
+            setQuadState(true, false, false);
+            GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            view->texture->drawQuad();
+            break;
+    }
+    setGLBlend(true);
     GL::blendFunc(GL_ONE, GL_ZERO);
 }
 

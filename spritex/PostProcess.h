@@ -240,10 +240,17 @@ void setDepthToZ(GLProgramState* state, const dmath::Mat4& projection, bool line
 std::uint16_t currentCameraFlag();
 // Blend, depth test and depth write of the next quad draw, in GL and the state blocks.
 void setQuadState(bool blend, bool depthTest, bool depthWrite);
+// What the camera's target holds under its viewport when the chain starts: what other cameras
+// drew (or anything unknown), or only a clear of transparent or of opaque black.
+enum class Underlay { Kept, Transparent, OpaqueBlack };
+Underlay underlayHere();
 // Shows the view's picture (ended) through the state where the camera draws, over what its
 // target holds there: the picture's colours come premultiplied by its coverage, so what the
-// camera drew nothing over stays as the cameras before it left it.
-void presentPicture(RenderTargetView* view, GLProgramState* state);
+// camera drew nothing over stays as the cameras before it left it. Over a clear of transparent
+// or of opaque black that blend gives the picture itself (with alpha 1 over opaque), which is
+// then written without reading the target: copied by a blit where `copies` says the state only
+// copies texels and the target takes the picture's alpha as it is.
+void presentPicture(RenderTargetView* view, GLProgramState* state, bool copies = false);
 // Copies the view's picture texel for texel into what is bound, where the viewport has its size
 // and the copy program would draw it unchanged: a blit instead of a shading pass. False
 // otherwise (or when the blit fails), for the caller to draw it.

@@ -305,7 +305,7 @@ void Bloom::render() {
         RenderTargetView* source = manager->currentRtv;
         if (!masksHere) source->texture->end();
         if (samples) samplesState->setUniformTexture("u_samples", source->texture->getMultisampleTexture());
-        post_process::presentPicture(source, samples ? samplesState : copyState);
+        post_process::presentPicture(source, samples ? samplesState : copyState, !samples);
         source->recycle();
         manager->currentRtv = nullptr;
     }

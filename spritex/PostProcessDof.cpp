@@ -252,7 +252,7 @@ void DofEffect::render() {
     const bool texelGrid = picture && viewport.width == picture->getPixelsWide() &&
                            viewport.height == picture->getPixelsHigh();
     if (texelGrid) setFiltering(picture, GL_NEAREST);
-    post_process::presentPicture(source, copyState);
+    post_process::presentPicture(source, copyState, true);
     if (texelGrid) setFiltering(picture, GL_LINEAR);
     source->recycle();
     manager->currentRtv = nullptr;

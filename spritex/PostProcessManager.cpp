@@ -104,6 +104,7 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
     pictureHeight_ = std::max(viewport.height, 1);
     const bool effectsRender = prepareFrame();
     if (effectsRender) {
+        underlay_ = post_process::underlayHere();
         if (removeAllRtvRequested_) checkShouldRemoveAllRtv();
         if (needDepthTexture) fitEffectDepthViews();
         fitFxaaToPicture();
@@ -125,12 +126,13 @@ void PostProcessManager::renderWithEffects(const std::function<void()>& drawScen
         if (RenderTargetView* left = currentRtv) {
             left->texture->end();
             if (!copyState_ && (copyState_ = post_process::createCopyState())) copyState_->retain();
-            post_process::presentPicture(left, copyState_);
+            post_process::presentPicture(left, copyState_, true);
             left->recycle();
             currentRtv = nullptr;
         }
     }
     pictureWidth_ = pictureHeight_ = 0;
+    underlay_ = post_process::Underlay::Kept;
 }
 
 // ---- views ----

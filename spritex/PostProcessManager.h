@@ -78,6 +78,8 @@ public:
     void requestRemoveAllRtv() { removeAllRtvRequested_ = true; }
 
     RenderTargetView* currentRtv = nullptr;
+    // What the chain's last pass draws over (Kept outside a camera pass).
+    post_process::Underlay getUnderlay() const { return underlay_; }
     bool needSceneTarget = false;
     bool needDepthTexture = false;
     // Some effect tests against the scene's own depth, after effects that may have drawn the
@@ -129,6 +131,7 @@ private:
 
     std::vector<RenderTargetView*> depthRtvs_;  // one per picture size
     int pictureWidth_ = 0, pictureHeight_ = 0;  // 0: outside a camera pass
+    post_process::Underlay underlay_ = post_process::Underlay::Kept;
     int fxaaPicture_[2] = {0, 0};  // the picture size u_rtSize was set for
     std::vector<RenderTargetView*> colorRtvs_;
     std::map<unsigned, std::vector<RenderTargetView*>> scaledRtvs_;

@@ -135,7 +135,7 @@ void Refraction::render() {
         depthTest = !from || post_process::blitIntoViewport(depthFrom, GL_DEPTH_BUFFER_BIT);
     }
     if (!destination)
-        post_process::presentPicture(source, programState);
+        post_process::presentPicture(source, programState, true);
     else if (!blitted)
         copyOpaque(source, programState);
     if (meshState) meshState->setUniformTexture("u_bgTex", source->texture->getTexture());

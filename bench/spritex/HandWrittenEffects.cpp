@@ -261,10 +261,9 @@ void HandWrittenEffects::draw(GLuint program, const Target* to, std::vector<GLui
 }
 
 void HandWrittenEffects::present(GLuint program, std::vector<GLuint> textures) const {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     draw(program, nullptr, std::move(textures));
-    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 // Leaves `to` bound.

@@ -54,7 +54,8 @@ private:
     bool makePrograms(const float projection[16], const BloomKernel& bloom);
     void drawScene() const;
     void draw(GLuint program, const Target* to, std::vector<GLuint> textures) const;
-    // The last pass: the picture drawn into the window over what it holds, premultiplied.
+    // The last pass: the picture drawn into the window as its clear of opaque black left it (the
+    // premultiplied picture over it is the picture's colours with alpha 1: the window's alpha stays).
     void present(GLuint program, std::vector<GLuint> textures) const;
     void blit(GLuint from, GLuint to, GLbitfield mask, int fromWidth, int fromHeight, int toWidth,
               int toHeight) const;

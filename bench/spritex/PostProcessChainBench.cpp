@@ -1,7 +1,9 @@
 // The post-processing chain at 960 x 640 on the render thread: one camera pass (a scene of two
 // flat colours with depth) through each enabled effect alone and through all of them, each with
 // the count of full-screen passes it drew and the pixels they shaded (in frames), against two
-// anchors written by hand in GL:
+// anchors written by hand in GL. The camera is the first into the window after the frame's clear
+// of opaque black, so the chain's last pass writes its picture without reading the window; in
+// BM_Custom/1 and BM_WholeChain/1 another camera drew there before, and that pass blends.
 // - BM_AnchorSameWork: the same work a hand-written renderer does for the same output (FXAA,
 //   radial blur, depth of field at high quality, the whole chain): the effects' own kernels in
 //   the same passes, targets, filters and blends, with everything made once. Its set-up draws a
@@ -43,6 +45,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TargetContents.h"
 #include "spritex/FboTexture.h"
 #include "spritex/PostProcess.h"
 #include "spritex/PostProcessManager.h"
@@ -85,12 +88,23 @@ PassCount countPasses(const std::function<void()>& pass) {
     return {static_cast<int>(primitives / 2), static_cast<double>(samples) / (kWidth * kHeight)};
 }
 
+// What the window holds under the camera when its chain starts.
+enum class Under { FrameClear, AnotherCamera };
+
 // On the render thread: the camera, the effects of `setUp` alone, and a first frame (views and
-// programs made).
-void setUpEngine(const std::function<void()>& setUp, const std::function<void()>& pass) {
+// programs made). The window is cleared to opaque black as a frame begins; with AnotherCamera a
+// camera has drawn over it before this one, so the chain blends its picture over the window. No
+// queue is flushed here: the window keeps that record for every pass timed.
+void setUpEngine(const std::function<void()>& setUp, const std::function<void()>& pass,
+                 Under under = Under::FrameClear) {
     RenderCameraState& camera = renderCameraState();
     camera.cameraFlag = 1, camera.cameraType = 1, camera.depthOnlyPass = false;
     Renderer::getInstance()->setViewport(0, 0, kWidth, kHeight);
+    const float black[4] = {0, 0, 0, 1};
+    glClearColor(black[0], black[1], black[2], black[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target_contents::noteCleared(black);
+    if (under == Under::AnotherCamera) target_contents::noteDrawn(target_contents::current());
     Renderer::getInstance()->setProjectionMatrix(dmath::Mat4::perspective(60, 1.5f, 10, 1000));
     PostProcessManager::getInstance()->disableAllEffects();
     setUp();
@@ -98,13 +112,14 @@ void setUpEngine(const std::function<void()>& setUp, const std::function<void()>
     glFinish();
 }
 
-void timePasses(benchmark::State& state, const std::function<void()>& setUp, const std::function<void()>& pass) {
+void timePasses(benchmark::State& state, const std::function<void()>& setUp, const std::function<void()>& pass,
+                Under under = Under::FrameClear) {
     if (!ready()) {
         state.SkipWithError("no window");
         return;
     }
     ThreadTaskManager* manager = ThreadTaskManager::getInstance();
-    manager->postRenderFlushTask([&] { setUpEngine(setUp, pass); });
+    manager->postRenderFlushTask([&] { setUpEngine(setUp, pass, under); });
     manager->flushRenderThread();
     const PassCount count = countPasses(pass);
     state.counters["passes"] = count.passes;
@@ -142,7 +157,10 @@ void setUpCustom() {
         "invert", post_process::createEffectState(post_process_bench::kInvertFragment), 1);
 }
 
-void BM_Custom(benchmark::State& state) { timePasses(state, setUpCustom, chainPass); }
+// Range 0: the window under the camera (Under).
+void BM_Custom(benchmark::State& state) {
+    timePasses(state, setUpCustom, chainPass, static_cast<Under>(state.range(0)));
+}
 
 void setUpFog() { PostProcessManager::getInstance()->enableFogNow(1); }
 
@@ -208,7 +226,9 @@ void wholeChainPass() {
     chainPass();
 }
 
-void BM_WholeChain(benchmark::State& state) { timePasses(state, setUpWholeChain, wholeChainPass); }
+void BM_WholeChain(benchmark::State& state) {
+    timePasses(state, setUpWholeChain, wholeChainPass, static_cast<Under>(state.range(0)));
+}
 
 // The anchor: the same number of full-screen passes written by hand in GL, at the same sizes. The
 // scene goes into a target of the engine's kind (4x multisampled and resolved by a blit, or one
@@ -494,14 +514,14 @@ void BM_AnchorSameWork(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainCopyPass)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Custom)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Custom)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fog)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadialBlur)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fxaa)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepthOfField)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bloom)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refraction)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeChain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeChain)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Depth of field and bloom draw two of their four passes at half size, the whole chain four of
 // its ten; bloom alone reads no depth, so its scene target is the multisampled one (4/1/2).
 // Depth of field's medium and high kernels draw a fifth pass, the taps' shares at full size (5/0/2).

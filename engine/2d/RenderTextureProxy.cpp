@@ -11,6 +11,7 @@
 #include "engine/renderer/DepthStencilRenderbuffers.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/TargetContents.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2DProxy.h"
 
@@ -61,7 +62,10 @@ void restoreDepthWrite(bool changed) {
 RenderTextureProxy::~RenderTextureProxy() {
     if (texture_) texture_->release();
     deleteDepthStencilBuffers();
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (fbo_) {
+        glDeleteFramebuffers(1, &fbo_);
+        target_contents::forget(fbo_);
+    }
     if (pbos_[0]) glDeleteBuffers(2, pbos_);
 }
 

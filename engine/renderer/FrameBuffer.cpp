@@ -15,6 +15,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/TargetContents.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/Texture2DProxy.h"
 
@@ -288,7 +289,10 @@ FrameBufferProxy::~FrameBufferProxy() {
     if (colour_) colour_->release();
     if (depthStencil_) depthStencil_->release();
     if (depthTextureStencil_) depthTextureStencil_->release();
-    if (fbo_ && !isDefault_) glDeleteFramebuffers(1, &fbo_);
+    if (fbo_ && !isDefault_) {
+        glDeleteFramebuffers(1, &fbo_);
+        target_contents::forget(fbo_);
+    }
     if (s_default == this) s_default = nullptr;
 }
 
@@ -531,6 +535,7 @@ void FrameBufferProxy::clearFBO(bool applyFirst, bool clearDepth, bool clearSten
     } else {
         debugCheck("FrameBufferProxy::clearFBO");
     }
+    if (clearColour) target_contents::noteCleared(clearColour_);
     if (applyFirst) restoreFBO();
 }
 
@@ -544,6 +549,7 @@ bool blitFBO(FrameBufferProxy* source, FrameBufferProxy* destination, GLbitfield
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination->getFBO());
     glBlitFramebuffer(0, 0, source->getWidth(), source->getHeight(), 0, 0, destination->getWidth(),
                       destination->getHeight(), mask, filter);
+    target_contents::forget(destination->getFBO());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // The cache still holds the saved binding: bind it in GL directly.

@@ -8,6 +8,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TargetContents.h"
 
 namespace engine {
 
@@ -270,13 +271,18 @@ void RenderQueues::visitRenderQueue(RenderQueue& queue) {
 }
 
 void RenderQueues::drawQueue(RenderQueue& queue, bool withPostProcess) {
+    // Where the flush begins and where it ends (a command may leave a target of its own bound)
+    // now hold what it drew.
+    const target_contents::Place start = target_contents::current();
     if (withPostProcess && postProcess_) {
         postProcess_(*this, queue);
-        return;
+    } else {
+        queue.saveRenderState();
+        visitRenderQueue(queue);
+        queue.restoreRenderState();
     }
-    queue.saveRenderState();
-    visitRenderQueue(queue);
-    queue.restoreRenderState();
+    target_contents::noteDrawn(start);
+    target_contents::noteDrawn(target_contents::current());
 }
 
 void RenderQueues::render(bool withPostProcess) {

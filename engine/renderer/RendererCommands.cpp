@@ -11,6 +11,7 @@
 #include "engine/renderer/RenderQueues.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TargetContents.h"
 
 namespace engine {
 
@@ -53,6 +54,8 @@ std::uint32_t rendererClear(const std::uint8_t* record) {
         glClearColor(red, green, blue, alpha);
         glClearDepth(1.0);
         GL::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const float colour[4] = {red, green, blue, alpha};
+        target_contents::noteCleared(colour);
         checkGLError("engine::RCMD_RendererClear_impl", __LINE__);
     });
     return RendererClearRecord::kSize;

@@ -1395,6 +1395,113 @@ TEST_F(PostProcessChain, PoolsHandOutDistinctViewsAndStayStableOverResizes) {
     }
 }
 
+// The chain's last pass shows the picture laid over what the camera's target holds under its
+// viewport, premultiplied by its coverage, whatever it holds: a frame's clear of opaque black
+// (the target's alpha stays 1), a transparent clear (the picture's own alpha), a clear of
+// another colour, what another camera's flush drew over the viewport, or beside it. The picture:
+// nothing in its left third, opaque red in the middle one, half-covering green in the right one;
+// shown by a copying custom effect and, as an effect that stopped half-way leaves it, plainly.
+TEST_F(PostProcessChain, TheLastPassLaysThePictureOverWhatLiesUnderTheViewportWhateverItHolds) {
+    constexpr int kHalf = kHeight / 2;
+    struct Case {
+        const char* name;
+        float clear[4];
+        bool otherCamera;         // draws yellow over `other` in a flush before the chain
+        ViewportRect other, viewport;
+    };
+    const ViewportRect whole{0, 0, kWidth, kHeight}, top{0, kHalf, kWidth, kHeight - kHalf},
+        bottom{0, 0, kWidth, kHalf};
+    const Case cases[] = {{"the frame's clear of opaque black", {0, 0, 0, 1}, false, {}, whole},
+                          {"a transparent clear", {0, 0, 0, 0}, false, {}, whole},
+                          {"a clear of blue", {0, 0, 1, 1}, false, {}, whole},
+                          {"another camera's drawing under it", {0, 0, 0, 1}, true, whole, whole},
+                          {"another camera's drawing beside it", {0, 0, 0, 1}, true, top, bottom}};
+    const auto picture = [] {
+        const ViewportRect v = Renderer::getInstance()->getViewport();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.width / 3, 0, v.width / 3, v.height);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(2 * v.width / 3, 0, v.width - 2 * v.width / 3, v.height);
+        glClearColor(0, 0.5f, 0, 0.5f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    };
+    const Pixel shown[3] = {{0, 0, 0, 0}, {255, 0, 0, 255}, {0, 128, 0, 128}};
+    const auto over = [](Pixel src, Pixel dst) {
+        const auto mix = [&](int s, int d) { return static_cast<std::uint8_t>(s + (d * (255 - src.a) + 127) / 255); };
+        return Pixel{mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), mix(src.a, dst.a)};
+    };
+    const auto pixelOf = [](const float c[4]) {
+        return Pixel{static_cast<std::uint8_t>(channel(c[0])), static_cast<std::uint8_t>(channel(c[1])),
+                     static_cast<std::uint8_t>(channel(c[2])), static_cast<std::uint8_t>(channel(c[3]))};
+    };
+    const Pixel yellow{255, 255, 0, 255};
+    for (const bool leftInTarget : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (leftInTarget ? ", left in its target" : ", copied"));
+            onRenderThread([&] {
+                PostProcessManager* m = manager();
+                m->disableAllEffects();
+                if (leftInTarget) {
+                    m->enableDofNow(1, true, false, 0);
+                    PostProcess* dof = m->getPostProcess(2);
+                    ASSERT_TRUE(dof && dof->depthRtv);
+                    // Without its depth view depth of field stops before drawing.
+                    dof->depthRtv->release();
+                    dof->depthRtv = nullptr;
+                } else {
+                    PictureAndCopy programs("void main() { gl_FragColor = vec4(0.0); }");
+                    ASSERT_TRUE(programs.made);
+                    ASSERT_TRUE(m->addCustomEffect("copy", programs.copy, 1));
+                }
+                auto* target = new FboTexture();
+                ASSERT_TRUE(target->initWithPixelSize(kWidth, kHeight, PixelFormat::RGBA8888, true, false));
+                target->beginWithDrawnClear(c.clear[0], c.clear[1], c.clear[2], c.clear[3]);
+                Renderer* renderer = Renderer::getInstance();
+                CustomCommand yellowDrawing;
+                if (c.otherCamera) {
+                    renderer->setViewport(c.other.x, c.other.y, c.other.width, c.other.height);
+                    yellowDrawing.init(0);
+                    yellowDrawing.func = [&] {
+                        glEnable(GL_SCISSOR_TEST);
+                        glScissor(c.other.x, c.other.y, c.other.width, c.other.height);
+                        glClearColor(1, 1, 0, 1);
+                        glClear(GL_COLOR_BUFFER_BIT);
+                        glDisable(GL_SCISSOR_TEST);
+                    };
+                    RenderQueues::getInstance()->addCommand(&yellowDrawing);
+                    RenderQueues::getInstance()->render(false);
+                }
+                const ViewportRect v = c.viewport;
+                renderer->setViewport(v.x, v.y, v.width, v.height);
+                m->renderWithEffects(picture);
+                const Pixel under = c.otherCamera && c.other == v ? yellow : pixelOf(c.clear);
+                for (int third = 0; third < 3; ++third) {
+                    Pixel p;
+                    glReadPixels(v.x + v.width * (2 * third + 1) / 6, v.y + v.height / 2, 1, 1, GL_RGBA,
+                                 GL_UNSIGNED_BYTE, &p);
+                    const Pixel expected = over(shown[third], under);
+                    SCOPED_TRACE(::testing::Message() << "third " << third);
+                    EXPECT_NEAR(p.r, expected.r, 1);
+                    EXPECT_NEAR(p.g, expected.g, 1);
+                    EXPECT_NEAR(p.b, expected.b, 1);
+                    EXPECT_NEAR(p.a, expected.a, 1);
+                }
+                if (c.otherCamera && !(c.other == v)) {
+                    Pixel p;
+                    glReadPixels(c.other.x + 2, c.other.y + c.other.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
+                    EXPECT_EQ(p, yellow);
+                }
+                target->end();
+                target->release();
+                renderer->setViewport(0, 0, kWidth, kHeight);
+                m->disableAllEffects();
+            });
+        }
+    }
+}
+
 // The chain's fixture, set up and torn down by hand inside one test.
 class ChainByHand : public PostProcessChain {
 public:
