@@ -91,7 +91,9 @@ void BillBoard::orientTo(Camera& camera) {
     const Vec2 a = getAnchorPointInPoints();
     const Mat4 local = translated(modelViewTransform_, a);
     Vec3 f;
-    if (mode_ == kViewPlaneOriented)
+    // An orthographic camera's eye lies at infinity along its viewing direction: its position
+    // (the corner of the window for the 2D default camera) would turn the billboard edge-on.
+    if (mode_ == kViewPlaneOriented || camera.getType() == Camera::kOrthographic)
         f = view.transformVector({0, 0, -1});
     else
         f = translationOf(local) - translationOf(view);
