@@ -176,13 +176,12 @@ def Start():
     corner = manager.ClientPos2ServerPos(int(width) - 1, int(height) - 1)
     event('size %d %d, corner cell %s %d' % (width, height, corner, town.GetBlock(*corner)))
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
-frames = 0
 def Loop(seconds):
-    global frames
-    frames += 1
-    if frames < 5:
-        return 0
     town = C_map.CMapSceneManager.GetInstance().GetCurrentMap()
+    # The tile images load in the background: the last frame shows them once each layer holds
+    # a node for each of its tiles (the town's two, the hill's one).
+    if len(town.GetFrontGroundMap().GetChildren()) < 2 or len(town.GetBackGroundMap().GetChildren()) < 1:
+        return 0
     hero = keep[1]
     colour = window_colours()
     event('town tiles %s %s, hill %s, beside the hill %s' % (colour(192, 192), colour(576, 192), colour(192, 576),
