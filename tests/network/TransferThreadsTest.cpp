@@ -22,7 +22,20 @@ int ownPolicy() {
     return policy;
 }
 
+// Whether this user may put a thread back from idle to normal priority (root may; others need
+// a nice limit that allows it).
+bool mayLeaveIdlePriority() {
+    int error = -1;
+    std::thread([&] {
+        sched_param param{};
+        if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) == 0)
+            error = pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    }).join();
+    return error == 0;
+}
+
 TEST(TransferThreads, JoiningPutsTheIdlePriorityThreadsBackAtNormalPriority) {
+    if (!mayLeaveIdlePriority()) GTEST_SKIP() << "this user may not leave idle priority";
     std::atomic<int> lowered{0};
     std::atomic<int> atTheEnd[2] = {-1, -1};
     TransferThreads threads;
