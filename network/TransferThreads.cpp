@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "network/WorkerThread.h"
+
 namespace engine::network {
 
 void TransferThreads::start(std::function<void()> body) {
@@ -30,6 +32,9 @@ void TransferThreads::joinAll() {
         std::lock_guard lock(mutex_);
         all.swap(threads_);
     }
+    // An idle-priority thread gets almost no processor while the machine is busy: the end
+    // would wait on every other program before a stopped transfer saw its stop.
+    for (Running& running : all) restoreNormalPriority(running.thread.native_handle());
     for (Running& running : all) running.thread.join();
 }
 

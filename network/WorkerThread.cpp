@@ -13,4 +13,9 @@ int prepareWorkerThread() {
     return pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
 }
 
+void restoreNormalPriority(pthread_t thread) {
+    sched_param param{};
+    pthread_setschedparam(thread, SCHED_OTHER, &param);
+}
+
 }  // namespace engine::network

@@ -19,21 +19,23 @@ TEST(AdvanceSpriteConfigEndToEnd, PreloadCallsBackWithItsValue) {
     root.writeScript("main.py", std::string("import init\n") + kEventHelper + R"(
 import C_sys
 root = __import__('os').path.dirname(__import__('os').getcwd())
+heard = []
+def hear(text):
+    event(text)
+    heard.append(text)
 class Owner:
     def Done(self, value):
-        event('method:%d' % value)
+        hear('method:%d' % value)
 owner = Owner()
-frames = 0
 def Start():
     C_sys.PreloadAdvanceSpriteAsync(root + '/hero.xml', owner.Done, 7)
-    C_sys.PreloadAdvanceSpriteAsync(root + '/none.xml', lambda v: event('missing:%d' % v), 3)
+    C_sys.PreloadAdvanceSpriteAsync(root + '/none.xml', lambda v: hear('missing:%d' % v), 3)
     C_sys.AddAdvanceSpriteConfig(root + '/hero.xml', True)
     C_sys.RemoveAdvanceSpriteConfig(root + '/hero.xml')
     C_sys.ClearAllAdvanceSpriteConfigs()
+# Waits for both calls, however many frames the load worker takes on a loaded machine.
 def Loop(time):
-    global frames
-    frames += 1
-    return 1 if frames > 60 else 0
+    return 1 if len(heard) >= 2 else 0
 )");
     const RunResult result = root.run();
     ASSERT_FALSE(result.timedOut) << result.output;

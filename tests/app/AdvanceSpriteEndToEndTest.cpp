@@ -28,6 +28,11 @@ open(folder + '/hero.xml', 'w').write('<Animations><Plist path=""/><Anim name="w
     '<frame id="f0"/><frame id="f1"/><frame id="f2" iskeyframe="1" framedescription="step"/><frame id="f3"/>'
     '</Anim></Animations>')
 state = {}
+heard = []
+def hear(text):
+    event(text)
+    heard.append(text)
+    return True
 def Start():
     img = C.CImageObject()
     img.InitWithRawData(bytes([255, 255, 255, 255]) * 64, 16, 4, 32, preMulti=False)
@@ -36,19 +41,20 @@ def Start():
     hero = C.CAdvanceSprite()
     hero.EnableAsync(True)
     event('async init:%d' % hero.InitWithAnimConfig(folder + '/hero.xml'))
-    hero.SetKeyFrameCallback(lambda text: event('key:' + text) or True)
+    hero.SetKeyFrameCallback(lambda text: hear('key:' + text))
     hero.PlayAnimation('walk', -1, None)
     event('frames while loading:%d' % hero.GetCurAnimFrameAmount())
     scene.AddChild(hero)
     once = C.CAdvanceSprite()
     once.InitWithAnimConfig(folder + '/hero.xml')
     scene.AddChild(once)
-    once.PlayAnimationAndDelItself('walk', 1, lambda: event('ended') or True)
+    once.PlayAnimationAndDelItself('walk', 1, lambda: hear('ended'))
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
-    state.update(scene=scene, hero=hero, once=once, frames=0)
+    state.update(scene=scene, hero=hero, once=once)
+# Waits for the loaded sprite's key frame twice and the other's end: the load worker may take
+# many frames on a loaded machine (the run's own deadline bounds a hang).
 def Loop(time):
-    state['frames'] += 1
-    if state['frames'] < 90:
+    if heard.count('key:step') < 2 or 'ended' not in heard:
         return 0
     hero, once = state['hero'], state['once']
     event('hero frames:%d playing parent:%s' % (hero.GetCurAnimFrameAmount(), hero.GetParent() is not None))

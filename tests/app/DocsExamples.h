@@ -52,7 +52,7 @@ protected:
 public:
     std::vector<std::string> run(const std::string& main, const std::map<std::string, std::string>& environment = {}) {
         root.writeScript("main.py", std::string(kEventHelper) + main);
-        const RunResult result = root.run(environment, {}, 60);
+        const RunResult result = root.run(environment);
         EXPECT_FALSE(result.timedOut) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
         // The files on the page are written right: no reader says where one is wrong.

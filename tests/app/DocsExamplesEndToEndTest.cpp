@@ -56,13 +56,12 @@ def Start():
     corner = manager.ClientPos2ServerPos(int(width) - 1, int(height) - 1)
     event('size %d %d, corner cell %s %d' % (width, height, corner, town.GetBlock(*corner)))
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
-frames = 0
 def Loop(seconds):
-    global frames
-    frames += 1
-    if frames < 5:
-        return 0
     town = C_map.CMapSceneManager.GetInstance().GetCurrentMap()
+    # The tile images load in the background: the last frame shows them once each layer holds
+    # a node for each of its tiles (the town's two, the hill's one).
+    if len(town.GetFrontGroundMap().GetChildren()) < 2 or len(town.GetBackGroundMap().GetChildren()) < 1:
+        return 0
     hero = keep[1]
     colour = window_colours()
     event('town tiles %s %s, hill %s, beside the hill %s' % (colour(192, 192), colour(576, 192), colour(192, 576),
@@ -404,8 +403,9 @@ def Loop(seconds):
     EXPECT_EQ(events, (std::vector<std::string>{"2.5 (770, 1) 1"}));
 }
 
-// The hero plays attack once, then idle: the colours are sampled two frames after hit and after
-// the attack's end, while the arm is held up and once it is back. The second hero loads in the
+// The hero plays attack once, then idle: the colours are read from the frame drawn after hit,
+// with the hero held at the hit until it is read (a slow frame would otherwise carry the arm past
+// its hold), and from the frame drawn after the attack's end. The second hero loads in the
 // background; a copy of the skeleton whose attack names bone amr, and a missing file, never
 // call back and end in state 3.
 TEST_F(DocsExamples, TheSpineHeroSwingsItsArmSendsHitAndLoadsInTheBackground) {
@@ -421,8 +421,12 @@ import C_object as C
 import fighter
 scene = C.CScene()
 keep = []
-sample_at = {}
-frames = 0
+sampled = set()
+page_hit = fighter.hit
+def hit(*values):
+    page_hit(*values)
+    keep[0].SetTimeScale(0)
+fighter.hit = hit
 def failed(*values):
     event('a failed load called back %s' % (values,))
 def Start():
@@ -434,26 +438,40 @@ def Start():
     event('at once %d %d %d' % (hero.GetResState(), second.GetResState(), wrong.GetResState()))
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 def Loop(seconds):
-    global frames
-    frames += 1
     lines = printed.lines
     for line in ('hit on track 0: hit 5 0.0 punch', 'track 0 done 1'):
-        if line in lines and line not in sample_at:
-            sample_at[line] = frames + 2
-        if sample_at.get(line) == frames:
+        if line in lines and line not in sampled:
+            sampled.add(line)
             colour = window_colours()
             event('body %s, right %s, above %s' % (colour(480, 232), colour(528, 232), colour(480, 280)))
-    if len(sample_at) < 2 or frames < max(sample_at.values()) or any(k.GetResState() == 0 for k in keep):
+            keep[0].SetTimeScale(1)
+    if len(sampled) < 2 or any(k.GetResState() == 0 for k in keep):
         return 0
     colour = window_colours()
     event('second %s %s, states %s' % (colour(240, 232), colour(288, 232), [k.GetResState() for k in keep]))
     return 1
 )");
-    EXPECT_EQ(events, (std::vector<std::string>{"at once 2 0 0", "loaded in the background: ('second', 2)",
-                                                "hit on track 0: hit 5 0.0 punch",
-                                                "body fadc3c, right 000000, above fadc3c", "track 0 done 1",
-                                                "body fadc3c, right fadc3c, above 000000",
-                                                "second fadc3c fadc3c, states [2, 2, 3, 3]"}));
+    // The background load ends whenever its worker gets to it, and idle, after attack's end, ends
+    // a loop each second until the run ends: those lines are checked apart from the hero's, whose
+    // order is the page's.
+    std::vector<std::string> hero, loaded, idleLoops;
+    bool attackDone = false;
+    for (const std::string& line : events) {
+        if (line.rfind("loaded in the background", 0) == 0) {
+            loaded.push_back(line);
+        } else if (attackDone && line.rfind("track 0 done ", 0) == 0) {
+            idleLoops.push_back(line);
+        } else {
+            hero.push_back(line);
+            attackDone = attackDone || line == "track 0 done 1";
+        }
+    }
+    EXPECT_EQ(hero, (std::vector<std::string>{"at once 2 0 0", "hit on track 0: hit 5 0.0 punch",
+                                              "body fadc3c, right 000000, above fadc3c", "track 0 done 1",
+                                              "body fadc3c, right fadc3c, above 000000",
+                                              "second fadc3c fadc3c, states [2, 2, 3, 3]"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"loaded in the background: ('second', 2)"}));
+    for (std::size_t i = 0; i < idleLoops.size(); ++i) EXPECT_EQ(idleLoops[i], "track 0 done " + std::to_string(i + 1));
     const std::vector<std::string> missing = linesContaining(output, "Spine: skeleton file not found!");
     ASSERT_EQ(missing.size(), 1u) << output;
     EXPECT_EQ(missing[0].rfind("ERROR_RES: [missing.json] [Loading] Spine: skeleton file not found!", 0), 0u) << missing[0];

@@ -34,9 +34,11 @@ public:
     void separateStreams() { separateStreams_ = true; }
     // Runs bin/zqgame; a run that outlives the timeout is killed. With an until, a run still
     // going once it holds (checked every 20 ms) is killed as well (RunResult::stopped): a game
-    // that keeps its window open ends when it has shown what the test waits for.
+    // that keeps its window open ends when it has shown what the test waits for. The timeout
+    // bounds a hang: a run that takes a second alone took over 60 s on a processor shared with
+    // six busy ones.
     RunResult run(const std::map<std::string, std::string>& environment = {},
-                  const std::vector<std::string>& arguments = {}, int timeoutSeconds = 60,
+                  const std::vector<std::string>& arguments = {}, int timeoutSeconds = 120,
                   const std::function<bool()>& until = {});
     // Lines the scripts wrote to ../events.txt (the game root's events.txt).
     std::vector<std::string> events() const;

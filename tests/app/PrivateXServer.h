@@ -74,7 +74,7 @@ inline const char* const kClickHelper =
 inline RunResult runOnDisplay(const PrivateXServer& server, GameRoot& root, const std::string& main) {
     root.writeScript("init.py", "");
     root.writeScript("main.py", "import init\n" + main);
-    return root.run({{"DISPLAY", server.display()}}, {}, 60);
+    return root.run({{"DISPLAY", server.display()}});
 }
 
 }  // namespace apptest

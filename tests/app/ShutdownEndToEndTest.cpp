@@ -44,9 +44,11 @@ protected:
         fs::create_directories(folder_);
     }
 
-    // Runs the script and checks the end: exit code 0 within 10 s of the quit or, when loads
+    // Runs the script and checks the end: exit code 0 within 20 s of the quit or, when loads
     // the end waits for called back after it, of the last of them (a loaded machine or a
-    // sanitizer makes the loads themselves slow). Answers the events after the quit.
+    // sanitizer makes the loads themselves slow, and the end itself took 13 s on a processor
+    // shared with six busy ones; an end that waited for a transfer would come after the
+    // server's 30 s hold). Answers the events after the quit.
     std::vector<std::string> runAndExpectPromptEnd(const std::string& body) {
         root_.writeScript("init.py", "");
         root_.writeScript("main.py", networkPrelude(server_) + kQuitWhileBusy + "FOLDER = r'" + folder_.string() +
@@ -64,7 +66,7 @@ protected:
             for (auto line = quit + 1; line != events.end(); ++line)
                 if (const std::size_t at = line->rfind(" at "); line->rfind("callback ", 0) == 0 && at != std::string::npos)
                     workDone = std::max(workDone, std::stod(line->substr(at + 4)));
-            EXPECT_LT(ended - workDone, 10.0) << "the end waited for more than the work";
+            EXPECT_LT(ended - workDone, 20.0) << "the end waited for more than the work";
             return {quit + 1, events.end()};
         }
         ADD_FAILURE() << "no quit\n" << result.output;

@@ -63,7 +63,9 @@ protected:
             EXPECT_EQ(log.find(hidden), std::string::npos) << hidden << " reached the log:\n" << log;
     }
     static SimpleSpeechHttpEngine& http() { return *SimpleSpeechHttpEngine::getInstance(); }
-    static bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    // The transfers run at idle priority, which a busy machine starves: on a processor shared
+    // with six busy ones a TLS exchange took over 60 s.
+    static bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(180)) {
         return engine::testing::stepUntil([] { engine::getGameScheduler()->update(0); }, done, deadline);
     }
     static void recordUnfinished(const std::string& path) { audiotest::LocalRecording::recordUnfinished(path); }

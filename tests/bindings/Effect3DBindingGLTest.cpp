@@ -16,6 +16,7 @@
 #include "script/PyRef.h"
 #include "script/RefObject.h"
 #include "tests/effects/GfxFixtures.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 namespace {
@@ -108,10 +109,10 @@ TEST_F(Effect3DBinding, AsynchronousLoadsNotifyOnceWhenTheEmittersExist) {
         "p.AddChild(a)\n");
     EXPECT_EQ(evalLong("ok"), 1);
     enter("p");
-    for (int k = 0; k < 200 && evalLong("len(Fx.done)") == 0; ++k) {
+    ASSERT_TRUE(stepUntil([&] {
         frames(1);
         frame(1 / 60.0f);
-    }
+    }, [&] { return evalLong("len(Fx.done)") != 0; }));
     ASSERT_EQ(evalText("Fx.done"), "[('tag', 0)]");
     EXPECT_EQ(effect("a")->effect().m_Emitters.size(), 1u);
     for (int k = 0; k < 5; ++k) {
@@ -135,10 +136,10 @@ TEST_F(Effect3DBinding, AFailedAsynchronousLoadIsReportedAndNotifiesOnce) {
         "p.AddChild(a)\n");
     EXPECT_EQ(evalLong("ok"), 1) << "still loading";
     enter("p");
-    for (int k = 0; k < 200 && evalLong("len(Fx.done)") == 0; ++k) {
+    ASSERT_TRUE(stepUntil([&] {
         frames(1);
         frame(1 / 60.0f);
-    }
+    }, [&] { return evalLong("len(Fx.done)") != 0; }));
     for (int k = 0; k < 5; ++k) {
         frames(1);
         frame(1 / 60.0f);
