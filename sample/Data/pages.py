@@ -5,8 +5,11 @@ twelve. A page is built the first time it is shown and kept, hidden, when anothe
 
 ZQ_SAMPLE_TOUR=N builds every page at once, so that what they load in the background has
 arrived by the time they are shown, then shows each for N frames in turn, saving each one's last
-frame to ZQ_SAMPLE_CAPTURE with the page's number appended (".01", ".02", ...), and ends."""
+frame to ZQ_SAMPLE_CAPTURE with the page's number appended (".01", ".02", ...), and ends. A page
+whose part still waits for what it shows (its ready() answering False) is held until it is ready,
+at most HOLD_LIMIT seconds more: a background worker may be slow on a busy machine."""
 import os
+import time
 
 import C_ext
 import C_object as C
@@ -19,6 +22,7 @@ TITLE_BAR = 36   # the title bar's height, at the top of the window
 KEY_BAR = 26     # the key line's height, at the bottom
 BAR_COLOUR = (20, 28, 44)
 
+HOLD_LIMIT = 60  # seconds a tour holds a page past its frames for what it waits for
 KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_F1, KEY_F12 = 22, 25, 47, 58
 PAGE_KEYS = "PgDn/PgUp: next/previous page   F1-F12: page 1-12"
 
@@ -62,6 +66,9 @@ class Page:
 
     def keys(self):
         return "   ".join(getattr(part, "keys", "") for part in self.parts if getattr(part, "keys", ""))
+
+    def ready(self):
+        return all(part.ready() for part in self.parts if hasattr(part, "ready"))
 
     def call(self, name, *args):
         for part in self.parts:
@@ -136,24 +143,39 @@ def capture(path):
 
 
 class Tour:
-    """Shows each page for a number of frames, capturing its last frame, then ends the game."""
+    """Shows each page for a number of frames, and then while it is not ready, capturing its last
+    frame, then ends the game."""
 
     def __init__(self, book, frames, path):
         self.book = book
         self.frames = frames
         self.path = path
         self.count = 0
+        self.was_ready = False
+        self.held_since = None
 
     def step(self):
         self.count += 1
+        # Ready a frame before as well, so that the frame captured shows what it waited for.
+        ready = self.book.pages[self.book.current].ready()
+        settled, self.was_ready = ready and self.was_ready, ready
         if self.count < self.frames:
             return 0
+        if not settled:
+            self.held_since = self.held_since or time.monotonic()
+            if time.monotonic() - self.held_since < HOLD_LIMIT:
+                return 0
+        if self.count > self.frames:
+            init.say("pages: page %d held %d more frames until %s" % (
+                self.book.current + 1, self.count - self.frames, "ready" if settled else "the time limit"))
         self.count = 0
+        self.held_since = None
         if self.path:
             capture("%s.%02d" % (self.path, self.book.current + 1))
         if self.book.current + 1 == len(self.book.pages):
             return 1
         self.book.show(self.book.current + 1)
+        self.was_ready = self.book.pages[self.book.current].ready()
         return 0
 
 

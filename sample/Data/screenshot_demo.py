@@ -28,8 +28,10 @@ class ScreenshotDemo:
         self.camera = C.CScreenShot()
         self.picture = None
         self.shots = 0
+        self.asked = 0
 
     def take(self):
+        self.asked += 1
         self.camera.GetTextureWithCallFunc(C.CCallFunc(self.taken, None), SCALE, SHOT)
 
     def taken(self, texture, unused):
@@ -42,6 +44,10 @@ class ScreenshotDemo:
         text = "shot %d: %d x %d, shown on the right, saved to bin/%s" % (self.shots, width, height, SHOT)
         self.note.SetString(text)
         init.say("screenshot_demo: " + text)
+
+    def ready(self):
+        """Every picture asked for has come back (written to its file first)."""
+        return self.shots == self.asked
 
     def enter(self):
         self.take()

@@ -1,5 +1,6 @@
 // The sample game end to end: the real program tours sample/'s pages, showing each for a fixed
-// number of frames; every page's last frame and the scripts' lines are checked.
+// number of frames and then while it still waits for what it shows (a busy machine's background
+// work is late); every page's last frame and the scripts' lines are checked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,6 +66,17 @@ protected:
         int n = 0;
         for (std::size_t at = output_->find(text); at != std::string::npos; at = output_->find(text, at + 1)) ++n;
         return n;
+    }
+    // The frames the tour held its pages for past their own, from its "held" lines.
+    static int heldFrames() {
+        int frames = 0;
+        for (std::size_t at = output_->find("pages: page "); at != std::string::npos;
+             at = output_->find("pages: page ", at + 1)) {
+            int page = 0, held = 0;
+            if (std::sscanf(output_->c_str() + at, "pages: page %d held %d more frames", &page, &held) == 2)
+                frames += held;
+        }
+        return frames;
     }
     static std::string capturePath() { return (*root_ / "page").string(); }
     // The last frame of a page, numbered from 1.
@@ -410,7 +422,6 @@ TEST_F(SampleScene, TheTourShowsEveryPageWithItsTitleKeysAndContent) {
           "pages: page 12 of 17, Effects and 3D particles", "pages: page 13 of 17, 2D particles",
           "pages: page 14 of 17, Chat window", "pages: page 15 of 17, Sound: effects and music",
           "pages: page 16 of 17, Screenshots", "pages: page 17 of 17, Network: a client and a loopback peer",
-          "main.Loop ends after the tour, 1530 frames",
           "demo: texture cached True", "demo: arrived right at 400 100", "demo: arrived done at 400 100",
           "demo: timer ended after 4 ticks", "demo: sheet loaded 7, leaf at (32.0, 0.0, 32.0, 32.0)",
           "demo: title 6 letters", "demo: shader sprites grey 1 hsl (1, 120, 0, 0)", "demo: caption engine labels",
@@ -439,6 +450,12 @@ TEST_F(SampleScene, TheTourShowsEveryPageWithItsTitleKeysAndContent) {
           "network_demo: sent 1: command 1, 'hello'\n", "network_demo: the peer answered command 1: 'peer: HELLO'\n"}) {
         EXPECT_NE(output_->find(line), std::string::npos) << line << "\n" << *output_;
     }
+    // Every page for its frames, and the frames it was held for what it waited for.
+    EXPECT_NE(output_->find("main.Loop ends after the tour, " + std::to_string(17 * kFramesPerPage + heldFrames()) +
+                            " frames\n"),
+              std::string::npos)
+        << *output_;
+    EXPECT_EQ(countOf(" more frames until the time limit"), 0) << *output_;
     // The answer comes after the hello, but another page's line may land between them.
     EXPECT_LT(output_->find("network_demo: sent 1: "), output_->find("network_demo: the peer answered command 1: "))
         << *output_;
