@@ -868,13 +868,25 @@ TEST_F(DocsExamples, WhatFailsInAScriptIsPrintedAndTheGameGoesOnAsThePageSays) {
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     const std::vector<std::string> events = run(R"(
-import subprocess
+import subprocess, time
 import C_object as C
 import mishaps
 early = []
 typing = []
 after_typing = []
+called = []
+def heard(name, callback):
+    def wrapped(*args):
+        called.append(name)
+        return callback(*args)
+    return wrapped
 def Start():
+    global bound
+    # The request and the download fail on worker threads, the download's at idle priority: the
+    # game waits for both callbacks (a busy machine may take seconds), bounded well above that.
+    mishaps.answered = heard('answered', mishaps.answered)
+    mishaps.failed = heard('failed', mishaps.failed)
+    bound = time.monotonic() + 90
     mishaps.Start()
 def Loop(seconds):
     if seconds < 0.1:
@@ -885,7 +897,9 @@ def Loop(seconds):
     elif typing[0].poll() is not None:
         after_typing.append(seconds)
     # The timer has had ten of its intervals, and the keys sent have had a few frames to arrive.
-    if seconds > 0.5 and len(after_typing) > 5:
+    callbacks_came = sorted(called) == ['answered', 'failed'] or time.monotonic() > bound
+    if seconds > 0.5 and len(after_typing) > 5 and callbacks_came:
+        event('callbacks %s' % sorted(called))
         event('ticks %d, field %r, scene runs %d' % (len(mishaps.ticks), mishaps.field.GetString(),
                                                     C.CDisplayLinkDirector.GetInstance().GetRunningScene() == mishaps.scene))
         event('found %s' % sorted(mishaps.found.items()))
@@ -894,11 +908,13 @@ def Loop(seconds):
     return mishaps.Loop(seconds)
 )",
                                                 {{"DISPLAY", server.display()}});
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
+    // Each worker's callback came once, and the game went on after it.
+    EXPECT_EQ(events[0], "callbacks ['answered', 'failed']");
     // One tick of a 0.05 s timer in more than 0.5 s; 'a' went in, Enter detached the field (no caret) and
     // the 'b' after it did not go in; Start's scene runs.
-    EXPECT_EQ(events[0], "ticks 1, field 'a', scene runs 1");
-    EXPECT_EQ(events[1], "found [('font', True), ('full path', True), ('image', True), ('init', True), ('model', True), "
+    EXPECT_EQ(events[1], "ticks 1, field 'a', scene runs 1");
+    EXPECT_EQ(events[2], "found [('font', True), ('full path', True), ('image', True), ('init', True), ('model', True), "
                          "('system font', True)]");
     const std::string output = root.outputSoFar();
     auto count = [&](const std::string& piece) {
@@ -906,7 +922,7 @@ def Loop(seconds):
         for (std::size_t at = output.find(piece); at != std::string::npos; at = output.find(piece, at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ("early frames " + std::to_string(count("<class 'IndexError'>: too early\n")), events[2]) << output;
+    EXPECT_EQ("early frames " + std::to_string(count("<class 'IndexError'>: too early\n")), events[3]) << output;
     EXPECT_EQ(count("<class 'ValueError'>: tick failed\n"), 1u) << output;
     EXPECT_EQ(count("<class 'KeyError'>: 'level'\n"), 1u) << output;
     EXPECT_EQ(count("<class 'LookupError'>: pack.zip.tmp\n"), 1u) << output;
