@@ -52,8 +52,12 @@ void ThreadTaskManager::shutdown() {
     flushTasks_.close();
     renderTasks_.close();
     imageWorker_->stop();
+    // The log worker stops last, once it has written what is queued: the program's end logs its
+    // last lines just before this, and the other workers' last jobs may log as they stop.
     for (int index = static_cast<int>(workers_.size()) - 1; index >= 0; --index)
-        workers_[static_cast<std::size_t>(index)]->stop();
+        if (index != kLogWorker) workers_[static_cast<std::size_t>(index)]->stop();
+    workers_[kLogWorker]->waitForEmpty();
+    workers_[kLogWorker]->stop();
 }
 
 bool ThreadTaskManager::isValidIndex(int index) const {

@@ -1,4 +1,5 @@
 #include "engine/base/Log.h"
+#include "engine/base/ThreadTaskManager.h"
 #include "tests/platform/CrashingChild.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/FreshProcess.h"
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
+#include <sstream>
 #include <thread>
 
 namespace engine {
@@ -43,6 +46,24 @@ TEST(LogExit, LinesLoggedBeforeTheExitAreAllWritten) {
         }
         EXPECT_EQ(mainLines, kLines / 2);
         EXPECT_EQ(otherLines, kLines / 2);
+    });
+}
+
+// The program's end logs its last lines (the scripts' teardown) just before the workers stop:
+// an idle-priority log worker still busy with earlier work writes them before it stops.
+TEST(LogExit, LinesQueuedWhenTheWorkersStopAreWritten) {
+    inFreshProcess([&] {
+        platform::test::TempFolder folder;
+        std::filesystem::current_path(folder.path());
+        log("first line");
+        postToLogWorker([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+        log("last line");
+        ThreadTaskManager::destroyInstance();
+        std::ifstream in(std::filesystem::path(folder.path()) / "EngineLog.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("first line"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("last line"), std::string::npos) << text.str();
     });
 }
 
