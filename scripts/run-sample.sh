@@ -3,8 +3,8 @@
 # with the given program (scripts/run-game.sh). Extra arguments go to the program.
 #   scripts/run-sample.sh <path to zqgame> [arguments...]
 # ZQ_SAMPLE_ROOT chooses the folder the sample is laid out in (default: a fresh temporary
-# folder; its Data/ and Resources/ are replaced). ZQ_SAMPLE_FRAMES ends the sample after that
-# many frames.
+# folder; its Data/ and Resources/ are replaced). ZQ_SAMPLE_FRAMES ends the sample that many
+# frames after its last key or mouse event.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:?usage: run-sample.sh <zqgame> [arguments...]}

@@ -2,7 +2,8 @@
 import os
 import sys
 
-# How many frames the sample runs before it ends itself; 0 runs until the window closes.
+# How many frames the sample runs after its last key or mouse event (from the start when none
+# comes) before it ends itself; 0 runs until the window closes.
 FRAME_LIMIT = int(os.environ.get("ZQ_SAMPLE_FRAMES", "0") or 0)
 
 

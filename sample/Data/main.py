@@ -2,6 +2,7 @@
 Loop on every frame with the game time in seconds; a non-zero result from Loop ends the game.
 After a graphics start-up failure ErrStart(level, text) and ErrLoop(time) take their place."""
 import os
+import C_object as C
 
 import init
 import pages
@@ -48,29 +49,43 @@ PAGES = [
 ]
 
 _frames = 0
+_quiet_frames = 0  # since the last key or mouse event, for the frame limit
 _book = None
 _tour = None
+_limit_hold = None
+
+
+def _heard_input(*event):
+    # Input given late (a slow machine, a player) still has the limit's frames after it.
+    global _quiet_frames
+    _quiet_frames = 0
 
 
 def Start():
-    global _book, _tour
+    global _book, _tour, _limit_hold
     init.say("main.Start")
+    if init.FRAME_LIMIT:
+        director = C.CDisplayLinkDirector.GetInstance()
+        for kind in (3, 4):
+            director.AddEventListenerWithFixPriority(C.CEventListener(kind, _heard_input), 2)
     _book = pages.Book(PAGES)
     if pages.tour_frames():
         _book.build_all()
         _tour = pages.Tour(_book, pages.tour_frames(), os.environ.get("ZQ_SAMPLE_CAPTURE"))
     _book.show(int(os.environ.get("ZQ_SAMPLE_PAGE", "1") or 1) - 1)
+    _limit_hold = pages.Hold(_book)
 
 
 def Loop(time):
-    global _frames
+    global _frames, _quiet_frames
     _frames += 1
+    _quiet_frames += 1
     if _frames == 1 or _frames % 60 == 0:
         init.say("main.Loop frame %d at %.3f s" % (_frames, time))
     if _tour and _tour.step():
         init.say("main.Loop ends after the tour, %d frames" % _frames)
         return 1
-    if init.FRAME_LIMIT and _frames >= init.FRAME_LIMIT:
+    if init.FRAME_LIMIT and _limit_hold.step(_quiet_frames >= init.FRAME_LIMIT):
         init.say("main.Loop ends after %d frames" % _frames)
         if os.environ.get("ZQ_SAMPLE_CAPTURE"):
             pages.capture(os.environ["ZQ_SAMPLE_CAPTURE"])

@@ -65,6 +65,8 @@ class NetworkDemo:
         self.peer = LoopbackPeer()
         self.client = Client(self)
         self.sent = 0
+        self.answers = 0
+        self.tried = False
         self.show("connecting to the peer at 127.0.0.1:%d" % self.peer.port)
         self.client.ConnectAsync("127.0.0.1", self.peer.port, 5, self.connected)
         self.timer = layer.CreatePyCommand(self.poll, 0)
@@ -74,6 +76,7 @@ class NetworkDemo:
         init.say("network_demo: " + text)
 
     def connected(self, ok, text):
+        self.tried = True
         if not ok:
             self.show("no connection: %s" % text)
             return
@@ -88,7 +91,12 @@ class NetworkDemo:
         self.sent += 1
         self.show("sent %d: command %d, '%s'" % (self.sent, command, text), 1)
 
+    def ready(self):
+        """The connection was tried and every message sent has its answer."""
+        return self.tried and self.answers == self.sent
+
     def answered(self, command, text):
+        self.answers += 1
         self.show("the peer answered command %d: '%s'" % (command, text), 2)
 
     def poll(self, node, seconds):

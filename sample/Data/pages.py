@@ -7,7 +7,8 @@ ZQ_SAMPLE_TOUR=N builds every page at once, so that what they load in the backgr
 arrived by the time they are shown, then shows each for N frames in turn, saving each one's last
 frame to ZQ_SAMPLE_CAPTURE with the page's number appended (".01", ".02", ...), and ends. A page
 whose part still waits for what it shows (its ready() answering False) is held until it is ready,
-at most HOLD_LIMIT seconds more: a background worker may be slow on a busy machine."""
+at most HOLD_LIMIT seconds more: a background worker may be slow on a busy machine. The frame
+limit of ZQ_SAMPLE_FRAMES holds the shown page the same way."""
 import os
 import time
 
@@ -22,7 +23,7 @@ TITLE_BAR = 36   # the title bar's height, at the top of the window
 KEY_BAR = 26     # the key line's height, at the bottom
 BAR_COLOUR = (20, 28, 44)
 
-HOLD_LIMIT = 60  # seconds a tour holds a page past its frames for what it waits for
+HOLD_LIMIT = 60  # seconds a page is held past its frames for what it waits for
 KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_F1, KEY_F12 = 22, 25, 47, 58
 PAGE_KEYS = "PgDn/PgUp: next/previous page   F1-F12: page 1-12"
 
@@ -142,6 +143,30 @@ def capture(path):
         out.write(width.to_bytes(4, "little") + height.to_bytes(4, "little") + pixels)
 
 
+class Hold:
+    """Holds the shown page, once its frames have run, until it has been ready for two frames (so
+    that the frame captured shows what it waited for), at most HOLD_LIMIT seconds."""
+
+    def __init__(self, book):
+        self.book = book
+        self.restart()
+
+    def restart(self):
+        self.held_since = None
+        self.was_ready = self.book.current >= 0 and self.book.pages[self.book.current].ready()
+
+    def step(self, frames_done):
+        """Called every frame; answers 'ready' or 'the time limit' when the page may be left."""
+        ready = self.book.pages[self.book.current].ready()
+        settled, self.was_ready = ready and self.was_ready, ready
+        if not frames_done:
+            return None
+        if settled:
+            return "ready"
+        self.held_since = self.held_since or time.monotonic()
+        return None if time.monotonic() - self.held_since < HOLD_LIMIT else "the time limit"
+
+
 class Tour:
     """Shows each page for a number of frames, and then while it is not ready, capturing its last
     frame, then ends the game."""
@@ -151,31 +176,23 @@ class Tour:
         self.frames = frames
         self.path = path
         self.count = 0
-        self.was_ready = False
-        self.held_since = None
+        self.hold = Hold(book)
 
     def step(self):
         self.count += 1
-        # Ready a frame before as well, so that the frame captured shows what it waited for.
-        ready = self.book.pages[self.book.current].ready()
-        settled, self.was_ready = ready and self.was_ready, ready
-        if self.count < self.frames:
+        why = self.hold.step(self.count >= self.frames)
+        if why is None:
             return 0
-        if not settled:
-            self.held_since = self.held_since or time.monotonic()
-            if time.monotonic() - self.held_since < HOLD_LIMIT:
-                return 0
         if self.count > self.frames:
             init.say("pages: page %d held %d more frames until %s" % (
-                self.book.current + 1, self.count - self.frames, "ready" if settled else "the time limit"))
+                self.book.current + 1, self.count - self.frames, why))
         self.count = 0
-        self.held_since = None
         if self.path:
             capture("%s.%02d" % (self.path, self.book.current + 1))
         if self.book.current + 1 == len(self.book.pages):
             return 1
         self.book.show(self.book.current + 1)
-        self.was_ready = self.book.pages[self.book.current].ready()
+        self.hold.restart()
         return 0
 
 
