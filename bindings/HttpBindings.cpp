@@ -4,6 +4,7 @@
 #include "bindings/ByteValues.h"
 #include "network/Downloader.h"
 #include "network/HttpRequestObject.h"
+#include "script/StackTrace.h"
 #include "script/sys/SysSupport.h"
 
 namespace engine::bindings {
@@ -105,6 +106,7 @@ PyObject* performDownload(Downloader& downloader, PyObject* args, PyObject* kwar
     task.fallbackHost = ip;
     task.maxSpeed = maxSpeed;
     task.proxy = proxy;
+    task.callerStack = Python::GetCurStackTrace();
     downloader.PerformDownload(std::move(task));
     Py_RETURN_NONE;
 }
