@@ -44,8 +44,9 @@ def Loop(seconds):
     EXPECT_EQ(result.stderrText.find("%s"), std::string::npos) << result.stderrText;
 }
 
-// A server that resets the connection and one that closes it: the error output names the server
-// and the reason, GetLastErrInfo answers Read:104 and Read:0, and the connect's progress lines are
+// A server that resets the connection, one that closes it, and a packet sent into a reset: the
+// error output names the server and the reason, GetLastErrInfo answers Read:104, Read:0 and
+// Send:104, and the connect's progress lines are
 // in the engine log but neither on the terminal nor on the error output.
 TEST(NetClientLinesEndToEnd, AResetAndACloseNameTheServerAndProgressStaysInTheLog) {
     GameRoot root;
@@ -58,7 +59,7 @@ class Client(C_net.CNetClient):
             event('%s %s' % (self.label, self.GetLastErrInfo()))
             self.ended = True
 clients = []
-def start(label, reset):
+def start(label, reset, send=False):
     listener = socket.create_server(('127.0.0.1', 0))
     client = Client()
     client.label, client.ended = label, False
@@ -67,12 +68,16 @@ def start(label, reset):
         if reset:
             peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
         peer.close()
+        if send:  # the next poll sends before it reads
+            client.PacketPrepare(1)
+            client.PacketSend()
     event('%s port %d' % (label, listener.getsockname()[1]))
     client.ConnectAsync('127.0.0.1', listener.getsockname()[1], 5, connected)
     clients.append((client, listener))
 def Start():
     start('reset', True)
     start('closed', False)
+    start('sent into a reset', True, True)
 def Loop(seconds):
     for client, _ in clients:
         client.ProcessServerCmd()
@@ -81,21 +86,24 @@ def Loop(seconds):
     root.separateStreams();
     const RunResult result = runToCleanEnd(root);
     const std::vector<std::string> events = root.events();
-    ASSERT_EQ(events.size(), 4u) << result.stderrText;
+    ASSERT_EQ(events.size(), 6u) << result.stderrText;
     const std::string resetPort = events[0].substr(std::string("reset port ").size());
     const std::string closedPort = events[1].substr(std::string("closed port ").size());
+    const std::string sentPort = events[2].substr(std::string("sent into a reset port ").size());
     // The two links break in either order.
-    std::vector<std::string> ends(events.begin() + 2, events.end());
+    std::vector<std::string> ends(events.begin() + 3, events.end());
     std::sort(ends.begin(), ends.end());
-    EXPECT_EQ(ends, (std::vector<std::string>{"closed Read:0", "reset Read:104"})) << result.stderrText;
+    EXPECT_EQ(ends, (std::vector<std::string>{"closed Read:0", "reset Read:104", "sent into a reset Send:104"}))
+        << result.stderrText;
     std::vector<std::string> lines = linesContaining(result.stderrText, "CSocket::");
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "CSocket::Read-->net disconnect error, server 127.0.0.1:" + closedPort + " closed the connection",
-                         "CSocket::Read-->net error code:104, server 127.0.0.1:" + resetPort + ": Connection reset by peer"}))
+                         "CSocket::Read-->net error code:104, server 127.0.0.1:" + resetPort + ": Connection reset by peer",
+                         "CSocket::Send-->net error code:104, server 127.0.0.1:" + sentPort + ": Connection reset by peer"}))
         << result.stderrText;
     EXPECT_EQ(linesContaining(result.engineLog, "start to connect:"),
-              (std::vector<std::string>{"start to connect::(127.0.0.1)", "start to connect::(127.0.0.1)"}))
+              (std::vector<std::string>(3, "start to connect::(127.0.0.1)")))
         << result.engineLog;
     EXPECT_EQ(linesContaining(result.stdoutText, "start to connect"), std::vector<std::string>{}) << result.stdoutText;
     EXPECT_EQ(linesContaining(result.stderrText, "start to connect"), std::vector<std::string>{}) << result.stderrText;
