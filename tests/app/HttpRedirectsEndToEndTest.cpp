@@ -1,6 +1,6 @@
 // Redirects followed by a script's HTTP request and by the downloader: a chain of 20 arrives, a
 // 21st redirect or a loop fails after 20 with a text that says so, and the failure line names
-// the URL the script asked for; POST and HEAD answer the redirect itself.
+// the URL the script asked for; POST, HEAD and PUT answer the redirect itself.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +33,7 @@ import C_object
 answers = {}
 sends = [('1 twenty', '/hops/20', 'GET'), ('2 twenty-one', '/hops/21', 'GET'), ('3 loop', '/loop', 'GET'),
          ('4 delete loop', '/loop?delete', 'DELETE'), ('5 post', '/hops/1?post', 'POST'),
-         ('6 head', '/hops/1?head', 'HEAD')]
+         ('6 head', '/hops/1?head', 'HEAD'), ('7 put', '/hops/1?put', 'PUT')]
 def answer(label):
     def callback(ok, data, tag, code):
         answers[label] = (ok, data, code)
@@ -55,16 +55,17 @@ def Start():
                                                 "2 twenty-one (0, b'Maximum (20) redirects followed', -1)",
                                                 "3 loop (0, b'Maximum (20) redirects followed', -1)",
                                                 "4 delete loop (0, b'Maximum (20) redirects followed', -1)",
-                                                "5 post (0, b'', 302)", "6 head (0, b'', 302)"}))
+                                                "5 post (0, b'', 302)", "6 head (0, b'', 302)",
+                                                "7 put (0, b'', 302)"}))
         << result.stderrText;
-    EXPECT_EQ(requestsTo("/hops/0"), 1);  // POST and HEAD stop at the redirect
+    EXPECT_EQ(requestsTo("/hops/0"), 1);  // POST, HEAD and PUT stop at the redirect
     EXPECT_EQ(requestsTo("/loop"), 21);  // the request and the 20 redirects followed
     for (const char* line : {"/hops/21, tag:2 twenty-one", "/loop, tag:3 loop", "/loop, tag:4 delete loop"}) {
         const std::string expected =
             "response failed, status code:-1, errInfo:Maximum (20) redirects followed, url:" + server_.http() + line;
         EXPECT_EQ(linesContaining(result.stderrText, expected), std::vector<std::string>{expected}) << result.stderrText;
     }
-    for (const char* line : {"/hops/1, tag:5 post", "/hops/1, tag:6 head"}) {
+    for (const char* line : {"/hops/1, tag:5 post", "/hops/1, tag:6 head", "/hops/1, tag:7 put"}) {
         const std::string expected = "response failed, status code:302, errInfo:, url:" + server_.http() + line;
         EXPECT_EQ(linesContaining(result.stderrText, expected), std::vector<std::string>{expected}) << result.stderrText;
     }
