@@ -4,6 +4,7 @@
 #include "bindings/ByteValues.h"
 #include "network/Downloader.h"
 #include "network/HttpRequestObject.h"
+#include "script/StackTrace.h"
 #include "script/sys/SysSupport.h"
 
 namespace engine::bindings {
@@ -105,6 +106,7 @@ PyObject* performDownload(Downloader& downloader, PyObject* args, PyObject* kwar
     task.fallbackHost = ip;
     task.maxSpeed = maxSpeed;
     task.proxy = proxy;
+    task.callerStack = Python::GetCurStackTrace();
     downloader.PerformDownload(std::move(task));
     Py_RETURN_NONE;
 }
@@ -192,7 +194,10 @@ void defineNetworkTypes() {
                  "bool = False, readTimeOut: int = 60, ip: str = '', sslVerify: bool = True, sslCAFilename: str = "
                  "'', proxy: str = '' -> None",
                  "Sends an HTTP request (method GET, POST, PUT, DELETE or HEAD; headers a list of header lines or "
-                 "None; tag None: \"<METHOD> request\"); the callback gets the answer"}),
+                 "None; tag None: \"<METHOD> request\"); the callback gets the answer. simultaneous True queues it "
+                 "on one worker behind the requests queued before it, False runs it at once on a thread of its own (4 "
+                 "at most, then it is queued); GET and DELETE follow 20 redirects, the 21st fails with 'Maximum (20) "
+                 "redirects followed'"}),
             H::statik<"ClearHttpClient", noOperation>(
                 {"-> None", "Does nothing (the HTTP client needs no clearing here)"}),
             H::raw<"SetReturnHeader", setReturnHeader>(
@@ -212,8 +217,9 @@ void defineNetworkTypes() {
             quietMethod<performDownload>("PerformDownload",
                 "PerformDownload(url: str, folder: str, saveFileName: str = '', headerList: list = None, ip: str = "
                 "'', maxSpeed: int = -1, proxy: str = '') -> None\n"
-                "Downloads url into folder (saveFileName '': the reply's or the URL's name), resuming an earlier "
-                "part"),
+                "Downloads url into folder (relative: to the working folder, the game's bin/; saveFileName '': the "
+                "reply's or the URL's name), resuming an earlier part and following 20 redirects; a folder that "
+                "cannot take the file fails it with an error line naming the folder, the reason and the script line"),
             quietMethod<setDownloadCallbacks>("SetCallbackFunc",
                 "SetCallbackFunc(complete: callable, failed: callable, progress: callable) -> None\n"
                 "Replaces the three callbacks, called on the game thread: complete(fileName) with the saved file's "

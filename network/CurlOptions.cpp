@@ -59,4 +59,9 @@ bool CurlHandle::setHeaderSink(std::vector<char>& headers) {
            ok(curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &headers));
 }
 
+bool CurlHandle::followRedirects() {
+    return ok(curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L)) &&
+           ok(curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, kMaxRedirects));
+}
+
 }  // namespace engine::network

@@ -34,6 +34,12 @@ public:
     bool setTimeouts(long connectSeconds, long transferSeconds);
     // Every header line of every response (redirects included) appended as received.
     bool setHeaderSink(std::vector<char>& headers);
+    // Follows a redirect, kMaxRedirects at most: one more fails the transfer with
+    // CURLE_TOO_MANY_REDIRECTS ("Maximum (20) redirects followed"), where a loop was followed
+    // until the headers of all its answers outgrew libcurl's limit.
+    bool followRedirects();
+
+    static constexpr long kMaxRedirects = 20;
 
 private:
     CURL* curl_;

@@ -1,9 +1,11 @@
 #include "network/Downloader.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/Debug.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "files/FileUtils.h"
@@ -107,7 +109,7 @@ void Downloader::PerformDownload(Task task) {
     ThreadTaskManager::getInstance()
         ->getThreadTasks(ThreadTaskManager::kNetworkWorker)
         ->enqueue([this, task = std::move(task), reportProgress] { run(task, reportProgress); },
-                  [](void*) { engine::log("Downloader::afterAsyncLoad!"); });
+                  [](void*) { Debug::printToEngineLog("Downloader::afterAsyncLoad!"); });
 }
 
 void Downloader::run(const Task& task, bool reportProgress) {
@@ -148,11 +150,20 @@ void Downloader::run(const Task& task, bool reportProgress) {
 
     bool succeeded = false;
     long code = -1;
-    // The failure line names the transfer and its HTTP status (-1 when no status came back).
+    // The failure line names the transfer and its HTTP status (-1 when no status came back); a
+    // file the folder cannot take is the script's mistake: the folder and why, with its stack.
     auto failureCode = [&](CURLcode result) {
         const long status = result == CURLE_HTTP_RETURNED_ERROR ? download.responseCode() : -1;
-        engine::log("ERROR:download failed: %s, url: %s, HTTP status: %ld", curl_easy_strerror(result),
-                    GlobalFunc::UrlForErrorLine(settings.url).c_str(), status);
+        const std::string url = GlobalFunc::UrlForErrorLine(settings.url);
+        if (result == CURLE_WRITE_ERROR && download.openError() != 0) {
+            std::string reason = platform::folderFailure(tempPath);
+            if (reason.empty()) reason = std::strerror(download.openError());
+            engine::logError("ERROR:download failed: cannot write %s: %s, url: %s, py stack:\n: %s", tempPath.c_str(),
+                             reason.c_str(), url.c_str(), task.callerStack.c_str());
+        } else {
+            engine::log("ERROR:download failed: %s, url: %s, HTTP status: %ld", curl_easy_strerror(result), url.c_str(),
+                        status);
+        }
         return status;
     };
     if (download.setUp(settings, hook)) {

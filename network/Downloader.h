@@ -27,6 +27,8 @@ public:
         std::string fallbackHost;
         int64_t maxSpeed = -1;  // bytes per second; 0 or less: none
         std::string proxy;
+        // The script's stack at the call, for the line of a folder that cannot be written.
+        std::string callerStack;
     };
 
     Downloader();

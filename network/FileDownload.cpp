@@ -1,5 +1,7 @@
 #include "network/FileDownload.h"
 
+#include <cerrno>
+
 #include "engine/base/Log.h"
 #include "network/TransferStop.h"
 #include "script/sys/HostHelpers.h"
@@ -26,7 +28,10 @@ bool FileDownload::closeFile() {
 size_t FileDownload::write(char* data, size_t size, size_t count, void* self) {
     auto* download = static_cast<FileDownload*>(self);
     if (!download->file_) {
-        if (!(download->file_ = std::fopen(download->path_.c_str(), download->mode_))) return CURL_WRITEFUNC_ERROR;
+        if (!(download->file_ = std::fopen(download->path_.c_str(), download->mode_))) {
+            download->openError_ = errno;
+            return CURL_WRITEFUNC_ERROR;
+        }
         download->made_ = true;
     }
     const size_t written = std::fwrite(data, size, count, download->file_) * size;
@@ -57,7 +62,7 @@ bool FileDownload::setUp(const Settings& settings, ProgressHook hook) {
         lowSpeedArmed_ = true;
     }
     if (!ok(curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L)) || !GlobalFunc::SetUrlOption(curl, settings.url) ||
-        !ok(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L)) || !curl_.setHeaderSink(headers_))
+        !curl_.followRedirects() || !curl_.setHeaderSink(headers_))
         return false;
     if (settings.maxSpeed > 0 &&
         !ok(curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(settings.maxSpeed))))

@@ -45,6 +45,8 @@ public:
     bool closeFile();
     // Whether any body byte came, so the file was made.
     bool fileMade() const { return made_; }
+    // The system's error when the file could not be opened for the body, else 0.
+    int openError() const { return openError_; }
     CURL* handle() const { return curl_.get(); }
     const char* errorText() const { return error_; }
     std::string headerText() const { return std::string(headers_.begin(), headers_.end()); }
@@ -64,6 +66,7 @@ private:
     FILE* file_ = nullptr;
     bool made_ = false;
     bool writeFailed_ = false;
+    int openError_ = 0;
     ProgressHook hook_;
     bool lowSpeedArmed_ = false;
 };

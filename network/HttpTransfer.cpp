@@ -50,13 +50,14 @@ int stopRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(stop)->load() || transfersStopped() ? 1 : 0;
 }
 
-bool setMethod(CURL* curl, const HttpRequest& request) {
+bool setMethod(CurlHandle& handle, const HttpRequest& request) {
+    CURL* curl = handle.get();
     const std::vector<char>& body = request.getRequestData();
     // An empty body still gets a pointer: without one libcurl would read the body from stdin.
     const char* fields = body.empty() ? "" : body.data();
     switch (request.getRequestType()) {
     case HttpRequest::Type::GET:
-        return curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+        return handle.followRedirects();
     case HttpRequest::Type::POST:
         return curl_easy_setopt(curl, CURLOPT_POST, 1L) == CURLE_OK &&
                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK &&
@@ -66,8 +67,7 @@ bool setMethod(CURL* curl, const HttpRequest& request) {
                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK &&
                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fields) == CURLE_OK;
     case HttpRequest::Type::DELETE:
-        return curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE") == CURLE_OK &&
-               curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+        return curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE") == CURLE_OK && handle.followRedirects();
     case HttpRequest::Type::HEAD:
         return curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;
     case HttpRequest::Type::UNKNOWN:
@@ -100,7 +100,7 @@ void performRequest(HttpRequest& request, HttpResponse& response, char* errorBuf
             curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK &&
             curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body) == CURLE_OK &&
             curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 512L * 1024) == CURLE_OK &&
-            curl.setHeaderSink(response.header_) && setMethod(curl.get(), request) &&
+            curl.setHeaderSink(response.header_) && setMethod(curl, request) &&
             curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
             curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, stopRequested) == CURLE_OK &&
             curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop)) == CURLE_OK;

@@ -173,8 +173,7 @@ bool CNetClientBase::RecvCommand() {
                 const std::string hex = BytesToHexUpper(buffers.lastFrame);
                 netError("decompress data failed!:lastEncodeCmdLen:%d encodeData:%s", static_cast<int>(hex.size()), hex.c_str());
             }
-            closeStream("decompress error");
-            return false;
+            return refuseFrame("decompress error");
         }
         outputLength = static_cast<size_t>(decoded);
     } else {

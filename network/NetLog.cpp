@@ -49,6 +49,10 @@ void toError(const std::string& line) {
     if (callbacks().error) callbacks().error(line);
 }
 
+void toLog(const std::string& line) {
+    if (callbacks().log) callbacks().log(line);
+}
+
 }  // namespace
 
 bool NetClientInitCallbacks(NetClientCallbacks installed) {
@@ -61,6 +65,14 @@ const NetClientCallbacks& netClientCallbacks() { return callbacks(); }
 const char* netMessageText(int id) {
     constexpr int count = sizeof(kMessages) / sizeof(kMessages[0]);
     return id >= 0 && id < count ? kMessages[id] : nullptr;
+}
+
+std::string netMessageFilled(int id, const std::string& value) {
+    const char* text = netMessageText(id);
+    if (!text) return "";
+    std::string filled = text;
+    if (const size_t at = filled.find("%s"); at != std::string::npos) filled.replace(at, 2, value);
+    return filled;
 }
 
 void netPrint(const char* text, ...) {
@@ -92,6 +104,22 @@ void netErrorId(int id, const char* text, ...) {
     va_list args;
     va_start(args, text);
     toError(format(prefix, text, args));
+    va_end(args);
+}
+
+void netLog(const char* text, ...) {
+    va_list args;
+    va_start(args, text);
+    toLog(format(nullptr, text, args));
+    va_end(args);
+}
+
+void netLogId(int id, const char* text, ...) {
+    const char* prefix = netMessageText(id);
+    if (!prefix) return;
+    va_list args;
+    va_start(args, text);
+    toLog(format(prefix, text, args));
     va_end(args);
 }
 

@@ -437,9 +437,11 @@ PyMethodDef kClientMethods[] = {
      "later call holds)"},
     {"GetLastErrInfo", getLastErrInfo, METH_NOARGS,
      "GetLastErrInfo() -> str\n"
-     "The reason of the last socket error ('Read:0' when the server closed the connection), taken: later calls "
-     "answer 'none' until another error; 'none' without a socket and after a failed connect, whose reason goes to "
-     "ConnectAsync's callback"},
+     "The reason of the last socket error, taken: later calls answer 'none' until another error; 'Read:0' the "
+     "server closed the connection, 'Read:<n>' or 'Send:<n>' receiving or sending failed with the system's error n "
+     "('Read:104' a reset), 'Check Socket Error:<n>' the check MaskCheckSocket asked for failed, 'frame length 0', "
+     "'frame longer than the receive ring', 'decompress error'; 'none' without a socket and after a failed "
+     "connect, whose reason goes to ConnectAsync's callback"},
     {"SetScriptVersion", setScriptVersion, METH_VARARGS,
      "SetScriptVersion(version: int) -> None\n"
      "With 1, an incoming command's length byte of 255 is followed by its length in 3 little-endian bytes; with "

@@ -1,5 +1,6 @@
 #include "network/NetworkServices.h"
 
+#include "engine/base/Debug.h"
 #include "engine/base/Log.h"
 #include "network/NetLog.h"
 #include "network/PingThread.h"
@@ -9,7 +10,7 @@ namespace engine::net {
 
 void installNetworkServices() {
     NetClientInitCallbacks({GlobalFunc::RunOnMainThread, GlobalFunc::ScheduleFuncNode, GlobalFunc::UnscheduleFuncNode,
-                            postLogLine, GlobalFunc::PrintErrorLine});
+                            postLogLine, GlobalFunc::PrintErrorLine, Debug::printToEngineLog});
     InstallPingPurgeStep();
 }
 

@@ -77,6 +77,21 @@ void CSocket::logConnectFailure(const char* reason) const {
     netError("ERROR: connect to %s:%d failed: %s", host_.c_str(), port_, reason);
 }
 
+void CSocket::failResolve(const char* reason) {
+    connectResult_ = reason;
+    netError("%s:(%s)", netMessageFilled(7, host_ + ":" + std::to_string(port_)).c_str(), reason);
+    logConnectFailure(reason);
+    failConnect();
+}
+
+void CSocket::logLinkFailure(const char* call, ssize_t result, int error) const {
+    if (result == 0)
+        netError("CSocket::%s-->net disconnect error, server %s:%d closed the connection", call, host_.c_str(), port_);
+    else
+        netError("CSocket::%s-->net error code:%d, server %s:%d: %s", call, error, host_.c_str(), port_,
+                 std::strerror(error));
+}
+
 void CSocket::Connect(const std::string& host, int port) {
     Close();
     ++generation_;
@@ -86,10 +101,7 @@ void CSocket::Connect(const std::string& host, int port) {
     AddressList addresses;
     resolve(host, port, addresses);
     if (addresses.error != 0) {
-        connectResult_ = gai_strerror(addresses.error);
-        netErrorId(7, ":(%s)", connectResult_.c_str());
-        logConnectFailure(connectResult_.c_str());
-        failConnect();
+        failResolve(gai_strerror(addresses.error));
         return;
     }
     connectTo(addresses.list);
@@ -117,10 +129,7 @@ void CSocket::ConnectAsync(const std::string& host, int port, int timeoutSeconds
             if (!socket || socket->generation_ != generation || !socket->resolving_ || socket->state_ != kConnecting) return;
             socket->resolving_ = false;
             if (addresses->error != 0) {
-                socket->connectResult_ = gai_strerror(addresses->error);
-                netErrorId(7, ":(%s)", socket->connectResult_.c_str());
-                socket->logConnectFailure(socket->connectResult_.c_str());
-                socket->failConnect();
+                socket->failResolve(gai_strerror(addresses->error));
                 return;
             }
             socket->connectTo(addresses->list);
@@ -147,7 +156,7 @@ void CSocket::connectTo(const addrinfo* addresses) {
             ::close(sock);
             continue;
         }
-        netPrintId(8, ":(%s)", host_.c_str());
+        netLogId(8, ":(%s)", host_.c_str());
         if (::connect(sock, at->ai_addr, at->ai_addrlen) == 0) {
             sock_ = sock;
             state_ = kConnected;
@@ -172,7 +181,7 @@ void CSocket::CheckConnect() {
     if (connectTimeout_ > 0 && netNowMs() - connectStart_ > static_cast<uint64_t>(connectTimeout_) * 1000) {
         Close();
         state_ = kConnectFailed;
-        netPrint("connect timeout");
+        netLog("connect timeout");
         connectResult_ = "connect timeout";
         logConnectFailure(("no answer within " + std::to_string(connectTimeout_) + " s").c_str());
         connectTimeout_ = 0;
@@ -190,9 +199,11 @@ void CSocket::CheckConnect() {
     timeval zero{};
     const int ready = ::select(sock_ + 1, nullptr, &writable, &failed, &zero);
     if (ready < 0) {
+        const int error = errno;
         Close();
         state_ = kConnectFailed;
         connectResult_ = "connect select error";
+        logConnectFailure(std::strerror(error));
         connecting_ = false;
         return;
     }
@@ -202,7 +213,8 @@ void CSocket::CheckConnect() {
     socklen_t length = sizeof(error);
     if (getsockopt(sock_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
         connectResult_ = "connect getsockopt error";
-        netError("%s", connectResult_.c_str());
+        netLog("%s", connectResult_.c_str());
+        logConnectFailure(std::strerror(errno));
         failConnect();
         return;
     }
@@ -213,7 +225,7 @@ void CSocket::CheckConnect() {
         return;
     }
     connectResult_ = "getsocketopt error code" + std::to_string(error);
-    netError("%s", connectResult_.c_str());
+    netLog("%s", connectResult_.c_str());
     logConnectFailure(std::strerror(error));
     failConnect();
 }
@@ -237,13 +249,9 @@ bool CSocket::Send(bool flushAll) {
             continue;
         }
         if (n < 0 && wouldBlock(errno)) return keepRest();
-        if (n == 0) {
-            netError("CSocket::Send-->net disconnect error");
-            lastError_ = "Send:0";
-        } else {
-            netError("CSocket::Send-->net error code:%d", errno);
-            lastError_ = "Send:" + std::to_string(errno);
-        }
+        const int error = errno;
+        logLinkFailure("Send", n, error);
+        lastError_ = "Send:" + std::to_string(n == 0 ? 0 : error);
         CloseWithError();
         return false;
     }
@@ -271,15 +279,9 @@ bool CSocket::Read(bool checkFirst) {
         return true;
     }
     recvRing_.Unreserve(room);
-    if (n == 0) {
-        netError("CSocket::Read-->net disconnect error");
-        CloseWithError();
-        lastError_ = "Read:0";
-        return false;
-    }
-    if (wouldBlock(errno)) return true;
-    const int error = errno;
-    netError("CSocket::Read-->net error code:%d", error);
+    const int error = n == 0 ? 0 : errno;
+    if (n < 0 && wouldBlock(error)) return true;
+    logLinkFailure("Read", n, error);
     CloseWithError();
     lastError_ = "Read:" + std::to_string(error);
     return false;

@@ -4,6 +4,7 @@
 //   state 0 connected, 1 connecting, 2 idle, 3 connect failed, 4 closing (flush, then close),
 //   5 error (closed after a send, receive or decompression failure)
 #include <netdb.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,10 @@ private:
     void failConnect();
     // One line naming the server and the system's reason, beside the connect result's text.
     void logConnectFailure(const char* reason) const;
+    // The resolver's failure: its line naming the server, then the connect's.
+    void failResolve(const char* reason);
+    // The error line of a send or receive that ended the link (result 0: the server closed it).
+    void logLinkFailure(const char* call, ssize_t result, int error) const;
     void closeHandle();
 
     CNetBuffer sendRing_;

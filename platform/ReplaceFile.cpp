@@ -36,7 +36,18 @@ std::string folderFailure(const std::string& path) {
     if (folder.empty()) return "";
     std::error_code error;
     const std::filesystem::file_type type = std::filesystem::status(folder, error).type();
-    if (type == std::filesystem::file_type::not_found) return "the folder " + folder.string() + " does not exist";
+    if (type == std::filesystem::file_type::not_found) {
+        // A file on the way stands where a folder should be.
+        for (std::filesystem::path above = folder.parent_path(); !above.empty() && above != above.parent_path();
+             above = above.parent_path()) {
+            const std::filesystem::file_type aboveType = std::filesystem::status(above, error).type();
+            if (aboveType == std::filesystem::file_type::not_found) continue;
+            if (aboveType != std::filesystem::file_type::directory && !error)
+                return "the folder " + folder.string() + " does not exist: " + above.string() + " is a file";
+            break;
+        }
+        return "the folder " + folder.string() + " does not exist";
+    }
     if (type != std::filesystem::file_type::directory && !error) return folder.string() + " is not a folder";
     return "";
 }

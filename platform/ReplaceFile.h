@@ -19,7 +19,8 @@ bool writeReplacement(const std::string& path, const std::vector<uint8_t>& bytes
 bool writeReplacement(const std::string& path, const void* data, size_t size);
 
 // Why no file can be written at `path` when its folder is the cause ("the folder <folder> does
-// not exist", "<folder> is not a folder"); empty otherwise.
+// not exist", with ": <file> is a file" when a file stands on its way, "<folder> is not a
+// folder"); empty otherwise.
 std::string folderFailure(const std::string& path);
 
 // A stream on the working file of `path`, for writers that produce their output piece by piece.

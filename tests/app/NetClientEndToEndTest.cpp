@@ -37,7 +37,12 @@ def Loop(seconds):
     ASSERT_EQ(events.size(), 1u) << result.stderrText;
     const std::string port = events[0].substr(5, events[0].find(':') - 5);
     EXPECT_EQ(events[0], "port " + port + ": 0 getsocketopt error code111");
-    EXPECT_EQ(occurrencesOf(result.stderrText, "getsocketopt error code111\n"), 1u) << result.stderrText;
+    // The callback's text is a progress line of the engine log, not an error line.
+    EXPECT_EQ(occurrencesOf(result.stderrText, "getsocketopt error code111"), 0u) << result.stderrText;
+    EXPECT_EQ(occurrencesOf(result.stdoutText, "getsocketopt error code111"), 0u) << result.stdoutText;
+    EXPECT_EQ(linesContaining(result.engineLog, "getsocketopt error code111"),
+              std::vector<std::string>{"getsocketopt error code111"})
+        << result.engineLog;
     EXPECT_EQ(occurrencesOf(result.stderrText, "ERROR: connect to 127.0.0.1:" + port + " failed: Connection refused\n"), 1u)
         << result.stderrText;
 }

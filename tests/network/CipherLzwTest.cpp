@@ -130,7 +130,8 @@ TEST(ClassicLzw, FullDictionaryCountsThenResets)
 TEST(ClassicLzw, BadInputFails)
 {
     std::vector<std::string> errors;
-    NetClientInitCallbacks({nullptr, nullptr, nullptr, nullptr, [&](const std::string& line) { errors.push_back(line); }});
+    NetClientInitCallbacks(
+        {nullptr, nullptr, nullptr, nullptr, [&](const std::string& line) { errors.push_back(line); }, nullptr});
     struct Case {
         const char* name;
         std::string packed;

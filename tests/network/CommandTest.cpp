@@ -16,7 +16,7 @@ struct SinkCapture {
     std::vector<std::string> printed, errors;
     SinkCapture() {
         NetClientInitCallbacks({nullptr, nullptr, nullptr, [this](std::string line) { printed.push_back(line); },
-                                [this](const std::string& line) { errors.push_back(line); }});
+                                [this](const std::string& line) { errors.push_back(line); }, nullptr});
     }
     ~SinkCapture() { NetClientInitCallbacks({}); }
 };

@@ -27,7 +27,8 @@ protected:
         ASSERT_NE(Python::installModule("C_sys", PyInit_C_sys), nullptr);
         ASSERT_NE(Python::installModule("C_net", PyInit_C_net), nullptr);
         NetClientInitCallbacks({nullptr, nullptr, nullptr, [this](std::string line) { printed_.push_back(line); },
-                                [this](const std::string& line) { errors_.push_back(line); }});
+                                [this](const std::string& line) { errors_.push_back(line); },
+                                [this](const std::string& line) { logged_.push_back(line); }});
         run(R"(
 import C_net, C_sys
 class Client(C_net.CNetClient):
@@ -91,6 +92,7 @@ def on_connect(ok, text):
 
     std::vector<std::string> printed_;
     std::vector<std::string> errors_;
+    std::vector<std::string> logged_;
 };
 
 }  // namespace engine::net::testing

@@ -66,7 +66,10 @@ TEST_F(SocketStateTest, SilentHostTimesOutByTheClock)
     setNetClock(nullptr);
     EXPECT_EQ(evalText("repr(connected)"), "[(0, 'connect timeout')]");
     EXPECT_EQ(evalText("repr(c.events[:1])"), "['connect fail']");
-    EXPECT_EQ(printed_.back(), "connect timeout\n");
+    // A progress line: the engine log only.
+    ASSERT_FALSE(logged_.empty());
+    EXPECT_EQ(logged_.back(), "connect timeout");
+    EXPECT_EQ(std::find(printed_.begin(), printed_.end(), "connect timeout\n"), printed_.end());
 }
 
 TEST_F(SocketStateTest, ClosingPeerGivesStateFiveAndReadZero)
@@ -81,7 +84,9 @@ TEST_F(SocketStateTest, ClosingPeerGivesStateFiveAndReadZero)
     EXPECT_EQ(evalText("repr(c.got)"), "[(5, b'last')]");
     EXPECT_EQ(evalText("c.GetLastErrInfo()"), "Read:0");
     EXPECT_EQ(evalText("c.GetLastErrInfo()"), "none");
-    EXPECT_NE(std::find(errors_.begin(), errors_.end(), "CSocket::Read-->net disconnect error"), errors_.end());
+    const std::string closed = "CSocket::Read-->net disconnect error, server 127.0.0.1:" + std::to_string(peer.port()) +
+                               " closed the connection";
+    EXPECT_NE(std::find(errors_.begin(), errors_.end(), closed), errors_.end());
     // State 5 is reported on every poll until the script disconnects.
     run("c.ProcessServerCmd()");
     EXPECT_EQ(evalLong("c.events.count('error')"), 2);

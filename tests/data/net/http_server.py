@@ -9,6 +9,8 @@ Paths:
   /echo                   the method, the path, every header and the body, as text
   /status/<code>          that status with the body "status <code>"
   /redirect               302 to /echo
+  /hops/<n>               302 to /hops/<n - 1>; /hops/0 is 200 with the body "arrived"
+  /loop                   302 to /loop, for ever
   /file/<size>[/<name>]   <size> bytes (byte i is i % 251), Range requests (206, 416 past the end)
   /named/<size>?name=<n>  the same with Content-Disposition: attachment; filename="<n>"
   /slow/<size>            the same, 4 KiB every 100 ms
@@ -84,6 +86,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(code, b"" if code == 204 else b"status %d" % code)
         elif parts[0] == "redirect":
             self.reply(302, b"", [("Location", "/echo")])
+        elif parts[0] == "hops":
+            left = int(parts[1])
+            if left == 0:
+                self.reply(200, b"arrived")
+            else:
+                self.reply(302, b"", [("Location", "/hops/%d" % (left - 1))])
+        elif parts[0] == "loop":
+            self.reply(302, b"", [("Location", "/loop")])
         elif parts[0] == "answer":
             with open(os.path.join(folder, "last.body"), "wb") as kept:
                 kept.write(data)
