@@ -172,17 +172,19 @@ def steps():
     yield lambda: v.uploads.GetUploadStatus(path) not in (0, 1)
     key = hashlib.md5(open(path, 'rb').read()).hexdigest()
     event('uploaded %d %s' % (v.uploads.GetUploadStatus(path), v.uploads.GetUploadUrl(path) == 'voice/' + key))
-    for answer in ('1%2Crefused', 'nocomma'):
+    for answer in ('/answer?text=1%2Crefused', '/answer?text=nocomma', '/status/404?user=7'):
         v.uploads.ClearUploadStatus(path)
-        v.uploads.Upload(path, os.environ['ZQ_TEST_HTTP'] + '/answer?text=' + answer)
+        v.uploads.Upload(path, os.environ['ZQ_TEST_HTTP'] + answer)
         yield lambda: v.uploads.GetUploadStatus(path) not in (0, 1)
         event('%s: %d' % (answer, v.uploads.GetUploadStatus(path)))
 )",
                                                 {{"ALSOFT_CONF", root.path() + "/alsoft.conf"}, {"ZQ_TEST_HTTP", server.http()}});
     EXPECT_EQ(events, (std::vector<std::string>{"made 0, wav beside False", "decoded 0 b'RIFF'", "voiceEx -99996",
                                                 "play 1, wav beside True", "played to the end 6, wav beside False", "upload 1", "uploaded 100 True",
-                                                "1%2Crefused: -1", "nocomma: -1"}))
+                                                "/answer?text=1%2Crefused: -1", "/answer?text=nocomma: -1",
+                                                "/status/404?user=7: -2"}))
         << output;
+    EXPECT_EQ(occurrencesOf(output, "<class 'Exception'>: VoiceEngineEx_Init\nstack:Recent Traceback:"), 1u) << output;
 }
 
 }  // namespace

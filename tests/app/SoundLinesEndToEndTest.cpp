@@ -147,7 +147,7 @@ def Loop(seconds):
 TEST(SoundLinesEndToEnd, TheVoiceEnginesProgressGoesToTheLogAndAFailedCallToTheErrorOutputWithTheScriptLine) {
     const char* const progress[] = {"startPlay=", "platform_startPlay=", "onPlayCallback", "startRecord 7.03",
                                     "Code compiled with VAD option", "Frame structure AMR MIME", "initRecord",
-                                    "SimpleAudioEngine::preloadEffectDirectlySpeech 1.1"};
+                                    "SimpleAudioEngine::preloadEffectDirectlySpeech 1.1", "dec="};
     const struct {
         bool device;
         std::vector<std::string> events;
@@ -156,7 +156,8 @@ TEST(SoundLinesEndToEnd, TheVoiceEnginesProgressGoesToTheLogAndAFailedCallToTheE
         {true,
          {"pcm to amr 0", "microphone 0, record devices 0", "record 0", "play 1", "status 6"},
          {"startPlay=voice.amr", "Code compiled with VAD option: VAD1",
-          "Frame structure AMR MIME file storage format: 50 frames, 1606 bytes.", "onPlayCallback play file=voice.amr"}},
+          "Frame structure AMR MIME file storage format: 50 frames, 1606 bytes.", "onPlayCallback play file=voice.amr",
+          "dec="}},
         {false,
          {"pcm to amr 0", "microphone 0, record devices 0", "record 0", "play 0", "status 0"},
          {"startPlay=voice.amr", "initRecord waveInOpen error=2"}},
