@@ -134,6 +134,7 @@ state = {'started': None}
 def Start():
     event('pcm to amr %d' % SPEECH.ChangePcm2Amr(PCM, AMR))
     event('microphone %d, record devices %d' % (SPEECH.HasMicroPhone(), C_sys.GetRecordDevNum()))
+    event('missing %d' % SPEECH.StartPlay('no_such.amr'))
     event('record %d' % SPEECH.StartRecord('said.amr'))
     state['started'] = SPEECH.StartPlay(AMR)
     event('play %d' % state['started'])
@@ -154,12 +155,12 @@ TEST(SoundLinesEndToEnd, TheVoiceEnginesProgressGoesToTheLogAndAFailedCallToTheE
         std::vector<std::string> inTheLog;
     } cases[] = {
         {true,
-         {"pcm to amr 0", "microphone 0, record devices 0", "record 0", "play 1", "status 6"},
+         {"pcm to amr 0", "microphone 0, record devices 0", "missing 0", "record 0", "play 1", "status 6"},
          {"startPlay=voice.amr", "Code compiled with VAD option: VAD1",
           "Frame structure AMR MIME file storage format: 50 frames, 1606 bytes.", "onPlayCallback play file=voice.amr",
           "dec="}},
         {false,
-         {"pcm to amr 0", "microphone 0, record devices 0", "record 0", "play 0", "status 0"},
+         {"pcm to amr 0", "microphone 0, record devices 0", "missing 0", "record 0", "play 0", "status 0"},
          {"startPlay=voice.amr", "initRecord waveInOpen error=2"}},
     };
     for (const auto& c : cases) {
@@ -172,6 +173,9 @@ TEST(SoundLinesEndToEnd, TheVoiceEnginesProgressGoesToTheLogAndAFailedCallToTheE
                 << line;
         }
         for (const std::string& line : c.inTheLog) EXPECT_FALSE(linesContaining(result.engineLog, line).empty()) << line;
+        const std::string missing = "startPlay error=[can not access file]: no_such.amr, " +
+                                    game.stackOf("event('missing %d' % SPEECH.StartPlay('no_such.amr'))", "Start");
+        EXPECT_EQ(occurrencesOf(result.stderrText, missing), 1u) << missing << result.stderrText;
         const std::string recordFailed = "startRecord platform_startRecord 0 error=-2: said.amr, " +
                                          game.stackOf("event('record %d' % SPEECH.StartRecord('said.amr'))", "Start");
         EXPECT_EQ(occurrencesOf(result.stderrText, recordFailed), 1u) << recordFailed << result.stderrText;
