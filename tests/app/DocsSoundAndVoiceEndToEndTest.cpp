@@ -100,13 +100,20 @@ def steps():
     clock.resume()
     behind = (time.monotonic() - wall) - (loop_time[0] - loop_start)
     event('Loop behind by 0.45 s or more: %s' % (behind >= 0.45))
+    director.SetAnimationInterval(0.5)
+    yield 0.05
+    director.SetAnimationInterval(1.0 / 60)
+    yield 0.1
+    more = (time.monotonic() - wall) - (loop_time[0] - loop_start) - behind
+    event('and 0.45 s more after SetAnimationInterval(0.5): %s' % (more >= 0.45))
     clock.jump(0.5)
     event('jumped: %s' % (abs(clock.position() - 0.5) < 0.1))
 )",
                                                 {{"ALSOFT_CONF", audiotest::writeOpenAlConfig(folder.path(), out)},
                                                  {"ZQ_TEST_MIXED", out}});
     EXPECT_EQ(events, (std::vector<std::string>{"before the tone: quiet", "in the tone: loud", "held while paused: True",
-                                                "Loop behind by 0.45 s or more: True", "jumped: True"}))
+                                                "Loop behind by 0.45 s or more: True",
+                                                "and 0.45 s more after SetAnimationInterval(0.5): True", "jumped: True"}))
         << output;
 }
 
