@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "audio/VoiceFileLog.h"
+#include "engine/base/Log.h"
 
 namespace sound {
 
@@ -45,7 +46,7 @@ std::size_t amrFrameSize(std::uint8_t header) {
 int encodeAmrFrames(const std::uint8_t* pcm, std::size_t size, std::vector<std::uint8_t>& amr) {
     std::unique_ptr<void, EncoderRelease> encoder(Encoder_Interface_init(0));
     if (!encoder) return -13;
-    std::fprintf(stderr, "%s\n", "Code compiled with VAD option: VAD1");
+    engine::logToFile("Code compiled with VAD option: VAD1");
     std::size_t frames = size / kAmrPcmFrameBytes;
     amr.assign(kAmrMagic, kAmrMagic + kMagicBytes);
     amr.reserve(kMagicBytes + frames * kAmrMaxFrameBytes);
@@ -58,8 +59,8 @@ int encodeAmrFrames(const std::uint8_t* pcm, std::size_t size, std::vector<std::
         int bytes = Encoder_Interface_Encode(encoder.get(), MR122, samples, frame, 0);
         if (bytes > 0) amr.insert(amr.end(), frame, frame + bytes);
     }
-    std::fprintf(stderr, "\n%s%i%s%i%s\n", "Frame structure AMR MIME file storage format: ", static_cast<int>(frames),
-                 " frames, ", static_cast<int>(amr.size()), " bytes.");
+    engine::logToFile("Frame structure AMR MIME file storage format: %i frames, %i bytes.", static_cast<int>(frames),
+                      static_cast<int>(amr.size()));
     return 0;
 }
 

@@ -39,7 +39,7 @@ void forgetPlayback() {
 }  // namespace
 
 int platform_startPlay(const std::string& file, float ratio) {
-    engine::log("....platform_startPlay=%s,%f", file.c_str(), ratio);
+    engine::logToFile("....platform_startPlay=%s,%f", file.c_str(), ratio);
     if (file.empty()) return -1;
     s_localPlayFile = file;
     sound::SimpleAudioEngine::setSpeechEndedHandler([](const std::string&) { platform_onSpeechEnded(); });
@@ -53,11 +53,11 @@ int platform_startPlay(const std::string& file, float ratio) {
         Speech::preloadEffect(file);
         result = audio().playSpeechEffect(file, offset);
         if (result < 0) {
-            engine::logError("platform_startPlay playSpeechEffect error=%d", result);
+            engine::logToFile("platform_startPlay playSpeechEffect error=%d", result);
             return result - kAudioCodeOffset;
         }
     } else if (result < 0) {
-        engine::logError("platform_startPlay playSpeechEffect2 error=%d", result);
+        engine::logToFile("platform_startPlay playSpeechEffect2 error=%d", result);
         return result - kAudioCodeOffset;
     }
     audio().setSpeechVolume(s_localVolume);
@@ -67,7 +67,7 @@ int platform_startPlay(const std::string& file, float ratio) {
 }
 
 int platform_pausePlay() {
-    engine::log("....platform_pausePlay");
+    engine::logToFile("....platform_pausePlay");
     if (s_localPaused) {
         engine::logError("platform_pausePlay error=[status is %d]", s_localPaused);
         return -1;
@@ -80,7 +80,7 @@ int platform_pausePlay() {
 }
 
 int platform_restartPlay() {
-    engine::log("....platform_restartPlay");
+    engine::logToFile("....platform_restartPlay");
     if (!s_localPaused) {
         engine::logError("platform_pausePlay error=[status is %d]", s_localPaused);
         return -1;
@@ -90,7 +90,7 @@ int platform_restartPlay() {
 }
 
 int platform_endPlay() {
-    engine::log("....platform_endPlay");
+    engine::logToFile("....platform_endPlay");
     if (s_localPaused) {
         forgetPlayback();
         SimpleSpeechEngine::getInstance()->onPlayEnd(-1);
@@ -134,7 +134,8 @@ void Speech::preloadEffect(const std::string& path) {
     const std::string full = files->fullPathForFilename(path);
     if (!full.empty() && files->isFileExist(full)) {
         sound::DecodeAMRFileToWAVEFile(full, full + ".wav");
-        audio().preloadEffectDirectlySpeech(full + ".wav", key);
+        // Without a device no source can be made: the caller's failed start says so once.
+        if (sound::SimpleAudioEngine::getOpenALState() == 1) audio().preloadEffectDirectlySpeech(full + ".wav", key);
         return;
     }
     engine::logResError("engine\\speech\\platform\\win32\\SimpleSpeechEngineAdapterImpl", "Speech::preloadEffect",

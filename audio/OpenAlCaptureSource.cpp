@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/CaptureSource.h"
+#include "audio/SoundLibraryLines.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ constexpr ALCsizei kBufferSamples = static_cast<ALCsizei>(CaptureSource::kBuffer
 
 class OpenAlCaptureSource final : public CaptureSource {
 public:
-    OpenAlCaptureSource() : thread_([this] { run(); }) {}
+    OpenAlCaptureSource() : thread_([this] { run(); }) { sound::quietSoundLibraryLines(); }
     ~OpenAlCaptureSource() override {
         running_ = false;
         thread_.join();

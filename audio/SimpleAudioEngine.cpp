@@ -5,6 +5,8 @@
 #include "audio/OggDecoder.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundKey.h"
+#include "audio/SoundLibraryLines.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -83,6 +85,13 @@ std::string fullPath(const std::string& path) {
     return files ? files->fullPathForFilename(path) : path;
 }
 
+// A sound file the script named that is not there: the call's answer stays, the line says so.
+void reportMissingFile(const char* call, const std::string& path) {
+    engine::logError("ERROR: %s: found no sound file '%s', expected a file of Resources/ or of a loaded pack, "
+                     "py stack:\n: %s",
+                     call, path.c_str(), engine::currentScriptStack().c_str());
+}
+
 // The effect by id: OpenAL effects by id, speech sounds by key, then the players by id.
 struct Found {
     CWave* wave = nullptr;
@@ -116,6 +125,7 @@ void dropInstancesOf(ALuint buffer) {
 bool openDeviceAndContext(bool queued) {
     AudioState& s = state();
     const char* prefix = queued ? "scheduler:SimpleAudioEngine::InitOpenAL" : "scheduler:SimpleAudioEngine::InitOpenALDirect";
+    quietSoundLibraryLines();
     s.device = alcOpenDevice(nullptr);
     if (!s.device) {
         const std::string line = format((std::string(prefix) + " alcOpenDevice failed,%d").c_str(), alGetError());
@@ -238,6 +248,7 @@ void SimpleAudioEngine::preloadEffect(const std::string& path) {
 int SimpleAudioEngine::playEffect(const std::string& path, bool loop, float, float, float) {
     if (getOpenALState() != 1) {
         engine::logErrorDebug("openal initialize failed");
+        if (!path.empty() && fullPath(path).empty()) reportMissingFile("PlayEffect", path);
         return kOpenAlDown;
     }
     if (path.empty()) return kOpenAlDown;
@@ -278,7 +289,10 @@ int SimpleAudioEngine::playEffectOnce(const std::string& path, bool loop, bool m
         return static_cast<int>(preloaded->second->GetId());
     }
     const std::string full = fullPath(path);
-    if (full.empty()) return kOpenFailed;
+    if (full.empty()) {
+        reportMissingFile("PlayEffect", path);
+        return kOpenFailed;
+    }
     auto player = std::make_unique<MciPlayer>();
     if (!player->Open(full, kMciEffectIdBase)) {
         engine::logErrorDebug("can not Open New MciPlayer:%s", path.c_str());
@@ -406,7 +420,7 @@ void SimpleAudioEngine::removeUnusedEffects() {
 // --- speech sounds ---
 
 void SimpleAudioEngine::preloadEffectDirectlySpeech(const std::string& path, std::uint32_t key) {
-    engine::log("SimpleAudioEngine::preloadEffectDirectlySpeech 1.1");
+    engine::logToFile("SimpleAudioEngine::preloadEffectDirectlySpeech 1.1");
     engine::Data data = readRecorded(path, "SimpleAudioEngine::preloadEffectDirectlySpeech: load file:");
     if (data.isNull()) {
         engine::logError("SimpleAudioEngine::preloadEffectDirectlySpeech file=%s isNull!", path.c_str());
@@ -455,7 +469,10 @@ void SimpleAudioEngine::playBackgroundMusic(const std::string& path, bool loop) 
     }
     if (!holdsFile) {
         const std::string full = fullPath(path);
-        if (full.empty()) return;
+        if (full.empty()) {
+            reportMissingFile("PlayBackgroundMusic", path);
+            return;
+        }
         player.Open(full, key);
     }
     player.SetVolume(s_musicVolume);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 
@@ -12,6 +14,7 @@
 #include "audio/VoiceClock.h"
 #include "audio/VoiceFile.h"
 #include "audio/VoiceFileLog.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/base/Debug.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
@@ -39,6 +42,17 @@ bool isRecordingStatus(int status) { return status == 1 || status == 2; }
 bool isPlayingStatus(int status) { return status == 4 || status == 5 || status == 8; }
 const char* baseName(const std::string& path, std::string& holder) { return (holder = sound::GetFileNameFromPath(path)).c_str(); }
 void deleteWaveCopy(const std::string& file) { std::remove((file + ".wav").c_str()); }
+
+// A failure of the script's call: the engine's words, then the file the call named and the script line.
+void callFailed(const std::string& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void callFailed(const std::string& file, const char* format, ...) {
+    char words[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(words, sizeof words, format, args);
+    va_end(args);
+    engine::logError("%s: %s, py stack:\n: %s", words, file.c_str(), currentScriptStack().c_str());
+}
 
 // Work of the engine that has to run on the game thread, with the engine still there.
 void onGameThread(std::function<void(SimpleSpeechEngine&)> work) {
@@ -128,11 +142,11 @@ bool SimpleSpeechEngine::startRecord(const std::string& file, int format, int mo
     setRecordState(file, 0);
     m_recordInfo[file].startTime = voiceTickCount();
     std::string name;
-    engine::log("startRecord 7.03.20.07=%s,status=%d", baseName(file, name), m_status);
+    engine::logToFile("startRecord 7.03.20.07=%s,status=%d", baseName(file, name), m_status);
     const char* failure = "startRecord platform_startRecord 0 error=%d";
     if (isRecordingStatus(m_status)) {
         if ((m_errorCode = speech_endRecord(true)) != 0) {
-            engine::logError("startRecord platform_endRecord error=%d", m_errorCode);
+            callFailed(file, "startRecord platform_endRecord error=%d", m_errorCode);
             return false;
         }
         m_lastRecordFile = std::move(m_recordingFile);
@@ -141,7 +155,7 @@ bool SimpleSpeechEngine::startRecord(const std::string& file, int format, int mo
         failure = "startRecord platform_startRecord 1 error=%d";
     } else if (isPlayingStatus(m_status)) {
         if ((m_errorCode = speech_endPlay()) != 0) {
-            engine::logError("startRecord platform_endPlay error=%d", m_errorCode);
+            callFailed(file, "startRecord platform_endPlay error=%d", m_errorCode);
             return false;
         }
         m_lastPlayFile = std::move(m_playingFile);
@@ -151,7 +165,7 @@ bool SimpleSpeechEngine::startRecord(const std::string& file, int format, int mo
         failure = "startRecord platform_startRecord 2 error=%d";
     }
     if ((m_errorCode = speech_startRecord(file, format, mode)) != 0) {
-        engine::logError(failure, m_errorCode);
+        callFailed(file, failure, m_errorCode);
         return false;
     }
     m_errorCode = 0;
@@ -164,7 +178,7 @@ bool SimpleSpeechEngine::startRecord(const std::string& file, int format, int mo
 }
 
 bool SimpleSpeechEngine::endRecord(bool save) {
-    engine::log("endRecord. 6.6.10.25=%d,volume=%f,status=%d", save, m_peakLevel, m_status);
+    engine::logToFile("endRecord. 6.6.10.25=%d,volume=%f,status=%d", save, m_peakLevel, m_status);
     if (isRecordingStatus(m_status)) {
         if (save) {
             std::ofstream(m_recordingFile, std::ios::binary | std::ios::trunc);
@@ -194,7 +208,7 @@ bool SimpleSpeechEngine::endRecord(bool save) {
 }
 
 int SimpleSpeechEngine::endRecordEx(bool save) {
-    engine::log("endRecordEx=%d,volume=%f,status=%d", save, m_peakLevel, m_status);
+    engine::logToFile("endRecordEx=%d,volume=%f,status=%d", save, m_peakLevel, m_status);
     if (isRecordingStatus(m_status)) {
         if (!save) return speech_endRecord(false);
         m_lastRecordFile = std::move(m_recordingFile);
@@ -220,22 +234,22 @@ int SimpleSpeechEngine::endRecordEx(bool save) {
 
 bool SimpleSpeechEngine::startPlay(const std::string& file, float ratio, int timePosition, const char* checkCode) {
     std::string name;
-    engine::log("startPlay=%s", baseName(file, name));
+    engine::logToFile("startPlay=%s", baseName(file, name));
     struct stat info {};
     if (::access(file.c_str(), R_OK) != 0 || ::stat(file.c_str(), &info) != 0) {
-        engine::logError("startPlay error=[can not access file]");
+        callFailed(file, "startPlay error=[can not access file]");
         return false;
     }
     if (S_ISDIR(info.st_mode)) {
-        engine::logError("startPlay error=[file is directory]");
+        callFailed(file, "startPlay error=[file is directory]");
         return false;
     }
     if (!std::ifstream(file, std::ios::binary)) {
-        engine::logError("startPlay error=[can not open file]");
+        callFailed(file, "startPlay error=[can not open file]");
         return false;
     }
     if (info.st_size <= kSmallestVoiceFile) {
-        engine::logError("startPlay error=[file too small]");
+        callFailed(file, "startPlay error=[file too small]");
         return false;
     }
     m_errorCode = 0;
@@ -262,16 +276,16 @@ bool SimpleSpeechEngine::startPlay(const std::string& file, float ratio, int tim
         m_status = kPlaying;
         if ((m_errorCode = speech_endPlay()) != 0) {
             m_status = kIdle;
-            engine::logError("startPlay platform_endPlay error=%d", m_errorCode);
+            callFailed(file, "startPlay platform_endPlay error=%d", m_errorCode);
             return false;
         }
         deleteWaveCopy(m_lastPlayFile);
         if ((m_errorCode = speech_startPlay(file, ratio, timePosition, checkCode)) != 0) {
             m_status = kIdle;
-            engine::logError("startPlay platform_startPlay 2 error=%d", m_errorCode);
+            callFailed(file, "startPlay platform_startPlay 2 error=%d", m_errorCode);
             return false;
         }
-        engine::logError("startPlay after endPlay");
+        engine::logToFile("startPlay after endPlay");
         m_status = kPlaying;
         m_playingFile = file;
         return true;
@@ -281,7 +295,7 @@ bool SimpleSpeechEngine::startPlay(const std::string& file, float ratio, int tim
     if ((m_errorCode = speech_startPlay(file, ratio, timePosition, checkCode)) != 0) {
         m_status = kIdle;
         m_playingFile.clear();
-        engine::logError("startPlay platform_startPlay error=%d", m_errorCode);
+        callFailed(file, "startPlay platform_startPlay error=%d", m_errorCode);
         return false;
     }
     return true;
@@ -289,7 +303,7 @@ bool SimpleSpeechEngine::startPlay(const std::string& file, float ratio, int tim
 
 bool SimpleSpeechEngine::pausePlay() {
     std::string name;
-    engine::log("pausePlay=%s", baseName(m_playingFile, name));
+    engine::logToFile("pausePlay=%s", baseName(m_playingFile, name));
     if (m_useCommandBuffer && m_status != kPlaying) {
         engine::logError("status = [%d], should not pause play;", m_status);
         return false;
@@ -314,7 +328,7 @@ bool SimpleSpeechEngine::continuePlay() {
         }
     }
     std::string name;
-    engine::log("continuePlay=%s", baseName(m_playingFile, name));
+    engine::logToFile("continuePlay=%s", baseName(m_playingFile, name));
     if ((m_errorCode = speech_restartPlay()) != 0) {
         engine::logError("continuePlay error=%d", m_errorCode);
         return false;
@@ -325,7 +339,7 @@ bool SimpleSpeechEngine::continuePlay() {
 
 bool SimpleSpeechEngine::endPlay() {
     std::string name;
-    engine::log("endPlay=%s", baseName(m_playingFile, name));
+    engine::logToFile("endPlay=%s", baseName(m_playingFile, name));
     if (!isPlayingStatus(m_status)) return true;
     m_lastPlayFile = std::move(m_playingFile);
     m_playingFile.clear();
@@ -360,13 +374,13 @@ void SimpleSpeechEngine::onPlayEnd(int code) {
 void SimpleSpeechEngine::playEnded() {
     std::string name;
     if (m_playingFile.empty()) {
-        if (!m_lastPlayFile.empty()) engine::log("onPlayCallback last play file=%s", baseName(m_lastPlayFile, name));
-        else engine::log("onPlayCallback");
+        if (!m_lastPlayFile.empty()) engine::logToFile("onPlayCallback last play file=%s", baseName(m_lastPlayFile, name));
+        else engine::logToFile("onPlayCallback");
         if (m_status == kPlaying) m_status = kPlayEnded;
         if (!m_lastPlayFile.empty()) deleteWaveCopy(m_lastPlayFile);
         return;
     }
-    engine::log("onPlayCallback play file=%s", baseName(m_playingFile, name));
+    engine::logToFile("onPlayCallback play file=%s", baseName(m_playingFile, name));
     m_lastPlayFile = std::move(m_playingFile);
     m_playingFile.clear();
     if (m_status == kPlaying) m_status = kPlayEnded;
@@ -379,7 +393,7 @@ void SimpleSpeechEngine::onPlayCallback() {
     } else if (m_status == kPlayPaused) {
         m_status = kPlayPausedReleased;
     } else {
-        engine::log("SimpleSpeechEngine::onPlayCallback status = [%d]", m_status);
+        engine::logToFile("SimpleSpeechEngine::onPlayCallback status = [%d]", m_status);
         return;
     }
     if (!m_playingFile.empty()) deleteWaveCopy(m_playingFile);
@@ -456,7 +470,11 @@ float SimpleSpeechEngine::getFileLength(const std::string& file) const {
     return answered != -1 ? answered : sound::GetVoiceFileDuration(file);
 }
 
-int SimpleSpeechEngine::hasMicrophone() const { return SpeechRecordWin::getInstance()->deviceCount(); }
+// A listed device that cannot be opened (OpenAL lists one for its driver alone) is no microphone.
+int SimpleSpeechEngine::hasMicrophone() const {
+    SpeechRecordWin* recorder = SpeechRecordWin::getInstance();
+    return recorder->canOpenDevice() ? std::max(1, recorder->deviceCount()) : 0;
+}
 
 // --- saved recordings ---
 
@@ -470,8 +488,8 @@ void SimpleSpeechEngine::postRecordSave(const std::string& file) {
 
 void SimpleSpeechEngine::onRecordSave(const std::string& file) {
     setRecordState(file, 1);
-    engine::log("onRecordSave file=%s,%p", file.c_str(), static_cast<void*>(&m_recordCallback));
-    if (!m_recordCallback) engine::log("onRecordSave null : 2018.07.18");
+    engine::logToFile("onRecordSave file=%s,%p", file.c_str(), static_cast<void*>(&m_recordCallback));
+    if (!m_recordCallback) engine::logToFile("onRecordSave null : 2018.07.18");
     else m_recordCallback->call(nullptr, nullptr, "(si)", file.c_str(), 1);
     if (m_useCommandBuffer) {
         m_status = kIdle;

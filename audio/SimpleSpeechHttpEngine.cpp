@@ -67,7 +67,7 @@ UploadOutcome readUploadResponse(network::HttpResponse* response, const std::str
     if (body.size() <= 2 || comma == std::string::npos) return {-1, ""};
     const int code = std::atoi(body.substr(0, comma).c_str());
     if (code != 0) {
-        log("UploadRequestCallback=%s, error=%d", name.c_str(), code);
+        logToFile("UploadRequestCallback=%s, error=%d", name.c_str(), code);
         return {-1, ""};
     }
     return {100, body.substr(comma + 1)};
@@ -111,7 +111,7 @@ void SimpleSpeechHttpEngine::registerCallbackObj(PyObject* object) {
 
 bool SimpleSpeechHttpEngine::upload(const std::string& filePath, const std::string& url) {
     const std::string name = voiceNamePart(filePath);
-    log("upload file=%s,%s", name.c_str(), urlForLog(url).c_str());
+    logToFile("upload file=%s,%s", name.c_str(), urlForLog(url).c_str());
     SimpleSpeechEngine* speech = SimpleSpeechEngine::getInstance();
     const SimpleSpeechEngine::RecordInfo record = speech->getRecordInfo(filePath);
     if (record.state == 0) {
@@ -189,10 +189,10 @@ int SimpleSpeechHttpEngine::checkFileExist(const std::string& filePath) {
 }
 
 int SimpleSpeechHttpEngine::platformUpload(const std::string& filePath, const std::string& url) {
-    log("platform_upload=%s", voiceNamePart(filePath).c_str());
+    logToFile("platform_upload=%s", voiceNamePart(filePath).c_str());
     const std::vector<std::uint8_t> file = readSpeechFile(filePath, "SpeecHttpEngineAdapter platform_upload:");
     if (file.empty()) {
-        log("platform_upload error=[file can not read]");
+        logError("platform_upload error=[file can not read]");
         return -1;
     }
     MD5 md5;
@@ -225,17 +225,17 @@ void SimpleSpeechHttpEngine::onUploadResult(const std::string& file, int status,
     if (status < 0) {
         postLog([name, status] { logError("onUpload error=[%s,%d]", name.c_str(), status); });
     } else if (status == 100) {
-        postLog([name, url = urlForLog(uploadUrl)] { log("onUpload success=[%s,%s]", name.c_str(), url.c_str()); });
+        postLog([name, url = urlForLog(uploadUrl)] { logToFile("onUpload success=[%s,%s]", name.c_str(), url.c_str()); });
     }
 }
 
 bool SimpleSpeechHttpEngine::download(const std::string& filePath, const std::string& url, int, int) {
-    log("download file=%s", voiceNamePart(filePath).c_str());
+    logToFile("download file=%s", voiceNamePart(filePath).c_str());
     downloadStatus_[filePath] = 1;
     downloadUrl_[filePath] = url;
     platformDownload(filePath, url);
     startPolling();
-    log("download end");
+    logToFile("download end");
     return true;
 }
 
@@ -273,7 +273,7 @@ void SimpleSpeechHttpEngine::onDownloadResult(const std::string& file, int statu
 int SimpleSpeechHttpEngine::getDownloadStatus(const std::string& filePath) {
     const auto found = downloadStatus_.find(filePath);
     if (found != downloadStatus_.end() && found->second != 0) return found->second;
-    log("err getDownloadStatus=%s", voiceNamePart(filePath).c_str());
+    logToFile("err getDownloadStatus=%s", voiceNamePart(filePath).c_str());
     const auto url = downloadUrl_.find(filePath);
     if (url != downloadUrl_.end()) {
         platformDownload(filePath, url->second);
@@ -293,8 +293,8 @@ void SimpleSpeechHttpEngine::pollLoadTask(float) {
     char url[300] = {};
     const int result = platform_pollLoadTask(&task, &requestId, &errorCode, url);
     if (result == 0 && task == 0) return;
-    if (result < 0) log("PollLoadTask Error:%d, errCode:%d, rid:%d", result, errorCode, requestId);
-    if (result == 0) log("PollLoadTask Finish,type:%d,url:%s", task, urlForLog(url).c_str());
+    if (result < 0) logToFile("PollLoadTask Error:%d, errCode:%d, rid:%d", result, errorCode, requestId);
+    if (result == 0) logToFile("PollLoadTask Finish,type:%d,url:%s", task, urlForLog(url).c_str());
     poll_.stop();
 }
 

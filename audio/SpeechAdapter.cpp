@@ -68,7 +68,7 @@ std::list<std::vector<std::uint8_t>> s_rtChunks;
 bool realTime() { return s_useRtSpeech != 0 && s_rtFunctionsInstalled; }
 
 void logRoute(const char* format) {
-    engine::log(format, s_useRtSpeech, static_cast<int>(s_rtFunctionsInstalled),
+    engine::logToFile(format, s_useRtSpeech, static_cast<int>(s_rtFunctionsInstalled),
                 reinterpret_cast<void*>(s_rt.startPlay), static_cast<int>(s_useVoiceEx),
                 reinterpret_cast<void*>(s_ex.startPlay), s_routePlayFile.c_str());
 }
@@ -89,30 +89,30 @@ void dropRtChunks() {
 // --- real-time handlers ---
 
 int rtStartPlay(const std::string& file, float ratio) {
-    engine::log("_StartPlay:%s,%f", file.c_str(), ratio);
+    engine::logToFile("_StartPlay:%s,%f", file.c_str(), ratio);
     if (file.empty()) return kSpeechEmptyFile;
     ratio = ratio < 0 ? 0 : ratio > 1 ? 1 : ratio;
     const std::string wav = file + ".wav";
     if (const int e = sound::DecodeAMRFileToWAVEFile(file, wav); e != 0) return e + kSpeechEmptyFile;
     s_routePlayFile = file;
     const int result = s_voiceFunction->voice_startPlay(wav.c_str(), ratio);
-    engine::log("_StartPlay rtn=%d", result);
+    engine::logToFile("_StartPlay rtn=%d", result);
     return result;
 }
 
 int rtStopPlay(const std::string& file) {
-    engine::log("_StopPlay:%s", file.c_str());
+    engine::logToFile("_StopPlay:%s", file.c_str());
     s_routePlayFile.clear();
     return s_voiceFunction->voice_stopPlay();
 }
 
 int rtPausePlay(const std::string& file) {
-    engine::log("_PausePlay:%s", file.c_str());
+    engine::logToFile("_PausePlay:%s", file.c_str());
     return s_voiceFunction->voice_pausePlay();
 }
 
 int rtResumePlay(const std::string& file) {
-    engine::log("_ResumePlay:%s", file.c_str());
+    engine::logToFile("_ResumePlay:%s", file.c_str());
     return s_voiceFunction->voice_resumePlay();
 }
 
@@ -141,7 +141,7 @@ int rtStopRecord(bool save) {
             getGameScheduler()->performFunctionInGameThread([pcm = std::move(pcm), file = s_requestedRecordFile] {
                 const int written = sound::WriteVoiceFile(pcm.data(), pcm.size(), file);
                 if (written != 0) engine::logError("_StopRecord.platform_changePcmDataToEncAmrAndSave.err=%d", written);
-                engine::log("_StopRecord:%d,%s", written, file.c_str());
+                engine::logToFile("_StopRecord:%d,%s", written, file.c_str());
                 SimpleSpeechEngine::getInstance()->postRecordSave(file);
             });
         }
@@ -161,7 +161,7 @@ float rtGetPlayVolume() { return s_rtPlayVolume; }
 int rtPlayMessage(std::intptr_t value) {
     const char* text = reinterpret_cast<const char*>(value);
     getGameScheduler()->performFunctionInGameThread(
-        [file = std::string(text ? text : "")] { engine::log("_OnPlayCallback=%s", file.c_str()); });
+        [file = std::string(text ? text : "")] { engine::logToFile("_OnPlayCallback=%s", file.c_str()); });
     SimpleSpeechEngine::getInstance()->onPlayEnd(-1);
     return 0;
 }
@@ -172,17 +172,17 @@ bool noVoiceEngine() { return s_voiceFunction == s_defaultVoiceFunction; }
 
 int exStartPlay(const std::string& file, int timePosition, const char* checkCode) {
     if (noVoiceEngine()) return kSpeechNoVoiceEngine;
-    engine::log("_StartPlayEx:%s,%i,%s", file.c_str(), timePosition, checkCode ? checkCode : "");
+    engine::logToFile("_StartPlayEx:%s,%i,%s", file.c_str(), timePosition, checkCode ? checkCode : "");
     if (file.empty()) return kSpeechEmptyFile;
     s_routePlayFile = file;
     const int result = s_voiceFunction->voice_playAudioEx(file.c_str(), timePosition < 0 ? 0 : timePosition, checkCode);
-    engine::log("_StartPlayEx rtn=%d", result);
+    engine::logToFile("_StartPlayEx rtn=%d", result);
     return result;
 }
 
 int exStopPlay(const std::string& file) {
     if (noVoiceEngine()) return kSpeechNoVoiceEngine;
-    engine::log("_StopPlayEx:%s", file.c_str());
+    engine::logToFile("_StopPlayEx:%s", file.c_str());
     const std::string stopped = file;  // the argument may be the route's own file name
     s_routePlayFile.clear();
     return s_voiceFunction->voice_stopPlayAudioEx(stopped.c_str());
@@ -190,13 +190,13 @@ int exStopPlay(const std::string& file) {
 
 int exPausePlay(const std::string& file) {
     if (noVoiceEngine()) return kSpeechNoVoiceEngine;
-    engine::log("_PausePlayEx:%s", file.c_str());
+    engine::logToFile("_PausePlayEx:%s", file.c_str());
     return s_voiceFunction->voice_pausePlayAudioEx(file.c_str());
 }
 
 int exResumePlay(const std::string& file) {
     if (noVoiceEngine()) return kSpeechNoVoiceEngine;
-    engine::log("_ResumePlayEx:%s", file.c_str());
+    engine::logToFile("_ResumePlayEx:%s", file.c_str());
     return s_voiceFunction->voice_resumePlayAudioEx(file.c_str());
 }
 
@@ -215,7 +215,7 @@ int exStopRecord() {
     const int result = s_voiceFunction->voice_stopRecordAudioEx(recorded, sizeof recorded - 1);
     if (result == 0 && !s_requestedRecordFile.empty()) {
         FileUtils::getInstance()->renameFile(recorded, s_requestedRecordFile);
-        engine::log("_StopRecordEx:%s", s_requestedRecordFile.c_str());
+        engine::logToFile("_StopRecordEx:%s", s_requestedRecordFile.c_str());
         SimpleSpeechEngine::getInstance()->postRecordSave(s_requestedRecordFile);
     }
     s_requestedRecordFile.clear();
@@ -414,7 +414,7 @@ bool hasVoiceEngine() { return !noVoiceEngine(); }
 // --- handler installation ---
 
 void InitRtFun() {
-    engine::log("InitRtFun.........%d", static_cast<int>(noVoiceEngine()));
+    engine::logToFile("InitRtFun.........%d", static_cast<int>(noVoiceEngine()));
     if (noVoiceEngine()) return;
     s_rtFunctionsInstalled = true;
     s_rt = {&rtStartPlay, &rtStopPlay, &rtPausePlay, &rtResumePlay, &rtStartRecord, &rtStopRecord, &rtSetPlayVolume,
@@ -424,7 +424,7 @@ void InitRtFun() {
 }
 
 void ClearRtFun() {
-    engine::log("ClearRtFun.........%d", static_cast<int>(noVoiceEngine()));
+    engine::logToFile("ClearRtFun.........%d", static_cast<int>(noVoiceEngine()));
     s_rtFunctionsInstalled = false;
     s_rt = {};
     s_voiceFunction->voice_setMsgHandler(nullptr);
@@ -432,14 +432,14 @@ void ClearRtFun() {
 }
 
 void InitVoiceExFun() {
-    engine::log("InitVoiceExFun.........%d", static_cast<int>(noVoiceEngine()));
+    engine::logToFile("InitVoiceExFun.........%d", static_cast<int>(noVoiceEngine()));
     s_ex = {&exStartPlay,     &exStopPlay,      &exPausePlay,       &exResumePlay,
             &exStartRecord,   &exStopRecord,    &exSetPlayVolume,   &exGetPlayVolume,
             &exSetRecordVolume, &exGetRecordVolume, &exGetFileLength};
 }
 
 void ClearVoiceExFun() {
-    engine::log("ClearVoiceExFun.........%d", static_cast<int>(noVoiceEngine()));
+    engine::logToFile("ClearVoiceExFun.........%d", static_cast<int>(noVoiceEngine()));
     s_ex = {};
 }
 

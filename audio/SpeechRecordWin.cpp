@@ -66,7 +66,7 @@ SpeechRecordWin::SpeechRecordWin(std::unique_ptr<CaptureSource> source) : m_sour
     std::lock_guard lock(recorderMutex());
     m_lastError = initRecord();
     if (m_lastError != 0)
-        engine::log("SpeechRecordWin initRecord error=[err:%d, errcode:%d]", errno, m_lastError);
+        engine::logToFile("SpeechRecordWin initRecord error=[err:%d, errcode:%d]", errno, m_lastError);
     else
         m_initialised = true;
 }
@@ -80,12 +80,12 @@ SpeechRecordWin::~SpeechRecordWin() {
 
 int SpeechRecordWin::initRecord() {
     if (m_store.empty() || m_chunk.empty() || !m_source) {
-        engine::log("initRecord error=[memory no Ok]");
+        engine::logToFile("initRecord error=[memory no Ok]");
         return kMemoryNotReady;
     }
     if (const int result = m_source->open([this](const std::uint8_t* data, std::size_t size) { onBuffer(data, size); });
         result != 0) {
-        engine::log("initRecord waveInOpen error=%d", result);
+        engine::logToFile("initRecord waveInOpen error=%d", result);
         return result;
     }
     m_deviceState = kDeviceOpened;
@@ -94,13 +94,18 @@ int SpeechRecordWin::initRecord() {
 
 int SpeechRecordWin::deviceCount() { return m_source ? m_source->deviceCount() : 0; }
 
-int SpeechRecordWin::startRecord(const std::string& path) {
+bool SpeechRecordWin::canOpenDevice() {
     std::lock_guard lock(recorderMutex());
     if (!m_initialised) {
         m_lastError = initRecord();
-        if (m_lastError != 0) return notInitialised();
-        m_initialised = true;
+        m_initialised = m_lastError == 0;
     }
+    return m_initialised;
+}
+
+int SpeechRecordWin::startRecord(const std::string& path) {
+    std::lock_guard lock(recorderMutex());
+    if (!canOpenDevice()) return notInitialised();
     if (m_recording) return -1;
     m_path = path;
     // A store that a failed save left filled must not leak into this recording's file.

@@ -40,6 +40,8 @@ public:
     int takeFinished();
     std::string getPath() const;
     int deviceCount();
+    // Whether the capture device is open or opens now (a device plugged in later counts).
+    bool canOpenDevice();
 
 private:
     int initRecord();

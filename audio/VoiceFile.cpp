@@ -13,6 +13,7 @@
 
 #include "audio/AmrCodec.h"
 #include "audio/VoiceFileLog.h"
+#include "engine/base/Log.h"
 #include "platform/ByteCopy.h"
 #include "platform/ReplaceFile.h"
 #include "utils/Md5.h"
@@ -108,7 +109,7 @@ int restoreDigestForm(const std::vector<std::uint8_t>& file, const std::string& 
         AmrLogError("ZqaCheck Failed");
         return kVoiceDigestMismatch;
     }
-    std::printf("ZqaCheck Succeed!\n");
+    engine::logToFile("ZqaCheck Succeed!");
     amr.assign(kAmrMagic, kAmrMagic + sizeof(kAmrMagic));
     amr.insert(amr.end(), frames, frames + frameBytes);
     return 0;
@@ -130,7 +131,7 @@ int restoreContainer(const std::uint8_t* data, std::size_t len, std::vector<std:
 void restoreFormA(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& amr) {
     std::uint8_t key[kFormAKeyBytes] = {};
     engine::copyBytes(key, file.data(), std::min(file.size(), kFormAKeyBytes));
-    std::printf("dec=%d,%d,%d,%d\n", key[0], key[1], key[2], key[3]);
+    engine::logToFile("dec=%d,%d,%d,%d", key[0], key[1], key[2], key[3]);
     amr.clear();
     for (std::size_t j = 0; j + kFormAKeyBytes < file.size(); ++j)
         amr.push_back(file[j + kFormAKeyBytes] ^ formAKey(key, j));

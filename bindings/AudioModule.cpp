@@ -75,7 +75,7 @@ const PyMethodDef* audioSet() {
                         "Plays a music file (WAVE or Ogg) of Resources/, looping when asked. Without a sound device, "
                         "or for a file it cannot read as sound, nothing plays (the music playing stops) and each "
                         "call logs 'ERROR: MciPlayer::Open error: err num: 266'; a file that is not there is skipped "
-                        "without a line (the music playing goes on)"}),
+                        "(the music playing goes on) with an error line naming the file and the script line"}),
             A::def<"StopBackgroundMusic", [](SimpleAudioEngine& a, bool release) { a.stopBackgroundMusic(release); },
                    "stopBackgroundMusic">({"release", "Stops the music, releasing its data when asked"}),
             A::def<"PauseBackgroundMusic", [](SimpleAudioEngine& a) { a.pauseBackgroundMusic(); },
@@ -108,13 +108,15 @@ const PyMethodDef* audioSet() {
                    "SetSingleEffectVolume">({"effect, volume", "Sets the volume of one playing effect"}),
             A::raw<"PlayEffect", playEffect, "playEffect">(
                 {"path: str, pitch: float = 1, pan: float = 0, gain: float = 1, loop: bool = False -> int",
-                 "Plays a sound effect file of Resources/ and answers its id; a failure answers its negative code as "
-                 "an unsigned 32-bit number: 4294967295 for every file when there is no sound device, logging "
-                 "nothing; else 4294967292 when the file is not there (logging nothing) or is no sound (a .wav or "
-                 ".ogg one logs why, then 'ERROR: MciPlayer::Open error: err num: 266')"}),
+                 "Plays a sound effect file of Resources/ and answers its id (handed out again once the effect has "
+                 "ended); pitch, pan and gain are taken and not used. A failure answers its negative code as an "
+                 "unsigned 32-bit number: 4294967295 for every file when there is no sound device; else 4294967292 "
+                 "when the file is not there or is no sound (a .wav or .ogg one logs why, then 'ERROR: "
+                 "MciPlayer::Open error: err num: 266'). A file that is not there logs an error line naming it and "
+                 "the script line, with or without a device"}),
             A::def<"StopEffect", [](SimpleAudioEngine& a, unsigned id) { a.stopEffect(id); }, "stopEffect">(
                 {"effect",
-                 "Stops a playing effect"}),
+                 "Stops a playing effect; an id kept from an effect that has ended may stop a later one"}),
             A::def<"PreloadEffect", [](SimpleAudioEngine& a, std::string p) { a.preloadEffect(p); }, "preloadEffect">(
                 {"path",
                  "Reads a sound effect file ahead of playing it"}),

@@ -41,7 +41,9 @@ template <class Engine, PyTypeObject* Type>
 PyObject* getInstance(PyTypeObject*, PyObject*, PyObject*) {
     Engine* engine = Engine::getInstance();
     if (!engine) Py_RETURN_NONE;
-    return toPython(found(engine, Type));
+    PyObject* wrapper = toPython(found(engine, Type));
+    Python::markSingleInstance(wrapper);
+    return wrapper;
 }
 
 template <class Engine>
@@ -214,7 +216,8 @@ const PyMethodDef* speechSet() {
                  "The file being played"}),
             S::raw<"StartRecord", startRecord, "startRecord">(
                 {"file: str, format: int = 0, mode: int = 8 -> int",
-                 "Starts recording a voice message into the file; 1 when started, else 0"}),
+                 "Starts recording a voice message into the file; 1 when started, else 0 with an error line "
+                 "naming the file and the script line (no capture device: error=-2)"}),
             S::def<"EndRecord", [](SimpleSpeechEngine& s) -> int { return s.endRecord(true); }, "endRecord">(
                 {nullptr,
                  "Ends the recording and keeps the file; 1 when done, else 0"}),
@@ -232,7 +235,8 @@ const PyMethodDef* speechSet() {
                  "Recording cannot pause on this platform: answers 0"}),
             S::raw<"StartPlay", startPlay, "startPlay">(
                 {"file: str, ratio: float = 0, timepos: int = 0, checkCode: str = None -> int",
-                 "Plays a voice message file (ratio, clamped to 0 to 1, picks the start); 1 when started, else 0"}),
+                 "Plays a voice message file (ratio, clamped to 0 to 1, picks the start), with <file>.wav beside it "
+                 "while it plays; 1 when started, else 0 with an error line naming the file and the script line"}),
             S::def<"EndPlay", [](SimpleSpeechEngine& s) -> int { return s.endPlay(); }, "endPlay">(
                 {nullptr,
                  "Stops the playing message; 1, also when nothing plays (0 when the sound output fails)"}),
@@ -273,7 +277,7 @@ const PyMethodDef* speechSet() {
                    "SetChangeSession">({"on: bool -> None", "Does nothing on this platform"}),
             S::def<"HasMicroPhone", [](SimpleSpeechEngine& s) { return s.hasMicrophone(); }, "hasMicroPhone">(
                 {nullptr,
-                 "Whether a microphone is present"}),
+                 "The number of capture devices when one can be opened, else 0"}),
             plain("SetOpenalRestartFlag", setOpenalRestartFlag,
                   "SetOpenalRestartFlag(flag: int) -> None\nSets whether the sound output restarts after a voice "
                   "message"),
@@ -378,14 +382,15 @@ const PyMethodDef* httpSet() {
                  "Keeps the object; nothing calls it (read GetUploadStatus and GetDownloadStatus)"}),
             H::raw<"Upload", upload, "upload">(
                 {"file: str, url: str -> int",
-                 "Uploads a voice message file to the URL in the background; 1 when started, else 0"}),
+                 "Uploads a voice message file in the background as a multipart POST to url + '&key=' + the file's "
+                 "MD5 (the file as the field tempFile); 1 when started, else 0"}),
             H::raw<"Download", download, "download">(
                 {"file: str, url: str, rid: int = 0, uId: int = 0 -> int",
                  "Downloads a voice message from the URL into the file in the background; 1 when started, else 0"}),
             H::raw<"GetUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) { return fixedInt(h.getUploadStatus(f)); },
                            "getUploadStatus", -1>,
-                   "getUploadStatus">({"file: str -> int", "The state of the file's upload: 0 none or waiting, 1 sending, 100 done, negative failed (-1 on a bad argument)"}),
+                   "getUploadStatus">({"file: str -> int", "The state of the file's upload: 0 none or waiting, 1 sending, 100 done (the server answered 0,<url>), negative failed: -1 the server answered other text, or a bad argument; -2 the request failed or was not answered 200"}),
             H::raw<"ClearUploadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) -> PyObject* {
                        h.clearUploadStatus(f);
@@ -394,7 +399,7 @@ const PyMethodDef* httpSet() {
                            "clearUploadStatus", 0>,
                    "clearUploadStatus">({"file: str -> None", "Forgets the state of the file's upload"}),
             H::def<"GetUploadUrl", [](SimpleSpeechHttpEngine& h, std::string f) { return h.getUploadUrl(f); },
-                   "getUploadUrl">({"file", "The URL the uploaded file got"}),
+                   "getUploadUrl">({"file", "The URL the uploaded file got: the server's answer after its comma"}),
             H::raw<"GetDownloadStatus",
                    perFile<[](SimpleSpeechHttpEngine& h, const std::string& f) { return fixedInt(h.getDownloadStatus(f)); },
                            "getDownloadStatus", -1>,

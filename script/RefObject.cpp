@@ -28,6 +28,7 @@ PyObject* createWrapper(PyTypeObject* type, bool entrusted) {
     wrapper->weakList = nullptr;
     wrapper->entrusted = entrusted ? 1 : 0;
     wrapper->destroyed = 0;
+    wrapper->single = 0;
     wrapper->object = nullptr;
     wrapper->hash = -1;
     return self;
@@ -196,7 +197,7 @@ void PyRefObject_dealloc(PyObject* self) {
         if (wrapper->ref) wrapper->ref->setPyObject(nullptr);
         wrapper->ref = nullptr;
         ref->release();
-    } else if (!quietWhenEmpty(Py_TYPE(self))) {
+    } else if (!wrapper->single && !quietWhenEmpty(Py_TYPE(self))) {
         const std::string made = born.empty() ? born : ", made at " + born;
         logError("Error: tp_dealloc() c++ instance is null <%s>%s", Py_TYPE(self)->tp_name, made.c_str());
         // The stack of where it is dropped, when a script drops it.
@@ -276,6 +277,10 @@ PyObject* wrapRef(Ref* ref, void* typedObject, PyTypeObject* type, bool entruste
     if (!wrapper) return nullptr;
     linkWrapper(asWrapper(wrapper), ref, typedObject);
     return wrapper;
+}
+
+void markSingleInstance(PyObject* wrapper) {
+    if (wrapper && isRefObject(wrapper)) asWrapper(wrapper)->single = 1;
 }
 
 bool checkAlive(PyObject* self, const char* classWord, const char* methodWord) {

@@ -16,6 +16,7 @@ struct PyRefObject {
     PyObject* weakList;
     uint8_t entrusted;   // 1: the engine owns the object; dropping the wrapper only releases it
     uint8_t destroyed;   // 1 once Destroy ran
+    uint8_t single;      // 1: wraps an engine's single instance, which may go before the wrapper
     void* object;        // the engine object as the class's own pointer; stale once ref is null
     Py_hash_t hash;      // fixed at the first link (or first use) and never changed
 };
@@ -58,6 +59,10 @@ template <class T>
 PyObject* wrapEngineObject(T* object, PyTypeObject* type, bool entrusted) {
     return wrapRef(object, static_cast<void*>(object), type, entrusted);
 }
+
+// Marks a wrapper of an engine's single instance (null passes): once the engine has ended the
+// instance, the wrapper still ends silently, as dropping an engine-owned object only releases it.
+void markSingleInstance(PyObject* wrapper);
 
 // The first step of every binding method. For a dead or empty wrapper logs
 // "Warning: <classWord> <methodWord> failed!( <address> is inexistence! )" and answers false.

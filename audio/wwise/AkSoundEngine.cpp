@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "audio/SoundLibraryLines.h"
 #include "engine/base/Log.h"
 #include "utils/WideText.h"
 
@@ -210,6 +211,7 @@ AKRESULT Init(AkInitSettings* s, AkPlatformInitSettings* p) {
         double(p->fLEngineDefaultPoolRatioThreshold), p->uLEngineDefaultPoolSize, p->uNumRefillsInVoice,
         p->hWnd ? "set" : "null");
     if (result == AK_Success && !l.recording) {
+        sound::quietSoundLibraryLines();
         l.device = alcOpenDevice(nullptr);
         l.context = l.device ? alcCreateContext(l.device, nullptr) : nullptr;
         if (!l.context) {

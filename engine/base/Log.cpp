@@ -167,6 +167,15 @@ void logDebug(const char* format, ...) {
     va_end(args);
 }
 
+void logToFile(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string line = formatLine(format, args);
+    va_end(args);
+    line += "\n";
+    postToLogWorker([line = std::move(line)] { writeLogLine(line); });
+}
+
 void logError(const char* format, ...) {
     va_list args;
     va_start(args, format);

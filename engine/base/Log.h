@@ -17,6 +17,8 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logErrorDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A progress line for the engine log file alone: nothing an author acts on, so not the console.
+void logToFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The first argument after the format is the GL error code (GLenum), normally printed by the
 // format too. 0x0505 and 0x0506 are capped at 30 reports; 0x0505 also raises a memory warning.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,11 +62,12 @@ struct AudioRoot {
     std::string mixed = folder.file("mixed.wav");
 
     std::string resource(const std::string& name) const { return root.path() + "/Resources/" + name; }
-    RunResult run(const std::string& steps, bool withDevice = true) {
+    RunResult run(const std::string& steps, std::map<std::string, std::string> environment = {}) {
         root.writeScript("init.py", "");
         root.writeScript("main.py", std::string("import init\n") + kEventHelper + kAudioHelper + steps);
-        const std::string config = audiotest::writeOpenAlConfig(folder.path(), mixed, withDevice);
-        return root.run({{"ALSOFT_CONF", config}, {"ZQ_TEST_MIXED", mixed}});
+        environment["ALSOFT_CONF"] = audiotest::writeOpenAlConfig(folder.path(), mixed);
+        environment["ZQ_TEST_MIXED"] = mixed;
+        return root.run(environment);
     }
 };
 
@@ -246,7 +248,8 @@ def steps():
     engine.PlayBackgroundMusic('music.ogg', True)
     yield 0.3
     event('music playing:%d' % engine.IsBackgroundMusicPlaying())
-)");
+)",
+                                       {{"ALSOFT_LOGLEVEL", "1"}});  // the library's own error lines shown
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(audio.root.events(), (std::vector<std::string>{"looping:True", "music playing:1"})) << result.output;
@@ -308,28 +311,35 @@ def Loop(time):
         C_debug.Print('playing %d' % engine.IsBackgroundMusicPlaying())
     return 1
 )";
+    // A stack's lines (": Recent Traceback: ..." and the quoted statement) are left out.
     const auto linesFromTheCalls = [](const std::string& log) {
         std::vector<std::string> lines;
         std::istringstream in(log.substr(std::min(log.find("effect tone.wav"), log.size())));
         for (std::string line; std::getline(in, line);)
-            if (!line.empty()) lines.push_back(line);
+            if (!line.empty() && line.rfind(": Recent Traceback:", 0) != 0 && line.rfind("    ", 0) != 0)
+                lines.push_back(line);
         return lines;
     };
     const std::string wrongWave = "WAVE file refused: not a RIFF/WAVE block", wrongOgg = "OggAnalyzer::decode, data_open_callbacks",
-                      unopened = "ERROR: MciPlayer::Open error: err num: 266";
+                      unopened = "ERROR: MciPlayer::Open error: err num: 266",
+                      missingEffect = "ERROR: PlayEffect: found no sound file 'missing.wav', expected a file of "
+                                      "Resources/ or of a loaded pack, py stack:",
+                      missingMusic = "ERROR: PlayBackgroundMusic: found no sound file 'missing.wav', expected a file "
+                                     "of Resources/ or of a loaded pack, py stack:";
     const struct {
         bool device;
         std::vector<std::string> lines;
     } cases[] = {
         {false,
-         {"effect tone.wav", "answers 4294967295", "effect missing.wav", "answers 4294967295", "effect broken.wav",
-          "answers 4294967295", "effect broken.ogg", "answers 4294967295", "music tone.wav", unopened, "playing 0",
-          "music missing.wav", "playing 0", "music broken.wav", unopened, "playing 0"}},
-        {true,
-         {"effect tone.wav", "answers an id", "effect missing.wav", "answers 4294967292", "effect broken.wav", wrongWave,
-          unopened, "answers 4294967292", "effect broken.ogg", wrongOgg, unopened, "answers 4294967292",
-          "music tone.wav", "playing 1", "music missing.wav", "playing 1", "music broken.wav", unopened,
+         {"effect tone.wav", "answers 4294967295", "effect missing.wav", missingEffect, "answers 4294967295",
+          "effect broken.wav", "answers 4294967295", "effect broken.ogg", "answers 4294967295", "music tone.wav",
+          unopened, "playing 0", "music missing.wav", missingMusic, "playing 0", "music broken.wav", unopened,
           "playing 0"}},
+        {true,
+         {"effect tone.wav", "answers an id", "effect missing.wav", missingEffect, "answers 4294967292",
+          "effect broken.wav", wrongWave, unopened, "answers 4294967292", "effect broken.ogg", wrongOgg, unopened,
+          "answers 4294967292", "music tone.wav", "playing 1", "music missing.wav", missingMusic, "playing 1",
+          "music broken.wav", unopened, "playing 0"}},
     };
     for (const auto& c : cases) {
         AudioRoot audio;

@@ -107,7 +107,8 @@ TEST_F(LocalSpeechRouteTest, AMissingVoiceFileIsAResourceErrorAndItsStartFails) 
     engine::testing::CapturedErrors errors;
     EXPECT_EQ(engine::platform_startPlay(folder_.file("gone.amr"), 0), SimpleAudioEngine::kOpenAlDown - 10000);
     EXPECT_TRUE(errors.contains("preloadEffect: file not found!")) << errors.joined();
-    EXPECT_TRUE(errors.contains("platform_startPlay playSpeechEffect error=-1")) << errors.joined();
+    // The route's own code is progress for the log file: the engine's StartPlay reports the failure.
+    EXPECT_FALSE(errors.contains("platform_startPlay playSpeechEffect error")) << errors.joined();
 }
 
 class LocalSpeechRouteWithoutDeviceTest : public LocalSpeechRouteTest {
@@ -121,7 +122,9 @@ TEST_F(LocalSpeechRouteWithoutDeviceTest, AStartThatFailsAfterTheResetAnswersThe
         {
             engine::testing::CapturedErrors errors;
             EXPECT_EQ(engine::platform_startPlay(voice_, 0.5f), SimpleAudioEngine::kOpenAlDown - 10000);
-            EXPECT_TRUE(errors.contains("platform_startPlay playSpeechEffect error=-1")) << errors.joined();
+            EXPECT_FALSE(errors.contains("platform_startPlay playSpeechEffect error")) << errors.joined();
+            // No speech sound is made while OpenAL is down, so no source fails to be made.
+            EXPECT_FALSE(errors.contains("CWave::Play source null")) << errors.joined();
         }
         TearDown();
     });
