@@ -382,14 +382,35 @@ void Label::setGradualChangeHorizontal(bool horizontal) {
 }
 
 namespace {
-Color4B displayedQuadColour(const Node& node, bool opacityModifyRGB) {
-    const Color3B& c = node.getDisplayedColor();
-    const std::uint8_t a = node.getDisplayedOpacity();
-    if (!opacityModifyRGB) return Color4B(c.r, c.g, c.b, a);
-    return Color4B(static_cast<std::uint8_t>(c.r * a / 255), static_cast<std::uint8_t>(c.g * a / 255),
-                   static_cast<std::uint8_t>(c.b * a / 255), a);
+Color4B faded(Color4B c, std::uint8_t opacity, bool opacityModifyRGB) {
+    const auto times = [](int value, int by) { return static_cast<std::uint8_t>(value * by / 255); };
+    c.a = times(c.a, opacity);
+    if (opacityModifyRGB) c = Color4B(times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), c.a);
+    return c;
+}
+
+void colourQuad(TextureAtlas& atlas, int index, Color4B c) {
+    if (index < 0 || index >= atlas.getTotalQuads()) return;
+    V3F_C4B_T2F_Quad quad = atlas.getQuads()[index];
+    for (V3F_C4B_T2F* v : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) v->r = c.r, v->g = c.g, v->b = c.b, v->a = c.a;
+    atlas.updateQuad(quad, index);
 }
 }  // namespace
+
+Color4B Label::letterColour() const {
+    const Color3B& shown = getDisplayedColor();
+    const Color4B base = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
+    return faded(base, getDisplayedOpacity(), opacityModifyRGB_);
+}
+
+Color4B Label::outlineColour() const { return faded(bytesOf(effectColor_), getDisplayedOpacity(), opacityModifyRGB_); }
+
+Color4F Label::shadowPassColour() const {
+    // Bold letters are drawn twice in the text colour; the shadow in its own.
+    Color4F c = boldEnabled_ ? textColorF_ : shadowColorF_;
+    c.a *= static_cast<float>(getDisplayedOpacity()) / 255.0f;
+    return c;
+}
 
 void Label::updateColor() {
     if (batchNodes_.empty()) return;
@@ -399,16 +420,16 @@ void Label::updateColor() {
         contentDirty_ = true;
         return;
     }
-    const Color4B colour = displayedQuadColour(*this, opacityModifyRGB_);
-    for (SpriteBatchNode* node : batchNodes_) {
-        if (!node) continue;
-        TextureAtlas* atlas = node->getTextureAtlas();
-        V3F_C4B_T2F_Quad* quads = atlas->getQuads();
-        for (int i = 0; i < atlas->getTotalQuads(); ++i) {
-            for (V3F_C4B_T2F* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr})
-                v->r = colour.r, v->g = colour.g, v->b = colour.b, v->a = colour.a;
-            atlas->updateQuad(quads[i], i);
-        }
+    SpriteBatchNode* pageNode =
+        pageIndex_ >= 0 && pageIndex_ < static_cast<int>(batchNodes_.size()) ? batchNodes_[std::size_t(pageIndex_)] : nullptr;
+    if (!pageNode) return;
+    TextureAtlas& atlas = *pageNode->getTextureAtlas();
+    const Color4B letter = letterColour(), outline = outlineColour();
+    for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
+        const LetterInfo& info = lettersInfo_[std::size_t(i)];
+        if (!info.valid) continue;
+        colourQuad(atlas, info.outlineIndex, outline);
+        colourQuad(atlas, info.atlasIndex, letter);
     }
 }
 

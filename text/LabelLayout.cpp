@@ -386,20 +386,19 @@ bool Label::updateQuads() {
         return Color4B(channel(gradientStart_.r, step[0], i), channel(gradientStart_.g, step[1], i),
                        channel(gradientStart_.b, step[2], i), channel(gradientStart_.a, step[3], i));
     };
-    const Color3B& shown = getDisplayedColor();
-    const Color4B plain = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
-    const Color4B outlineColour = bytesOf(effectColor_);
+    const Color4B plain = letterColour(), ring = outlineColour();
     const QuadFrame frame = quadFrame(texture);
     for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
         LetterInfo& info = lettersInfo_[std::size_t(i)];
+        info.atlasIndex = info.outlineIndex = -1;
         if (!info.valid) continue;
         LetterPlace place;
         if (!findLetterPlace(frame, info, place)) continue;
         // Written in place: a slot claimed later may move the array.
         if (place.hasRing)
-            if (V3F_C4B_T2F_Quad* ring = claimQuad(atlas, info.outlineIndex)) {
-                writeLetterQuad(frame, place, true, *ring);
-                setCorners(*ring, outlineColour, outlineColour, outlineColour, outlineColour);
+            if (V3F_C4B_T2F_Quad* ringSlot = claimQuad(atlas, info.outlineIndex)) {
+                writeLetterQuad(frame, place, true, *ringSlot);
+                setCorners(*ringSlot, ring, ring, ring, ring);
             }
         V3F_C4B_T2F_Quad* quadSlot = claimQuad(atlas, info.atlasIndex);
         if (!quadSlot) continue;
