@@ -1,5 +1,6 @@
 // The guide's labels and chat window, run as they stand on the page: the table of label kinds
-// (which draw a character their font lacks, and one past U+FFFF), CLabelTTF's align values read
+// (which draw a character their font lacks; all draw one past U+FFFF as one character, not as two
+// boxes), CLabelTTF's align values read
 // from the frame, a wrapped label's height, and the chat window's line ended and edited by
 // OnKeyEvent.
 #include <string>
@@ -23,8 +24,8 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {"lambda t: C.CLabel.CreateWithTTF(t, DEJAVU, 24)", true, true, "44.0", "58.0"},
-    {"lambda t: C.CLabelFreeType.CreateWithFreeType(t, DEJAVU, 24)", false, true, "54.0", "58.0"},
+    {"lambda t: C.CLabel.CreateWithTTF(t, DEJAVU, 24)", true, false, "44.0", "55.0"},
+    {"lambda t: C.CLabelFreeType.CreateWithFreeType(t, DEJAVU, 24)", false, false, "54.0", "55.0"},
     {"lambda t: C.CLabelTTF(t, DEJAVU, 24)", false, false, "54.0", "55.0"},
     {"lambda t: C.CLabelTTF(t, 'DejaVu Sans', 24)", false, false, "54.0", "55.0"},
 };
