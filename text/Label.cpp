@@ -405,6 +405,11 @@ Color4B Label::letterColour() const {
 
 Color4B Label::outlineColour() const { return faded(bytesOf(effectColor_), getDisplayedOpacity(), opacityModifyRGB_); }
 
+Color4B Label::shadowQuadColour() const {
+    return faded(Color4B(shadowColor_.r, shadowColor_.g, shadowColor_.b, shadowOpacity_), getDisplayedOpacity(),
+                 opacityModifyRGB_);
+}
+
 Color4F Label::shadowPassColour() const {
     // Bold letters are drawn twice in the text colour; the shadow in its own.
     Color4F c = boldEnabled_ ? textColorF_ : shadowColorF_;
@@ -413,6 +418,10 @@ Color4F Label::shadowPassColour() const {
 }
 
 void Label::updateColor() {
+    if (isBatchMode()) {
+        textColorDirty_ = true;  // the quads in the batch node are coloured again at the next visit
+        return;
+    }
     if (batchNodes_.empty()) return;
     if (gradientEnabled_) {
         const std::uint8_t a = getDisplayedOpacity();

@@ -265,11 +265,12 @@ private:
     void updateLabelLetters();
     void drawUnderlines();
     void updateShadowTransform(const Mat4& parentTransform, std::uint32_t flags);
-    // The colours of the letters' quads, their outline quads and the shadow pass, each faded by
-    // the displayed opacity.
+    // The colours of the letters' quads, their outline quads, the shadow pass and a batched
+    // shadow's quads, each faded by the displayed opacity.
     Color4B letterColour() const;
     Color4B outlineColour() const;
     Color4F shadowPassColour() const;
+    Color4B shadowQuadColour() const;
     float letterScale() const;
     void placeLetter(LabelLetter* letter, const LetterInfo& info, const FontLetterDefinition& d);
     // Per pass: the page texture's size and the scales every letter's quad takes.

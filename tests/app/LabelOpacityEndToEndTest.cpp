@@ -1,6 +1,6 @@
 // A TrueType label's opacity in the real program, read from the presented frame: SetOpacity
 // before the scene runs and from Loop, and a fade, dim the letters, the shadow and the outline
-// alike. Each label's box over a blue ground is counted by colour; its two or three most common
+// alike, in a label of its own and in one under a CLabelBatchNode. Each label's box over a blue ground is counted by colour; its two or three most common
 // colours are named against the blends the opacity gives.
 #include <string>
 #include <vector>
@@ -47,7 +47,7 @@ def label(x, y):
 
 def shot(texture):
     h = int(texture.GetContentSizeInPixels()[1])
-    for key in ('set', 'faded', 'loop'):
+    for key in ('set', 'faded', 'loop', 'batched'):
         x0, y0 = keep[key].GetPos()
         w, hh = keep[key].GetContentSize()
         counts = {}
@@ -69,6 +69,15 @@ def Start():
     keep['faded'].RunAction(C.CFadeTo(0.2, 60))
     keep['loop'] = label(640, 300)
     keep['loop'].EnableOutline(255, 0, 0, 255, 4)
+    # A label in a batch node: its quads are the node's, faded the same.
+    keep['batch'] = C.CLabelBatchNode()
+    keep['scene'].AddChild(keep['batch'])
+    keep['batched'] = C.CLabel.CreateWithTTF('\u2588', font, 60.0)
+    keep['batched'].SetAnchorPoint(0, 0)
+    keep['batched'].SetPos(340, 60)
+    keep['batched'].EnableShadow(0, 0, 0, 255, 20, -20)
+    keep['batch'].AddChild(keep['batched'])
+    keep['batched'].SetOpacity(60)
     keep['shot'] = C.CScreenShot()
     C.CDisplayLinkDirector.GetInstance().RunWithScene(keep['scene'])
 
@@ -80,7 +89,7 @@ def Loop(time):
     if frames == 4 and keep['faded'].GetActionsCount():
         frames = 3
     if frames == 5:
-        event('opacities %d %d %d' % tuple(keep[k].GetOpacity() for k in ('set', 'faded', 'loop')))
+        event('opacities %d %d %d %d' % tuple(keep[k].GetOpacity() for k in ('set', 'faded', 'loop', 'batched')))
         keep['shot'].GetTextureWithCallFunc(C.CCallFunc(shot))
     if seen:
         for line in seen:
@@ -96,10 +105,11 @@ TEST(LabelOpacityEndToEnd, OpacitySetOrFadedDimsTheLettersTheirShadowAndTheirOut
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(), (std::vector<std::string>{
-                                 "opacities 60 60 60",
+                                 "opacities 60 60 60 60",
                                  "set ['ground', 'text']",
                                  "faded ['ground', 'shadow', 'text', 'text on shadow']",
                                  "loop ['ground', 'outline', 'text on outline']",
+                                 "batched ['ground', 'shadow', 'text', 'text on shadow']",
                              }))
         << result.output;
 }
