@@ -388,13 +388,6 @@ Color4B faded(Color4B c, std::uint8_t opacity, bool opacityModifyRGB) {
     if (opacityModifyRGB) c = Color4B(times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), c.a);
     return c;
 }
-
-void colourQuad(TextureAtlas& atlas, int index, Color4B c) {
-    if (index < 0 || index >= atlas.getTotalQuads()) return;
-    V3F_C4B_T2F_Quad quad = atlas.getQuads()[index];
-    for (V3F_C4B_T2F* v : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) v->r = c.r, v->g = c.g, v->b = c.b, v->a = c.a;
-    atlas.updateQuad(quad, index);
-}
 }  // namespace
 
 Color4B Label::letterColour() const {
@@ -415,31 +408,6 @@ Color4F Label::shadowPassColour() const {
     Color4F c = boldEnabled_ ? textColorF_ : shadowColorF_;
     c.a *= static_cast<float>(getDisplayedOpacity()) / 255.0f;
     return c;
-}
-
-void Label::updateColor() {
-    if (isBatchMode()) {
-        textColorDirty_ = true;  // the quads in the batch node are coloured again at the next visit
-        return;
-    }
-    if (batchNodes_.empty()) return;
-    if (gradientEnabled_) {
-        const std::uint8_t a = getDisplayedOpacity();
-        gradientStart_.a = gradientEnd_.a = a;
-        contentDirty_ = true;
-        return;
-    }
-    SpriteBatchNode* pageNode =
-        pageIndex_ >= 0 && pageIndex_ < static_cast<int>(batchNodes_.size()) ? batchNodes_[std::size_t(pageIndex_)] : nullptr;
-    if (!pageNode) return;
-    TextureAtlas& atlas = *pageNode->getTextureAtlas();
-    const Color4B letter = letterColour(), outline = outlineColour();
-    for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
-        const LetterInfo& info = lettersInfo_[std::size_t(i)];
-        if (!info.valid) continue;
-        colourQuad(atlas, info.outlineIndex, outline);
-        colourQuad(atlas, info.atlasIndex, letter);
-    }
 }
 
 void Label::setOpacityModifyRGB(bool on) {

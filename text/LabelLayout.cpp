@@ -1,6 +1,6 @@
 // The label's layout: preparing glyphs, one page node per atlas page, line wrapping by word or
-// by character, alignment offsets, letter quads with clipping and the gradient, the letters
-// handed to scripts and the underline.
+// by character, alignment offsets, letter quads with clipping, their colours and the gradient,
+// the letters handed to scripts and the underline.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -36,6 +36,13 @@ V3F_C4B_T2F_Quad* claimQuad(TextureAtlas& atlas, int& index) {
     if (index < atlas.getCapacity() || atlas.resizeCapacity((atlas.getCapacity() * 4 + 4) / 3)) slot = atlas.appendQuad();
     if (!slot) index = -1;
     return slot;
+}
+
+void colourQuad(TextureAtlas& atlas, int index, Color4B c) {
+    if (index < 0 || index >= atlas.getTotalQuads()) return;
+    V3F_C4B_T2F_Quad quad = atlas.getQuads()[index];
+    setCorners(quad, c, c, c, c);
+    atlas.updateQuad(quad, index);
 }
 
 std::uint8_t channel(std::uint8_t start, float step, int i) {
@@ -427,6 +434,31 @@ bool Label::updateQuads() {
         }
     }
     return true;
+}
+
+void Label::updateColor() {
+    if (isBatchMode()) {
+        textColorDirty_ = true;  // the quads in the batch node are coloured again at the next visit
+        return;
+    }
+    if (batchNodes_.empty()) return;
+    if (gradientEnabled_) {
+        const std::uint8_t a = getDisplayedOpacity();
+        gradientStart_.a = gradientEnd_.a = a;
+        contentDirty_ = true;
+        return;
+    }
+    SpriteBatchNode* pageNode =
+        pageIndex_ >= 0 && pageIndex_ < static_cast<int>(batchNodes_.size()) ? batchNodes_[std::size_t(pageIndex_)] : nullptr;
+    if (!pageNode) return;
+    TextureAtlas& atlas = *pageNode->getTextureAtlas();
+    const Color4B letter = letterColour(), outline = outlineColour();
+    for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
+        const LetterInfo& info = lettersInfo_[std::size_t(i)];
+        if (!info.valid) continue;
+        colourQuad(atlas, info.outlineIndex, outline);
+        colourQuad(atlas, info.atlasIndex, letter);
+    }
 }
 
 // ---- letters handed to scripts ----
