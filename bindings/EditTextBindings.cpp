@@ -76,7 +76,9 @@ void defineEditTextType() {
                 {nullptr, "Whether characters are shown as *"}),
             E::def<"SetAlignment", [](EditText& e, int align) { e.setAlignment(align & 15, align >> 4); }>(
                 {"align", "Sets the alignment (horizontal in the low four bits, vertical above them)"}),
-            E::def<"SetLimit", &EditText::setLimit>({"limit", "Sets the most characters the field takes"}),
+            E::def<"SetLimit", &EditText::setLimit>(
+                {"limit", "Sets the most UTF-16 units the field takes (0: no limit); what is typed past it is not "
+                          "offered to the delegate"}),
             E::def<"GetLimit", &EditText::getLimit, "getLimit">({nullptr, "The most characters the field takes"}),
             E::def<"SetRealTimeCheck", [](EditText& e, std::uint8_t on) { e.setRealTimeCheck(on != 0); }>(
                 {"on", "Stores the real-time check flag (kept for other platforms; nothing reads it here)"}),
@@ -99,8 +101,18 @@ void defineEditTextType() {
             E::def<"GetReturnType", &EditText::getReturnType>({nullptr, "The kind of return key asked for"}),
             E::def<"SetDelegate", [](EditText& e, PyObject* delegate) { e.setDelegate(delegate); }>(
                 {"delegate",
-                 "Sets the object (held weakly) each typed character, paste, cut and clear is offered to; its False "
-                 "refuses it"}),
+                 "Sets the object (held weakly, so keep it) that hears the field's edits through each of these methods "
+                 "it has, the field first: OnEditAttach(edit) when the field takes the keyboard; "
+                 "OnEditDetach(edit, 0) when it loses it; OnEditInsert(edit, text, position, count) for a typed "
+                 "character or a paste with nothing selected (the text, where it goes and its UTF-16 units); "
+                 "OnEditModify(edit, text, start, length, count) for one that replaces the selection; "
+                 "OnEditRemove(edit, text, position, count) for a backspace (the character before the cursor, or "
+                 "the selection), a cut and a clear (the text removed, where it was and its units: 'é' at 4, 1); "
+                 "OnEditChanged(edit) after each of those three that went in; OnEditReturn(edit) for Enter in a "
+                 "one-line field (the field hands the keyboard back and keeps no line feed). An answer of False "
+                 "from OnEditInsert, OnEditModify or OnEditRemove refuses that edit (no OnEditChanged); any other "
+                 "answer lets it in. A field at its SetLimit offers only the part that fits, and nothing at all "
+                 "when full"}),
             E::def<"SetCursorPos", &EditText::setCursorPos>({"position", "Moves the cursor (in UTF-16 units)"}),
             E::def<"GetCursorPos", &EditText::getCursorPos, "getCursorPos">(
                 {nullptr, "The cursor position (in UTF-16 units)"}),

@@ -164,7 +164,7 @@ void defineLabelType() {
             L::statik<"CreateWithTTF", createWithTTF>(
                 {"text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16 -> CLabel or None",
                  "A label of a TrueType font file of Resources/ or a full path (align: horizontal in the low 4 bits, vertical "
-                 "above)"}),
+                 "above); a width wraps the text at it, and a height of 0 grows with the wrapped lines"}),
             L::def<"EnableUnderline", [](Label& l, PyObject* flag) {
                 if (flag == Py_True)
                     l.enableUnderline();

@@ -4,6 +4,9 @@
 #include "bindings/LabelBindings.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "engine/base/Log.h"
+#include "script/StackTrace.h"
+#include "text/Label.h"
 #include "text/LabelTTF.h"
 
 namespace engine::bindings {
@@ -32,6 +35,13 @@ LabelTTF* createLabelTTF(PyObject* args, PyObject* kwargs) {
     int align = 16;
     if (!parseArgs(args, kwargs, "ssf|ffi", {"", "", "", "w", "h", "align"}, &text, &font, &size, &w, &h, &align)) {
         reportParseFailure("CLabelTTF");
+        return nullptr;
+    }
+    // A vertical part past bottom would place the text out of the label: nothing would show.
+    if (align < 0 || (align >> 4) > Label::kBottom) {
+        logError("ERROR:CLabelTTF: align %d is not taken: a horizontal 0 (left), 1 (centre) or 2 (right) plus a "
+                 "vertical 0 (top), 16 (middle) or 32 (bottom), py stack:\n: %s",
+                 align, Python::GetCurStackTrace().c_str());
         return nullptr;
     }
     return LabelTTF::create(text, font, size, Size(w, h), align & 15, align >> 4, true);
@@ -119,7 +129,9 @@ void defineLabelWrapperTypes() {
         {nodeSet()});
     defineType(g_labelTTF, "CLabelTTF", ttf, initWith<createLabelTTF>, false, true,
                "CLabelTTF(text: str, font: str, size: float, w: float = 0, h: float = 0, align: int = 16)\n"
-               "A label of a TrueType font file or a system font name, w x h when given");
+               "A label of a TrueType font file or a system font name, w x h when given; align is a horizontal 0 "
+               "(left), 1 (centre) or 2 (right) plus a vertical 0 (top), 16 (middle) or 32 (bottom) within w x h; "
+               "a negative align or one of 48 or more is refused with an error line (the wrapper stays empty)");
 
     PyMethodDef* bm = buildTable(
         {

@@ -32,14 +32,17 @@ void EditBuffer::moveCaret(int position, bool extend) {
     if (!extend) anchor_ = caret_;
 }
 
+std::u16string_view EditBuffer::fitting(std::u16string_view inserted) const {
+    if (limit_ <= 0) return inserted;
+    const int room = limit_ - (length() - (selectionEnd() - selectionStart()));
+    std::size_t fits = static_cast<std::size_t>(std::clamp(room, 0, static_cast<int>(inserted.size())));
+    if (fits > 0 && fits < inserted.size() && isHighSurrogate(inserted[fits - 1])) --fits;
+    return inserted.substr(0, fits);
+}
+
 int EditBuffer::replaceSelection(std::u16string_view inserted) {
     const int start = selectionStart(), end = selectionEnd();
-    std::size_t fits = inserted.size();
-    if (limit_ > 0) {
-        const int room = limit_ - (length() - (end - start));
-        fits = static_cast<std::size_t>(std::clamp(room, 0, static_cast<int>(inserted.size())));
-        if (fits > 0 && fits < inserted.size() && isHighSurrogate(inserted[fits - 1])) --fits;
-    }
+    const std::size_t fits = fitting(inserted).size();
     if (fits == 0 && start == end) return 0;
     text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), inserted.substr(0, fits));
     caret_ = anchor_ = start + static_cast<int>(fits);

@@ -28,8 +28,11 @@ public:
     // At most this many units (0 or less: no limit); the text already held is kept.
     void setLimit(int limit) { limit_ = limit; }
     int limit() const { return limit_; }
-    // The selection becomes as much of the text as the limit leaves room for, cut at a
-    // character boundary; the caret follows the inserted part. Answers the units inserted.
+    // As much of the text as the limit leaves room for in place of the selection, cut at a
+    // character boundary.
+    std::u16string_view fitting(std::u16string_view inserted) const;
+    // The selection becomes the fitting part of the text; the caret follows it. Answers the
+    // units inserted.
     int replaceSelection(std::u16string_view inserted);
     // Units [start, start + count) removed (clamped); the caret stays at start.
     void erase(int start, int count);

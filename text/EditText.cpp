@@ -456,20 +456,25 @@ void EditText::typeUnits(const std::u16string& units, const std::string& utf8) {
 }
 
 void EditText::offer(const std::u16string& units, const std::string& utf8) {
+    // Only what the limit leaves room for is offered; a full field offers nothing.
+    const std::u16string_view part = buffer_.fitting(units);
+    if (part.empty()) return;
+    const std::string offered = part.size() == units.size() ? utf8 : utf16ToUtf8(part);
     auto* self = static_cast<PyObject*>(getPyObject());
     const int start = buffer_.selectionStart(), end = buffer_.selectionEnd();
-    const int count = static_cast<int>(units.size());
+    const int count = static_cast<int>(part.size());
     const bool allowed = buffer_.hasSelection()
-                             ? ask("OnEditModify", "(Osiii)", self, utf8.c_str(), start, end - start, count)
-                             : ask("OnEditInsert", "(Osii)", self, utf8.c_str(), end, count);
+                             ? ask("OnEditModify", "(Osiii)", self, offered.c_str(), start, end - start, count)
+                             : ask("OnEditInsert", "(Osii)", self, offered.c_str(), end, count);
     if (!allowed) return;
-    buffer_.replaceSelection(units);
+    buffer_.replaceSelection(part);
     ask("OnEditChanged", "(O)", self);
 }
 
 void EditText::removeAsked(int start, int count, bool toClipboard) {
     auto* self = static_cast<PyObject*>(getPyObject());
-    if (!ask("OnEditRemove", "(Osii)", self, "", start, count)) return;
+    const std::string removed = utf16ToUtf8(std::u16string_view(buffer_.text()).substr(std::size_t(start), std::size_t(count)));
+    if (!ask("OnEditRemove", "(Osii)", self, removed.c_str(), start, count)) return;
     if (toClipboard) copy();
     buffer_.erase(start, count);
     ask("OnEditChanged", "(O)", self);

@@ -17,29 +17,40 @@
 #include "engine/renderer/TextureSubImage.h"
 #include "engine/window/InputDispatcher.h"
 #include "text/Font.h"
+#include "text/TextUnicode.h"
 
 namespace engine {
 
 namespace {
 
-// The units a scan over a text has already answered, by low byte: texts repeat their letters,
-// and each answer costs a hash and a page search.
-class SeenUnits {
+// The code points a scan over a text has already answered, by low byte: texts repeat their
+// letters, and each answer costs a hash and a page search.
+class SeenCodes {
 public:
-    bool firstTime(char16_t unit) {
-        Slot& slot = slots_[unit & 0xFF];
-        if (slot.seen && slot.unit == unit) return false;
-        slot = {unit, true};
+    bool firstTime(char32_t code) {
+        Slot& slot = slots_[code & 0xFF];
+        if (slot.seen && slot.code == code) return false;
+        slot = {code, true};
         return true;
     }
 
 private:
     struct Slot {
-        char16_t unit = 0;
+        char32_t code = 0;
         bool seen = false;
     };
     std::array<Slot, 256> slots_{};
 };
+
+// Calls each(code) for the text's code points in order.
+template <class Each>
+void forEachCode(const std::u16string& text, Each each) {
+    for (std::size_t i = 0; i < text.size();) {
+        const CodePoint point = codePointAt(text, i);
+        each(point.code);
+        i += std::size_t(point.units);
+    }
+}
 
 constexpr int kSide = FontAtlas::kPageSide;
 constexpr std::size_t kPageBytes = std::size_t(kSide) * kSide;  // A8: one byte a pixel
@@ -81,15 +92,16 @@ void blit(std::vector<std::uint8_t>& page, float u, float v, const GlyphImage& i
 
 }  // namespace
 
-FontLetterKey::FontLetterKey(std::uint16_t unit, int fontSize, float outline)
-    : code(unit),
+FontLetterKey::FontLetterKey(char32_t codePoint, int fontSize, float outline)
+    : code(codePoint),
       size(static_cast<std::uint16_t>(fontSize)),
       outline64(static_cast<std::int32_t>(std::lround(outline * 64.0f))) {}
 
 std::size_t FontLetterKeyHash::operator()(const FontLetterKey& key) const {
-    const std::uint8_t code[2] = {static_cast<std::uint8_t>(key.code & 0xFF), static_cast<std::uint8_t>(key.code >> 8)};
+    const std::uint8_t code[3] = {static_cast<std::uint8_t>(key.code & 0xFF), static_cast<std::uint8_t>(key.code >> 8),
+                                  static_cast<std::uint8_t>(key.code >> 16)};
     const std::uint8_t size = static_cast<std::uint8_t>(key.size & 0xFF);
-    std::uint32_t seed = combine(0, fnv1a(code, 2));
+    std::uint32_t seed = combine(0, fnv1a(code, 3));
     seed = combine(seed, fnv1a(&size, 1));
     return hashCombineFloat(seed, key.outline());
 }
@@ -167,7 +179,7 @@ Texture2D* FontAtlas::getTexture(int pageIndex) const {
     return it == textures_.end() ? nullptr : it->second;
 }
 
-bool FontAtlas::getLetterDefinitionForChar(std::uint16_t code, FontLetterDefinition& out, int pageIndex, int size,
+bool FontAtlas::getLetterDefinitionForChar(char32_t code, FontLetterDefinition& out, int pageIndex, int size,
                                            float outlineSize) {
     const auto it = letters_.find(FontLetterKey(code, size, outlineSize));
     if (it == letters_.end()) return false;
@@ -175,7 +187,7 @@ bool FontAtlas::getLetterDefinitionForChar(std::uint16_t code, FontLetterDefinit
     return out.valid;
 }
 
-const FontLetterDefinition* FontAtlas::findLetterDefinition(std::uint16_t code, int pageIndex, int size,
+const FontLetterDefinition* FontAtlas::findLetterDefinition(char32_t code, int pageIndex, int size,
                                                             float outlineSize) const {
     const auto it = letters_.find(FontLetterKey(code, size, outlineSize));
     if (it == letters_.end()) return nullptr;
@@ -195,27 +207,28 @@ void FontAtlas::scaleFontLetterDefinition(float factor) {
 }
 
 bool FontAtlas::pageHolds(const std::u16string& text, int page, int size, float outline) const {
-    SeenUnits seen;
-    for (char16_t unit : text) {
-        if (!seen.firstTime(unit)) continue;
-        const auto it = letters_.find(FontLetterKey(unit, size, outline));
-        if (it == letters_.end() || !it->second.count(static_cast<std::uint8_t>(page))) return false;
-    }
-    return true;
+    SeenCodes seen;
+    bool holds = true;
+    forEachCode(text, [&](char32_t code) {
+        if (!holds || !seen.firstTime(code)) return;
+        const auto it = letters_.find(FontLetterKey(code, size, outline));
+        holds = it != letters_.end() && it->second.count(static_cast<std::uint8_t>(page));
+    });
+    return holds;
 }
 
-void FontAtlas::renderCharacters(const std::u16string& units, const FontLetterKey& like, std::vector<NewGlyph>& out) {
+void FontAtlas::renderCharacters(const std::u32string& codes, const FontLetterKey& like, std::vector<NewGlyph>& out) {
     const bool outlined = freeType_->getOutlineSize() > 0;
-    for (char16_t unit : units) {
+    for (char32_t code : codes) {
         NewGlyph glyph;
         glyph.key = like;
-        glyph.key.code = unit;
+        glyph.key.code = code;
         FontLetterDefinition& d = glyph.definition;
-        d.bitmap = freeType_->getGlyphBitmap(unit, d.rect, d.xAdvance);
+        d.bitmap = freeType_->getGlyphBitmap(code, d.rect, d.xAdvance);
         if (d.bitmap.empty()) {
             d.valid = d.xAdvance != 0;
         } else if (outlined) {
-            GlyphImage ring = freeType_->getGlyphOutline(unit);
+            GlyphImage ring = freeType_->getGlyphOutline(code);
             if (!ring.empty()) d.outline = FontOutlineGlyph{0, 0, 0, 0, std::move(ring)};
         }
         out.push_back(std::move(glyph));
@@ -313,19 +326,19 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text, int& pageIn
         return false;
     }
     const FontLetterKey like(0, size, outlineSize);
-    std::u16string fresh;
+    std::u32string fresh;
     for (int page = 0; page < currentPage_ && !letters_.empty(); ++page)
         if (pageHolds(text, page, size, outlineSize)) {
             pageIndex = page;
             return true;
         }
-    SeenUnits seen;
-    for (char16_t unit : text) {
-        if (!seen.firstTime(unit)) continue;
-        const auto it = letters_.find(FontLetterKey(unit, size, outlineSize));
+    SeenCodes seen;
+    forEachCode(text, [&](char32_t code) {
+        if (!seen.firstTime(code)) return;
+        const auto it = letters_.find(FontLetterKey(code, size, outlineSize));
         const bool onPage = it != letters_.end() && it->second.count(static_cast<std::uint8_t>(currentPage_));
-        if (!onPage && fresh.find(unit) == std::u16string::npos) fresh.push_back(unit);
-    }
+        if (!onPage && fresh.find(code) == std::u32string::npos) fresh.push_back(code);
+    });
     if (!freeType_->isUnicode()) fresh.clear();
     if (fresh.empty()) {
         pageIndex = currentPage_;
@@ -343,9 +356,10 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text, int& pageIn
     } else {
         // The whole text moves to a new page, its old letters rendered again there.
         glyphs.clear();
-        std::u16string all = fresh;
-        for (char16_t unit : text)
-            if (all.find(unit) == std::u16string::npos) all.push_back(unit);
+        std::u32string all = fresh;
+        forEachCode(text, [&](char32_t code) {
+            if (all.find(code) == std::u32string::npos) all.push_back(code);
+        });
         renderCharacters(all, like, glyphs);
         penX_ = penY_ = 0;
         rowHeight_ = 0;

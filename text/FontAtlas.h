@@ -1,6 +1,6 @@
 #pragma once
 // The glyph pages of one font for engine labels: 1024 x 1024 A8 textures. One TrueType atlas
-// serves every size and outline width of its font (a glyph is keyed by code unit, size and
+// serves every size and outline width of its font (a glyph is keyed by code point, size and
 // outline size); a label takes all its letters from one page, outlines are glyph images of
 // their own on the same page, and pages beyond the GPU's texture-unit count are refused.
 // Bitmap fonts and character maps fill theirs through addLetterDefinition and addTexture.
@@ -25,12 +25,12 @@ class Texture2D;
 
 // Sizes keep 16 bits; outline sizes count in 1/64 pixel so that equal keys hash alike.
 struct FontLetterKey {
-    std::uint16_t code = 0;
+    char32_t code = 0;
     std::uint16_t size = 0;
     std::int32_t outline64 = 0;
 
     FontLetterKey() = default;
-    FontLetterKey(std::uint16_t unit, int fontSize, float outline);
+    FontLetterKey(char32_t codePoint, int fontSize, float outline);
     float outline() const { return static_cast<float>(outline64) / 64.0f; }
     bool operator==(const FontLetterKey&) const = default;
 };
@@ -61,16 +61,16 @@ public:
     explicit FontAtlas(Font* font);
     ~FontAtlas() override;
 
-    // Makes the text's glyphs of that size and outline and sets pageIndex to the page holding
-    // all of them. False for fonts that are not TrueType.
+    // Makes the glyphs of the text's code points of that size and outline and sets pageIndex to
+    // the page holding all of them. False for fonts that are not TrueType.
     bool prepareLetterDefinitions(const std::u16string& text, int& pageIndex, int size, float outlineSize);
     // False for an unknown key; else the definition on the page (an invalid one when the page
     // has none) and its valid flag.
-    bool getLetterDefinitionForChar(std::uint16_t code, FontLetterDefinition& out, int pageIndex, int size,
+    bool getLetterDefinitionForChar(char32_t code, FontLetterDefinition& out, int pageIndex, int size,
                                     float outlineSize);
     // The stored valid definition of the key on the page, or null; stable until the atlas is
     // reset. The layout's lookup, which copies nothing.
-    const FontLetterDefinition* findLetterDefinition(std::uint16_t code, int pageIndex, int size, float outlineSize) const;
+    const FontLetterDefinition* findLetterDefinition(char32_t code, int pageIndex, int size, float outlineSize) const;
     void addLetterDefinition(const FontLetterKey& key, const FontLetterDefinition& definition, int pageIndex = 0);
     void addTexture(Texture2D* texture, int pageIndex);
     // Null for a page the atlas does not have.
@@ -100,7 +100,7 @@ private:
         FontLetterKey key;
         FontLetterDefinition definition;
     };
-    void renderCharacters(const std::u16string& units, const FontLetterKey& like, std::vector<NewGlyph>& out);
+    void renderCharacters(const std::u32string& codes, const FontLetterKey& like, std::vector<NewGlyph>& out);
     bool layOut(std::vector<NewGlyph>& glyphs);
     void storeAndBlit(std::vector<NewGlyph>& glyphs);
     bool pageHolds(const std::u16string& text, int page, int size, float outline) const;

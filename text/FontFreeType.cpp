@@ -13,6 +13,7 @@
 #include "files/FileUtils.h"
 #include "text/FontAtlas.h"
 #include "text/GlyphBitmap.h"
+#include "text/TextUnicode.h"
 
 namespace engine {
 
@@ -115,7 +116,7 @@ void FontFreeType::setOutlineSize(float outline) {
                    FT_STROKER_LINEJOIN_ROUND, 0);
 }
 
-GlyphImage FontFreeType::getGlyphBitmap(std::uint16_t code, GlyphRect& rect, int& xAdvance) const {
+GlyphImage FontFreeType::getGlyphBitmap(char32_t code, GlyphRect& rect, int& xAdvance) const {
     rect = {};
     xAdvance = 0;
     if (!face_) return {};
@@ -133,7 +134,7 @@ GlyphImage FontFreeType::getGlyphBitmap(std::uint16_t code, GlyphRect& rect, int
     return imageOf(slot->bitmap);
 }
 
-GlyphImage FontFreeType::getGlyphOutline(std::uint16_t code) const {
+GlyphImage FontFreeType::getGlyphOutline(char32_t code) const {
     if (!face_ || !stroker_) return {};
     const FT_UInt index = FT_Get_Char_Index(face_, code);
     if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP) != 0) return {};
@@ -150,14 +151,17 @@ GlyphImage FontFreeType::getGlyphOutline(std::uint16_t code) const {
 
 std::vector<int> FontFreeType::getHorizontalKerning(const std::u16string& text) const {
     if (!face_ || !FT_HAS_KERNING(face_) || text.empty()) return {};
+    // By unit: a code point's kerning with the one before it is at its first unit.
     std::vector<int> kernings(text.size(), 0);
-    FT_UInt previous = FT_Get_Char_Index(face_, text[0]);
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const FT_UInt current = FT_Get_Char_Index(face_, text[i]);
+    FT_UInt previous = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const CodePoint point = codePointAt(text, i);
+        const FT_UInt current = FT_Get_Char_Index(face_, point.code);
         FT_Vector kerning{0, 0};
         if (previous && current && FT_Get_Kerning(face_, previous, current, FT_KERNING_DEFAULT, &kerning) == 0)
             kernings[i] = static_cast<int>(kerning.x >> 6);
         previous = current;
+        i += std::size_t(point.units);
     }
     return kernings;
 }

@@ -52,11 +52,11 @@ public:
     // > 0 makes the stroker (round caps and joins), <= 0 removes it.
     void setOutlineSize(float outline);
 
-    // The glyph of a unit with its rectangle (bearing x, -bearing y, width, height) and advance;
+    // The glyph of a code point with its rectangle (bearing x, -bearing y, width, height) and advance;
     // an empty image for a glyph without pixels (rectangle and advance 0 when it cannot load).
-    GlyphImage getGlyphBitmap(std::uint16_t code, GlyphRect& rect, int& xAdvance) const;
+    GlyphImage getGlyphBitmap(char32_t code, GlyphRect& rect, int& xAdvance) const;
     // The glyph's stroked outer border; empty without stroker.
-    GlyphImage getGlyphOutline(std::uint16_t code) const;
+    GlyphImage getGlyphOutline(char32_t code) const;
     // Copies the image into a 1024-byte-wide page at (x, y).
     static void renderCharAt(std::uint8_t* page, int x, int y, const GlyphImage& image);
 

@@ -152,7 +152,7 @@ bool FreeTypeAtlas::createSystemFontCharacter(FreeTypeLetterFrame& record) {
     FontDefinition definition;
     definition.fontSize = static_cast<int>(static_cast<int>(fontSize_) * contentScale());
     TextBitmap image;
-    const std::string text = utf16ToUtf8(std::u16string(1, static_cast<char16_t>(record.code)));
+    const std::string text = utf32ToUtf8(std::u32string(1, record.code));
     return Device::getTextureDataForText(text, definition, 0x33, image) && image.data &&
            convertToFreeTypeBitMap(image, record);
 }
@@ -234,8 +234,8 @@ void FreeTypeAtlas::createBlankCharacter(FreeTypeLetterFrame& record, int side) 
     record.bitmap.assign(static_cast<std::size_t>(record.width) * record.height, 0);
 }
 
-bool FreeTypeAtlas::hasAllGlyphs(const std::u16string& text, char16_t& missing) const {
-    for (char16_t c : text) {
+bool FreeTypeAtlas::hasAllGlyphs(const std::u32string& text, char32_t& missing) const {
+    for (char32_t c : text) {
         if (!face_ || FT_Get_Char_Index(face_, c) == 0) {
             missing = c;
             return false;
@@ -250,11 +250,11 @@ GlyphNode* FreeTypeAtlas::placeGlyph(GlyphAtlas& atlas, FreeTypeLetterFrame& rec
     return node;
 }
 
-bool FreeTypeAtlas::createLetters(const std::u16string& text, LetterMap& letters, int type, GlyphAtlas* atlas) {
+bool FreeTypeAtlas::createLetters(const std::u32string& text, LetterMap& letters, int type, GlyphAtlas* atlas) {
     GlyphAtlas* target = atlas ? atlas : glyphAtlas_.get();
     if (!target || text.empty()) return false;
     if (type == 2) {
-        char16_t missing = 0;
+        char32_t missing = 0;
         if (!hasAllGlyphs(text, missing)) {
             log("Warning: (LabelFreeType) text contain invalid char: /unicode 0x%04X, can not create outline effect!",
                 unsigned(missing));
@@ -296,7 +296,7 @@ bool FreeTypeAtlas::createLetters(const std::u16string& text, LetterMap& letters
     return true;
 }
 
-bool FreeTypeAtlas::computeKerning(const std::u16string& text, std::map<int, int>& kerning) const {
+bool FreeTypeAtlas::computeKerning(const std::u32string& text, std::map<int, int>& kerning) const {
     if (text.empty() || !face_ || !FT_HAS_KERNING(face_)) return false;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         FT_Vector delta;

@@ -22,7 +22,7 @@ namespace engine {
 struct TextBitmap;
 
 struct FreeTypeLetterFrame final : BuddyFramePool {
-    std::uint16_t code = 0;
+    char32_t code = 0;
     float fontSize = 0;
     float outlineSize = 0;
     int type = 1;  // 1 plain glyph, 2 stroked outline
@@ -35,7 +35,7 @@ struct FreeTypeLetterFrame final : BuddyFramePool {
     // Glyph identity: sizes count in 1/64 pixel (FreeType's own unit), the outline size only
     // for outlines.
     struct Key {
-        std::uint16_t code;
+        char32_t code;
         int type;
         std::int32_t size64;
         std::int32_t outline64;
@@ -43,7 +43,7 @@ struct FreeTypeLetterFrame final : BuddyFramePool {
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            std::size_t h = k.code | (std::size_t(k.type) << 16);
+            std::size_t h = k.code | (std::size_t(k.type) << 21);
             h = h * 1000003u ^ std::size_t(k.size64);
             return h * 1000003u ^ std::size_t(k.outline64);
         }
@@ -93,9 +93,9 @@ public:
     // One letter per code unit with a visible advance (type 1 plain, 2 outline), in the given
     // atlas or, for null, the face's own. False when the atlas is full (the letters made so far
     // stay) or there is nothing to make.
-    bool createLetters(const std::u16string& text, LetterMap& letters, int type, GlyphAtlas* atlas = nullptr);
-    bool computeKerning(const std::u16string& text, std::map<int, int>& kerning) const;
-    bool hasAllGlyphs(const std::u16string& text, char16_t& missing) const;
+    bool createLetters(const std::u32string& text, LetterMap& letters, int type, GlyphAtlas* atlas = nullptr);
+    bool computeKerning(const std::u32string& text, std::map<int, int>& kerning) const;
+    bool hasAllGlyphs(const std::u32string& text, char32_t& missing) const;
     bool createCharacter(FreeTypeLetterFrame& record);
     bool createCharacterOutline(FreeTypeLetterFrame& record);
     void createBlankCharacter(FreeTypeLetterFrame& record, int side) const;

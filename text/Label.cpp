@@ -382,34 +382,32 @@ void Label::setGradualChangeHorizontal(bool horizontal) {
 }
 
 namespace {
-Color4B displayedQuadColour(const Node& node, bool opacityModifyRGB) {
-    const Color3B& c = node.getDisplayedColor();
-    const std::uint8_t a = node.getDisplayedOpacity();
-    if (!opacityModifyRGB) return Color4B(c.r, c.g, c.b, a);
-    return Color4B(static_cast<std::uint8_t>(c.r * a / 255), static_cast<std::uint8_t>(c.g * a / 255),
-                   static_cast<std::uint8_t>(c.b * a / 255), a);
+Color4B faded(Color4B c, std::uint8_t opacity, bool opacityModifyRGB) {
+    const auto times = [](int value, int by) { return static_cast<std::uint8_t>(value * by / 255); };
+    c.a = times(c.a, opacity);
+    if (opacityModifyRGB) c = Color4B(times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), c.a);
+    return c;
 }
 }  // namespace
 
-void Label::updateColor() {
-    if (batchNodes_.empty()) return;
-    if (gradientEnabled_) {
-        const std::uint8_t a = getDisplayedOpacity();
-        gradientStart_.a = gradientEnd_.a = a;
-        contentDirty_ = true;
-        return;
-    }
-    const Color4B colour = displayedQuadColour(*this, opacityModifyRGB_);
-    for (SpriteBatchNode* node : batchNodes_) {
-        if (!node) continue;
-        TextureAtlas* atlas = node->getTextureAtlas();
-        V3F_C4B_T2F_Quad* quads = atlas->getQuads();
-        for (int i = 0; i < atlas->getTotalQuads(); ++i) {
-            for (V3F_C4B_T2F* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr})
-                v->r = colour.r, v->g = colour.g, v->b = colour.b, v->a = colour.a;
-            atlas->updateQuad(quads[i], i);
-        }
-    }
+Color4B Label::letterColour() const {
+    const Color3B& shown = getDisplayedColor();
+    const Color4B base = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
+    return faded(base, getDisplayedOpacity(), opacityModifyRGB_);
+}
+
+Color4B Label::outlineColour() const { return faded(bytesOf(effectColor_), getDisplayedOpacity(), opacityModifyRGB_); }
+
+Color4B Label::shadowQuadColour() const {
+    return faded(Color4B(shadowColor_.r, shadowColor_.g, shadowColor_.b, shadowOpacity_), getDisplayedOpacity(),
+                 opacityModifyRGB_);
+}
+
+Color4F Label::shadowPassColour() const {
+    // Bold letters are drawn twice in the text colour; the shadow in its own.
+    Color4F c = boldEnabled_ ? textColorF_ : shadowColorF_;
+    c.a *= static_cast<float>(getDisplayedOpacity()) / 255.0f;
+    return c;
 }
 
 void Label::setOpacityModifyRGB(bool on) {

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's general text node (the kit's Label, changed): one string from a TrueType font
 // (glyphs in a shared FontAtlas), a bitmap font, a character map, or the system font (one text
-// texture, LabelSystemFont.cpp). The text is held as UTF-16 and every letter comes from one
-// atlas page (the label's page index). TrueType labels re-size the shared face before their
+// texture, LabelSystemFont.cpp). The text is held as UTF-16 and laid out by code point (a
+// surrogate pair is one letter, at its first unit's index); every letter comes from one atlas
+// page (the label's page index). TrueType labels re-size the shared face before their
 // glyphs are prepared; outlined glyphs are separate quads under each letter; a two-colour
 // gradient can colour the letters; the anchor point is the bottom-left corner.
 //
@@ -65,7 +66,7 @@ public:
     enum VAlign : int { kTop = 0, kVCenter = 1, kBottom = 2 };
 
     struct LetterInfo {
-        std::uint16_t code = 32;
+        char32_t code = 32;
         bool valid = false;
         float positionX = 0, positionY = 0;
         int atlasIndex = -1;
@@ -230,11 +231,11 @@ private:
     // the kerning at that size.
     void readFontAtLabelSize(float outline);
     // Valid definitions only, under the key of the last layout.
-    const FontLetterDefinition* findDefinition(std::uint16_t code) const;
+    const FontLetterDefinition* findDefinition(char32_t code) const;
     // A layout pass looks each letter up several times (word measure, placement, quad); while
     // one runs, answers found are kept by the code's low byte, as the atlas does not change.
     struct LetterMemo {
-        std::uint16_t code;
+        char32_t code;
         bool found;
         const FontLetterDefinition* definition;
     };
@@ -257,13 +258,19 @@ private:
     LetterMemo* letterMemo_ = nullptr;
     bool multilineTextWrap(bool byWord);
     int firstWordLength(int start, int length);
-    void recordLetterInfo(float x, float y, std::uint16_t code, int index, int line);
-    void recordPlaceholderInfo(int index, std::uint16_t code);
+    void recordLetterInfo(float x, float y, char32_t code, int index, int line);
+    void recordPlaceholderInfo(int index, char32_t code);
     void computeAlignmentOffset();
     bool updateQuads();
     void updateLabelLetters();
     void drawUnderlines();
     void updateShadowTransform(const Mat4& parentTransform, std::uint32_t flags);
+    // The colours of the letters' quads, their outline quads, the shadow pass and a batched
+    // shadow's quads, each faded by the displayed opacity.
+    Color4B letterColour() const;
+    Color4B outlineColour() const;
+    Color4F shadowPassColour() const;
+    Color4B shadowQuadColour() const;
     float letterScale() const;
     void placeLetter(LabelLetter* letter, const LetterInfo& info, const FontLetterDefinition& d);
     // Per pass: the page texture's size and the scales every letter's quad takes.

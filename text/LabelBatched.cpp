@@ -126,7 +126,7 @@ bool Label::updateQuadsBatched() {
         buildBatchQuads();
         return true;
     }
-    const Color4B shadow(shadowColor_.r, shadowColor_.g, shadowColor_.b, shadowOpacity_);
+    const Color4B shadow = shadowQuadColour(), letter = letterColour(), ring = outlineColour();
     for (std::size_t i = 0; i < lettersInfo_.size() && i < batchQuads_.size(); ++i) {
         const LetterInfo& info = lettersInfo_[i];
         if (!info.valid || info.atlasIndex < 0) continue;
@@ -135,8 +135,11 @@ bool Label::updateQuadsBatched() {
             if (textColorDirty_) colour(quads.shadow, shadow);
             batchNode_->updateQuad(quads.shadow, pageIndex_, info.shadowIndex);
         }
-        if (outlineSize_ > 0 && info.outlineIndex >= 0) batchNode_->updateQuad(quads.outline, pageIndex_, info.outlineIndex);
-        if (textColorDirty_) colour(quads.main, textColor_);
+        if (outlineSize_ > 0 && info.outlineIndex >= 0) {
+            if (textColorDirty_) colour(quads.outline, ring);
+            batchNode_->updateQuad(quads.outline, pageIndex_, info.outlineIndex);
+        }
+        if (textColorDirty_) colour(quads.main, letter);
         batchNode_->updateQuad(quads.main, pageIndex_, info.atlasIndex);
     }
     return true;
@@ -148,8 +151,7 @@ void Label::buildBatchQuads() {
     batchQuads_.assign(lettersInfo_.size(), BatchQuads{});
     const QuadFrame frame = quadFrame(*fontAtlas_->getTexture(pageIndex_));
     const float z = getPositionZ();
-    const Color4B shadow(shadowColor_.r, shadowColor_.g, shadowColor_.b, shadowOpacity_);
-    const Color4B outlineColour = bytesOf(effectColor_);
+    const Color4B shadow = shadowQuadColour(), letter = letterColour(), outline = outlineColour();
     Mat4 shadowMove;
     shadowMove.m[12] = shadowOffset_.width;
     shadowMove.m[13] = shadowOffset_.height;
@@ -177,11 +179,11 @@ void Label::buildBatchQuads() {
         }
         quads.main = main;
         place(quads.main, *batchTransform_, z);
-        colour(quads.main, textColor_);
+        colour(quads.main, letter);
         if (outlineSize_ > 0 && hasRing) {
             quads.outline = ring;
             place(quads.outline, *batchTransform_, z);
-            colour(quads.outline, outlineColour);
+            colour(quads.outline, outline);
         }
         if (shadowEnabled_) info.shadowIndex = add(quads.shadow);
         if (outlineSize_ > 0 && hasRing) info.outlineIndex = add(quads.outline);

@@ -57,10 +57,9 @@ void Label::draw(const Mat4& transform, std::uint32_t flags) {
     writeCommandField(record, R::kOrderKey, getDrawOrderKey());
     record[R::kTransformDirty] = static_cast<std::uint8_t>(flags & 1);
     record[R::kSeparate] = separate ? 1 : 0;
-    record[R::kBold] = boldEnabled_ ? 1 : 0;
     record[R::kShadow] = shadowEnabled_ ? 1 : 0;
     writeCommandField(record, R::kTextColor, textColorF_);
-    writeCommandField(record, R::kShadowColor, shadowColorF_);
+    writeCommandField(record, R::kShadowColor, shadowPassColour());
     writeCommandField(record, R::kEffectColor, effectColor_);
     writeCommandField(record, R::kAtlasCount, count);
     writeCommandField(record, R::kFlags, flags);

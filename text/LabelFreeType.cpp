@@ -30,12 +30,12 @@ constexpr const char* kSource = "engine/2d/ZQLabelFreeType";
 constexpr std::uint32_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 
 // Pre-load keys compare sizes in 1/64 pixel, exactly.
-using PreLoadKey = std::tuple<std::uint16_t, std::int32_t, std::int32_t>;
+using PreLoadKey = std::tuple<char32_t, std::int32_t, std::int32_t>;
 std::map<PreLoadKey, std::unique_ptr<FreeTypeLetter>>& preLoadBufferMap() {
     static std::map<PreLoadKey, std::unique_ptr<FreeTypeLetter>> buffer;
     return buffer;
 }
-PreLoadKey preLoadKey(std::uint16_t code, float fontSize, float outlineSize) {
+PreLoadKey preLoadKey(char32_t code, float fontSize, float outlineSize) {
     return {code, toSize64(fontSize), toSize64(outlineSize)};
 }
 
@@ -114,7 +114,7 @@ bool LabelFreeType::initWithFreeType(const std::string& text, const std::string&
     fontName_ = mappedFontName(fontName);
     fontSize_ = fontSize;
     textUtf8_ = text;
-    text_ = utf8ToUtf16(text);
+    text_ = utf8ToUtf32(text);
     atlas_ = cache ? cache->getFreeTypeAtlas(fontName_) : nullptr;
     if (!atlas_) {
         logResError(kSource, "engine::LabelFreeType::initWithFreeType", "ERROR_RES", fontName_.c_str(), kResLoading,
@@ -129,7 +129,7 @@ bool LabelFreeType::initWithFreeType(const std::string& text, const std::string&
 void LabelFreeType::setString(const std::string& text) {
     if (text == textUtf8_) return;
     textUtf8_ = text;
-    text_ = utf8ToUtf16(text);
+    text_ = utf8ToUtf32(text);
     emptyLetters();
     if (standalone_)
         buildStandalone(1);
@@ -214,7 +214,7 @@ void LabelFreeType::buildStandalone(float multiplier) {
     readMetrics();
     emptyLetters();
     standalone_.reset();
-    float distinct = static_cast<float>(std::set<char16_t>(text_.begin(), text_.end()).size());
+    float distinct = static_cast<float>(std::set<char32_t>(text_.begin(), text_.end()).size());
     int block = static_cast<int>(lineHeight_ + 2);
     if (strokeEnabled_) {
         distinct *= 2;
@@ -676,8 +676,8 @@ void LabelFreeType::preLoadBuffer(const std::string& text, const std::string& fo
     atlas->setFontSize(fontSize);
     atlas->setOutlineSize(outlineSize);
     const int type = outlineSize == 0 ? 1 : 2;
-    std::u16string missing;
-    for (char16_t c : utf8ToUtf16(text))
+    std::u32string missing;
+    for (char32_t c : utf8ToUtf32(text))
         if (!preLoadBufferMap().count(preLoadKey(c, fontSize, outlineSize))) missing.push_back(c);
     if (missing.empty()) return;
     LetterMap made;
@@ -691,7 +691,7 @@ std::size_t LabelFreeType::preLoadBufferSize() { return preLoadBufferMap().size(
 bool LabelFreeType::getCharacterAlignParam(std::vector<float>& out, const std::string& text,
                                            const std::string& fontName, float fontSize) {
     constexpr const char* kFunction = "engine::LabelFreeType::getCharacterAlignParam";
-    const std::u16string units = utf8ToUtf16(text);
+    const std::u32string units = utf8ToUtf32(text);
     const std::string font = mappedFontName(fontName);
     FreeTypeCache* cache = FreeTypeCache::getInstance();
     FreeTypeAtlas* atlas = cache ? cache->getFreeTypeAtlas(font) : nullptr;

@@ -129,7 +129,7 @@ private:
 
     std::string fontName_;
     float fontSize_ = 15;
-    std::u16string text_;
+    std::u32string text_;  // code points: a pair of UTF-16 units is one letter
     std::string textUtf8_;
     bool shadowEnabled_ = false;
     Vec2 shadowOffset_;

@@ -1,6 +1,6 @@
 // The label's layout: preparing glyphs, one page node per atlas page, line wrapping by word or
-// by character, alignment offsets, letter quads with clipping and the gradient, the letters
-// handed to scripts and the underline.
+// by character, alignment offsets, letter quads with clipping, their colours and the gradient,
+// the letters handed to scripts and the underline.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -38,6 +38,13 @@ V3F_C4B_T2F_Quad* claimQuad(TextureAtlas& atlas, int& index) {
     return slot;
 }
 
+void colourQuad(TextureAtlas& atlas, int index, Color4B c) {
+    if (index < 0 || index >= atlas.getTotalQuads()) return;
+    V3F_C4B_T2F_Quad quad = atlas.getQuads()[index];
+    setCorners(quad, c, c, c, c);
+    atlas.updateQuad(quad, index);
+}
+
 std::uint8_t channel(std::uint8_t start, float step, int i) {
     return static_cast<std::uint8_t>((static_cast<int>(start) + saturatingInt(step * static_cast<float>(i))) & 0xFF);
 }
@@ -64,7 +71,7 @@ void Label::readFontAtLabelSize(float outline) {
     horizontalKernings_ = fontAtlas_->getFont()->getHorizontalKerning(utf16Text_);
 }
 
-const FontLetterDefinition* Label::findDefinition(std::uint16_t code) const {
+const FontLetterDefinition* Label::findDefinition(char32_t code) const {
     if (!letterMemo_) return fontAtlas_->findLetterDefinition(code, pageIndex_, layoutKeySize_, layoutKeyOutline_);
     LetterMemo& memo = letterMemo_[code & (LayoutPass::kSlots - 1)];
     if (!memo.found || memo.code != code)
@@ -152,7 +159,7 @@ bool Label::alignText() {
     return true;
 }
 
-void Label::recordLetterInfo(float x, float y, std::uint16_t code, int index, int line) {
+void Label::recordLetterInfo(float x, float y, char32_t code, int index, int line) {
     if (index >= static_cast<int>(lettersInfo_.size())) lettersInfo_.resize(std::size_t(index) + 1);
     LetterInfo& info = lettersInfo_[std::size_t(index)];
     info.code = code;
@@ -162,28 +169,33 @@ void Label::recordLetterInfo(float x, float y, std::uint16_t code, int index, in
     info.lineIndex = line;
 }
 
-void Label::recordPlaceholderInfo(int index, std::uint16_t code) {
+void Label::recordPlaceholderInfo(int index, char32_t code) {
     if (index >= static_cast<int>(lettersInfo_.size())) lettersInfo_.resize(std::size_t(index) + 1);
     lettersInfo_[std::size_t(index)].code = code;
     lettersInfo_[std::size_t(index)].valid = false;
 }
 
+// In units; a surrogate pair is never split.
 int Label::firstWordLength(int start, int length) {
-    const char16_t first = utf16Text_[std::size_t(start)];
-    if (isCJKUnicode(first) || isUnicodeSpace(first) || first == u'\n') return 1;
+    const CodePoint first = codePointAt(utf16Text_, std::size_t(start));
+    if (isCJKUnicode(first.code) || isUnicodeSpace(first.code) || first.code == u'\n') return first.units;
     const float c = fontContentScale(), scale = bmFontScale_;
-    int len = 1;
+    int len = first.units, letters = 1, lastUnits = first.units;
     int nextLetterX = 0;
-    for (int index = start + 1; index < length; ++index) {
-        const char16_t unit = utf16Text_[std::size_t(index)];
-        const FontLetterDefinition* d = findDefinition(unit);
+    for (int index = start + first.units; index < length;) {
+        const CodePoint point = codePointAt(utf16Text_, std::size_t(index));
+        const FontLetterDefinition* d = findDefinition(point.code);
         if (!d) break;
         const float letterX = (static_cast<float>(nextLetterX) + d->offsetX * scale) / c;
-        if (maxLineWidth_ > 0 && letterX + d->width * scale > maxLineWidth_ && !isUnicodeSpace(unit) && len >= 2)
-            return len - 1;
+        if (maxLineWidth_ > 0 && letterX + d->width * scale > maxLineWidth_ && !isUnicodeSpace(point.code) &&
+            letters >= 2)
+            return len - lastUnits;
         nextLetterX += static_cast<int>(static_cast<float>(d->xAdvance) * scale + additionalKerning_);
-        if (unit == u'\n' || isUnicodeSpace(unit) || isCJKUnicode(unit)) break;
-        ++len;
+        if (point.code == u'\n' || isUnicodeSpace(point.code) || isCJKUnicode(point.code)) break;
+        len += point.units;
+        ++letters;
+        lastUnits = point.units;
+        index += point.units;
     }
     return len;
 }
@@ -209,20 +221,24 @@ bool Label::multilineTextWrap(bool byWord) {
         nextTokenY -= lineHeight_ * scale + spacing;
     };
     for (int index = 0; index < length;) {
-        char16_t unit = utf16Text_[std::size_t(index)];
-        if (unit == u'\n') {
+        const char16_t first = utf16Text_[std::size_t(index)];
+        if (first == u'\n') {
             closeLine();
-            recordPlaceholderInfo(index, unit);
+            recordPlaceholderInfo(index, first);
             ++index;
             continue;
         }
-        const int tokenLength = byWord ? firstWordLength(index, length) : 1;
+        const int tokenLength = byWord ? firstWordLength(index, length) : codePointAt(utf16Text_, std::size_t(index)).units;
         float tokenHighestY = highestY, tokenLowestY = lowestY, tokenRight = letterRight;
         float nextLetterX = nextTokenX;
         bool newLine = false;
-        for (int k = 0; k < tokenLength; ++k) {
+        for (int k = 0, units = 1; k < tokenLength; k += units) {
             const int letterIndex = index + k;
-            unit = utf16Text_[std::size_t(letterIndex)];
+            const CodePoint point = codePointAt(utf16Text_, std::size_t(letterIndex));
+            const char32_t unit = point.code;
+            units = point.units;
+            // A pair's second unit is no letter of its own.
+            if (units == 2) recordPlaceholderInfo(letterIndex + 1, utf16Text_[std::size_t(letterIndex) + 1]);
             if (unit == u'\r') {
                 recordPlaceholderInfo(letterIndex, unit);
                 continue;
@@ -249,8 +265,8 @@ bool Label::multilineTextWrap(bool byWord) {
             const float letterY = (nextTokenY - d.offsetY * scale) / c;
             recordLetterInfo(letterX, letterY, unit, letterIndex, lineIndex);
             if (takesAdvance) {
-                if (!horizontalKernings_.empty() && letterIndex < length - 1)
-                    nextLetterX += static_cast<float>(horizontalKernings_[std::size_t(letterIndex) + 1]);
+                if (!horizontalKernings_.empty() && letterIndex + units < length)
+                    nextLetterX += static_cast<float>(horizontalKernings_[std::size_t(letterIndex + units)]);
                 nextLetterX += static_cast<float>(d.xAdvance) * scale + additionalKerning_;
                 tokenRight = nextLetterX / c;
             }
@@ -386,20 +402,19 @@ bool Label::updateQuads() {
         return Color4B(channel(gradientStart_.r, step[0], i), channel(gradientStart_.g, step[1], i),
                        channel(gradientStart_.b, step[2], i), channel(gradientStart_.a, step[3], i));
     };
-    const Color3B& shown = getDisplayedColor();
-    const Color4B plain = labelType_ == kTTF ? textColor_ : Color4B(shown.r, shown.g, shown.b, 255);
-    const Color4B outlineColour = bytesOf(effectColor_);
+    const Color4B plain = letterColour(), ring = outlineColour();
     const QuadFrame frame = quadFrame(texture);
     for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
         LetterInfo& info = lettersInfo_[std::size_t(i)];
+        info.atlasIndex = info.outlineIndex = -1;
         if (!info.valid) continue;
         LetterPlace place;
         if (!findLetterPlace(frame, info, place)) continue;
         // Written in place: a slot claimed later may move the array.
         if (place.hasRing)
-            if (V3F_C4B_T2F_Quad* ring = claimQuad(atlas, info.outlineIndex)) {
-                writeLetterQuad(frame, place, true, *ring);
-                setCorners(*ring, outlineColour, outlineColour, outlineColour, outlineColour);
+            if (V3F_C4B_T2F_Quad* ringSlot = claimQuad(atlas, info.outlineIndex)) {
+                writeLetterQuad(frame, place, true, *ringSlot);
+                setCorners(*ringSlot, ring, ring, ring, ring);
             }
         V3F_C4B_T2F_Quad* quadSlot = claimQuad(atlas, info.atlasIndex);
         if (!quadSlot) continue;
@@ -419,6 +434,31 @@ bool Label::updateQuads() {
         }
     }
     return true;
+}
+
+void Label::updateColor() {
+    if (isBatchMode()) {
+        textColorDirty_ = true;  // the quads in the batch node are coloured again at the next visit
+        return;
+    }
+    if (batchNodes_.empty()) return;
+    if (gradientEnabled_) {
+        const std::uint8_t a = getDisplayedOpacity();
+        gradientStart_.a = gradientEnd_.a = a;
+        contentDirty_ = true;
+        return;
+    }
+    SpriteBatchNode* pageNode =
+        pageIndex_ >= 0 && pageIndex_ < static_cast<int>(batchNodes_.size()) ? batchNodes_[std::size_t(pageIndex_)] : nullptr;
+    if (!pageNode) return;
+    TextureAtlas& atlas = *pageNode->getTextureAtlas();
+    const Color4B letter = letterColour(), outline = outlineColour();
+    for (int i = 0; i < lengthOfString_ && i < static_cast<int>(lettersInfo_.size()); ++i) {
+        const LetterInfo& info = lettersInfo_[std::size_t(i)];
+        if (!info.valid) continue;
+        colourQuad(atlas, info.outlineIndex, outline);
+        colourQuad(atlas, info.atlasIndex, letter);
+    }
 }
 
 // ---- letters handed to scripts ----

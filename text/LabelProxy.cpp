@@ -77,7 +77,6 @@ void LabelProxy::addDrawCommand(const std::uint8_t* record) {
     using R = LabelDrawRecord;
     blendSrc_ = readCommandField<std::uint32_t>(record, R::kBlendSrc);
     blendDst_ = readCommandField<std::uint32_t>(record, R::kBlendDst);
-    bold_ = record[R::kBold] != 0;
     textColor_ = readColour(record, R::kTextColor);
     shadowColor_ = readColour(record, R::kShadowColor);
     effectColor_ = readColour(record, R::kEffectColor);
@@ -112,7 +111,7 @@ void LabelProxy::onDraw(const dmath::Mat4& transform) {
     if (!program) return;
     program->use();
     GL::blendFunc(blendSrc_, blendDst_);
-    if (shadowEnabled_) onDrawShadow(program, bold_ ? textColor_ : shadowColor_);
+    if (shadowEnabled_) onDrawShadow(program, shadowColor_);
     program->setUniformsForBuiltins(transform);
     if (labelType_ == 0) {
         if (effect_ == 0) {

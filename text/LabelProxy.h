@@ -43,7 +43,6 @@ private:
     int effectColorLocation_ = -1, useShadowLocation_ = -1, textColorLocation_ = -1;
     CustomCommand command_;
     std::uint32_t blendSrc_ = 1, blendDst_ = 771;
-    bool bold_ = false;
     Color4F textColor_{1, 1, 1, 1}, shadowColor_{1, 1, 1, 1}, effectColor_{1, 1, 1, 1};
     int labelType_ = 0;
 };

@@ -14,8 +14,7 @@ struct LabelDrawRecord {
     static constexpr std::uint32_t kOrderKey = 144;        // uint32_t
     static constexpr std::uint32_t kTransformDirty = 148;  // uint8_t
     static constexpr std::uint32_t kSeparate = 149;        // uint8_t: drawn inside a render target
-    static constexpr std::uint32_t kBold = 150;            // uint8_t
-    static constexpr std::uint32_t kShadow = 151;          // uint8_t
+    static constexpr std::uint32_t kShadow = 151;          // uint8_t (150 is free)
     static constexpr std::uint32_t kTextColor = 152;       // Color4F
     static constexpr std::uint32_t kShadowColor = 168;     // Color4F
     static constexpr std::uint32_t kEffectColor = 184;     // Color4F

@@ -7,6 +7,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "engine/2d/SceneServices.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -410,7 +411,8 @@ Size getSizeWithText(const std::string& text, const std::string& fontName, float
     const int pixelSize = static_cast<int>(fontSize * scale);
     const std::string path = BitmapDC::getFontPath(fontName);
     if (path.empty()) {
-        logError("ERROR: getSizeWithText: font not found:%s", fontName.c_str());
+        logError("ERROR: getSizeWithText: font not found:%s, py stack:\n: %s", fontName.c_str(),
+                 currentScriptStack().c_str());
         return Size(0, 0);
     }
     BitmapDC& dc = sharedBitmapDC();

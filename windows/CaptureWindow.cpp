@@ -36,11 +36,11 @@ constexpr const char* kTitle = "游戏 聊天窗口";
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
 
-void setTitle(Display* display, Window window) {
-    XStoreName(display, window, kTitle);
+void storeTitle(Display* display, Window window, const char* title) {
+    XStoreName(display, window, title);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(kTitle), static_cast<int>(std::strlen(kTitle)));
+                    reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
 }
 
 // A sizing border and no caption.
@@ -101,7 +101,7 @@ std::unique_ptr<CaptureWindow> CaptureWindow::create(int width, int height, unsi
     Connection& c = *capture->x_;
     XClassHint classHint{const_cast<char*>(kClassName), const_cast<char*>(kClassName)};
     XSetClassHint(display, window, &classHint);
-    setTitle(display, window);
+    storeTitle(display, window, kTitle);
     setBorderOnly(display, window);
     if (ownerWindow) XSetTransientForHint(display, window, ownerWindow);
     c.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -113,6 +113,11 @@ std::unique_ptr<CaptureWindow> CaptureWindow::create(int width, int height, unsi
     capture->lastHeight_ = height;
     XFlush(display);
     return capture;
+}
+
+void CaptureWindow::setTitle(const char* title) {
+    storeTitle(x_->display, window_, title);
+    XFlush(x_->display);
 }
 
 CaptureWindow::~CaptureWindow() {

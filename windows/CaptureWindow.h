@@ -27,6 +27,7 @@ public:
     bool isShownAndNotMinimised() const override;
     bool isFocused() const override;
     void focus() override;
+    void setTitle(const char* title) override;
 
     // Handles every pending event.
     void pumpEvents(ChatWindowEvents& events);

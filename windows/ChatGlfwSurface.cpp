@@ -84,6 +84,8 @@ void ChatGlfwSurface::show() { glfwShowWindow(window_); }
 
 void ChatGlfwSurface::hide() { glfwHideWindow(window_); }
 
+void ChatGlfwSurface::setTitle(const char* title) { glfwSetWindowTitle(window_, title); }
+
 bool ChatGlfwSurface::isShown() const { return glfwGetWindowAttrib(window_, GLFW_VISIBLE) != 0; }
 
 bool ChatGlfwSurface::isShownAndNotMinimised() const { return glfwShownAndNotMinimised(window_); }

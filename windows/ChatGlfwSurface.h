@@ -19,6 +19,7 @@ public:
     bool isShownAndNotMinimised() const override;
     bool isFocused() const override;
     void focus() override;
+    void setTitle(const char* title) override;
 
 private:
     GLFWwindow* window_;

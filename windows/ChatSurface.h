@@ -20,6 +20,7 @@ public:
     virtual bool isShownAndNotMinimised() const = 0;
     virtual bool isFocused() const = 0;
     virtual void focus() = 0;
+    virtual void setTitle(const char* title) = 0;
 };
 
 // Input of the window that shows the chat scene, in client coordinates from the top left.

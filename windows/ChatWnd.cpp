@@ -28,6 +28,7 @@
 #include "engine/window/InputDispatcher.h"
 #include "platform/NotAvailable.h"
 #include "script/Call.h"
+#include "script/sys/SysChatWndHook.h"
 #include "windows/CaptureWindow.h"
 #include "windows/ChatGlfwSurface.h"
 #include "windows/ChatPlacement.h"
@@ -104,6 +105,11 @@ void ChatWnd::createForView(GLViewImpl* view) {
     glfwGetWindowSize(view->getWindow(), &width, &height);
     s_chatWnd->createChatWindow(kStartWidth, height, "游戏聊天窗口");
     setWindowMovedHook(&onMainWindowMoved);
+    Python::sys::setChatWndCaptionSetter([](const char* caption) {
+        if (!isShowing()) return false;
+        s_chatWnd->setCaption(caption);
+        return true;
+    });
     addDirectorPurgeStep(kPurgeChatWindow, "chat window", [](bool) {
         if (s_chatWnd) s_chatWnd->releaseRender();
     });
@@ -188,7 +194,7 @@ void ChatWnd::createWindow(int width, int height, int maxWidth) {
     }
     maxWidth_ = std::max({maxWidth, minWidth_, kMinMaxWidth});
     if (useCaptureImage_) {
-        if (!captureWindow_) captureWindow_ = CaptureWindow::create(width, height, glfwGetX11Window(view_->getWindow()));
+        if (!captureWindow_) openCaptureWindow(width, height);
     } else if (chatWindow_ && !renderer_) {
         renderer_ = new ChatWndRenderer(chatWindow_);
         renderer_->init(width, height, view_->getWindow());
@@ -300,12 +306,22 @@ void ChatWnd::setUseCaptureImage(bool on) {
     showAndSync(0, 0, false);
 }
 
+void ChatWnd::openCaptureWindow(int width, int height) {
+    captureWindow_ = CaptureWindow::create(width, height, glfwGetX11Window(view_->getWindow()));
+    if (captureWindow_ && !caption_.empty()) captureWindow_->setTitle(caption_.c_str());
+}
+
+void ChatWnd::setCaption(const std::string& caption) {
+    caption_ = caption;
+    if (glfwSurface_) glfwSurface_->setTitle(caption_.c_str());
+    if (captureWindow_) captureWindow_->setTitle(caption_.c_str());
+}
+
 void ChatWnd::enterCaptureMode(int width, int height) {
     delete renderer_;
     renderer_ = nullptr;
     useCaptureImage_ = true;
-    if (created_ && !captureWindow_)
-        captureWindow_ = CaptureWindow::create(width, height, glfwGetX11Window(view_->getWindow()));
+    if (created_ && !captureWindow_) openCaptureWindow(width, height);
 }
 
 void ChatWnd::leaveCaptureMode(int width, int height) {

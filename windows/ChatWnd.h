@@ -7,6 +7,7 @@
 // process, made hidden at start-up; game thread only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/DirectorMath.h"
@@ -56,6 +57,8 @@ public:
     void setRoot(Node* node);
     void setEventListner(PyObject* listener);
     void setAutoSync(bool on) { autoSync_ = on; }
+    // The title of both kinds of window, kept across a switch of kind.
+    void setCaption(const std::string& caption);
     void onMainWndMove();
     // Messages of the scripts (0 show or hide, 1 WndPos, 2 move, 301 the tray icon's click),
     // handled on the game thread.
@@ -108,6 +111,7 @@ private:
     void showAndSync(int width, int height, bool keep);
     void handleMessage(int message, long wParam, long lParam);
     void dropContent();
+    void openCaptureWindow(int width, int height);
     void enterCaptureMode(int width, int height);
     void leaveCaptureMode(int width, int height);
     void paintCapture();
@@ -135,6 +139,7 @@ private:
     int maxWidth_ = 100;
     int minWidth_ = 0;
     int distanceToParent_ = 0;
+    std::string caption_;  // empty: each window's own title
     Node* root_ = nullptr;
     Node* content_ = nullptr;
     PyObject* listener_ = nullptr;  // a weak reference

@@ -96,12 +96,12 @@ void BM_NewGlyph(benchmark::State& state) {
         return;
     }
     atlas.setFontSize(18);
-    char16_t code = u'A';
+    char32_t code = U'A';
     for (auto _ : state) {
         LetterMap letters;
-        atlas.createLetters(std::u16string(1, code), letters, 1);
+        atlas.createLetters(std::u32string(1, code), letters, 1);
         benchmark::DoNotOptimize(letters.size());
-        code = code == u'z' ? u'A' : static_cast<char16_t>(code + 1);
+        code = code == U'z' ? U'A' : code + 1;
     }
 }
 BENCHMARK(BM_NewGlyph);

@@ -5,6 +5,7 @@
 #include "engine/image/Image.h"
 #include "engine/window/GLViewImpl.h"
 #include "platform/NotAvailable.h"
+#include "script/sys/SysChatWndHook.h"
 #include "script/sys/SysSupport.h"
 
 #include <GLFW/glfw3.h>
@@ -116,6 +117,8 @@ PyObject* setChatWndCaption(PyObject*, PyObject* args)
     const char* caption = nullptr;
     if (!PyArg_ParseTuple(args, "s", &caption))
         return nullptr;
+    if (sys::setChatWndCaption(caption))
+        return PyLong_FromLong(1);
     engine::log("SetChatWndCaption failed, chatwnd is not in use!");
     return PyLong_FromLong(0);
 }
@@ -365,7 +368,8 @@ PyMethodDef kWindowMethods[] = {
      "SetCaption(caption: str) -> None\nSets the window title"},
     {"SetChatWndCaption", setChatWndCaption, METH_VARARGS,
      "SetChatWndCaption(caption: str) -> int\n"
-     "Does nothing on this platform (there is no chat window to name); answers 0"},
+     "Sets the title of the chat window (CChatWnd.CreateChatWnd) and answers 1 while it is open; without an open "
+     "chat window it logs \"SetChatWndCaption failed, chatwnd is not in use!\" and answers 0"},
     {"GetWindowRect", getWindowRect, METH_NOARGS,
      "GetWindowRect() -> (int, int, int, int)\nThe game window's (left, top, right, bottom) on the screen"},
     {"GetMonitorResolution", getMonitorResolution, METH_NOARGS,

@@ -130,14 +130,15 @@ TEST_F(EditTextBinding, SelectionsBackspaceCutPasteAndClear) {
     EXPECT_EQ(evalText("e.GetMarkRange()"), "(1, 3)");
     type(U"E");
     EXPECT_EQ(calls(), "[('modify', 'E', 1, 2, 1), ('changed',)]");
-    // Backspace removes the character before the caret (a pair whole) or the selection.
+    // Backspace removes the character before the caret (a pair whole) or the selection, and the
+    // delegate hears what it removes.
     key(GLFW_KEY_BACKSPACE);
     run("e.SetString('a\U0001F600b')\ne.SetCursorPos(2)");
     key(GLFW_KEY_BACKSPACE);
     run("e.SetMarkRange()");
     key(GLFW_KEY_BACKSPACE, GLFW_REPEAT);
-    EXPECT_EQ(calls(), "[('remove', '', 1, 1), ('changed',), ('remove', '', 1, 2), ('changed',), "
-                       "('remove', '', 0, 2), ('changed',)]");
+    EXPECT_EQ(calls(), "[('remove', 'E', 1, 1), ('changed',), ('remove', '\U0001F600', 1, 2), ('changed',), "
+                       "('remove', 'ab', 0, 2), ('changed',)]");
     EXPECT_EQ(evalText("e.GetString()"), "");
     // Backspace at the start asks nothing; so does an empty text.
     key(GLFW_KEY_BACKSPACE);
@@ -152,7 +153,7 @@ TEST_F(EditTextBinding, SelectionsBackspaceCutPasteAndClear) {
     run("Delegate.answers = {}");
     control(GLFW_KEY_X);
     EXPECT_EQ(GLViewImpl::getInstance()->getClipboardString(), "x");
-    EXPECT_EQ(calls(), "[('remove', '', 0, 1), ('remove', '', 0, 1), ('changed',)]");
+    EXPECT_EQ(calls(), "[('remove', 'x', 0, 1), ('remove', 'x', 0, 1), ('changed',)]");
     // Paste inserts at the caret, or replaces the selection.
     key(GLFW_KEY_END);
     control(GLFW_KEY_V);
@@ -166,7 +167,7 @@ TEST_F(EditTextBinding, SelectionsBackspaceCutPasteAndClear) {
     EXPECT_EQ(calls(), "[]");
     // Clear asks for the whole text.
     edit().clear();
-    EXPECT_EQ(calls(), "[('remove', '', 0, 1), ('changed',)]");
+    EXPECT_EQ(calls(), "[('remove', 'x', 0, 1), ('changed',)]");
     EXPECT_EQ(evalText("e.GetString()"), "");
 }
 

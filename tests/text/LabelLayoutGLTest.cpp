@@ -163,6 +163,33 @@ TEST_F(LabelLayout, LettersSharingALowByteKeepTheirOwnMetrics) {
     }
 }
 
+// A surrogate pair is one letter at its first unit (its second places nothing); a surrogate
+// without its half (here from the bytes of one) is one replacement letter.
+TEST_F(LabelLayout, ACodePointPastTheFirstPlaneIsOneLetterAndALoneSurrogateOneReplacement) {
+    Label* label = ttfLabel("a\U0001F600b\xED\xA0\x80", 20);
+    ASSERT_NE(label, nullptr);
+    drawFrames();
+    ASSERT_EQ(label->getUTF16String(), std::u16string(u"a\U0001F600b") + char16_t(0xD800));
+    const std::vector<Label::LetterInfo>& letters = label->getLettersInfo();
+    ASSERT_EQ(letters.size(), 5u);
+    const char32_t codes[5] = {U'a', 0x1F600, 0, U'b', 0xFFFD};
+    FontAtlas* atlas = label->getFontAtlas();
+    float pen = 0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(letters[i].valid, codes[i] != 0);
+        if (codes[i] == 0) continue;
+        EXPECT_EQ(letters[i].code, codes[i]);
+        const FontLetterDefinition* d = atlas->findLetterDefinition(codes[i], label->getPageIndex(), 20, 0);
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(letters[i].positionX, pen + d->offsetX);
+        pen += static_cast<float>(d->xAdvance);
+    }
+    int count = 0;
+    pageQuads(*label, count);
+    EXPECT_EQ(count, 4);
+}
+
 TEST_F(LabelLayout, KeepsThePreviousTextWhenTheNewOneDoesNotConvert) {
     Label* label = bitmapLabel("AB");
     label->setString("\xff\xfe");
