@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bindings/BindingValues.h"
+#include "bindings/FailedArgument.h"
 #include "bindings/FastArguments.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
@@ -279,6 +280,7 @@ bool parseArgs(PyObject* args, PyObject* kwargs, const char* format, std::initia
     PyObject* empty = nullptr;
     if (!args) args = empty = PyTuple_New(0);
     const bool ok = PyArg_ParseTupleAndKeywords(args, kwargs, format, names, out...) != 0;
+    if (!ok) nameFailedArgument(args, kwargs, format, keywords);
     Py_XDECREF(empty);
     return ok;
 }
