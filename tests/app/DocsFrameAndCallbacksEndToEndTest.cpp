@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/DocsExamples.h"
+#include "tests/app/PrivateXServer.h"
 
 namespace apptest {
 namespace {
@@ -136,6 +137,33 @@ def Loop(seconds):
                              std::to_string(scriptLineOf(std::string(kEventHelper) + game, "director.AddEventListenerWithFixPriority")) +
                              ", in Start\n    director.AddEventListenerWithFixPriority(C.CEventListener(3, key), 0)\n";
     EXPECT_EQ(occurrencesOf(output, line), 1u) << output;
+}
+
+// The key A typed on an X server of its own is heard after the last update and before Loop.
+TEST_F(DocsExamples, AKeyIsHeardOnceAFrameJustBeforeLoop) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    const std::vector<std::string> events = run(std::string(kPrintedLines) + R"(
+import subprocess
+import C_object as C
+import keytime
+director = C.CDisplayLinkDirector.GetInstance()
+scene = C.CScene()
+frames = 0
+def Start():
+    director.RunWithScene(scene)
+    keytime.Start(scene)
+def Loop(seconds):
+    global frames
+    frames += 1
+    keytime.Loop(seconds)
+    if frames == 5:
+        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync', '%1',
+                          'key', 'a'])
+    return 1 if printed.lines or frames > 900 else 0
+)",
+                                                {{"DISPLAY", server.display()}});
+    EXPECT_EQ(events, std::vector<std::string>{"A heard before this Loop"});
 }
 
 }  // namespace
