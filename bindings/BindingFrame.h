@@ -133,7 +133,10 @@ bool parseInto(PyObject* const* items, Py_ssize_t count, std::tuple<typename Arg
     Python::PyRef args = Python::PyRef::steal(PyTuple_New(count));
     if (!args) return false;
     for (Py_ssize_t i = 0; i < count; ++i) PyTuple_SET_ITEM(args.get(), i, Py_NewRef(items[i]));
-    return std::apply([&](auto*... p) { return PyArg_ParseTuple(args.get(), Format<A...>::get(), p...) != 0; }, pointers);
+    if (std::apply([&](auto*... p) { return PyArg_ParseTuple(args.get(), Format<A...>::get(), p...) != 0; }, pointers))
+        return true;
+    nameFailedArgument(args.get(), nullptr, Format<A...>::get(), {});
+    return false;
 }
 
 // Object arguments that must be usable and are not.

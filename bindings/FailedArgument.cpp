@@ -13,8 +13,7 @@ using Python::PyRef;
 
 constexpr std::size_t kShownValue = 60;
 
-// Whether the value converts by the one format unit alone; units that write more than one
-// output or take a converter are not tried.
+// Whether the value converts by the one format unit alone.
 bool converts(PyObject* value, char unit) {
     const char format[] = {unit, 0};
     alignas(16) unsigned char out[32];
@@ -57,8 +56,13 @@ void nameFailedArgument(PyObject* args, PyObject* kwargs, const char* format,
     std::size_t index = 0;
     for (const char* unit = format; *unit && *unit != ':' && *unit != ';'; ++unit) {
         if (*unit == '|' || *unit == '$') continue;
-        if (std::strchr("*#!&", unit[1])) break;
+        if (*unit == '(') break;  // a nested tuple: the places are no longer one unit each
         const char* name = index < names.size() ? names[index] : "";
+        if (unit[1] && std::strchr("*#!&", unit[1])) {  // a unit with a modifier is not tried
+            ++unit;
+            ++index;
+            continue;
+        }
         PyObject* item = static_cast<Py_ssize_t>(index) < given ? PyTuple_GET_ITEM(args, index)
                          : kwargs && *name                        ? PyDict_GetItemString(kwargs, name)
                                                                   : nullptr;
