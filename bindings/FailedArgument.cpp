@@ -12,6 +12,8 @@ namespace {
 using Python::PyRef;
 
 constexpr std::size_t kShownValue = 60;
+// The format units that read one value into one output of at most eight bytes.
+constexpr const char* kPlainUnits = "bBhHiIlkKLnfdcCpsSzyUYO";
 
 // Whether the value converts by the one format unit alone.
 bool converts(PyObject* value, char unit) {
@@ -63,6 +65,7 @@ void nameFailedArgument(PyObject* args, PyObject* kwargs, const char* format,
             ++index;
             continue;
         }
+        if (!std::strchr(kPlainUnits, *unit)) break;  // a unit of two letters ("es") or none known
         PyObject* item = static_cast<Py_ssize_t>(index) < given ? PyTuple_GET_ITEM(args, index)
                          : kwargs && *name                        ? PyDict_GetItemString(kwargs, name)
                                                                   : nullptr;
