@@ -1,5 +1,6 @@
 #include "animset/AdvanceSpriteCache.h"
 
+#include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
@@ -10,6 +11,7 @@
 #include "engine/base/ThreadTasks.h"
 #include "engine/image/LoadRecord.h"
 #include "engine/renderer/Texture2D.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 
 namespace engine {
@@ -29,6 +31,15 @@ AdvanceSpritePaletteImages* g_paletteImages = nullptr;
 bool endsWith(const std::string& text, const char* tail) {
     const std::size_t n = std::char_traits<char>::length(tail);
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// The frame was never in the sheet: the file and line that name it, for the script's call.
+void reportFrameNotInSheet(const AdvanceSpriteConfigData& config, const std::string& name,
+                           const AdvanceSpriteFrameConfig& frame) {
+    const std::string where = frame.line > 0 ? "line " + std::to_string(frame.line) : std::string("a frame");
+    const std::string sheet = config.plistPath.empty() ? std::string("its sheet") : "its sheet " + config.plistPath;
+    logFileMistake(name, where, "frame " + quotedWord(frame.spriteFrameName),
+                   "a frame of " + sheet + ", which has no frame of that name", currentScriptStack());
 }
 
 }  // namespace
@@ -98,6 +109,7 @@ AnimationBundle::AnimationBundle(const AdvanceSpriteConfigData& config, const st
             SpriteFrame* spriteFrame = frames->getSpriteFrameByName(frameConfig.spriteFrameName);
             if (!spriteFrame) {
                 REPORT(name, kResOther, "spriteFrame has been released:%s!", frameConfig.spriteFrameName.c_str());
+                reportFrameNotInSheet(config, name, frameConfig);
                 continue;
             }
             for (int copy = 0; copy < frameConfig.circleCount; ++copy) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/FileMistake.h"
 #include "files/XmlFile.h"
 #include "utils/IconvText.h"
 
@@ -45,6 +46,8 @@ AdvanceSpriteFrameConfig frameOf(const XmlNode* node) {
 
 std::unique_ptr<AdvanceSpriteConfigData> parseAdvanceSpriteXml(std::string text, const std::string& name,
                                                                std::string& plistOut, AdvanceConfigError& error) {
+    const std::string given = text;  // the parse writes into its buffer; lines are counted here
+    TextLineCounter lines(given);
     XmlFile file = XmlFile::fromText(std::move(text), name);
     XmlDocument document;
     if (file.empty() || !file.parse(document)) {
@@ -68,7 +71,11 @@ std::unique_ptr<AdvanceSpriteConfigData> parseAdvanceSpriteXml(std::string text,
         animation.flipX = intAttribute(anim, "flipX", 0) != 0;
         animation.flipY = intAttribute(anim, "flipY", 0) != 0;
         for (const XmlNode* frame = anim->first_node("frame"); frame; frame = frame->next_sibling("frame"))
-            if (attribute(frame, "id")) animation.frames.push_back(frameOf(frame));
+            if (attribute(frame, "id")) {
+                animation.frames.push_back(frameOf(frame));
+                const auto offset = static_cast<std::size_t>(frame->name() - file.data());
+                animation.frames.back().line = static_cast<int>(lines.lineOf(offset));
+            }
         config->animations[animName] = std::move(animation);
     }
     error = AdvanceConfigError::kNone;

@@ -21,6 +21,7 @@ struct AdvanceSpriteFrameConfig {
     SimpleRef* imageRes = nullptr;
     bool keyFrame = false;
     bool visible = true;
+    int line = 0;  // of its element in a text-form configuration, for the reports
 };
 
 struct AdvanceSpriteAnimConfig {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bindings/BindingValues.h"
+#include "bindings/FailedArgument.h"
 #include "bindings/FastArguments.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
@@ -132,7 +133,10 @@ bool parseInto(PyObject* const* items, Py_ssize_t count, std::tuple<typename Arg
     Python::PyRef args = Python::PyRef::steal(PyTuple_New(count));
     if (!args) return false;
     for (Py_ssize_t i = 0; i < count; ++i) PyTuple_SET_ITEM(args.get(), i, Py_NewRef(items[i]));
-    return std::apply([&](auto*... p) { return PyArg_ParseTuple(args.get(), Format<A...>::get(), p...) != 0; }, pointers);
+    if (std::apply([&](auto*... p) { return PyArg_ParseTuple(args.get(), Format<A...>::get(), p...) != 0; }, pointers))
+        return true;
+    nameFailedArgument(args.get(), nullptr, Format<A...>::get(), {});
+    return false;
 }
 
 // Object arguments that must be usable and are not.
@@ -279,6 +283,7 @@ bool parseArgs(PyObject* args, PyObject* kwargs, const char* format, std::initia
     PyObject* empty = nullptr;
     if (!args) args = empty = PyTuple_New(0);
     const bool ok = PyArg_ParseTupleAndKeywords(args, kwargs, format, names, out...) != 0;
+    if (!ok) nameFailedArgument(args, kwargs, format, keywords);
     Py_XDECREF(empty);
     return ok;
 }

@@ -425,7 +425,8 @@ void defineDirectorType() {
             }>({"x, y", "A window point (y down) in GL coordinates (y up)"}),
             D::def<"AddEventListenerWithFixPriority", addListenerWithFixPriority>(
                 {"listener, priority",
-                 "Starts a listener at a fixed priority (lower is called first)"}),
+                 "Starts a listener at a fixed priority (lower is called first); 0 is the scene graph's "
+                 "listeners' own and is refused with a line"}),
             D::def<"AddEventListenerWithSceneGraphPriority", addListenerWithSceneGraphPriority>(
                 {"listener, node",
                  "Starts a listener tied to a node: called in drawing order while the node runs"}),

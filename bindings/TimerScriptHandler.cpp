@@ -1,6 +1,7 @@
 #include "bindings/TimerScriptHandler.h"
 
 #include "bindings/HeldReference.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "script/PyRef.h"
 #include "script/PythonError.h"
@@ -9,6 +10,21 @@
 namespace engine::bindings {
 
 using Python::PyRef;
+
+namespace {
+
+// A raise ends the timer: the line after the exception's says so, naming what was called.
+void reportStoppedByRaise(PyObject* function) {
+    PyRef name = PyRef::steal(PyObject_GetAttrString(function, "__qualname__"));
+    if (!name || !PyUnicode_Check(name.get())) name = PyRef::steal(PyObject_Repr(function));
+    const char* text = name ? PyUnicode_AsUTF8(name.get()) : nullptr;
+    if (!text) PyErr_Clear();
+    logError("ERROR: CreatePyCommand: the timer of %s is stopped: its callable raised, and a timer whose callable "
+             "raises is not called again",
+             text ? text : "a callable");
+}
+
+}  // namespace
 
 TimerScriptHandler::TimerScriptHandler(PyObject* callable, const std::string& methodName, Ref* target)
     : ScriptTimer(target, methodName) {
@@ -48,6 +64,7 @@ void TimerScriptHandler::trigger(float dt) {
     PyRef function = methodName_.empty() ? PyRef::borrow(callable)
                                          : PyRef::steal(PyObject_GetAttrString(callable, methodName_.c_str()));
     bool again = false;
+    bool raised = false;
     if (function && (methodName_.empty() || PyMethod_Check(function.get()))) {
         PyRef result = PyRef::steal(PyObject_CallFunction(function.get(), "(Of)", node, static_cast<double>(dt)));
         if (result && PyLong_Check(result.get())) {
@@ -55,8 +72,10 @@ void TimerScriptHandler::trigger(float dt) {
         } else if (result && PyFloat_Check(result.get())) {
             again = static_cast<long>(PyFloat_AsDouble(result.get())) != 0;
         }
+        raised = !result;
     }
     Debug::printPythonError();
+    if (raised) reportStoppedByRaise(function.get());
     inTrigger_ = false;
     if (!again || state_ == State::ReleaseRequested) cancel();
     release();

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 error);
     if (config)
         for (const auto& [name, animation] : config->animations)
-            for (const auto& frame : animation.frames) (void)(frame.spriteFrameName.size() + frame.description.size());
+            for (const auto& frame : animation.frames)
+                (void)(frame.spriteFrameName.size() + frame.description.size() + static_cast<size_t>(frame.line));
     return 0;
 }

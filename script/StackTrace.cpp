@@ -14,8 +14,11 @@ bool appendEntries(PyObject* entries, std::string& text) {
     while (PyRef entry = PyRef::steal(PyIter_Next(iterator.get()))) {
         const char* utf8 = PyUnicode_Check(entry.get()) ? PyUnicode_AsUTF8(entry.get()) : nullptr;
         if (!utf8) return false;
+        // Each entry is its "File" line and then the source line: only the file's path gets
+        // '/', the source is quoted as written.
         std::string line = utf8;
-        std::replace(line.begin(), line.end(), '\\', '/');
+        const std::size_t pathEnd = std::min(line.find('\n'), line.size());
+        std::replace(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(pathEnd), '\\', '/');
         text += line;
     }
     return !PyErr_Occurred();

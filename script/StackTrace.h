@@ -4,8 +4,8 @@
 
 namespace engine::Python {
 
-// "Recent Traceback:" followed by traceback.format_stack()'s entries with '\' turned into '/'
-// (none when no script runs); the failure texts when the stack cannot be read. A pending
+// "Recent Traceback:" followed by traceback.format_stack()'s entries, '\' turned into '/' in
+// their file paths and the source lines as written (none when no script runs); the failure texts when the stack cannot be read. A pending
 // exception is kept.
 std::string GetCurStackTrace();
 

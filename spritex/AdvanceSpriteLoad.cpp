@@ -5,6 +5,7 @@
 #include "spritex/AdvanceSprite.h"
 #include "animset/AdvanceSpriteCache.h"
 #include "engine/2d/GifSprite.h"
+#include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Log.h"
@@ -88,6 +89,8 @@ bool AdvanceSprite::initWithAnimConfig(const std::string& config, bool fast) {
     AdvanceSpriteConfigData* data = AdvanceSpriteCache::getInstance()->getConfigData(config);
     if (!data) {
         log("[asic error]0 %s", config.c_str());
+        logError("ERROR: AdvanceSprite: the animation file %s did not load (the lines before say why), py stack:\n: %s",
+                 config.c_str(), currentScriptStack().c_str());
         return false;
     }
     addConfigSpriteFrames(*data, fast);

@@ -20,7 +20,8 @@ float inOut(float t, float rate) {
     return 1.0f - 0.5f * std::pow(2 - t, rate);
 }
 
-float exponentialIn(float t) { return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1)) - 0.001f; }
+// The curve is lowered by 0.001 so it starts near 0; its end is 1 itself, where the inner action ends.
+float exponentialIn(float t) { return t == 0 || t == 1 ? t : std::pow(2.0f, 10 * (t - 1)) - 0.001f; }
 float exponentialOut(float t) { return t == 1 ? 1 : -std::pow(2.0f, -10 * t) + 1; }
 
 float exponentialInOut(float t) {

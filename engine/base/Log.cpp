@@ -260,12 +260,7 @@ void logMemoryNotEnough(const char* sourceFile, const char* function, int line) 
 
 void logAssertStack(bool printStack) {
     if (printStack) {
-        std::function<std::string()> provider;
-        {
-            std::lock_guard lock(hooks().mutex);
-            provider = hooks().scriptStack;
-        }
-        logError("Assert stack:\n%s", provider ? provider().c_str() : "");
+        logError("Assert stack:\n%s", currentLogScriptStack().c_str());
         runOnLogWorker([] {});
     }
     g_assertHappened = true;
@@ -285,6 +280,15 @@ bool isDebugCheckEnabled() { return g_debugCheck; }
 void setMemoryWarningHandler(std::function<void()> handler) {
     std::lock_guard lock(hooks().mutex);
     hooks().memoryWarning = std::move(handler);
+}
+
+std::string currentLogScriptStack() {
+    std::function<std::string()> provider;
+    {
+        std::lock_guard lock(hooks().mutex);
+        provider = hooks().scriptStack;
+    }
+    return provider ? provider() : std::string();
 }
 
 void setScriptStackProvider(std::function<std::string()> provider) {

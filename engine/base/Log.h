@@ -66,5 +66,7 @@ void waitWithLogWorkerLifted(const std::function<void()>& wait);
 void setMemoryWarningHandler(std::function<void()> handler);
 // Set by the script host: the current script stack, for logAssertStack.
 void setScriptStackProvider(std::function<std::string()> provider);
+// The provider's stack; empty without one.
+std::string currentLogScriptStack();
 
 }  // namespace engine

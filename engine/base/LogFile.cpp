@@ -97,8 +97,12 @@ int CLog::write(std::string_view line) {
     rotateIfFull();
     std::string record = engine::logTimeStampsEnabled() ? engine::timeStampPrefix() : std::string();
     record += line;
+    // Most lines come with their own line feed, some with two: one record a line, with no
+    // empty one after it.
+    while (!record.empty() && record.back() == '\n') record.pop_back();
     record += "\n";
     if (mapped_.isOpen()) {
+        record.pop_back();  // the mapped file ends each record with CR LF
         mapped_.writeLine(record);
         return 0;
     }

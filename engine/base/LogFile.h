@@ -27,7 +27,8 @@ public:
     // Log worker: closes the files of the log if it was ever made (at exit); later records
     // find no file.
     static void closeIfMade();
-    // Log worker. Appends one record (time stamp, line, "\n"); -1 when no file is open.
+    // Log worker. Appends one record (time stamp, the line without its line feeds at the end,
+    // "\n"); -1 when no file is open.
     int write(std::string_view line);
 
     // Log worker.

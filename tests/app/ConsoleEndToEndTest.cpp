@@ -177,8 +177,8 @@ def Loop(seconds):
 )");
     ASSERT_FALSE(result.timedOut) << result.stdoutText << result.stderrText;
     EXPECT_EQ(root.events(), (std::vector<std::string>{
-                                 "raised SetRotation: must be real number, not str",
-                                 "raised SetPos: must be real number, not str",
+                                 "raised SetRotation: argument 1 ('x'): must be real number, not str",
+                                 "raised SetPos: argument 1 ('a'): must be real number, not str",
                                  "raised GetChildByTag: function takes exactly 1 argument (0 given)",
                                  "entered 1",
                                  "AddBlock None",
@@ -269,9 +269,10 @@ def Loop(seconds):
     };
     const std::vector<Reported> reported = {
         {"function takes at least 3 positional arguments (2 given)", "ScaleTo", "12", "CScaleTo"},
-        {"must be real number, not str", "CClippingNode", "13", "CClippingNode"},
+        {"argument 1 (w, 'stencil'): must be real number, not str", "CClippingNode", "13", "CClippingNode"},
         {"function takes at least 5 positional arguments (1 given)", "SpriteFrame", "14", "CSpriteFrame"},
-        {"'str' object cannot be interpreted as an integer", "EventListener", "15", "CEventListener"},
+        {"argument 1 ('kind'): 'str' object cannot be interpreted as an integer", "EventListener", "15",
+         "CEventListener"},
         {"argument 1 must be str, not int", "CLabelTTF", "16", "CLabelTTF"},
     };
     const std::string& err = result.stderrText;

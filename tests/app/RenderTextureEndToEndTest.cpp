@@ -61,8 +61,8 @@ TEST(RenderTextureEndToEnd, AScriptBakesShowsAndSavesARenderTexture) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(root.events(), (std::vector<std::string>{"texture CTexture2D 32", "save 1", "refused 0", "render None",
                                                         "type error: SaveToFile() argument 1 must be str, not int",
-                                                        "type error: BeginWithClear(): 'str' object cannot be interpreted as an integer",
-                                                        "type error: Clear(): 'str' object cannot be interpreted as an integer",
+                                                        "type error: BeginWithClear(): argument 1 ('red'): 'str' object cannot be interpreted as an integer",
+                                                        "type error: Clear(): argument 1 ('red'): 'str' object cannot be interpreted as an integer",
                                                         "saved shot.png"}))
         << result.output << result.engineLog;
     // The saved file, top-down: the red square at the bottom-left of the blue texture.

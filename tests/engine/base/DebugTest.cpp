@@ -31,7 +31,7 @@ TEST_F(DebugTest, WithoutAnErrorLogTheCallbackGetsTheBareLine) {
         logError("engine said %d", 2);
         EXPECT_EQ(errors_, (std::vector<std::string>{"script said", "engine said 2\n"}));
         drainLog();
-        EXPECT_EQ(readFile("EngineLog.txt"), "script said\nengine said 2\n\n");
+        EXPECT_EQ(readFile("EngineLog.txt"), "script said\nengine said 2\n");
     });
 }
 

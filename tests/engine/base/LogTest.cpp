@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(LogTest, LinesReachTheConsoleOnceErrorsOnStderrAndTheEngineLogFollowedByAnEmptyLine) {
+TEST_F(LogTest, LinesReachTheConsoleOnceErrorsOnStderrAndTheEngineLogOneLineALine) {
     inFreshProcess([&] {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
@@ -52,7 +52,7 @@ TEST_F(LogTest, LinesReachTheConsoleOnceErrorsOnStderrAndTheEngineLogFollowedByA
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(out, "a\n");
         EXPECT_EQ(err, "e1\n");
-        EXPECT_EQ(engineLog(), "a\n\ne1\n\n");
+        EXPECT_EQ(engineLog(), "a\ne1\n");
     });
 }
 
@@ -88,7 +88,7 @@ TEST_F(LogTest, AnErrorLineAndTheLinesBeforeItAreOnTheConsoleWhenTheCallReturns)
         const std::string all = "plain 1\nerror 1\nplain 2\nERROR_RES: [a.png] [Loading] missing tex.cpp load\n";
         EXPECT_EQ(seen, (std::vector<std::string>{
                             "", "plain 1\nerror 1\n", all, "",
-                            "plain 1\n\nerror 1\n\nplain 2\n\nERROR_RES: [a.png] [Loading] missing tex.cpp load\n",
+                            all,
                             all}));
     });
 }
@@ -130,7 +130,7 @@ TEST_F(LogTest, DebugLinesNeedTheDebugCheck) {
         logDebug("shown");
         logErrorDebug("shown too");
         setDebugCheckEnabled(false);
-        EXPECT_EQ(engineLog(), "shown\n\nshown too\n\n");
+        EXPECT_EQ(engineLog(), "shown\nshown too\n");
     });
 }
 
@@ -142,7 +142,7 @@ TEST_F(LogTest, ConfigureWithTheSamePathChangesNothing) {
         EXPECT_FALSE(CLog::getInstance().usesMappedFile());
         EXPECT_FALSE(logTimeStampsEnabled());
         log("second");
-        EXPECT_EQ(engineLog(), "first\n\nsecond\n\n");
+        EXPECT_EQ(engineLog(), "first\nsecond\n");
     });
 }
 
@@ -154,15 +154,15 @@ TEST_F(LogTest, AnotherPathSwitchesTimeStampsOnAndMayAppend) {
         log("b");
         drainLog();
         const std::string kept = readFile("Kept.txt");
-        ASSERT_EQ(kept.size(), 4u + 11u + 3u) << kept;
+        ASSERT_EQ(kept.size(), 4u + 11u + 2u) << kept;
         EXPECT_EQ(kept.substr(0, 5), "old\n[");
-        EXPECT_EQ(kept.substr(13), "] b\n\n");
+        EXPECT_EQ(kept.substr(13), "] b\n");
 
         { std::ofstream("Fresh.txt") << "old\n"; }
         CLog::getInstance().configure("Fresh.txt", false, false, 0, true);
         log("c");
         drainLog();
-        EXPECT_EQ(readFile("Fresh.txt").substr(11), "c\n\n");
+        EXPECT_EQ(readFile("Fresh.txt").substr(11), "c\n");
     });
 }
 
@@ -170,9 +170,9 @@ TEST_F(LogTest, TheMappedLogRotatesOnTheLineAfterItFilledUp) {
     inFreshProcess([&] {
         ::testing::internal::CaptureStdout();
         CLog::getInstance().configure("Mapped.txt", false, true, 2000, true);
-        // Each record is "[hh:mm:ss] " + 86 characters + "\n" + "\n" + CR LF: 101 bytes, so the 18th
-        // ends past 1800 (nine tenths of 2000) and the 19th opens the next file.
-        for (int i = 1; i <= 20; ++i) log("%-86.2d", i);
+        // Each record is "[hh:mm:ss] " + 88 characters + CR LF: 101 bytes, so the 18th ends past
+        // 1800 (nine tenths of 2000) and the 19th opens the next file.
+        for (int i = 1; i <= 20; ++i) log("%-88.2d", i);
         drainLog();
         EXPECT_EQ(::testing::internal::GetCapturedStdout().find("ready for mapfile"), 0u);
 
@@ -180,7 +180,7 @@ TEST_F(LogTest, TheMappedLogRotatesOnTheLineAfterItFilledUp) {
         EXPECT_EQ(first.size(), 2000u);
         EXPECT_EQ(first.substr(11, 3), "01 ");
         EXPECT_EQ(first.substr(17 * 101 + 11, 3), "18 ");
-        EXPECT_EQ(first.substr(17 * 101 + 11 + 86, 4), "\n\n\r\n");
+        EXPECT_EQ(first.substr(17 * 101 + 11 + 88, 2), "\r\n");
         EXPECT_EQ(first[18 * 101], '\0');
         const std::string second = readFile("Mapped__temp0.txt");
         EXPECT_EQ(second.size(), 2000u);
@@ -211,7 +211,8 @@ TEST_F(LogTest, GLOutOfMemoryIsCappedAtThirtyButAlwaysWarns) {
 
         const std::string report = "ERROR_GL:0x0505:OpenGL error 0x0505 in file.cpp draw 7\n\n";
         const std::string text = engineLog();
-        EXPECT_EQ(countOf(text, report), 30u);
+        EXPECT_EQ(countOf(text, "draw 7\n"), 30u);
+        EXPECT_EQ(countOf(text, "\n\n"), 0u);
         EXPECT_EQ(countOf(text, "openGL memory not enough, now issue memory warning! \n"), 29u);
         EXPECT_EQ(countOf(text, "ERROR_GL:0x0505:too much openGL memory not enough, now issue memory warning! "
                                 "ignore next time!!\n"),
@@ -267,7 +268,7 @@ TEST_F(LogTest, ResourceMemoryAndAssertReports) {
         EXPECT_EQ(readFile("EngineLog.txt"),
                   "ERROR_RES: [a.png] [Parsing] bad header tex.cpp load\n"
                   "ERROR_RES: [a.png] [Other] odd stage tex.cpp load\n" +
-                      memoryLine + "\n\nAssert stack:\n  File 'main.py', line 3\n\n");
+                      memoryLine + "\nAssert stack:\n  File 'main.py', line 3\n");
     });
 }
 
@@ -279,7 +280,7 @@ TEST_F(LogTest, LinesAfterShutdownAreDropped) {
         ThreadTaskManager::destroyInstance();
         log("after");
         logError("after too");
-        EXPECT_EQ(readFile("EngineLog.txt"), "before\n\n");
+        EXPECT_EQ(readFile("EngineLog.txt"), "before\n");
     });
 }
 
