@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,11 @@ struct GarbageCase {
     const char* name;
     std::string bytes;  // 48 of them
     const char* why;
+    bool inStream = false;  // inside data packets, where the frames go, instead of beside them
+    const char* logged = "failed to recognize rup packet";  // by the library, at level ERROR
 };
+
+void PrintTo(const GarbageCase& c, std::ostream* os) { *os << c.name; }
 
 std::string padded(std::string head) {
     head.resize(48, '\x5A');
@@ -94,15 +99,16 @@ std::string padded(std::string head) {
 
 class ZNetGarbage : public ::testing::TestWithParam<GarbageCase> {};
 
-// The server answers command 7, then sends 48 bytes that are no transport packet, then a good
-// packet that must not be delivered.
+// The server answers command 7, then sends 48 bytes that are no transport packet (or no frame),
+// then a good packet that must not be delivered.
 TEST_P(ZNetGarbage, EndsTheSessionAsABrokenStreamWithOneLineNamingTheServer) {
     ZNetPeer peer(ZNetPeer::Options{});
     GameRoot root;
     root.writeGame(connectingGame(peer.port(), R"(
+LOGGED = ')" + std::string(GetParam().logged) + R"('
 def logged(name, line):
-    if 'failed to recognize rup packet' in line:
-        event('log %s: %s%s' % (name, line[:7], line[line.index('failed'):line.index('packet') + 6]))
+    if LOGGED in line:
+        event('log %s: %s%s' % (name, line[:7], LOGGED))
 C_znet.SetLogFunc(logged)
 )"));
     int stage = 0;
@@ -111,14 +117,14 @@ C_znet.SetLogFunc(logged)
             peer.sendFrame(1, packet(8, "answer"));
             stage = 1;
         } else if (stage == 1 && peer.frameCount() >= 3) {  // the script read the answer
-            peer.sendTransport(GetParam().bytes);
+            GetParam().inStream ? peer.sendStream(GetParam().bytes) : peer.sendTransport(GetParam().bytes);
             peer.sendFrame(1, packet(9, "after the garbage"));
             stage = 2;
         }
     });
     const std::string server = "127.0.0.1:" + std::to_string(peer.port());
     EXPECT_EQ(root.events(), (std::vector<std::string>{"state 0", "state 1", "command 8: answer",
-                                                       "log znet.txt: [ERROR]failed to recognize rup packet",
+                                                       "log znet.txt: [ERROR]" + std::string(GetParam().logged),
                                                        "state -2"}))
         << result.stderrText;
     EXPECT_EQ(linesContaining(result.stderrText, "C_znet"),
@@ -139,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                     padded(std::string("\x05\x00\x14\x00", 4) + le32(0x5EC0DE11u) +
                            "\x93\xD1\x2C\x77\xE0\x1B\x4A\x88\x0F\x6E\xB5\x39\xC2\x57\x14\xFD"),
                     "bytes that are no transport packet: a packet of type 5 and 20 payload bytes whose check word "
-                    "does not match"}),
+                    "does not match"},
+        GarbageCase{"FrameOfUnknownType", padded(le32(43) + "\x07"), "a frame of type 7 (frames are of types 1 to 3)", true,
+                    "recv msgtype err: 7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZNetFailureLines, ARefusedConnectIsNamedOnTheErrorOutputAndEndsAtTheProcessThatMetIt) {
@@ -185,6 +193,8 @@ struct BreakCase {
     const char* why;
     const char* trace;  // in bin/debug/znet_debug.txt
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
 class ZNetBrokenStream : public ::testing::TestWithParam<BreakCase> {};
 
@@ -290,6 +300,8 @@ struct HoldCase {
     size_t size;  // of each packet, its command byte included
     int waiting;  // what the script finds waiting once the server is held back
 };
+
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
 class ZNetReceiveQueue : public ::testing::TestWithParam<HoldCase> {};
 
