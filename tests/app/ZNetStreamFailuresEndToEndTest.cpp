@@ -327,6 +327,7 @@ TEST_P(ZNetReceiveQueue, HoldsTheServerBackAtItsLimit) {
     const RunResult result = runAgainst(root, [&] {
         if (stage == 0 && peer.frameCount() >= 2) {
             for (uint32_t i = 0; i < c.count; ++i) peer.sendFrame(1, packet(8, le32(i) + std::string(c.size - 5, 'q')));
+            steadySince = std::chrono::steady_clock::now();
             stage = 1;
         } else if (stage == 1) {
             const uint64_t now = peer.streamSent();
