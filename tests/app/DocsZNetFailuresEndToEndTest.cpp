@@ -3,7 +3,6 @@
 // the library's own line in bin/znet.txt.
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,12 @@ namespace {
 TEST_F(DocsExamples, TheZNetFailuresPrintAndReportWhatThePageShows) {
     expectPrintsAsThePageShows("zfail", "send:", "zfail.out");
     std::vector<std::string> lines;
-    for (const std::string& line : linesContaining(output, "C_znet"))
-        lines.push_back(std::regex_replace(line, std::regex("127\\.0\\.0\\.1:[0-9]+ "), "127.0.0.1:<port> "));
+    for (std::string line : linesContaining(output, "C_znet")) {
+        // Each server's port as the page writes it.
+        const std::size_t host = line.find("127.0.0.1:");
+        if (host != std::string::npos) line.replace(host + 10, line.find(' ', host) - host - 10, "<port>");
+        lines.push_back(line);
+    }
     EXPECT_EQ(lines, pageLines(examples.at("zfail.err"))) << output;
     std::ifstream log(std::filesystem::path(root.path()) / "bin" / "znet.txt");
     const std::string text((std::istreambuf_iterator<char>(log)), {});
