@@ -172,20 +172,23 @@ void CNetWork::runTimers(int counts[10]) {
         ++hello;
         if (!session->Started()) {
             ++m_stat.helloTimeouts;
-            session->Close(0, CLOSE_HELLO_TIMEOUT);
+            session->Fail(0, CLOSE_HELLO_TIMEOUT, "the server did not answer the hello within TIMEOUT_SES_HELLO (%u ms)",
+                          m_helloTimeout);
         }
     }
     counts[1] = hello;
     counts[2] = runPeriodic(m_disconnect, now, 100, &SessionTimer::disconnect, m_disconnectTimeout,
                             [&](CRUPSession& s) {
-                                if (!s.Ended() && now - s.LastReceive() > m_disconnectTimeout) s.Close(1, CLOSE_IDLE);
+                                if (!s.Ended() && !s.Has(SES_HELD) && now - s.LastReceive() > m_disconnectTimeout)
+                                    s.Fail(1, CLOSE_IDLE, "nothing came from the server for TIMEOUT_SES_DISCONNECT (%u ms)",
+                                           m_disconnectTimeout);
                             });
     counts[3] = runPeriodic(m_rtt, now, 100, &SessionTimer::rtt, m_rttInterval, [&](CRUPSession& s) {
         if (s.Ended()) return;
         const bool fifth = ++s.Timer().rttTicks >= 5;
         if (fifth) s.Timer().rttTicks = 0;
         if (s.Has(SES_NO_SOCKET) || !s.Sockets().Active()) {
-            s.Close(1, CLOSE_NO_SOCKET);
+            s.Fail(1, CLOSE_NO_SOCKET, "no connection to the server is left");
             return;
         }
         s.OnRttTick(fifth);
@@ -215,8 +218,11 @@ void CNetWork::Process(int wait) {
     const int polled = m_poll.Wait(wait, &times);
     readClock();
     int counts[10] = {};
-    if (m_nowMs - m_lastStepEnd > GetConfig(TIMEOUT_FRAME_DISCONNECT)) {
-        closeAll(1, CLOSE_STALL);
+    if (const uint64_t stall = m_nowMs - m_lastStepEnd; stall > GetConfig(TIMEOUT_FRAME_DISCONNECT)) {
+        const std::list<CRUPSession*> sessions = m_sessions;
+        for (CRUPSession* session : sessions)
+            session->Fail(1, CLOSE_STALL, "Process was not called for %llu ms, more than TIMEOUT_FRAME_DISCONNECT (%u)",
+                          (unsigned long long)stall, GetConfig(TIMEOUT_FRAME_DISCONNECT));
         counts[0] = int(m_sessions.size());
     }
     runTimers(counts);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "network/NetClock.h"
@@ -131,7 +133,8 @@ void CRUPSession::SendData(bool force) {
     if (buffered > limit) {
         FileLog(LOG_ERROR, "znet.txt", "Session%d(%d) senddata overflow %d %d", int(m_id), SocketHandle(), int(buffered),
                 int(limit));
-        Close(1, CLOSE_SEND_OVERFLOW);
+        Fail(1, CLOSE_SEND_OVERFLOW, "%llu bytes waited to be sent, more than LIMIT_DISCONNECTDATA (%u)",
+             (unsigned long long)buffered, limit);
     }
 }
 
@@ -218,6 +221,24 @@ void CRUPSession::Close(int flag, int reason) {
     }
 }
 
+void CRUPSession::Fail(int flag, int reason, const char* format, ...) {
+    if (Ended()) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_failure = text;
+    Close(flag, reason);
+}
+
+void CRUPSession::HoldReading(bool on) {
+    if (Has(SES_HELD) == on) return;
+    SetFlag(SES_HELD, on);
+    // The server was not silent while the script held it back.
+    if (!on) m_lastReceive = m_network.Now();
+}
+
 int CRUPSession::GetRttList(int* output, int capacity) {
     const int count = std::min({capacity, m_sockets.PathCount(), 3});
     for (int i = 0; i < count; ++i) {
@@ -262,7 +283,9 @@ void CRUPSession::PrintStat(uint32_t seconds) {
 }
 
 void CRUPSession::CheckProxy(uint64_t now) {
-    if (m_sockets.CheckProxyTimeouts(now)) SetFlag(SES_NO_SOCKET, m_sockets.Active() == nullptr);
+    if (!m_sockets.CheckProxyTimeouts(now) || m_sockets.Active()) return;
+    SetFlag(SES_NO_SOCKET, true);
+    Fail(1, CLOSE_NO_SOCKET, "the proxy did not answer within TIMEOUT_SES_HELLO (%u ms)", GetConfig(TIMEOUT_SES_HELLO));
 }
 
 // --- sending ---
@@ -400,17 +423,25 @@ void CRUPSession::OnConnectEvent(int socket, unsigned events) {
     RUPPath* path = m_sockets.PathOf(socket);
     if (!path) return;
     ConnectStep step;
+    std::string why = "the connect failed";
     if (path->awaitingProxy) {
         step = m_sockets.OnProxyReadable(socket);
+        why = "the proxy's answer failed";
     } else if (events & POLL_ERROR) {
-        Log(LOG_ERROR, "tcp connect handle failed with error code:%s", SocketErrorText(path->socket->GetError()).c_str());
+        const int code = path->socket->GetError();
+        Log(LOG_ERROR, "tcp connect handle failed with error code:%s", SocketErrorText(code).c_str());
+        why = SystemReason(code);
         step = ConnectStep::Failed;
     } else if (events & POLL_WRITABLE) {
         step = m_sockets.OnConnect(socket);
     } else {
         return;
     }
-    if (step == ConnectStep::Failed) m_sockets.DestroySocket(*path);
+    if (step == ConnectStep::Failed) {
+        m_sockets.DestroySocket(*path);
+        // With no path left the session cannot start: it ends now, not at the next round-trip tick.
+        if (!m_sockets.Active()) Fail(1, CLOSE_NO_SOCKET, "%s", why.c_str());
+    }
     if (step == ConnectStep::Connected) SendHello();
 }
 
@@ -427,7 +458,7 @@ void CRUPSession::OnSessionEvent(int socket, unsigned events) {
         if (Ended()) return;
         writeTcp(tcp);
     }
-    if (!(events & POLL_READABLE) || Ended()) return;
+    if (!(events & POLL_READABLE) || Ended() || Has(SES_HELD)) return;
     if (path->useTcp)
         readTcp(static_cast<CTCPSocket&>(*path->socket));
     else if (m_role == ROLE_CLIENT)
@@ -463,16 +494,12 @@ void CRUPSession::readTcp(CTCPSocket& socket) {
             const RUPPlace place =
                 m_mgr->RecvRing().Parse(buffer + at, offer, m_mgr->Token(), m_mgr->Key(), slot, size);
             if (place == RUPPlace::Refused) {
-                if (used - at > int(kRUPMaxPacket) - 1) {
-                    Log(LOG_ERROR, "Session%d(%d) failed to recognize rup packet, remain data len %d", int(m_id),
-                        socket.Handle(), used - at);
-                    Close(1, CLOSE_UNDECODABLE);
-                    return;
-                }
+                refuseStream(buffer + at, size_t(used - at), socket.Handle());
+                if (Ended()) return;
                 break;
             }
+            onRecvPacket(*slot, place, -1, buffer + at);
             at += int(size);
-            onRecvPacket(*slot, place, -1);
         }
         if (Ended()) return;
         socket.SetRecvRemain(buffer + at, used - at);
@@ -516,15 +543,15 @@ void CRUPSession::readUdp(CUDPSocket& socket) {
                 ++m_stat.parseFailures;
                 break;
             }
+            onRecvPacket(*slot, place, pathIndex, bytes + at);
             at += size;
-            onRecvPacket(*slot, place, pathIndex);
         }
     }
 }
 
-void CRUPSession::onRecvPacket(RUPSlot& slot, RUPPlace place, int pathIndex) {
+void CRUPSession::onRecvPacket(RUPSlot& slot, RUPPlace place, int pathIndex, const uint8_t* bytes) {
     const uint32_t now = m_network.Now();
-    const RUPHeader header = ReadRUPHeader(slot.packet);
+    const RUPHeader header = ReadRUPHeader(bytes);
     const size_t size = kRUPMinPacket + header.length;
     const bool tcp = pathIndex < 0;
     for (CRUPStat* stat : {&m_stat, &m_network.Stat()}) {
@@ -534,6 +561,10 @@ void CRUPSession::onRecvPacket(RUPSlot& slot, RUPPlace place, int pathIndex) {
     }
     m_lastReceive = now;
     if (pathIndex >= 0) m_lastPath = pathIndex;
+    if (overrun(header, tcp)) {
+        if (place == RUPPlace::Placed) slot.type = 0;  // a duplicate's slot is another packet's
+        return;
+    }
     const bool resent = (header.flags & kRUPResent) != 0;
     if (place == RUPPlace::Duplicate) {
         onDuplicate(resent || header.type == RUP_DATA);
@@ -571,6 +602,51 @@ void CRUPSession::onRecvPacket(RUPSlot& slot, RUPPlace place, int pathIndex) {
     if (resent || (header.type == RUP_DATA && Has(SES_HELLO_ACKED))) m_flags |= SES_QUICK_ACK;
 }
 
+void CRUPSession::refuseStream(const uint8_t* bytes, size_t available, int socket) {
+    RUPHeader header;
+    size_t size = 0;
+    const RUPParse verdict = ParseRUPPacket(bytes, std::min(available, kRUPMaxPacket), m_mgr->Token(), m_mgr->Key(),
+                                            header, size);
+    if (verdict == RUPParse::Short) return;  // the rest of the packet is still on its way
+    Log(LOG_ERROR, "Session%d(%d) failed to recognize rup packet, remain data len %d", int(m_id), socket, int(available));
+    ++m_stat.parseFailures;
+    constexpr const char* kNoPacket = "bytes that are no transport packet";
+    switch (verdict) {
+    case RUPParse::BadType:
+        Fail(1, CLOSE_UNDECODABLE, "%s: type %d (packets are of types 1 to 13)", kNoPacket, header.type);
+        break;
+    case RUPParse::BadLength:
+        Fail(1, CLOSE_UNDECODABLE, "%s: a header claiming %d payload bytes (at most %d)", kNoPacket, header.length,
+             int(kRUPMaxPayload));
+        break;
+    case RUPParse::WrongToken:
+        Fail(1, CLOSE_UNDECODABLE, "%s: token 0x%08X where the session's is 0x%08X", kNoPacket, header.token,
+             m_mgr->Token());
+        break;
+    default:
+        Fail(1, CLOSE_UNDECODABLE, "%s: a packet of type %d and %d payload bytes whose check word does not match",
+             kNoPacket, header.type, header.length);
+        break;
+    }
+}
+
+bool CRUPSession::overrun(const RUPHeader& header, bool tcp) {
+    const bool numbered = header.type == RUP_DATA || header.type == RUP_PING || header.type == RUP_PING_REPLY ||
+                          header.type == RUP_PING_REPLY_ACK;
+    if (!numbered || after(header.sn, m_mgr->Delivered()) <= m_window) return false;
+    if (!m_overrunLogged)
+        FileLog(LOG_WARN, "znet.txt", "CRUPMgr::RecvPacket win error %d %d %d %d", header.type, int(header.sn),
+                int(m_mgr->InOrder()), m_window);
+    m_overrunLogged = true;
+    ++m_stat.parseFailures;
+    if (tcp)
+        Fail(1, CLOSE_UNDECODABLE,
+             "packet %u came past the %d-packet window (packets up to %u were taken; a server sends at most %d past "
+             "the last one the client acknowledged)",
+             header.sn, m_window, m_mgr->Delivered(), m_window);
+    return true;
+}
+
 // A packet the peer sent again: its acknowledgement was lost, so the receive pass answers with
 // a quick ack.
 void CRUPSession::onDuplicate(bool wantsAck) {
@@ -588,7 +664,7 @@ void CRUPSession::handleError(int code, bool sending) {
 
 void CRUPSession::socketAbnormal(int code) {
     FileLog(LOG_INFO, kDebugLog, "Session%d(%d) SocketAbnormal %d", int(m_id), SocketHandle(), code);
-    Close(1, CLOSE_SOCKET_ERROR);
+    Fail(1, CLOSE_SOCKET_ERROR, "%s", code == 0 ? "the server closed the connection" : SystemReason(code).c_str());
 }
 
 void CRUPSession::onHelloAck(RUPSlot& slot) {
@@ -675,7 +751,7 @@ void CRUPSession::handleReHello() {
     if (m_mgr->TakeReHello(body, sn)) {
         if (m_role == ROLE_CLIENT) {
             Log(LOG_INFO, "Session%d(%d) recv hello repeat", int(m_id), SocketHandle());
-            Close(1, CLOSE_REHELLO);
+            Fail(1, CLOSE_REHELLO, "the server sent a re-hello, which a client does not take");
             return;
         }
         CRUPSession* resumed = m_network.FindSession(body.token);

@@ -4,6 +4,7 @@
 // probes, and reported to its network object as session events.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "network/NetWork.h"
@@ -26,6 +27,8 @@ enum SessionFlag : uint16_t {
     SES_HELLO_ACKED = 0x200,
     SES_CLIENT = 0x400,
     SES_CLOSE_DELIVER = 0x800,
+    // The script's queue is full: the socket is left unread, so TCP holds the server back.
+    SES_HELD = 0x1000,
 };
 
 enum CloseReason : int {
@@ -114,6 +117,11 @@ public:
     // The receive pass; true when it reached its limit and stays in the list.
     bool ProcessRecv();
     void Close(int flag, int reason);
+    // Closes for a failure the game is told of; the first one's words stay in Failure().
+    void Fail(int flag, int reason, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    const std::string& Failure() const { return m_failure; }
+    // Leaves the sockets unread while on; the time the session was held counts as heard from.
+    void HoldReading(bool on);
     int GetRttList(int* output, int capacity);
     void PrintStat(uint32_t seconds);
     // Flushes the TCP sockets with queued bytes.
@@ -134,8 +142,14 @@ private:
     void flushTcp(CTCPSocket& socket);
     void readTcp(CTCPSocket& socket);
     void readUdp(CUDPSocket& socket);
-    void onRecvPacket(RUPSlot& slot, RUPPlace place, int path);
+    // bytes: the packet as it came (a duplicate's slot holds the one placed before it).
+    void onRecvPacket(RUPSlot& slot, RUPPlace place, int path, const uint8_t* bytes);
     void onDuplicate(bool wantsAck);
+    // A numbered packet past the window (its slot still holds one not delivered): true when
+    // it is dropped. Logged once a session; on TCP nothing sends it again, so the session ends.
+    bool overrun(const RUPHeader& header, bool tcp);
+    // TCP bytes that are no packet (not merely the start of one): the stream cannot go on.
+    void refuseStream(const uint8_t* bytes, size_t available, int socket);
     void handleError(int code, bool sending);
     void socketAbnormal(int code);
     void acknowledge();
@@ -167,6 +181,8 @@ private:
     uint32_t m_pingInterval;
     uint32_t m_lastAcked = 0;
     RttMeasure m_pingRtt, m_pathRtt, m_rawRtt;
+    std::string m_failure;
+    bool m_overrunLogged = false;
     int m_reportedRtt = 300;
     CRUPStat m_stat;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "network/NetLog.h"
 #include "network/RUPPacket.h"
 #include "network/RUPSession.h"
 #include "network/ZNetConfig.h"
@@ -48,6 +49,7 @@ int CClientSessionV1::Connect(const char* host, int port, bool useTcp) {
     transport->SetHelloPayload(offered.data(), offered.size());
     transport->SetHelloValue(1);
     m_viaProxy = !m_proxyHost.empty();
+    m_server = std::string(host ? host : "") + ":" + std::to_string(port);
     m_net.StartClientSession(*transport, useTcp, host, port, m_proxyHost.c_str(), m_proxyPort, 1024);
     return 0;
 }
@@ -122,36 +124,56 @@ void CClientSessionV1::Process(int wait) {
         else if (event.kind == EVENT_CLOSED)
             closed();
     }
+    if (m_heldBack && Transport()) receive();
 }
 
 void CClientSessionV1::closed() {
     if (state == SESSION_CLOSED) return;
+    const bool wasConnected = state == SESSION_CONNECTED;
     state = SESSION_CLOSED;
     notify = true;
+    report(wasConnected);
     m_delegate->OnSessionClosed(id);
 }
 
-void CClientSessionV1::close() {
+void CClientSessionV1::report(bool wasConnected) {
+    std::string why = m_failure;
+    if (why.empty() && Transport()) why = Transport()->Failure();
+    if (why.empty()) return;
+    if (wasConnected)
+        engine::net::netError("ERROR: C_znet connection to %s ended: %s", m_server.c_str(), why.c_str());
+    else
+        engine::net::netError("ERROR: C_znet connect to %s failed: %s", m_server.c_str(), why.c_str());
+}
+
+void CClientSessionV1::close(const std::string& why) {
+    if (m_failure.empty()) m_failure = why;
     if (CRUPSession* transport = Transport()) transport->Close(0, CLOSE_SELF);
     closed();
+}
+
+void CClientSessionV1::hold(bool on) {
+    m_heldBack = on;
+    if (CRUPSession* transport = Transport()) transport->HoldReading(on);
 }
 
 void CClientSessionV1::receive() {
     if (state == SESSION_CLOSED) return;
     if (!m_seedHandled && !seedStep()) return;
     for (;;) {
+        if (!m_delegate->SessionAccepting(id)) return hold(true);
         uint8_t type = 0;
         int length = 0;
         const uint8_t* body = nullptr;
         const StreamStep step = m_stream.ReadFrame(*Transport()->RecvBuffer(), m_codec, type, body, length);
-        if (step == StreamStep::Failed) close();
-        if (step != StreamStep::Done) return;
+        if (step == StreamStep::Failed) close(m_stream.Failure());
+        if (step != StreamStep::Done) return hold(false);
         if (type == 1) {
             m_delegate->OnSessionData(id, body, size_t(length));
             if (state == SESSION_CLOSED || !Transport()) return;
         } else if (type != 3) {
             Log(LOG_ERROR, "recv msgtype err: %d", type);
-            close();
+            close("a frame of type " + std::to_string(type) + ", which only a client sends");
             return;
         }
     }
@@ -159,7 +181,7 @@ void CClientSessionV1::receive() {
 
 bool CClientSessionV1::seedStep() {
     const StreamStep step = m_stream.ReadSeed(*Transport()->RecvBuffer());
-    if (step == StreamStep::Failed) close();
+    if (step == StreamStep::Failed) close(m_stream.Failure());
     if (step != StreamStep::Done) return false;
     const uint32_t seed = m_stream.Seed();
     const uint8_t compressType = m_stream.CompressType();
@@ -167,7 +189,7 @@ bool CClientSessionV1::seedStep() {
     m_seedHandled = true;
     if (m_codec.InitCrypto(cipherType, seed) != 0) {
         Log(LOG_ERROR, "failed to init crypto %d %d", cipherType, int(seed));
-        close();
+        close("a seed of 0, which keys no cipher");
         return false;
     }
     if (compressType) m_codec.InitCompress(compressType);
@@ -180,7 +202,7 @@ bool CClientSessionV1::seedStep() {
     }
     if (!Transport() || writeFrame(2, reply, kSeedReplyLength) != 0) {
         Log(LOG_ERROR, "recv seed err%d %d %d %d", -1, int(seed), compressType, cipherType);
-        close();
+        close("the seed reply could not be sent");
         return false;
     }
     if (state != SESSION_CLOSED) {
@@ -236,6 +258,16 @@ int CClient::GetRttList(uint32_t id, int* output, int capacity) {
 }
 
 void CClient::Process(int wait) {
+    removeClosed();
+    std::vector<CClientSession*> sessions;
+    m_sessions.ForEach([&](uint32_t, void* value) { sessions.push_back(static_cast<CClientSession*>(value)); });
+    for (CClientSession* session : sessions) session->Process(0);
+    // A session that ended in this pass is reported now, so the state after Process is current.
+    removeClosed();
+    if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+}
+
+void CClient::removeClosed() {
     std::vector<uint32_t> closed;
     closed.swap(m_closed);
     for (uint32_t id : closed) {
@@ -247,10 +279,6 @@ void CClient::Process(int wait) {
         m_sessions.Erase(id);
         if (notify) m_delegate->OnDisconnected(userData);
     }
-    std::vector<CClientSession*> sessions;
-    m_sessions.ForEach([&](uint32_t, void* value) { sessions.push_back(static_cast<CClientSession*>(value)); });
-    for (CClientSession* session : sessions) session->Process(0);
-    if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
 }
 
 void CClient::OnSessionConnected(uint32_t id) {
@@ -262,6 +290,11 @@ void CClient::OnSessionData(uint32_t id, const uint8_t* data, size_t length) {
 }
 
 void CClient::OnSessionClosed(uint32_t id) { m_closed.push_back(id); }
+
+bool CClient::SessionAccepting(uint32_t id) {
+    CClientSession* session = FindSession(id);
+    return !session || m_delegate->Accepting(session->userData);
+}
 
 // --- CCSConnectClient ---
 

@@ -23,6 +23,8 @@ public:
     virtual void OnSessionConnected(uint32_t id) = 0;
     virtual void OnSessionData(uint32_t id, const uint8_t* data, size_t length) = 0;
     virtual void OnSessionClosed(uint32_t id) = 0;
+    // False while the receiver holds as much as it takes: the session leaves the rest unread.
+    virtual bool SessionAccepting(uint32_t) { return true; }
 };
 
 enum SessionState : uint8_t { SESSION_STARTING = 0, SESSION_CONNECTED = 1, SESSION_CLOSED = 2 };
@@ -64,10 +66,14 @@ public:
 private:
     int checkSendable();
     void receive();
+    void hold(bool on);
     // False while the seed block is incomplete or after it failed.
     bool seedStep();
-    void close();
+    // Ends the session for a fault of the server's stream, in words for the error output.
+    void close(const std::string& why);
     void closed();
+    // The one error line of a session that ended for a failure.
+    void report(bool wasConnected);
     int writeFrame(uint8_t type, const uint8_t* body, int length);
 
     CSessionDelegate* m_delegate;
@@ -75,6 +81,10 @@ private:
     CClientCodec m_codec;
     CStreamReader m_stream;
     bool m_seedHandled = false;
+    // Frames wait in the transport while the receiver is full.
+    bool m_heldBack = false;
+    std::string m_server;  // host:port
+    std::string m_failure;
     std::string m_proxyHost;
     int m_proxyPort = 0;
     uint8_t m_proxyAnswer[8] = {};
@@ -89,6 +99,7 @@ public:
         virtual void OnConnected(void* userData) = 0;
         virtual void OnRecv(void* userData, const uint8_t* data, size_t length) = 0;
         virtual void OnDisconnected(void* userData) = 0;
+        virtual bool Accepting(void*) { return true; }
     };
 
     explicit CClient(ClientDelegate* delegate);
@@ -105,8 +116,11 @@ public:
     void OnSessionConnected(uint32_t id) override;
     void OnSessionData(uint32_t id, const uint8_t* data, size_t length) override;
     void OnSessionClosed(uint32_t id) override;
+    bool SessionAccepting(uint32_t id) override;
 
 private:
+    void removeClosed();
+
     ZNetIdMap m_sessions;
     ClientDelegate* m_delegate;
     std::vector<uint32_t> m_closed;
@@ -129,6 +143,8 @@ public:
     virtual void OnConnected() = 0;
     virtual void OnRecv(const uint8_t* data, size_t length) = 0;
     virtual void OnDisconnected() = 0;
+    // False while as many packets wait as it keeps.
+    virtual bool Accepting() const { return true; }
 };
 
 class CCSConnectClient : public CClientInterface {
@@ -140,6 +156,7 @@ public:
             static_cast<ConnectionSink*>(userData)->OnRecv(data, length);
         }
         void OnDisconnected(void* userData) override { static_cast<ConnectionSink*>(userData)->OnDisconnected(); }
+        bool Accepting(void* userData) override { return static_cast<ConnectionSink*>(userData)->Accepting(); }
     };
 
     explicit CCSConnectClient(ConnectionSink* sink);

@@ -246,21 +246,27 @@ PyObject* getCmdLen(ZNetSocketClient& c, PyObject*) {
 
 PyMethodDef kSocketMethods[] = {
     ZNET_METHOD("ConnectTcp", connectTcp, METH_VARARGS,
-                "ConnectTcp(host: str, port: int) -> None\nConnects to the server over TCP"),
+                "ConnectTcp(host: str, port: int) -> None\nConnects to the server over TCP (once: a second connect raises "
+                "ZNetErr: Repeat connect)"),
     ZNET_METHOD("ConnectUdp", connectUdp, METH_VARARGS,
-                "ConnectUdp(host: str, port: int) -> None\nConnects to the server over UDP"),
+                "ConnectUdp(host: str, port: int) -> None\nConnects to the server over UDP (once: a second connect raises "
+                "ZNetErr: Repeat connect)"),
     ZNET_METHOD("SetProxy", setProxy, METH_VARARGS,
                 "SetProxy(host: str, port: int) -> None\nConnects through the proxy from now on"),
-    ZNET_METHOD("Disconnect", disconnect, METH_NOARGS, "Disconnect() -> None\nCloses the connection"),
+    ZNET_METHOD("Disconnect", disconnect, METH_NOARGS, "Disconnect() -> None\nCloses the connection: IsConnected() answers -2 when it was connected, else -1"),
     ZNET_METHOD("IsConnected", isConnected, METH_NOARGS,
-                "IsConnected() -> int\nThe connection state (1 connected, or while packets wait to be read)"),
+                "IsConnected() -> int\nThe connection state after the last Process: 0 starting, 1 connected (or while "
+                "packets wait to be read), -1 the connect failed, -2 the connection ended"),
     ZNET_METHOD("SendAll", nothing, METH_NOARGS, "SendAll() -> None\nDoes nothing (sending happens in Process)"),
     ZNET_METHOD("RecvAll", nothing, METH_NOARGS, "RecvAll() -> None\nDoes nothing (receiving happens in Process)"),
-    ZNET_METHOD("Process", process, METH_NOARGS, "Process() -> None\nSends what is queued and receives what arrived"),
+    ZNET_METHOD("Process", process, METH_NOARGS, "Process() -> None\nSends what is queued and receives what arrived, until 1024 packets or 1 MiB wait "
+                "for RecvPacket; a failure ends the session with a line on the error output"),
     ZNET_METHOD("SendPacketBegin", packetBegin, METH_VARARGS,
-                "SendPacketBegin(command: int) -> None\nStarts a new outgoing packet with the command number"),
+                "SendPacketBegin(command: int) -> None\nStarts a new outgoing packet with the command number; past 511 "
+                "bytes (SetClientMaxPackSize) a Pack call raises ZNetErr: Pack overflow"),
     ZNET_METHOD("PacketPrepare", packetBegin, METH_VARARGS,
-                "PacketPrepare(command: int) -> None\nStarts a new outgoing packet with the command number"),
+                "PacketPrepare(command: int) -> None\nStarts a new outgoing packet with the command number; past 511 "
+                "bytes (SetClientMaxPackSize) a Pack call raises ZNetErr: Pack overflow"),
     ZNET_METHOD("PackInt", packInt, METH_VARARGS,
                 "PackInt(value: int, size: int) -> None\nAdds the low size bytes (1 to 4) of the value, "
                 "little-endian"),
@@ -353,7 +359,8 @@ PyType_Slot kSocketSlots[] = {
     {Py_tp_init, reinterpret_cast<void*>(socketInit)},
     {Py_tp_dealloc, reinterpret_cast<void*>(socketDealloc)},
     {Py_tp_methods, kSocketMethods},
-    {Py_tp_doc, const_cast<char*>("CZNetSocket()\nA connection of the second network library (TCP or UDP)")},
+    {Py_tp_doc, const_cast<char*>("CZNetSocket()\nA connection of the second network library (TCP or UDP); its server sends at most "
+                              "1024 packets past the last one the client acknowledged")},
     {0, nullptr},
 };
 
@@ -486,9 +493,11 @@ PyMethodDef kModuleMethods[] = {
     {"SetClientMaxPackSize", setClientMaxPackSize, METH_VARARGS,
      "SetClientMaxPackSize(size: int) -> None\nSets the largest packet a client may send"},
     {"SetConfig", setConfig, METH_VARARGS,
-     "SetConfig(key: int, value: int) -> None\nSets a setting of the connection library"},
+     "SetConfig(key: int, value: int) -> None\nSets a setting of the connection library for the connections "
+     "made after it (TIMEOUT_SES_HELLO 5000 ms, TIMEOUT_SES_DISCONNECT 60000 ms, TIMEOUT_FRAME_DISCONNECT 30000 ms)"},
     {"SetLogFunc", setLogFunc, METH_VARARGS,
-     "SetLogFunc(callback: object) -> None\nCalls callback(file, line) with each log line of the library (None: stop)"},
+     "SetLogFunc(callback: object) -> None\nCalls callback(file, line) with each log line of the library instead of "
+     "writing it to bin/znet.txt (None: the file again)"},
     {"SetLogPrintFunc", setLogPrintFunc, METH_VARARGS,
      "SetLogPrintFunc(callback: object) -> None\n"
      "Calls callback(text) with each printed line of the library (None: stop)"},

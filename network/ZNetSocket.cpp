@@ -19,8 +19,10 @@ namespace {
 int g_openSockets = 0;
 int g_openUdpSockets = 0;
 thread_local int t_lastCode = 0;
+thread_local int t_lastErrno = 0;
 
 int fail() {
+    t_lastErrno = errno;
     t_lastCode = SocketCodeOf(errno);
     return -1;
 }
@@ -116,6 +118,11 @@ int SocketCodeOf(int err) {
 }
 
 int LastSocketCode() { return t_lastCode; }
+
+std::string SystemReason(int code) {
+    if (t_lastErrno != 0 && SocketCodeOf(t_lastErrno) == code) return std::strerror(t_lastErrno);
+    return SocketErrorText(code);
+}
 
 std::string SocketErrorText(int code) {
     char text[160];
@@ -216,7 +223,9 @@ int CSocket::GetRecvBuffer() {
 int CSocket::GetError() {
     int value = 0;
     const int result = getInt(m_handle, SOL_SOCKET, SO_ERROR, value);
-    return logged(result, "[CSocket::GetError] %d GetError err: %s", m_handle, 0, false) < 0 ? -1 : SocketCodeOf(value);
+    if (logged(result, "[CSocket::GetError] %d GetError err: %s", m_handle, 0, false) < 0) return -1;
+    if (value != 0) t_lastErrno = value;
+    return SocketCodeOf(value);
 }
 
 int CSocket::SetNoBlock(bool on) {

@@ -27,6 +27,9 @@ int SocketCodeOf(int err);
 int LastSocketCode();
 // "(code) text" as every socket message renders a code.
 std::string SocketErrorText(int code);
+// The system's own words for the thread's last socket failure (a failed call, or the pending
+// error GetError read) when it has this code; else SocketErrorText.
+std::string SystemReason(int code);
 
 // Numeric IPv6 or IPv4 text (a "%" suffix cut off); logs "addr err" and leaves the address
 // empty (family 0) when it is neither.

@@ -99,6 +99,7 @@ int ZNetSocketClient::SendPacketEnd() {
 void ZNetSocketClient::OnRecv(const uint8_t* data, size_t length) {
     auto packet = std::make_unique<ZNetUnpacker>();
     packet->bytes.assign(data, data + length);
+    m_receivedBytes += length;
     m_received.push_back(std::move(packet));
 }
 
@@ -107,6 +108,7 @@ int ZNetSocketClient::RecvPacket() {
     if (m_received.empty()) return -1;
     m_unpacker = std::move(m_received.front());
     m_received.pop_front();
+    m_receivedBytes -= m_unpacker->bytes.size();
     return m_unpacker->command();
 }
 

@@ -17,6 +17,11 @@ inline constexpr int kMaxPackSizeLimit = 1048576;
 bool SetClientMaxPackSize(long long size);
 int ClientMaxPackSize();
 
+// Received packets waiting for the script: once this many (or this many bytes) wait, the
+// connection reads no further until the script takes some, so TCP holds the server back.
+inline constexpr size_t kMaxWaitingPackets = 1024;
+inline constexpr size_t kMaxWaitingBytes = 1048576;
+
 struct ZNetPacker {
     std::vector<uint8_t> bytes;
     bool overflow = false;
@@ -63,12 +68,16 @@ public:
     void OnConnected() override { m_state = 1; }
     void OnRecv(const uint8_t* data, size_t length) override;
     void OnDisconnected() override { m_state = m_state == 1 ? -2 : -1; }
+    bool Accepting() const override {
+        return m_received.size() < kMaxWaitingPackets && m_receivedBytes < kMaxWaitingBytes;
+    }
 
 private:
     int m_state = 0;
     std::unique_ptr<ZNetPacker> m_packer;
     std::unique_ptr<ZNetUnpacker> m_unpacker;
     std::deque<std::unique_ptr<ZNetUnpacker>> m_received;
+    size_t m_receivedBytes = 0;
     std::unique_ptr<CCSConnectClient> m_client;
     std::string m_proxyHost;
     int m_proxyPort = 0;

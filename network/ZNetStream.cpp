@@ -48,6 +48,7 @@ StreamStep CStreamReader::ReadSeed(CRUPBuffer& in) {
         const int got = DecodeWithClientKey(wrapped, m_wrappedLength, plain);
         if (got != 14 || ReadLE32(plain.data()) != Scheme::kMagic0 || ReadLE32(plain.data() + 4) != Scheme::kMagic1) {
             FileLog(LOG_ERROR, "znet.txt", "failed to decode server seed");
+            m_failure = "a wrapped seed block that the client key (C_znet.SetClientKey) does not decode";
             return StreamStep::Failed;
         }
         m_seed = ReadLE32(plain.data() + 8);
@@ -66,14 +67,18 @@ StreamStep CStreamReader::ReadFrame(CRUPBuffer& in, CClientCodec& codec, uint8_t
         m_frameType = header[4];
         if (m_frameType < 1 || m_frameType > 3) {
             Log(LOG_ERROR, "recv msgtype err: %d", m_frameType);
+            m_failure = "a frame of type " + std::to_string(m_frameType) + " (frames are of types 1 to 3)";
             return StreamStep::Failed;
         }
         if (m_frameLength < 0) {
             Log(LOG_ERROR, "recv packet datalen err %d", m_frameLength);
+            m_failure = "a frame claiming " + std::to_string(m_frameLength) + " bytes";
             return StreamStep::Failed;
         }
         if (m_frameLength > kMaxFrameBody) {
             Log(LOG_ERROR, "recv package too large: %d", m_frameLength);
+            m_failure = "a frame claiming " + std::to_string(m_frameLength) + " bytes (at most " +
+                        std::to_string(kMaxFrameBody) + ")";
             return StreamStep::Failed;
         }
         m_pendingHeader = true;
@@ -85,6 +90,7 @@ StreamStep CStreamReader::ReadFrame(CRUPBuffer& in, CClientCodec& codec, uint8_t
     const int decoded = codec.Decode(input, size_t(m_frameLength), CodecBuffer(), kCodecBufferSize);
     if (decoded < 0) {
         Log(LOG_ERROR, "recv data decode error");
+        m_failure = "a frame of " + std::to_string(m_frameLength) + " bytes that does not decompress";
         return StreamStep::Failed;
     }
     type = m_frameType;

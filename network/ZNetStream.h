@@ -3,6 +3,7 @@
 // or wrapped under the client key), then frames of a length, a type and a body that the
 // codec deciphers and decompresses. Each part waits until its bytes are there.
 #include <cstdint>
+#include <string>
 
 #include "network/RUPBuffer.h"
 #include "network/ZNetCodec.h"
@@ -26,6 +27,8 @@ public:
     uint8_t CompressType() const { return m_compressType; }
     uint8_t CipherType() const { return m_cipherType; }
     bool SeedRead() const { return m_blockRead; }
+    // What was wrong with the bytes of the last Failed step, in words for the error output.
+    const std::string& Failure() const { return m_failure; }
 
     // The process-wide body buffer the codec writes into (game thread only).
     static uint8_t* CodecBuffer();
@@ -39,6 +42,7 @@ private:
     bool m_pendingHeader = false;
     uint8_t m_frameType = 0;
     int m_frameLength = 0;
+    std::string m_failure;
 };
 
 }  // namespace ZNet

@@ -1,5 +1,6 @@
 // The transport's bulk cost: a megabyte sent through a connected client to the test server
-// over loopback (RUP on UDP and on TCP, Process in a loop) beside a hand-written client
+// over loopback (RUP on UDP and on TCP, Process in a loop), a megabyte the server sends taken
+// by the client in packets as a script takes them, beside a hand-written client
 // sending the same packets to the same server (the anchor) and a raw TCP loopback copy of the
 // same bytes (the floor), and the session byte buffer's write-and-read beside memcpy.
 #include <arpa/inet.h>
@@ -37,8 +38,9 @@ constexpr size_t kPiece = 1024;
 
 struct Sink : ZNet::ConnectionSink {
     int state = 0;
+    uint64_t received = 0;
     void OnConnected() override { state = 1; }
-    void OnRecv(const uint8_t*, size_t) override {}
+    void OnRecv(const uint8_t*, size_t length) override { received += length; }
     void OnDisconnected() override { state = -1; }
 };
 
@@ -70,6 +72,31 @@ void BM_RUPThroughput(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBulk));
 }
 BENCHMARK(BM_RUPThroughput)->Arg(0)->Arg(1)->ArgNames({"tcp"})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The receiving side over TCP: the server's megabyte in packets of 1 KB reaches the client's
+// sink; the raw TCP copy below is its floor.
+void BM_RUPReceive(benchmark::State& state) {
+    ZNet::Init();
+    ZNet::SetLibraryLogFunc(nullptr);
+    ZNet::SetFileLogFunc(nullptr);
+    ZNet::testing::ZNetPeer peer(ZNet::testing::ZNetPeer::Options{});
+    Sink sink;
+    ZNet::CCSConnectClient client(&sink);
+    client.Connect(peer.host(), peer.port(), true);
+    while (sink.state == 0) client.Process(0);
+    if (sink.state != 1) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const std::string body(kPiece, 'r');
+    for (auto _ : state) {
+        const uint64_t target = sink.received + kBulk;
+        for (size_t sent = 0; sent < kBulk; sent += kPiece) peer.sendFrame(1, body);
+        while (sink.received < target && sink.state == 1) client.Process(0);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBulk));
+}
+BENCHMARK(BM_RUPReceive)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The anchor: the same megabyte through a plain TCP loopback connection to a reading thread.
 void BM_RawTcpLoopback(benchmark::State& state) {

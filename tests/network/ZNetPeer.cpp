@@ -87,6 +87,16 @@ uint64_t ZNetPeer::streamBytes() {
     return m_streamBytes;
 }
 
+uint64_t ZNetPeer::streamSent() {
+    std::lock_guard lock(m_mutex);
+    return m_streamSent;
+}
+
+uint64_t ZNetPeer::streamQueued() {
+    std::lock_guard lock(m_mutex);
+    return m_outStream.size();
+}
+
 std::string ZNetPeer::offered() {
     std::lock_guard lock(m_mutex);
     return m_offered;
@@ -169,6 +179,7 @@ void ZNetPeer::step() {
             socklen_t fromLength = sizeof from;
             const ssize_t got = ::recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,
                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (got == 0 && m_options.tcp) m_clientClosed = true;
             if (got <= 0) break;
             if (m_muted) continue;
             if (!m_options.tcp) m_udpPeer.assign(reinterpret_cast<const char*>(&from), fromLength);
@@ -348,9 +359,11 @@ void ZNetPeer::pump() {
     std::string chunk;
     {
         std::lock_guard lock(m_mutex);
-        const size_t room = m_unacked.size() < kInFlight ? (kInFlight - m_unacked.size()) * kRUPMaxPayload : 0;
+        const size_t inFlight = m_options.ignoreWindow ? m_unacked.size() + 4096 : kInFlight;
+        const size_t room = m_unacked.size() < inFlight ? (inFlight - m_unacked.size()) * kRUPMaxPayload : 0;
         chunk = m_outStream.substr(0, room);
         m_outStream.erase(0, chunk.size());
+        m_streamSent += chunk.size();
     }
     for (size_t at = 0; at < chunk.size(); at += kRUPMaxPayload) sendRing(RUP_DATA, chunk.substr(at, kRUPMaxPayload));
 }

@@ -38,6 +38,8 @@ public:
         bool answerHello = true;
         // Raw bytes sent instead of the seed block (the test writes the stream itself).
         bool noSeed = false;
+        // Sends its stream without waiting for acknowledgements, past the client's window.
+        bool ignoreWindow = false;
     };
 
     explicit ZNetPeer(Options options);
@@ -56,6 +58,11 @@ public:
     std::string offered();
     uint64_t pingsSeen() const { return m_pings; }
     uint64_t resendsSeen() const { return m_resendsSeen; }
+    // Stream bytes put into packets so far, and those still waiting to go.
+    uint64_t streamSent();
+    uint64_t streamQueued();
+    // The client ended the TCP connection.
+    bool clientClosed() const { return m_clientClosed; }
 
     // A frame to the client: compressed by the seed's type when asked, then enciphered.
     void sendFrame(uint8_t type, const std::string& body, bool compress = true);
@@ -98,6 +105,7 @@ private:
     std::atomic<bool> m_helloSeen{false};
     std::atomic<uint64_t> m_pings{0};
     std::atomic<uint64_t> m_resendsSeen{0};
+    std::atomic<bool> m_clientClosed{false};
     std::thread m_thread;
     std::mutex m_mutex;
 
@@ -115,6 +123,7 @@ private:
     std::string m_clientStream;
     std::vector<PeerFrame> m_frames;  // under m_mutex
     uint64_t m_streamBytes = 0;       // under m_mutex
+    uint64_t m_streamSent = 0;        // under m_mutex
     std::string m_offered;            // under m_mutex
     CCrypto m_crypto{false};  // keyed under m_mutex
     bool m_keyed = false;      // under m_mutex
