@@ -23,6 +23,7 @@
 #include "engine/window/InputWindowState.h"
 #include "files/FileUtils.h"
 #include "script/HeldReference.h"
+#include "script/StackTrace.h"
 
 namespace engine::bindings {
 
@@ -243,6 +244,17 @@ PyObject* getConfigInfo(Director&, PyObject* args, PyObject*) {
     return toPython(static_cast<float>(number));
 }
 
+// A point or spot light limit past what the driver takes is cut to it; the script hears by how much.
+void noteLightLimitCut(const Configuration& configuration, const std::string& key, int asked) {
+    const bool point = key == Configuration::kMaxPointLightsKey;
+    if (!point && key != Configuration::kMaxSpotLightsKey) return;
+    const int used = point ? configuration.getMaxPointLightInShader() : configuration.getMaxSpotLightInShader();
+    if (used >= asked) return;
+    logError("ERROR: SetConfigInfo: %s %d is more than the graphics driver takes, %d used (a lit mesh's shader "
+             "takes at most %d point and spot lights together), py stack:\n: %s",
+             key.c_str(), asked, used, configuration.getDriverLightBound(), Python::GetCurStackTrace().c_str());
+}
+
 PyObject* setConfigInfo(Director&, PyObject* args, PyObject*) {
     const char* key = nullptr;
     PyObject* value = nullptr;
@@ -256,7 +268,9 @@ PyObject* setConfigInfo(Director&, PyObject* args, PyObject*) {
         converted = ConfigValue(static_cast<float>(PyFloat_AsDouble(value)));
     }
     PyErr_Clear();
-    Configuration::getInstance()->setConfigInfo(key, converted);
+    Configuration* configuration = Configuration::getInstance();
+    configuration->setConfigInfo(key, converted);
+    noteLightLimitCut(*configuration, key, converted.asInt());
     Py_RETURN_NONE;
 }
 
