@@ -59,9 +59,11 @@ PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!*file)
         return newShaderSprite(zeroRect(rect) ? ShaderSprite::createEmpty()
                                               : ShaderSprite::createWithTextureAndRect(nullptr, rect, false));
-    return newShaderSprite(withPixelFormat(pixelFormat, [&] {
+    ShaderSprite* sprite = withPixelFormat(pixelFormat, [&] {
         return zeroRect(rect) ? ShaderSprite::create(file) : ShaderSprite::createWithFileAndRect(file, rect);
-    }));
+    });
+    if (!sprite) logFileCreationFailed("ShaderSprite_CreateWithFile", file);
+    return newShaderSprite(sprite);
 }
 
 PyObject* createWithTexture(PyTypeObject*, PyObject* args, PyObject* kwargs) {
