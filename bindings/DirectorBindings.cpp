@@ -460,8 +460,10 @@ void defineDirectorType() {
                  "Sets a configuration key to an int, str or float (anything else: an empty value). The light "
                  "limits: \"3d.max_dir_light\" (1 at start), \"3d.max_point_light\" (0) and "
                  "\"3d.max_spot_light\" (0) are how many directional, point and spot lights a lit mesh takes "
-                 "(more of a kind are left out, and at 0 none lights); a new count holds from the next frame, "
-                 "and GetConfigInfo answers it once it was changed (None before)"}),
+                 "(more of a kind are left out, and at 0 none lights); point and spot lights together are held "
+                 "within what the graphics driver takes (a limit past it is cut, with an error line); a new "
+                 "count holds from the next frame, and GetConfigInfo answers the count in use once it was "
+                 "changed (None before)"}),
             D::raw<"SetAudioSessionInterruptTarget", noEffect>(
                 {"target: callable -> None", "Does nothing on this platform (no audio session interruptions)"}),
             D::def<"SetNotRender", &Director::setNotRender>({"on", "Skips drawing frames while on"}),
