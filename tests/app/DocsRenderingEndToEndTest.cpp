@@ -61,17 +61,29 @@ def Loop(seconds):
                                         "2 dc2828 000000"}));
 }
 
-// The page's fog over the wall: the empty sky stays black; with a skybox the sky is fogged.
+// The page's fog over the wall: the empty sky stays black; a skybox is fogged; a frame buffer's
+// clear, shown the right way up over the window, is left as it is.
 TEST_F(DocsExamples, FogOverACameraOfOnesOwnLeavesTheEmptySkyAndCoversASkybox) {
-    for (bool skybox : {false, true}) {
-        SCOPED_TRACE(skybox);
+    struct Case {
+        const char *background, *seen;
+    };
+    for (const Case& c : {Case{"pass", "wall ee9494, sky 000000 000000"},
+                          Case{"horizon.eye.SetSkyboxBackground(*['block.png'] * 6)", "wall ee9494, sky f2aeae f2aeae"},
+                          Case{"buffer.SetClearColor(0, 0, 255, 255); horizon.eye.SetFrameBuffer(buffer); "
+                               "horizon.scene.AddChild(shown)",
+                               "wall ee9494, sky 0000ff 0000ff"}}) {
+        SCOPED_TRACE(c.background);
         EXPECT_EQ(runAgain(std::string(kWindowColours) + R"(
+import C_object as C
 import horizon
+buffer = C.CFrameBuffer(960, 640)
+shown = C.CSprite.CreateWithTexture(buffer.GetTexture())
+shown.SetFlippedY(True)
+shown.SetPos(480, 320)
 frames = 0
 def Start():
     horizon.Start()
-    if )" + (skybox ? "True" : "False") + R"(:
-        horizon.eye.SetSkyboxBackground(*["block.png"] * 6)
+    )" + c.background + R"(
     horizon.fog()
 def Loop(seconds):
     global frames
@@ -82,7 +94,7 @@ def Loop(seconds):
         return 1
     return 0
 )", {}),
-                  (std::vector<std::string>{skybox ? "wall ee9494, sky f2aeae f2aeae" : "wall ee9494, sky 000000 000000"}));
+                  (std::vector<std::string>{c.seen}));
     }
 }
 
