@@ -193,10 +193,11 @@ def Loop(seconds):
         stage = 2
     elif stage == 2 and colour != 'ff0000':
         event('key removed %s' % colour)
+        event('shader sprite %s' % type(C.CShaderSprite.CreateWithFile(os.path.abspath('save.png'))).__name__)
         return 1
     return 0
 )"),
-              (std::vector<std::string>{"written again ff0000", "key removed 0000ff"}))
+              (std::vector<std::string>{"written again ff0000", "key removed 0000ff", "shader sprite CShaderSprite"}))
         << output;
 }
 
