@@ -23,6 +23,12 @@ std::string lastExtension(const std::string& path) {
     return extension;
 }
 
+// Only uncompressed 24- and 32-bit pixels are written.
+bool savable(const Image& image) {
+    const PixelFormat format = image.getRenderFormat();
+    return !image.isCompressed() && (format == PixelFormat::RGBA8888 || format == PixelFormat::RGB888);
+}
+
 bool savedExtension(const std::string& extension) {
     return extension == ".png" || extension == ".jpg" || extension == ".webp" || extension == ".bmp";
 }
@@ -30,8 +36,7 @@ bool savedExtension(const std::string& extension) {
 }  // namespace
 
 bool Image::saveToFile(const std::string& path, bool isToRGB, int quality) {
-    if (isCompressed() || (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888))
-        return false;
+    if (!savable(*this)) return false;
     const std::string extension = lastExtension(path);
     if (extension == ".png") return saveImageToPNG(path, isToRGB);
     if (extension == ".jpg") return saveImageToJPG(path, quality);
@@ -44,8 +49,7 @@ std::string Image::saveFailure(const std::string& path) const {
     const std::string extension = lastExtension(path);
     if (extension.empty()) return "the name has no extension, one of .png, .jpg, .webp and .bmp";
     if (!savedExtension(extension)) return "its extension " + extension + " is none of .png, .jpg, .webp and .bmp";
-    if (isCompressed() || (_renderFormat != PixelFormat::RGBA8888 && _renderFormat != PixelFormat::RGB888))
-        return "only RGBA8888 and RGB888 pictures are saved";
+    if (!savable(*this)) return "only RGBA8888 and RGB888 pictures are saved";
     const std::string folderReason = platform::folderFailure(path);
     if (!folderReason.empty()) return folderReason;
     std::string folder = std::filesystem::path(path).parent_path().string();
