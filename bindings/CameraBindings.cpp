@@ -176,7 +176,7 @@ void defineCameraTypes() {
                 {"positiveX: str, negativeX: str, positiveY: str, negativeY: str, positiveZ: str, negativeZ: str, "
                  "pixelFormat: int = -1 -> bool",
                  "Paints a skybox of six cube-face images (the +x, -x, +y, -y, +z and -z faces) over the camera's "
-                 "whole viewport before it draws; answers 1, also for a missing image (that face stays empty and "
+                 "whole viewport before it draws, in the window or over its frame buffer's clear; answers 1, also for a missing image (that face stays empty and "
                  "the log has 'createImage can not find file from path!')"}),
             C::def<"SetFrameBuffer", setFrameBuffer>(
                 {"frameBuffer",

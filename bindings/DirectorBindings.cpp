@@ -23,6 +23,7 @@
 #include "engine/window/InputWindowState.h"
 #include "files/FileUtils.h"
 #include "script/HeldReference.h"
+#include "script/StackTrace.h"
 
 namespace engine::bindings {
 
@@ -243,6 +244,17 @@ PyObject* getConfigInfo(Director&, PyObject* args, PyObject*) {
     return toPython(static_cast<float>(number));
 }
 
+// A point or spot light limit past what the driver takes is cut to it; the script hears by how much.
+void noteLightLimitCut(const Configuration& configuration, const std::string& key, int asked) {
+    const bool point = key == Configuration::kMaxPointLightsKey;
+    if (!point && key != Configuration::kMaxSpotLightsKey) return;
+    const int used = point ? configuration.getMaxPointLightInShader() : configuration.getMaxSpotLightInShader();
+    if (used >= asked) return;
+    logError("ERROR: SetConfigInfo: %s %d is more than the graphics driver takes, %d used (a lit mesh's shader "
+             "takes at most %d point and spot lights together), py stack:\n: %s",
+             key.c_str(), asked, used, configuration.getDriverLightBound(), Python::GetCurStackTrace().c_str());
+}
+
 PyObject* setConfigInfo(Director&, PyObject* args, PyObject*) {
     const char* key = nullptr;
     PyObject* value = nullptr;
@@ -256,7 +268,9 @@ PyObject* setConfigInfo(Director&, PyObject* args, PyObject*) {
         converted = ConfigValue(static_cast<float>(PyFloat_AsDouble(value)));
     }
     PyErr_Clear();
-    Configuration::getInstance()->setConfigInfo(key, converted);
+    Configuration* configuration = Configuration::getInstance();
+    configuration->setConfigInfo(key, converted);
+    noteLightLimitCut(*configuration, key, converted.asInt());
     Py_RETURN_NONE;
 }
 
@@ -447,8 +461,10 @@ void defineDirectorType() {
                  "Sets a configuration key to an int, str or float (anything else: an empty value). The light "
                  "limits: \"3d.max_dir_light\" (1 at start), \"3d.max_point_light\" (0) and "
                  "\"3d.max_spot_light\" (0) are how many directional, point and spot lights a lit mesh takes "
-                 "(more of a kind are left out, and at 0 none lights); a new count holds from the next frame, "
-                 "and GetConfigInfo answers it once it was changed (None before)"}),
+                 "(more of a kind are left out, and at 0 none lights); point and spot lights together are held "
+                 "within what the graphics driver takes (a limit past it is cut, with an error line); a new "
+                 "count holds from the next frame, and GetConfigInfo answers the count in use once it was "
+                 "changed (None before)"}),
             D::raw<"SetAudioSessionInterruptTarget", noEffect>(
                 {"target: callable -> None", "Does nothing on this platform (no audio session interruptions)"}),
             D::def<"SetNotRender", &Director::setNotRender>({"on", "Skips drawing frames while on"}),

@@ -177,13 +177,16 @@ void defineGlobalEffectManagerType() {
             G::def<"SetDofFarParams",
                    [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofFarParams(b, r, radius); }>(
                        {"begin, range, radius",
-                        "Sets where the far blur of the depth of field begins, over what depth it grows, and its "
-                        "radius"}),
+                        "Sets the far blur of the depth of field: none nearer than begin points from the camera, "
+                        "growing over range points, whole from begin + range on (500, 300, 0.1 until set); the blur "
+                        "reaches radius * radius / 2 of the picture's width sideways and of its height up and down, so "
+                        "from about 1.42 on no tap lands in the picture and nothing is blurred"}),
             G::def<"SetDofNearParams",
                    [](GlobalEffectManager& m, float b, float r, float radius) { m.setDofNearParams(b, r, radius); }>(
                        {"begin, range, radius",
-                        "Sets where the near blur of the depth of field begins, over what depth it grows, and its "
-                        "radius"}),
+                        "Sets the near blur of the depth of field (with EnableDofEffect's enableNearBlur): whole up "
+                        "to begin - range points from the camera, none from begin on (300, 100, 0.2 until set); the "
+                        "radius as SetDofFarParams'"}),
             G::raw<"EnableStencilBuffer", enableStencilBuffer>(
                 {"reference: int, methodType: int = 0 -> None",
                  "Lets 3D passes draw through the stencil reference (methodType 1 keeps the content)"}),

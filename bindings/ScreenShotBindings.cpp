@@ -124,9 +124,10 @@ void defineScreenShotType() {
             S::raw<"GetTextureWithCallFunc", getTextureWithCallFunc>(
                 {"callFunc: CCallFunc or None, scale: float = 1, outputPath: str = '', saveQuality: int = 75 -> None",
                  "Takes a picture of the next frame; callFunc's callable gets its CTexture2D before its own arguments, "
-                 "and outputPath (.png, .jpg, .webp or .bmp; a relative one is below bin/) is written in the "
-                 "background; a file it cannot write gives the callable None and an error line with the reason "
-                 "(such as a folder that is not there) and the script line of the call"}),
+                 "and outputPath (.png, .jpg, .webp or .bmp, by the name's last extension; a relative one is below "
+                 "bin/) is written in the background; a file it cannot write gives the callable None and an error "
+                 "line with the reason (such as a folder that is not there or another extension) and the script "
+                 "line of the call; asked for while paused, the call comes after SetPause(False)"}),
             S::raw<"GetCameraTexture", getCameraTexture>(
                 {"cameraIndex: int, scale: float = 1 -> CTexture2D or None",
                  "Takes a picture of what one camera sees, at once"}),

@@ -59,9 +59,11 @@ PyObject* createWithFile(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!*file)
         return newShaderSprite(zeroRect(rect) ? ShaderSprite::createEmpty()
                                               : ShaderSprite::createWithTextureAndRect(nullptr, rect, false));
-    return newShaderSprite(withPixelFormat(pixelFormat, [&] {
+    ShaderSprite* sprite = withPixelFormat(pixelFormat, [&] {
         return zeroRect(rect) ? ShaderSprite::create(file) : ShaderSprite::createWithFileAndRect(file, rect);
-    }));
+    });
+    if (!sprite) logFileCreationFailed("ShaderSprite_CreateWithFile", file);
+    return newShaderSprite(sprite);
 }
 
 PyObject* createWithTexture(PyTypeObject*, PyObject* args, PyObject* kwargs) {
@@ -232,7 +234,9 @@ const PyMethodDef* buildShaderSpriteSet() {
         S::statik<"CreateWithFile", createWithFile>(
             {"filename: str = '', x: float = 0, y: float = 0, width: float = 0, height: float = 0, pixelFormat: int = "
              "-1 -> CShaderSprite or None",
-             "A sprite of an image file, or of the rectangle of it when given (no file: an empty sprite)"}),
+             "A sprite of an image file of Resources/ or by its full path, or of the rectangle of it when given "
+             "(no file: an empty sprite); None for a file that is missing or is no picture, with an error line "
+             "and the script line"}),
         S::statik<"CreateWithTexture", createWithTexture>(
             {"texture: CTexture2D, x: float = 0, y: float = 0, width: float = 0, height: float = 0, rotated: bool = "
              "False -> CShaderSprite or None",
@@ -240,7 +244,8 @@ const PyMethodDef* buildShaderSpriteSet() {
         S::statik<"CreateWithSpriteFrame", createWithSpriteFrame>(
             {"frame: CSpriteFrame -> CShaderSprite or None",
              "A sprite of a sprite frame"}),
-        S::def<"SetGrey", &ShaderSprite::setGrey>({"grey", "Draws the sprite grey"}),
+        S::def<"SetGrey", &ShaderSprite::setGrey>(
+            {"grey", "Draws the sprite grey; switches SetBlur off (one effect at a time)"}),
         S::def<"IsGrey", &ShaderSprite::isGrey, "isGrey">({nullptr, "Whether the sprite is drawn grey"}),
         S::def<"SetLowColor", &ShaderSprite::setLowColor>({"enabled", "Draws the sprite with fewer colours"}),
         S::def<"SetLight", [](ShaderSprite& s, int level) { s.setLight(level); }>(
@@ -258,7 +263,7 @@ const PyMethodDef* buildShaderSpriteSet() {
         }>({"-> (bool, int, int, int)", "(enabled, hue, saturation, bright)"}),
         S::raw<"SetBlur", setBlur>(
             {"enable: bool, blurRadius: float = 4, sampleNum: float = 3 -> None",
-             "Blurs the sprite"}),
+             "Blurs the sprite; switches SetGrey off (one effect at a time)"}),
         S::raw<"SetCustomEffect", setCustomEffect>(
             {"enable: bool, state: CShaderState, enableBatchDraw: bool = False -> None",
              "Draws with a shader state's program (False removes it)"}),

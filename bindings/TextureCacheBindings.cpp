@@ -97,7 +97,8 @@ void defineTextureCacheType() {
             C::def<"GetTextureForKey", [](TextureCache& c, std::string key) { return wrapTexture(c.getTextureForKey(key)); },
                    "getTextureForKey">({"key", "The loaded texture of the path, or None"}),
             C::def<"RemoveTextureForKey", [](TextureCache& c, std::string key) { c.removeTextureForKey(key); },
-                   "removeTextureForKey">({"key", "Forgets the texture of the path"}),
+                   "removeTextureForKey">({"key", "Forgets the texture of the path, as it was given: a file written again then shows its new "
+                                    "picture the next time it is loaded"}),
             C::def<"AddUserTexture", addUserTexture, "addUserTexture">(
                 {"texture, key",
                  "Keeps a texture under the key; answers the texture kept there"}),

@@ -188,7 +188,8 @@ void main() {
 
 // Depth of field: the blur amount is far (0..1) plus near (-1..0) from the linear depth; each
 // tap's share is amount cubed, taken from the centre's depth at low quality and from the tap's
-// own depth otherwise. Alpha carries the summed share for the composite.
+// own depth otherwise, and none for a tap past the picture. Alpha carries the summed share for
+// the composite.
 // A tap's share depends on its depth texel alone, and reading depth costs a software renderer
 // more than the rest of a tap: with DOF_SHARE_PASS the program writes each depth texel's share
 // into a float target as large as the depth, and with DOF_SHARE_TEX the taps point-sample that
@@ -260,6 +261,9 @@ void tap(int i, float w) {
 #else
     float t = tapShare(gFar, gAmount);
 #endif
+    // A tap past the picture's edge has nothing to give: clamped, it would bring in the edge's
+    // colour (stripes of it over an empty sky).
+    t *= step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0);
     gColour += texture2D(CC_Texture0, p).rgb * w * t;
     gShare += w * t;
 }

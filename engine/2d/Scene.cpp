@@ -344,11 +344,10 @@ bool Scene::visitWithCamera(Camera* camera, bool collectLights) {
 }
 
 void Scene::clearCameraTarget(Camera* camera) {
-    // A camera's frame buffer takes its own clear in place of the background brush.
-    if (FrameBuffer* frameBuffer = camera->getFrameBufferObject())
-        frameBuffer->clearFBO(false, true, true);
-    else
-        camera->clearBackground();
+    // A camera's frame buffer takes its own clear first; the brush (a sky, say) then paints over
+    // it as it does in the window.
+    if (FrameBuffer* frameBuffer = camera->getFrameBufferObject()) frameBuffer->clearFBO(false, true, true);
+    camera->clearBackground();
 }
 
 bool Scene::renderWithCamera(Camera* camera) {

@@ -25,7 +25,6 @@
 #include "engine/window/InputDispatcher.h"
 #include "engine/window/InputListeners.h"
 #include "files/FileUtils.h"
-#include "platform/ReplaceFile.h"
 
 namespace engine {
 
@@ -126,10 +125,7 @@ void ScreenShotProxy::onCapture(Texture2D* texture, FrameBufferProxy* frameBuffe
     }
     ThreadTaskManager::getInstance()->getThreadTasks(0)->enqueue([shot, texture, ok, image, path, quality, scheduler] {
         std::string failure;
-        if (!image->saveToFile(path, true, quality)) {
-            const std::string reason = platform::folderFailure(path);
-            failure = "writing " + path + " failed" + (reason.empty() ? "" : ": " + reason);
-        }
+        if (!image->saveToFile(path, true, quality)) failure = "writing " + path + " failed: " + image->saveFailure(path);
         image->release();
         scheduler->performFunctionInGameThread([shot, texture, ok, failure] { shot->complete(texture, ok, failure); });
     });

@@ -17,6 +17,7 @@
 #include "engine/base/ThreadTaskManager.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "files/FileUtils.h"
 #include "platform/ByteCopy.h"
 
 namespace engine {
@@ -164,7 +165,11 @@ bool Sprite::initWithFile(const std::string& file) {
     TextureCache* cache = TextureCache::getInstance();
     Texture2D* texture = isAsyncEnabled() ? cache->addImageAsyncTextureSync(file, false, {}) : cache->addImage(file);
     if (!texture) {
-        logError("Sprite::initWithFile failed, :%s not exist", file.c_str());
+        // A file that is there but did not decode is not called missing: the lines before say why.
+        if (FileUtils::getInstance()->isFileExist(file))
+            logError("Sprite::initWithFile failed, :%s is there but is no picture that could be read", file.c_str());
+        else
+            logError("Sprite::initWithFile failed, :%s not exist", file.c_str());
         return false;
     }
     Rect rect;

@@ -135,6 +135,7 @@ void Configuration::gatherGPUInfo(ConfigurationProbe& probe) {
     store("gl.supports_blend_minmax", blendMinMax_, checkForGLExtension("blend_minmax"));
     store("gl.qualcomm_andreno_gpu", qualcomm_, checkForGLExtension("GL_QCOM"));
     store("support32bpp", bpp32_, probe.desktopColorDepth() != 16);
+    maxVaryingComponents_ = probe.maxVaryingComponents();
     store("gl.supports_OES_depth24", depth24_, true);
     store("gl.supports_OES_packed_depth_stencil", packedDepthStencil_,
           checkForGLExtension("GL_EXT_packed_depth_stencil") || checkForGLExtension("GL_NV_packed_depth_stencil"));
@@ -171,11 +172,22 @@ void Configuration::setSupportsDepthTexture(bool on) {
     store("gl.supports_OES_depth_texture", depthTexture_, on);
 }
 
+int Configuration::getDriverLightBound() const {
+    if (maxVaryingComponents_ <= 0) return -1;
+    return std::max(0, (maxVaryingComponents_ - kPlainLitVaryingFloats) / kLightVaryingFloats);
+}
+
 bool Configuration::setLightLimit(int& field, const std::string& key, const ConfigValue& value) {
-    const int limit = value.asInt();
+    int limit = value.asInt();
+    // Point and spot lights share the lit shader's varyings; past them its program does not link.
+    const int bound = getDriverLightBound();
+    if (bound >= 0 && (&field == &maxPointLights_ || &field == &maxSpotLights_)) {
+        const int other = &field == &maxPointLights_ ? maxSpotLights_ : maxPointLights_;
+        limit = std::min(limit, std::max(0, bound - other));
+    }
     if (limit == field) return false;
     field = limit;
-    info_[key] = value;
+    info_[key] = limit == value.asInt() ? value : ConfigValue(limit);
     ++lightLimitsVersion_;
     return true;
 }

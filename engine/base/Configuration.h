@@ -100,6 +100,12 @@ public:
     int getMaxDirectionalLightInShader() const { return maxDirectionalLights_; }
     int getMaxPointLightInShader() const { return maxPointLights_; }
     int getMaxSpotLightInShader() const { return maxSpotLights_; }
+    // How many point and spot lights together the driver lets a lit mesh's shader take: each
+    // hands the fragment shader a vec3, beside the texture coordinate and the normal; -1 before
+    // the driver was asked. The two limits are held within it.
+    int getDriverLightBound() const;
+    static constexpr int kLightVaryingFloats = 3;
+    static constexpr int kPlainLitVaryingFloats = 5;
     int getAnimate3DQuality() const { return animate3DQuality_; }
     void setAnimate3DQuality(int quality) { animate3DQuality_ = quality; }
     // Read by the window when it is created: ask for a multisampled frame buffer.
@@ -136,6 +142,7 @@ private:
     int maxTextureSize_ = 0;
     int maxTextureUnits_ = 0;
     int maxTextureUnitsEx_ = 0;
+    int maxVaryingComponents_ = 0;
     bool pvrtc_ = false, etc1_ = false, etc2_ = false, s3tc_ = false, atitc_ = false;
     bool npot_ = false, bgra8888_ = false, discardFramebuffer_ = false, vao_ = false;
     bool mapBuffer_ = false, depth24_ = true, packedDepthStencil_ = true, pbo_ = false;

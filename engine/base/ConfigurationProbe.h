@@ -27,6 +27,8 @@ public:
     virtual bool hasInstancing() = 0;
     // Colour depth of the desktop in bits.
     virtual int desktopColorDepth() = 0;
+    // GL_MAX_VARYING_COMPONENTS: the floats a vertex shader may hand the fragment shader.
+    virtual int maxVaryingComponents() = 0;
 };
 
 }  // namespace engine

@@ -101,6 +101,8 @@ public:
     std::string getFilePath() const { return _filePath; }
 
     bool saveToFile(const std::string& path, bool isToRGB = true, int quality = 75);
+    // Why saveToFile(path) just wrote nothing, for its error line.
+    std::string saveFailure(const std::string& path) const;
     bool saveImageToPNG(const std::string& path, bool isToRGB);
     bool saveImageToJPG(const std::string& path, int quality);
     bool saveImageToWebp(const std::string& path, int quality);

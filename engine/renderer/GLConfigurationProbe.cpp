@@ -39,6 +39,7 @@ std::string GLConfigurationProbe::extensions() {
 int GLConfigurationProbe::maxTextureSize() { return glInteger(GL_MAX_TEXTURE_SIZE); }
 int GLConfigurationProbe::maxCombinedTextureUnits() { return glInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS); }
 int GLConfigurationProbe::maxTextureImageUnits() { return glInteger(GL_MAX_TEXTURE_IMAGE_UNITS); }
+int GLConfigurationProbe::maxVaryingComponents() { return glInteger(GL_MAX_VARYING_COMPONENTS); }
 int GLConfigurationProbe::compressedFormatCount() { return glInteger(GL_NUM_COMPRESSED_TEXTURE_FORMATS); }
 
 std::vector<int> GLConfigurationProbe::compressedFormats(int count) {

@@ -19,6 +19,7 @@ public:
     std::vector<int> compressedFormats(int count) override;
     bool hasInstancing() override;
     int desktopColorDepth() override;
+    int maxVaryingComponents() override;
 };
 
 }  // namespace engine

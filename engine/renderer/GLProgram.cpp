@@ -148,11 +148,11 @@ bool GLProgram::initWithByteArrays(const char* vertexSource, const char* fragmen
     const std::string defineBlock = buildDefineBlock(defines);
     vertexShader_ = fragmentShader_ = 0;
     if (vertexSource && !compileShader(&vertexShader_, GL_VERTEX_SHADER, vertexSource, defineBlock)) {
-        log("engine: ERROR: Failed to compile vertex shader");
+        logError("engine: ERROR: Failed to compile vertex shader");
         return false;
     }
     if (fragmentSource && !compileShader(&fragmentShader_, GL_FRAGMENT_SHADER, fragmentSource, defineBlock)) {
-        log("engine: ERROR: Failed to compile fragment shader");
+        logError("engine: ERROR: Failed to compile fragment shader");
         return false;
     }
     if (vertexShader_) glAttachShader(program_, vertexShader_);

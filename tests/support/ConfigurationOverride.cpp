@@ -23,6 +23,7 @@ public:
     std::vector<int> compressedFormats(int) override { return answers_.compressedFormats; }
     bool hasInstancing() override { return answers_.instancing; }
     int desktopColorDepth() override { return answers_.desktopColorDepth; }
+    int maxVaryingComponents() override { return answers_.maxVaryingComponents; }
 
 private:
     const ProbeAnswers& answers_;
@@ -44,6 +45,7 @@ ProbeAnswers readDriverAnswers() {
         answers.compressedFormats = gl.compressedFormats(gl.compressedFormatCount());
         answers.instancing = gl.hasInstancing();
         answers.desktopColorDepth = gl.desktopColorDepth();
+        answers.maxVaryingComponents = gl.maxVaryingComponents();
     });
     manager->flushRenderThread();
     return answers;

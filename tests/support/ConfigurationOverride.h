@@ -12,6 +12,7 @@ struct ProbeAnswers {
     std::vector<int> compressedFormats;
     bool instancing = false;
     int desktopColorDepth = 32;
+    int maxVaryingComponents = 0;
 };
 
 // The driver's answers, read on the render thread (on the calling thread when none runs).

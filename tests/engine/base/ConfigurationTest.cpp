@@ -16,6 +16,8 @@ namespace {
 using testing::inFreshProcess;
 
 constexpr const char* kMaxDirectionalLightsKey = Configuration::kMaxDirectionalLightsKey;
+constexpr const char* kMaxPointLightsKey = Configuration::kMaxPointLightsKey;
+constexpr const char* kMaxSpotLightsKey = Configuration::kMaxSpotLightsKey;
 constexpr const char* kMultisampleKey = "M1im4";           // 0xD1C4450A
 constexpr const char* kAlwaysFalseKey = "f4d^R";           // 0x1A0EF05A
 constexpr const char* kFlagAKey = "b[)]n";                 // 0xBFE9A3C4
@@ -37,6 +39,8 @@ struct FakeProbe : ConfigurationProbe {
     std::vector<int> compressedFormats(int) override { return formats; }
     bool hasInstancing() override { return false; }
     int desktopColorDepth() override { return 16; }
+    int maxVaryingComponents() override { return varyingFloats; }
+    int varyingFloats = 128;
 };
 
 TEST(ConfigurationVersion, GL3IsDecidedByTheVersionNumberNotItsText) {
@@ -105,6 +109,33 @@ TEST(ConfigurationSettings, ALightLimitStoresAndRebuildsOnlyWhenItChanges) {
         EXPECT_EQ(purges, 1);
         configuration->setPurgeNormalProgramsAction({});
     });
+}
+
+// Point and spot lights share the varyings the driver gives a lit shader: with 128 floats, five
+// for the texture coordinate and normal and three a light, 41 of them together.
+TEST(ConfigurationSettings, PointAndSpotLightLimitsAreHeldWithinTheDriversBoundTogether) {
+    struct Case {
+        int varyingFloats, point, spot;  // asked for, the point limit first
+        int usedPoint, usedSpot;
+    };
+    for (const Case& c : {Case{128, 42, 0, 41, 0}, Case{128, 41, 0, 41, 0}, Case{128, 30, 20, 30, 11},
+                          Case{128, 60, 5, 41, 0}, Case{64, 30, 0, 19, 0}, Case{4, 3, 2, 0, 0},
+                          Case{0, 60, 60, 60, 60}}) {
+        SCOPED_TRACE(::testing::Message() << c.varyingFloats << " " << c.point << " " << c.spot);
+        inFreshProcess([&] {
+            Configuration* configuration = Configuration::getInstance();
+            FakeProbe probe;
+            probe.varyingFloats = c.varyingFloats;
+            configuration->gatherGPUInfo(probe);
+            configuration->setConfigInfo(kMaxPointLightsKey, c.point);
+            configuration->setConfigInfo(kMaxSpotLightsKey, c.spot);
+            EXPECT_EQ(configuration->getMaxPointLightInShader(), c.usedPoint);
+            EXPECT_EQ(configuration->getMaxSpotLightInShader(), c.usedSpot);
+            if (c.usedPoint) {
+                EXPECT_EQ(configuration->getValue(kMaxPointLightsKey).asInt(), c.usedPoint);
+            }
+        });
+    }
 }
 
 TEST(ConfigurationSettings, KeysKnownByHashReachTheirSettings) {
