@@ -194,6 +194,9 @@ private:
     void completePlist(const std::string& plist, const std::string& base, const std::string& texturePath,
                        bool antiAlias);
     void setInset(int which, float value);
+    // Insets reaching past the loaded picture would leave borders of negative size: cut to the
+    // picture, with an error line naming it, its size, both insets and the script line.
+    Rect capInsetsWithinPicture(const Rect& asked) const;
     void updateCapInsets();
     void applyEffectState(int state);
     bool deferringEffects() const { return isAsyncEnabled() && resState_ != 2; }
