@@ -146,8 +146,8 @@ TEST(SpineModesEndToEnd, ARegionTheAtlasLacksNamesTheSkeletonTheAtlasTheSkinAndT
 namespace apptest {
 namespace {
 
-// An event listener that raises at every event of a looping animation: each raise is printed
-// and the listener is called again at the next event.
+// An event and a complete listener that raise at every event and loop end of a looping animation:
+// each raise is printed and the listener is called again at the next.
 const char* const kListenerGame = R"(
 import C_object as C
 scene = C.CScene()
@@ -155,17 +155,22 @@ calls = []
 def heard(track, name, number, real, text):
     calls.append(name)
     raise ValueError('listener failed at event %d' % len(calls))
+loops = []
+def done(track, count):
+    loops.append(count)
+    raise ValueError('listener failed at loop %d' % len(loops))
 def Start():
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
     global hero
     hero = C.CSpineAnimation.CreateWithFile('red.json', 'red.atlas')
     scene.AddChild(hero)
     hero.SetEventListener(heard)
+    hero.SetCompleteListener(done)
     hero.SetAnimation(0, 'attack', True)
 def Loop(seconds):
-    if len(calls) < 3:
+    if len(calls) < 3 or len(loops) < 3:
         return 0
-    event('calls %s' % calls[:3])
+    event('calls %s, loops %s' % (calls[:3], loops[:3]))
     return 1
 )";
 
@@ -182,8 +187,9 @@ TEST(SpineModesEndToEnd, AListenerThatRaisesIsPrintedAtEachEventAndCalledAgain) 
     root.separateStreams();
     root.writeGame(kListenerGame);
     const RunResult result = runToCleanEnd(root);
-    EXPECT_EQ(root.events(), std::vector<std::string>{"calls ['hit', 'hit', 'hit']"}) << result.output;
-    for (const char* raised : {"listener failed at event 1", "listener failed at event 2", "listener failed at event 3"})
+    EXPECT_EQ(root.events(), std::vector<std::string>{"calls ['hit', 'hit', 'hit'], loops [1, 2, 3]"}) << result.output;
+    for (const char* raised : {"listener failed at event 1", "listener failed at event 2", "listener failed at event 3",
+                               "listener failed at loop 1", "listener failed at loop 2", "listener failed at loop 3"})
         EXPECT_EQ(linesContaining(result.stderrText, raised).size(), 1u) << raised << "\n" << result.stderrText;
 }
 
