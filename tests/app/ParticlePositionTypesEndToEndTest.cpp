@@ -101,5 +101,59 @@ TEST(ParticlePositionTypesEndToEnd, FreeParticlesStayInTheWindowRelativeOnesInTh
         << result.output;
 }
 
+// Under a perspective camera 554 points in front of the window's plane, one system at a time at
+// (480, 320, z), turned about y: the pixels its particles cover on the window's middle row.
+const char* const kInThreeD = R"(
+import C_object as C
+scene = C.CScene()
+eye = C.CCamera.CreatePerspective(60, 960 / 640, 1, 5000)
+eye.SetCameraFlag(1)
+eye.SetPos(480, 320, 554)
+eye.LookAt(480, 320, 0, 0, 1, 0)
+scene.AddChild(eye)
+CASES = [(0, 0, 0), (0, 0, -200), (0, 60, 0), (2, 60, 0), (2, 60, -200), (0, 60, -200)]
+shown = None
+def Start():
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+def Loop(seconds):
+    global shown
+    if shown is None:
+        kind, turn, z = CASES[0]
+        shown = C.CParticleSystemQuad(filePath='still.plist')
+        shown.SetPositionType(kind)
+        shown.SetPos(480, 320, z)
+        shown.SetRotation3D(0, turn, 0)
+        shown.SetCameraMask(1)
+        scene.AddChild(shown)
+        return 0
+    colour = window_colours()
+    lit = [x for x in range(960) if colour(x, 320) != '000000']
+    if not lit:
+        return 0
+    event('type %d turned %d at z %d: x %d to %d' % (CASES[0] + (lit[0], lit[-1])))
+    scene.RemoveChild(shown, True)
+    shown = None
+    CASES.pop(0)
+    return 0 if CASES else 1
+)";
+
+TEST(ParticlePositionTypesEndToEnd, InA3DViewParticlesLieInTheSystemsPlaneAndFreeOnesOfATurnedSystemOffZeroStrayFromIt) {
+    GameRoot root;
+    const std::string resources = root.path() + "/Resources";
+    ASSERT_EQ(std::system(("convert -size 8x8 xc:white PNG32:'" + resources + "/dot.png'").c_str()), 0);
+    std::ofstream(resources + "/still.plist") << kStillPlist;
+    root.writeGame(std::string(kWindowColours) + kInThreeD);
+    const RunResult result = runToCleanEnd(root);
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "type 0 turned 0 at z 0: x 472 to 487",
+                                 "type 0 turned 0 at z -200: x 474 to 485",
+                                 "type 0 turned 60 at z 0: x 476 to 483",
+                                 "type 2 turned 60 at z 0: x 476 to 483",
+                                 "type 2 turned 60 at z -200: x 477 to 482",
+                                 "type 0 turned 60 at z -200: x 396 to 404",
+                             }))
+        << result.output;
+}
+
 }  // namespace
 }  // namespace apptest
