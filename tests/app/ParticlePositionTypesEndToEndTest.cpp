@@ -41,6 +41,15 @@ const char* const kStillPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 </plist>
 )";
 
+// Runs the game with the still particles' plist and their white dot, and window_colours().
+RunResult runWithStillParticles(GameRoot& root, const char* game) {
+    const std::string resources = root.path() + "/Resources";
+    EXPECT_EQ(std::system(("convert -size 8x8 xc:white PNG32:'" + resources + "/dot.png'").c_str()), 0);
+    std::ofstream(resources + "/still.plist") << kStillPlist;
+    root.writeGame(std::string(kWindowColours) + game);
+    return runToCleanEnd(root);
+}
+
 // One system a row at x 200, in a layer of its own; once every row shows its particles the
 // emission stops and the system moves to x 600, or its layer 400 to the right. A dot moved at
 // the same time tells when a frame shows the moves.
@@ -83,11 +92,7 @@ def Loop(seconds):
 
 TEST(ParticlePositionTypesEndToEnd, FreeParticlesStayInTheWindowRelativeOnesInTheParentGroupedOnesGoWithTheSystem) {
     GameRoot root;
-    const std::string resources = root.path() + "/Resources";
-    ASSERT_EQ(std::system(("convert -size 8x8 xc:white PNG32:'" + resources + "/dot.png'").c_str()), 0);
-    std::ofstream(resources + "/still.plist") << kStillPlist;
-    root.writeGame(std::string(kWindowColours) + kGame);
-    const RunResult result = runToCleanEnd(root);
+    const RunResult result = runWithStillParticles(root, kGame);
     EXPECT_EQ(root.events(), (std::vector<std::string>{
                                  "type 0, system moved: at 200 ffffff, at 600 000000",
                                  "type 1, system moved: at 200 ffffff, at 600 000000",
@@ -139,11 +144,7 @@ def Loop(seconds):
 
 TEST(ParticlePositionTypesEndToEnd, InA3DViewParticlesLieInTheSystemsPlaneAndFreeOnesOfATurnedSystemOffZeroStrayFromIt) {
     GameRoot root;
-    const std::string resources = root.path() + "/Resources";
-    ASSERT_EQ(std::system(("convert -size 8x8 xc:white PNG32:'" + resources + "/dot.png'").c_str()), 0);
-    std::ofstream(resources + "/still.plist") << kStillPlist;
-    root.writeGame(std::string(kWindowColours) + kInThreeD);
-    const RunResult result = runToCleanEnd(root);
+    const RunResult result = runWithStillParticles(root, kInThreeD);
     EXPECT_EQ(root.events(), (std::vector<std::string>{
                                  "type 0 turned 0 at z 0: x 472 to 487",
                                  "type 0 turned 0 at z -200: x 474 to 485",

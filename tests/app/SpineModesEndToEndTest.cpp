@@ -54,9 +54,9 @@ def Loop(seconds):
     return 1
 )";
 
-void writeSkeleton(GameRoot& root, const std::string& skin = "") {
+void writeSkeleton(GameRoot& root, const std::string& skin = "", const spinetest::SkeletonShape& shape = {}) {
     const std::string resources = root.path() + "/Resources";
-    std::string json = spinetest::spineJson({});
+    std::string json = spinetest::spineJson(shape);
     if (!skin.empty()) {
         const std::string plain = R"("red":{"width":32,"height":32})";
         json.replace(json.find(plain), plain.size(), skin);
@@ -87,6 +87,7 @@ def Start():
     event('state %d' % hero.GetResState())
     if hero.GetResState() == 2:
         event('entry %s' % hero.SetAnimation(0, 'wlak'))
+        event('queued %s' % hero.AddAnimation(0, 'wlak'))
 def Loop(seconds):
     return 1
 )";
@@ -111,14 +112,16 @@ TEST(SpineModesEndToEnd, AMissingAnimationIsOneErrorLineWithTheAnimationsTheSkel
     root.separateStreams();
     root.writeGame(kMistakesGame);
     const RunResult result = runToCleanEnd(root);
-    EXPECT_EQ(root.events(), (std::vector<std::string>{"state 2", "entry None"})) << result.output;
-    const std::string line =
-        "red.json, SetAnimation: found an unknown animation 'wlak', expected an animation of the skeleton (idle), py stack:";
-    EXPECT_EQ(lineAndNext(result.stderrText, line),
-              (std::vector<std::string>{line, scriptLine(root, "hero.SetAnimation")}))
-        << result.stderrText;
+    EXPECT_EQ(root.events(), (std::vector<std::string>{"state 2", "entry None", "queued None"})) << result.output;
+    for (const char* call : {"SetAnimation", "AddAnimation"}) {
+        const std::string line = std::string("red.json, ") + call +
+                                 ": found an unknown animation 'wlak', expected an animation of the skeleton (idle), py stack:";
+        EXPECT_EQ(lineAndNext(result.stderrText, line),
+                  (std::vector<std::string>{line, scriptLine(root, std::string("hero.") + call)}))
+            << result.stderrText;
+    }
     EXPECT_EQ(linesContaining(result.stdoutText, "wlak"), std::vector<std::string>{}) << result.stdoutText;
-    EXPECT_EQ(linesContaining(result.stderrText, "unknown animation").size(), 1u) << result.stderrText;
+    EXPECT_EQ(linesContaining(result.stderrText, "unknown animation").size(), 2u) << result.stderrText;
 }
 
 TEST(SpineModesEndToEnd, ARegionTheAtlasLacksNamesTheSkeletonTheAtlasTheSkinAndTheSlot) {
@@ -139,12 +142,6 @@ TEST(SpineModesEndToEnd, ARegionTheAtlasLacksNamesTheSkeletonTheAtlasTheSkinAndT
     EXPECT_EQ(linesContaining(result.stderrText, "torzo").size(), 1u) << result.stderrText;
     EXPECT_EQ(linesContaining(result.output, "SpineAnimation.cpp"), std::vector<std::string>{}) << result.output;
 }
-
-}  // namespace
-}  // namespace apptest
-
-namespace apptest {
-namespace {
 
 // An event and a complete listener that raise at every event and loop end of a looping animation:
 // each raise is printed and the listener is called again at the next.
@@ -176,14 +173,11 @@ def Loop(seconds):
 
 TEST(SpineModesEndToEnd, AListenerThatRaisesIsPrintedAtEachEventAndCalledAgain) {
     GameRoot root;
-    const std::string resources = root.path() + "/Resources";
     spinetest::SkeletonShape shape;
     shape.events = R"("hit":{"int":1})";
     shape.animations = R"("attack":{"bones":{"arm":{"rotate":[{"time":0,"angle":0},{"time":0.3,"angle":90}]}},)"
                        R"("events":[{"time":0.1,"name":"hit"}]})";
-    spinetest::writeText(resources + "/red.json", spinetest::spineJson(shape));
-    spinetest::writeText(resources + "/red.atlas", spinetest::spineAtlasText());
-    ASSERT_EQ(std::system(("convert -size 64x64 xc:red PNG32:'" + resources + "/page.png'").c_str()), 0);
+    writeSkeleton(root, "", shape);
     root.separateStreams();
     root.writeGame(kListenerGame);
     const RunResult result = runToCleanEnd(root);
