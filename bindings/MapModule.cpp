@@ -827,7 +827,9 @@ void defineMapTypes() {
                  "Sets the size of the view onto the map"}),
             S::raw<"SetMapPos", setPair<[](Manager& m, Vec2 v) { m.setMapOffset(v); }>, "setMapPos">(
                 {"x: float, y: float -> None",
-                 "Sets the offset of the view onto the map"}),
+                 "Sets the offset of the view onto the map: from the next EnterScene on (of the map shown too) "
+                 "the view stands (x, y) points from where it centres on the hero; the map shown does not move "
+                 "at the call"}),
             quiet<"GetLayerLoadCategory", [](Manager& m, PyObject*) { return newInt(m.getLayerLoadCategory()); }>(
                 {"-> int",
                  "The stored layer load category"}),
