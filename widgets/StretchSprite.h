@@ -183,6 +183,7 @@ protected:
     Size originalSize_;
     Size targetSize_;
     std::array<float, 4> insets_{};  // left, top, right, bottom
+    std::string imageName_;  // as initWithImageName was asked, for the lines that name the picture
     ShaderSprite* image_ = nullptr;
     std::array<ScaleSpriteUnit*, kMaxSlots> slots_{};
     std::vector<ScaleSpriteUnit*> pieces_;

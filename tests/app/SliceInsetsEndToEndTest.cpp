@@ -1,8 +1,10 @@
 // The real program draws 9-slice panels of a 48 x 48 picture (a green frame of 4 pixels round a
-// red middle) made 300 x 100: insets that reach past the picture are cut to it, with one error
-// line naming the picture, its size, the insets asked and drawn, and the script line, and the
-// panel covers all its size; insets within the picture print nothing.
+// red middle) made 300 x 100: insets that reach past the picture are cut to it, also when the
+// picture loads in the background, with one error line naming the picture, its size, the insets
+// asked and drawn, and the script line, and the panel covers all its size; insets within the
+// picture print nothing.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,12 +21,19 @@ namespace {
 const char* const kGame = R"(
 import C_object as C
 scene = C.CScene()
-INSETS = [(10, 10, 200, 200), (10, 10, 28, 28)]
+INSETS = [(10, 10, 200, 200), (10, 10, 28, 28), (10, 10, 200, 200)]
 panels = []
+def made(index):
+    if index < 2:
+        return C.CScale9Sprite.CreateWithImageName('frame.png')
+    panel = C.CScale9Sprite('', empty=True)  # the third loads a copy of it in the background
+    panel.EnableAsync(True)
+    panel.InitWithImageName('copy.png')
+    return panel
 def Start():
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
     for index, insets in enumerate(INSETS):
-        panel = C.CScale9Sprite.CreateWithImageName('frame.png')
+        panel = made(index)
         panel.SetAnchorPoint(0, 0)
         panel.SetPos(20, 20 + 200 * index)
         panel.SetCapInsets(*insets)
@@ -34,7 +43,7 @@ def Start():
         event('%s: %s' % (insets, panel.GetContentSize()))
 def Loop(seconds):
     colour = window_colours()
-    if colour(170, 70) == '000000':
+    if any(colour(170, 70 + 200 * index) == '000000' for index in range(len(INSETS))):
         return 0
     for index, insets in enumerate(INSETS):
         y = 20 + 200 * index
@@ -50,20 +59,26 @@ TEST(SliceInsetsEndToEnd, InsetsPastThePictureAreCutToItWithALineAndThePanelCove
                            "/frame.png'")
                               .c_str()),
               0);
+    std::filesystem::copy_file(resources + "/frame.png", resources + "/copy.png");
     root.separateStreams();
     root.writeGame(std::string(kWindowColours) + kGame);
     const RunResult result = runToCleanEnd(root);
     EXPECT_EQ(root.events(), (std::vector<std::string>{
                                  "(10, 10, 200, 200): (300.0, 100.0)",
                                  "(10, 10, 28, 28): (300.0, 100.0)",
+                                 "(10, 10, 200, 200): (300.0, 100.0)",
                                  "(10, 10, 200, 200): middle ff0000, right 00ff00, top 00ff00, past 000000",
                                  "(10, 10, 28, 28): middle ff0000, right 00ff00, top 00ff00, past 000000",
+                                 "(10, 10, 200, 200): middle ff0000, right 00ff00, top 00ff00, past 000000",
                              }))
         << result.output;
-    const std::string line = root.path() +
-                             "/bin/../Resources/frame.png (48 x 48): found cap insets (10, 10, 200, 200), expected a "
-                             "centre within the picture; drawn with (10, 10, 38, 38), py stack:";
-    EXPECT_EQ(linesContaining(result.stderrText, "cap insets"), std::vector<std::string>{line}) << result.stderrText;
+    // The picture loading in the background is named as the script asked for it, and its insets
+    // meet its size when it has come, outside any script call.
+    const std::string line = " (48 x 48): found cap insets (10, 10, 200, 200), expected a centre within the picture; "
+                             "drawn with (10, 10, 38, 38), py stack:";
+    EXPECT_EQ(linesContaining(result.stderrText, "cap insets"),
+              (std::vector<std::string>{root.path() + "/bin/../Resources/frame.png" + line, "copy.png" + line}))
+        << result.stderrText;
     const std::vector<std::string> stack = linesContaining(result.stderrText, "main.py");
     ASSERT_FALSE(stack.empty()) << result.stderrText;
     const std::string script = std::string("import init\n") + kEventHelper + kOutcomeHelper + kWindowColours + kGame;
