@@ -77,8 +77,10 @@ void notifyPosChange(Map& map, Node* node) {
 void stopWalk(Map& map, Node* node) {
     if (CCMoveObjProxy* mover = map.findMover(node)) {
         MapHold hold(mover);
+        // A walk that has arrived has had its MoveEnd.
+        const bool walking = mover->getWalkAction() != nullptr;
         mover->stop();
-        mover->onMoveEnd();
+        if (walking) mover->onMoveEnd();
     }
 }
 
@@ -506,7 +508,10 @@ void defineMapTypes() {
                  "The node no longer walks on the map"}),
             M::raw<"RemoveAllMoveObjs", [](Map&, PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; },
                    "removeAllMoveObjs">({"-> None", "Does nothing (each mover goes with its node)"}),
-            M::raw<"StopWalk", withNode<stopWalk>, "stopWalk">({"node: CNode -> None", "Stops the node's walk"}),
+            M::raw<"StopWalk", withNode<stopWalk>, "stopWalk">(
+                {"node: CNode -> None",
+                 "Stops the node's walk; a walk still under way ends with the node's MoveEnd, one that has "
+                 "arrived had its MoveEnd then and gets no second"}),
             {"SetMoveObjPosition", asMethod(+[](PyObject*, PyObject*) -> PyObject* { Py_RETURN_NONE; }), METH_VARARGS,
              "SetMoveObjPosition(*args: object) -> None\nDoes nothing (movers follow their nodes)"},
             M::raw<"NotifyPosChange", withNode<notifyPosChange>, "notifyPosChange">(
@@ -740,7 +745,9 @@ void defineMapTypes() {
                 {"parent: CNode, map: str or (int, int), hero: CNode -> int",
                  "Shows the map of the name (its files under the map path) or an empty grid of (columns, rows) "
                  "under parent, with the hero on it; the empty grid is placed, scrolled and walked as a loaded "
-                 "map of those cells (map scale x map unit points each)"}),
+                 "map of those cells (map scale x map unit points each); entering the map already shown keeps it "
+                 "loaded, stops every walker where its node now stands (SetPos since its walk) and centres the view "
+                 "on the hero"}),
             quiet<"EnterSceneByPos", enter<true>>(
                 {"parent: CNode, map: str or (int, int), x: float, y: float -> int",
                  "Shows a map without a hero, centred on the point"}),
@@ -820,7 +827,9 @@ void defineMapTypes() {
                  "Sets the size of the view onto the map"}),
             S::raw<"SetMapPos", setPair<[](Manager& m, Vec2 v) { m.setMapOffset(v); }>, "setMapPos">(
                 {"x: float, y: float -> None",
-                 "Sets the offset of the view onto the map"}),
+                 "Sets the offset of the view onto the map: from the next EnterScene on (of the map shown too) "
+                 "the view stands (x, y) points from where it centres on the hero; the map shown does not move "
+                 "at the call"}),
             quiet<"GetLayerLoadCategory", [](Manager& m, PyObject*) { return newInt(m.getLayerLoadCategory()); }>(
                 {"-> int",
                  "The stored layer load category"}),

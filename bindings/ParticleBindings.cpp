@@ -80,7 +80,9 @@ const PyMethodDef* particleSet() {
         P::def<"ResetSystem", &ParticleSystem::resetSystem>({nullptr, "Starts the system over"}),
         P::def<"SetPositionType", [](ParticleSystem& s, int type) { s.setPositionType(type); }>(
             {"type",
-             "0 particles move with the system, 1 relative to its parent, 2 grouped"}),
+             "Where the particles stay once emitted: 0 free, where they were emitted in the world (a trail "
+             "behind a system or parent that moves), 1 relative, where they were emitted in the system's parent "
+             "(a trail behind the system, carried with the parent), 2 grouped, carried with the system; 3 as 0"}),
         P::def<"GetPositionType", [](ParticleSystem& s) { return int(s.getPositionType()); }, "getPositionType">(
             {nullptr,
              "How the particles move with the system"}),

@@ -512,10 +512,12 @@ PyMethodDef* animationTable() {
              "The same as InitWithFileAsync"}),
         A::raw<"SetAnimation", setAnimation>(
             {"trackIndex: int, name: str, loop: bool = True -> CSpineTrackEntry or None",
-             "Plays the animation on the track at once, in place of the current one"}),
+             "Plays the animation on the track at once, in place of the current one; for a name the skeleton "
+             "lacks, None and an error line naming the skeleton file, the animations it has and the script line"}),
         A::raw<"AddAnimation", addAnimation>(
             {"trackIndex: int, name: str, loop: bool = True, delay: float = 0 -> CSpineTrackEntry or None",
-             "Queues the animation on the track after its last entry"}),
+             "Queues the animation on the track after its last entry; a name the skeleton lacks is logged as "
+             "SetAnimation logs it"}),
         A::def<"CreateSpineTrackEntry", createTrackEntry>(
             {"name",
              "A new entry for the animation, on no track yet (for SetSpineTrackEntry or AddSpineTrackEntry)"}),
@@ -929,7 +931,10 @@ void defineSpineTypes() {
                "CSpineAnimation nodes");
     defineType(g_animation, "CSpineAnimation", animationTable(), initWith<createAnimation>, false, true,
                "CSpineAnimation(SpineMode: int = 0)\nA Spine skeleton's node, empty until InitWithFile loads a "
-               "skeleton and its atlas into it (or use CSpineAnimationManager.GetInstance().CreateWithFile)");
+               "skeleton and its atlas into it (or use CSpineAnimationManager.GetInstance().CreateWithFile); "
+               "SpineMode 0 (a script subclass's default) is the extended animation, whose attachments take the "
+               "sprite frame named after their region with \".png\" when the frame cache has one and the region "
+               "on its atlas page otherwise, 1 the plain animation, drawn from the atlas pages");
     defineType(g_trackEntry, "CSpineTrackEntry", trackEntryTable(), emptyInit, false, true,
                "animation.SetAnimation(trackIndex, name)\nAn animation playing on a track of a "
                "CSpineAnimation, as its SetAnimation and AddAnimation answer; CSpineTrackEntry() makes none");

@@ -171,7 +171,9 @@ struct StretchBindings {
                 {"level", "Sets the brightness level, 0 to 16 (8 is normal)"}),
             {"SetCapInsets", reinterpret_cast<PyCFunction>(setCapInsets), METH_VARARGS,
              "SetCapInsets(x: float, y: float, width: float, height: float) -> None\n"
-             "Sets the centre part that stretches, from the image's top left corner"},
+             "Sets the centre part that stretches, from the image's top left corner; a centre reaching past the "
+             "loaded picture is cut to it (the borders it leaves, none past the picture's edge) with an error line "
+             "naming the picture, its size, the insets asked and drawn, and the script line"},
             S::template raw<"InitWithResMap", initWith<StretchForm::ResMap, &Kind::initWithResMap>>(
                 {Kind::kOriented
                      ? "name: str, horizontal: bool, pixelFormat: int = -1, repeat: bool = False -> bool"

@@ -98,12 +98,10 @@ spAtlas* spAtlas_create(const char* data, size_t length, const char* dir, const 
             newPage->minFilter = std::string(a), newPage->magFilter = std::string(b);
             if (!nextLine(&line) || !field(line, "repeat", &a, nullptr)) return fail("Bad page repeat");
             newPage->repeat = std::string(a);
+            newPage->path = dir && *dir ? std::string(dir) + "/" + newPage->name : newPage->name;
             page = newPage.get();
             atlas->pages.push_back(std::move(newPage));
-            if (atlas->textures.create) {
-                std::string path = dir && *dir ? std::string(dir) + "/" + page->name : page->name;
-                page->rendererObject = atlas->textures.create(atlas->textures.context, page, path);
-            }
+            if (atlas->textures.create) page->rendererObject = atlas->textures.create(atlas->textures.context, page, page->path);
             continue;
         }
         auto region = std::make_unique<spAtlasRegion>();

@@ -28,6 +28,7 @@ struct spAtlasPage {
     std::string name;
     std::string format, minFilter, magFilter, repeat;
     int width = 0, height = 0;
+    std::string path;                // the page image's file: the atlas's folder, then the name
     void* rendererObject = nullptr;  // the page texture, when loaded
 };
 

@@ -24,6 +24,11 @@ spAttachment* spAtlasAttachmentLoader::create(const spSkin* skin, spAttachmentTy
     if (!region) {
         error1 = type == SP_ATTACHMENT_REGION ? "Region not found: " : "Region not found for mesh: ";
         error2 = path ? path : "";
+        found = "an unknown region '" + error2 + "'";
+        std::string names;
+        for (const auto& known : atlas->regions) names += (names.empty() ? "" : ", ") + known->name;
+        expected = "a region of the atlas " + (atlasName.empty() ? std::string() : atlasName + " ") + "(" +
+                   (names.empty() ? std::string("it has none") : names) + ")";
         return nullptr;
     }
     if (type == SP_ATTACHMENT_REGION) {
@@ -53,6 +58,8 @@ spAttachment* spAttachmentLoader_createAttachment(spAttachmentLoader* self, cons
                                                   const char* name, const char* path) {
     self->error1.clear();
     self->error2.clear();
+    self->found.clear();
+    self->expected.clear();
     return self->create(skin, type, name, path);
 }
 

@@ -13,6 +13,8 @@ struct spSkin;
 
 struct spAttachmentLoader {
     std::string error1, error2;
+    // Set with the error for a name the loader's source lacks: what an author is told.
+    std::string found, expected;
     virtual ~spAttachmentLoader() = default;
     virtual spAttachment* create(const spSkin* skin, spAttachmentType type, const char* name, const char* path);
     virtual void configure(spAttachment* attachment) {}
@@ -20,7 +22,8 @@ struct spAttachmentLoader {
 
 struct spAtlasAttachmentLoader : spAttachmentLoader {
     const spAtlas* atlas;
-    explicit spAtlasAttachmentLoader(const spAtlas* a) : atlas(a) {}
+    std::string atlasName;  // the atlas file, named by a region-not-found failure
+    explicit spAtlasAttachmentLoader(const spAtlas* a, std::string name = {}) : atlas(a), atlasName(std::move(name)) {}
     spAttachment* create(const spSkin* skin, spAttachmentType type, const char* name, const char* path) override;
 };
 

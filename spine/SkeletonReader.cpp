@@ -93,6 +93,7 @@ spAttachment* createAttachment(spSkeletonReader* reader, const spSkin* skin, spA
                                const std::string& path) {
     spAttachmentLoader* loader = reader->attachmentLoader;
     spAttachment* attachment = spAttachmentLoader_createAttachment(loader, skin, type, name.c_str(), path.c_str());
+    if (!attachment && !loader->found.empty()) failExpecting(loader->error1, loader->error2, loader->found, loader->expected);
     if (!attachment && !loader->error1.empty()) fail(loader->error1, loader->error2);
     return attachment;
 }

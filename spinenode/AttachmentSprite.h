@@ -4,6 +4,7 @@
 // to its render-thread twin like any polygon sprite's. Game thread.
 #include <string>
 
+#include "spine/Atlas.h"
 #include "spritex/ShaderSprite.h"
 
 namespace spine {
@@ -12,6 +13,9 @@ class AttachmentSprite : public engine::ShaderSprite {
 public:
     // The sprite of the frame of that name in the sprite-frame cache, or null.
     static AttachmentSprite* createWithSpriteFrameName(const std::string& name);
+    // The sprite of the region on its atlas page (the page image loaded when the page has no
+    // texture yet), or null when the image gives none.
+    static AttachmentSprite* createWithAtlasRegion(const spAtlasRegion& region);
 
     // The polygon drawn: the frame's, or its quad made into an owned polygon.
     engine::PolygonInfo& polygon();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Debug.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "script/PyText.h"
 #include "engine/2d/ProfileScope.h"
+#include "engine/2d/SceneServices.h"
 #include "files/FileMistake.h"
 #include "spinenode/RegionAttachmentLoader.h"
 #include "spinenode/SpineData.h"
@@ -24,6 +26,9 @@ void logParseFailure(const char* function, const std::string& error, const char*
     engine::logResError(kSourceFile, function, "ERROR_RES", error.empty() ? fallback : error.c_str(), engine::kResParsing,
                         "file invalid!");
 }
+
+// What follows an author's mistake found during a script's call: its script line.
+std::string scriptLineSuffix() { return ", py stack:\n: " + engine::currentScriptStack(); }
 
 }  // namespace
 
@@ -45,7 +50,7 @@ spAtlas* SpineAnimation::newAtlas(const unsigned char* bytes, std::size_t length
                             "file invalid!");
         return nullptr;
     }
-    attachmentLoader_ = std::make_unique<RegionAttachmentLoader>(atlas);
+    attachmentLoader_ = std::make_unique<RegionAttachmentLoader>(atlas, path);
     return atlas;
 }
 
@@ -58,7 +63,10 @@ spSkeletonData* SpineAnimation::newSkeletonDataJson(const char* text, std::size_
     spSkeletonData* data = readSkeletonJson(&reader, text, length);
     if (data) return data;
     // A name that matches nothing the file defines is an author's mistake: say where it stands.
-    if (!reader.found.empty()) engine::logFileMistake(file, reader.where, reader.found, reader.expected);
+    // A load in the background has no script line; one on the game thread runs in a script's call.
+    if (!reader.found.empty())
+        engine::logFileMistake(file, reader.where, reader.found,
+                               reader.expected + (engine::Debug::isGameThread() ? scriptLineSuffix() : std::string()));
     else logParseFailure("spine::SpineAnimation::newSkeletonDataJson", reader.error, "Spine: Error reading json data file.");
     return data;
 }
@@ -197,14 +205,27 @@ SpineTrackEntry* SpineAnimation::startedEntry(spTrackEntry* entry, const char* o
     return wrapper;
 }
 
+bool SpineAnimation::hasAnimation(const std::string& name, const char* call) const {
+    const spSkeletonData* data = skeleton_->data;
+    if (spSkeletonData_findAnimation(data, name.c_str())) return true;
+    std::vector<std::string> names;
+    for (const auto& animation : data->animations) names.push_back(animation->name);
+    const std::string file = spineData_ ? spineData_->getKey() : std::string();
+    engine::logFileMistake(file, call, "an unknown animation " + engine::quotedWord(name),
+                           "an animation of the skeleton (" +
+                               (names.empty() ? std::string("it has none") : engine::joinedNames(names)) +
+                               ")" + scriptLineSuffix());
+    return false;
+}
+
 SpineTrackEntry* SpineAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
-    if (!skeleton_ || !state_) return nullptr;
+    if (!skeleton_ || !state_ || !hasAnimation(name, "SetAnimation")) return nullptr;
     stepRemainder_ = 0;
     return startedEntry(SkeletonAnimation::setAnimation(trackIndex, name, loop), "setAnimation", trackIndex, name);
 }
 
 SpineTrackEntry* SpineAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
-    if (!skeleton_ || !state_) return nullptr;
+    if (!skeleton_ || !state_ || !hasAnimation(name, "AddAnimation")) return nullptr;
     return startedEntry(SkeletonAnimation::addAnimation(trackIndex, name, loop, delay), "addAnimation", trackIndex, name);
 }
 

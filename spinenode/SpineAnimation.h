@@ -96,6 +96,9 @@ protected:
     // The wrapper of an entry just set or queued, applied at once; null (with the operation's
     // error line) for none.
     SpineTrackEntry* startedEntry(spTrackEntry* entry, const char* operation, int trackIndex, const std::string& name);
+    // Whether the skeleton has the animation; when not, one error line names the skeleton file,
+    // the name, the animations it has and the script line of the call.
+    bool hasAnimation(const std::string& name, const char* call) const;
     void stepSkeleton(float dt);
     // The script listener call of one state event, when the node can still be called.
     void callScriptListener(engine::Python::CallableObject& holder, spTrackEntry* entry, spEventType type, spEvent* event,

@@ -32,7 +32,7 @@ void SpineAnimationExtend::dropSprites() {
 spAtlas* SpineAnimationExtend::newAtlas(const unsigned char* bytes, std::size_t length, const std::string& path) {
     std::string error;
     spAtlas* atlas = readAtlas(bytes, length, path, &error);
-    if (atlas) attachmentLoader_ = std::make_unique<RegionAttachmentLoader>(atlas);
+    if (atlas) attachmentLoader_ = std::make_unique<RegionAttachmentLoader>(atlas, path);
     return atlas;
 }
 
@@ -65,6 +65,8 @@ void SpineAnimationExtend::fileSprite(int slotIndex, spAttachment* attachment) {
     const spAtlasRegion* region = attachmentRegion(attachment);
     const std::string image = region ? region->name : std::string();
     AttachmentSprite* sprite = AttachmentSprite::createWithSpriteFrameName(image + ".png");
+    // Without a sprite frame of the region's name the atlas page shows it, as in a plain animation.
+    if (!sprite && region) sprite = AttachmentSprite::createWithAtlasRegion(*region);
     if (!sprite) {
         engine::logErrorDebug("Attachment not found! slot index:%d,name:%s,path %s", slotIndex, attachment->name.c_str(),
                               image.c_str());

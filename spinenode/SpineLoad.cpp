@@ -33,7 +33,7 @@ void SpineLoad::read(SpineAnimation& node, bool recordLoads, const char* functio
     if (atlasBytes.isNull() || atlasBytes.getSize() == 0) return;
     atlas = node.newAtlas(atlasBytes.getBytes(), std::size_t(atlasBytes.getSize()), atlasPath);
     if (!atlas) return;
-    if (node.usesPageTextures()) pages = decodePageImages(*atlas, atlasPath);
+    if (node.usesPageTextures()) pages = decodePageImages(*atlas);
     engine::Data skeletonBytes = readRecorded(skeletonPath, recordLoads, "SpineMgr_skeletonData:");
     if (skeletonBytes.isNull() || skeletonBytes.getSize() == 0) {
         engine::logResError(kSourceFile, function, "ERROR_RES", skeletonPath.c_str(), engine::kResLoading,

@@ -23,12 +23,11 @@ DecodedPages::~DecodedPages() {
         if (page.image) page.image->release();
 }
 
-std::unique_ptr<DecodedPages> decodePageImages(const spAtlas& atlas, const std::string& atlasPath) {
+std::unique_ptr<DecodedPages> decodePageImages(const spAtlas& atlas) {
     auto decoded = std::make_unique<DecodedPages>();
-    const std::string dir = atlasDirectory(atlasPath);
     for (const auto& page : atlas.pages) {
         DecodedPage out;
-        out.path = engine::FileUtils::getInstance()->fullPathForFilename(dir.empty() ? page->name : dir + "/" + page->name);
+        out.path = engine::FileUtils::getInstance()->fullPathForFilename(page->path);
         auto* image = new engine::Image();
         if (!out.path.empty() && image->initWithImageFileThreadSafe(out.path, false, true, 0)) {
             out.image = image;

@@ -33,7 +33,7 @@ public:
 };
 
 // Any thread: decodes every page image of the atlas.
-std::unique_ptr<DecodedPages> decodePageImages(const spAtlas& atlas, const std::string& atlasPath);
+std::unique_ptr<DecodedPages> decodePageImages(const spAtlas& atlas);
 // Game thread: the decoded pages become the pages' textures, in page order; stops at the first
 // page that cannot have one (a failure is logged by the texture cache or here).
 void attachPageTextures(spAtlas& atlas, const DecodedPages& decoded);

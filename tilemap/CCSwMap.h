@@ -100,6 +100,8 @@ public:
     bool addMover(Node* node);
     void removeMover(Node* node);
     CCMoveObjProxy* findMover(const Node* node) const;
+    // Every mover, the hero's too, stops and stands where its node is.
+    void placeMoversAtTargets();
     bool notifyPosChange(Node* node);
     bool setMoverPosition(float x, float y, Node* node);
     bool setMoveSpeed(Node* node, float speed);

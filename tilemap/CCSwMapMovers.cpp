@@ -75,6 +75,11 @@ CCMoveObjProxy* CCSwMap::findMover(const Node* node) const {
     return found == nodeMovers_.end() ? nullptr : found->second;
 }
 
+void CCSwMap::placeMoversAtTargets() {
+    if (hero_ && hero_->getTarget()) hero_->placeAt(hero_->getTarget()->getPosition());
+    for (const auto& [mover, node] : moverNodes_) mover->placeAt(node->getPosition());
+}
+
 bool CCSwMap::notifyPosChange(Node* node) {
     CCMoveObjProxy* mover = findMover(node);
     if (!mover) {

@@ -132,6 +132,9 @@ private:
     // Leave, then a (reused) scene loads the map: load(scene) answers whether it did.
     template <class Load>
     bool enterWith(Node* parent, Node* hero, Load load);
+    // Entering the map already shown: its walkers stand where their nodes now are and the view
+    // centres on the point.
+    bool reenter(Node* hero, Vec2 centre);
     bool forwardTouch(const char* function, Touch* touch, Event* event);
 
     float sceneScale_ = 1.0f;

@@ -42,10 +42,20 @@ bool CCSwMapSceneManager::enterWith(Node* parent, Node* hero, Load load) {
     return true;
 }
 
+bool CCSwMapSceneManager::reenter(Node* hero, Vec2 centre) {
+    CCSwMap* map = getCurrentMap();
+    if (!map) return true;
+    if (hero) map->setHero(hero);
+    // The map stays loaded, but the script may have placed its walkers anew since they last walked.
+    map->placeMoversAtTargets();
+    map->setPosition(map->getCenteredPosition(centre));
+    return true;
+}
+
 bool CCSwMapSceneManager::enterScene(Node* parent, const std::string& name, Node* hero) {
     log("enterScene=%s", name.c_str());
     if (!hero || name.empty()) return false;
-    if (currentScene_ && currentScene_->getName() == name) return true;
+    if (currentScene_ && currentScene_->getName() == name) return reenter(hero, hero->getPosition());
     if (!parent) return false;
     return enterWith(parent, hero, [&](CCSwMapScene* scene) {
         if (!scene->load(name, hero->getPosition(), this)) return false;
@@ -57,7 +67,7 @@ bool CCSwMapSceneManager::enterScene(Node* parent, const std::string& name, Node
 bool CCSwMapSceneManager::enterSceneByPos(Node* parent, const std::string& name, float x, float y) {
     log("enterScene=%s,%f,%f", name.c_str(), x, y);
     if (name.empty()) return false;
-    if (currentScene_ && currentScene_->getName() == name) return true;
+    if (currentScene_ && currentScene_->getName() == name) return reenter(nullptr, {x, y});
     if (!parent) return false;
     return enterWith(parent, nullptr, [&](CCSwMapScene* scene) {
         if (!scene->load(name, {x, y}, this)) return false;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
@@ -47,6 +48,7 @@ Size StretchSprite::pieceSize(int s) const { return slot(s) ? slot(s)->getConten
 // ---- image mode ----
 
 bool StretchSprite::initWithImageName(const std::string& name, bool repeat, bool useExistFrames) {
+    imageName_ = name;
     spriteRect_ = Rect();
     originalSize_ = Size();
     resState_ = 0;
@@ -142,7 +144,8 @@ bool StretchSprite::applyImageSprite(ShaderSprite* sprite, const Rect& rect, boo
     rotated_ = rotated;
     originalSize_ = size;
     offset_ = offset;
-    capInsets_ = fitCapInsets(capInsets);
+    // Insets given before a picture loading in the background had arrived meet its size here.
+    capInsets_ = fitCapInsets(capInsetsWithinPicture(capInsets));
     if (imageMode_) {
         image_->setAnchorPoint({0, 0});
         image_->setPosition(0, 0);
@@ -337,7 +340,28 @@ void StretchSprite::setCapInsets(const Rect& capInsets) {
     setContentSize(size);
 }
 
-void StretchSprite::setCapInsetsWithInsets(const Rect& c) {
+Rect StretchSprite::capInsetsWithinPicture(const Rect& asked) const {
+    const Size picture = originalSize_;
+    if (!image_ || picture.isZero()) return asked;
+    Rect c = asked;
+    c.origin.x = std::clamp(c.origin.x, 0.0f, picture.width);
+    c.origin.y = std::clamp(c.origin.y, 0.0f, picture.height);
+    c.size.width = std::clamp(c.size.width, 0.0f, picture.width - c.origin.x);
+    c.size.height = std::clamp(c.size.height, 0.0f, picture.height - c.origin.y);
+    if (c == asked) return asked;
+    // A picture still loading in the background has no file yet: the name it was asked by stands.
+    const Texture2D* texture = image_->getTexture();
+    const std::string& file = texture && !texture->getPath().empty() ? texture->getPath() : imageName_;
+    logError("%s (%g x %g): found cap insets (%g, %g, %g, %g), expected a centre within the picture; drawn with "
+             "(%g, %g, %g, %g), py stack:\n: %s",
+             file.empty() ? "(no file)" : file.c_str(), picture.width,
+             picture.height, asked.origin.x, asked.origin.y, asked.size.width, asked.size.height, c.origin.x, c.origin.y,
+             c.size.width, c.size.height, currentScriptStack().c_str());
+    return c;
+}
+
+void StretchSprite::setCapInsetsWithInsets(const Rect& asked) {
+    const Rect c = capInsetsWithinPicture(asked);
     insets_ = {c.origin.x, c.origin.y, spriteRect_.size.width - c.origin.x - c.size.width,
                spriteRect_.size.height - c.origin.y - c.size.height};
     setCapInsets(c);

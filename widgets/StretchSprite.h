@@ -183,6 +183,7 @@ protected:
     Size originalSize_;
     Size targetSize_;
     std::array<float, 4> insets_{};  // left, top, right, bottom
+    std::string imageName_;  // as initWithImageName was asked, for the lines that name the picture
     ShaderSprite* image_ = nullptr;
     std::array<ScaleSpriteUnit*, kMaxSlots> slots_{};
     std::vector<ScaleSpriteUnit*> pieces_;
@@ -194,6 +195,9 @@ private:
     void completePlist(const std::string& plist, const std::string& base, const std::string& texturePath,
                        bool antiAlias);
     void setInset(int which, float value);
+    // Insets reaching past the loaded picture would leave borders of negative size: cut to the
+    // picture, with an error line naming it, its size, both insets and the script line.
+    Rect capInsetsWithinPicture(const Rect& asked) const;
     void updateCapInsets();
     void applyEffectState(int state);
     bool deferringEffects() const { return isAsyncEnabled() && resState_ != 2; }

@@ -188,13 +188,16 @@ TEST(SpineEndToEnd, AScriptLoadsPlaysAndListensToSkeletons) {
                           "async states [2, 2, 2, 3, 2]",
                       }))
         << result.output << result.engineLog;
-    EXPECT_EQ(linesContaining(result.engineLog, "Spine: Animation not found: nope").size(), 1u) << result.engineLog;
-    EXPECT_EQ(linesContaining(result.engineLog, "ERROR: SkeletonAnimation::setAnimation : trackIndex:0 name: nope").size(), 1u);
+    EXPECT_EQ(linesContaining(result.engineLog, "SetAnimation: found an unknown animation 'nope'").size(), 1u)
+        << result.engineLog;
     EXPECT_EQ(linesContaining(result.engineLog, "Spine: skeleton file not found!").size(), 1u);
     EXPECT_EQ(linesContaining(result.engineLog, "event keytime should not negative").size(), 1u);
     EXPECT_EQ(linesContaining(result.engineLog, "SetMix needs both animation names").size(), 1u);
     EXPECT_EQ(linesContaining(result.engineLog, "total :0").size(), 1u) << result.engineLog;
-    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+    // No script raised: the one stack is that of the unknown animation's line.
+    const std::vector<std::string> stacks = linesContaining(result.output, "Traceback");
+    ASSERT_EQ(stacks.size(), 1u) << result.output;
+    EXPECT_EQ(stacks[0].rfind(": Recent Traceback:", 0), 0u) << stacks[0];
 }
 
 

@@ -1,6 +1,7 @@
 // Mistakes a game's author makes in a Spine JSON skeleton, loaded by the real program: a name
 // that matches nothing the file defines, or a timeline type the reader does not know, logs one
-// line naming the file, the animation and the timeline, once per load; the skeleton is not shown, its state is 3, and a load in the
+// line naming the file, the animation and the timeline (and, for a load at once, the script line
+// of the call), once per load; the skeleton is not shown, its state is 3, and a load in the
 // background never calls its callback.
 #include <cstdlib>
 #include <string>
@@ -86,12 +87,18 @@ TEST(SpineMistakesEndToEnd, ANameTheFileDoesNotDefineIsNamedWithItsAnimationAndT
     EXPECT_EQ(root.events(), events) << result.output;
     for (const Case& c : cases()) {
         const std::string file = root.path() + "/bin/../Resources/" + c.file;
-        // Three loads of each file, each reporting once.
-        const std::vector<std::string> expected(c.line.empty() ? 0 : 3, file + ", " + c.line);
+        // Three loads of each file, each reporting once: the two at once with the script line of
+        // the call, the one in the background without.
+        std::vector<std::string> expected;
+        const std::string line = file + ", " + c.line;
+        if (!c.line.empty()) expected = {line + ", py stack:", line + ", py stack:", line};
         EXPECT_EQ(linesContaining(result.output, std::string(c.file) + ", "), expected) << c.file;
     }
     EXPECT_EQ(linesContaining(result.output, "file invalid!").size(), 0u) << result.output;
-    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+    // No script raised: the stacks are those of the loads at once.
+    const std::vector<std::string> stacks = linesContaining(result.output, "Traceback");
+    EXPECT_EQ(stacks.size(), 2 * (cases().size() - 1)) << result.output;
+    for (const std::string& stack : stacks) EXPECT_EQ(stack.rfind(": Recent Traceback:", 0), 0u) << stack;
 }
 
 }  // namespace

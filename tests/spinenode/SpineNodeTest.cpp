@@ -89,7 +89,8 @@ TEST_F(SpineNode, AnUnknownAnimationGivesNoEntryAndKeepsTheTrack) {
     ASSERT_NE(walk, nullptr);
     CapturedErrors errors;
     EXPECT_EQ(node_->setAnimation(0, "nope", true), nullptr);
-    EXPECT_TRUE(errors.contains("ERROR: SkeletonAnimation::setAnimation : trackIndex:0 name: nope return nullptr!"));
+    EXPECT_TRUE(errors.contains(
+        "red.json, SetAnimation: found an unknown animation 'nope', expected an animation of the skeleton (idle, walk)"));
     EXPECT_EQ(node_->getState()->tracks[0], walk->getEntry());
 }
 
