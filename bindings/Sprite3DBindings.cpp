@@ -11,6 +11,7 @@
 #include "bindings/SpriteBindings.h"
 #include "bindings/Sprite3DSwitchBindings.h"
 #include "engine/3d/Mesh.h"
+#include "engine/3d/MeshVertexData.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "script/Call.h"
@@ -268,6 +269,12 @@ PyObject* initWithMeshData(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
     MeshArrays arrays;
     if (!splitMeshData(flat, useNormal != 0, useSecondUV != 0, indexList, arrays)) {
         if (PyErr_Occurred()) return nullptr;
+        return toPython(false);
+    }
+    if (arrays.indices.size() > std::size_t(MeshVertexDataProxy::kMaxIndicesPerBuffer)) {
+        logError("CSprite3D.InitWithMeshData: found %zu indices, expected at most %d (one mesh's index buffer), "
+                 "py stack:\n: %s",
+                 arrays.indices.size(), MeshVertexDataProxy::kMaxIndicesPerBuffer, Python::GetCurStackTrace().c_str());
         return toPython(false);
     }
     return toPython(

@@ -52,6 +52,10 @@ public:
     ~Sprite3D() override;
 
     bool init() override;
+    void destroy() override;
+    // Counts the 3D sprites destroyed so far: a holder of sprites outside the tree (a batch)
+    // looks for destroyed ones only after it changed.
+    static std::uint32_t destroyedCount();
     bool initWithFile(const std::string& path);
     bool initDataFromFile(const std::string& path);
     bool reloadWithFile(const std::string& path);

@@ -162,8 +162,12 @@ TEST_F(Sprite3DBatchNodeTest, AHundredAnimatedInstancesSendOnePaletteAndOneDrawA
     EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{1, 1, 1})) << "the matrices go again after a move";
     EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "moved to -0.6, posed 0.6 further";
     instances[0]->setVisible(false);
-    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{0, 1, 1})) << "hiding an instance is no move";
-    EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "and it still draws";
+    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{2, 1, 1})) << "a hidden instance leaves the matrices and offsets";
+    EXPECT_TRUE(near(pixelAt(0, 0), 0, 0, 0)) << "and is not drawn";
+    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{0, 1, 1})) << "nothing changed since";
+    instances[0]->setVisible(true);
+    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{2, 1, 1}));
+    EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "shown again, with its own pose";
 }
 
 TEST_F(Sprite3DBatchNodeTest, ThePaletteHoldsAtMost340MatricesOnBothThreads) {
