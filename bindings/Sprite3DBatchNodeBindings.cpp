@@ -82,7 +82,10 @@ void defineSprite3DBatchNodeType() {
                 {"path",
                  "Loads the model file every batched sprite draws"}),
             Methods<Sprite3DBatchNode, "Node">::def<"AddBatchChild", addBatchChild>(
-                {"sprite", "Adds a sprite drawn with the batch's model"}),
+                {"sprite",
+                 "Adds a sprite drawn with the batch's model where the sprite stands, while it is visible; the "
+                 "batch's RemoveChild(sprite, True) or RemoveAllChildrenWithCleanup, sprite.Destroy() or dropping "
+                 "the last reference to a sprite not entrusted takes it out"}),
             B::def<"SetLightMask", setLightMask>({"mask", "Sets the light flags that light the batch"}),
             B::def<"EnableAlphaTest", enableAlphaTest>(
                 {"enabled",

@@ -475,7 +475,8 @@ const PyMethodDef* sprite3DSet() {
             S::raw<"InitWithMeshData", initWithMeshData>(
                 {"vertices: list, indices: list, texture: CTexture2D or None, useNormal: bool = False, meshName: str "
                  "= '', useSecondUV: bool = False -> bool",
-                 "Builds a mesh from flat vertex records (x, y, z, [nx, ny, nz,] u, v, [u2, v2]) and triangle indices"}),
+                 "Builds a mesh from flat vertex records (x, y, z, [nx, ny, nz,] u, v, [u2, v2]) and triangle indices, at "
+                 "most 65535 of them (one index buffer): a longer list answers False with a line"}),
             S::raw<"GetAABB", getAABB>(
                 {"includeList: list = None, excludeList: list = None -> (float, float, float, float, float, float)",
                  "The bounding box (minX, minY, minZ, maxX, maxY, maxZ), of the listed meshes when given"}),
