@@ -476,6 +476,11 @@ void Sprite3DBatchNode::uploadMatrixPalette() {
 void Sprite3DBatchNode::drawInstances(const Mat4& transform, std::uint32_t flags) {
     if (instanceMatrices_.empty()) return;
     const auto n = static_cast<int>(instances_.size());
+    if (animatedBatch_ && matrixPalette_.size() != animations_.size() * paletteMatricesPerInstance()) {
+        // Instances left after this frame's update: the palette follows them before it goes.
+        matrixPalette_.clear();
+        for (const std::unique_ptr<InstanceAnimation>& animation : animations_) appendPalette(*animation);
+    }
     if (animatedBatch_) {
         matricesPerInstance_ = static_cast<int>(matrixPalette_.size()) / n;
         uploadMatrixPalette();

@@ -170,6 +170,32 @@ TEST_F(Sprite3DBatchNodeTest, AHundredAnimatedInstancesSendOnePaletteAndOneDrawA
     EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "shown again, with its own pose";
 }
 
+// A destroyed instance leaves at the next visit, after that frame's update built the palette
+// with it: the others still draw with their own poses. RemoveChild takes one out at once.
+TEST_F(Sprite3DBatchNodeTest, AnInstanceDestroyedOrRemovedLeavesTheBatchAndTheOthersKeepTheirPoses) {
+    const std::string path = batchSkinnedModel();
+    makeBatch(path);
+    Animation3D* slide = Animation3D::create(path, "");
+    ASSERT_NE(slide, nullptr);
+    Sprite3D* first = instanceAt({-0.6f, 0, 0}, 1.0f);  // held at the clip's start: where it stands
+    Sprite3D* second = instanceAt({0, 0, 0}, 1.0f);     // held at its end: 0.6 further along x
+    ASSERT_TRUE(batch_->addChildAndAnimation(first, slide, 0, 0, 30.0f, true, 0, 0));
+    ASSERT_TRUE(batch_->addChildAndAnimation(second, slide, 30, 30, 30.0f, true, 0, 0));
+    runFrameAndWait();
+    EXPECT_TRUE(near(pixelAt(-0.6f, 0), 0, 1, 0));
+    EXPECT_TRUE(near(pixelAt(0.6f, 0), 0, 1, 0));
+    first->destroy();
+    runFrameAndWait();
+    EXPECT_EQ(batch_->getInstances(), std::vector<Sprite3D*>{second});
+    EXPECT_TRUE(near(pixelAt(-0.6f, 0), 0, 0, 0)) << "the destroyed instance is gone";
+    EXPECT_TRUE(near(pixelAt(0, 0), 0, 0, 0)) << "the other is not drawn with the first one's pose";
+    EXPECT_TRUE(near(pixelAt(0.6f, 0), 0, 1, 0)) << "but with its own";
+    batch_->removeChild(second, true);
+    runFrameAndWait();
+    EXPECT_TRUE(batch_->getInstances().empty());
+    EXPECT_TRUE(near(pixelAt(0.6f, 0), 0, 0, 0));
+}
+
 TEST_F(Sprite3DBatchNodeTest, ThePaletteHoldsAtMost340MatricesOnBothThreads) {
     // The twin: 340 matrices are 1,020 rows; 341 are refused with the line and the rows kept.
     makeBatch(batchSkinnedModel());
