@@ -48,16 +48,10 @@ bool Sprite3D::init() {
     return true;
 }
 
-namespace {
-std::uint32_t g_destroyedSprite3Ds = 0;  // game thread
-}  // namespace
-
 void Sprite3D::destroy() {
     Node::destroy();
-    ++g_destroyedSprite3Ds;
+    ++showingChanges_;
 }
-
-std::uint32_t Sprite3D::destroyedCount() { return g_destroyedSprite3Ds; }
 
 Sprite3DClipState& Sprite3D::ensureClipState() {
     if (!clipState_) clipState_ = std::make_unique<Sprite3DClipState>(*this);

@@ -336,26 +336,33 @@ void Sprite3DBatchNode::update(float dt) {
 }
 
 bool Sprite3DBatchNode::takeInstanceChanges() {
-    bool changed = drawnSetChanged_, shownChanged = false;
-    // Destroyed sprites are looked for only after a sprite was destroyed or an instance added.
-    const bool lookForDestroyed = drawnSetChanged_ || destroyedSeen_ != Sprite3D::destroyedCount();
-    destroyedSeen_ = Sprite3D::destroyedCount();
+    bool changed = drawnSetChanged_;
+    // Each instance's visibility and life are read only after some 3D sprite's changed or an
+    // instance was added: with 10,000 instances each read is a cache miss a frame.
+    const bool lookAtEach = drawnSetChanged_ || showingSeen_ != Sprite3D::showingChanges();
+    showingSeen_ = Sprite3D::showingChanges();
     drawnSetChanged_ = false;
+    if (!lookAtEach) {
+        for (Sprite3D* instance : instances_) changed |= instance->takeDirtyFlags() != 0;
+        return changed;
+    }
     // One pass keeps the instances in order whatever number were destroyed; the locals spare
     // the loop reloading the members after each byte written.
+    bool shownChanged = false;
     const bool animated = !animations_.empty();
     Sprite3D** instances = instances_.data();
     std::uint8_t* shown = shown_.data();
     const std::size_t count = instances_.size();
-    std::size_t kept = 0;
+    std::size_t kept = 0, hidden = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Sprite3D* instance = instances[i];
-        if (lookForDestroyed && instance->isDestroyed()) {
+        if (instance->isDestroyed()) {
             instance->release();
             shownChanged = true;
             continue;
         }
         const std::uint8_t visible = instance->isVisible() ? 1 : 0;
+        hidden += visible ^ 1;
         if (visible != shown[i]) shownChanged = true;
         changed |= instance->takeDirtyFlags() != 0;
         if (kept != i) {
@@ -370,6 +377,7 @@ bool Sprite3DBatchNode::takeInstanceChanges() {
         shown_.resize(kept);
         if (animated) animations_.resize(kept);
     }
+    hiddenInstances_ = hidden;
     if (shownChanged) instancesChanged_ = true;
     return changed || shownChanged;
 }
@@ -427,6 +435,10 @@ void Sprite3DBatchNode::visit(const Mat4& parentTransform, std::uint32_t parentF
 void Sprite3DBatchNode::fillInstanceMatrices() {
     instanceMatrices_.clear();
     const Mat4 base = copyBase();
+    if (hiddenInstances_ == 0) {
+        for (Sprite3D* instance : instances_) instanceMatrices_.push_back(instance->getNodeToParentTransform() * base);
+        return;
+    }
     Sprite3D* const* instances = instances_.data();
     const std::uint8_t* shown = shown_.data();
     for (std::size_t i = 0, count = instances_.size(); i < count; ++i)

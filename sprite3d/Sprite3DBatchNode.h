@@ -135,7 +135,8 @@ private:
     std::vector<Sprite3D*> instances_;
     std::vector<std::uint8_t> shown_;  // beside instances_: visible at the last visit
     bool drawnSetChanged_ = false;
-    std::uint32_t destroyedSeen_ = 0;  // Sprite3D::destroyedCount at the last look
+    std::size_t hiddenInstances_ = 0;  // of shown_, as the last look at each instance found
+    std::uint32_t showingSeen_ = 0;  // Sprite3D::showingChanges at the last look at each instance
     std::vector<std::unique_ptr<InstanceAnimation>> animations_;  // beside instances_ once animated
     std::vector<float> boneOffsets_;
     std::vector<Mat4> instanceMatrices_;
