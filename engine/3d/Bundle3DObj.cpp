@@ -132,7 +132,7 @@ bool findCornerPastData(const std::string& text, CornerPastData& found) {
                     char* end = nullptr;
                     const long index = std::strtol(at, &end, 10);
                     const size_t count = index < 0 ? sofar[k] : totals[k];
-                    if (end != at && (index > long(count) || (index < 0 && size_t(-index) > count))) {
+                    if (end != at && (index > long(count) || index < -long(count))) {
                         found = {number, index, kKinds[k][0], kKinds[k][1], count};
                         return true;
                     }
