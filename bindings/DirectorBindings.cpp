@@ -343,7 +343,8 @@ void defineDirectorType() {
                 {"show: bool, offsetX: float = 20, offsetY: float = 20 -> None",
                  "Shows the frame statistics with their lower left corner at the offset: three lines, from the "
                  "bottom the frame rate / the game thread's seconds of work a frame / the render thread's, then "
-                 "GL calls (the frame's draw calls) and GL verts (the vertices they drew, six a sprite)"}),
+                 "GL calls (the frame's draw calls) and GL verts (the vertices they drew, six a sprite; an instanced "
+                 "3D batch's once for each copy it draws)"}),
             D::raw<"SetAnimationInterval", setAnimationInterval>(
                 {"seconds: float -> None",
                  "The least time between frames, 0 to 1 seconds (others raise ValueError). The loop sleeps 1 ms a "

@@ -140,10 +140,10 @@ PyMethodDef kMethods[] = {
              "None\nEmpties the sprite frame and texture caches"),
     function("Get3DTrianglesAndBonesNum", extend::get3DTrianglesAndBonesNum,
              "Get3DTrianglesAndBonesNum(cameraFlag: int) -> (int, int) or None\nThe (triangles, bones) of the "
-             "visible 3D sprites the running scene's first camera whose flag bit is in the mask cameraFlag (1: the default camera) sees; None without a scene or such a visible camera"),
+             "visible 3D sprites and batched copies (each its batch's model) the running scene's first camera whose flag bit is in the mask cameraFlag (1: the default camera) sees; None without a scene or such a visible camera"),
     function("GetSprite3DNum", extend::getSprite3DNum,
              "GetSprite3DNum(skeletonOnly: bool, cameraFlag: int) -> int or None\nThe number of visible 3D sprites "
-             "the camera of the mask cameraFlag (1: the default camera) sees (only those with bones with skeletonOnly); None without a scene or such a visible camera"),
+             "and batched copies the camera of the mask cameraFlag (1: the default camera) sees (only those with bones with skeletonOnly); None without a scene or such a visible camera"),
     function("GetSprite3DTriangleList", extend::getSprite3DTriangleList,
              "GetSprite3DTriangleList(path: str, getNormal: bool = False) -> list or None\nThe triangles of a model "
              "file of Resources/ in the model's own space, three vertices a triangle: (x, y, z, u, v), or with "

@@ -13,6 +13,7 @@
 #include "engine/renderer/Renderer.h"
 #include "sprite3d/Skeleton3D.h"
 #include "sprite3d/Sprite3D.h"
+#include "sprite3d/Sprite3DBatchNode.h"
 
 namespace engine::bindings::extend {
 namespace {
@@ -38,20 +39,32 @@ Skeleton3D* skeletonOf(PyObject* object) {
     return sprite ? sprite->getSkeleton() : nullptr;
 }
 
-// Depth first in child order; an invisible node hides its subtree, a visible 3D sprite is taken
-// and its children are walked too.
-void collectVisibleSprite3Ds(const Node& node, std::vector<Sprite3D*>& out) {
+// Depth first in child order; an invisible node hides its subtree, a visible 3D sprite or batch
+// is taken and its children are walked too.
+void collectVisibleSprite3Ds(const Node& node, std::vector<Sprite3D*>& out, std::vector<Sprite3DBatchNode*>& batches) {
     for (Node* child : node.getChildren()) {
         if (!child->isVisible()) continue;
         if (auto* sprite = dynamic_cast<Sprite3D*>(child)) out.push_back(sprite);
-        collectVisibleSprite3Ds(*child, out);
+        if (auto* batch = dynamic_cast<Sprite3DBatchNode*>(child)) batches.push_back(batch);
+        collectVisibleSprite3Ds(*child, out, batches);
     }
 }
+
+// A copy a batch draws, counted as a sprite of the batch's model.
+struct BatchCopy {
+    Sprite3D* model;
+    Mat4 world;
+    const Skeleton3D* skeleton;
+    const std::vector<Mesh*>* meshes;
+};
 
 // The running scene's first camera sharing a bit with the flag, when it is visible.
 struct SceneView {
     Camera* camera = nullptr;
     std::vector<Sprite3D*> sprites;
+    std::vector<Sprite3DBatchNode*> batches;
+    std::vector<std::vector<Mesh*>> batchMeshes;  // beside batches
+    std::vector<BatchCopy> copies;
 
     explicit SceneView(unsigned cameraFlag) {
         Scene* scene = Scene::getRunningScene();
@@ -61,13 +74,37 @@ struct SceneView {
                 if (candidate->isVisible()) camera = candidate;
                 break;
             }
-        if (camera) collectVisibleSprite3Ds(*scene, sprites);
+        if (!camera) return;
+        collectVisibleSprite3Ds(*scene, sprites, batches);
+        for (Sprite3DBatchNode* batch : batches) batchMeshes.push_back(batch->modelMeshes());
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            Sprite3D* model = batches[b]->getTemplateSprite();
+            if (!model) continue;
+            const Mat4 world = batches[b]->getNodeToWorldTransform();
+            for (const Sprite3DBatchNode::DrawnCopy& copy : batches[b]->drawnCopies())
+                copies.push_back({model, world * copy.transform, copy.skeleton, &batchMeshes[b]});
+        }
     }
     bool inFrustum(Sprite3D& sprite) const {
         const AABB box = sprite.getOwnWorldAABB();
         return camera->isVisibleInFrustum(box.min, box.max);
     }
+    bool inFrustum(const BatchCopy& copy) const {
+        const AABB box = copy.model->calculateAABB(copy.world);
+        return camera->isVisibleInFrustum(box.min, box.max);
+    }
 };
+
+unsigned bonesOf(const Skeleton3D* skeleton) { return skeleton ? unsigned(skeleton->getBoneMap().size()) : 0u; }
+
+unsigned trianglesOf(const std::vector<Mesh*>& meshes) {
+    unsigned triangles = 0;
+    for (Mesh* mesh : meshes)
+        if (mesh->isVisible()) triangles += unsigned(mesh->getIndexCountSync() / 3);
+    return triangles;
+}
+
+bool hasRootBones(const Skeleton3D* skeleton) { return skeleton && skeleton->getRootCount() > 0; }
 
 }  // namespace
 
@@ -98,8 +135,9 @@ PyObject* setNodePosRoundUpInteger(PyObject*, PyObject* args, PyObject* kwargs) 
     });
 }
 
-// Get3DTrianglesAndBonesNum(cameraFlag): (triangles of the visible meshes of the sprites in the
-// camera's frustum, bones of every visible sprite's skeleton), or None without such a camera.
+// Get3DTrianglesAndBonesNum(cameraFlag): (triangles of the visible meshes of the sprites and
+// batched copies in the camera's frustum, bones of every visible sprite's and copy's skeleton),
+// or None without such a camera.
 PyObject* get3DTrianglesAndBonesNum(PyObject*, PyObject* args, PyObject* kwargs) {
     unsigned flag = 0;
     if (!parseArgs(args, kwargs, "I:Get3DTrianglesAndBonesNum", {""}, &flag)) return nullptr;
@@ -107,16 +145,19 @@ PyObject* get3DTrianglesAndBonesNum(PyObject*, PyObject* args, PyObject* kwargs)
     if (!view.camera) Py_RETURN_NONE;
     unsigned triangles = 0, bones = 0;
     for (Sprite3D* sprite : view.sprites) {
-        if (Skeleton3D* skeleton = sprite->getSkeleton()) bones += unsigned(skeleton->getBoneMap().size());
-        if (!view.inFrustum(*sprite)) continue;
-        for (Mesh* mesh : sprite->getMeshes())
-            if (mesh->isVisible()) triangles += unsigned(mesh->getIndexCountSync() / 3);
+        bones += bonesOf(sprite->getSkeleton());
+        if (view.inFrustum(*sprite)) triangles += trianglesOf(sprite->getMeshes());
+    }
+    for (const BatchCopy& copy : view.copies) {
+        bones += bonesOf(copy.skeleton);
+        if (view.inFrustum(copy)) triangles += trianglesOf(*copy.meshes);
     }
     return Py_BuildValue("(II)", triangles, bones);
 }
 
-// GetSprite3DNum(skeletonOnly, cameraFlag): visible sprites in the camera's frustum (with a
-// skeleton of at least one root bone when skeletonOnly), or None without such a camera.
+// GetSprite3DNum(skeletonOnly, cameraFlag): visible sprites and batched copies in the camera's
+// frustum (with a skeleton of at least one root bone when skeletonOnly), or None without such a
+// camera.
 PyObject* getSprite3DNum(PyObject*, PyObject* args, PyObject* kwargs) {
     unsigned char skeletonOnly = 0;
     unsigned flag = 0;
@@ -124,10 +165,10 @@ PyObject* getSprite3DNum(PyObject*, PyObject* args, PyObject* kwargs) {
     SceneView view(flag);
     if (!view.camera) Py_RETURN_NONE;
     unsigned count = 0;
-    for (Sprite3D* sprite : view.sprites) {
-        const bool skinned = sprite->getSkeleton() && sprite->getSkeleton()->getRootCount() > 0;
-        if ((!skeletonOnly || skinned) && view.inFrustum(*sprite)) ++count;
-    }
+    for (Sprite3D* sprite : view.sprites)
+        if ((!skeletonOnly || hasRootBones(sprite->getSkeleton())) && view.inFrustum(*sprite)) ++count;
+    for (const BatchCopy& copy : view.copies)
+        if ((!skeletonOnly || hasRootBones(copy.skeleton)) && view.inFrustum(copy)) ++count;
     return PyLong_FromUnsignedLong(count);
 }
 

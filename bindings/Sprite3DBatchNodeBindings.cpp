@@ -2,6 +2,7 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/Sprite3DBindings.h"
 #include "bindings/Sprite3DSwitchBindings.h"
 #include "engine/renderer/Texture2D.h"
 #include "script/ExtendObjectTypes.h"
@@ -19,6 +20,13 @@ PyTypeObject g_batchNode = blankTypeObject("CSprite3DBatchNode", 0);
 using B = Methods<Sprite3DBatchNode, "Sprite3DBatchNode">;
 
 Sprite3DBatchNode* createBatch(PyObject*, PyObject*) { return Sprite3DBatchNode::create(); }
+
+// A file that gives no model is named with the script line that asked, as CSprite3D's is.
+bool initWithFile(Sprite3DBatchNode& batch, const std::string& path) {
+    if (batch.initWithFile(path)) return true;
+    logFailedInit("CSprite3DBatchNode", path.c_str());
+    return false;
+}
 
 // The dead-object warning of AddBatchChild names the node class.
 void addBatchChild(Sprite3DBatchNode& batch, Sprite3D* sprite) { batch.addBatchChild(sprite); }
@@ -70,11 +78,14 @@ void setLightMask(Sprite3DBatchNode& batch, unsigned mask) { batch.setLightMask(
 void defineSprite3DBatchNodeType() {
     PyMethodDef* methods = buildTable(
         {
-            B::def<"InitWithFile", &Sprite3DBatchNode::initWithFile>(
+            B::def<"InitWithFile", initWithFile>(
                 {"path",
                  "Loads the model file every batched sprite draws"}),
             Methods<Sprite3DBatchNode, "Node">::def<"AddBatchChild", addBatchChild>(
-                {"sprite", "Adds a sprite drawn with the batch's model"}),
+                {"sprite",
+                 "Adds a sprite drawn with the batch's model where the sprite stands, while it is visible; the "
+                 "batch's RemoveChild(sprite, True) or RemoveAllChildrenWithCleanup, sprite.Destroy() or dropping "
+                 "the last reference to a sprite not entrusted takes it out"}),
             B::def<"SetLightMask", setLightMask>({"mask", "Sets the light flags that light the batch"}),
             B::def<"EnableAlphaTest", enableAlphaTest>(
                 {"enabled",

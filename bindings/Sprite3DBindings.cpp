@@ -11,6 +11,7 @@
 #include "bindings/SpriteBindings.h"
 #include "bindings/Sprite3DSwitchBindings.h"
 #include "engine/3d/Mesh.h"
+#include "engine/3d/MeshVertexData.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "script/Call.h"
@@ -270,6 +271,12 @@ PyObject* initWithMeshData(Sprite3D& sprite, PyObject* args, PyObject* kwargs) {
         if (PyErr_Occurred()) return nullptr;
         return toPython(false);
     }
+    if (arrays.indices.size() > std::size_t(MeshVertexDataProxy::kMaxIndicesPerBuffer)) {
+        logError("CSprite3D.InitWithMeshData: found %zu indices, expected at most %d (one mesh's index buffer), "
+                 "py stack:\n: %s",
+                 arrays.indices.size(), MeshVertexDataProxy::kMaxIndicesPerBuffer, Python::GetCurStackTrace().c_str());
+        return toPython(false);
+    }
     return toPython(
         sprite.initWithMeshData(arrays.positions, arrays.normals, arrays.uvs, arrays.indices, texture, meshName));
 }
@@ -468,7 +475,8 @@ const PyMethodDef* sprite3DSet() {
             S::raw<"InitWithMeshData", initWithMeshData>(
                 {"vertices: list, indices: list, texture: CTexture2D or None, useNormal: bool = False, meshName: str "
                  "= '', useSecondUV: bool = False -> bool",
-                 "Builds a mesh from flat vertex records (x, y, z, [nx, ny, nz,] u, v, [u2, v2]) and triangle indices"}),
+                 "Builds a mesh from flat vertex records (x, y, z, [nx, ny, nz,] u, v, [u2, v2]) and triangle indices, at "
+                 "most 65535 of them (one index buffer): a longer list answers False with a line"}),
             S::raw<"GetAABB", getAABB>(
                 {"includeList: list = None, excludeList: list = None -> (float, float, float, float, float, float)",
                  "The bounding box (minX, minY, minZ, maxX, maxY, maxZ), of the listed meshes when given"}),

@@ -48,6 +48,11 @@ bool Sprite3D::init() {
     return true;
 }
 
+void Sprite3D::destroy() {
+    Node::destroy();
+    ++showingChanges_;
+}
+
 Sprite3DClipState& Sprite3D::ensureClipState() {
     if (!clipState_) clipState_ = std::make_unique<Sprite3DClipState>(*this);
     return *clipState_;

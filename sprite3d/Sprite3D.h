@@ -52,6 +52,10 @@ public:
     ~Sprite3D() override;
 
     bool init() override;
+    void destroy() override;
+    // Counts the 3D sprites destroyed, shown or hidden so far (game thread): a holder of sprites
+    // outside the tree (a batch) looks at each one's visibility and life only after it changed.
+    static std::uint32_t showingChanges() { return showingChanges_; }
     bool initWithFile(const std::string& path);
     bool initDataFromFile(const std::string& path);
     bool reloadWithFile(const std::string& path);
@@ -393,6 +397,7 @@ private:
     bool findAttachNodeOf(const Node* child) const;
 
     std::string modelPath_;
+    static inline std::uint32_t showingChanges_ = 0;
     Skeleton3D* skeleton_ = nullptr;
     std::vector<MeshVertexData*> meshVertexDatas_;
     std::vector<std::uint8_t> vertexDataSkins_;  // beside meshVertexDatas_

@@ -1,5 +1,6 @@
 #include "sprite3d/Sprite3DBatchNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -147,14 +148,20 @@ bool Sprite3DBatchNode::initWithFile(const std::string& path) {
     return true;
 }
 
-void Sprite3DBatchNode::collectMeshes() {
+std::vector<Mesh*> Sprite3DBatchNode::modelMeshes() const {
+    std::vector<Mesh*> meshes;
+    if (!templateSprite_) return meshes;
     std::vector<Sprite3D*> tree{templateSprite_};
     Sprite3D::collectChildSprite3Ds(templateSprite_, tree, false);
-    for (Sprite3D* sprite : tree)
-        for (Mesh* mesh : sprite->getMeshes()) {
-            mesh->retain();
-            batchMeshes_.push_back(mesh);
-        }
+    for (Sprite3D* sprite : tree) meshes.insert(meshes.end(), sprite->getMeshes().begin(), sprite->getMeshes().end());
+    return meshes;
+}
+
+void Sprite3DBatchNode::collectMeshes() {
+    for (Mesh* mesh : modelMeshes()) {
+        mesh->retain();
+        batchMeshes_.push_back(mesh);
+    }
     meshesChanged_ = true;
 }
 
@@ -182,7 +189,33 @@ bool Sprite3DBatchNode::addBatchChild(Sprite3D* sprite) {
     }
     sprite->retain();
     instances_.push_back(sprite);
+    shown_.push_back(0);
+    drawnSetChanged_ = true;
     return true;
+}
+
+void Sprite3DBatchNode::eraseInstance(std::size_t index) {
+    Sprite3D* instance = instances_[index];
+    instances_.erase(instances_.begin() + std::ptrdiff_t(index));
+    shown_.erase(shown_.begin() + std::ptrdiff_t(index));
+    if (index < animations_.size()) animations_.erase(animations_.begin() + std::ptrdiff_t(index));
+    drawnSetChanged_ = instancesChanged_ = true;
+    instance->release();
+}
+
+void Sprite3DBatchNode::removeChild(Node* child, bool cleanup) {
+    const auto found = std::find(instances_.begin(), instances_.end(), child);
+    if (found == instances_.end()) return Node::removeChild(child, cleanup);
+    if (cleanup) (*found)->cleanup();
+    eraseInstance(std::size_t(found - instances_.begin()));
+}
+
+void Sprite3DBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    Node::removeAllChildrenWithCleanup(cleanup);
+    while (!instances_.empty()) {
+        if (cleanup) instances_.back()->cleanup();
+        eraseInstance(instances_.size() - 1);
+    }
 }
 
 bool Sprite3DBatchNode::addChildAndAnimation(Sprite3D* sprite, Animation3D* clip, int startFrame, int endFrame,
@@ -212,9 +245,10 @@ bool Sprite3DBatchNode::addChildAndAnimation(Sprite3D* sprite, Animation3D* clip
                                                    firstStartFrame);
         return true;
     }
-    instancesChanged_ = true;
+    instancesChanged_ = drawnSetChanged_ = true;
     sprite->retain();
     instances_.push_back(sprite);
+    shown_.push_back(0);
     const float d = clip->getDuration();
     const float f = 1.0f / frameRate;
     const float start = float(startFrame) * f;
@@ -302,9 +336,67 @@ void Sprite3DBatchNode::update(float dt) {
 }
 
 bool Sprite3DBatchNode::takeInstanceChanges() {
-    bool changed = false;
-    for (Sprite3D* instance : instances_) changed |= instance->takeDirtyFlags() != 0;
-    return changed;
+    bool changed = drawnSetChanged_;
+    // Each instance's visibility and life are read only after some 3D sprite's changed or an
+    // instance was added: with 10,000 instances each read is a cache miss a frame.
+    const bool lookAtEach = drawnSetChanged_ || showingSeen_ != Sprite3D::showingChanges();
+    showingSeen_ = Sprite3D::showingChanges();
+    drawnSetChanged_ = false;
+    if (!lookAtEach) {
+        for (Sprite3D* instance : instances_) changed |= instance->takeDirtyFlags() != 0;
+        return changed;
+    }
+    // One pass keeps the instances in order whatever number were destroyed; the locals spare
+    // the loop reloading the members after each byte written.
+    bool shownChanged = false;
+    const bool animated = !animations_.empty();
+    Sprite3D** instances = instances_.data();
+    std::uint8_t* shown = shown_.data();
+    const std::size_t count = instances_.size();
+    std::size_t kept = 0, hidden = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Sprite3D* instance = instances[i];
+        if (instance->isDestroyed()) {
+            instance->release();
+            shownChanged = true;
+            continue;
+        }
+        const std::uint8_t visible = instance->isVisible() ? 1 : 0;
+        hidden += visible ^ 1;
+        if (visible != shown[i]) shownChanged = true;
+        changed |= instance->takeDirtyFlags() != 0;
+        if (kept != i) {
+            instances[kept] = instance;
+            if (animated) animations_[kept] = std::move(animations_[i]);
+        }
+        if (kept != i || visible != shown[i]) shown[kept] = visible;
+        ++kept;
+    }
+    if (kept != count) {
+        instances_.resize(kept);
+        shown_.resize(kept);
+        if (animated) animations_.resize(kept);
+    }
+    hiddenInstances_ = hidden;
+    if (shownChanged) instancesChanged_ = true;
+    return changed || shownChanged;
+}
+
+Mat4 Sprite3DBatchNode::copyBase() const {
+    if (animatedBatch_ || !templateSprite_ || !instancingSupported_) return Mat4();
+    return templateSprite_->getNodeToParentTransform();
+}
+
+std::vector<Sprite3DBatchNode::DrawnCopy> Sprite3DBatchNode::drawnCopies() const {
+    std::vector<DrawnCopy> copies;
+    const Mat4 base = copyBase();
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        const Sprite3D* instance = instances_[i];
+        if (!instance->isVisible() || instance->isDestroyed()) continue;
+        copies.push_back({instance->getNodeToParentTransform() * base,
+                          i < animations_.size() ? animations_[i]->skeleton : nullptr});
+    }
+    return copies;
 }
 
 void Sprite3DBatchNode::visit(const Mat4& parentTransform, std::uint32_t parentFlags) {
@@ -319,10 +411,8 @@ void Sprite3DBatchNode::visit(const Mat4& parentTransform, std::uint32_t parentF
     if (!children_.empty() || !instances_.empty()) {
         const bool changed = takeInstanceChanges();
         if (instancingSupported_) {
-            if (changed || instanceMatrices_.size() != instances_.size()) {
-                instanceMatrices_.clear();
-                const Mat4 base = animatedBatch_ || !templateSprite_ ? Mat4() : templateSprite_->getNodeToParentTransform();
-                for (Sprite3D* instance : instances_) instanceMatrices_.push_back(instance->getNodeToParentTransform() * base);
+            if (changed) {
+                fillInstanceMatrices();
                 static_assert(sizeof(Mat4) == 64);
                 uploadVertexBuffer(BatchVertexBufferRecord::kKindMatrices, 64, std::uint32_t(instanceMatrices_.size()),
                                    kDynamicDraw, instanceMatrices_.data());
@@ -331,9 +421,8 @@ void Sprite3DBatchNode::visit(const Mat4& parentTransform, std::uint32_t parentF
         } else if (hasCloneChildren_) {
             applySettingsToChildren();
         } else if (changed && templateSprite_) {
-            instanceMatrices_.clear();
+            fillInstanceMatrices();
             releaseAll(batchMeshes_);
-            for (Sprite3D* instance : instances_) instanceMatrices_.push_back(instance->getNodeToParentTransform());
             templateSprite_->getCombineMeshes(*batchMeshDatas_, *batchMaterialDatas_, *batchNodeDatas_,
                                               instanceMatrices_, batchMeshes_);
             meshesChanged_ = true;
@@ -341,6 +430,19 @@ void Sprite3DBatchNode::visit(const Mat4& parentTransform, std::uint32_t parentF
         visitChildrenAndDraw(isVisitableByVisitingCamera(), flags | RenderCommand::kFlag3D);
     }
     director->popMatrix(MatrixStack::ModelView);
+}
+
+void Sprite3DBatchNode::fillInstanceMatrices() {
+    instanceMatrices_.clear();
+    const Mat4 base = copyBase();
+    if (hiddenInstances_ == 0) {
+        for (Sprite3D* instance : instances_) instanceMatrices_.push_back(instance->getNodeToParentTransform() * base);
+        return;
+    }
+    Sprite3D* const* instances = instances_.data();
+    const std::uint8_t* shown = shown_.data();
+    for (std::size_t i = 0, count = instances_.size(); i < count; ++i)
+        if (shown[i]) instanceMatrices_.push_back(instances[i]->getNodeToParentTransform() * base);
 }
 
 void Sprite3DBatchNode::draw(const Mat4& transform, std::uint32_t flags) {
@@ -386,13 +488,20 @@ void Sprite3DBatchNode::uploadMatrixPalette() {
 void Sprite3DBatchNode::drawInstances(const Mat4& transform, std::uint32_t flags) {
     if (instanceMatrices_.empty()) return;
     const auto n = static_cast<int>(instances_.size());
+    if (animatedBatch_ && matrixPalette_.size() != animations_.size() * paletteMatricesPerInstance()) {
+        // Instances left after this frame's update: the palette follows them before it goes.
+        matrixPalette_.clear();
+        for (const std::unique_ptr<InstanceAnimation>& animation : animations_) appendPalette(*animation);
+    }
     if (animatedBatch_) {
         matricesPerInstance_ = static_cast<int>(matrixPalette_.size()) / n;
         uploadMatrixPalette();
         if (instancesChanged_) {
             instancesChanged_ = false;
             boneOffsets_.clear();
-            for (int i = 0; i < n; ++i) boneOffsets_.push_back(float(i * matricesPerInstance_));
+            // The palette holds every instance; the shown ones point at their own rows.
+            for (int i = 0; i < n; ++i)
+                if (shown_[std::size_t(i)]) boneOffsets_.push_back(float(i * matricesPerInstance_));
             uploadVertexBuffer(BatchVertexBufferRecord::kKindBoneOffsets, 4, std::uint32_t(boneOffsets_.size()),
                                kStaticDraw, boneOffsets_.data());
         }
@@ -431,7 +540,7 @@ void Sprite3DBatchNode::writeDrawRecord(const Mat4& transform, std::uint32_t fla
                                    std::uint8_t(dataChanged), std::uint8_t(animatedBatch_), std::uint8_t(withList)};
     writeCommandField(record, R::kInstancing, bytes);
     const std::uint32_t words[4] = {counts, drawOrderKey_, meshCount,
-                                    instancingSupported_ ? std::uint32_t(instances_.size()) : 1u};
+                                    instancingSupported_ ? std::uint32_t(instanceMatrices_.size()) : 1u};
     std::memcpy(record + R::kLightCounts, words, 16);
     if (withList) {
         for (std::uint32_t i = 0; i < meshCount; ++i)

@@ -5,7 +5,8 @@
 // clip. Each frame the node sends its twin the instance matrices (only after an instance
 // moved), the bone palette of every instance and one draw record. Without GPU instancing the
 // static instances are merged into "cmbDraw" meshes and animated ones become clone children
-// that play their clip themselves. Game thread.
+// that play their clip themselves. An instance is drawn while it is visible; RemoveChild of the
+// batch, RemoveAllChildren and destroying the instance take it out. Game thread.
 #include <cfloat>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,10 @@ public:
     bool addChildAndAnimation(Sprite3D* sprite, Animation3D* clip, int startFrame, int endFrame, float frameRate,
                               bool loop, float transTime, int firstStartFrame);
 
+    // An instance leaves the batch (cleaned up with cleanup); any other node is a child.
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+
     void update(float dt) override;
     void visit(const Mat4& parentTransform, std::uint32_t parentFlags) override;
     void draw(const Mat4& transform, std::uint32_t flags) override;
@@ -73,6 +78,15 @@ public:
     bool isAnimatedBatch() const { return animatedBatch_; }
     bool hasCloneChildren() const { return hasCloneChildren_; }
     const std::vector<Sprite3D*>& getInstances() const { return instances_; }
+    // A copy the batch draws: its place in the batch and, when animated, its skeleton copy.
+    struct DrawnCopy {
+        Mat4 transform;
+        const Skeleton3D* skeleton = nullptr;
+    };
+    // The visible instances that are not destroyed, in order.
+    std::vector<DrawnCopy> drawnCopies() const;
+    // The meshes of the model's tree, as one copy draws them.
+    std::vector<Mesh*> modelMeshes() const;
     const std::vector<Mesh*>& getBatchMeshes() const { return batchMeshes_; }
     const std::vector<Mat4>& getMatrixPalette() const { return matrixPalette_; }
     int getMatricesPerInstance() const { return matricesPerInstance_; }
@@ -94,7 +108,12 @@ private:
     std::size_t paletteMatricesPerInstance() const { return paletteBoneNames_.size(); }
     void advance(InstanceAnimation& animation, float dt);
     void appendPalette(InstanceAnimation& animation);
+    // Drops destroyed instances and notes which are shown: true when the drawn copies changed.
     bool takeInstanceChanges();
+    void eraseInstance(std::size_t index);
+    // What an instance's transform is multiplied by for its copy's matrix.
+    Mat4 copyBase() const;
+    void fillInstanceMatrices();
     // Record 59: a new buffer of the kind with its contents; a buffer that cannot be made is logged.
     void uploadVertexBuffer(std::uint32_t kind, std::uint32_t elementSize, std::uint32_t count, unsigned usage,
                             const void* data);
@@ -114,6 +133,10 @@ private:
     bool meshesChanged_ = true;
     std::vector<Mesh*> batchMeshes_;
     std::vector<Sprite3D*> instances_;
+    std::vector<std::uint8_t> shown_;  // beside instances_: visible at the last visit
+    bool drawnSetChanged_ = false;
+    std::size_t hiddenInstances_ = 0;  // of shown_, as the last look at each instance found
+    std::uint32_t showingSeen_ = 0;  // Sprite3D::showingChanges at the last look at each instance
     std::vector<std::unique_ptr<InstanceAnimation>> animations_;  // beside instances_ once animated
     std::vector<float> boneOffsets_;
     std::vector<Mat4> instanceMatrices_;

@@ -142,6 +142,7 @@ void Sprite3D::refreshPendingMeshMaterials() {
 void Sprite3D::setVisible(bool visible) {
     if (visible == visible_) return;
     Node::setVisible(visible);
+    ++showingChanges_;
     if (!visible) return;
     markTransformDirty();
     refreshPendingMeshMaterials();

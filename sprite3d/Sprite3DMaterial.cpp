@@ -1,4 +1,5 @@
 // A loaded mesh's textures and specular values from its model part's material record.
+#include "engine/2d/SceneServices.h"
 #include "engine/3d/MaterialObj.h"
 #include "engine/3d/Mesh.h"
 #include "engine/base/Log.h"
@@ -49,8 +50,11 @@ void Sprite3D::setupMaterialData(Mesh* mesh, const MaterialData* material) {
     const TextureData* diffuse = firstOfUsage(*material, kTextureDiffuse);
     if (diffuse && !diffuse->filename.empty()) {
         const bool quiet = Image::s_silentOnMissingFile.exchange(true);
-        mesh->setTextureFile(diffuse->filename);
+        const bool found = mesh->setTextureFile(diffuse->filename);
         Image::s_silentOnMissingFile = quiet;
+        if (!found && !diffuse->namedAt.empty())
+            logError("%s, which is not there, expected a picture file of the model's folder, py stack:\n: %s",
+                     diffuse->namedAt.c_str(), currentScriptStack().c_str());
         if (Texture2D* texture = mesh->getTexture(kTextureDiffuse))
             applyWrap(texture, *diffuse, "Diffuse texture not have POT texture");
     }

@@ -100,6 +100,9 @@ struct TextureData {
     int type = kTextureUnknown;
     unsigned wrapS = 0;
     unsigned wrapT = 0;
+    // Where a hand-written file names it, as a line about a file that is not there begins
+    // ("<model>, <library> line <n>, material '<name>': found map_Kd <file>"); empty otherwise.
+    std::string namedAt{};
 };
 
 struct MaterialData {

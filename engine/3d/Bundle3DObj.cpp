@@ -29,13 +29,33 @@ public:
             if (warn) *warn += "material library outside the model folder: " + name + "\n";
             return false;
         }
-        std::istringstream text(FileUtils::getInstance()->getStringFromFile(m_base + normal, true));
+        const std::string source = FileUtils::getInstance()->getStringFromFile(m_base + normal, true);
+        noteDiffuseLines(name, source);
+        std::istringstream text(source);
         tinyobj::LoadMtl(names, materials, &text, warn, err);
         return true;
     }
 
+    // "<library> line <n>" of each material's last map_Kd, by material name.
+    const std::map<std::string, std::string>& diffuseLines() const { return m_diffuseLines; }
+
 private:
+    void noteDiffuseLines(const std::string& library, const std::string& source) {
+        std::istringstream lines(source);
+        std::string material;
+        size_t number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            std::istringstream words(line);
+            std::string word;
+            words >> word;
+            if (word == "newmtl") std::getline(words >> std::ws, material);
+            else if (word == "map_Kd") m_diffuseLines[material] = library + " line " + std::to_string(number);
+        }
+    }
+
     std::string m_base;
+    std::map<std::string, std::string> m_diffuseLines;
 };
 
 std::string folderOf(const std::string& path, const char* separators) {
@@ -75,6 +95,57 @@ void logParserWarnings(const std::string& fullPath, const std::string& warn) {
     }
 }
 
+// A face corner naming a position, texture coordinate or normal the file lacks. The parser
+// notices only after the last line, names that line, and drops such a four-corner face alone.
+struct CornerPastData {
+    size_t line = 0;
+    long index = 0;
+    const char* kind = "";
+    const char* kinds = "";
+    size_t count = 0;  // of the file, or before the line for an index counted back
+};
+
+bool findCornerPastData(const std::string& text, CornerPastData& found) {
+    static const char* const kKinds[3][2] = {{"vertex", "vertices"}, {"texture coordinate", "texture coordinates"},
+                                             {"normal", "normals"}};
+    size_t totals[3] = {0, 0, 0}, sofar[3] = {0, 0, 0};
+    const auto kindOf = [](std::istringstream& words, std::string& word) {
+        if (!(words >> word)) return -2;
+        if (word == "v") return 0;
+        if (word == "vt") return 1;
+        if (word == "vn") return 2;
+        return word == "f" ? -1 : -2;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        std::istringstream lines(text);
+        size_t number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            std::istringstream words(line);
+            std::string word;
+            const int kind = kindOf(words, word);
+            if (kind >= 0) ++(pass ? sofar : totals)[kind];
+            if (kind != -1 || pass == 0) continue;
+            while (words >> word) {
+                const char* at = word.c_str();
+                for (int k = 0; k < 3 && *at; ++k) {
+                    char* end = nullptr;
+                    const long index = std::strtol(at, &end, 10);
+                    const size_t count = index < 0 ? sofar[k] : totals[k];
+                    if (end != at && (index > long(count) || index < -long(count))) {
+                        found = {number, index, kKinds[k][0], kKinds[k][1], count};
+                        return true;
+                    }
+                    at = std::strchr(at, '/');
+                    if (!at) break;
+                    ++at;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Bundle3D::loadObj(MeshDatas& meshes, MaterialDatas& materials, NodeDatas& nodes, const std::string& fullPath,
@@ -87,7 +158,15 @@ bool Bundle3D::loadObj(MeshDatas& meshes, MaterialDatas& materials, NodeDatas& n
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> library;
     std::string warn, err;
-    std::istringstream text(FileUtils::getInstance()->getStringFromFile(fullPath, true));
+    const std::string source = FileUtils::getInstance()->getStringFromFile(fullPath, true);
+    CornerPastData past;
+    if (findCornerPastData(source, past)) {
+        logResError(kBundle3DSource, "engine::Bundle3D::loadObj", "ERROR_RES", fullPath.c_str(), kResParsing,
+                    "Bundle3D::loadObj: line %zu: found %s %ld in a face, expected one of the %zu %s %s", past.line,
+                    past.kind, past.index, past.count, past.kinds, past.index < 0 ? "before it" : "of the file");
+        return false;
+    }
+    std::istringstream text(source);
     PackMaterialReader reader(materialBase ? std::string(materialBase) : folderOf(fullPath, "\\/"));
     tinyobj::LoadObj(&attrib, &shapes, &library, &warn, &err, &text, &reader, true, false);
     logParserWarnings(fullPath, warn);
@@ -100,6 +179,10 @@ bool Bundle3D::loadObj(MeshDatas& meshes, MaterialDatas& materials, NodeDatas& n
         material.name = library[i].name;
         TextureData texture;
         texture.filename = library[i].diffuse_texname.empty() ? std::string() : textureFolder + library[i].diffuse_texname;
+        const auto line = reader.diffuseLines().find(library[i].name);
+        if (!texture.filename.empty() && line != reader.diffuseLines().end())
+            texture.namedAt = fullPath + ", " + line->second + ", material '" + library[i].name + "': found map_Kd " +
+                              library[i].diffuse_texname;
         texture.type = kTextureDiffuse;
         texture.wrapS = texture.wrapT = kGLClampToEdge;
         material.textures.push_back(std::move(texture));

@@ -1,5 +1,6 @@
 #include "engine/3d/MeshCommand.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/3d/Pass.h"
@@ -154,13 +155,14 @@ Pass* MeshCommand::batchPass() const {
     return techniquePassCount() == 1 ? material_->getTechnique()->getPassByIndex(0) : nullptr;
 }
 
-void MeshCommand::drawElements(bool allowInstanced) {
+std::uint32_t MeshCommand::drawElements(bool allowInstanced) {
     if (allowInstanced && instanced_ && divisor_) {
         glDrawElementsInstanced(range_.primitive, range_.indexCount, range_.indexFormat, nullptr, instanceCount_);
-        return;
+        return std::uint32_t(range_.indexCount) * std::uint32_t(std::max(instanceCount_, 0));
     }
     glApi().drawElements(range_.primitive, range_.indexCount, range_.indexFormat,
                          reinterpret_cast<const void*>(range_.indexOffset));
+    return std::uint32_t(range_.indexCount);
 }
 
 void MeshCommand::preparePass(Pass* pass, bool bindAttributes) {
@@ -187,7 +189,7 @@ void MeshCommand::setProgramStateUniforms() {
 }
 
 void MeshCommand::drawProgramStateElements() {
-    drawElements(true);
+    const std::uint32_t vertices = drawElements(true);
     if (wireframeWanted()) {
         if (colorLocation_ >= 0) {
             state_->setUniformVec4(colorLocation_, kWireColour.x, kWireColour.y, kWireColour.z, kWireColour.w);
@@ -197,7 +199,7 @@ void MeshCommand::drawProgramStateElements() {
         drawElements(false);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
-    Renderer::getInstance()->addDrawStats(1, static_cast<std::uint32_t>(range_.indexCount));
+    Renderer::getInstance()->addDrawStats(1, vertices);
 }
 
 void MeshCommand::drawTechniquePasses() {

@@ -86,7 +86,8 @@ private:
     void drawWithPass(Pass* pass);
     void setProgramStateUniforms();
     void drawProgramStateElements();
-    void drawElements(bool allowInstanced);
+    // Answers the vertices drawn: the indices times the copies of an instanced draw.
+    std::uint32_t drawElements(bool allowInstanced);
     bool wireframeWanted() const;
     void drawTechniquePasses();
     void buildVAO();

@@ -112,6 +112,9 @@ struct MeshVertexContent {
 
 class MeshVertexDataProxy : public RefProxy {
 public:
+    // The indices one index buffer holds: a sub-mesh with more is not built.
+    static constexpr int kMaxIndicesPerBuffer = 65535;
+
     MeshVertexDataProxy() = default;
     ~MeshVertexDataProxy() override;
 

@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 constexpr unsigned kGLStaticDraw = 0x88E4;
-constexpr int kMaxIndicesPerBuffer = 65535;
 // Records carry their payload, so one upload stays well inside a command buffer.
 constexpr std::int64_t kMaxPayloadBytes = 0x40000000;
 
@@ -70,7 +69,7 @@ std::vector<std::vector<std::size_t>> groupSubMeshes(const MeshData& meshData) {
     std::int64_t total = 0;
     for (std::size_t i = 0; i < meshData.subMeshIndices.size(); ++i) {
         const auto count = std::int64_t(meshData.subMeshIndices[i].size());
-        if (total + count > kMaxIndicesPerBuffer) groups.emplace_back(), total = 0;
+        if (total + count > MeshVertexDataProxy::kMaxIndicesPerBuffer) groups.emplace_back(), total = 0;
         groups.back().push_back(i);
         total += count;
     }

@@ -162,8 +162,38 @@ TEST_F(Sprite3DBatchNodeTest, AHundredAnimatedInstancesSendOnePaletteAndOneDrawA
     EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{1, 1, 1})) << "the matrices go again after a move";
     EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "moved to -0.6, posed 0.6 further";
     instances[0]->setVisible(false);
-    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{0, 1, 1})) << "hiding an instance is no move";
-    EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "and it still draws";
+    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{2, 1, 1})) << "a hidden instance leaves the matrices and offsets";
+    EXPECT_TRUE(near(pixelAt(0, 0), 0, 0, 0)) << "and is not drawn";
+    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{0, 1, 1})) << "nothing changed since";
+    instances[0]->setVisible(true);
+    EXPECT_EQ(recordsOfAFrame(), (std::vector<int>{2, 1, 1}));
+    EXPECT_TRUE(near(pixelAt(0, 0), 0, 1, 0)) << "shown again, with its own pose";
+}
+
+// A destroyed instance leaves at the next visit, after that frame's update built the palette
+// with it: the others still draw with their own poses. RemoveChild takes one out at once.
+TEST_F(Sprite3DBatchNodeTest, AnInstanceDestroyedOrRemovedLeavesTheBatchAndTheOthersKeepTheirPoses) {
+    const std::string path = batchSkinnedModel();
+    makeBatch(path);
+    Animation3D* slide = Animation3D::create(path, "");
+    ASSERT_NE(slide, nullptr);
+    Sprite3D* first = instanceAt({-0.6f, 0, 0}, 1.0f);  // held at the clip's start: where it stands
+    Sprite3D* second = instanceAt({0, 0, 0}, 1.0f);     // held at its end: 0.6 further along x
+    ASSERT_TRUE(batch_->addChildAndAnimation(first, slide, 0, 0, 30.0f, true, 0, 0));
+    ASSERT_TRUE(batch_->addChildAndAnimation(second, slide, 30, 30, 30.0f, true, 0, 0));
+    runFrameAndWait();
+    EXPECT_TRUE(near(pixelAt(-0.6f, 0), 0, 1, 0));
+    EXPECT_TRUE(near(pixelAt(0.6f, 0), 0, 1, 0));
+    first->destroy();
+    runFrameAndWait();
+    EXPECT_EQ(batch_->getInstances(), std::vector<Sprite3D*>{second});
+    EXPECT_TRUE(near(pixelAt(-0.6f, 0), 0, 0, 0)) << "the destroyed instance is gone";
+    EXPECT_TRUE(near(pixelAt(0, 0), 0, 0, 0)) << "the other is not drawn with the first one's pose";
+    EXPECT_TRUE(near(pixelAt(0.6f, 0), 0, 1, 0)) << "but with its own";
+    batch_->removeChild(second, true);
+    runFrameAndWait();
+    EXPECT_TRUE(batch_->getInstances().empty());
+    EXPECT_TRUE(near(pixelAt(0.6f, 0), 0, 0, 0));
 }
 
 TEST_F(Sprite3DBatchNodeTest, ThePaletteHoldsAtMost340MatricesOnBothThreads) {

@@ -129,11 +129,13 @@ TEST(ObjModel, FacesTheParserDropsAreReportedWithTheFile) {
         size_t indices;  // of the loaded mesh
         const char* warning;
     } cases[] = {
-        {"quad", "f -5 1 2 3\n", true, 3, "Face with invalid vertex index found."},
+        // A corner past the vertices fails the model, with the face's own line.
+        {"quad", "f -5 1 2 3\n", false, 0, "line 6: found vertex -5 in a face, expected one of the 4 vertices before it"},
         // The parser's own text ends in "\n."; the dot is not carried into the line.
         {"degenerate", "f 1 2\n", true, 3, "Degenerated face found"},
-        // Kept by the parser with a warning, then refused for the index that names no vertex.
-        {"polygon", "f 1 2 3 4 9\n", false, 0, "Vertex indices out of bounds (line 6.)"},
+        {"polygon", "f 1 2 3 4 9\n", false, 0, "line 6: found vertex 9 in a face, expected one of the 4 vertices of the file"},
+        {"normal", "vn 0 0 1\nf 1//1 2//2 3//1\n", false, 0,
+         "line 7: found normal 2 in a face, expected one of the 1 normals of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
