@@ -17,6 +17,7 @@
 #include "engine/base/Scheduler.h"
 #include "script/Callable.h"
 #include "script/PyRef.h"
+#include "script/PythonError.h"
 #include "script/StackTrace.h"
 
 namespace engine::bindings {
@@ -26,13 +27,17 @@ using Python::PyRef;
 
 PyObject* wwiseResult(int value) { return PyLong_FromUnsignedLong(static_cast<std::uint32_t>(value)); }
 
+// The error name, the script line of the call and what was wrong with its arguments.
 PyObject* wwiseParseFailure(const char* errorName) {
-    PyErr_Clear();
-    logError("%s", errorName);
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "an argument is not what the call takes");
+    const Python::BindingCall call(errorName);
+    Debug::printPythonError();
     return wwiseResult(-1);
 }
 
 namespace {
+
+void trace(const char* what) { logError("WWISEERROR: %s Trace:%s", what, Python::GetCurStackTrace().c_str()); }
 
 bool debugMode() { return wwise::WwiseEngine::debugMode() != 0; }
 
@@ -55,8 +60,6 @@ void report(bool ok, bool plainFailure, const char* format, ...) {
 }
 #define ZQ_WWISE_REPORT(ok, ...) report(ok, false, __VA_ARGS__)
 
-void trace(const char* what) { logError("WWISEERROR: %s Trace:%s", what, Python::GetCurStackTrace().c_str()); }
-
 // --- game objects ---
 
 // An emitter's 32-bit id; all bits set is the engine's invalid (all-ones) 64-bit id.
@@ -69,8 +72,10 @@ std::set<AkGameObjectID>& registry() {
 
 // In debug mode, an id other than the invalid one that was never registered is reported.
 void checkRegistered(const char* what, AkGameObjectID id) {
-    if (debugMode() && id != AK_INVALID_GAME_OBJECT && !registry().count(id))
+    if (debugMode() && id != AK_INVALID_GAME_OBJECT && !registry().count(id)) {
         logError("WWISEERROR: %s goid=%u, not exist!", what, static_cast<unsigned>(id));
+        trace(what);
+    }
 }
 
 // --- callbacks ---

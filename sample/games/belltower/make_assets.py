@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the bell tower's generated assets into Resources/: the looping tune (tune.wav)."""
+"""Writes the bell tower's generated assets: the looping tune (tune.wav), into Resources/ beside
+this script or into the folder given as the argument."""
 import math
 import os
 import struct
+import sys
 import wave
 
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Resources")
+here = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "Resources")
 os.makedirs(here, exist_ok=True)
 rate = 22050
 notes = [392.0, 523.25, 659.25, 523.25]                 # G C E C, a quarter second each

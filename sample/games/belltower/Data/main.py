@@ -124,8 +124,8 @@ def shot(texture):
     else:
         for bell in state["bells"]:
             x, y = bell["corner"]
-            centre = (ORIGIN[0] + x + bell["size"] // 2, 640 - (ORIGIN[1] + y + bell["size"] // 2))
-            init.say("belltower: pixel %s %s" % (bell["name"], texture.GetPixel(*centre)))
+            inside = (ORIGIN[0] + x + 8, 640 - (ORIGIN[1] + y + 8))    # clear of the label
+            init.say("belltower: pixel %s %s" % (bell["name"], texture.GetPixel(*inside)))
         init.say("belltower: pixel log top %s" % (texture.GetPixel(609, 640 - 412),))
         init.say("belltower: pixel above log %s" % (texture.GetPixel(609, 640 - 425),))
         init.say("belltower: pixel back %s" % (texture.GetPixel(940, 20),))
@@ -159,7 +159,8 @@ def Start():
     director.AddEventListenerWithFixPriority(C.CEventListener(3, key), 1)
     director.RunWithScene(scene)
     setup_sound()
-    init.say("belltower: started, music playing %d" % music.IsBackgroundMusicPlaying())
+    init.say("belltower: started at an interval of %.3f s, music playing %d, %.2f s long"
+             % (director.GetAnimationInterval(), music.IsBackgroundMusicPlaying(), music.GetAudioDuration()))
 
 
 def Loop(seconds):
