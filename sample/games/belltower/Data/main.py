@@ -22,6 +22,7 @@ RUNG = (255, 210, 60)          # a bell whose ring has ended
 ORIGIN = (40, 64)              # where the quadtree's area starts in the window
 LISTENER = 1
 END_OF_EVENT = 1
+NO_BANK = 4294967295           # a bank load's failure, -1 as unsigned
 KEY_SPACE = 59
 ID = W.SoundEngine_GetIDFromString
 
@@ -54,7 +55,8 @@ def setup_sound():
     engine = W.CWwiseEngine.GetInstance()
     init.say("belltower: sound engine %s" % (engine.GetVersion() if engine else "missing"))
     init.say("belltower: Init.bnk %d" % W.SoundEngine_LoadBank("Init.bnk"))
-    W.SoundEngine_LoadBankAsync("Bells.bnk", banks_loaded)
+    if W.SoundEngine_LoadBankAsync("Bells.bnk", banks_loaded) == NO_BANK:
+        banks_loaded(NO_BANK, 0)                  # no sound engine (no sound device): ring in silence
 
 
 def banks_loaded(bank, result):
@@ -94,6 +96,8 @@ def ring(node, seconds):
     state["posted"] += 1
     playing = W.SoundEngine_PostEvent(ID("Play_Bell"), bell["emitter"], rung, END_OF_EVENT)
     init.say("belltower: ring %s, playing id %d" % (bell["name"], playing))
+    if playing == 0:                              # not posted: no end will be called back
+        rung(bell["emitter"], 0)
     return True
 
 
