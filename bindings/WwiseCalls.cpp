@@ -621,7 +621,9 @@ PyObject* wwiseLoadBank(const char* name) {
 const std::vector<PyMethodDef>& wwiseCallDefs() {
     static const std::vector<PyMethodDef> defs = {
         {"SoundEngine_LoadBank", loadBank, METH_VARARGS,
-         "SoundEngine_LoadBank(name: str) -> int\nLoads a sound bank of the bank folder; its id, or 4294967295 (-1 as unsigned) when it fails"},
+         "SoundEngine_LoadBank(name: str) -> int\nLoads the sound bank of the name (this sound engine reads no bank "
+         "file: any name loads once it runs); its id, GetIDFromString(name), also for a bank loaded already (with a "
+         "WWISEWARNING line), or 4294967295 (-1 as unsigned) when it fails (no sound engine)"},
         {"SoundEngine_LoadBankAsync", loadBankAsync, METH_VARARGS,
          "SoundEngine_LoadBankAsync(name: str, callback: object) -> int\n"
          "Loads a sound bank in the background, then calls callback(bankId, result); its id, or 4294967295 when it fails"},
