@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ struct Interval {
     const char* value;   // BELLTOWER_INTERVAL
     const char* shown;   // what the game prints of the director's interval
 };
+
+void PrintTo(const Interval& interval, std::ostream* out) { *out << "interval " << interval.value; }
 
 class BellTowerGame : public ::testing::TestWithParam<Interval> {};
 
