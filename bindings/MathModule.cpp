@@ -35,7 +35,9 @@ const PyMethodDef* regionSet() {
             return Py_BuildValue("(i,i)", static_cast<int>(corner.x), static_cast<int>(corner.y));
         }>(
             {"id, width, height",
-             "The (x, y) corner of the region held by the id, reserving one of width x height when it holds none"}),
+             "The (x, y) corner of the region held by the id (its smallest x and y, inside the padding), reserving "
+             "one of width x height when it holds none; (0, 0) when none can be had (larger than the area, which "
+             "logs an ERROR_BUDDY line, or no block free, which logs nothing): a region held never starts there"}),
         Q::def<"RemoveRegion", [](RegionQuadtree& tree, int id) { tree.removeRegion(id); }>(
             {"id",
              "Frees the region held by the id"}),

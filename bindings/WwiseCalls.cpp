@@ -17,6 +17,7 @@
 #include "engine/base/Scheduler.h"
 #include "script/Callable.h"
 #include "script/PyRef.h"
+#include "script/PythonError.h"
 #include "script/StackTrace.h"
 
 namespace engine::bindings {
@@ -26,13 +27,17 @@ using Python::PyRef;
 
 PyObject* wwiseResult(int value) { return PyLong_FromUnsignedLong(static_cast<std::uint32_t>(value)); }
 
+// The error name, the script line of the call and what was wrong with its arguments.
 PyObject* wwiseParseFailure(const char* errorName) {
-    PyErr_Clear();
-    logError("%s", errorName);
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "an argument is not what the call takes");
+    const Python::BindingCall call(errorName);
+    Debug::printPythonError();
     return wwiseResult(-1);
 }
 
 namespace {
+
+void trace(const char* what) { logError("WWISEERROR: %s Trace:%s", what, Python::GetCurStackTrace().c_str()); }
 
 bool debugMode() { return wwise::WwiseEngine::debugMode() != 0; }
 
@@ -55,8 +60,6 @@ void report(bool ok, bool plainFailure, const char* format, ...) {
 }
 #define ZQ_WWISE_REPORT(ok, ...) report(ok, false, __VA_ARGS__)
 
-void trace(const char* what) { logError("WWISEERROR: %s Trace:%s", what, Python::GetCurStackTrace().c_str()); }
-
 // --- game objects ---
 
 // An emitter's 32-bit id; all bits set is the engine's invalid (all-ones) 64-bit id.
@@ -69,8 +72,10 @@ std::set<AkGameObjectID>& registry() {
 
 // In debug mode, an id other than the invalid one that was never registered is reported.
 void checkRegistered(const char* what, AkGameObjectID id) {
-    if (debugMode() && id != AK_INVALID_GAME_OBJECT && !registry().count(id))
+    if (debugMode() && id != AK_INVALID_GAME_OBJECT && !registry().count(id)) {
         logError("WWISEERROR: %s goid=%u, not exist!", what, static_cast<unsigned>(id));
+        trace(what);
+    }
 }
 
 // --- callbacks ---
@@ -616,7 +621,9 @@ PyObject* wwiseLoadBank(const char* name) {
 const std::vector<PyMethodDef>& wwiseCallDefs() {
     static const std::vector<PyMethodDef> defs = {
         {"SoundEngine_LoadBank", loadBank, METH_VARARGS,
-         "SoundEngine_LoadBank(name: str) -> int\nLoads a sound bank of the bank folder; its id, or 4294967295 (-1 as unsigned) when it fails"},
+         "SoundEngine_LoadBank(name: str) -> int\nLoads the sound bank of the name (this sound engine reads no bank "
+         "file: any name loads once it runs); its id, GetIDFromString(name), also for a bank loaded already (with a "
+         "WWISEWARNING line), or 4294967295 (-1 as unsigned) when it fails (no sound engine)"},
         {"SoundEngine_LoadBankAsync", loadBankAsync, METH_VARARGS,
          "SoundEngine_LoadBankAsync(name: str, callback: object) -> int\n"
          "Loads a sound bank in the background, then calls callback(bankId, result); its id, or 4294967295 when it fails"},

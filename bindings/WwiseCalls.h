@@ -8,7 +8,8 @@ namespace engine::bindings {
 
 // "I" results: negative answers reach the script as unsigned values.
 PyObject* wwiseResult(int value);
-// Clears the parser's error, logs the function's error name and answers -1.
+// Prints the parser's error after the function's error name and the script line of the call
+// ("<name>, called at File ..., line n ,in ...: <class 'TypeError'>: ...") and answers -1.
 PyObject* wwiseParseFailure(const char* errorName);
 // SoundEngine_LoadBank's body: the bank id, or -1.
 PyObject* wwiseLoadBank(const char* name);

@@ -4,6 +4,7 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/ByteValues.h"
+#include "bindings/SpriteBindings.h"
 #include "bindings/XmlObjects.h"
 
 namespace engine::bindings {
@@ -33,6 +34,13 @@ PyObject* textOrNone(const std::optional<std::string>& text) {
     return toPython(*text);
 }
 
+// A file that does not load names the script line that asked for it.
+bool loadFile(XmlDocument& document, std::string path) {
+    if (document.loadFile(path)) return true;
+    logFileCreationFailed("XmlDocument_LoadFile", path.c_str());
+    return false;
+}
+
 XmlDocument* createDocument(PyObject*, PyObject*) { return new XmlDocument(); }
 XmlElement* createElement(PyObject*, PyObject*) { return new XmlElement(); }
 
@@ -41,9 +49,10 @@ XmlElement* createElement(PyObject*, PyObject*) { return new XmlElement(); }
 void defineXmlTypes() {
     PyMethodDef* documentTable = buildTable(
         {
-            D::def<"LoadFile", [](XmlDocument& d, std::string path) { return d.loadFile(path); }, "loadFile">(
+            D::def<"LoadFile", loadFile, "loadFile">(
                 {"path",
-                 "Reads and parses an XML file; whether it worked"}),
+                 "Reads and parses an XML file; whether it worked. A file that is not there or does not parse "
+                 "logs why (with its line for a parse error), then the script line of the call"}),
             D::def<"FirstChildElement",
                    [](XmlDocument& d, std::string name) { return newElement(d.firstChildElement(name)); },
                    "firstChildElement">({"name", "The first top element with the name, or None"}),
