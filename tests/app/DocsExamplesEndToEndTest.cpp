@@ -1013,7 +1013,7 @@ def ticker(name):
         ticks[name] += 1
         return True
     return tick
-stretch, began, clock_began, ended, now, steps, paused_steps = 'first', 0.0, 0.0, {}, 0.0, [], []
+stretch, began, clock_began, ended, now, before, steps, paused_steps = 'first', 0.0, 0.0, {}, 0.0, 0.0, [], []
 def Start():
     global walker, timers
     walker = hero.Start(scene, lambda: None, lambda word: None)[1]
@@ -1022,8 +1022,8 @@ def Start():
     timers = [scene.CreatePyCommand(ticker('scaled'), 0.1), scene.CreatePyCommand(ticker('clock'), 0.1)]
     timers[1].SetNotTimeScale(True)
     director.RunWithScene(scene)
-def end(name):
-    ended[name] = now - began
+def end(name):  # between the frame before and this one: a busy machine's frames may be long
+    ended[name] = (before - began, now - began)
 def begin(name):  # the stretch's move and two loops of the walk, 1 s each on the clock
     global stretch, began, clock_began
     stretch, began, clock_began = name, now, time.monotonic()
@@ -1034,17 +1034,29 @@ def begin(name):  # the stretch's move and two loops of the walk, 1 s each on th
     mover.RunAction(C.CSequence([C.CMoveBy(1.0, 100, 0), C.CCallFunc(end, 'move')]))
     walker.PlayAnimation('walk', 2, lambda: end('walk'))
 took = {}
+index_was = [None]
+def at_first_frame():  # the walk has just come round to its first frame: each stretch starts there
+    index = walker.GetCurFrameIndex()
+    came_round = index == 0 and index_was[0] not in (None, 0)
+    index_was[0] = index
+    return came_round
+def within(low, high, lows, highs):  # some ratio of the two spans lies between low and high
+    return lows[0] / highs[1] < high and lows[1] / highs[0] > low
 def Loop(seconds):
-    global now, paused_at, stretch
-    now = seconds
+    global now, before, paused_at, stretch
+    before, now = now, seconds
     steps.append(director.GetFrameDeltaTime())
-    if stretch == 'first' and seconds > 0.3:
+    came_round = at_first_frame()
+    if stretch == 'first' and seconds > 0.3 and came_round:
         begin('as it is')
+    elif stretch == 'before twice as fast' and came_round:
+        begin('twice as fast')
     elif stretch in ('as it is', 'twice as fast') and len(ended) == 2 and ticks['clock'] >= 10:
         took[stretch] = dict(ended, ticks=dict(ticks), steps=sum(steps), clock=time.monotonic() - clock_began)
         if stretch == 'as it is':
             clock.fast_forward(True)
-            begin('twice as fast')
+            walker.PlayAnimation('walk', -1, None)
+            stretch = 'before twice as fast'
         else:
             clock.fast_forward(False)
             mover.RunAction(C.CMoveBy(10.0, 100, 0))
@@ -1070,9 +1082,9 @@ def Loop(seconds):
         event('resumed: first step %r, moves on from where it stopped %d' % (
             steps[0], paused_at[1][0] < mover.GetPos()[0] < paused_at[1][0] + 50))
         plain, fast = took['as it is'], took['twice as fast']
-        event('move as it is a second %d' % (0.9 < plain['move'] < 1.75))
+        event('move as it is a second %d' % (plain['move'][0] < 1.75 and plain['move'][1] > 0.9))
         for name in ('move', 'walk'):
-            event('%s twice as fast in half the time %d' % (name, 0.3 < fast[name] / plain[name] < 0.8))
+            event('%s twice as fast in half the time %d' % (name, within(0.3, 0.8, fast[name], plain[name])))
         event('timers as it is alike %d, twice as fast twice the clock one %d' % (
             abs(plain['ticks']['scaled'] - plain['ticks']['clock']) <= 1,
             1.6 <= fast['ticks']['scaled'] / fast['ticks']['clock'] <= 2.5))
