@@ -247,7 +247,7 @@ class Game(object):
             if not result.startswith("Err"):
                 self.ping_bar.SetColor(30, 130, 50)
                 self.pinged = True
-        if self.replayed and self.echoes and self.shot is None:
+        if self.replayed and self.echoes and self.pinged and self.shot is None:
             self.shot = C.CScreenShot()
             self.shot.GetTextureWithCallFunc(C.CCallFunc(self.shot_taken), 1, "../bug_report.png")
         if init.LINGER and self.shot_at and time.time() - self.shot_at > init.LINGER:
@@ -281,7 +281,7 @@ def Start():
     director.RunWithScene(scene)
     say("interval %.3f" % director.GetAnimationInterval())
     game.load_key()
-    say("ping started: %d" % C_net.Ping("127.0.0.1:%d" % server.ping_port, 3, 200, 1000))
+    say("ping started: %d" % C_net.Ping("127.0.0.1:%d" % server.ping_port, 3, 200, 3000))
     game.connect_chat()
 
 
