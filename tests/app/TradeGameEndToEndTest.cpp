@@ -88,6 +88,8 @@ struct Interval {
     const char* shown;  // what the game prints as its interval
 };
 
+void PrintTo(const Interval& interval, std::ostream* out) { *out << interval.name; }
+
 class TradeGameEndToEnd : public ::testing::TestWithParam<Interval> {};
 
 TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachMistake) {
