@@ -2,6 +2,8 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/ByteValues.h"
+#include "engine/base/Log.h"
+#include "script/StackTrace.h"
 #include "utils/RsaCrypto.h"
 
 namespace engine::bindings {
@@ -13,6 +15,17 @@ namespace {
 using ZQExtends::RSACrypto;
 using R = Methods<RSACrypto, "RSACrypto">;
 using Operation = bool (RSACrypto::*)(std::string_view, std::string&);
+using KeyInit = bool (RSACrypto::*)(std::string_view);
+
+// A PEM text that gives no key names the script line that offered it, after the reader's line.
+template <Text Call, KeyInit Init>
+bool initKey(RSACrypto& rsa, std::string pem) {
+    const bool read = (rsa.*Init)(pem);
+    if (!read)
+        logError("ERROR:%s failed! (%zu characters of PEM text, no RSA key in them), py stack:\n: %s", Call.value,
+                 pem.size(), Python::GetCurStackTrace().c_str());
+    return read;
+}
 
 // Data as str or any bytes-like object.
 bool parseData(PyObject* args, std::string& data) {
@@ -57,12 +70,12 @@ RSACrypto* createRsa(PyObject*, PyObject*) { return new RSACrypto(); }
 void defineRsaType() {
     PyMethodDef* table = buildTable(
         {
-            R::def<"InitPublicRSA", [](RSACrypto& r, std::string pem) { return r.InitPublicRSA(pem); }>(
+            R::def<"InitPublicRSA", initKey<"RSACrypto_InitPublicRSA", &RSACrypto::InitPublicRSA>>(
                 {"pem",
-                 "Sets the public key from PEM text; whether it was read"}),
-            R::def<"InitPrivateRSA", [](RSACrypto& r, std::string pem) { return r.InitPrivateRSA(pem); }>(
+                 "Sets the public key from PEM text; whether it was read (False: an error line names the script line)"}),
+            R::def<"InitPrivateRSA", initKey<"RSACrypto_InitPrivateRSA", &RSACrypto::InitPrivateRSA>>(
                 {"pem",
-                 "Sets the private key from PEM text; whether it was read"}),
+                 "Sets the private key from PEM text; whether it was read (False: an error line names the script line)"}),
             R::raw<"EncryptByPublicKey", run<"RSACrypto::EncryptByPublicKey", &RSACrypto::EncryptByPublicKey>>(
                 {"data: str or bytes -> (bool, bytes)",
                  "Encrypts with the public key: (True, encrypted) or (False, error text)"}),

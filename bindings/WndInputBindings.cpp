@@ -35,7 +35,7 @@ void defineWndInputManagerType() {
         {
             W::statik<"GetInstance", getInstance>({"-> CWndInputManager", "The one window input manager"}),
             {"SetIsOpenWndInput", setIsOpenWndInput, METH_VARARGS,
-             "SetIsOpenWndInput(open: bool) -> None\nWhether the window's keyboard and text input reach the scripts"},
+             "SetIsOpenWndInput(open: bool) -> None\nWhether the window's keyboard and text input reach the scripts: once a frame, before main.Loop, the engine calls interface.CharInput(code) (the module interface of Data/) for each key pressed (its negated virtual key: A -65) and each character typed (its code: a 97); without that module each call logs 'Can't load interface'"},
             {"GetIsOpenWndInput", getIsOpenWndInput, METH_NOARGS,
              "GetIsOpenWndInput() -> int\n1 when the window's input reaches the scripts, else 0"},
             W::def<"IsKeyDown", [](WndInputManager& m, int virtualKey) { return m.isKeyDown(virtualKey); }>(
@@ -43,7 +43,7 @@ void defineWndInputManagerType() {
                  "Whether the key (a Windows virtual key code) is held down; Caps Lock: whether it is toggled on"}),
             W::def<"EnableEditIME", [](WndInputManager&, int flag) { enableIME(flag != 0); }>(
                 {"flag",
-                 "Turns text input (IME) on when not 0, off with 0"}),
+                 "Does nothing on this platform but say so: the system input method cannot be switched; what it types reaches attached text fields and interface.CharInput all the same"}),
             W::def<"SetIMEPos", &WndInputManager::setIMEPos>(
                 {"x, y",
                  "Does nothing on this platform (the text input window cannot be placed)"}),

@@ -11,6 +11,14 @@ namespace engine::net {
 namespace {
 constexpr size_t kMaxBody = 65533;
 
+// The error line, followed by the script's stack when the caller's place is known.
+void logWithPlace(const std::string& text, const std::function<std::string()>& callerPlace) {
+    if (callerPlace)
+        logError("%s, py stack:\n: %s", text.c_str(), callerPlace().c_str());
+    else
+        logError("%s", text.c_str());
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -44,9 +52,11 @@ void ImCipher::decrypt(uint8_t* bytes, size_t n) {
 CNet::CNet(PyObject* object, bool cacheOnServerCmd)
     : client_(std::make_unique<CNetClient>(object, cacheOnServerCmd)), body_(kMaxBody) {}
 
-void CNet::SetCryptKey(const char* key) {
+void CNet::SetCryptKey(const char* key, const std::function<std::string()>& callerPlace) {
     if (!key || std::strlen(key) <= 7) {
-        logError("ERROR:IM SetCryptKey key is null or hex bits is not enough!");
+        logWithPlace(std::string("ERROR:IM SetCryptKey key is null or hex bits is not enough! found ") +
+                         (key ? "'" + std::string(key) + "'" : std::string("None")) + ", expected 8 hex digits",
+                     callerPlace);
         cryptOn_ = false;
         return;
     }
@@ -75,8 +85,12 @@ CClientCommand& CNet::outgoing() {
 
 void CNet::PacketPrepare(uint16_t cmd) { outgoing().ResetLong(cmd); }
 
-void CNet::PacketAddInt(uint64_t value, unsigned n) {
-    if (n != 1 && n != 2 && n != 4 && n != 8) return;
+void CNet::PacketAddInt(uint64_t value, unsigned n, const std::function<std::string()>& callerPlace) {
+    if (n != 1 && n != 2 && n != 4 && n != 8) {
+        logWithPlace("ERROR:IM PacketAddI size " + std::to_string(n) + " added nothing, expected 1, 2, 4 or 8",
+                     callerPlace);
+        return;
+    }
     uint8_t bytes[8];
     for (unsigned i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * (n - 1 - i)));
     outgoing().AddData(bytes, n);
@@ -98,7 +112,8 @@ bool CNet::RecvFrame() {
         const size_t total = static_cast<size_t>(header[0]) << 8 | header[1];
         // The length counts itself and the command id: less than 4 is no frame.
         if (total < 4) {
-            netError("ERROR: IM frame refused: length %zu", total);
+            netError("ERROR: IM frame from %s:%d refused: length %zu, expected 4 or more (the whole frame's length)",
+                     socket->host().c_str(), socket->port(), total);
             socket->CloseWithError();
             socket->SetLastError("IM frame length below 4");
             socket->recvRing().Clear();

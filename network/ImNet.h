@@ -3,6 +3,7 @@
 // both directions over an owned classic client's socket, big-endian fields, and a byte cipher
 // keyed by the script whose position runs on across frames. Game thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ public:
     CNet(PyObject* object, bool cacheOnServerCmd);
     virtual ~CNet() = default;
 
-    // Fewer than eight characters: logged, the cipher off, the old states kept.
-    void SetCryptKey(const char* key);
+    // Fewer than eight characters: logged (with the caller's place when given), the cipher
+    // off, the old states kept.
+    void SetCryptKey(const char* key, const std::function<std::string()>& callerPlace = {});
     void ProcessServerCmd();
     // One frame into the client's current command; resumes a partial frame.
     bool RecvFrame();
@@ -38,7 +40,8 @@ public:
     // Bytes queued.
     size_t PacketSend();
     void PacketPrepare(uint16_t cmd);
-    void PacketAddInt(uint64_t value, unsigned n);
+    // A size other than 1, 2, 4 or 8 adds nothing and is logged with the caller's place.
+    void PacketAddInt(uint64_t value, unsigned n, const std::function<std::string()>& callerPlace = {});
     // The n-byte big-endian field as the scripts get it: an unsigned 32-bit number.
     uint32_t UnpackInt(unsigned n, bool isSigned);
 

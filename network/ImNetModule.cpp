@@ -7,6 +7,7 @@
 #include "network/ImNet.h"
 #include "network/NetModule.h"
 #include "network/ScriptArgs.h"
+#include "script/StackTrace.h"
 
 namespace engine::net {
 namespace {
@@ -37,7 +38,7 @@ PyObject* close(PyObject* self, PyObject*) {
 PyObject* setCryptKey(PyObject* self, PyObject* args) {
     const char* key = nullptr;
     if (!PyArg_ParseTuple(args, "z", &key)) return printedParseFailure();
-    netOf(self).SetCryptKey(key);
+    netOf(self).SetCryptKey(key, Python::GetCurStackTrace);
     Py_RETURN_NONE;
 }
 
@@ -87,7 +88,7 @@ PyObject* packetAddI(PyObject* self, PyObject* args) {
     long long value = 0;
     unsigned int n = 0;
     if (!PyArg_ParseTuple(args, "LI", &value, &n)) return printedParseFailure();
-    netOf(self).PacketAddInt(static_cast<uint64_t>(value), n);
+    netOf(self).PacketAddInt(static_cast<uint64_t>(value), n, Python::GetCurStackTrace);
     Py_RETURN_NONE;
 }
 
@@ -95,7 +96,7 @@ PyObject* packetAddUI(PyObject* self, PyObject* args) {
     unsigned long long value = 0;
     unsigned int n = 0;
     if (!PyArg_ParseTuple(args, "KI", &value, &n)) return printedParseFailure();
-    netOf(self).PacketAddInt(value, n);
+    netOf(self).PacketAddInt(value, n, Python::GetCurStackTrace);
     Py_RETURN_NONE;
 }
 
@@ -137,7 +138,7 @@ PyMethodDef kMethods[] = {
     {"Close", close, METH_NOARGS,
      "Close() -> None\nDrops the connect callback and the cached OnServerCmd; the socket stays open until the object goes"},
     {"SetCryptKey", setCryptKey, METH_VARARGS,
-     "SetCryptKey(key: str | None) -> None\nEnciphers the traffic with up to 8 bytes of hex digits; None or under 8 characters logs an error and turns it off"},
+     "SetCryptKey(key: str | None) -> None\nEnciphers the traffic with up to 8 bytes of hex digits; None or under 8 characters logs an error line with the key found and the script line, and turns it off"},
     {"ProcessServerCmd", processServerCmd, METH_NOARGS,
      "ProcessServerCmd() -> None\nCalls the connect callback, OnError() or OnConnectFail(), then OnServerCmd(id) for up to 3 commands that arrived"},
     {"UnpackInt", unpackInt<true>, METH_VARARGS,
@@ -152,7 +153,7 @@ PyMethodDef kMethods[] = {
     {"PacketPrepare", packetPrepare, METH_VARARGS,
      "PacketPrepare(cmd: int) -> None\nStarts a new outgoing packet with the command number"},
     {"PacketAddI", packetAddI, METH_VARARGS,
-     "PacketAddI(value: int, size: int) -> None\nAdds the number as size bytes big-endian (1, 2, 4 or 8; another size adds nothing)"},
+     "PacketAddI(value: int, size: int) -> None\nAdds the number as size bytes big-endian (1, 2, 4 or 8; another size adds nothing, with an error line naming the size and the script line)"},
     {"PacketAddUI", packetAddUI, METH_VARARGS,
      "PacketAddUI(value: int, size: int) -> None\nAdds the unsigned number as size bytes big-endian (1, 2, 4 or 8; another size adds nothing)"},
     {"PacketAddS", packetAddS, METH_VARARGS,
@@ -161,7 +162,7 @@ PyMethodDef kMethods[] = {
      "PacketAddBinaryS(data: bytes, size: int) -> None\n"
      "Adds the first size bytes (2-byte length, then the bytes) to the packet"},
     {"PacketSend", packetSend, METH_NOARGS,
-     "PacketSend() -> int\nQueues the packet to send; answers its length in bytes, its 4-byte length and command header included"},
+     "PacketSend() -> int\nQueues the packet to send as [2-byte length of the whole frame][2-byte command][fields], all big-endian; answers that length (the 4 header bytes included)"},
     {"OpenLog", openLog, METH_VARARGS,
      "OpenLog(path: str) -> None\nDoes nothing on this platform"},
     {nullptr, nullptr, 0, nullptr},
@@ -210,7 +211,7 @@ PyMemberDef kMembers[] = {
 };
 
 PyType_Slot kSlots[] = {
-    {Py_tp_doc, const_cast<char*>("CNet()\nA link to the chat server; its commands reach the object's OnServerCmd(id)")},
+    {Py_tp_doc, const_cast<char*>("CNet()\nA link to the chat server; its commands reach the object's OnServerCmd(id). The server frames them as the client does (PacketSend): [2-byte length of the whole frame][2-byte command][fields], big-endian; a length under 4 is refused with an error line naming the server, and the link drops (OnError())")},
     {Py_tp_new, reinterpret_cast<void*>(netNew)},
     {Py_tp_init, reinterpret_cast<void*>(netInit)},
     {Py_tp_dealloc, reinterpret_cast<void*>(netDealloc)},

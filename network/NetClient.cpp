@@ -185,11 +185,14 @@ void CNetClient::WriteRecordFile() {
         logError("ERROR: writing the record file %s failed", scheme0Path_.c_str());
 }
 
-int CNetClient::Replay(const std::string& path) {
+int CNetClient::Replay(const std::string& path, const std::function<std::string()>& callerPlace) {
     FileUtils* files = FileUtils::getInstance();
     const std::string full = files->fullPathForFilename(path);
     if (full.empty() || !files->isFileExist(full)) {
-        logError("ERROR: Replay file not found: %s", path.c_str());
+        if (callerPlace)
+            logError("ERROR: Replay file not found: %s, py stack:\n: %s", path.c_str(), callerPlace().c_str());
+        else
+            logError("ERROR: Replay file not found: %s", path.c_str());
         return -1;
     }
     if (g_recordScheme == 1) {

@@ -40,7 +40,8 @@ public:
     bool CreateRecordFile(const std::string& path, int value);
     void WriteRecordFile();
     // The header value (scheme 0) or version (scheme 1), or -1.
-    int Replay(const std::string& path);
+    // A file that is not there is logged with the caller's place when given.
+    int Replay(const std::string& path, const std::function<std::string()>& callerPlace = {});
     void StopRecord();
     void StopReplay();
     void OnRecordSchemeChange();

@@ -328,7 +328,7 @@ PyObject* writeRecordFile(PyObject* self, PyObject*) {
 PyObject* replay(PyObject* self, PyObject* args) {
     const char* path = nullptr;
     if (!PyArg_ParseTuple(args, "s", &path)) return printedParseFailure();
-    return PyLong_FromLong(clientOf(self)->Replay(path));
+    return PyLong_FromLong(clientOf(self)->Replay(path, Python::GetCurStackTrace));
 }
 
 PyObject* stopRecord(PyObject* self, PyObject*) {
@@ -456,12 +456,12 @@ PyMethodDef kClientMethods[] = {
     {"ReplaceSocketFromNetClient", replaceSocket, METH_VARARGS,
      "ReplaceSocketFromNetClient(other: CNetClient) -> bool\nTakes over the other client's connection"},
     {"CreateRecordFile", createRecordFile, METH_VARARGS,
-     "CreateRecordFile(path: str, value: int) -> bool\nStarts recording the commands that arrive into a file"},
+     "CreateRecordFile(path: str, value: int) -> bool\nCreates the record file (a relative path from bin/) holding value, which Replay answers; only what WriteRecordFile then writes goes in"},
     {"WriteRecordFile", writeRecordFile, METH_NOARGS,
-     "WriteRecordFile() -> None\nWrites the recorded commands to the file"},
+     "WriteRecordFile() -> None\nAppends the command being handled to the record file: call it in OnServerCmd (elsewhere, or while replaying, it writes nothing)"},
     {"Replay", replay, METH_VARARGS,
      "Replay(path: str) -> int\n"
-     "Replays a recorded file as if its commands arrived (calls OnReplayEnd at its end); -1 when it cannot be read"},
+     "Replays a recorded file through OnServerCmd, 8 commands a ProcessServerCmd, as if they arrived (then calls OnReplayEnd); answers the value given to CreateRecordFile, or -1 when it cannot be read (a file not there: an error line naming it and the script line)"},
     {"StopRecord", stopRecord, METH_NOARGS,
      "StopRecord() -> None\nStops recording"},
     {"StopReplay", stopReplay, METH_NOARGS,
@@ -578,9 +578,9 @@ PyObject* setUseDestory(PyObject*, PyObject* args) {
 PyMethodDef kModuleMethods[] = {
     {"Ping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(ping)), METH_VARARGS | METH_KEYWORDS,
      "Ping(hosts: str, count: int, interval: int, timeout: int, includeIPv6: bool = False) -> int\n"
-     "Starts pinging the hosts in the background (0 when started; count 2, 500 ms, 3000 ms for values not above 0)"},
+     "Starts pinging the hosts ('host' or 'host:port', split at ',' or ';') in the background: count UDP probes of 4 bytes, interval ms apart, to the port (60131 without one), which echoes them (0 when started; count 2, 500 ms, 3000 ms for values not above 0)"},
     {"GetPingResult", getPingResult, METH_NOARGS,
-     "GetPingResult() -> str\nThe next ping result, '' while pending, 'DONE' at the end, or 'Err:code'"},
+     "GetPingResult() -> str\nThe next ping result, one a host: 'host,average ms,replies' ('host,0,0' when none came back in the timeout); '' while pending, 'DONE' at the end, or 'Err:code'"},
     {"SetUseDestory", setUseDestory, METH_VARARGS,
      "SetUseDestory(on: int) -> None\nWhether the clients made later wait for Destroy to drop their state"},
     {nullptr, nullptr, 0, nullptr},

@@ -1,6 +1,7 @@
 // C_sys: files and search paths, the resource file layer and packs, FLS packs and zip
 // archives, text conversions, DES and URL encoding, the keyword search and user data.
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "engine/base/Director.h"
@@ -434,6 +435,15 @@ PyObject* addTrad2SimplDict(PyObject*, PyObject* args, PyObject* kwargs)
     return flagResult(ok);
 }
 
+// DES takes a key of exactly 8 bytes: any other answers '' and names the script line that gave it.
+bool desKeyFits(const char* call, const char* key)
+{
+    const std::size_t length = std::strlen(key);
+    if (length == 8) return true;
+    logError("ERROR:%s: a key of %zu bytes, expected 8, py stack:\n: %s", call, length, GetCurStackTrace().c_str());
+    return false;
+}
+
 PyObject* strDesEncrypt(PyObject*, PyObject* args)
 {
     const char *key = nullptr, *text = nullptr;
@@ -441,7 +451,7 @@ PyObject* strDesEncrypt(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "ss#", &key, &text, &length))
         return nullptr;
     std::string hex;
-    if (DesEncryptToHex(std::string_view(text, length), hex, key, "") != 0)
+    if (!desKeyFits("StrDesEncrypt", key) || DesEncryptToHex(std::string_view(text, length), hex, key, "") != 0)
         hex.clear();
     return textResult(hex);
 }
@@ -452,7 +462,7 @@ PyObject* strDesDecrypt(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "ss", &key, &hex))
         return nullptr;
     std::string bytes, plain;
-    if (!HexToBytes(hex, bytes) ||
+    if (!desKeyFits("StrDesDecrypt", key) || !HexToBytes(hex, bytes) ||
         DesDecryptBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), plain, key, "") != 0)
         plain.clear();
     return textResult(plain);
@@ -615,9 +625,9 @@ PyMethodDef kFileMethods[] = {
      "SetEncodeMode(passThrough: bool) -> None\nWhile on, conversions to GBK return the UTF-8 text unchanged"},
     {"StrDesEncrypt", strDesEncrypt, METH_VARARGS,
      "StrDesEncrypt(key: str, text: str) -> str\n"
-     "The text DES-encrypted under the key, as upper-case hexadecimal ('' on failure)"},
+     "The text DES-encrypted (ECB, PKCS#7 padding) under the key's 8 bytes, as upper-case hexadecimal; '' for a key of another length, with an error line naming the script line"},
     {"StrDesDecrypt", strDesDecrypt, METH_VARARGS,
-     "StrDesDecrypt(key: str, hexText: str) -> str\nThe hexadecimal text DES-decrypted under the key ('' on failure)"},
+     "StrDesDecrypt(key: str, hexText: str) -> str\nThe hexadecimal text DES-decrypted (as StrDesEncrypt enciphers) under the key's 8 bytes; '' when it does not decrypt (another key), and for a key of another length with an error line naming the script line"},
     {"StrURLEncode", strUrlEncode, METH_VARARGS,
      "StrURLEncode(text: str) -> str\nThe text with spaces and non-ASCII bytes written as %XX"},
     {"KeyFind", asMethod(keyFindFunction), METH_VARARGS | METH_KEYWORDS,
