@@ -2,6 +2,7 @@
 
 #include "bindings/MaterialArguments.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/Sprite3DBindings.h"
 #include "effects/Effect3D.h"
 #include "effects/EffectRes.h"
 #include "engine/base/Log.h"
@@ -43,9 +44,12 @@ Effect3D* createEffect(PyObject* args, PyObject* kwargs) {
         return nullptr;
     }
     if (!*a.file) return Effect3D::create();
-    return withPixelFormat(a.pixelFormat, [&] {
+    Effect3D* effect = withPixelFormat(a.pixelFormat, [&] {
         return Effect3D::createWithFile(a.file, a.reversed != 0, a.disableIndependent != 0);
     });
+    // The dead object the script gets is named with the line that asked for it.
+    if (!effect) logFailedInit("CEffect3D", a.file);
+    return effect;
 }
 
 PyObject* initWithFile(Effect3D& e, PyObject* args, PyObject* kwargs) {

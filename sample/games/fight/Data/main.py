@@ -96,7 +96,7 @@ class Fighter(object):
             self.bar.SetPos(self.bar_x + BAR * (HEALTH - self.health) / HEALTH, 600)
         head = self.armature.GetBone("head")
         head.ChangeDisplayWithIndex(1, True)
-        scene.RunAction(C.CSequence([C.CDelayTime(0.4), C.CCallFunc(head.ChangeDisplayWithIndex, 0, True)]))
+        scene.RunAction(C.CSequence([C.CDelayTime(0.4), C.CCallFunc(self.face_back)]))
         spark = C.CEffect3D(filename="hit.gfx", reversed=0)
         hx, hy = self.armature.ConvertToWorldSpace(0, 50)
         spark.SetPos(hx, hy)
@@ -119,6 +119,10 @@ class Fighter(object):
         flash.SetGlobalZ(1)
         scene.AddChild(flash, 8)
         flash.Entrust()
+
+    def face_back(self):
+        self.armature.GetBone("head").ChangeDisplayWithIndex(0, True)
+        init.say("fight: %s face back, display %s" % (self.name, self.armature.GetBone("head").GetDisplayRenderNode()))
 
     def step(self, way):
         if self.busy or self.stepping or state["over"]:
