@@ -307,7 +307,8 @@ void defineArmatureTypes() {
             A::raw<"PlayAnimation", playAnimation>(
                 {"name: str, durationTo: int = -1, Loop: int = -1 -> bool",
                  "Plays the named movement, blending over durationTo frames (-1: as made), looping when Loop is 1 "
-                 "(-1: as made)"}),
+                 "(-1: as made); False for a movement the armature lacks, with the line '<file>, PlayAnimation: "
+                 "found movement ..., expected a movement of <armature> (<its movements>)' and the script line"}),
             A::raw<"PlayAnimationWithIndex", playAnimationWithIndex>(
                 {"index: int, durationTo: int = -1, Loop: int = -1 -> bool",
                  "Plays the movement at index, as PlayAnimation does"}),

@@ -221,7 +221,8 @@ void defineEffect3DType() {
     defineType(CEffect3DType, "CEffect3D", table, initWith<createEffect>, false, false,
                "CEffect3D(filename: str = '', pixelFormat: int = -1, reversed: int = 1, disableIndependent: bool = "
                "False)\n"
-               "A 3D effect, loaded from the file of Resources/ when given");
+               "A 3D effect, loaded from the file of Resources/ when given; a file that does not load gives a dead "
+               "object and the line 'CEffect3D init failed!: <file>, py stack:' with the script line");
     Python::registerExtendObjectType(&CEffect3DType);
 }
 
