@@ -101,6 +101,13 @@ ArmatureData* ArmatureDataManager::getArmatureData(const std::string& name) cons
 AnimationData* ArmatureDataManager::getAnimationData(const std::string& name) const { return find(animations_, name); }
 TextureData* ArmatureDataManager::getTextureData(const std::string& name) const { return find(textures_, name); }
 
+std::string ArmatureDataManager::fileOfAnimation(const std::string& name) const {
+    for (const auto& [path, info] : fileInfos_)
+        for (const std::string& animation : info.animations)
+            if (animation == name) return path;
+    return {};
+}
+
 const ArmatureFileInfo* ArmatureDataManager::getFileInfo(const std::string& configPath) const {
     auto it = fileInfos_.find(configPath);
     return it == fileInfos_.end() ? nullptr : &it->second;

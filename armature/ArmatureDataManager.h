@@ -55,6 +55,8 @@ public:
     void registerDecoded(DataReadContext& context);
 
     const ArmatureFileInfo* getFileInfo(const std::string& configPath) const;
+    // The file that added the animation data of that name ("" when none did).
+    std::string fileOfAnimation(const std::string& name) const;
     ArmatureFileInfo& fileInfo(const std::string& configPath) { return fileInfos_[configPath]; }
 
 private:

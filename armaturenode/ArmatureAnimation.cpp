@@ -194,10 +194,10 @@ void ArmatureAnimation::updateHandler() {
         loopType_ = LoopType::Ended;
         currentFrame_ = (currentPercent_ - 1) * static_cast<float>(nextFrameIndex_);
         currentPercent_ = durationTween_ > 0 ? currentFrame_ / static_cast<float>(durationTween_) : 1;
-        if (currentPercent_ < 1) {
-            nextFrameIndex_ = durationTween_;
-            movementEvent(kMovementStart);
-        }
+        if (currentPercent_ < 1) nextFrameIndex_ = durationTween_;
+        // A step that passes the blend-in and the whole movement still starts it (its
+        // completion follows at the next update).
+        movementEvent(kMovementStart);
         break;
     case LoopType::Ended:
     case LoopType::SingleFrame:

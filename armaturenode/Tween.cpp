@@ -120,7 +120,7 @@ void Tween::gotoAndPlay(int frameIndex) {
     currentFrame_ = static_cast<float>(nextFrameIndex_) * currentPercent_;
     keyFrameIndex_ = -1;
     curFrameIndex_ = static_cast<int>(static_cast<float>(frameIndex));
-    applyTrackAt(static_cast<float>(frameIndex), true);
+    applyTrackAt(static_cast<float>(frameIndex), true, false);
 }
 
 void Tween::updateHandler() {
@@ -204,10 +204,10 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
         setPose(frames.front()->transform, frames.front()->transform, 0);
         return;
     }
-    applyTrackAt(played, true);
+    applyTrackAt(played, true, true);
 }
 
-[[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents) {
+[[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents, bool fromStart) {
     const auto& frames = track_->frameList;
     // A list changed since the track started is laid flat again.
     if (track_->laidFrames != frames.size()) layKeysFlat(*track_);
@@ -220,8 +220,10 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
         index = keyFrameIndex_;
     while (keys[index].next <= playedTime) ++index;
     if (index != keyFrameIndex_) {
-        // Every key frame passed since the last one arrives, so no event is lost to a long step.
-        const int first = index > keyFrameIndex_ && keyFrameIndex_ >= 0 ? keyFrameIndex_ + 1 : index;
+        // Every key frame passed since the last one arrives, so no event is lost to a long step;
+        // a track that has just started has passed its keys from the first (a jump has not).
+        const int first = keyFrameIndex_ >= 0 ? (index > keyFrameIndex_ ? keyFrameIndex_ + 1 : index)
+                                              : (fromStart ? 0 : index);
         for (int k = first; k <= index; ++k)
             arriveKeyFrame(*frames[static_cast<size_t>(k)], raiseEvents);
         keyFrameIndex_ = index;

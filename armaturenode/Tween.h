@@ -61,9 +61,10 @@ private:
     inline void applyPose(PoseKind kind, float played);
     // The track position (frames from its start) a track pose shows.
     float playedTime() const { return static_cast<float>(rawDuration_ - 1) * currentPercent_; }
-    // The pose at the track position (frames from the start of the track). Inline, with
-    // setPose, into the frame step (Tween.cpp alone calls them).
-    inline void applyTrackAt(float playedTime, bool raiseEvents);
+    // The pose at the track position (frames from the start of the track); fromStart: the track
+    // played up to there rather than jumped. Inline, with setPose, into the frame step (Tween.cpp
+    // alone calls them).
+    inline void applyTrackAt(float playedTime, bool raiseEvents, bool fromStart);
     void arriveKeyFrame(const FrameData& frame, bool raiseEvent);
     inline void setPose(const PoseValues& from, const PoseValues& to, float t);
     // setPose from one frame's pose into another's, with the colour.

@@ -13,9 +13,12 @@
 #include "bindings/ParticleBindings.h"
 #include "bindings/ShaderSpriteBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "script/PythonError.h"
 #include "script/Callable.h"
 #include "script/PyRef.h"
+#include "script/StackTrace.h"
 #include "particles2d/ParticleSystemQuad.h"
 #include "spritex/ShaderSprite.h"
 
@@ -132,15 +135,29 @@ T* givenObject(PyObject* value) {
 
 // --- CArmature ---
 
+// A movement the armature lacks plays nothing: the line names the armature's file, the name
+// asked for, the movements there are and the script line.
+void reportMissingMovement(Armature& armature, const char* name) {
+    const armature::AnimationData* data = armature.getAnimation()->getAnimationData();
+    if (!data) return;
+    const std::string known = joinedNames(data->movementNames);
+    const std::string file = ArmatureDataManager::getInstance()->fileOfAnimation(data->name);
+    logError("%s, PlayAnimation: found movement '%s', expected a movement of %s (%s), py stack:\n: %s",
+             file.empty() ? data->name.c_str() : file.c_str(), name, data->name.c_str(), known.c_str(),
+             Python::GetCurStackTrace().c_str());
+}
+
 template <class Index>
 PyObject* playWith(Armature& armature, PyObject* args, PyObject* kwargs, const char* format) {
     Index index{};
     int durationTo = -1, loop = -1;
     if (!parseArgs(args, kwargs, format, {"", "durationTo", "Loop"}, &index, &durationTo, &loop)) return nullptr;
     ArmatureAnimation* animation = armature.getAnimation();
-    if constexpr (std::is_same_v<Index, const char*>)
-        return toBool(animation->play(index, durationTo, loop));
-    else
+    if constexpr (std::is_same_v<Index, const char*>) {
+        const bool played = animation->play(index, durationTo, loop);
+        if (!played) reportMissingMovement(armature, index);
+        return toBool(played);
+    } else
         return toBool(animation->playWithIndex(index, durationTo, loop));
 }
 PyObject* playAnimation(Armature& a, PyObject* args, PyObject* kwargs) { return playWith<const char*>(a, args, kwargs, "s|ii"); }
@@ -240,6 +257,16 @@ void changeAndRefresh(Bone& bone, Change change) {
     bone.refreshDisplayNow();
 }
 
+// An index past the bone's displays shows none (the bone vanishes): a script's slip, so the
+// line names the bone, its displays and the script line.
+void reportDisplayIndexOutside(Bone& bone, int index) {
+    const int count = static_cast<int>(bone.getDisplayManager()->getDecorativeDisplayList().size());
+    if (index >= -1 && index < count) return;
+    logError("ChangeDisplayWithIndex: found index %d, expected -1 to %d (bone '%s' has %d displays): the bone "
+             "shows none, py stack:\n: %s",
+             index, count - 1, bone.getName().c_str(), count, Python::GetCurStackTrace().c_str());
+}
+
 PyObject* decoDisplayNames(Bone& bone) {
     std::vector<std::string> names;
     for (const auto& display : bone.getDisplayManager()->getDecorativeDisplayList())
@@ -280,7 +307,8 @@ void defineArmatureTypes() {
             A::raw<"PlayAnimation", playAnimation>(
                 {"name: str, durationTo: int = -1, Loop: int = -1 -> bool",
                  "Plays the named movement, blending over durationTo frames (-1: as made), looping when Loop is 1 "
-                 "(-1: as made)"}),
+                 "(-1: as made); False for a movement the armature lacks, with the line '<file>, PlayAnimation: "
+                 "found movement ..., expected a movement of <armature> (<its movements>)' and the script line"}),
             A::raw<"PlayAnimationWithIndex", playAnimationWithIndex>(
                 {"index: int, durationTo: int = -1, Loop: int = -1 -> bool",
                  "Plays the movement at index, as PlayAnimation does"}),
@@ -379,8 +407,12 @@ void defineArmatureTypes() {
             B::def<"RemoveDisplay", [](Bone& b, int index) { b.removeDisplay(index); }>(
                 {"index", "Removes the display at index"}),
             B::def<"ChangeDisplayWithIndex", [](Bone& b, int index, bool force) {
+                reportDisplayIndexOutside(b, index);
                 changeAndRefresh(b, [&] { b.changeDisplayWithIndex(index, force); });
-            }>({"index, force", "Shows the display at index (-1: none); with force it stays whatever the movements say"}),
+            }>({"index, force",
+                "Shows the display at index (-1: none); with force it stays whatever the movements say; an index "
+                "outside -1 to the last display shows none and logs the line 'ChangeDisplayWithIndex: found index ..."
+                ", expected -1 to ...' with the script line"}),
             B::def<"ChangeDisplayWithName", [](Bone& b, std::string name, bool force) {
                 changeAndRefresh(b, [&] { b.changeDisplayWithName(name, force); });
             }>({"name, force", "Shows the display of that name; with force it stays whatever the movements say"}),

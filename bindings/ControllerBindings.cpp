@@ -50,12 +50,20 @@ void defineControllerManagerType() {
             C::def<"SetDelegate",
                    [](ControllerManager& m, PyObject* delegate) { m.setDelegate(delegate == Py_None ? nullptr : delegate); }>(
                        {"delegate",
-                        "Sets the object told when a controller connects, and of its keys and axes (None: nobody)"}),
+                        "Sets the object told when a controller connects, and of its keys and axes (None: nobody), "
+                        "held weakly (keep it, or it is never called): its OnConnectController(id, name), "
+                        "OnDisconnectController(id, name), OnButtonDown(id, name, key), OnButtonUp(id, name, key) and "
+                        "OnAxisEvent(id, name, axis, value) are called, a method it lacks objecting to nothing; the "
+                        "keyboard controller is id 0, 'win32_keyboard', its axes 1000 to 1003 (A and D, W and S, the "
+                        "Left and Right and the Up and Down arrows, value -1.0, 1.0 and 0.0 on release) and its "
+                        "buttons 1004 to 1023 (J, K, L ... Space 1021, Escape 1023)"}),
             C::def<"StartDiscoveryController", [](ControllerManager&) { Controller::startDiscoveryController(); }>(
                 {nullptr, "Makes the keyboard controller and reports it connected"}),
             C::raw<"ModifyKeyboardKeyCodeMap", modifyKeyboardKeyCodeMap>(
                 {"keyMap: dict -> None",
-                 "Maps controller keys to keyboard key codes ({controllerKey: keyCode}, both ints)"}),
+                 "Maps controller keys to keyboard key codes ({controllerKey: keyCode}, both ints), changing only "
+                 "those entries of the keyboard controller's map, before or after it is made; a key code two "
+                 "controller keys share drives the lower one"}),
         },
         {baseSet()});
     defineType(g_controllerManager, "CControllerManager", methods, initWith<createManager>, false, true,

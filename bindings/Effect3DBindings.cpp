@@ -2,6 +2,7 @@
 
 #include "bindings/MaterialArguments.h"
 #include "bindings/NodeBindings.h"
+#include "bindings/Sprite3DBindings.h"
 #include "effects/Effect3D.h"
 #include "effects/EffectRes.h"
 #include "engine/base/Log.h"
@@ -43,9 +44,12 @@ Effect3D* createEffect(PyObject* args, PyObject* kwargs) {
         return nullptr;
     }
     if (!*a.file) return Effect3D::create();
-    return withPixelFormat(a.pixelFormat, [&] {
+    Effect3D* effect = withPixelFormat(a.pixelFormat, [&] {
         return Effect3D::createWithFile(a.file, a.reversed != 0, a.disableIndependent != 0);
     });
+    // The dead object the script gets is named with the line that asked for it.
+    if (!effect) logFailedInit("CEffect3D", a.file);
+    return effect;
 }
 
 PyObject* initWithFile(Effect3D& e, PyObject* args, PyObject* kwargs) {
@@ -217,7 +221,8 @@ void defineEffect3DType() {
     defineType(CEffect3DType, "CEffect3D", table, initWith<createEffect>, false, false,
                "CEffect3D(filename: str = '', pixelFormat: int = -1, reversed: int = 1, disableIndependent: bool = "
                "False)\n"
-               "A 3D effect, loaded from the file of Resources/ when given");
+               "A 3D effect, loaded from the file of Resources/ when given; a file that does not load gives a dead "
+               "object and the line 'CEffect3D init failed!: <file>, py stack:' with the script line");
     Python::registerExtendObjectType(&CEffect3DType);
 }
 

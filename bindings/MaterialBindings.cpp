@@ -246,7 +246,9 @@ void defineMaterialObj2DType() {
                  "(enabled, type)"}),
             M::raw<"SetPalProject", setPalProject>(
                 {"colours: tuple, name: str, async: bool = False -> bool",
-                 "Recolours by up to three colour indexes of the named colour table"}),
+                 "Recolours by up to three colour indexes of the named colour table of a loaded palette project "
+                 "(CTColorManager.LoadPalProject); a name no project holds changes nothing and logs 'ERROR: "
+                 "actName:<name> not exist! you may not LoadPalProject first!' with the script line"}),
             M::raw<"SetSimplePal", setSimplePal>(
                 {"enable: bool, values: tuple -> bool",
                  "Recolours by a 3 x 3 table of nine integers 0 to 255, row by row"}),

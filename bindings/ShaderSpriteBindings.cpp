@@ -275,7 +275,9 @@ const PyMethodDef* buildShaderSpriteSet() {
              "Takes the uniform values of a shader state"}),
         S::raw<"SetPalProject", setPalProject>(
             {"colours: tuple, name: str -> bool",
-             "Recolours by up to three colour indexes of the named colour table"}),
+             "Recolours by up to three colour indexes of the named colour table of a loaded palette project "
+                 "(CTColorManager.LoadPalProject); a name no project holds changes nothing and logs 'ERROR: "
+                 "actName:<name> not exist! you may not LoadPalProject first!' with the script line"}),
         S::raw<"SetPalProjectWithConfigAndTex", setPalProjectWithConfigAndTex>(
             {"name: str, config: str, mask: CTexture2D, colours: tuple -> bool",
              "Recolours by a colour configuration file and a mask texture"}),

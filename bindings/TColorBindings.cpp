@@ -118,7 +118,8 @@ void defineTColorManagerType() {
             M::raw<"AddPalProject", addPalProject, "AddColor">(
                 {"name: str, colorKey: str, values: tuple -> int",
                  "Adds a colour table of 36 integers 0 to 255 under the name and colour key \"r,g,b\"; 1 when added, "
-                 "0 when not, -1 on bad values"}),
+                 "0 when not, -1 on bad values; such a table serves CSprite3D.SetColorEffectEx, not a 2D sprite's "
+                 "SetPalProject, which needs a loaded project"}),
             M::def<"SetShaderProgram", setShaderProgram>(
                 {"vertexFile, fragmentFile",
                  "Uses these shader files for recolouring; answers 2"}),

@@ -1,3 +1,4 @@
+#include "engine/2d/SceneServices.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/TColorManager.h"
 #include "engine/renderer/Texture2D.h"
@@ -61,6 +62,11 @@ void MaterialObj2D::setTColor(const std::string& name, int32_t r, int32_t g, int
             pal.tcolorKey = colorKey(r, g, b);
             setDirty(true);
             return;
+        } else {
+            // No project of that name is loaded or loading: the sprite stays as it was, which a
+            // script would not see without this line.
+            logError("ERROR: actName:%s not exist! you may not LoadPalProject first!, py stack:\n: %s", name.c_str(),
+                     currentScriptStack().c_str());
         }
     }
     clearTColor();

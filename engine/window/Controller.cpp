@@ -6,21 +6,20 @@
 namespace engine {
 namespace {
 
+// The defaults are there from the first use: a script may change entries before any controller
+// exists, and that must not leave the sticks and the other buttons unmapped.
 std::map<int, int>& keyMap() {
-    static std::map<int, int> map;
+    static std::map<int, int> map = {
+        {992, 124},  {993, 127},  {994, 146},  {995, 142},  {996, 26},   {997, 27},   {998, 28},
+        {999, 29},   {1004, 133}, {1005, 134}, {1006, 135}, {1007, 144}, {1008, 132}, {1009, 138},
+        {1010, 143}, {1011, 130}, {1012, 129}, {1013, 131}, {1014, 125}, {1015, 140}, {1016, 139},
+        {1017, 77},  {1018, 73},  {1019, 149}, {1020, 147}, {1021, 59},  {1022, 47},  {1023, 6}};
     return map;
 }
 
 std::vector<Controller*>& controllers() {
     static std::vector<Controller*> list;
     return list;
-}
-
-void fillDefaultKeyMap() {
-    keyMap() = {{992, 124}, {993, 127}, {994, 146}, {995, 142}, {996, 26},  {997, 27},  {998, 28},
-                {999, 29},  {1004, 133}, {1005, 134}, {1006, 135}, {1007, 144}, {1008, 132}, {1009, 138},
-                {1010, 143}, {1011, 130}, {1012, 129}, {1013, 131}, {1014, 125}, {1015, 140}, {1016, 139},
-                {1017, 77}, {1018, 73}, {1019, 149}, {1020, 147}, {1021, 59}, {1022, 47}, {1023, 6}};
 }
 
 // The axis a half-axis key drives, and the sign of its half.
@@ -31,7 +30,6 @@ bool isHalfAxis(int key) { return key >= Controller::kFirstHalfAxis && key < Con
 }  // namespace
 
 Controller::Controller() {
-    if (keyMap().empty()) fillDefaultKeyMap();
     for (int key = kFirstAxis; key <= kLastKey; ++key) allKeyStatus_[key] = allKeyPrevStatus_[key] = KeyStatus{};
     eventDispatcher_ = EventDispatcher::getInstance();
     eventDispatcher_->retain();

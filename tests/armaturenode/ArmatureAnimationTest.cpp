@@ -61,6 +61,20 @@ TEST_F(ArmatureAnimationTest, EventSequencesOfOneOffAndLoopingMovements) {
     EXPECT_EQ(animation->getCurrentMovementID(), "stand") << "a loop never completes";
 }
 
+// A quarter-second step (four frames a second) passes the blend-in and the whole of the 4-frame
+// wave at once: it still starts, its key frames' events still come, and it completes after.
+TEST_F(ArmatureAnimationTest, AStepLongerThanTheBlendAndTheMovementKeepsItsStartAndFrameEvents) {
+    Armature* armature = hero(false);
+    listen(armature);
+    ArmatureAnimation* animation = armature->getAnimation();
+    ASSERT_TRUE(animation->play("wave", 2, 0));
+    EXPECT_EQ(take(), Events{});
+    armature->update(0.25f);
+    EXPECT_EQ(take(), (Events{"frame body up 0 3", "frame body down 2 3", "start wave"}));
+    armature->update(0.25f);
+    EXPECT_EQ(take(), (Events{"complete wave"}));
+}
+
 TEST_F(ArmatureAnimationTest, ListsPlayInOrderAndLoopWhenAsked) {
     Armature* armature = hero(false);
     listen(armature);
