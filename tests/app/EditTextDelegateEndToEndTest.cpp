@@ -1,6 +1,7 @@
 // What a CEditText's delegate hears in the real program as xdotool types into it: a backspace
 // names the character it removes and where, and a field at its limit offers no more characters
 // (no OnEditInsert, no OnEditChanged) while the keys keep coming.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "tests/app/GameRoot.h"
 #include "tests/app/PrivateXServer.h"
+#include "tests/app/SpareKeys.h"
 
 namespace apptest {
 namespace {
@@ -20,9 +22,10 @@ keep = []
 
 class Delegate(object):
     def OnEditAttach(self, edit):
-        subprocess.Popen(['xdotool', 'search', '--sync', '--name', '^zqGame$', 'windowfocus', '--sync', '%1',
-                          'key', '--delay', '30', 'a', 'space', 'b', 'space', 'eacute', 'BackSpace',
-                          '1', '2', '3', '4', '5', '6', '7', 'Return'])
+        # é on a key of its own first: xdotool's own binding of it may be gone when a slow frame reads it.
+        subprocess.Popen('python3 ../spare_keys.py "$DISPLAY" \u00e9 && xdotool search --sync --name "^zqGame$" '
+                         'windowfocus --sync %1 key --delay 30 a space b space eacute BackSpace 1 2 3 4 5 6 7 Return',
+                         shell=True)
     def OnEditInsert(self, edit, text, at, count):
         event('insert %s %d %d' % (ascii(text), at, count))
     def OnEditRemove(self, edit, text, at, count):
@@ -51,6 +54,7 @@ TEST(EditTextDelegateEndToEnd, ABackspaceNamesWhatItRemovesAndAFullFieldOffersNo
     PrivateXServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     GameRoot root;
+    std::ofstream(root.path() + "/spare_keys.py") << kBindSpareKeys;
     const RunResult result = runOnDisplay(server, root, std::string(kEventHelper) + kClickHelper + kLimitGame);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;

@@ -1,7 +1,7 @@
 #pragma once
 // Cut writes of kept files: a writer runs in a forked child whose files may not grow past a
 // given size, and either its writes fail there (as on a full disk: EFBIG, with SIGXFSZ ignored)
-// or the child is killed with SIGKILL at that point. Each case writes over a good file of the
+// or the child is killed at that point (by SIGXFSZ). Each case writes over a good file of the
 // same name; afterwards the file must hold the good bytes or the whole new content, never a
 // prefix or a mix, and a full disk must never be reported as success.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ enum class WriteCut { FullDisk, Killed };
 inline const char* cutName(WriteCut cut) { return cut == WriteCut::FullDisk ? "full disk" : "killed"; }
 
 struct CutOutcome {
-    bool killed = false;           // the child ended by SIGKILL
+    bool killed = false;           // the child ended at the limit (SIGXFSZ)
     bool reportedSuccess = false;  // the writer answered success
 };
 
@@ -36,9 +36,14 @@ inline CutOutcome runCutWrite(WriteCut cut, uint64_t limit, const std::function<
     const pid_t child = fork();
     if (child == 0) {
         alarm(60);
+        // Killed: SIGXFSZ's default action ends the child at the write itself, which a sanitizer
+        // cannot put off as it does a handler of the program's (TSan ran the writer on to its
+        // failure report first); no core file.
         struct sigaction action {};
-        action.sa_handler = cut == WriteCut::Killed ? +[](int) { raise(SIGKILL); } : SIG_IGN;
+        action.sa_handler = cut == WriteCut::Killed ? SIG_DFL : SIG_IGN;
         sigaction(SIGXFSZ, &action, nullptr);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         const rlimit size{limit, limit};
         setrlimit(RLIMIT_FSIZE, &size);
         _exit(write() ? 0 : 1);
@@ -46,7 +51,7 @@ inline CutOutcome runCutWrite(WriteCut cut, uint64_t limit, const std::function<
     int status = 0;
     waitpid(child, &status, 0);
     CutOutcome outcome;
-    outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
     outcome.reportedSuccess = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
 }
