@@ -144,7 +144,10 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     }
     EXPECT_EQ(linesContaining(out, "live offer"), live);
     EXPECT_EQ(linesContaining(out, "replayed offer"), replayed);
-    EXPECT_NE(out.find("replay of ../trade_session.rec: 1\nAll Record Cmd num:4\n"), std::string::npos) << out;
+    // The engine's plain lines reach the terminal through its log worker, in no fixed place among
+    // the script's own lines: each is looked for on its own.
+    EXPECT_NE(out.find("replay of ../trade_session.rec: 1\n"), std::string::npos) << out;
+    EXPECT_EQ(linesContaining(out, "All Record Cmd num:"), std::vector<std::string>{"All Record Cmd num:4"}) << out;
     EXPECT_NE(out.find("replayed: market closing\nreplay ended\n"), std::string::npos) << out;
     const std::string recording = readFile(root.path() + "/trade_session.rec");
     // Header: 5, 4-byte lengths, the value 1; then command 5 with its 10 bytes (2 + 4 + GBK 丝绸).
@@ -171,8 +174,10 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     EXPECT_EQ(stackLineAfter(out, "ERROR:IM SetCryptKey key is null or hex bits is not enough! found '7f3a', expected 8 hex digits, py stack:"),
               scriptLineOf(main, "self.chat.SetCryptKey(\"7f3a\")")) << out;
     EXPECT_EQ(occurrencesOf(out, "found '7f3a', expected 8 hex digits"), 2u) << out;  // once a login
+    // The link reports the refused frame's error at its next ProcessServerCmd, after the server's
+    // poll of that frame may have printed.
     EXPECT_TRUE(std::regex_search(out, std::regex("ERROR: IM frame from 127\\.0\\.0\\.1:\\d+ refused: length 3, expected 4 or more "
-                                                  "\\(the whole frame's length\\)\nchat link lost: logging in again\n")))
+                                                  "\\(the whole frame's length\\)\n(server: .*\n)*chat link lost: logging in again\n")))
         << out;
     EXPECT_EQ(stackLineAfter(out, "ERROR:IM PacketAddI size 3 added nothing, expected 1, 2, 4 or 8, py stack:"),
               scriptLineOf(main, "self.chat.PacketAddI(self.lines_sent, 3)")) << out;

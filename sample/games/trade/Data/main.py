@@ -18,6 +18,7 @@ director = C.CDisplayLinkDirector.GetInstance()
 scene = C.CScene()
 server = trade_server.Server()
 RECORDING = "../trade_session.rec"   # bin/ is the working folder: the file lands in the game root
+PING_TIMEOUT_MS = 60000              # a bound for a hang only: the result comes with the third reply
 MAX_CHARS = 12                       # a chat line is at most this many characters, Chinese or not
 keep = []                            # nodes the scene shows, kept alive here
 
@@ -281,7 +282,8 @@ def Start():
     director.RunWithScene(scene)
     say("interval %.3f" % director.GetAnimationInterval())
     game.load_key()
-    say("ping started: %d" % C_net.Ping("127.0.0.1:%d" % server.ping_port, 3, 200, 3000))
+    # The server echoes between frames: a busy machine's slow frames must not time the probes out.
+    say("ping started: %d" % C_net.Ping("127.0.0.1:%d" % server.ping_port, 3, 200, PING_TIMEOUT_MS))
     game.connect_chat()
 
 

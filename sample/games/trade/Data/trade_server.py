@@ -87,13 +87,14 @@ class Server(object):
         self.ping_port, self.echoed = self.echo.getsockname()[1], 0
 
     def poll(self):
-        try:
-            probe, sender = self.echo.recvfrom(64)
-            self.echo.sendto(probe, sender)
+        while True:  # every probe that came since the last frame: a slow frame must not delay one
+            try:
+                probe, sender = self.echo.recvfrom(64)
+            except BlockingIOError:
+                break
             self.echoed += 1
             log("ping probe %d echoed" % self.echoed)
-        except BlockingIOError:
-            pass
+            self.echo.sendto(probe, sender)
         for listener, chat in ((self.chat_listener, True), (self.trade_listener, False)):
             try:
                 link, _ = listener.accept()
