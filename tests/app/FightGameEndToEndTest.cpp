@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/CapturedFrame.h"
 #include "tests/app/GameRoot.h"
 #include "tests/app/PrivateXServer.h"
 
@@ -30,25 +31,6 @@ std::string readText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The captured frame: BGRA rows, top first, after the width and height.
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> bytes;
-    explicit Capture(const std::string& path) {
-        const std::string text = readText(path);
-        bytes.assign(text.begin(), text.end());
-        if (bytes.size() < 8) return;
-        auto word = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
-        if (bytes.size() != 8 + static_cast<std::size_t>(word(0)) * word(4) * 4) return;
-        width = word(0);
-        height = word(4);
-    }
-    // The pixel at x, y with y growing upwards, as r, g, b.
-    Rgb at(int x, int y) const {
-        const std::size_t i = 8 + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
-        return {bytes[i + 2], bytes[i + 1], bytes[i]};
-    }
-};
 
 // The keys xdotool presses once the game has printed the trigger (after the previous one).
 struct Step {
@@ -165,7 +147,7 @@ TEST_P(FightGameEndToEnd, ABoutOfPunchesGuardsAndStepsEndsInAKnockOutAfterEveryM
     EXPECT_GT(fs::file_size(fs::path(root.path()) / "bin" / "fight-hit.png"), 0u);
     EXPECT_EQ(readText(fs::path(root.path()) / "bin" / "fight-result.txt"), "winner P1\nloser P2\nhealth 2 0\n");
 
-    const Capture frame(root.path() + "/last-frame.bin");
+    const CapturedFrame frame(root.path() + "/last-frame.bin");
     ASSERT_EQ(frame.width, 960);
     ASSERT_EQ(frame.height, 640);
     const Rgb blue{40, 80, 220}, red{220, 80, 40}, skin{240, 200, 160}, sky{30, 30, 46}, floor{70, 110, 60};

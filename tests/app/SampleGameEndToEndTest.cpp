@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/CapturedFrame.h"
 #include "tests/app/GameRoot.h"
 #include "tests/app/PrivateXServer.h"
 
@@ -22,25 +23,6 @@ namespace {
 
 using Rgb = std::array<int, 3>;
 
-// The captured frame: BGRA rows, top first, after the width and height.
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> bytes;
-    explicit Capture(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() < 8) return;
-        auto word = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
-        if (bytes.size() != 8 + static_cast<std::size_t>(word(0)) * word(4) * 4) return;
-        width = word(0);
-        height = word(4);
-    }
-    // The pixel at x, y with y growing upwards, as r, g, b.
-    Rgb at(int x, int y) const {
-        const std::size_t i = 8 + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
-        return {bytes[i + 2], bytes[i + 1], bytes[i]};
-    }
-};
 
 // What xdotool does once the sample prints a line holding the trigger, in this order.
 struct Step {
@@ -101,7 +83,7 @@ TEST(SampleGameEndToEnd, AClickWalksTheHeroRoundTheWallToTheGemAndAnArrowKeyStep
     EXPECT_EQ(lines[4], "game: walking to cell (19, 13), route [(19, 14), (19, 13)]");
     EXPECT_EQ(lines[5], "game: hero stopped at cell (19, 13)");
 
-    const Capture frame(capture);
+    const CapturedFrame frame(capture);
     ASSERT_EQ(frame.width, 960);
     ASSERT_EQ(frame.height, 640);
     const Rgb grass{72, 152, 72}, yellow{250, 220, 60}, red{220, 40, 40}, sun{246, 192, 32}, panel{24, 34, 56};
@@ -134,7 +116,7 @@ TEST(SampleGameEndToEnd, TheWidgetsPagesTurnWhenDragged) {
           "sleep 0.1 mousemove --window %1 450 160 sleep 0.1 mouseup 1"}});
     EXPECT_EQ(linesContaining(output, "demo: widgets page"),
               (std::vector<std::string>{"demo: widgets page 2 of 3", "demo: widgets page 3 of 3"}));
-    const Capture frame(capture);
+    const CapturedFrame frame(capture);
     ASSERT_EQ(frame.width, 960);
     ASSERT_EQ(frame.height, 640);
     EXPECT_EQ(frame.at(540, 480), (Rgb{70, 110, 220}));
@@ -201,7 +183,7 @@ TEST(SampleGameEndToEnd, ThePagesKeysSwitchWhatThePagesShow) {
                   "postprocess_demo: bloom off, fog on, depth of field off, radial blur off, FXAA off, custom grey on",
                   "postprocess_demo: bloom off, fog on, depth of field on, radial blur off, FXAA off, custom grey on"}));
 
-    const Capture frame(capture);
+    const CapturedFrame frame(capture);
     ASSERT_EQ(frame.width, 960);
     ASSERT_EQ(frame.height, 640);
     const Rgb red{220, 40, 40}, background{30, 60, 120};
