@@ -101,11 +101,19 @@ TEST_P(FxGame, ShowsItsEffectsThroughTwoCamerasAndNamesEachMistake) {
               std::string::npos)
         << err;
     EXPECT_NE(err.find(mainTrace + line("# mistake 3") + ", in add_effects"), std::string::npos) << err;
-    // 4: a misspelt mod extension file: the file, and False to the script.
+    // 4: a misspelt mod extension file: the file, the script line, and False to the script.
     EXPECT_EQ(linesContaining(err, "ERROR_RES: [crat.mex] [Loading] file not exists").size(), 1u) << err;
+    const std::size_t modFailure = err.find("CModEx init failed!: crat.mex, py stack:\n: Recent Traceback:  ");
+    ASSERT_NE(modFailure, std::string::npos) << err;
+    EXPECT_NE(err.find(mainTrace + line("# mistake 4") + ", in add_crate", modFailure), std::string::npos) << err;
     EXPECT_EQ(linesStarting(out, "fx: crat.mex "), std::vector<std::string>{"fx: crat.mex 0"}) << out;
     // 5: a streak without its tip: what was missing, and the script line of the dead streak.
-    EXPECT_EQ(linesContaining(err, "ERROR:motion streak node1, node2 or texture is none!").size(), 1u) << err;
+    EXPECT_EQ(linesContaining(err, "ERROR:motion streak node1, node2 or texture is none!, py stack:").size(), 1u)
+        << err;
+    EXPECT_NE(err.find(mainTrace + line("# mistake 5") + ", in add_streak",
+                       err.find("ERROR:motion streak node1, node2 or texture is none!, py stack:")),
+              std::string::npos)
+        << err;
     EXPECT_NE(err.find("<CMotionStreak3D>, made at " + mainFile + line("# mistake 5") + " ,in 'add_streak'"),
               std::string::npos)
         << err;
