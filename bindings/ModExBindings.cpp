@@ -3,6 +3,7 @@
 #include "bindings/BindingTypes.h"
 #include "bindings/BindingValues.h"
 #include "bindings/Effect3DBindings.h"
+#include "bindings/Sprite3DBindings.h"
 #include "effects/Effect3D.h"
 #include "modfiles/ModEx.h"
 #include "sprite3d/Sprite3D.h"
@@ -42,10 +43,13 @@ PyObject* effectList(ZQModEx& extension) {
 void addCModExToPublicEx() {
     static PyMethodDef* table = buildTable(
         {
-            M::def<"InitWithFile", [](ZQModEx& e, const char* path) { return e.initWithFile(path); }>(
-                {"path",
-                 "Loads the mod extension file (in the background when asynchronous loading is on); False when it "
-                 "fails"}),
+            M::def<"InitWithFile", [](ZQModEx& e, const char* path) {
+                const auto loaded = e.initWithFile(path);
+                if (!loaded) logFailedInit("CModEx", path);
+                return loaded;
+            }>({"path",
+                "Loads the mod extension file (in the background when asynchronous loading is on); False when it "
+                "fails, with the line 'CModEx init failed!: <file>, py stack:' and the script line"}),
             M::def<"Apply", [](ZQModEx& e, Opt<Sprite3D*> sprite) {
                 if (sprite.value) e.apply(sprite.value);
             }>({"sprite", "Puts the extension's effects and texture animations on the 3D sprite"}),

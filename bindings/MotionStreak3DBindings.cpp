@@ -8,6 +8,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "script/ExtendObjectTypes.h"
 #include "script/RefObject.h"
+#include "script/StackTrace.h"
 
 namespace engine::bindings {
 namespace {
@@ -51,7 +52,8 @@ int initStreak(PyObject* self, PyObject* args, PyObject* kwargs) {
         }
     }
     if (!node1 || !node2 || !texture) {
-        logError("ERROR:motion streak node1, node2 or texture is none!");
+        logError("ERROR:motion streak node1, node2 or texture is none!, py stack:\n: %s",
+                 Python::GetCurStackTrace().c_str());
         return 0;
     }
     return linkCreated(self, MotionStreak3D::create(node1, node2, fade, minSeg, Color3B(r, g, b), texture));
@@ -102,7 +104,7 @@ void defineMotionStreak3DType() {
     defineType(g_motionStreak3D, "CMotionStreak3D", methods, initStreak, false, false,
                "CMotionStreak3D(node1: CNode, node2: CNode, fade: float, minSeg: float, texture: CTexture2D = None, /, colorR: int = 255, colorG: int = 255, colorB: int = 255)\nA ribbon drawn between the "
                "paths of two nodes as they move, fading over fade seconds; without both nodes and the texture "
-               "it logs ERROR:motion streak node1, node2 or texture is none! and is dead");
+               "it logs ERROR:motion streak node1, node2 or texture is none! with the script line and is dead");
     Python::registerExtendObjectType(&g_motionStreak3D);
 }
 
