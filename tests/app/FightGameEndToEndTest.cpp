@@ -57,8 +57,7 @@ void layOut(GameRoot& root) {
     for (const char* script : {"init.py", "main.py"})
         fs::copy_file(game / "Data" / script, fs::path(root.path()) / "Data" / script);
     fs::copy_file(game / "Resources" / "ko.gfx", fs::path(root.path()) / "Resources" / "ko.gfx");
-    fs::copy_file(game / "make_assets.py", fs::path(root.path()) / "make_assets.py");
-    ASSERT_EQ(std::system(("python3 '" + root.path() + "/make_assets.py'").c_str()), 0);
+    ASSERT_EQ(std::system(("python3 '" + (game / "make_assets.py").string() + "' '" + root.path() + "/Resources'").c_str()), 0);
 }
 
 RunResult playBout(GameRoot& root, const PrivateXServer& server, const std::string& interval, std::size_t& taken) {

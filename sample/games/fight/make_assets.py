@@ -10,13 +10,18 @@
 
 ko.gfx, the knock-out burst, is written by hand (Resources/ko.gfx) and not made here.
 
-The armature file is the sample's binary layout (tools/make_sample_armature.py)."""
+The armature file is the sample's binary layout, written with the repository's
+tools/c2b_writer.py. The folder to write into is the first argument (Resources/ beside this
+script by default)."""
 import os
 import plistlib
-import struct
 import subprocess
+import sys
 
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Resources")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+from c2b_writer import out, u8, u16, f32, text, pose, skin_display, key_frame  # noqa: E402
+
+here = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "Resources")
 os.makedirs(os.path.join(here, "rs"), exist_ok=True)
 
 # The sheet: pure colours, so that a test can read them back from the window.
@@ -31,34 +36,9 @@ frames = {}
 for i, name in enumerate(("body.png", "head.png", "hurt.png", "fist.png")):
     frames[name] = {"frame": "{{%d,0},{32,32}}" % (32 * i), "offset": "{0,0}", "rotated": False,
                     "sourceSize": "{32,32}"}
-with open(os.path.join(here, "fighter.plist"), "wb") as out:
+with open(os.path.join(here, "fighter.plist"), "wb") as sheet:
     plistlib.dump({"frames": frames,
-                   "metadata": {"format": 2, "textureFileName": "fighter.png", "size": "{128,32}"}}, out)
-
-out = bytearray()
-
-
-def u8(v): out.extend(struct.pack("<B", v))
-def u16(v): out.extend(struct.pack("<H", v))
-def u32(v): out.extend(struct.pack("<i", v))
-def f32(*vs): out.extend(struct.pack("<%df" % len(vs), *vs))
-def text(s): u32(len(s)); out.extend(s.encode())
-
-
-def pose(x=0.0, y=0.0, z=0, skew_x=0.0, skew_y=0.0, scale_x=1.0, scale_y=1.0):
-    f32(x, y); u32(z); f32(skew_x, skew_y, scale_x, scale_y); u8(0)
-
-
-def skin_display(name):
-    u8(0); text(name); u8(0)
-
-
-def key_frame(index, event="", **p):
-    pose(**p)
-    u8(0); u32(0); u16(1); u16(771); u8(1); text(event)
-    u8(index)
-    u8(0)
-
+                   "metadata": {"format": 2, "textureFileName": "fighter.png", "size": "{128,32}"}}, sheet)
 
 def movement(name, frames, loop, tracks):
     u8(1 if loop else 0); u16(frames); u8(frames); u8(0); f32(1.0); u8(0); text(name); u16(len(tracks))
