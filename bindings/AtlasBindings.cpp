@@ -35,7 +35,9 @@ LabelAtlas* createLabelAtlas(PyObject* args, PyObject* kwargs) {
         reportParseFailure("LabelAtlas");
         return nullptr;
     }
-    return LabelAtlas::create(text, config);
+    LabelAtlas* label = LabelAtlas::create(text, config);
+    if (!label) logFileCreationFailed("LabelAtlas", config);
+    return label;
 }
 
 }  // namespace

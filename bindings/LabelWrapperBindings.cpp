@@ -53,7 +53,9 @@ LabelBMFont* createLabelBMFont(PyObject* args, PyObject* kwargs) {
         reportParseFailure("LabelBMFont");
         return nullptr;
     }
-    return LabelBMFont::create(text, fnt, 0, 0, Vec2());
+    LabelBMFont* label = LabelBMFont::create(text, fnt, 0, 0, Vec2());
+    if (!label) logFileCreationFailed("LabelBMFont", fnt);
+    return label;
 }
 
 PyObject* enableShadow(LabelTTF& label, PyObject* args, PyObject* kwargs) {

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/kit/AABB.h"
 #include "script/PythonError.h"
+#include "script/StackTrace.h"
 #include "text/RegionQuadtree.h"
 
 namespace engine::bindings {
@@ -32,12 +33,16 @@ const PyMethodDef* regionSet() {
     static const PyMethodDef* table = buildTable({
         Q::def<"GetRegion", [](RegionQuadtree& tree, int id, int width, int height) {
             const Vec2 corner = tree.getRegion(id, width, height);
+            if (corner.x == 0 && corner.y == 0)
+                logError("ERROR:RegionQuadtree_GetRegion: found no free region of %d x %d for id %d, py stack:\n: %s",
+                         width, height, id, Python::GetCurStackTrace().c_str());
             return Py_BuildValue("(i,i)", static_cast<int>(corner.x), static_cast<int>(corner.y));
         }>(
             {"id, width, height",
              "The (x, y) corner of the region held by the id (its smallest x and y, inside the padding), reserving "
              "one of width x height when it holds none; (0, 0) when none can be had (larger than the area, which "
-             "logs an ERROR_BUDDY line, or no block free, which logs nothing): a region held never starts there"}),
+             "logs an ERROR_BUDDY line first, or no block free), with an ERROR line naming the size, the id and the "
+             "script line: a region held never starts there"}),
         Q::def<"RemoveRegion", [](RegionQuadtree& tree, int id) { tree.removeRegion(id); }>(
             {"id",
              "Frees the region held by the id"}),

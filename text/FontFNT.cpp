@@ -42,13 +42,24 @@ std::map<std::string_view, std::string_view> pairsOf(std::string_view line) {
     return out;
 }
 
-int number(const std::map<std::string_view, std::string_view>& pairs, std::string_view key, int fallback = 0) {
-    const auto it = pairs.find(key);
-    if (it == pairs.end()) return fallback;
+// The pairs of one line, and where a value that is no number is told.
+struct Line {
+    std::map<std::string_view, std::string_view> pairs;
+    int number = 0;
+    std::string* badValue = nullptr;
+};
+
+int number(const Line& line, std::string_view key, int fallback = 0) {
+    const auto it = line.pairs.find(key);
+    if (it == line.pairs.end()) return fallback;
     int value = fallback;
     const std::string_view text = it->second;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : fallback;
+    if (result.ec == std::errc() && result.ptr == text.data() + text.size()) return value;
+    if (line.badValue->empty())
+        *line.badValue = "line " + std::to_string(line.number) + ": found '" + std::string(text) + "' for '" +
+                         std::string(key) + "', expected a number";
+    return result.ec == std::errc() ? value : fallback;  // a number its text starts with still reads
 }
 
 std::string_view firstWord(std::string_view line) {
@@ -63,14 +74,16 @@ std::optional<FntConfig> parseFntConfig(std::string_view text) {
     FntConfig config;
     bool common = false;
     std::size_t start = 0;
+    int lineNumber = 0;
     while (start < text.size()) {
+        ++lineNumber;
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::string_view tag = firstWord(line);
-        const auto pairs = pairsOf(line.substr(tag.size()));
+        const Line pairs{pairsOf(line.substr(tag.size())), lineNumber, &config.badValue};
         if (tag == "info") {
             config.fontSize = std::abs(number(pairs, "size"));
         } else if (tag == "common") {
@@ -79,8 +92,8 @@ std::optional<FntConfig> parseFntConfig(std::string_view text) {
             config.base = number(pairs, "base");
         } else if (tag == "page") {
             const int id = number(pairs, "id", -1);
-            const auto file = pairs.find("file");
-            if (id < 0 || id >= FntConfig::kMaxPages || file == pairs.end() || file->second.empty()) return std::nullopt;
+            const auto file = pairs.pairs.find("file");
+            if (id < 0 || id >= FntConfig::kMaxPages || file == pairs.pairs.end() || file->second.empty()) return std::nullopt;
             config.pages[id] = std::string(file->second);
         } else if (tag == "char") {
             const int id = number(pairs, "id", -1);
@@ -114,10 +127,15 @@ FontFNT* FontFNT::create(const std::string& file, Vec2 imageOffset) {
     const std::string fullPath = files->fullPathForFilename(file);
     const std::string text = fullPath.empty() ? std::string() : files->getStringFromFile(fullPath, true);
     std::optional<FntConfig> config = text.empty() ? std::nullopt : parseFntConfig(text);
+    if (text.empty()) {
+        logResError(kSource, kFunction, "ERROR_RES", file.c_str(), kResLoading, "bitmap font file not found!");
+        return nullptr;
+    }
     if (!config) {
         logResError(kSource, kFunction, "ERROR_RES", file.c_str(), kResParsing, "bitmap font file error!");
         return nullptr;
     }
+    if (!config->badValue.empty()) logError("%s, %s", fullPath.c_str(), config->badValue.c_str());
     auto* font = new FontFNT();
     font->config_ = std::move(*config);
     font->imageOffset_ = imageOffset;

@@ -33,6 +33,9 @@ struct FntConfig {
     std::map<int, std::string> pages;
     std::vector<FntCharacter> characters;
     std::map<std::pair<std::uint16_t, std::uint16_t>, int> kernings;
+    // The first value that is no number, as "line N: found 'v' for 'key', expected a number"
+    // (it reads as the key's default); empty when every number read.
+    std::string badValue;
 };
 
 // Null for text that is no font description: no "common" line, no page 0, a page id out of

@@ -28,10 +28,12 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& char
     const Value* width = map.find("itemWidth");
     const Value* height = map.find("itemHeight");
     const Value* first = map.find("firstChar");
-    if (!textureFile || !width || !height) {
-        logError("LabelAtlas: %s lacks textureFilename, itemWidth or itemHeight", charMapFile.c_str());
-        return false;
-    }
+    for (const char* key : {"textureFilename", "itemWidth", "itemHeight"})
+        if (!map.find(key)) {
+            logError("%s, key '%s': found no such key, expected textureFilename, itemWidth and itemHeight",
+                     path.empty() ? charMapFile.c_str() : path.c_str(), key);
+            return false;
+        }
     const float scale = Director::getInstance()->getContentScaleFactor();
     Texture2D* texture = TextureCache::getInstance()->addImage(folder + textureFile->asString());
     if (!texture) return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/SampleGameText.h"
 
 namespace apptest {
 namespace {
@@ -22,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGame = fs::path(ZQ_SOURCE_ROOT) / "sample" / "games" / "belltower";
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The game's scripts and hand-written files, and the tune its asset script makes.
 void layOut(GameRoot& root) {
@@ -38,14 +32,6 @@ void layOut(GameRoot& root) {
         fs::copy_file(kGame / "Resources" / file, fs::path(root.path()) / "Resources" / file);
     const std::string make = "python3 '" + (kGame / "make_assets.py").string() + "' '" + root.path() + "/Resources'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
-}
-
-// The lines of the text that start with the prefix, in order.
-std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& line : linesContaining(text, prefix))
-        if (line.rfind(prefix, 0) == 0) out.push_back(line);
-    return out;
 }
 
 // How many lines of the text end with the tail.
@@ -58,13 +44,6 @@ std::size_t linesEndingWith(const std::string& text, const std::string& tail) {
 
 const std::vector<std::string> kBells = {"大钟 Great Bell", "小钟 Little Bell", "晨钟 Morning Bell", "暮鼓 Evening Drum"};
 constexpr int kRounds = 5;
-
-struct Interval {
-    const char* value;   // BELLTOWER_INTERVAL
-    const char* shown;   // what the game prints of the director's interval
-};
-
-void PrintTo(const Interval& interval, std::ostream* out) { *out << "interval " << interval.value; }
 
 class BellTowerGame : public ::testing::TestWithParam<Interval> {};
 
@@ -194,11 +173,7 @@ TEST_P(BellTowerGame, RingsItsBellsThroughTheSoundEngineAndNamesEachMistake) {
         << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, BellTowerGame,
-                         ::testing::Values(Interval{"0", "0.017"}, Interval{"0.25", "0.250"}),
-                         [](const ::testing::TestParamInfo<Interval>& info) {
-                             return std::string(info.param.value) == "0" ? "DefaultInterval" : "QuarterSecond";
-                         });
+INSTANTIATE_TEST_SUITE_P(Intervals, BellTowerGame, gameIntervals(), intervalName);
 
 }  // namespace
 }  // namespace apptest
