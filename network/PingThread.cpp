@@ -125,6 +125,9 @@ bool sendProbe(PingState& ping, Task& task) {
     probe.sequence = static_cast<uint16_t>(task.base + task.sent);
     const uint8_t datagram[4] = {static_cast<uint8_t>(probe.sequence), static_cast<uint8_t>(probe.sequence >> 8), 0, 0};
     const int sock = task.ipv6 ? ping.socket6 : ping.socket4;
+    // Stamped before the send: stamped after, an idle-priority thread held up between the send and
+    // the stamp took the reply's wait for part of the trip and gave a time shorter than the echo's.
+    probe.sentMs = netNowMs();
     size_t done = 0;
     int retries = 0;
     while (done < sizeof(datagram)) {
@@ -144,7 +147,6 @@ bool sendProbe(PingState& ping, Task& task) {
         task.error = -5;
         return true;
     }
-    probe.sentMs = netNowMs();
     task.probes.push_back(probe);
     return true;
 }
