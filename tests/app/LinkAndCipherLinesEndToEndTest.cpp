@@ -1,7 +1,6 @@
 // A script's mistake with the chat link, the record file or the ciphers names the script line:
 // each call of the table prints its error line, then the stack whose last line is the call's,
 // and answers as the reference says.
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/SampleGameText.h"
 
 namespace apptest {
 namespace {
@@ -28,21 +28,6 @@ const Mistake kMistakes[] = {
     {"C_sys.StrDesDecrypt('123456789', '94D4436BC3B5B693FEB959B7D4642FCB')", "ERROR:StrDesDecrypt: a key of 9 bytes, expected 8, py stack:", "''"},
     {"C_sys.StrDesEncrypt('', 'abc')", "ERROR:StrDesEncrypt: a key of 0 bytes, expected 8, py stack:", "''"},
 };
-
-// The last main.py line of the stack printed after the line; -1 without one.
-int stackLineAfter(const std::string& output, const std::string& line) {
-    const std::size_t at = output.find(line + "\n");
-    if (at == std::string::npos) return -1;
-    static const std::regex place("main\\.py\", line (\\d+)");
-    std::istringstream lines(output.substr(at + line.size() + 1));
-    std::string text;
-    int last = -1;
-    while (std::getline(lines, text) && (text.rfind(": Recent Traceback:", 0) == 0 || text.rfind("  ", 0) == 0)) {
-        std::smatch found;
-        if (std::regex_search(text, found, place)) last = std::stoi(found[1]);
-    }
-    return last;
-}
 
 TEST(LinkAndCipherLinesEndToEnd, EachMistakeNamesItsScriptLineAndAnswersAsDocumented) {
     std::string body = R"(

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 
 #include "tests/app/GameRoot.h"
 #include "tests/app/PrivateXServer.h"
+#include "tests/app/SampleGameText.h"
 
 namespace apptest {
 namespace {
@@ -34,23 +34,6 @@ void layOut(GameRoot& root) {
         if (entry.path().extension() == ".py")
             root.writeScript(entry.path().filename().string(), readFile(entry.path().string()));
     fs::copy_file(kGame + "/make_assets.py", root.path() + "/make_assets.py");
-}
-
-// The main.py line that the stack after the error line starting with head names last: the
-// stack runs outermost first, so that is the line that made the call. -1 without one.
-int stackLineAfter(const std::string& output, const std::string& head) {
-    const std::size_t at = output.find(head);
-    if (at == std::string::npos) return -1;
-    static const std::regex place("main\\.py\", line (\\d+)");
-    std::istringstream lines(output.substr(at + head.size()));
-    std::string line;
-    int last = -1;
-    std::getline(lines, line);  // the rest of the error line
-    while (std::getline(lines, line) && (line.rfind(": Recent Traceback:", 0) == 0 || line.rfind("  ", 0) == 0)) {
-        std::smatch found;
-        if (std::regex_search(line, found, place)) last = std::stoi(found[1]);
-    }
-    return last;
 }
 
 // Types the text into the focused window as a keyboard of those characters would: each on a
@@ -120,8 +103,12 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     EXPECT_NE(out.find(std::string("interval ") + GetParam().shown + "\n"), std::string::npos) << out;
 
     // The login: the DES token under an RSA-sealed key, read back by the server.
-    EXPECT_TRUE(std::regex_search(out, std::regex("login: sealed key 1 \\(128 bytes\\), token [0-9A-F]{32}\n"))) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("server: login: session key [0-9A-F]{8}, token 'trader-7'\n"))) << out;
+    const std::vector<std::string> tokens = middlesOf(out, "login: sealed key 1 (128 bytes), token ", "");
+    ASSERT_FALSE(tokens.empty()) << out;
+    for (const std::string& token : tokens) EXPECT_TRUE(token.size() == 32 && allOf(token, "0123456789ABCDEF")) << token;
+    const std::vector<std::string> keys = middlesOf(out, "server: login: session key ", ", token 'trader-7'");
+    ASSERT_FALSE(keys.empty()) << out;
+    for (const std::string& key : keys) EXPECT_TRUE(key.size() == 8 && allOf(key, "0123456789ABCDEF")) << key;
     // GBK from the server, twice: the malformed frame dropped the first link and the game logged in again.
     EXPECT_EQ(linesContaining(out, "logged in as"),
               (std::vector<std::string>{"logged in as 7001: 欢迎来到长安集市", "logged in as 7001: 欢迎来到长安集市"}));
@@ -156,7 +143,9 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
 
     // The ping through the server's echo port: three probes, three replies.
     EXPECT_NE(out.find("server: ping probe 3 echoed\n"), std::string::npos) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("ping: 127\\.0\\.0\\.1,\\d+,3\n"))) << out;
+    const std::vector<std::string> pings = middlesOf(out, "ping: 127.0.0.1,", ",3");
+    ASSERT_EQ(pings.size(), 1u) << out;
+    EXPECT_TRUE(allOf(pings[0], "0123456789")) << pings[0];
 
     // The bug report's picture: each panel's colour, and the file.
     EXPECT_EQ(linesContaining(out, "bug report pixel"),
@@ -176,9 +165,18 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     EXPECT_EQ(occurrencesOf(out, "found '7f3a', expected 8 hex digits"), 2u) << out;  // once a login
     // The link reports the refused frame's error at its next ProcessServerCmd, after the server's
     // poll of that frame may have printed.
-    EXPECT_TRUE(std::regex_search(out, std::regex("ERROR: IM frame from 127\\.0\\.0\\.1:\\d+ refused: length 3, expected 4 or more "
-                                                  "\\(the whole frame's length\\)\n(server: .*\n)*chat link lost: logging in again\n")))
-        << out;
+    {
+        const std::vector<std::string> ports = middlesOf(
+            out, "ERROR: IM frame from 127.0.0.1:", " refused: length 3, expected 4 or more (the whole frame's length)");
+        ASSERT_FALSE(ports.empty()) << out;
+        EXPECT_TRUE(allOf(ports[0], "0123456789")) << ports[0];
+        std::istringstream after(out.substr(out.find(" refused: length 3, expected 4 or more")));
+        std::string line;
+        std::getline(after, line);  // the refused frame's own line
+        while (std::getline(after, line) && line.rfind("server: ", 0) == 0) {
+        }
+        EXPECT_EQ(line, "chat link lost: logging in again") << out;
+    }
     EXPECT_EQ(stackLineAfter(out, "ERROR:IM PacketAddI size 3 added nothing, expected 1, 2, 4 or 8, py stack:"),
               scriptLineOf(main, "self.chat.PacketAddI(self.lines_sent, 3)")) << out;
     EXPECT_EQ(stackLineAfter(out, "ERROR: Replay file not found: ../trade_sesion.rec, py stack:"),
