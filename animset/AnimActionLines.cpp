@@ -143,8 +143,12 @@ Action* parseContainer(Container kind, const Words& words, const std::string& te
     case Container::Repeat: {
         // A negative or out-of-range count would wrap to billions of repetitions: no action.
         const long long times = wordToInteger(words.text(1));
-        if (!children.empty() && times >= 0 && times <= INT32_MAX)
-            result = Repeat::create(children[0], static_cast<std::uint32_t>(times));
+        if (!children.empty() && times >= 0 && times <= INT32_MAX) {
+            // Every instant action of these lines sets a value, and all rounds of an instant
+            // action fall in one step: one round shows what billions would, without their cost.
+            const bool instant = children[0]->getDuration() == 0;
+            result = Repeat::create(children[0], static_cast<std::uint32_t>(instant ? std::min(times, 1LL) : times));
+        }
         else if (!children.empty())
             line.line("Repeat " + quotedWord(words.text(1)), "a count of 0 to 2147483647");
         break;

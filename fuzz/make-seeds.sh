@@ -138,6 +138,9 @@ open(f"{sys.argv[1]}/anim_set_text/header", "w").write(
 open(f"{sys.argv[1]}/anim_action_lines/tree", "w").write(
     "\tSequence\n\t\tRepeat 2\n\t\t\tSpawn\n\t\t\t\tMoveBy 1 10 0\n\t\t\t\tTintBy 1 -10 0 5\n"
     "\t\t\tVisible 00\n\t\tPlace 1 2 3\n\tRepeatForever\n\t\tBezierBy 1 1 2 3 4 5 6\n")
+# Once ran a quarter of a billion rounds of an instant action in one step.
+open(f"{sys.argv[1]}/anim_action_lines/instant_repeat", "w").write(
+    "\tSequence\n\t\tRepeat 255555555 0 5\n\t\t\t\tPlace \tRep3\n\t\x01 6\n")
 head = "AnimType {}\nState {}\nSheets\nArgs x\nBlend 1\nVisible 1\nPos 1 2\nScale 1 1\nRot 0\nOpacity 255\nSize 4 4\nAnchor 0 0\nZ 1\n"
 nested = (
     "\x01" + head.format(9, "body") + "AnimExColor 1 2 3\nAnimPyExtend 1 2\n"

@@ -117,7 +117,7 @@ void Repeat::update(float t) {
     // (passing every round at once would take billions of steps).
     if (t >= nextDt_ && (share > 0 || innerInstant_)) {
         while (t >= nextDt_ && total_ < times_) {
-            if (!innerInstant_) inner_->update(1.0f);
+            inner_->update(1.0f);
             ++total_;
             inner_->stop();
             inner_->startWithTarget(target_);
@@ -125,7 +125,7 @@ void Repeat::update(float t) {
         }
         // The last repetition ends exactly at t = 1 even when the float steps fall short.
         if (std::fabs(t - 1.0f) < FLT_EPSILON && total_ < times_) {
-            if (!innerInstant_) inner_->update(1.0f);
+            inner_->update(1.0f);
             ++total_;
         }
         if (!innerInstant_) {

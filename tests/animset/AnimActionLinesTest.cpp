@@ -178,6 +178,23 @@ TEST_F(ActionLines, RepeatTakesOnlyItsFirstChildAndTheSecondBecomesItsSibling) {
     EXPECT_EQ(position, top.size());
 }
 
+TEST_F(ActionLines, AnInstantActionRepeatedBillionsOfTimesIsSetInOneStep) {
+    const std::string text =
+        "\tSequence\n"
+        "\t\tRepeat 2147483647\n"
+        "\t\t\tPlace 7 9\n"
+        "\t\tRepeat 0\n"
+        "\t\t\tVisible 0\n";
+    std::size_t position = 0;
+    Action* sequence = parse(text, position);
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(position, text.size());
+    run(sequence);
+    EXPECT_TRUE(sequence->isDone());
+    EXPECT_EQ(node->getPosition3D(), Vec3(7, 9, 7));
+    EXPECT_TRUE(node->isVisible());
+}
+
 TEST_F(ActionLines, EmptyContainersAndUnknownKeywordsGiveNothingButConsumeTheirLine) {
     const std::string text =
         "\tSequence\n"

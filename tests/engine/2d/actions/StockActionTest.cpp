@@ -204,6 +204,13 @@ TEST_F(StockActions, RepeatRunsItsInnerActionTheGivenTimes) {
     EXPECT_FLOAT_EQ(node->getPosition().x, 20);
 }
 
+// An instant action repeated runs once a round, every round in the one step.
+TEST_F(StockActions, RepeatOfAnInstantActionRunsItEachRoundAtOnce) {
+    int calls = 0;
+    EXPECT_EQ(runToEnd(Repeat::create(CallFunc::create([&] { ++calls; }), 3), 0.1f), 1);
+    EXPECT_EQ(calls, 3);
+}
+
 TEST_F(StockActions, RepeatForeverCarriesTheOverrunIntoTheNextRound) {
     RepeatForever* forever = RepeatForever::create(MoveBy::create(1.0f, {10, 0, 0}));
     forever->startWithTarget(node);
