@@ -156,6 +156,21 @@ PyObject* nodeDict(const NodeData& node, bool skeleton) {
         append(parts, partDict);
     }
     put(dict, "parts", parts);
+    // A skinned node's bones and inverse bind poses, in the form the export reads back (one
+    // list for the node): without them a model written from the dictionary loses its skin.
+    for (const std::unique_ptr<ModelData>& part : node.modelNodeDatas) {
+        if (!part || part->bones.empty()) continue;
+        PyObject* bones = PyList_New(0);
+        for (std::size_t i = 0; i < part->bones.size(); ++i) {
+            PyObject* bone = PyDict_New();
+            put(bone, "node", text(part->bones[i]));
+            const Mat4 pose = i < part->invBindPose.size() ? part->invBindPose[i] : Mat4();
+            put(bone, "transform", floats(std::vector<float>(pose.m, pose.m + 16)));
+            append(bones, bone);
+        }
+        put(dict, "bones", bones);
+        break;
+    }
     if (!node.children.empty()) {
         PyObject* children = PyList_New(0);
         appendNodeDicts(node.children, children, false);

@@ -287,14 +287,16 @@ TEST_F(ExtendFunctions, Save3DToFileWritesAModelDictionaryBack) {
     EXPECT_EQ(evalText("(C_extend.Save3DToFile(out('saved'), 'c3t', md), C_extend.Save3DToFile(out('saved'), 'C3B', md))"),
               "(1, 1)");
     EXPECT_EQ(evalText("written('saved')"), "['saved.c3b', 'saved.c3t']");
-    // The dictionary has no bones, so the writers see no skeleton; the export's materials keep
-    // their own shininess.
+    // The skinned node's bones come along, so the skeleton is written and read back as one; the
+    // export's materials keep their own shininess.
+    EXPECT_EQ(evalText("md['nodes'][0]['bones']"),
+              "[{'node': 'root', 'transform': [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, "
+              "0.0, 1.0]}]");
     EXPECT_EQ(evalText("[diff(C_extend.GetSprite3DMeshDatas(out(n)), md) for n in written('saved')]"),
-              "[['.materials[0].shininess: 2.0 != 0.0', '.nodes[1].skeleton: False != True'], "
-              "['.materials[0].shininess: 2.0 != 0.0', '.nodes[1].skeleton: False != True']]");
+              "[['.materials[0].shininess: 2.0 != 0.0'], ['.materials[0].shininess: 2.0 != 0.0']]");
     run("boned = copy.deepcopy(md); boned['materials'][0]['shininess'] = 2.0\n"
-        "boned['nodes'][0]['bones'] = [{'node': 'root', 'transform': [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]\n"
-        "expected = copy.deepcopy(boned); del expected['nodes'][0]['bones']\n"
+        "boned['nodes'][0]['bones'] = [{'node': 'root', 'transform': [2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]}]\n"
+        "expected = copy.deepcopy(boned)\n"
         "C_extend.Save3DToFile(out('boned'), 'c3t', boned); C_extend.Save3DToFile(out('boned'), 'c3b', boned)");
     EXPECT_EQ(evalText("[diff(C_extend.GetSprite3DMeshDatas(out(n)), expected) for n in written('boned')]"), "[[], []]");
     // The compact form reads back with the same structure.
