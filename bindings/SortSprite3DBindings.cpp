@@ -29,14 +29,19 @@ PyObject* initWithFile(SortSprite3D& sprite, PyObject* args, PyObject* kwargs) {
     return toPython(withPixelFormat(pixelFormat, [&] { return sprite.initWithFile(path); }));
 }
 
-// Anything but a live camera (None included) sorts nothing.
+// Anything but a live camera raises, as a mistaken argument would otherwise sort nothing unsaid.
 PyObject* sortTrianglesByCamera(SortSprite3D& sprite, PyObject* args, PyObject* kwargs) {
     PyObject* camera = nullptr;
     const char* meshName = "";
     if (!parseArgs(args, kwargs, "O|s", {"", "meshName"}, &camera, &meshName)) return nullptr;
     const bool isCamera = PyObject_TypeCheck(camera, &CCameraType) || PyObject_TypeCheck(camera, &CViewportCameraType);
-    if (Ref* ref = isCamera ? Python::liveRef(camera) : nullptr)
-        sprite.sortTrianglesByCamera(meshName, static_cast<Camera*>(ref));
+    Ref* ref = isCamera ? Python::liveRef(camera) : nullptr;
+    if (!ref) {
+        PyErr_Format(PyExc_TypeError, "SortTrianglesByCamera: the argument is not a live camera (%s)",
+                     Py_TYPE(camera)->tp_name);
+        return nullptr;
+    }
+    sprite.sortTrianglesByCamera(meshName, static_cast<Camera*>(ref));
     Py_RETURN_NONE;
 }
 
@@ -50,7 +55,8 @@ void defineSortSprite3DType() {
                  "Loads a model file into the sprite"}),
             S::raw<"SortTrianglesByCamera", sortTrianglesByCamera>(
                 {"camera: CCamera, meshName: str = '' -> None",
-                 "Sorts a mesh's triangles back to front for the camera ('' every mesh)"}),
+                 "Sorts a mesh's triangles back to front for the camera ('' every mesh); TypeError for anything but a "
+                 "live camera"}),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CSortSprite3DType, "CSortSprite3D", methods, initWith<createSprite>, false, false,

@@ -60,19 +60,17 @@ protected:
     }
 };
 
-TEST_F(SortSprite3DBinding, SortsForALiveCameraOnly) {
+TEST_F(SortSprite3DBinding, SortsForALiveCameraOnlyAndRaisesForAnythingElse) {
     run("s = CSortSprite3D(tri)");
     ASSERT_NE(dynamic_cast<SortSprite3D*>(sprite("s")), nullptr);
-    EXPECT_EQ(evalText("(s.SortTrianglesByCamera(None), s.SortTrianglesByCamera(3), "
-                       "s.SortTrianglesByCamera(cam, meshName='other'))"),
-              "(None, None, None)");
+    // Anything but a live camera raises, and sorts nothing.
+    for (const char* call : {"s.SortTrianglesByCamera(None)", "s.SortTrianglesByCamera(3)",
+                             "s.SortTrianglesByCamera(CCamera.__new__(CCamera))"})
+        EXPECT_EQ(raised(call), "TypeError") << call;
+    EXPECT_EQ(evalText("s.SortTrianglesByCamera(cam, meshName='other')"), "None");
     EXPECT_EQ(triangleOrder("s"), (std::vector<int>{0, 1, 2}));
     run("s.SortTrianglesByCamera(cam)");
     EXPECT_EQ(triangleOrder("s"), (std::vector<int>{1, 2, 0}));
-
-    // A camera wrapper without its engine object sorts nothing.
-    run("unlinked = CCamera.__new__(CCamera)\nunlinked_answer = s.SortTrianglesByCamera(unlinked)");
-    EXPECT_EQ(evalText("unlinked_answer"), "None");
     EXPECT_EQ(raised("s.SortTrianglesByCamera()"), "TypeError");
 }
 
