@@ -13,6 +13,7 @@
 #include "script/Call.h"
 #include "script/ExtendObjectTypes.h"
 #include "script/RefObject.h"
+#include "script/StackTrace.h"
 #include "sprite3d/CaptureFrameSprite3D.h"
 #include "sprite3d/Sprite3DFrameAnimCache.h"
 
@@ -110,12 +111,39 @@ PyObject* captureCurAnimFrameDataAsync(CaptureFrameSprite3D& sprite, PyObject* a
     Py_RETURN_NONE;
 }
 
+// A frame of no recording, or past the recorded ones, would show nothing of it: refused with
+// the line and the script line, and the frame shown stays.
+bool recordedFrame(const char* method, const std::string& key, int index) {
+    const Sprite3DFrameDataGT* recording = Sprite3DFrameAnimCache::getInstance()->getFrameData(key);
+    if (!recording)
+        logError("ERROR: CCaptureFrameSprite3D.%s: found cache key '%s', expected the key of a recording "
+                 "(none is kept under it), py stack:\n: %s",
+                 method, key.c_str(), Python::GetCurStackTrace().c_str());
+    else if (index < 0 || index >= recording->frameCount)
+        logError("ERROR: CCaptureFrameSprite3D.%s: found frame %d, expected 0 to %d (the %d frames recorded under "
+                 "'%s'), py stack:\n: %s",
+                 method, index, recording->frameCount - 1, recording->frameCount, key.c_str(),
+                 Python::GetCurStackTrace().c_str());
+    else
+        return true;
+    return false;
+}
+
 PyObject* setFrameIndex(CaptureFrameSprite3D& sprite, PyObject* args, PyObject* kwargs) {
     const char* key = nullptr;
     int index = 0;
     if (!parseArgs(args, kwargs, "si", {"", ""}, &key, &index))
         return Python::argumentError("CaptureFrameSprite3D::SetFrameIndex");
-    sprite.setFrameIndex(key, index);
+    if (recordedFrame("SetFrameIndex", key, index)) sprite.setFrameIndex(key, index);
+    Py_RETURN_NONE;
+}
+
+PyObject* setFrameIndexFromLastCacheKey(CaptureFrameSprite3D& sprite, PyObject* args, PyObject* kwargs) {
+    int index = 0;
+    if (!parseArgs(args, kwargs, "i", {""}, &index))
+        return Python::argumentError("CaptureFrameSprite3D::SetFrameIndexFromLastCacheKey");
+    if (recordedFrame("SetFrameIndexFromLastCacheKey", sprite.getLastCacheKey(), index))
+        sprite.setFrameIndexFromLastCacheKey(index);
     Py_RETURN_NONE;
 }
 
@@ -175,10 +203,12 @@ void defineCaptureFrameSprite3DType() {
                  "Records the current animation's frames in the background, then calls callback(sprite, "
                  "callbackParam)"}),
             S::raw<"SetFrameIndex", setFrameIndex, "CaptureFrameSprite3D_SetFrameIndex">(
-                {"cacheKey: str, index: int -> None", "Shows a recorded frame of the recording under cacheKey"}),
-            S::def<"SetFrameIndexFromLastCacheKey", &CaptureFrameSprite3D::setFrameIndexFromLastCacheKey,
+                {"cacheKey: str, index: int -> None",
+                 "Shows a recorded frame of the recording under cacheKey; a key of no recording or an index past "
+                 "its frames logs a line with the script line and keeps the frame shown"}),
+            S::raw<"SetFrameIndexFromLastCacheKey", setFrameIndexFromLastCacheKey,
                    "CaptureFrameSprite3D_SetFrameIndexFromLastCacheKey">(
-                       {"index", "Shows a recorded frame of the last recording"}),
+                {"index: int -> None", "Shows a recorded frame of the last recording, refused as SetFrameIndex's"}),
             S::def<"GetCurFrameIndex", &CaptureFrameSprite3D::getCurFrameIndex,
                    "CaptureFrameSprite3D_GetCurFrameIndex">({nullptr, "The recorded frame shown"}),
             S::statik<"IsAlreadyCached", isAlreadyCached>(

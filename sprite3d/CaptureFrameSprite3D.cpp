@@ -137,7 +137,7 @@ void CaptureFrameSprite3D::captureFrames(int frameCount, const std::vector<float
                     "cbq space alloc failed!");
         return;
     }
-    adopt(cache.getOrCreateFrameData(key, meshCountOf(*this)), key);
+    adopt(cache.getOrCreateFrameData(key, meshCountOf(*this), frameCount), key);
     CapturedBones* bones = nullptr;
     if (bonesMatsData_ && !bonesMatsData_->captured) {
         bonesMatsData_->captured = true;

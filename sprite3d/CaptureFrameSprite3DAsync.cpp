@@ -118,7 +118,7 @@ void CaptureFrameSprite3D::onCaptureAsyncDone(AsyncJob& job) {
                 *Director::getInstance()->getCommandBuffer(), job.key, cache.getProxy(), job.frameCount,
                 static_cast<std::uint16_t>(job.meshCount), job.dataSize)) {
             copyBytes(payload, job.data.get(), job.dataSize);
-            adopt(cache.getOrCreateFrameData(job.key, job.meshCount), job.key);
+            adopt(cache.getOrCreateFrameData(job.key, job.meshCount, job.frameCount), job.key);
         } else {
             logResError(kSource, kOperation, "ERROR", "", kResOther, "cbq space alloc failed!");
         }

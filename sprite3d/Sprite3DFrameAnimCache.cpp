@@ -99,12 +99,13 @@ Sprite3DFrameDataGT* Sprite3DFrameAnimCache::getFrameData(const std::string& key
     return found == frames_.end() ? nullptr : found->second;
 }
 
-Sprite3DFrameDataGT* Sprite3DFrameAnimCache::getOrCreateFrameData(const std::string& key, std::int16_t meshCount) {
+Sprite3DFrameDataGT* Sprite3DFrameAnimCache::getOrCreateFrameData(const std::string& key, std::int16_t meshCount,
+                                                                  int frameCount) {
     Sprite3DFrameDataGT*& slot = frames_[key];
     if (slot)
-        slot->meshCount = meshCount;
+        slot->meshCount = meshCount, slot->frameCount = frameCount;
     else
-        slot = new Sprite3DFrameDataGT(meshCount);
+        slot = new Sprite3DFrameDataGT(meshCount, frameCount);
     return slot;
 }
 

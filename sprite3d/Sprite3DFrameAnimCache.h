@@ -18,8 +18,10 @@ class Sprite3DFrameData;
 // The game-side entry of one key; the cache holds one reference, each sprite showing it one.
 class Sprite3DFrameDataGT : public SimpleRef {
 public:
-    explicit Sprite3DFrameDataGT(std::int16_t meshCount) : meshCount(meshCount) {}
+    explicit Sprite3DFrameDataGT(std::int16_t meshCount, int frameCount = 0)
+        : meshCount(meshCount), frameCount(frameCount) {}
     std::int16_t meshCount;
+    int frameCount;  // as recorded, for checking a shown frame's index on the game thread
 };
 
 class Sprite3DFrameAnimCacheProxy : public RefProxy {
@@ -56,7 +58,7 @@ public:
 
     Sprite3DFrameDataGT* getFrameData(const std::string& key) const;
     // Never null; an existing entry takes the mesh count.
-    Sprite3DFrameDataGT* getOrCreateFrameData(const std::string& key, std::int16_t meshCount);
+    Sprite3DFrameDataGT* getOrCreateFrameData(const std::string& key, std::int16_t meshCount, int frameCount = 0);
     // An empty key removes every unheld entry and every unheld bones entry; a held entry stays.
     void removeFrameData(const std::string& key);
 

@@ -43,8 +43,19 @@ TEST_F(CaptureFrameBinding, ScriptsCaptureUnderKeysShareThemAndShowFramesByIndex
     EXPECT_EQ(capturer("s")->getLastCacheKey(), evalText("clip"));
     run("s.SetFrameIndex(clip, 2)");
     EXPECT_EQ(evalText("s.GetCurFrameIndex()"), "2");
-    run("s.SetFrameIndexFromLastCacheKey(5)");
-    EXPECT_EQ(evalText("s.GetCurFrameIndex()"), "5");
+    run("s.SetFrameIndexFromLastCacheKey(3)");
+    EXPECT_EQ(evalText("s.GetCurFrameIndex()"), "3");
+    // A frame past the four recorded, before the first, or of a key with no recording is refused
+    // with its line, and the frame shown stays.
+    const std::string past = "ERROR: CCaptureFrameSprite3D.SetFrameIndexFromLastCacheKey: found frame 5, expected 0 "
+                             "to 3 (the 4 frames recorded under '" + evalText("clip") + "'), py stack:";
+    const std::string before = "ERROR: CCaptureFrameSprite3D.SetFrameIndex: found frame -1, expected 0 to 3";
+    const std::string unknown = "ERROR: CCaptureFrameSprite3D.SetFrameIndex: found cache key 'walk', expected the key "
+                                "of a recording (none is kept under it), py stack:";
+    run("s.SetFrameIndexFromLastCacheKey(5)\ns.SetFrameIndex(clip, -1)\ns.SetFrameIndex('walk', 0)");
+    EXPECT_EQ(evalText("s.GetCurFrameIndex()"), "3");
+    EXPECT_EQ(capturer("s")->getLastCacheKey(), evalText("clip"));
+    for (const std::string& line : {past, before, unknown}) EXPECT_EQ(logCount(line), 1) << line;
 
     run("t = CCaptureFrameSprite3D(clip)\nt.PlayAnim(clip, loop=1)\n"
         "t.CaptureCurAnimFrameData(4, animTimeList=[], cacheKey=clip)\nloaded = t.LoadCachedFrameData(clip)");
