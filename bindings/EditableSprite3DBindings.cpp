@@ -1,5 +1,6 @@
 #include "bindings/EditableSprite3DBindings.h"
 
+#include <string>
 #include <vector>
 
 #include "bindings/BindingTypes.h"
@@ -7,9 +8,12 @@
 #include "bindings/NodeBindings.h"
 #include "bindings/Sprite3DBindings.h"
 #include "bindings/SpriteBindings.h"
+#include "engine/3d/Mesh.h"
 #include "engine/base/Log.h"
+#include "files/FileMistake.h"
 #include "script/ExtendObjectTypes.h"
 #include "script/RefObject.h"
+#include "script/StackTrace.h"
 #include "sprite3d/EditableSprite3D.h"
 #include "sprite3d/Sprite3DCache.h"
 
@@ -82,6 +86,21 @@ VertexLists splitVertices(const std::vector<float>& data, bool position, bool no
     return lists;
 }
 
+// A refused edit says why: no such mesh (a sprite with no model loaded has none), items that
+// are not numbers, or numbers that do not fit the mesh.
+void reportRefusedEdit(const EditableSprite3D& sprite, const char* meshName, const std::string& found) {
+    std::string expected = "the chosen parts of each of its vertices, and indices below its vertex count";
+    std::string shown = found + " for mesh '" + meshName + "'";
+    if (!sprite.getMeshByName(meshName)) {
+        std::vector<std::string> names;
+        for (const Mesh* mesh : sprite.getMeshes()) names.push_back(mesh->getName());
+        shown = "mesh '" + std::string(meshName) + "'";
+        expected = "a mesh of the sprite (" + (names.empty() ? std::string("it has none: no model is loaded") : joinedNames(names)) + ")";
+    }
+    logError("ERROR: CEditableSprite3D.EditMeshData: found %s, expected %s, py stack:\n: %s", shown.c_str(),
+             expected.c_str(), Python::GetCurStackTrace().c_str());
+}
+
 PyObject* editMeshData(EditableSprite3D& sprite, PyObject* args, PyObject* kwargs) {
     PyObject* data = nullptr;
     const char* meshName = "";
@@ -93,10 +112,17 @@ PyObject* editMeshData(EditableSprite3D& sprite, PyObject* args, PyObject* kwarg
         return nullptr;
     std::vector<float> floats;
     std::vector<std::uint16_t> indices;
-    if (!readNumbers(data, floats) || (index != Py_None && !readNumbers(index, indices))) return toPython(false);
+    if (!readNumbers(data, floats) || (index != Py_None && !readNumbers(index, indices))) {
+        reportRefusedEdit(sprite, meshName, "an item that is not a number, or an index outside 0 to 65535");
+        return toPython(false);
+    }
     const VertexLists lists = splitVertices(floats, position, normal, firstUV, secondUV);
-    return toPython(sprite.editMeshData(lists.all, lists.positions, lists.normals, lists.firstUVs, lists.secondUVs,
-                                        indices, meshName));
+    const bool edited = sprite.editMeshData(lists.all, lists.positions, lists.normals, lists.firstUVs,
+                                            lists.secondUVs, indices, meshName);
+    if (!edited)
+        reportRefusedEdit(sprite, meshName,
+                          std::to_string(floats.size()) + " numbers and " + std::to_string(indices.size()) + " indices");
+    return toPython(edited);
 }
 
 PyObject* getMeshData(EditableSprite3D& sprite) {
@@ -126,13 +152,15 @@ void defineEditableSprite3DType() {
                 {"data: list, meshName: str, index: list = None, editPosition: bool = False, editNormal: bool = "
                  "False, editfirstUV: bool = False, editSecondUV: bool = False -> bool",
                  "Replaces the named mesh's vertices with data (per vertex the chosen parts: position 3, normal 3, "
-                 "each UV 2 floats) and its indices when given; False when they do not fit"}),
+                 "each UV 2 floats) and its indices when given; False when they do not fit or there is no such mesh (as "
+                 "before a model is loaded), with a line saying which and the script line"}),
             S::def<"GetMeshData", getMeshData>(
                 {nullptr,
                  "The model's meshes, materials and vertex layout (a dict), or None when not loaded from a file"}),
             S::raw<"SaveToFile", saveToFile>(
                 {"path: str, format: str, compress: bool = False -> int",
-                 "Writes the model in the format \"c3t\" (text) or \"c3b\" (binary); 1 when written, else 0"}),
+                 "Writes the model in the format \"c3t\" (text) or \"c3b\" (binary) to path + '.c3t' or '.c3b' (the "
+                 "extension is added: 'hero' writes hero.c3t); 1 when written, else 0"}),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CEditableSprite3DType, "CEditableSprite3D", methods, initWith<createSprite>, false, false,

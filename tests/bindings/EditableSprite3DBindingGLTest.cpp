@@ -30,27 +30,46 @@ TEST_F(EditableSprite3DBinding, EditMeshDataSplitsRecordsOfTheEnabledComponents)
         const char* answer;
         const char* vertices;  // the mesh record's floats afterwards, as a Python expression
         const char* indices;
+        const char* line;  // the refusal's line, before its script line
     };
     const Case cases[] = {
         {"e.EditMeshData([0.5, 0.5, 1, 0, 1, 1, 0, 1], 'q', editfirstUV=True)", "1",
          "[v for i in range(4) for v in file_verts[i*5:i*5+3] + [[0.5, 0.5], [1, 0], [1, 1], [0, 1]][i]]",
-         "[0, 1, 2, 0, 2, 3]"},
+         "[0, 1, 2, 0, 2, 3]", nullptr},
         // Any sequence; a cut last record is dropped.
         {"e.EditMeshData((0, 0, 0, 2, 0, 0, 0, 2, 0, 9), 'q', index=(0, 2, 1), editPosition=True)", "1",
-         "[0, 0, 0, 0, 0,  2, 0, 0, 1, 0,  0, 2, 0, 1, 1]", "[0, 2, 1]"},
-        {"e.EditMeshData([0, 0, 0], 'nothing', editPosition=True)", "0", "file_verts", "[0, 1, 2, 0, 2, 3]"},
-        {"e.EditMeshData([0, 'x', 0], 'q', editPosition=True)", "0", "file_verts", "[0, 1, 2, 0, 2, 3]"},
+         "[0, 0, 0, 0, 0,  2, 0, 0, 1, 0,  0, 2, 0, 1, 1]", "[0, 2, 1]", nullptr},
+        {"e.EditMeshData([0, 0, 0], 'nothing', editPosition=True)", "0", "file_verts", "[0, 1, 2, 0, 2, 3]",
+         "ERROR: CEditableSprite3D.EditMeshData: found mesh 'nothing', expected a mesh of the sprite (q), py stack:"},
+        {"e.EditMeshData([0, 'x', 0], 'q', editPosition=True)", "0", "file_verts", "[0, 1, 2, 0, 2, 3]",
+         "ERROR: CEditableSprite3D.EditMeshData: found an item that is not a number, or an index outside 0 to 65535 "
+         "for mesh 'q', expected the chosen parts of each of its vertices, and indices below its vertex count, py stack:"},
         {"e.EditMeshData([0, 0, 0], 'q', index=[0, 70000], editPosition=True)", "0", "file_verts",
-         "[0, 1, 2, 0, 2, 3]"},
+         "[0, 1, 2, 0, 2, 3]",
+         "ERROR: CEditableSprite3D.EditMeshData: found an item that is not a number, or an index outside 0 to 65535"},
+        {"e.EditMeshData([0, 0, 0], 'q', index=[0, 1, 5], editPosition=True)", "0", "file_verts",
+         "[0, 1, 2, 0, 2, 3]",
+         "ERROR: CEditableSprite3D.EditMeshData: found 3 numbers and 3 indices for mesh 'q', expected the chosen parts "
+         "of each of its vertices, and indices below its vertex count, py stack:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         run("e = CEditableSprite3D(quad)");
+        const int before = c.line ? logCount(c.line) : 0;
         EXPECT_EQ(evalText(c.call), c.answer);
+        if (c.line) {
+            EXPECT_EQ(logCount(c.line) - before, 1);
+        }
         EXPECT_EQ(evalText(std::string("mesh0(e)['vertices'] == [float(v) for v in ") + c.vertices + "]"), "True");
         EXPECT_EQ(evalText("mesh0(e)['parts'][0]['indices']"), c.indices);
     }
     EXPECT_EQ(raised("e.EditMeshData([0, 0, 0])"), "TypeError");
+    // Before a model is loaded the sprite has no mesh to edit.
+    run("empty = CEditableSprite3D()");
+    EXPECT_EQ(evalText("empty.EditMeshData([0.5, 0.5] * 4, 'q', editfirstUV=True)"), "0");
+    EXPECT_EQ(logCount("ERROR: CEditableSprite3D.EditMeshData: found mesh 'q', expected a mesh of the sprite (it has "
+                       "none: no model is loaded), py stack:"),
+              1);
 }
 
 TEST_F(EditableSprite3DBinding, GetMeshDataAndInitWithPath) {
