@@ -106,10 +106,14 @@ def add_crowd():
         scene.AddChild(crate, 1)
         crowd.append(crate)
     kept.extend(crowd)
-    try:
-        crowd[0].SortTrianglesByCamera("eye")      # mistake 3: a name for the camera
-    except TypeError as error:
-        init.say("creator: sort by a name: %s" % error)
+    state["crowd"] = crowd
+    scene.CreatePyCommand(sort_by_name, 0.05)      # raises in a timer: printed, and the game goes on
+
+
+def sort_by_name(node=None, seconds=0):
+    init.say("creator: sorting by a name")
+    state["crowd"][0].SortTrianglesByCamera("eye")  # mistake 3: a name for the camera
+    return False
 
 
 def add_dressing():
