@@ -6,6 +6,7 @@
 #include "engine/3d/MeshVertexData.h"
 #include "engine/base/Log.h"
 #include "files/FileUtils.h"
+#include "sprite3d/Sprite3DCache.h"
 
 namespace engine {
 namespace {
@@ -143,7 +144,10 @@ bool EditableSprite3D::initWithFile(const std::string& path) {
         return false;
     }
     keepEditRecords(*meshes);
-    storeInCache(path, std::move(nodes), std::move(materials), *meshes);
+    // The cache gets vertex data of its own: this sprite's is edited in place, and the file's
+    // sprites made later from the cache would show its edits.
+    if (!Sprite3DCache::getInstance()->getSpriteData(path))
+        Sprite3DCache::getInstance()->addFileRecords(path, std::move(nodes), std::move(materials), *meshes);
     sourcePath_ = path;
     meshDatas_ = std::move(meshes);
     return true;

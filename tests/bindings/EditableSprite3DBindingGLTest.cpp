@@ -72,6 +72,16 @@ TEST_F(EditableSprite3DBinding, EditMeshDataSplitsRecordsOfTheEnabledComponents)
               1);
 }
 
+// An edit stays the editing sprite's, though it was the first to load the file: a sprite made
+// afterwards from the model cache shares none of its vertex data.
+TEST_F(EditableSprite3DBinding, AnEditStaysTheEditingSpritesOwn) {
+    run("from C_object import CSprite3D\ne.EditMeshData([0.5, 0.5] * 4, 'q', editfirstUV=True)\nplain = CSprite3D(quad)");
+    ASSERT_NE(sprite("plain"), nullptr);
+    ASSERT_EQ(sprite("plain")->getMeshVertexDatas().size(), 1u);
+    ASSERT_EQ(sprite("e")->getMeshVertexDatas().size(), 1u);
+    EXPECT_NE(sprite("plain")->getMeshVertexDatas()[0], sprite("e")->getMeshVertexDatas()[0]);
+}
+
 TEST_F(EditableSprite3DBinding, GetMeshDataAndInitWithPath) {
     EXPECT_EQ(evalText("(mesh0(e)['vertices'] == [float(v) for v in file_verts], e.GetMeshData() == e.GetMeshData(), "
                        "[n['id'] for n in e.GetMeshData()['nodes']])"),
