@@ -150,10 +150,11 @@ void defineEditableSprite3DType() {
                 {"path: str, pixelFormat: int = -1 -> bool", "Loads the model file of Resources/ into the sprite"}),
             S::raw<"EditMeshData", editMeshData>(
                 {"data: list, meshName: str, index: list = None, editPosition: bool = False, editNormal: bool = "
-                 "False, editfirstUV: bool = False, editSecondUV: bool = False -> bool",
+                 "False, editfirstUV: bool = False, editSecondUV: bool = False -> int",
                  "Replaces the named mesh's vertices with data (per vertex the chosen parts: position 3, normal 3, "
-                 "each UV 2 floats) and its indices when given; False when they do not fit or there is no such mesh (as "
-                 "before a model is loaded), with a line saying which and the script line"}),
+                 "each UV 2 floats) and its indices when given; 1 when done, 0 when they do not fit or there is no such "
+                 "mesh (as before a model is loaded), with a line saying which and the script line. The edit is "
+                 "the sprite's own: sprites of the file made later show the file"}),
             S::def<"GetMeshData", getMeshData>(
                 {nullptr,
                  "The model's meshes, materials and vertex layout (a dict), or None when not loaded from a file"}),
