@@ -54,27 +54,36 @@ TEST_F(ReskinnedSprite3DBinding, InitWithFileReadsAnySequenceOf68Pairs) {
         const char* coords;
         const char* answer;
         const char* landmark5;  // the engine's landmark 5 afterwards
-        int invalidLines;       // "TexCoords Invalid"
+        const char* line;       // the refusal's line, before its script line
     };
     const Case cases[] = {
-        {"coords", "1", "0.050000,0.100000", 0},
-        {"tuple((u, v, 9) for u, v in coords)", "1", "0.050000,0.100000", 0},
-        {"coords[:67]", "0", "none", 1},
-        {"coords + [[0, 0]]", "0", "none", 1},
-        {"17", "0", "none", 1},
-        {"coords[:5] + [['u', 0]] + coords[6:]", "0", "none", 0},
-        {"coords[:5] + [[1]] + coords[6:]", "0", "none", 0},
-        {"coords[:5] + [2] + coords[6:]", "0", "none", 0},
+        {"coords", "1", "0.050000,0.100000", nullptr},
+        {"tuple((u, v, 9) for u, v in coords)", "1", "0.050000,0.100000", nullptr},
+        {"coords[:67]", "0", "none", "found 67 items of face landmarks, expected 68 (x, y) pairs of numbers, py stack:"},
+        {"coords + [[0, 0]]", "0", "none", "found 69 items of face landmarks"},
+        {"17", "0", "none", "found no sequence of face landmarks"},
+        {"coords[:5] + [['u', 0]] + coords[6:]", "0", "none", "found 68 items of face landmarks"},
+        {"coords[:5] + [[1]] + coords[6:]", "0", "none", "found 68 items of face landmarks"},
+        {"coords[:5] + [2] + coords[6:]", "0", "none", "found 68 items of face landmarks"},
     };
-    int invalid = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coords);
+        const std::string line = c.line ? std::string("ERROR: CReskinnedSprite3D.InitWithFile: ") + c.line : "";
+        const int before = c.line ? logCount(line) : 0;
         run("r = CReskinnedSprite3D()");
         EXPECT_EQ(evalText(std::string("(r.InitWithFile(face, photo, ") + c.coords + "), r.GetMeshList())"),
                   std::string("(") + c.answer + (*c.answer == '1' ? ", ['face'])" : ", [])"));
         EXPECT_EQ(landmark("r", 5), c.landmark5);
-        EXPECT_EQ(logCount("TexCoords Invalid"), invalid += c.invalidLines);
+        if (c.line) {
+            EXPECT_EQ(logCount(line) - before, 1);
+        }
     }
+    // A photo that is not there: the model loads, and the line names the photo.
+    run("r = CReskinnedSprite3D()");
+    EXPECT_EQ(evalText("r.InitWithFile(face, 'nophoto.png', coords)"), "1");
+    EXPECT_EQ(logCount("ERROR: CReskinnedSprite3D.InitWithFile: found photo 'nophoto.png', which is not there, "
+                       "expected a picture file of Resources/, py stack:"),
+              1);
     run("r = CReskinnedSprite3D()\nr.InitWithFile(face, photo, coords)");
     ReskinnedSprite3D* r = reskinned("r");
     ASSERT_NE(r, nullptr);
@@ -91,7 +100,8 @@ TEST_F(ReskinnedSprite3DBinding, UpdateFaceMeshAndThePixelFormatRule) {
     const MeshVertexData* fileData = r->getMeshByName("face")->getMeshIndexData()->getMeshVertexData();
     EXPECT_EQ(evalText("(r.UpdateFaceMesh(photo, coords[:67]), r.UpdateFaceMesh(photo, [[0, 'v']] * 68))"),
               "(None, None)");
-    EXPECT_EQ(logCount("TexCoords Invalid"), 1);
+    EXPECT_EQ(logCount("ERROR: CReskinnedSprite3D.UpdateFaceMesh: found 67 items of face landmarks"), 1);
+    EXPECT_EQ(logCount("ERROR: CReskinnedSprite3D.UpdateFaceMesh: found 68 items of face landmarks"), 1);
     EXPECT_EQ(landmark("r", 5), "none");
     EXPECT_EQ(r->getMeshByName("face")->getMeshIndexData()->getMeshVertexData(), fileData);
     EXPECT_EQ(evalText("r.UpdateFaceMesh(photo, [(v, u) for u, v in coords])"), "None");
