@@ -1,6 +1,7 @@
 // The guide's character example: the figure edited, saved and shown again, exported through its
 // mesh dictionary and shown again, captured frames shown as thumbnails, and a sorted figure
-// under a perspective camera, read off the window; and the lines of its refused calls.
+// under a perspective camera, and a mask dressed in a photo, read off the window; and the lines
+// of their refused calls.
 #include <string>
 #include <vector>
 
@@ -62,6 +63,46 @@ TEST_F(DocsExamples, TheCharacterIsEditedExportedCapturedAndSortedAsThePageSays)
                   // arm at the end and not at the start; the quarter-second thumbnail's arm half-way;
                   // the sorted figure's body under the perspective camera
                   "window: 00ff00 00ff00 0000ff 00ff00 0000ff 00ff00 000000 00ff00 000000 0000ff"}));
+}
+
+// The mask dressed in the photo's green row, then turned blue by new landmarks; refused landmarks
+// and a photo that is not there.
+const char* const kMask = R"(
+exec(open('../make_skin.py').read())
+import time
+import C_object as C
+import mask as masks
+scene = C.CScene()
+state = {'step': 0}
+def Start():
+    global mask
+    mask, dressed = masks.show(scene, 150)
+    event('dressed %s' % dressed)
+    event('few %s' % C.CReskinnedSprite3D().InitWithFile('mask.c3t', 'skin.png', [(0, 0), (1, 1)]))
+    event('no photo %s' % C.CReskinnedSprite3D().InitWithFile('mask.c3t', 'skni.png', masks.landmarks(0.25)))
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+until = time.monotonic() + 60
+def Loop(seconds):
+    colour = window_colours()
+    if state['step'] == 0 and (colour(150, 250) == '00ff00' or time.monotonic() > until):
+        event('green: %s %s' % (colour(150, 250), colour(150, 320)))
+        mask.UpdateFaceMesh('skin.png', masks.landmarks(0.75))
+        state['step'] = 1
+    elif state['step'] == 1 and (colour(150, 250) == '0000ff' or time.monotonic() > until + 60):
+        event('blue: %s %s' % (colour(150, 250), colour(150, 320)))
+        return 1
+    return 0
+)";
+
+TEST_F(DocsExamples, TheMaskIsDressedByItsLandmarksAsThePageSays) {
+    expectedMistakes = {
+        "ERROR: CReskinnedSprite3D.InitWithFile: found 2 items of face landmarks, expected 68 (x, y) pairs of "
+        "numbers, py stack:",
+        "ERROR: CReskinnedSprite3D.InitWithFile: found photo 'skni.png', which is not there, expected a picture "
+        "file of Resources/, py stack:"};
+    EXPECT_EQ(run(std::string(kWindowColours) + kMask),
+              (std::vector<std::string>{"dressed 1", "few 0", "no photo 1", "green: 00ff00 000000",
+                                        "blue: 0000ff 000000"}));
 }
 
 }  // namespace
