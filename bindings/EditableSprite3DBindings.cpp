@@ -5,6 +5,7 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/MeshDataDict.h"
+#include "bindings/ModelSaveReport.h"
 #include "bindings/NodeBindings.h"
 #include "bindings/Sprite3DBindings.h"
 #include "bindings/SpriteBindings.h"
@@ -138,7 +139,9 @@ PyObject* saveToFile(EditableSprite3D& sprite, PyObject* args, PyObject* kwargs)
     const char* format = nullptr;
     unsigned char compress = 0;
     if (!parseArgs(args, kwargs, "ss|B", {"", "", "compress"}, &path, &format, &compress)) return nullptr;
-    return PyLong_FromLong(sprite.saveToFile(path, format, compress != 0) ? 1 : 0);
+    const bool saved = sprite.saveToFile(path, format, compress != 0);
+    if (!saved) reportUnsavedModel("CEditableSprite3D.SaveToFile", path, format);
+    return PyLong_FromLong(saved ? 1 : 0);
 }
 
 }  // namespace
@@ -161,7 +164,8 @@ void defineEditableSprite3DType() {
             S::raw<"SaveToFile", saveToFile>(
                 {"path: str, format: str, compress: bool = False -> int",
                  "Writes the model in the format \"c3t\" (text) or \"c3b\" (binary) to path + '.c3t' or '.c3b' (the "
-                 "extension is added: 'hero' writes hero.c3t); 1 when written, else 0"}),
+                 "extension is added: 'hero' writes hero.c3t); 1 when written, else 0 with a line saying why and the "
+                 "script line"}),
         },
         {sprite3DSet(), nodeSet()});
     defineType(CEditableSprite3DType, "CEditableSprite3D", methods, initWith<createSprite>, false, false,

@@ -7,6 +7,7 @@
 #include "bindings/BindingValues.h"
 #include "bindings/MeshDataDict.h"
 #include "bindings/MeshDataImport.h"
+#include "bindings/ModelSaveReport.h"
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Sprite3DExport.h"
 #include "engine/base/Log.h"
@@ -82,8 +83,10 @@ PyObject* save3DToFile(PyObject*, PyObject* args, PyObject* kwargs) {
         logError("ERROR: Save3DToFile: %s", error.c_str());
         return toPython(false);
     }
-    return toPython(::engine::Sprite3DExport::saveToFile(nullptr, &materials, &meshes, &nodes, fullPath, fileType,
-                                                         compress != 0));
+    const bool saved = ::engine::Sprite3DExport::saveToFile(nullptr, &materials, &meshes, &nodes, fullPath, fileType,
+                                                            compress != 0);
+    if (!saved) reportUnsavedModel("Save3DToFile", path, fileType);
+    return toPython(saved);
 }
 
 }  // namespace engine::bindings::extend

@@ -159,7 +159,8 @@ PyMethodDef kMethods[] = {
              "'animation' or '' (any other file, a missing one too)"),
     function("Save3DToFile", extend::save3DToFile,
              "Save3DToFile(path: str, fileType: str, params: dict, compress: bool = False) -> int\nWrites a mesh "
-             "dictionary as a model file (path + '.c3t' or '.c3b'); 1 when written, 0 for another fileType"),
+             "dictionary as a model file (path + '.c3t' or '.c3b'); 1 when written, 0 for another fileType or a file "
+             "that cannot be written, with a line saying which and the script line"),
     function("ConnectNodeToCanvas", extend::connectNodeToCanvas,
              "ConnectNodeToCanvas(node: CNode, canvas: CCanvas or None, recursive: bool = False) -> None\nDraws the "
              "node into the canvas (None: back to the scene); TypeError for None or a dead node"),

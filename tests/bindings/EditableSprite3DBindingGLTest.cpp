@@ -120,6 +120,16 @@ TEST_F(EditableSprite3DBinding, SaveToFileWritesWhatTheSpriteHolds) {
     EXPECT_EQ(evalText("(e.SaveToFile(out + '_x', 'xyz'), e.SaveToFile(out + '_x', 'c3b '), "
                        "[f for f in os.listdir(folder) if f.startswith('saved_x')])"),
               "(0, 0, [])");
+    EXPECT_EQ(logCount("ERROR: CEditableSprite3D.SaveToFile: found format 'xyz', expected \"c3t\" or \"c3b\" (or "
+                       "\"C3T\", \"C3B\"), py stack:"),
+              1);
+    EXPECT_EQ(logCount("ERROR: CEditableSprite3D.SaveToFile: found format 'c3b '"), 1);
+    // A folder that is not there: 0, and the line names the file.
+    EXPECT_EQ(evalText("e.SaveToFile(os.path.join(folder, 'none', 'lost'), 'c3t')"), "0");
+    EXPECT_EQ(logCount("ERROR: CEditableSprite3D.SaveToFile: " + evalText("folder") +
+                       "/none/lost.c3t was not written (a folder that is not there, or records the file cannot hold), "
+                       "py stack:"),
+              1);
     EXPECT_EQ(raised("e.SaveToFile(out)"), "TypeError");
 }
 

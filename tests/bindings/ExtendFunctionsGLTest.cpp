@@ -308,6 +308,17 @@ TEST_F(ExtendFunctions, Save3DToFileWritesAModelDictionaryBack) {
     run("with open(out('keep.c3t'), 'w') as f: f.write('old')\n"
         "broken = copy.deepcopy(md); broken['meshes'][0]['attributes'][1]['attribute'] = None");
     EXPECT_EQ(evalText("[C_extend.Save3DToFile(out('bad'), t, md) for t in ('c3b ', 'xyz', '')]"), "[0, 0, 0]");
+    for (const char* format : {"'c3b '", "'xyz'", "''"})
+        EXPECT_EQ(errors.count(std::string("ERROR: Save3DToFile: found format ") + format +
+                               ", expected \"c3t\" or \"c3b\" (or \"C3T\", \"C3B\"), py stack:"),
+                  1)
+            << format << errors.joined();
+    EXPECT_EQ(evalText("C_extend.Save3DToFile(out('none/lost'), 'c3t', md)"), "0");
+    EXPECT_EQ(errors.count("ERROR: Save3DToFile: " + evalText("out('none/lost')") +
+                           ".c3t was not written (a folder that is not there, or records the file cannot hold), py "
+                           "stack:"),
+              1)
+        << errors.joined();
     EXPECT_EQ(evalText("(C_extend.Save3DToFile(out('keep'), 'c3t', broken), open(out('keep.c3t')).read())"), "(0, 'old')");
     EXPECT_EQ(errors.count("Save3DToFile: meshes[0].attributes[1].attribute is not an attribute name"), 1) << errors.joined();
     EXPECT_EQ(evalText("(written('bad'), written('keep'))"), "([], ['keep.c3t'])");
