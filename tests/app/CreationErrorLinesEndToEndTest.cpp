@@ -166,10 +166,10 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
           "engine::Sprite3D::initDataFromFile",
           "CSprite3D init failed!: models/past.c3t, py stack:"},
          {}},
-        // Loads, without the part.
+        // Loads, without the part; the line names the script line that asked.
         {"sprite = C.CSprite3D('models/lid.c3t')",
          "lid.c3t",
-         {full + "lid.c3t, node 'crate': found mesh part 'lid', expected a part of the file's meshes (box)"},
+         {full + "lid.c3t, node 'crate': found mesh part 'lid', expected a part of the file's meshes (box), py stack:"},
          {}},
         {"sprite = C.CSprite3D('models/dropped.obj')",
          "dropped.obj",
