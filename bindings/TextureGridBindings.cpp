@@ -2,6 +2,7 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/ByteValues.h"
+#include "bindings/SpriteBindings.h"
 #include "bindings/SpriteFrameBindings.h"
 #include "engine/2d/GridSpriteFrame.h"
 #include "engine/renderer/TextureGridCache.h"
@@ -36,9 +37,14 @@ PyObject* newFrame(TextureGridFrame* frame) {
     return wrapper;
 }
 
+// A full grid answers None by itself; a file that cannot be had names the script's line.
 PyObject* createFrame(TextureGrid& grid, std::string file) {
+    const bool roomLeft = grid.getLayout().hasFreeCell();
     const std::optional<GridPlacement> placement = grid.fillFreeCellWithFile(file);
-    if (!placement) Py_RETURN_NONE;
+    if (!placement) {
+        if (roomLeft) logFileCreationFailed("TextureGrid_CreateSpriteFrameWithFileName", file.c_str());
+        Py_RETURN_NONE;
+    }
     auto* frame = new TextureGridFrame(&grid);
     frame->setPlacement(*placement);
     return newFrame(frame);
@@ -72,7 +78,7 @@ PyObject* freeCells(TextureGrid& grid) {
 
 PyObject* pixelSize(TextureSize size) { return Py_BuildValue("(ff)", size.width, size.height); }
 
-bool initGrid(TextureGrid& grid, int width, int height, int cellWidth, int cellHeight, int format) {
+int initGrid(TextureGrid& grid, int width, int height, int cellWidth, int cellHeight, int format) {
     return grid.initWithGridPixelSize(width, height, static_cast<unsigned>(cellWidth), static_cast<unsigned>(cellHeight),
                                       static_cast<PixelFormat>(format));
 }
@@ -114,10 +120,14 @@ void defineTextureGridTypes() {
         {
             G::def<"InitWithGridPixelSize", initGrid, "initWithGridPixelSize">(
                 {"width, height, cellWidth, cellHeight, pixelFormat",
-                 "Makes an empty texture of width x height pixels cut into cells of cellWidth x cellHeight"}),
+                 "Makes an empty texture of width x height pixels (pixelFormat 2: 8 bits a channel) cut into "
+                 "width // cellWidth x height // cellHeight cells, all free; 1, or 0 when already made"}),
             G::def<"CreateSpriteFrameWithFileName", createFrame, "createSpriteFrameWithFileName">(
                 {"file",
-                 "Draws an image file into a free cell; answers the sprite frame of it, or None when full"}),
+                 "Draws an image file into the last free cell (GetFreeGridPointsList), at pixel (column x cell "
+                 "width, row x cell height); answers its sprite frame. None for a full grid, and, with an error "
+                 "line naming the script's line, for a missing file or an image larger than a cell (no cell "
+                 "taken)"}),
             G::def<"CreateSpriteFrameWithFileNameAsync", createFrameAsync, "createSpriteFrameWithFileNameAsync">(
                 {"file",
                  "As CreateSpriteFrameWithFileName, reading the file in the background (the frame is answered at once)"}),
@@ -128,9 +138,9 @@ void defineTextureGridTypes() {
                    "getContentSizeInPixels">({nullptr, "The texture's (width, height) in pixels"}),
             G::def<"GetName", [](TextureGrid& g) { return g.getProxy() ? static_cast<unsigned>(g.getProxy()->getName()) : 0u; },
                    "getName">({nullptr, "The GL texture name (0 when none)"}),
-            G::def<"HasPremultipliedAlpha", &TextureGrid::hasPremultipliedAlpha>(
+            G::def<"HasPremultipliedAlpha", [](TextureGrid& g) { return static_cast<int>(g.hasPremultipliedAlpha()); }>(
                 {nullptr,
-                 "Whether the texture's colours are premultiplied by alpha"}),
+                 "1 when the texture's colours are premultiplied by alpha, else 0"}),
             G::def<"GetFreeGridPointCount",
                    [](TextureGrid& g) { return static_cast<int>(g.getLayout().getFreeCells().size()); }>(
                        {nullptr,

@@ -157,9 +157,11 @@ TEST_F(DocsExamples, ACanvasDrawsItsConnectedLayerAtItsOwnPlaceAndADrawNodeAtIts
                                                 "hidden: boat 2828dc 000000, mast dc2828, sea 2828dc"}));
 }
 
-// The page's lines; the icon drawn as the file's own sprite is; a missing file, a full grid and a
-// second InitWithGridPixelSize.
+// The page's lines and error lines; the icon drawn as the file's own sprite is; a missing file, a
+// full grid and a second InitWithGridPixelSize.
 TEST_F(DocsExamples, ATextureGridDrawsImagesIntoItsCellsAndAnswersTheirFrames) {
+    const std::vector<std::string> errors = pageLines(examples.at("icons.err"));
+    expectedMistakes = {errors[0]};
     const std::vector<std::string> events = run(std::string(kPrintedLines) + kWindowColours + R"(
 import C_object as C
 import icons
@@ -195,6 +197,15 @@ def Loop(seconds):
     const std::string icon = shown.substr(5, shown.find(", the file ") - 5);
     EXPECT_EQ(shown, "icon " + icon + ", the file " + icon);
     EXPECT_NE(icon.find_first_not_of("0 "), std::string::npos) << shown;  // not black
+    // Each file that cannot be had names its script line; the full grid writes nothing.
+    const std::string tooLarge = "icons.py\", line " +
+        std::to_string(scriptLineOf(examples.at("Data/icons.py"), "small.CreateSpriteFrameWithFileName(")) + ",";
+    const std::size_t at = output.find(errors[1]);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_NE(output.find(tooLarge, at), std::string::npos) << tooLarge << "\n" << output;
+    EXPECT_EQ(occurrencesOf(output, errors[1]), 1u) << output;
+    EXPECT_EQ(occurrencesOf(output, "ERROR:TextureGrid_CreateSpriteFrameWithFileName:nothere.png failed!, py stack:"), 1u)
+        << output;
 }
 
 // The page's answers, and the poster's two lines, the second naming the script's line.
