@@ -35,19 +35,31 @@ TEST_F(DocsExamples, ClippingNodesCutToTheirStencilsDrawnTrianglesAndToASpritesO
                                                 "black beside them 000000 000000"}));
 }
 
-// Without SetStencil the clip cuts to its own w x h rectangle.
-TEST_F(DocsExamples, AClippingNodeWithoutAStencilOfItsOwnCutsToItsSize) {
+// Without SetStencil the clip cuts to its own w x h rectangle, at any alpha threshold, and a dot
+// cuts its whole square at a threshold too: neither is a sprite.
+TEST_F(DocsExamples, AClipsOwnRectangleAndADotCutWholeAtAnyAlphaThreshold) {
     const std::vector<std::string> events = run(std::string(kWindowColours) + R"(
 import C_object as C
 scene = C.CScene()
-clip = C.CClippingNode(100, 100)
-screen = C.CLayerColor(0, 200, 0, 255, 300, 300)
-frames = 0
-def Start():
-    clip.SetPos(100, 100)
+kept = []
+def clip_at(x, threshold, stencil=None):
+    clip = C.CClippingNode(100, 100)
+    clip.SetPos(x, 100)
+    if stencil is not None:
+        clip.SetStencil(stencil)
+    clip.SetAlphaThreshold(threshold)
+    screen = C.CLayerColor(0, 200, 0, 255, 300, 300)
     screen.SetPos(-50, -50)
     clip.AddChild(screen)
     scene.AddChild(clip)
+    kept.extend([clip, screen, stencil])
+frames = 0
+def Start():
+    clip_at(100, 1)
+    clip_at(300, 0.5)
+    dot = C.CDrawNode()
+    dot.DrawDot(50, 50, 30, 255, 255, 255, 255)
+    clip_at(500, 0.5, dot)
     C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
 def Loop(seconds):
     global frames
@@ -55,10 +67,13 @@ def Loop(seconds):
     colour = window_colours()
     if colour(150, 150) != '00c800' and frames < 600:
         return 0
-    event('%s %s %s %s %s' % (colour(101, 101), colour(198, 198), colour(95, 150), colour(205, 150), colour(150, 205)))
+    for x in (100, 300, 500):
+        event('%d: %s' % (x, ' '.join(colour(x + dx, 100 + dy) for dx, dy in ((1, 1), (23, 23), (98, 98), (-5, 50), (105, 50), (50, 105)))))
     return 1
 )");
-    EXPECT_EQ(events, (std::vector<std::string>{"00c800 00c800 000000 000000 000000"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"100: 00c800 00c800 00c800 000000 000000 000000",
+                                                "300: 00c800 00c800 00c800 000000 000000 000000",
+                                                "500: 000000 00c800 000000 000000 000000 000000"}));
 }
 
 // The overlap of each pair and the squares' own corners; then the page's depth clear: a second
@@ -125,22 +140,25 @@ TEST_F(DocsExamples, WavesSwellANodeUnderTheThreeDProjectionAndAShakeJittersItsE
     return 1 if frames > 3000 else 0
 )");
     std::string main = "stage = 0\nseen = set()\n" + game;
+    main.replace(main.find("    ripple.Start()\n"), 0,
+                 "    import C_object\n    event('rate %s' % C_object.CWaves3D(1, 1, 1, 1, 1).GetAmplitudeRate())\n");
     const std::string outside = "after 000000 dc2828 dc2828 000000";
-    EXPECT_EQ(run(main), (std::vector<std::string>{"before 000000 dc2828 dc2828 000000",
+    EXPECT_EQ(run(main), (std::vector<std::string>{"rate 1.0", "before 000000 dc2828 dc2828 000000",
                                                    "wave: swelled True, shrank True, middle ['dc2828']", outside,
                                                    "shake: swelled True, shrank True, middle ['dc2828']", outside}));
     root.writeScript("ripple.py", withoutLine(examples.at("Data/ripple.py"), "    director.SetProjection(1)"));
-    EXPECT_EQ(runAgain(main, {}), (std::vector<std::string>{"before 000000 dc2828 dc2828 000000",
+    EXPECT_EQ(runAgain(main, {}), (std::vector<std::string>{"rate 1.0", "before 000000 dc2828 dc2828 000000",
                                                             "wave: swelled False, shrank False, middle ['dc2828']",
                                                             outside, "shake: swelled True, shrank True, middle ['dc2828']",
                                                             outside}));
 }
 
-// The boat under the sea, the mast over it; then the canvas hidden, and what it answers.
+// The boat under the sea, the mast over it, and a connected sprite under a layer added before it;
+// then the canvas hidden, and the boat connected back to the scene.
 TEST_F(DocsExamples, ACanvasDrawsItsConnectedLayerAtItsOwnPlaceAndADrawNodeAtItsOwn) {
-    const std::vector<std::string> events = run(onceShown("underlay", 120, 120, "2828dc", R"(
-    import C_extend
-    shown = 'boat %s %s, mast %s, sea %s' % (colour(175, 175), colour(175, 225), colour(310, 175), colour(120, 120))
+    const std::string game = onceShown("underlay", 120, 120, "2828dc", R"(
+    shown = 'boat %s %s, mast %s, sea %s, sprite %s' % (colour(175, 175), colour(175, 225), colour(310, 175),
+                                                       colour(120, 120), colour(500, 175))
     if underlay.canvas.IsVisible():
         event(shown)
         event('connected to the canvas %s, the sea to %s' % (
@@ -148,13 +166,41 @@ TEST_F(DocsExamples, ACanvasDrawsItsConnectedLayerAtItsOwnPlaceAndADrawNodeAtIts
             C_extend.GetNodeConnectedCanvas(underlay.sea)))
         underlay.canvas.SetVisible(False)
         return 0
+    if C_extend.GetNodeConnectedCanvas(underlay.boat) is None:
+        if colour(175, 175) == '2828dc' and frames < 600:
+            return 0
+        event('back: ' + shown)
+        return 1
     if colour(175, 225) != '000000' and frames < 600:
         return 0
     event('hidden: ' + shown)
-)"));
-    EXPECT_EQ(events, (std::vector<std::string>{"boat 2828dc dc2828, mast dc2828, sea 2828dc",
-                                                "connected to the canvas True, the sea to None",
-                                                "hidden: boat 2828dc 000000, mast dc2828, sea 2828dc"}));
+    C_extend.ConnectNodeToCanvas(underlay.boat, None)
+    return 0
+)");
+    // A sprite connected to the canvas, added after a blue layer under it.
+    std::string main = R"(
+import C_extend
+import C_object as C
+sprite = C.CSprite.CreateWithFile('block.png')
+cover = C.CLayerColor(40, 40, 220, 255, 100, 100)
+def more():
+    sprite.SetPos(500, 175)
+    cover.SetPos(450, 125)
+    for node in (cover, sprite):
+        underlay.scene.AddChild(node)
+    C_extend.ConnectNodeToCanvas(sprite, underlay.canvas)
+)" + game;
+    main.replace(main.find("    underlay.Start()\n"), 0, "    more()\n");
+    EXPECT_EQ(run(main), (std::vector<std::string>{"boat 2828dc dc2828, mast dc2828, sea 2828dc, sprite 2828dc",
+                                                   "connected to the canvas True, the sea to None",
+                                                   "hidden: boat 2828dc 000000, mast dc2828, sea 2828dc, sprite 2828dc",
+                                                   "back: boat dc2828 dc2828, mast dc2828, sea 2828dc, sprite 2828dc"}));
+    // The same sprite, not connected, stands over the layer.
+    main.replace(main.find("    C_extend.ConnectNodeToCanvas(sprite"), 0, "    return\n");
+    const std::vector<std::string> unconnected = runAgain(main, {});
+    ASSERT_FALSE(unconnected.empty());
+    EXPECT_NE(unconnected[0], "boat 2828dc dc2828, mast dc2828, sea 2828dc, sprite 2828dc");
+    EXPECT_EQ(unconnected[0].rfind("boat 2828dc dc2828, mast dc2828, sea 2828dc, sprite ", 0), 0u) << unconnected[0];
 }
 
 // The page's lines and error lines; the icon drawn as the file's own sprite is; a missing file, a
