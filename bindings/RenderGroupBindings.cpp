@@ -52,7 +52,7 @@ void defineRenderGroupTypes() {
             C::def<"SetStencil", [](ClippingNode& n, Opt<Node*> stencil) { n.setStencil(stencil.value); }>(
                 {"stencil",
                  "Sets the node whose drawing cuts the children, in the clip's points (it is not shown). It "
-                 "cuts where it draws: a CDrawNode's polygons, triangles and solid circles to their shapes, a "
+                 "cuts where it draws: a CDrawNode's polygons and solid circles to their shapes, a "
                  "DrawDot to the dot's whole square; a sprite to its whole rectangle, clear pixels too, unless "
                  "SetAlphaThreshold is below 1"}),
             C::def<"GetStencil", [](ClippingNode& n) { return found(n.getStencil(), &CNodeType); }, "getStencil">(

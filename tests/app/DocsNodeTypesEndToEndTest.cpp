@@ -77,7 +77,8 @@ def Loop(seconds):
 }
 
 // The overlap of each pair and the squares' own corners; then the page's depth clear: a second
-// depth-tested group after a first draws over it, and, without its clear, under it.
+// depth-tested group after a first draws over it, without its clear under it, and over it again
+// when the first clears on its exit.
 TEST_F(DocsExamples, AGroupWithTheDepthTestKeepsTheNearerChildInFront) {
     const std::string game = onceShown("depth", 110, 110, "dc2828", R"(
     for x in (100, 300, 500):
@@ -101,6 +102,7 @@ def groups():
         depth.scene.AddChild(group)
     if os.environ.get('CLEAR') == '0':
         second.SetClearDepth(False)
+        first.SetClearDepthOnExit(os.environ.get('EXIT') == '1')
 )";
     std::string main = groups + game;
     main.replace(main.find("    depth.Start()\n"), 0, "    groups()\n");
@@ -113,6 +115,9 @@ def groups():
     expected[3] = "then: overlap dc2828, red dc2828, blue 2828dc";
     expected[4] = "a new group: clears before 0, after 0";
     EXPECT_EQ(runAgain(main, {{"CLEAR", "0"}}), expected);
+    // The first group's clear on exit leaves nothing for the second to hide behind.
+    expected[3] = "then: overlap 2828dc, red dc2828, blue 2828dc";
+    EXPECT_EQ(runAgain(main, {{"CLEAR", "0"}, {"EXIT", "1"}}), expected);
 }
 
 // The flag through a wave and a shake: what the window showed at its edges and middle while
