@@ -37,14 +37,20 @@ PyObject* newFrame(TextureGridFrame* frame) {
     return wrapper;
 }
 
-// A full grid answers None by itself; a file that cannot be had names the script's line.
+// An image file that a grid with room left cannot take (missing, or larger than a cell) names the
+// script's line; a full grid, or none, answers None by itself.
+template <class Fill>
+auto fillNamingTheLine(const TextureGrid* grid, const char* call, const std::string& file, Fill fill) {
+    const bool roomLeft = grid && grid->getLayout().hasFreeCell();
+    auto filled = fill();
+    if (!filled && roomLeft) logFileCreationFailed(call, file.c_str());
+    return filled;
+}
+
 PyObject* createFrame(TextureGrid& grid, std::string file) {
-    const bool roomLeft = grid.getLayout().hasFreeCell();
-    const std::optional<GridPlacement> placement = grid.fillFreeCellWithFile(file);
-    if (!placement) {
-        if (roomLeft) logFileCreationFailed("TextureGrid_CreateSpriteFrameWithFileName", file.c_str());
-        Py_RETURN_NONE;
-    }
+    const std::optional<GridPlacement> placement = fillNamingTheLine(
+        &grid, "TextureGrid_CreateSpriteFrameWithFileName", file, [&] { return grid.fillFreeCellWithFile(file); });
+    if (!placement) Py_RETURN_NONE;
     auto* frame = new TextureGridFrame(&grid);
     frame->setPlacement(*placement);
     return newFrame(frame);
@@ -103,14 +109,16 @@ PyObject* addGrid(TextureGridCache& cache, std::string key, int width, int heigh
 
 template <bool Async>
 PyObject* addFrameToNamedGrid(TextureGridCache& cache, std::string file, std::string key) {
-    return wrapFrame(Async ? cache.addFrameWithFileAndGridNameAsync(file, key)
-                           : cache.addFrameWithFileAndGridName(file, key));
+    if (Async) return wrapFrame(cache.addFrameWithFileAndGridNameAsync(file, key));
+    return wrapFrame(fillNamingTheLine(cache.getTextureGrid(key), "TextureGridCache_AddSpriteFrameWithFileNameAndTextureGridName",
+                                       file, [&] { return cache.addFrameWithFileAndGridName(file, key); }));
 }
 
 template <bool Async>
 PyObject* addFrameToGrid(TextureGridCache& cache, std::string file, Opt<TextureGrid*> grid) {
-    return wrapFrame(Async ? cache.addFrameWithFileAndGridAsync(file, grid.value)
-                           : cache.addFrameWithFileAndGrid(file, grid.value));
+    if (Async) return wrapFrame(cache.addFrameWithFileAndGridAsync(file, grid.value));
+    return wrapFrame(fillNamingTheLine(grid.value, "TextureGridCache_AddSpriteFrameWithFileNameAndTextureGrid", file,
+                                       [&] { return cache.addFrameWithFileAndGrid(file, grid.value); }));
 }
 
 }  // namespace
@@ -176,10 +184,14 @@ void defineTextureGridTypes() {
                         "The sprite frame of an image file already in a grid, or None"}),
             C::def<"AddSpriteFrameWithFileNameAndTextureGridName", addFrameToNamedGrid<false>>(
                 {"file, key",
-                 "Draws an image file into the grid kept under the key; its sprite frame, or None"}),
+                 "Draws an image file into the grid kept under the key; its sprite frame (the one already made for "
+                 "the file, if any), or None, with an error line naming the script's line for a missing file or "
+                 "an image larger than a cell"}),
             C::def<"AddSpriteFrameWithFileNameAndTextureGrid", addFrameToGrid<false>>(
                 {"file, grid",
-                 "Draws an image file into the grid; its sprite frame, or None"}),
+                 "Draws an image file into the grid; its sprite frame (the one already made for the file, if any), "
+                 "or None, with an error line naming the script's line for a missing file or an image larger "
+                 "than a cell"}),
             C::def<"AddSpriteFrameWithFileNameAndTextureGridNameAsync", addFrameToNamedGrid<true>>(
                 {"file, key",
                  "As AddSpriteFrameWithFileNameAndTextureGridName, reading the file in the background"}),

@@ -212,7 +212,7 @@ def more():
 // full grid and a second InitWithGridPixelSize.
 TEST_F(DocsExamples, ATextureGridDrawsImagesIntoItsCellsAndAnswersTheirFrames) {
     const std::vector<std::string> errors = pageLines(examples.at("icons.err"));
-    expectedMistakes = {errors[0]};
+    expectedMistakes = {errors[0], errors[0], errors[0]};  // the page's, then the cache's two
     const std::vector<std::string> events = run(std::string(kPrintedLines) + kWindowColours + R"(
 import C_object as C
 import icons
@@ -225,6 +225,10 @@ def Start():
         one.CreateSpriteFrameWithFileName('block.png'), icons.grid.CreateSpriteFrameWithFileName('nothere.png'),
         icons.grid.InitWithGridPixelSize(256, 256, 32, 32, 2)))
     event('%d free' % icons.grid.GetFreeGridPointCount())
+    cache = C.CTextureGridCache.GetInstance()
+    tiny = cache.AddTextureGrid('tiny', 64, 64, 32, 32, 2)
+    event('through the cache %s %s' % (cache.AddSpriteFrameWithFileNameAndTextureGrid('block.png', tiny),
+                                       cache.AddSpriteFrameWithFileNameAndTextureGridName('block.png', 'tiny')))
     file = C.CSprite.CreateWithFile('block.png')
     file.SetPos(700, 320)
     icons.scene.AddChild(file)
@@ -242,6 +246,7 @@ def Loop(seconds):
     std::vector<std::string> expected = pageLines(examples.at("icons.out"));
     expected.push_back("one cell 1, block True, again None, missing None, made again 0");
     expected.push_back("15 free");
+    expected.push_back("through the cache None None");
     ASSERT_EQ(events.size(), expected.size() + 1) << ::testing::PrintToString(events);
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.end() - 1), expected);
     const std::string shown = events.back();
@@ -257,6 +262,9 @@ def Loop(seconds):
     EXPECT_EQ(occurrencesOf(output, errors[1]), 1u) << output;
     EXPECT_EQ(occurrencesOf(output, "ERROR:TextureGrid_CreateSpriteFrameWithFileName:nothere.png failed!, py stack:"), 1u)
         << output;
+    for (const char* call : {"AddSpriteFrameWithFileNameAndTextureGrid:", "AddSpriteFrameWithFileNameAndTextureGridName:"})
+        EXPECT_EQ(occurrencesOf(output, std::string("ERROR:TextureGridCache_") + call + "block.png failed!, py stack:\n"), 1u)
+            << output;
 }
 
 // The page's answers, and the poster's two lines, the second naming the script's line.
