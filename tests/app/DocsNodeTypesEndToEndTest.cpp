@@ -131,12 +131,14 @@ TEST_F(DocsExamples, WavesSwellANodeUnderTheThreeDProjectionAndAShakeJittersItsE
     if stage == 0:
         event('before %s %s %s %s' % (colour(95, 200), colour(101, 101), colour(298, 298), colour(303, 150)))
         ripple.wave()
+        event('while it runs: shown %s' % ripple.flag.IsVisible())
         stage = 1
         seen.clear()
     elif ripple.flag.GetActionsCount() == 0:
         event('%s: swelled %s, shrank %s, middle %s' % ('wave' if stage == 1 else 'shake', any(s[0] for s in seen),
                                                       any(s[1] for s in seen), sorted(set(s[2] for s in seen))))
-        event('after %s %s %s %s' % (colour(95, 200), colour(101, 101), colour(298, 298), colour(303, 150)))
+        event('after %s %s %s %s, shown %s' % (colour(95, 200), colour(101, 101), colour(298, 298), colour(303, 150),
+                                               ripple.flag.IsVisible()))
         if stage == 2:
             return 1
         ripple.shake()
@@ -147,12 +149,12 @@ TEST_F(DocsExamples, WavesSwellANodeUnderTheThreeDProjectionAndAShakeJittersItsE
     std::string main = "stage = 0\nseen = set()\n" + game;
     main.replace(main.find("    ripple.Start()\n"), 0,
                  "    import C_object\n    event('rate %s' % C_object.CWaves3D(1, 1, 1, 1, 1).GetAmplitudeRate())\n");
-    const std::string outside = "after 000000 dc2828 dc2828 000000";
-    EXPECT_EQ(run(main), (std::vector<std::string>{"rate 1.0", "before 000000 dc2828 dc2828 000000",
+    const std::string outside = "after 000000 dc2828 dc2828 000000, shown 1";
+    EXPECT_EQ(run(main), (std::vector<std::string>{"rate 1.0", "before 000000 dc2828 dc2828 000000", "while it runs: shown 0",
                                                    "wave: swelled True, shrank True, middle ['dc2828']", outside,
                                                    "shake: swelled True, shrank True, middle ['dc2828']", outside}));
     root.writeScript("ripple.py", withoutLine(examples.at("Data/ripple.py"), "    director.SetProjection(1)"));
-    EXPECT_EQ(runAgain(main, {}), (std::vector<std::string>{"rate 1.0", "before 000000 dc2828 dc2828 000000",
+    EXPECT_EQ(runAgain(main, {}), (std::vector<std::string>{"rate 1.0", "before 000000 dc2828 dc2828 000000", "while it runs: shown 0",
                                                             "wave: swelled False, shrank False, middle ['dc2828']",
                                                             outside, "shake: swelled True, shrank True, middle ['dc2828']",
                                                             outside}));
