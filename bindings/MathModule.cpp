@@ -40,7 +40,8 @@ const PyMethodDef* regionSet() {
         }>(
             {"id, width, height",
              "The (x, y) corner of the region held by the id (its smallest x and y, inside the padding), reserving "
-             "one of width x height when it holds none; (0, 0) when none can be had (larger than the area, which "
+             "one of width x height when it holds none: the first free block, from the far corner (size, size) on, "
+             "whose side is the next power of two of the larger of width and height plus twice the padding; (0, 0) when none can be had (larger than the area, which "
              "logs an ERROR_BUDDY line first, or no block free), with an ERROR line naming the size, the id and the "
              "script line: a region held never starts there"}),
         Q::def<"RemoveRegion", [](RegionQuadtree& tree, int id) { tree.removeRegion(id); }>(
@@ -382,7 +383,9 @@ PyObject* PyInit_C_math() {
         defineType(g_regionQuadtree, "CRegionQuadtree", const_cast<PyMethodDef*>(regionSet()), initRegionQuadtree,
                    false, false,
                    "CRegionQuadtree(size: int, depth: int, padding: int = 1)\nHands out square regions of a size x size "
-                   "area by id (padding kept from 1 to size / 2)");
+                   "area by id (padding kept from 1 to size / 2), as places to draw pictures into one texture: "
+                   "an allocator, not an index of where things stand. The area is split in four again and "
+                   "again, down to blocks of size / 2 ** depth");
         defineMathTypes();
     }
     PyObject* module = PyModule_Create2(&kModule, kModuleApiVersion);

@@ -51,19 +51,23 @@ void defineRenderGroupTypes() {
                  "The children in drawing order, the stencil left out (a tuple)"}),
             C::def<"SetStencil", [](ClippingNode& n, Opt<Node*> stencil) { n.setStencil(stencil.value); }>(
                 {"stencil",
-                 "Sets the node whose shape cuts the children"}),
+                 "Sets the node whose drawing cuts the children, in the clip's points (it is not shown). It "
+                 "cuts where it draws: a CDrawNode's polygons and solid circles to their shapes, a "
+                 "DrawDot to the dot's whole square; a sprite to its whole rectangle, clear pixels too, unless "
+                 "SetAlphaThreshold is below 1"}),
             C::def<"GetStencil", [](ClippingNode& n) { return found(n.getStencil(), &CNodeType); }, "getStencil">(
                 {nullptr,
                  "The stencil node, or None"}),
             C::def<"SetInverted", &ClippingNode::setInverted>(
                 {"inverted",
                  "Shows the children outside the stencil instead of inside"}),
-            C::def<"IsInverted", &ClippingNode::isInverted, "isInverted">(
+            C::def<"IsInverted", [](ClippingNode& n) { return static_cast<int>(n.isInverted()); }, "isInverted">(
                 {nullptr,
-                 "Whether the children show outside the stencil"}),
+                 "1 when the children show outside the stencil, else 0"}),
             C::def<"SetAlphaThreshold", &ClippingNode::setAlphaThreshold>(
                 {"threshold",
-                 "Sets the stencil's alpha below which it does not cut, 0 to 1"}),
+                 "Below 1 (the first value), a sprite stencil cuts only with its pixels of an alpha above the "
+                 "threshold (0 to 1); a draw node's or a layer's stencil cuts whole at any threshold"}),
             C::def<"GetAlphaThreshold", &ClippingNode::getAlphaThreshold, "getAlphaThreshold">(
                 {nullptr,
                  "The stencil's alpha threshold"}),
@@ -73,25 +77,28 @@ void defineRenderGroupTypes() {
                true,
                "CClippingNode(w: float = 0, h: float = 0)\n"
                "Shows its children only where its stencil node (SetStencil) draws, or only outside it with "
-               "SetInverted(True); w and h give its content size");
+               "SetInverted(True); w and h give its content size, and until SetStencil its stencil is a clear "
+               "w x h rectangle at its lower-left corner");
 
     PyMethodDef* group = buildTable(
         {
             G::def<"SetClearDepth", &GroupRenderNode::setClearDepth>(
                 {"clear",
                  "Clears the depth buffer before the group draws"}),
-            G::def<"IsClearDepth", &GroupRenderNode::isClearDepth>(
+            G::def<"IsClearDepth", [](GroupRenderNode& n) { return static_cast<int>(n.isClearDepth()); }>(
                 {nullptr,
-                 "Whether the depth buffer is cleared before the group"}),
+                 "1 when the depth buffer is cleared before the group (as at first), else 0"}),
             G::def<"SetClearDepthOnExit", &GroupRenderNode::setClearDepthOnExit>(
                 {"clear",
                  "Clears the depth buffer after the group draws"}),
-            G::def<"IsClearDepthOnExit", &GroupRenderNode::isClearDepthOnExit>(
+            G::def<"IsClearDepthOnExit", [](GroupRenderNode& n) { return static_cast<int>(n.isClearDepthOnExit()); }>(
                 {nullptr,
-                 "Whether the depth buffer is cleared after the group"}),
+                 "1 when the depth buffer is cleared after the group, else 0 (as at first)"}),
             G::def<"Enable2DDepthTest", &GroupRenderNode::enable2DDepthTest>(
                 {"test, write",
-                 "Draws the group's 2D children with the depth test, and writing depth with write"}),
+                 "Draws the group's 2D children with the depth test, and writing depth with write: then a "
+                 "child nearer the eye (a greater z) keeps its pixels from those drawn after it; without write "
+                 "nothing hides anything. A new group tests nothing"}),
         },
         {nodeSet()});
     defineType(g_group, "CGroupRenderNode", group, initWith<createGroup>, false, true,
@@ -102,9 +109,9 @@ void defineRenderGroupTypes() {
             S::def<"SetEnabled", &ScissorNode::setEnabled>(
                 {"enabled",
                  "Whether the children are cut to the node's rectangle"}),
-            S::def<"IsEnabled", &ScissorNode::isEnabled, "isEnabled">(
+            S::def<"IsEnabled", [](ScissorNode& n) { return static_cast<int>(n.isEnabled()); }, "isEnabled">(
                 {nullptr,
-                 "Whether the children are cut to the node's rectangle"}),
+                 "1 when the children are cut to the node's rectangle, else 0"}),
         },
         {nodeSet()});
     defineType(g_scissor, "CScissorNode", scissor, initWith<createWithSize<ScissorNode, "ScissorNode">>, false,

@@ -2,6 +2,7 @@
 
 #include "bindings/BindingTypes.h"
 #include "bindings/ByteValues.h"
+#include "bindings/SpriteBindings.h"
 #include "bindings/SpriteFrameBindings.h"
 #include "engine/2d/GridSpriteFrame.h"
 #include "engine/renderer/TextureGridCache.h"
@@ -36,8 +37,19 @@ PyObject* newFrame(TextureGridFrame* frame) {
     return wrapper;
 }
 
+// An image file that a grid with room left cannot take (missing, or larger than a cell) names the
+// script's line; a full grid, or none, answers None by itself.
+template <class Fill>
+auto fillNamingTheLine(const TextureGrid* grid, const char* call, const std::string& file, Fill fill) {
+    const bool roomLeft = grid && grid->getLayout().hasFreeCell();
+    auto filled = fill();
+    if (!filled && roomLeft) logFileCreationFailed(call, file.c_str());
+    return filled;
+}
+
 PyObject* createFrame(TextureGrid& grid, std::string file) {
-    const std::optional<GridPlacement> placement = grid.fillFreeCellWithFile(file);
+    const std::optional<GridPlacement> placement = fillNamingTheLine(
+        &grid, "TextureGrid_CreateSpriteFrameWithFileName", file, [&] { return grid.fillFreeCellWithFile(file); });
     if (!placement) Py_RETURN_NONE;
     auto* frame = new TextureGridFrame(&grid);
     frame->setPlacement(*placement);
@@ -72,7 +84,7 @@ PyObject* freeCells(TextureGrid& grid) {
 
 PyObject* pixelSize(TextureSize size) { return Py_BuildValue("(ff)", size.width, size.height); }
 
-bool initGrid(TextureGrid& grid, int width, int height, int cellWidth, int cellHeight, int format) {
+int initGrid(TextureGrid& grid, int width, int height, int cellWidth, int cellHeight, int format) {
     return grid.initWithGridPixelSize(width, height, static_cast<unsigned>(cellWidth), static_cast<unsigned>(cellHeight),
                                       static_cast<PixelFormat>(format));
 }
@@ -97,14 +109,16 @@ PyObject* addGrid(TextureGridCache& cache, std::string key, int width, int heigh
 
 template <bool Async>
 PyObject* addFrameToNamedGrid(TextureGridCache& cache, std::string file, std::string key) {
-    return wrapFrame(Async ? cache.addFrameWithFileAndGridNameAsync(file, key)
-                           : cache.addFrameWithFileAndGridName(file, key));
+    if (Async) return wrapFrame(cache.addFrameWithFileAndGridNameAsync(file, key));
+    return wrapFrame(fillNamingTheLine(cache.getTextureGrid(key), "TextureGridCache_AddSpriteFrameWithFileNameAndTextureGridName",
+                                       file, [&] { return cache.addFrameWithFileAndGridName(file, key); }));
 }
 
 template <bool Async>
 PyObject* addFrameToGrid(TextureGridCache& cache, std::string file, Opt<TextureGrid*> grid) {
-    return wrapFrame(Async ? cache.addFrameWithFileAndGridAsync(file, grid.value)
-                           : cache.addFrameWithFileAndGrid(file, grid.value));
+    if (Async) return wrapFrame(cache.addFrameWithFileAndGridAsync(file, grid.value));
+    return wrapFrame(fillNamingTheLine(grid.value, "TextureGridCache_AddSpriteFrameWithFileNameAndTextureGrid", file,
+                                       [&] { return cache.addFrameWithFileAndGrid(file, grid.value); }));
 }
 
 }  // namespace
@@ -114,10 +128,14 @@ void defineTextureGridTypes() {
         {
             G::def<"InitWithGridPixelSize", initGrid, "initWithGridPixelSize">(
                 {"width, height, cellWidth, cellHeight, pixelFormat",
-                 "Makes an empty texture of width x height pixels cut into cells of cellWidth x cellHeight"}),
+                 "Makes an empty texture of width x height pixels (pixelFormat 2: 8 bits a channel) cut into "
+                 "width // cellWidth x height // cellHeight cells, all free; 1, or 0 when already made"}),
             G::def<"CreateSpriteFrameWithFileName", createFrame, "createSpriteFrameWithFileName">(
                 {"file",
-                 "Draws an image file into a free cell; answers the sprite frame of it, or None when full"}),
+                 "Draws an image file into the last free cell (GetFreeGridPointsList), at pixel (column x cell "
+                 "width, row x cell height); answers its sprite frame. None for a full grid, and, with an error "
+                 "line naming the script's line, for a missing file or an image larger than a cell (no cell "
+                 "taken)"}),
             G::def<"CreateSpriteFrameWithFileNameAsync", createFrameAsync, "createSpriteFrameWithFileNameAsync">(
                 {"file",
                  "As CreateSpriteFrameWithFileName, reading the file in the background (the frame is answered at once)"}),
@@ -128,9 +146,9 @@ void defineTextureGridTypes() {
                    "getContentSizeInPixels">({nullptr, "The texture's (width, height) in pixels"}),
             G::def<"GetName", [](TextureGrid& g) { return g.getProxy() ? static_cast<unsigned>(g.getProxy()->getName()) : 0u; },
                    "getName">({nullptr, "The GL texture name (0 when none)"}),
-            G::def<"HasPremultipliedAlpha", &TextureGrid::hasPremultipliedAlpha>(
+            G::def<"HasPremultipliedAlpha", [](TextureGrid& g) { return static_cast<int>(g.hasPremultipliedAlpha()); }>(
                 {nullptr,
-                 "Whether the texture's colours are premultiplied by alpha"}),
+                 "1 when the texture's colours are premultiplied by alpha, else 0"}),
             G::def<"GetFreeGridPointCount",
                    [](TextureGrid& g) { return static_cast<int>(g.getLayout().getFreeCells().size()); }>(
                        {nullptr,
@@ -166,10 +184,14 @@ void defineTextureGridTypes() {
                         "The sprite frame of an image file already in a grid, or None"}),
             C::def<"AddSpriteFrameWithFileNameAndTextureGridName", addFrameToNamedGrid<false>>(
                 {"file, key",
-                 "Draws an image file into the grid kept under the key; its sprite frame, or None"}),
+                 "Draws an image file into the grid kept under the key; its sprite frame (the one already made for "
+                 "the file, if any), or None, with an error line naming the script's line for a missing file or "
+                 "an image larger than a cell"}),
             C::def<"AddSpriteFrameWithFileNameAndTextureGrid", addFrameToGrid<false>>(
                 {"file, grid",
-                 "Draws an image file into the grid; its sprite frame, or None"}),
+                 "Draws an image file into the grid; its sprite frame (the one already made for the file, if any), "
+                 "or None, with an error line naming the script's line for a missing file or an image larger "
+                 "than a cell"}),
             C::def<"AddSpriteFrameWithFileNameAndTextureGridNameAsync", addFrameToNamedGrid<true>>(
                 {"file, key",
                  "As AddSpriteFrameWithFileNameAndTextureGridName, reading the file in the background"}),

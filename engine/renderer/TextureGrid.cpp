@@ -111,6 +111,9 @@ std::optional<GridPlacement> TextureGrid::fillFreeCellWithFile(const std::string
         const GridCell cell = takeFreeCell();
         insertImage(image, cell);
         placement = GridPlacement{cell, layout_.rectFor(cell, image->getWidth(), image->getHeight())};
+    } else {
+        logError("%s: found an image of %d x %d pixels, expected one that fits a cell of %u x %u", file.c_str(),
+                 image->getWidth(), image->getHeight(), layout_.getCellWidth(), layout_.getCellHeight());
     }
     image->release();
     return placement;

@@ -65,7 +65,7 @@ def radar():
     x, y, side = RADAR
     clip = C.CClippingNode(side, side)
     clip.SetPos(x, y)
-    disc = C.CDrawNode()                         # a polygon of 48 sides: a DrawDot stencil cuts nothing
+    disc = C.CDrawNode()                         # a polygon of 48 sides: a DrawDot stencil cuts its whole square
     disc.DrawPolygon([(side / 2 + side / 2 * math.cos(a * math.pi / 24), side / 2 + side / 2 * math.sin(a * math.pi / 24))
                       for a in range(48)], 255, 255, 255, 255, 0, 0, 0, 0, 0)
     clip.SetStencil(disc)
