@@ -102,6 +102,14 @@ void dropTrailingSlash(std::string& path) {
     if (!path.empty() && path.back() == '/') path.pop_back();
 }
 
+// A file whose first word is no number (a gfx file's name, say) is not a mod file, though the
+// number reader would take it for version 0.
+bool isVersionToken(std::string_view token) {
+    const std::string_view digits = token.substr(!token.empty() && (token[0] == '-' || token[0] == '+'));
+    const bool decimal = !digits.empty() && digits[0] >= '0' && digits[0] <= '9';
+    return token.empty() || decimal || CTextTokenReader::IsWholePrefixedInt(token);
+}
+
 }  // namespace
 
 CModReader::~CModReader() {
@@ -110,6 +118,7 @@ CModReader::~CModReader() {
 
 bool CModReader::read(CTextTokenReader& reader) {
     version = reader.ReadInt();
+    if (!isVersionToken(reader.lastToken())) return false;
     if (version > kMaxVersion) logError("ERROR: You use mod file version > %d", kMaxVersion);
     const int result = version < kFirstKeyedVersion ? parseLegacy(reader, version) : parse(reader, version);
     return result == 0;
