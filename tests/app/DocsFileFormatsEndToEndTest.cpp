@@ -1,5 +1,5 @@
 // The guide's hand-written files read by the program as the page shows them: a mod extension
-// file dressing a model with sparks.
+// file dressing a model with sparks, a bitmap font and a character map.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +89,33 @@ def Start():
         EXPECT_EQ(output.find("CModEx init failed!: crate.mex, py stack:") != std::string::npos, refused) << output;
     }
     writeResource(root, "crate.mex", mex);
+}
+
+// The colour ('r', 'y' or '.') at the page's points, a frame after the labels show.
+const char* const kDigitsAt = R"(
+    colour = window_colours()
+    def kind(x, y):
+        c = colour(x, y)
+        return 'y' if c == 'fadc3c' else 'r' if c == 'dc2828' else '.' if c == '000000' else c
+    for row, points in (('score', [(78, 404), (88, 404), (100, 404), (100, 392), (116, 404), (122, 404),
+                                   (78, 386), (78, 418), (100, 414)]),
+                        ('cells', [(104, 204), (128, 204), (128, 212), (136, 204), (150, 220), (180, 220),
+                                   (200, 228), (200, 220), (224, 228), (230, 204)])):
+        event('%s %s' % (row, ''.join(kind(x, y) for x, y in points)))
+)";
+
+TEST_F(DocsExamples, BitmapFontAndCharacterMapLabelsDrawTheirCellsWhereThePageSays) {
+    EXPECT_EQ(run(std::string(kPrintedLines) + kWindowColours + checkAtFrame("digits", 5, kDigitsAt)),
+              (std::vector<std::string>{"(48.0, 40.0) (128.0, 32.0)", "score r.y.r..r.", "cells ryryr.yrr."}))
+        << output;
+
+    // A character the font lacks takes no room: the same picture.
+    std::string lacking = examples.at("Data/digits.py");
+    lacking.replace(lacking.find("\"101\""), 5, "\"1021\"");
+    root.writeScript("digits.py", lacking);
+    EXPECT_EQ(runAgain(std::string(kPrintedLines) + kWindowColours + checkAtFrame("digits", 5, kDigitsAt), {}),
+              (std::vector<std::string>{"(48.0, 40.0) (128.0, 32.0)", "score r.y.r..r.", "cells ryryr.yrr."}))
+        << output;
 }
 
 }  // namespace
