@@ -1,5 +1,5 @@
 // The guide's hand-written files read by the program as the page shows them: a mod extension
-// file dressing a model with sparks, a bitmap font and a character map.
+// file dressing a model with sparks, a bitmap font and a character map, an XML file a script walks.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,6 +115,26 @@ TEST_F(DocsExamples, BitmapFontAndCharacterMapLabelsDrawTheirCellsWhereThePageSa
     root.writeScript("digits.py", lacking);
     EXPECT_EQ(runAgain(std::string(kPrintedLines) + kWindowColours + checkAtFrame("digits", 5, kDigitsAt), {}),
               (std::vector<std::string>{"(48.0, 40.0) (128.0, 32.0)", "score r.y.r..r.", "cells ryryr.yrr."}))
+        << output;
+}
+
+TEST_F(DocsExamples, AnXmlFileIsWalkedAsThePagePrintsAndABrokenOneNamesItsLineAndTheScriptLine) {
+    std::string broken = examples.at("Resources/tower.xml");
+    const std::string closed = "<bell name=\"tenor\" weight=\"1200\">the deepest</bell>";
+    broken.replace(broken.find(closed), closed.size(), "<bell name=\"tenor\">");
+    writeResource(root, "broken.xml", broken.substr(broken.find("<tower")));
+    const std::string game = std::string(kPrintedLines) + "import tower\ndef Start():\n    tower.Start()\ndef Loop(s):\n    return 1\n";
+    EXPECT_EQ(run(game), pageLines(examples.at("tower.out")));
+    const std::vector<std::string> shown = pageLines(examples.at("tower.err"));
+    ASSERT_EQ(shown.size(), 2u);
+    const std::size_t parse = output.find(shown[0] + "\n" + shown[1] + "\n");
+    ASSERT_NE(parse, std::string::npos) << output;
+    EXPECT_NE(output.find("Data/tower.py\", line 14, in Start", parse), std::string::npos) << output;
+
+    std::filesystem::remove(std::filesystem::path(root.path()) / "Resources" / "broken.xml");
+    EXPECT_EQ(runAgain(game, {}), pageLines(examples.at("tower.out")));
+    EXPECT_NE(output.find("XmlDocument: cannot read broken.xml\nERROR:XmlDocument_LoadFile:broken.xml failed!, py stack:\n"),
+              std::string::npos)
         << output;
 }
 
