@@ -1,5 +1,7 @@
 // The guide's hand-written files read by the program as the page shows them: a mod extension
-// file dressing a model with sparks, a bitmap font and a character map, an XML file a script walks.
+// file dressing a model with sparks, a bitmap font and a character map, colour tables, an XML file
+// a script walks.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,6 +118,37 @@ TEST_F(DocsExamples, BitmapFontAndCharacterMapLabelsDrawTheirCellsWhereThePageSa
     EXPECT_EQ(runAgain(std::string(kPrintedLines) + kWindowColours + checkAtFrame("digits", 5, kDigitsAt), {}),
               (std::vector<std::string>{"(48.0, 40.0) (128.0, 32.0)", "score r.y.r..r.", "cells ryryr.yrr."}))
         << output;
+}
+
+// The line of the page's script that holds the text, counted from 1.
+int lineOf(const std::string& script, const std::string& text) {
+    const std::size_t at = script.find(text);
+    return at == std::string::npos ? 0 : 1 + int(std::count(script.begin(), script.begin() + long(at), '\n'));
+}
+
+TEST_F(DocsExamples, ColourTablesRecolourTheSpritesAsThePageSays) {
+    const std::string game = std::string(kPrintedLines) + kWindowColours +
+                             "exec(open('../make_mask.py').read())\n" + checkAtFrame("team", 5, R"(
+    colour = window_colours()
+    for x, ys in ((100, (76, 100)), (200, (176,)), (300, (276, 292, 308, 324)), (400, (376,)), (500, (476,)),
+                  (600, (576,))):
+        event('%d %s' % (x, ' '.join(colour(at, 320) for at in ys)))
+    event('middle %s' % colour(100, 300))
+)");
+    EXPECT_EQ(run(game), (std::vector<std::string>{"1", "ShaderSprite::SetSimplePal_PyTuple_Check: found 8 of 9 integers",
+                                                   "1", "1", "100 0028dc 0028dc", "200 6e1414",
+                                                   "300 0028dc 000028 dc2828 dc2828", "400 0028dc", "500 dc2828",
+                                                   "600 dc2828", "middle 00dcfa"}))
+        << output;
+    const std::string script = examples.at("Data/team.py");
+    for (const auto& [line, call] : {std::pair<std::string, std::string>{"<class 'Exception'>: ShaderSprite::SetSimplePal_PyTuple_Check: found 8 of 9 integers", "add(500)"},
+                                     {"ERROR: actName:p2 not exist! you may not LoadPalProject first!, py stack:", "add(600)"}}) {
+        const std::size_t at = output.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << output;
+        EXPECT_NE(output.substr(at, 600).find("Data/team.py\", line " + std::to_string(lineOf(script, call)) + ","),
+                  std::string::npos)
+            << line << "\n" << output.substr(at, 600);
+    }
 }
 
 TEST_F(DocsExamples, AnXmlFileIsWalkedAsThePagePrintsAndABrokenOneNamesItsLineAndTheScriptLine) {
