@@ -209,5 +209,19 @@ TEST_F(ModText, OldLayoutFailures) {
     for (const Case& c : cases) EXPECT_FALSE(read(c.text)) << c.why;
 }
 
+TEST_F(ModText, AFirstWordThatIsNoNumberIsNoVersion) {
+    struct Case {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"sparks.gfx\n", false},
+        {"version 7 1" + k(keys::kModel) + "m.c3b", false},
+        {"x7 1" + k(keys::kModel) + "m.c3b", true},
+        {"+7 1" + k(keys::kModel) + "m.c3b", true},
+        {"7 1" + k(keys::kModel) + "m.c3b", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.text), c.ok) << c.text;
+}
+
 }  // namespace
 }  // namespace engine
