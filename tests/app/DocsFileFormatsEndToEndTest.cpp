@@ -48,6 +48,31 @@ TEST_F(DocsExamples, AModExtensionFilePutsItsSparksOnTheModel) {
     EXPECT_EQ(runAgain(watchAbove("crate"), {}), (std::vector<std::string>{"True", "only ['000000']"}));
 }
 
+TEST_F(DocsExamples, AModExtensionFilesTextureShiftGivesTheFiguresBodyTheGreenRow) {
+    const std::string game = std::string(kPrintedLines) + kWindowColours + R"(
+exec(open('../make_skin.py').read())
+import C_object as C
+import figure
+import wear
+scene = C.CScene()
+kept = []
+frames = 0
+def Start():
+    kept.extend([figure.show(scene, 150), wear.Start(scene)])
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+def Loop(seconds):
+    global frames
+    frames += 1
+    if frames < 5:
+        return 0
+    colour = window_colours()
+    event('plain %s %s worn %s %s' % (colour(150, 250), colour(150, 350), colour(450, 250), colour(450, 350)))
+    return 1
+)";
+    EXPECT_EQ(run(game), (std::vector<std::string>{"True ['figure']", "plain 0000ff 00ff00 worn 00ff00 00ff00"}))
+        << output;
+}
+
 // Each file's answer to InitWithFile and the list after Apply, then whether sparks show.
 TEST_F(DocsExamples, ModExtensionFilesOfEachFormAnswerAsThePageSays) {
     struct Case {
