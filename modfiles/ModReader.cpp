@@ -50,8 +50,10 @@ bool cleanName(std::string_view name, std::string& out) {
     return true;
 }
 
+// No root (no effect folder set): the name stands in the resource folder, not at the file
+// system's root.
 std::string joinWithSlash(const std::string& root, const std::string& name) {
-    if (!root.empty() && root.back() == '/') return root + name;
+    if (root.empty() || root.back() == '/') return root + name;
     return root + "/" + name;
 }
 
@@ -194,8 +196,8 @@ bool CModReader::parseEffectSections(CTextTokenReader& reader) {
 bool CModReader::effectFile(CTextTokenReader& reader, std::string& out) const {
     std::string name;
     if (!cleanName(reader.NextTokenView(), name)) return false;
-    out.reserve(effectPath.size() + 1 + name.size());
-    out.assign(effectPath).append(1, '/').append(name);
+    // Prefixed with the folder and a '/' (a version 6 folder keeps its own), unless there is none.
+    out = effectPath.empty() ? name : effectPath + "/" + name;
     return true;
 }
 

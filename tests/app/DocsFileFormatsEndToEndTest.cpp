@@ -48,6 +48,25 @@ TEST_F(DocsExamples, AModExtensionFilePutsItsSparksOnTheModel) {
     EXPECT_EQ(runAgain(watchAbove("crate"), {}), (std::vector<std::string>{"True", "only ['000000']"}));
 }
 
+// A plain mod file (no extension) read without an effect folder: its sparks are found too.
+TEST_F(DocsExamples, AModFilesEffectsAreFoundWithoutAnEffectFolder) {
+    writeResource(root, "sparks.mod", "7 1 Hx9ni 1 DgQMAF 1 spark.gfx 0 0.5 0 10 0 0 0\n");
+    root.writeScript("applied.py", R"(import C_object as C
+
+scene = C.CScene()
+crate = C.CSprite3D("cube.obj")
+
+
+def Start():
+    crate.SetScale(100)
+    crate.SetPos(480, 240, 0)
+    crate.ApplyMod("sparks.mod")
+    scene.AddChild(crate)
+    C.CDisplayLinkDirector.GetInstance().RunWithScene(scene)
+)");
+    EXPECT_EQ(run(watchAbove("applied")), std::vector<std::string>{"warm sparks above the crate"}) << output;
+}
+
 TEST_F(DocsExamples, AModExtensionFilesTextureShiftGivesTheFiguresBodyTheGreenRow) {
     const std::string game = std::string(kPrintedLines) + kWindowColours + R"(
 exec(open('../make_skin.py').read())

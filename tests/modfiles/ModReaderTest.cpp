@@ -136,11 +136,14 @@ TEST_F(ModText, KeyedEndsAndFailures) {
     EXPECT_TRUE(mod->effects.empty());
 }
 
-TEST_F(ModText, EmptyResourcePathStillSeparatesKeyedNames) {
+TEST_F(ModText, WithoutAResourcePathKeyedNamesStandInTheResourceFolder) {
     Eff3D::EffectShaderCache::getInstance()->setEffect3DResPath("");
-    ASSERT_TRUE(read("7 2" + k(keys::kModel) + "m.c3b" + k(keys::kAnimation) + "a.c3b"));
-    EXPECT_EQ(mod->modelPath, "/m.c3b");
-    EXPECT_EQ(mod->animPath, "/a.c3b");
+    ASSERT_TRUE(read("7 3" + k(keys::kModel) + "m.c3b" + k(keys::kAnimation) + "a.c3b" + k(keys::kEffects) + "1" +
+                     k(keys::kModelEffects) + "1 fx\\s.gfx 0 0 0 1000 0 0 0"));
+    EXPECT_EQ(mod->modelPath, "m.c3b") << "not at the file system's root";
+    EXPECT_EQ(mod->animPath, "a.c3b");
+    ASSERT_EQ(mod->effects.size(), 1u);
+    EXPECT_EQ(mod->effects[0].path, "fx/s.gfx");
     EXPECT_FALSE(read("5 1" + k(keys::kFolder) + "/")) << "old files need a root";
 }
 
