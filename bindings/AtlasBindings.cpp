@@ -67,7 +67,9 @@ void defineAtlasTypes() {
         {nodeSet()});
     defineType(g_labelAtlas, "CLabelAtlas", labelMethods, initWith<createLabelAtlas>, false, true,
                "CLabelAtlas(text: str, charMapFile: str)\n"
-               "A label whose characters are cells of a character map (a property list of Resources/)");
+               "A label whose characters are cells of a character map (a property list of Resources/ with the keys "
+               "textureFilename, itemWidth, itemHeight and firstChar: the characters from firstChar on take the "
+               "picture's cells row by row from the top left); placed by its lower left corner");
 }
 
 }  // namespace engine::bindings

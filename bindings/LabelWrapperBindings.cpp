@@ -156,7 +156,8 @@ void defineLabelWrapperTypes() {
         {nodeSet()});
     defineType(g_labelBMFont, "CLabelBMFont", bm, initWith<createLabelBMFont>, false, true,
                "CLabelBMFont(text: str, fntFile: str)\n"
-               "A label in a bitmap font (a .fnt file of Resources/)");
+               "A label in a bitmap font (a .fnt file of Resources/: its info, common, page, char and kerning "
+               "lines, as the guide's \"Bitmap fonts and character maps\" shows); placed by its centre");
 }
 
 }  // namespace engine::bindings

@@ -15,6 +15,8 @@ namespace engine::bindings {
 // another is named) and leave a TypeError of the label pending.
 bool parseSimplePalArguments(PyObject* args, const char* owner, bool& on, std::array<float, 9>& values,
                              const char* method = "SetSimplePal");
+// The reference line of the SetSimplePal methods that parse with it.
+extern const char* const kSimplePalDoc;
 
 template <class T>
 PyObject* setHSLMethod(T& object, PyObject* args, PyObject* kwargs) {

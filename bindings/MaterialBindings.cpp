@@ -88,30 +88,19 @@ PyObject* setRepeat(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
-// Nine integers 0..255, row by row, each taken as a fraction of 255.
+// Nine integers 0..255, row by row, each taken as a fraction of 255; a material also refuses
+// values outside that range.
 PyObject* setSimplePal(MaterialObj2D& m, PyObject* args, PyObject*) {
-    unsigned char on = 0;
-    PyObject* values = nullptr;
-    if (!PyArg_ParseTuple(args, "BO", &on, &values)) return nullptr;
+    bool on = false;
     std::array<float, 9> c{};
-    if (on) {
-        Python::PyRef tuple = Python::PyRef::steal(PyList_Check(values) ? PyList_AsTuple(values) : Py_NewRef(values));
-        if (!tuple || !PyTuple_Check(tuple.get()) || PyTuple_GET_SIZE(tuple.get()) != 9) {
-            PyErr_SetString(PyExc_TypeError, "SetSimplePal: values must be a tuple or list of nine integers 0..255");
+    if (!parseSimplePalArguments(args, "MaterialObj2D", on, c)) return nullptr;
+    for (const float value : c) {
+        if (value < 0.0f || value > 1.0f) {
+            PyErr_SetString(PyExc_TypeError, "SetSimplePal: values must be integers 0..255");
             return nullptr;
         }
-        for (Py_ssize_t i = 0; i < 9; ++i) {
-            PyObject* item = PyTuple_GET_ITEM(tuple.get(), i);
-            const long v = PyLong_Check(item) ? PyLong_AsLong(item) : -1;
-            if (v < 0 || v > 255) {
-                if (!PyErr_Occurred())
-                    PyErr_SetString(PyExc_TypeError, "SetSimplePal: values must be integers 0..255");
-                return nullptr;
-            }
-            c[size_t(i)] = float(v) / 255.0f;
-        }
     }
-    return toPython(m.setSimplePal(on != 0, c));
+    return toPython(m.setSimplePal(on, c));
 }
 
 PyObject* setPalProject(MaterialObj2D& m, PyObject* args, PyObject* kwargs) {
@@ -249,9 +238,7 @@ void defineMaterialObj2DType() {
                  "Recolours by up to three colour indexes of the named colour table of a loaded palette project "
                  "(CTColorManager.LoadPalProject); a name no project holds changes nothing and logs 'ERROR: "
                  "actName:<name> not exist! you may not LoadPalProject first!' with the script line"}),
-            M::raw<"SetSimplePal", setSimplePal>(
-                {"enable: bool, values: tuple -> bool",
-                 "Recolours by a 3 x 3 table of nine integers 0 to 255, row by row"}),
+            M::raw<"SetSimplePal", setSimplePal>({"enable: bool, values: tuple -> bool", kSimplePalDoc}),
             M::def<"ClearMode", [](MaterialObj2D& m) { m.clearMode(0); }>(
                 {nullptr,
                  "Turns off grey, HSL, blur and the other colour modes"}),

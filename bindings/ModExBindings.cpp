@@ -38,18 +38,26 @@ PyObject* effectList(ZQModEx& extension) {
     return list;
 }
 
+// True or False: the reference has always promised a bool, and True == 1 for scripts that compare.
+PyObject* initWithFile(ZQModEx& extension, PyObject* args, PyObject*) {
+    const char* path = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &path)) return nullptr;
+    const bool loaded = extension.initWithFile(path);
+    if (!loaded) logFailedInit("CModEx", path);
+    return PyBool_FromLong(loaded ? 1 : 0);
+}
+
 }  // namespace
 
 void addCModExToPublicEx() {
     static PyMethodDef* table = buildTable(
         {
-            M::def<"InitWithFile", [](ZQModEx& e, const char* path) {
-                const auto loaded = e.initWithFile(path);
-                if (!loaded) logFailedInit("CModEx", path);
-                return loaded;
-            }>({"path",
-                "Loads the mod extension file (in the background when asynchronous loading is on); False when it "
-                "fails, with the line 'CModEx init failed!: <file>, py stack:' and the script line"}),
+            M::raw<"InitWithFile", initWithFile>(
+                {"path: str -> bool",
+                 "Loads the mod extension file (a mod file of version 7 or 8 with an extension section, as the guide's "
+                 "\"Mod extension files\" shows); True when it loads (in the background when asynchronous loading "
+                 "is on), False when it fails, with the line 'CModEx init failed!: <file>, py stack:' and the script "
+                 "line"}),
             M::def<"Apply", [](ZQModEx& e, Opt<Sprite3D*> sprite) {
                 if (sprite.value) e.apply(sprite.value);
             }>({"sprite", "Puts the extension's effects and texture animations on the 3D sprite"}),
@@ -58,7 +66,8 @@ void addCModExToPublicEx() {
             M::def<"Reset", &ZQModEx::reset>({nullptr, "Starts the extension's animations again from the beginning"}),
             M::def<"GetEffect3DList", effectList, "etEffect3DList">(
                 {nullptr,
-                 "The CEffect3D objects the extension made"}),
+                 "The CEffect3D objects the extension made that have a start or an end time, in the file's order "
+                 "(made by Apply once the file is loaded); [] before that"}),
         },
         {baseSet()});
     defineType(CModExType, "CModEx", table, initModEx, false, false,

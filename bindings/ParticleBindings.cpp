@@ -131,8 +131,7 @@ const PyMethodDef* particleSet() {
             {"material: CMaterialObj2D or None -> None",
              "Draws with a material (None removes it)"}),
         P::raw<"SetSimplePal", setSimplePalMethod<ParticleSystem, "ParticleSystem">>(
-            {"enable: bool, values: tuple -> bool",
-             "Recolours by a 3 x 3 table of nine integers 0 to 255, row by row"}),
+            {"enable: bool, values: tuple -> bool", kSimplePalDoc}),
     });
     return set;
 }

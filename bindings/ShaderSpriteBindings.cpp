@@ -288,8 +288,7 @@ const PyMethodDef* buildShaderSpriteSet() {
             {"values: tuple, name: str, mask: str -> bool",
              "Registers a colour table of 36 integers (each a 256th) under the name and mask image"}),
         S::raw<"SetSimplePal", setSimplePalMethod<ShaderSprite, "ShaderSprite">>(
-            {"enable: bool, values: tuple -> bool",
-             "Recolours by a 3 x 3 table of nine integers 0 to 255, row by row"}),
+            {"enable: bool, values: tuple -> bool", kSimplePalDoc}),
         S::raw<"SetMaterialObj", setMaterialObjMethod<ShaderSprite>>(
             {"material: CMaterialObj2D or None -> None",
              "Draws with a material (None removes it)"}),

@@ -111,7 +111,9 @@ void defineTColorManagerType() {
             M::statik<"Destroy", keepManager>({"-> None", "Does nothing (the manager stays)"}),
             M::def<"LoadPalProject", [](TColorManager& m, std::string name) { return m.addWithConfig(name); }>(
                 {"name",
-                 "Loads a colour table project file"}),
+                 "Loads a colour table project file of Resources/ (XML: tcolor, its colors with red, green and blue "
+                 "lists of color name and value, its sprites of sprite name and mask texture), as the guide's "
+                 "\"Colour tables\" shows; 1 when it read the file"}),
             M::raw<"LoadPalProjectAsync", loadAsync>(
                 {"name: str, callback: object, callbackParams: object = None -> bool",
                  "Loads a project in the background; callback(1 or 0, callbackParams) when done"}),

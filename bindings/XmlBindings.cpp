@@ -51,11 +51,13 @@ void defineXmlTypes() {
         {
             D::def<"LoadFile", loadFile, "loadFile">(
                 {"path",
-                 "Reads and parses an XML file; whether it worked. A file that is not there or does not parse "
-                 "logs why (with its line for a parse error), then the script line of the call"}),
+                 "Reads and parses an XML file of Resources/; 1 when it worked, else 0. A file that is not there "
+                 "or does not parse logs why (with its line for a parse error), then the script line of the call; "
+                 "elements found before a new LoadFile answer None from then on"}),
             D::def<"FirstChildElement",
                    [](XmlDocument& d, std::string name) { return newElement(d.firstChildElement(name)); },
-                   "firstChildElement">({"name", "The first top element with the name, or None"}),
+                   "firstChildElement">(
+                {"name", "The first top element with the name (matched exactly; '' finds none), or None"}),
         },
         {baseSet()});
     PyMethodDef* elementTable = buildTable(

@@ -47,6 +47,8 @@ std::string ZQModEx::effectPath(const std::string& name) const {
                           "path outside the resource folder");
         return {};
     }
+    // No effect folder set: the names stand in the resource folder, not at the file system's root.
+    if (baseDirectory_.empty()) return *clean;
     return baseDirectory_ + "/" + *clean;
 }
 

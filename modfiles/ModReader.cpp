@@ -50,8 +50,10 @@ bool cleanName(std::string_view name, std::string& out) {
     return true;
 }
 
+// No root (no effect folder set): the name stands in the resource folder, not at the file
+// system's root.
 std::string joinWithSlash(const std::string& root, const std::string& name) {
-    if (!root.empty() && root.back() == '/') return root + name;
+    if (root.empty() || root.back() == '/') return root + name;
     return root + "/" + name;
 }
 
@@ -102,6 +104,14 @@ void dropTrailingSlash(std::string& path) {
     if (!path.empty() && path.back() == '/') path.pop_back();
 }
 
+// A file whose first word is no number (a gfx file's name, say) is not a mod file, though the
+// number reader would take it for version 0.
+bool isVersionToken(std::string_view token) {
+    const std::string_view digits = token.substr(!token.empty() && (token[0] == '-' || token[0] == '+'));
+    const bool decimal = !digits.empty() && digits[0] >= '0' && digits[0] <= '9';
+    return token.empty() || decimal || CTextTokenReader::IsWholePrefixedInt(token);
+}
+
 }  // namespace
 
 CModReader::~CModReader() {
@@ -110,6 +120,7 @@ CModReader::~CModReader() {
 
 bool CModReader::read(CTextTokenReader& reader) {
     version = reader.ReadInt();
+    if (!isVersionToken(reader.lastToken())) return false;
     if (version > kMaxVersion) logError("ERROR: You use mod file version > %d", kMaxVersion);
     const int result = version < kFirstKeyedVersion ? parseLegacy(reader, version) : parse(reader, version);
     return result == 0;
@@ -185,8 +196,8 @@ bool CModReader::parseEffectSections(CTextTokenReader& reader) {
 bool CModReader::effectFile(CTextTokenReader& reader, std::string& out) const {
     std::string name;
     if (!cleanName(reader.NextTokenView(), name)) return false;
-    out.reserve(effectPath.size() + 1 + name.size());
-    out.assign(effectPath).append(1, '/').append(name);
+    // Prefixed with the folder and a '/' (a version 6 folder keeps its own), unless there is none.
+    out = effectPath.empty() ? name : effectPath + "/" + name;
     return true;
 }
 

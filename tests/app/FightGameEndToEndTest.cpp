@@ -164,7 +164,7 @@ TEST_P(FightGameEndToEnd, ABoutOfPunchesGuardsAndStepsEndsInAKnockOutAfterEveryM
     // The five mistakes, each with its place and, but for the gfx file's, the script line that
     // made it; the bout above went on after each.
     const std::string main = readText(fs::path(root.path()) / "Data" / "main.py");
-    expectScriptLine(output, "<class 'Exception'>: ShaderSprite::SetSimplePal_PyTuple_Check",
+    expectScriptLine(output, "<class 'Exception'>: ShaderSprite::SetSimplePal_PyTuple_Check: found 8 of 9 integers",
                      scriptLineOf(main, "glove.SetSimplePal("));
     expectScriptLine(output,
                      "fighter.c2b, PlayAnimation: found movement 'uppercut', expected a movement of fighter (idle, punch, "

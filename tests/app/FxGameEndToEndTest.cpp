@@ -68,7 +68,7 @@ TEST_P(FxGame, ShowsItsEffectsThroughTwoCamerasAndNamesEachMistake) {
               std::vector<std::string>{std::string("fx: started at an interval of ") + GetParam().shown + " s"})
         << out;
     EXPECT_EQ(linesStarting(out, "fx: crate.mex "),
-              (std::vector<std::string>{"fx: crate.mex 1", "fx: crate.mex effects []"}))
+              (std::vector<std::string>{"fx: crate.mex True", "fx: crate.mex effects 1"}))
         << out;
 
     // The picture, taken once the beacon showed: the beacon's red, the tile drawn through the
@@ -106,7 +106,7 @@ TEST_P(FxGame, ShowsItsEffectsThroughTwoCamerasAndNamesEachMistake) {
     const std::size_t modFailure = err.find("CModEx init failed!: crat.mex, py stack:\n: Recent Traceback:  ");
     ASSERT_NE(modFailure, std::string::npos) << err;
     EXPECT_NE(err.find(mainTrace + line("# mistake 4") + ", in add_crate", modFailure), std::string::npos) << err;
-    EXPECT_EQ(linesStarting(out, "fx: crat.mex "), std::vector<std::string>{"fx: crat.mex 0"}) << out;
+    EXPECT_EQ(linesStarting(out, "fx: crat.mex "), std::vector<std::string>{"fx: crat.mex False"}) << out;
     // 5: a streak without its tip: what was missing, and the script line of the dead streak.
     EXPECT_EQ(linesContaining(err, "ERROR:motion streak node1, node2 or texture is none!, py stack:").size(), 1u)
         << err;

@@ -127,7 +127,7 @@ TEST(ShaderSpriteEndToEnd, AScriptDrivesShaderSpritesAndTheirFrames) {
                   "set pal 1",
                   "set pal 35: TypeError SetPal: the colour values must be 36 integers",
                   "simple off 1",
-                  "simple short: TypeError ShaderSprite::SetSimplePal_PyTuple_Check",
+                  "simple short: TypeError ShaderSprite::SetSimplePal_PyTuple_Check: found 2 of 9 integers",
                   "simple text: TypeError ShaderSprite::SetSimplePal_ParseTuple",
                   "instance: TypeError SetInstanceRender: second parameter must be a list.",
                   "instance list None",

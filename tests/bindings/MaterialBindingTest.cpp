@@ -44,6 +44,9 @@ TEST_F(MaterialBinding, ChainsClonesAndSimplePalettes) {
     EXPECT_EQ(evalLong("a.SetSimplePal(1, [255, 0, 0, 0, 255, 0, 0, 0, 255])"), 1);
     EXPECT_EQ(evalLong("a.SetSimplePal(0, None)"), 1);
     EXPECT_EQ(raised("a.SetSimplePal(1, (1, 2))"), "TypeError");
+    EXPECT_EQ(logCount("MaterialObj2D::SetSimplePal_PyTuple_Check: found 2 of 9 integers"), 1);
+    EXPECT_EQ(raised("a.SetSimplePal(1, 'red')"), "TypeError");
+    EXPECT_EQ(logCount("MaterialObj2D::SetSimplePal_PyTuple_Check: found a str, expected a tuple or list of 9 integers"), 1);
     EXPECT_EQ(raised("a.SetSimplePal(1, (1, 2, 3, 4, 5, 6, 7, 8, 300))"), "TypeError");
 
     EXPECT_EQ(evalText("(a.SetPalProject((1, 2, 3, 4), 'hero'), a.SetPalProject(5, 'hero'), a.SetPalProject([1], 'hero'))"),

@@ -64,7 +64,7 @@ protected:
 TEST_F(ModExBinding, AppliedExtensionSteppedWhilePausedAndReset) {
     run("x = CModEx()\nloaded = x.InitWithFile(mod)\nx.Apply(sprite)\nfirst = x.GetEffect3DList()\n"
         "second = x.GetEffect3DList()");
-    EXPECT_EQ(evalText("(loaded, len(first), [type(e).__name__ for e in first])"), "(1, 2, ['CEffect3D', 'CEffect3D'])");
+    EXPECT_EQ(evalText("(loaded, len(first), [type(e).__name__ for e in first])"), "(True, 2, ['CEffect3D', 'CEffect3D'])");
     EXPECT_EQ(evalLong("all(a is b for a, b in zip(first, second))"), 1) << "the same wrappers again";
     EXPECT_EQ(evalText("[e.IsEnabled() for e in first]"), "[0, 1]");
 
@@ -76,16 +76,16 @@ TEST_F(ModExBinding, AppliedExtensionSteppedWhilePausedAndReset) {
     run("x.Reset()");
     EXPECT_EQ(evalText("[e.IsEnabled() for e in first]"), "[0, 1]") << "off again until its start";
 
-    // Anything but a live sprite is ignored; a missing file answers 0.
+    // Anything but a live sprite is ignored; a missing file answers False.
     EXPECT_EQ(evalText("(x.Apply(3), x.Apply(None), CModEx().InitWithFile(os.path.join(folder, 'none.mod')))"),
-              "(None, None, 0)");
+              "(None, None, False)");
 }
 
 TEST_F(ModExBinding, AsynchronousLoadTellsOnAsyncDoneAndAppliesWhenReady) {
     run("class Ex(CModEx):\n    done = []\n    def OnAsyncDone(self, arg):\n        Ex.done.append(arg)\n"
         "y = Ex()\ny.EnableAsync(True, 'tag')\ninside = (y.InitWithFile(mod), list(Ex.done))\ny.Apply(sprite)\n"
         "early = len(y.GetEffect3DList())");
-    EXPECT_EQ(evalText("(inside, early)"), "((1, []), 0)") << "nothing before the mod is in";
+    EXPECT_EQ(evalText("(inside, early)"), "((True, []), 0)") << "nothing before the mod is in";
     ASSERT_TRUE(stepUntil([&] { frames(1); }, [&] { return evalLong("len(Ex.done)") >= 1; }));
     frames(2);
     EXPECT_EQ(evalText("(Ex.done, len(y.GetEffect3DList()))"), "(['tag'], 2)") << "the update applied it";

@@ -91,6 +91,21 @@ protected:
     std::vector<ZQModEx*> extensions_;
 };
 
+TEST_F(ModExTest, WithoutAnEffectFolderNamesStandInTheResourceFolder) {
+    Eff3D::EffectShaderCache::getInstance()->setEffect3DResPath("");
+    const std::string text = "2" + modK(keys::kEffects) + "1" + modK(keys::kModelEffects) +
+                             "1 fx\\a.gfx 0 0 0 1000 0 0 0 0 0 0" + modK(keys::kUVModes) + "1 body 1 1" +
+                             k(pee::kSpeedMask) + "1 1 glow ";
+    ZQModEx* ex = extension();
+    CTextTokenReader reader(text);
+    ex->readSection(reader, 8);
+    ASSERT_EQ(ex->getRootEffects().size(), 1u);
+    EXPECT_EQ(ex->getRootEffects()[0].effectFile, "fx/a.gfx") << "not at the file system's root";
+    ASSERT_EQ(ex->getUVModes().size(), 1u);
+    ASSERT_EQ(ex->getUVModes()[0].layers.size(), 1u);
+    EXPECT_EQ(ex->getUVModes()[0].layers[0].maskTexture, "glow.png");
+}
+
 TEST_F(ModExTest, SectionFillsEveryRecord) {
     const std::string text =
         "2" + modK(keys::kEffects) + "2" + modK(keys::kModelEffects) +

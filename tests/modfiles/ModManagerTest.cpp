@@ -116,12 +116,12 @@ TEST_F(ModFiles, FailedEffectsClipsAndModelsCountAsDone) {
 
 TEST_F(ModFiles, FourCharacterModelPathsAreNotWaitedFor) {
     Eff3D::EffectShaderCache::getInstance()->setEffect3DResPath("");
-    write("short.mod", "7 1" + k(keys::kModel) + "abc");
-    write("long.mod", "7 1" + k(keys::kModel) + "abcd");
+    write("short.mod", "7 1" + k(keys::kModel) + "abcd");
+    write("long.mod", "7 1" + k(keys::kModel) + "abcde");
     CModReader* shortPath = cache->LoadModWithPkgPath(full("short.mod"));
     CModReader* longPath = cache->LoadModWithPkgPath(full("long.mod"));
     ASSERT_TRUE(shortPath && longPath);
-    EXPECT_EQ(shortPath->modelPath, "/abc");
+    EXPECT_EQ(shortPath->modelPath, "abcd");
     EXPECT_TRUE(shortPath->checkResStateOK(false));
     EXPECT_FALSE(shortPath->modelDone) << "no rematch ran";
     CapturedErrors errors;

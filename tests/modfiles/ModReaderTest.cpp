@@ -136,11 +136,14 @@ TEST_F(ModText, KeyedEndsAndFailures) {
     EXPECT_TRUE(mod->effects.empty());
 }
 
-TEST_F(ModText, EmptyResourcePathStillSeparatesKeyedNames) {
+TEST_F(ModText, WithoutAResourcePathKeyedNamesStandInTheResourceFolder) {
     Eff3D::EffectShaderCache::getInstance()->setEffect3DResPath("");
-    ASSERT_TRUE(read("7 2" + k(keys::kModel) + "m.c3b" + k(keys::kAnimation) + "a.c3b"));
-    EXPECT_EQ(mod->modelPath, "/m.c3b");
-    EXPECT_EQ(mod->animPath, "/a.c3b");
+    ASSERT_TRUE(read("7 3" + k(keys::kModel) + "m.c3b" + k(keys::kAnimation) + "a.c3b" + k(keys::kEffects) + "1" +
+                     k(keys::kModelEffects) + "1 fx\\s.gfx 0 0 0 1000 0 0 0"));
+    EXPECT_EQ(mod->modelPath, "m.c3b") << "not at the file system's root";
+    EXPECT_EQ(mod->animPath, "a.c3b");
+    ASSERT_EQ(mod->effects.size(), 1u);
+    EXPECT_EQ(mod->effects[0].path, "fx/s.gfx");
     EXPECT_FALSE(read("5 1" + k(keys::kFolder) + "/")) << "old files need a root";
 }
 
@@ -207,6 +210,20 @@ TEST_F(ModText, OldLayoutFailures) {
         {"2 0 0 0 1 1 1 chars u ..\\a.c3t", "a clip above the root"},
     };
     for (const Case& c : cases) EXPECT_FALSE(read(c.text)) << c.why;
+}
+
+TEST_F(ModText, AFirstWordThatIsNoNumberIsNoVersion) {
+    struct Case {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"sparks.gfx\n", false},
+        {"version 7 1" + k(keys::kModel) + "m.c3b", false},
+        {"x7 1" + k(keys::kModel) + "m.c3b", true},
+        {"+7 1" + k(keys::kModel) + "m.c3b", true},
+        {"7 1" + k(keys::kModel) + "m.c3b", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.text), c.ok) << c.text;
 }
 
 }  // namespace

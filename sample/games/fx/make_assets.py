@@ -86,5 +86,6 @@ crate.mod 0 solid
 """)
 # A hand-written copy of the sparks with a slip: a lifetime typed as x1800.
 text("embers.gfx", open(os.path.join(out, "sparks.gfx")).read().replace("8cAGM 1200 1800", "8cAGM 1200 x1800"))
-# A mod extension file for the crate: its sparks effect (the guide gives no format for it).
-text("crate.mex", "sparks.gfx\n")
+# A mod extension file for the crate (the guide's "Mod extension files"): the sparks on its top,
+# starting an hour after Apply, so that the picture shows the crate alone.
+text("crate.mex", "8 0\n1\nHx9ni 1\n  DgQMAF 1\n    sparks.gfx  0 0.5 0  8  0 0 0  3600 0  0\n")

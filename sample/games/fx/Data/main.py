@@ -59,7 +59,7 @@ def add_crate():
     mod = C_publicEx.CModEx()
     init.say("fx: crate.mex %s" % mod.InitWithFile("crate.mex"))
     mod.Apply(crate)
-    init.say("fx: crate.mex effects %s" % (mod.GetEffect3DList(),))
+    init.say("fx: crate.mex effects %d" % len(mod.GetEffect3DList()))
     missing = C_publicEx.CModEx()
     init.say("fx: crat.mex %s" % missing.InitWithFile("crat.mex"))   # mistake 4: the mod file misspelt
     kept.extend([eye, crate, mod, missing])
