@@ -288,7 +288,9 @@ std::vector<ActionTypeRow>& rows() {
         {"CFlipY", initFlip<false>, {},
          "CFlipY(flipped: bool)\nMirrors the sprite vertically at once"},
         {"CCallFunc", initCallFunc, {},
-         "CCallFunc(callable: object, *arguments)\nCalls callable(*arguments) (at most 10) when reached"},
+         "CCallFunc(callable: object, *arguments)\nCalls callable(*arguments) (at most 10) when reached. A bound "
+         "method holds its object weakly: once the object is gone (a CBone of GetBone the script did not keep) "
+         "nothing is called"},
         {"CSequence", labelled<initList<Sequence>, "Sequence">,
          {A::statik<"CreateWithTwoActions", createWithTwoActions<Sequence, "CSequence">>({"first: CAction, second: CAction -> engine object", "The two actions, in one"})},
          "CSequence(actions: list)\nRuns the actions one after the other"},

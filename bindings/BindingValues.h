@@ -180,6 +180,12 @@ auto storagePointers(S& s) {
 
 // Results.
 inline PyObject* toPython(bool v) { return PyLong_FromLong(v ? 1 : 0); }
+// A result the script sees as True or False, where a plain bool answers 1 or 0.
+struct Truth {
+    static constexpr const char* kScriptName = "bool";
+    bool value;
+};
+inline PyObject* toPython(Truth v) { return PyBool_FromLong(v.value ? 1 : 0); }
 inline PyObject* toPython(int v) { return PyLong_FromLong(v); }
 inline PyObject* toPython(long v) { return PyLong_FromLong(v); }
 inline PyObject* toPython(unsigned v) { return PyLong_FromUnsignedLong(v); }

@@ -35,7 +35,7 @@ inline PyObject* toPython(const Bytes& v) {
 
 // (ok, bytes): the answer of operations that give a flag and binary data.
 inline PyObject* flagAndBytes(bool ok, const std::string& data) {
-    return Py_BuildValue("(Ny#)", PyLong_FromLong(ok ? 1 : 0), data.data(), static_cast<Py_ssize_t>(data.size()));
+    return Py_BuildValue("(Ny#)", PyBool_FromLong(ok ? 1 : 0), data.data(), static_cast<Py_ssize_t>(data.size()));
 }
 
 // The __init__ of a type whose engine object is made with new for the wrapper: warns on a

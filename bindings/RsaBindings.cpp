@@ -19,12 +19,12 @@ using KeyInit = bool (RSACrypto::*)(std::string_view);
 
 // A PEM text that gives no key names the script line that offered it, after the reader's line.
 template <Text Call, KeyInit Init>
-bool initKey(RSACrypto& rsa, std::string pem) {
+Truth initKey(RSACrypto& rsa, std::string pem) {
     const bool read = (rsa.*Init)(pem);
     if (!read)
         logError("ERROR:%s failed! (%zu characters of PEM text, no RSA key in them), py stack:\n: %s", Call.value,
                  pem.size(), Python::GetCurStackTrace().c_str());
-    return read;
+    return {read};
 }
 
 // Data as str or any bytes-like object.

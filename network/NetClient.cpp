@@ -172,8 +172,14 @@ bool CNetClient::CreateRecordFile(const std::string& path, int value) {
     return true;
 }
 
-void CNetClient::WriteRecordFile() {
-    if (!recording_ || replaying_ || !current()) return;
+void CNetClient::WriteRecordFile(const std::function<std::string()>& callerPlace) {
+    if (!recording_ || replaying_) return;
+    if (!current()) {  // called outside OnServerCmd: nothing to write, and the script should hear so
+        logError("ERROR: WriteRecordFile: no server command is being handled, nothing written (call it in OnServerCmd), "
+                 "py stack:\n: %s",
+                 callerPlace().c_str());
+        return;
+    }
     if (recordingScheme_ == 1) {
         if (!recordFile_ || !recordFile_->isOpen())
             logError("ERROR: Have not CreateRecordFile for scheme 1!");

@@ -38,7 +38,8 @@ public:
     int traverse(visitproc visit, void* arg) const;
 
     bool CreateRecordFile(const std::string& path, int value);
-    void WriteRecordFile();
+    // Outside OnServerCmd it logs a line with callerPlace()'s script stack.
+    void WriteRecordFile(const std::function<std::string()>& callerPlace);
     // The header value (scheme 0) or version (scheme 1), or -1.
     // A file that is not there is logged with the caller's place when given.
     int Replay(const std::string& path, const std::function<std::string()>& callerPlace = {});

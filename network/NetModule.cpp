@@ -321,7 +321,7 @@ PyObject* createRecordFile(PyObject* self, PyObject* args) {
 }
 
 PyObject* writeRecordFile(PyObject* self, PyObject*) {
-    clientOf(self)->WriteRecordFile();
+    clientOf(self)->WriteRecordFile(Python::GetCurStackTrace);
     Py_RETURN_NONE;
 }
 
@@ -458,7 +458,8 @@ PyMethodDef kClientMethods[] = {
     {"CreateRecordFile", createRecordFile, METH_VARARGS,
      "CreateRecordFile(path: str, value: int) -> bool\nCreates the record file (a relative path from bin/) holding value, which Replay answers; only what WriteRecordFile then writes goes in"},
     {"WriteRecordFile", writeRecordFile, METH_NOARGS,
-     "WriteRecordFile() -> None\nAppends the command being handled to the record file: call it in OnServerCmd (elsewhere, or while replaying, it writes nothing)"},
+     "WriteRecordFile() -> None\nAppends the command being handled to the record file: call it in OnServerCmd. While "
+     "replaying, or not recording, it writes nothing; elsewhere it writes nothing and logs a line with the script line"},
     {"Replay", replay, METH_VARARGS,
      "Replay(path: str) -> int\n"
      "Replays a recorded file through OnServerCmd, 8 commands a ProcessServerCmd, as if they arrived (then calls OnReplayEnd); answers the value given to CreateRecordFile, or -1 when it cannot be read (a file not there: an error line naming it and the script line)"},

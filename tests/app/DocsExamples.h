@@ -35,7 +35,7 @@ class DocsExamples : public ::testing::Test {
 protected:
     void SetUp() override {
         examples = guideExamples();
-        ASSERT_EQ(examples.size(), 146u);
+        ASSERT_EQ(examples.size(), 148u);
         for (const auto& [path, text] : examples) {
             const std::filesystem::path target = std::filesystem::path(root.path()) / (path == "Data/main.py" ? "Data/game.py" : path);
             std::filesystem::create_directories(target.parent_path());

@@ -24,7 +24,7 @@ const Mistake kMistakes[] = {
     {"im.PacketAddI(1, 0)", "ERROR:IM PacketAddI size 0 added nothing, expected 1, 2, 4 or 8, py stack:", "None"},
     {"im.SetCryptKey(None)", "ERROR:IM SetCryptKey key is null or hex bits is not enough! found None, expected 8 hex digits, py stack:", "None"},
     {"client.Replay('gone.rec')", "ERROR: Replay file not found: gone.rec, py stack:", "-1"},
-    {"rsa.InitPrivateRSA('-----BEGIN PRIVATE KEY-----')", "ERROR:RSACrypto_InitPrivateRSA failed! (27 characters of PEM text, no RSA key in them), py stack:", "0"},
+    {"rsa.InitPrivateRSA('-----BEGIN PRIVATE KEY-----')", "ERROR:RSACrypto_InitPrivateRSA failed! (27 characters of PEM text, no RSA key in them), py stack:", "False"},
     {"C_sys.StrDesDecrypt('123456789', '94D4436BC3B5B693FEB959B7D4642FCB')", "ERROR:StrDesDecrypt: a key of 9 bytes, expected 8, py stack:", "''"},
     {"C_sys.StrDesEncrypt('', 'abc')", "ERROR:StrDesEncrypt: a key of 0 bytes, expected 8, py stack:", "''"},
 };

@@ -103,7 +103,7 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     EXPECT_NE(out.find(std::string("interval ") + GetParam().shown + "\n"), std::string::npos) << out;
 
     // The login: the DES token under an RSA-sealed key, read back by the server.
-    const std::vector<std::string> tokens = middlesOf(out, "login: sealed key 1 (128 bytes), token ", "");
+    const std::vector<std::string> tokens = middlesOf(out, "login: sealed key True (128 bytes), token ", "");
     ASSERT_FALSE(tokens.empty()) << out;
     for (const std::string& token : tokens) EXPECT_TRUE(token.size() == 32 && allOf(token, "0123456789ABCDEF")) << token;
     const std::vector<std::string> keys = middlesOf(out, "server: login: session key ", ", token 'trader-7'");
@@ -159,7 +159,7 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     const std::string main = readFile(kGame + "/Data/main.py");
     EXPECT_EQ(stackLineAfter(out, "ERROR:RSACrypto_InitPublicRSA failed! (120 characters of PEM text, no RSA key in them), py stack:"),
               scriptLineOf(main, "if not self.rsa.InitPublicRSA(cut.read()):")) << out;
-    EXPECT_NE(out.find("login key read: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("login key read: True\n"), std::string::npos) << out;
     EXPECT_EQ(stackLineAfter(out, "ERROR:IM SetCryptKey key is null or hex bits is not enough! found '7f3a', expected 8 hex digits, py stack:"),
               scriptLineOf(main, "self.chat.SetCryptKey(\"7f3a\")")) << out;
     EXPECT_EQ(occurrencesOf(out, "found '7f3a', expected 8 hex digits"), 2u) << out;  // once a login

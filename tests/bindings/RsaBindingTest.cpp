@@ -24,10 +24,11 @@ TEST_F(RsaBinding, EncryptsInBlocksAndDecryptsEveryByte) {
     run("plain = bytes(range(256)) + b'\\0' * 44\n"  // 300 bytes with zeros inside and at the end
         "ok, cipher = r.EncryptByPublicKey(plain)\n"
         "ok2, back = r.DecryptByPrivateKey(cipher)");
-    EXPECT_EQ(evalText("(ok, type(cipher).__name__, len(cipher), ok2, back == plain)"), "(1, 'bytes', 512, 1, True)");
+    EXPECT_EQ(evalText("(ok, type(cipher).__name__, len(cipher), ok2, back == plain)"), "(True, 'bytes', 512, True, True)");
     run("ok, cipher = r.EncryptByPrivateKey('text \\u4e2d')\nok2, back = r.DecryptByPublicKey(memoryview(cipher))");
     EXPECT_EQ(evalLong("ok == ok2 == 1 and back == 'text \\u4e2d'.encode()"), 1);
-    EXPECT_EQ(evalText("r.EncryptByPublicKey(b'')"), "(1, b'')");
+    EXPECT_EQ(evalText("r.EncryptByPublicKey(b'')"), "(True, b'')");
+    EXPECT_EQ(evalText("(r.InitPublicRSA(pub), r.InitPrivateRSA(priv))"), "(True, True)");
     EXPECT_EQ(evalLong("r.DecryptByPrivateKey(b'\\1' * 256)[0]"), 0);
     EXPECT_EQ(logCount("ERROR: RSA_private_decrypt failed!"), 1);
 }
@@ -37,30 +38,30 @@ TEST_F(RsaBinding, InteroperatesWithOpenssl) {
     ASSERT_EQ(shell("openssl pkeyutl -encrypt -pubin -inkey pub.pem -pkeyopt rsa_padding_mode:pkcs1 "
                     "-in secret.txt -out secret.bin"), 0);
     run("ok, back = r.DecryptByPrivateKey(open('" + folder_.string() + "/secret.bin', 'rb').read())");
-    EXPECT_EQ(evalText("(ok, back)"), "(1, b'from openssl\\x00!')");
+    EXPECT_EQ(evalText("(ok, back)"), "(True, b'from openssl\\x00!')");
 
     // Our signature verifies with openssl, and openssl's with us (data followed by signature).
     run("ok, sig = r.SignByPrivateKey(b'signed data')\n"
         "open('" + folder_.string() + "/sig.bin', 'wb').write(sig)");
-    EXPECT_EQ(evalText("(ok, len(sig))"), "(1, 256)");
+    EXPECT_EQ(evalText("(ok, len(sig))"), "(True, 256)");
     writeFile("data.txt", "signed data");
     EXPECT_EQ(shell("openssl dgst -sha1 -verify pub.pem -signature sig.bin data.txt >/dev/null"), 0);
     ASSERT_EQ(shell("openssl dgst -sha1 -sign priv.pem -out theirs.bin data.txt"), 0);
     run("theirs = open('" + folder_.string() + "/theirs.bin', 'rb').read()");
-    EXPECT_EQ(evalText("r.VerifyByPublicKey(b'signed data' + theirs)"), "(1, b'')");
+    EXPECT_EQ(evalText("r.VerifyByPublicKey(b'signed data' + theirs)"), "(True, b'')");
     EXPECT_EQ(evalLong("r.VerifyByPublicKey(b'signed datA' + theirs)[0]"), 0);
     EXPECT_EQ(evalLong("r.VerifyByPublicKey(theirs[:100])[0]"), 0);
 }
 
 TEST_F(RsaBinding, MissingAndBrokenKeys) {
     run("e = CRSACrypto()");
-    EXPECT_EQ(evalText("e.EncryptByPublicKey(b'x')"), "(0, b'ERROR: EncryptByPublicKey: InitPublicRSA has not exec!')");
-    EXPECT_EQ(evalText("e.DecryptByPrivateKey(b'x')"), "(0, b'ERROR: DecryptByPrivateKey: InitPrivateRSA has not exec!')");
-    EXPECT_EQ(evalText("e.SignByPrivateKey(b'x')"), "(0, b'')");
+    EXPECT_EQ(evalText("e.EncryptByPublicKey(b'x')"), "(False, b'ERROR: EncryptByPublicKey: InitPublicRSA has not exec!')");
+    EXPECT_EQ(evalText("e.DecryptByPrivateKey(b'x')"), "(False, b'ERROR: DecryptByPrivateKey: InitPrivateRSA has not exec!')");
+    EXPECT_EQ(evalText("e.SignByPrivateKey(b'x')"), "(False, b'')");
     EXPECT_EQ(evalLong("e.VerifyByPublicKey(b'x' * 300)[0]"), 0);
     // A broken key replaces the good one with none.
-    EXPECT_EQ(evalLong("r.InitPrivateRSA(priv[:200])"), 0);
-    EXPECT_EQ(evalText("r.DecryptByPrivateKey(b'x')"), "(0, b'ERROR: DecryptByPrivateKey: InitPrivateRSA has not exec!')");
+    EXPECT_EQ(evalText("r.InitPrivateRSA(priv[:200])"), "False");
+    EXPECT_EQ(evalText("r.DecryptByPrivateKey(b'x')"), "(False, b'ERROR: DecryptByPrivateKey: InitPrivateRSA has not exec!')");
     EXPECT_EQ(logCount("Failed to create private RSA"), 1);
 }
 

@@ -33,7 +33,8 @@ for name in ("crate.mod", "crate.c3t", "block.png"):
     shutil.copy(os.path.join(sample, name), os.path.join(out, name))
 text("rs/add", "2 1 5 2 0 8 0 0\n")
 text("rs/solid", "2 0 5 6 0 8 1 0\n")
-# A beacon: one white square 160 points wide, painted red by its starting colour, that stays.
+# A beacon: one white square 96 points wide (a camera-facing sprite shows 0.6 of its v5lSxF),
+# painted red by its starting colour, that stays.
 text("beacon.gfx", """7
 2 ZitCUE 1 obb 200 200 200 100 100 100
 1

@@ -16,7 +16,7 @@ director = C.CDisplayLinkDirector.GetInstance()
 scene = C.CScene()
 kept = []
 state = {"shots": 0, "ended": False}
-BEACON = (240, 400)            # the red beacon's square, 160 points wide
+BEACON = (240, 400)            # the red beacon's square, 96 points wide (0.6 of its v5lSxF)
 TILE = (760, 480)              # the render-target node's teal tile
 
 
