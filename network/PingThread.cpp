@@ -32,6 +32,7 @@ constexpr int kDefaultPort = 60131;
 constexpr size_t kMaxTasks = 129;
 constexpr uint64_t kIdleStopMs = 2000;
 constexpr int kSendRetries = 6;
+constexpr int kMaxRepliesPerPass = 4096;
 constexpr int kPurgeNetwork = 12;
 
 struct Probe {
@@ -151,18 +152,22 @@ bool sendProbe(PingState& ping, Task& task) {
     return true;
 }
 
+// Reads every datagram waiting for the family (up to a bound, so that a flood cannot hold the
+// task lock): replies read one a pass queued behind each other and were timed late.
 void receiveFrom(PingState& ping, int sock, bool ipv6) {
     if (sock < 0) return;
     bool any = false;
     for (const Task& task : ping.tasks) any = any || task.ipv6 == ipv6;
     if (!any) return;
-    uint8_t buffer[1024];
-    sockaddr_storage from{};
-    socklen_t length = sizeof(from);
-    const ssize_t n = ::recvfrom(sock, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
-    if (n <= 0) return;
-    for (Task& task : ping.tasks)
-        if (task.ipv6 == ipv6 && sameAddress(task.address, from)) handleReply(task, buffer, n);
+    for (int read = 0; read < kMaxRepliesPerPass; ++read) {
+        uint8_t buffer[1024];
+        sockaddr_storage from{};
+        socklen_t length = sizeof(from);
+        const ssize_t n = ::recvfrom(sock, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0) return;
+        for (Task& task : ping.tasks)
+            if (task.ipv6 == ipv6 && sameAddress(task.address, from)) handleReply(task, buffer, n);
+    }
 }
 
 void pingThread() {
@@ -175,7 +180,11 @@ void pingThread() {
         bool remaining = false;
         {
             std::lock_guard lock(ping.taskLock);
+            // The time-outs are judged by the time taken before the replies are read: a reply
+            // that waited while the idle-priority thread was held up came in time.
             const uint64_t now = netNowMs();
+            receiveFrom(ping, ping.socket4, false);
+            receiveFrom(ping, ping.socket6, true);
             for (auto task = ping.tasks.begin(); task != ping.tasks.end();) {
                 const bool finished = (task->count > 0 && task->replies >= task->count) || task->error != 0 ||
                                       (task->sent > 0 && now - task->firstMs > static_cast<uint64_t>(task->timeout));
@@ -186,8 +195,6 @@ void pingThread() {
                     ++task;
                 }
             }
-            receiveFrom(ping, ping.socket4, false);
-            receiveFrom(ping, ping.socket6, true);
             for (Task& task : ping.tasks) sent = sendProbe(ping, task) || sent;
             remaining = !ping.tasks.empty();
         }
