@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@ constexpr size_t kMaxTasks = 129;
 constexpr uint64_t kIdleStopMs = 2000;
 constexpr int kSendRetries = 6;
 constexpr int kMaxRepliesPerPass = 4096;
+constexpr int kNiceLowest = 19;
 constexpr int kPurgeNetwork = 12;
 
 struct Probe {
@@ -172,9 +172,10 @@ void receiveFrom(PingState& ping, int sock, bool ipv6) {
 
 void pingThread() {
     PingState& ping = state();
-    sched_param param{};
-    if (int error = pthread_setschedparam(pthread_self(), SCHED_IDLE, &param); error != 0)
-        logError("ERROR: PingThread SetThreadPriority IDLE failed! errCode:%d", error);
+    // The lowest normal priority, not the idle class: an idle thread on a busy processor waited
+    // seconds for its turn, so its probes went out late and their echoes were read and timed late.
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceLowest) != 0)
+        logError("ERROR: PingThread SetThreadPriority LOWEST failed! errCode:%d", errno);
     while (!ping.stop.load()) {
         bool sent = false;
         bool remaining = false;

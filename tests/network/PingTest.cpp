@@ -1,7 +1,12 @@
 // C_net.Ping and GetPingResult against the UDP echo peer.
 #include "tests/support/Regex.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <condition_variable>
+#include <filesystem>
+#include <set>
 
 #include "NetScriptTest.h"
 #include "UdpEchoPeer.h"
@@ -99,6 +104,32 @@ TEST_F(PingTest, RepliesThatWaitedWhileTheThreadWasHeldUpCountPastTheTimeout)
     // Read at 101 ms: trips of 101, 91 and 81 ms.
     EXPECT_EQ(nextResult(), "127.0.0.1,91,3");
     EXPECT_EQ(nextResult(), "DONE");
+}
+
+std::set<pid_t> threadIds() {
+    std::set<pid_t> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(std::stoi(entry.path().filename()));
+    return ids;
+}
+
+// The thread measures time, so it runs at the lowest normal priority, which a busy processor
+// still serves within its slices, not in the idle class, which waited there for seconds.
+TEST_F(PingTest, TheThreadRunsAtTheLowestNormalPriority)
+{
+    const std::set<pid_t> before = threadIds();
+    UdpEchoPeer peer(false, {0});
+    const std::set<pid_t> withPeer = threadIds();
+    EXPECT_EQ(evalLong("C_net.Ping('127.0.0.1:" + std::to_string(peer.port()) + "', 1, 1, 5000)"), 0);
+    // The new thread, once it has set its priority (it starts as the test's: normal, nice 0).
+    std::pair<int, int> seen{SCHED_OTHER, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen == std::make_pair(SCHED_OTHER, 0) && std::chrono::steady_clock::now() < end) {
+        for (pid_t id : threadIds())
+            if (!withPeer.count(id) && !before.count(id)) seen = {sched_getscheduler(id), getpriority(PRIO_PROCESS, static_cast<id_t>(id))};
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(seen, std::make_pair(SCHED_OTHER, 19));
+    EXPECT_TRUE(std::regex_match(nextResult(), std::regex(R"(127\.0\.0\.1,\d+,1)")));
 }
 
 TEST_F(PingTest, IPv6EntriesTakeTheirPortAfterAHyphen)
