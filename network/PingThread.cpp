@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,7 +31,6 @@ constexpr size_t kMaxTasks = 129;
 constexpr uint64_t kIdleStopMs = 2000;
 constexpr int kSendRetries = 6;
 constexpr int kMaxRepliesPerPass = 4096;
-constexpr int kNiceLowest = 19;
 constexpr int kPurgeNetwork = 12;
 
 struct Probe {
@@ -172,10 +170,9 @@ void receiveFrom(PingState& ping, int sock, bool ipv6) {
 
 void pingThread() {
     PingState& ping = state();
-    // The lowest normal priority, not the idle class: an idle thread on a busy processor waited
-    // seconds for its turn, so its probes went out late and their echoes were read and timed late.
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceLowest) != 0)
-        logError("ERROR: PingThread SetThreadPriority LOWEST failed! errCode:%d", errno);
+    // The thread keeps the normal priority: it measures time, and in the idle class (or at the
+    // lowest nice) a busy processor held it for seconds, so its probes went out late and their
+    // echoes were read and timed late. Each pass is a few system calls and a sleep.
     while (!ping.stop.load()) {
         bool sent = false;
         bool remaining = false;

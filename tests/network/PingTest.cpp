@@ -112,24 +112,21 @@ std::set<pid_t> threadIds() {
     return ids;
 }
 
-// The thread measures time, so it runs at the lowest normal priority, which a busy processor
-// still serves within its slices, not in the idle class, which waited there for seconds.
-TEST_F(PingTest, TheThreadRunsAtTheLowestNormalPriority)
+// The thread measures time, so it keeps the normal priority: in the idle class a busy
+// processor held it for seconds.
+TEST_F(PingTest, TheThreadKeepsTheNormalPriority)
 {
     const std::set<pid_t> before = threadIds();
     UdpEchoPeer peer(false, {0});
     const std::set<pid_t> withPeer = threadIds();
     EXPECT_EQ(evalLong("C_net.Ping('127.0.0.1:" + std::to_string(peer.port()) + "', 1, 1, 5000)"), 0);
-    // The new thread, once it has set its priority (it starts as the test's: normal, nice 0).
-    std::pair<int, int> seen{SCHED_OTHER, 0};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen == std::make_pair(SCHED_OTHER, 0) && std::chrono::steady_clock::now() < end) {
-        for (pid_t id : threadIds())
-            if (!withPeer.count(id) && !before.count(id)) seen = {sched_getscheduler(id), getpriority(PRIO_PROCESS, static_cast<id_t>(id))};
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(seen, std::make_pair(SCHED_OTHER, 19));
+    // Answered: the thread has set itself up and runs until the test's end.
     EXPECT_TRUE(std::regex_match(nextResult(), std::regex(R"(127\.0\.0\.1,\d+,1)")));
+    std::vector<std::pair<int, int>> started;
+    for (pid_t id : threadIds())
+        if (!withPeer.count(id) && !before.count(id))
+            started.emplace_back(sched_getscheduler(id), getpriority(PRIO_PROCESS, static_cast<id_t>(id)));
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{SCHED_OTHER, getpriority(PRIO_PROCESS, 0)}}));
 }
 
 TEST_F(PingTest, IPv6EntriesTakeTheirPortAfterAHyphen)
