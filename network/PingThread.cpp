@@ -179,7 +179,7 @@ void pingThread() {
         {
             std::lock_guard lock(ping.taskLock);
             // The time-outs are judged by the time taken before the replies are read: a reply
-            // that waited while the idle-priority thread was held up came in time.
+            // that waited while the thread was held up came in time.
             const uint64_t now = netNowMs();
             receiveFrom(ping, ping.socket4, false);
             receiveFrom(ping, ping.socket6, true);
