@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +30,7 @@ constexpr int kDefaultPort = 60131;
 constexpr size_t kMaxTasks = 129;
 constexpr uint64_t kIdleStopMs = 2000;
 constexpr int kSendRetries = 6;
+constexpr int kMaxRepliesPerPass = 4096;
 constexpr int kPurgeNetwork = 12;
 
 struct Probe {
@@ -151,31 +150,39 @@ bool sendProbe(PingState& ping, Task& task) {
     return true;
 }
 
+// Reads every datagram waiting for the family (up to a bound, so that a flood cannot hold the
+// task lock): replies read one a pass queued behind each other and were timed late.
 void receiveFrom(PingState& ping, int sock, bool ipv6) {
     if (sock < 0) return;
     bool any = false;
     for (const Task& task : ping.tasks) any = any || task.ipv6 == ipv6;
     if (!any) return;
-    uint8_t buffer[1024];
-    sockaddr_storage from{};
-    socklen_t length = sizeof(from);
-    const ssize_t n = ::recvfrom(sock, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
-    if (n <= 0) return;
-    for (Task& task : ping.tasks)
-        if (task.ipv6 == ipv6 && sameAddress(task.address, from)) handleReply(task, buffer, n);
+    for (int read = 0; read < kMaxRepliesPerPass; ++read) {
+        uint8_t buffer[1024];
+        sockaddr_storage from{};
+        socklen_t length = sizeof(from);
+        const ssize_t n = ::recvfrom(sock, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0) return;
+        for (Task& task : ping.tasks)
+            if (task.ipv6 == ipv6 && sameAddress(task.address, from)) handleReply(task, buffer, n);
+    }
 }
 
 void pingThread() {
     PingState& ping = state();
-    sched_param param{};
-    if (int error = pthread_setschedparam(pthread_self(), SCHED_IDLE, &param); error != 0)
-        logError("ERROR: PingThread SetThreadPriority IDLE failed! errCode:%d", error);
+    // The thread keeps the normal priority: it measures time, and in the idle class (or at the
+    // lowest nice) a busy processor held it for seconds, so its probes went out late and their
+    // echoes were read and timed late. Each pass is a few system calls and a sleep.
     while (!ping.stop.load()) {
         bool sent = false;
         bool remaining = false;
         {
             std::lock_guard lock(ping.taskLock);
+            // The time-outs are judged by the time taken before the replies are read: a reply
+            // that waited while the thread was held up came in time.
             const uint64_t now = netNowMs();
+            receiveFrom(ping, ping.socket4, false);
+            receiveFrom(ping, ping.socket6, true);
             for (auto task = ping.tasks.begin(); task != ping.tasks.end();) {
                 const bool finished = (task->count > 0 && task->replies >= task->count) || task->error != 0 ||
                                       (task->sent > 0 && now - task->firstMs > static_cast<uint64_t>(task->timeout));
@@ -186,8 +193,6 @@ void pingThread() {
                     ++task;
                 }
             }
-            receiveFrom(ping, ping.socket4, false);
-            receiveFrom(ping, ping.socket6, true);
             for (Task& task : ping.tasks) sent = sendProbe(ping, task) || sent;
             remaining = !ping.tasks.empty();
         }

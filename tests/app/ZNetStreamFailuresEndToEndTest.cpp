@@ -214,9 +214,9 @@ TEST_P(ZNetBrokenStream, IsNamedOnTheErrorOutputWithTheSystemsReason) {
               std::vector<std::string>{"ERROR: C_znet connection to 127.0.0.1:" + std::to_string(peer.port()) +
                                        " ended: " + GetParam().why})
         << result.stderrText;
-    EXPECT_EQ(occurrencesOf(readText(std::filesystem::path(root.path()) / "bin" / "debug" / "znet_debug.txt"),
-                            GetParam().trace),
-              1u);
+    const std::string trace = readText(std::filesystem::path(root.path()) / "bin" / "debug" / "znet_debug.txt");
+    EXPECT_EQ(occurrencesOf(trace, GetParam().trace), 1u) << trace << "\nexit code " << result.exitCode << ", output:\n"
+                                                           << result.stdoutText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ZNetBrokenStream,

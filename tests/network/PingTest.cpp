@@ -1,6 +1,13 @@
 // C_net.Ping and GetPingResult against the UDP echo peer.
 #include "tests/support/Regex.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <set>
+
 #include "NetScriptTest.h"
 #include "UdpEchoPeer.h"
 #include "network/NetClock.h"
@@ -12,6 +19,7 @@ namespace {
 class PingTest : public NetScriptTest {
 protected:
     void TearDown() override {
+        releaseThread();
         StopPingThread();
         setNetClock(nullptr);
         NetScriptTest::TearDown();
@@ -30,7 +38,11 @@ protected:
     }
     void useInjectedClock() {
         setNetClock([this] {
-            std::lock_guard guard(clockLock_);
+            std::unique_lock guard(clockLock_);
+            threadHeld_ = holding_;
+            clockChanged_.notify_all();
+            clockChanged_.wait(guard, [this] { return !holding_; });
+            threadHeld_ = false;
             return now_;
         });
     }
@@ -38,7 +50,22 @@ protected:
         std::lock_guard guard(clockLock_);
         now_ += ms;
     }
+    // Holds the ping thread in its next reading of the clock (it reads it every pass, holding
+    // the task lock: nothing may ask for a result meanwhile) until releaseThread().
+    bool holdThread() {
+        std::unique_lock guard(clockLock_);
+        holding_ = true;
+        return clockChanged_.wait_for(guard, std::chrono::seconds(20), [this] { return threadHeld_; });
+    }
+    void releaseThread() {
+        std::lock_guard guard(clockLock_);
+        holding_ = false;
+        clockChanged_.notify_all();
+    }
     std::mutex clockLock_;
+    std::condition_variable clockChanged_;
+    bool holding_ = false;
+    bool threadHeld_ = false;
     uint64_t now_ = 5000000;
 };
 
@@ -53,6 +80,53 @@ TEST_F(PingTest, EchoedProbesGiveTheAverageAndTheReplyCount)
     EXPECT_GE(std::stoi(match[1]), 20) << line;
     EXPECT_EQ(nextResult(), "DONE");
     EXPECT_EQ(peer.received(), 3);
+}
+
+// Echoes that came in time wait while the idle-priority thread is held up past the timeout:
+// each is read before the timeout is judged, all in one pass, and timed when read.
+TEST_F(PingTest, RepliesThatWaitedWhileTheThreadWasHeldUpCountPastTheTimeout)
+{
+    useInjectedClock();
+    UdpEchoPeer peer(false, {UdpEchoPeer::kHold});
+    EXPECT_EQ(evalLong("C_net.Ping('127.0.0.1:" + std::to_string(peer.port()) + "', 3, 10, 100)"), 0);
+    // Probes at 0, 10 and 20 ms.
+    for (int probe = 1; probe <= 3; ++probe) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (peer.received() < probe && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(peer.received(), probe);
+        if (probe < 3) advance(10);
+    }
+    ASSERT_TRUE(holdThread());
+    ASSERT_TRUE(peer.releaseHeld());
+    advance(81);  // 101 ms after the first probe
+    releaseThread();
+    // Read at 101 ms: trips of 101, 91 and 81 ms.
+    EXPECT_EQ(nextResult(), "127.0.0.1,91,3");
+    EXPECT_EQ(nextResult(), "DONE");
+}
+
+std::set<pid_t> threadIds() {
+    std::set<pid_t> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(std::stoi(entry.path().filename()));
+    return ids;
+}
+
+// The thread measures time, so it keeps the normal priority: in the idle class a busy
+// processor held it for seconds.
+TEST_F(PingTest, TheThreadKeepsTheNormalPriority)
+{
+    const std::set<pid_t> before = threadIds();
+    UdpEchoPeer peer(false, {0});
+    const std::set<pid_t> withPeer = threadIds();
+    EXPECT_EQ(evalLong("C_net.Ping('127.0.0.1:" + std::to_string(peer.port()) + "', 1, 1, 5000)"), 0);
+    // Answered: the thread has set itself up and runs until the test's end.
+    EXPECT_TRUE(std::regex_match(nextResult(), std::regex(R"(127\.0\.0\.1,\d+,1)")));
+    std::vector<std::pair<int, int>> started;
+    for (pid_t id : threadIds())
+        if (!withPeer.count(id) && !before.count(id))
+            started.emplace_back(sched_getscheduler(id), getpriority(PRIO_PROCESS, static_cast<id_t>(id)));
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{SCHED_OTHER, getpriority(PRIO_PROCESS, 0)}}));
 }
 
 TEST_F(PingTest, IPv6EntriesTakeTheirPortAfterAHyphen)
