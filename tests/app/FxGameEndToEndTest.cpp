@@ -89,12 +89,14 @@ TEST_P(FxGame, ShowsItsEffectsThroughTwoCamerasAndNamesEachMistake) {
     EXPECT_EQ(linesStarting(out, "fx: sprak.gfx left out"),
               std::vector<std::string>{"fx: sprak.gfx left out (AddChild: the argument is not a live node)"})
         << out;
-    // 2: a bad value in a hand-written gfx file: the file, its line and key.
-    EXPECT_EQ(linesContaining(err, root.path() + "/bin/../Resources/embers.gfx, line 8, key '8cAGM': found 'x1800' "
-                                                 "(read as hexadecimal 6144), expected a decimal integer")
-                  .size(),
-              1u)
-        << err;
+    // 2: a bad value in a hand-written gfx file: the file, its line and key, then the script line
+    // that loaded it.
+    const std::string embers = root.path() + "/bin/../Resources/embers.gfx, line 8, key '8cAGM': found 'x1800' "
+                                             "(read as hexadecimal 6144), expected a decimal integer, py stack:";
+    EXPECT_EQ(linesContaining(err, embers).size(), 1u) << err;
+    const std::size_t embersAt = err.find(embers + "\n: Recent Traceback:  ");
+    ASSERT_NE(embersAt, std::string::npos) << err;
+    EXPECT_NE(err.find(mainTrace + line("# mistake 2") + ", in add_effects", embersAt), std::string::npos) << err;
     // 3: a number for the file name: the error and the script line.
     EXPECT_NE(err.find("TypeError: argument 1 must be str, not int\n<class 'Exception'>: Effect3D\nstack:Recent "
                        "Traceback:"),
