@@ -1,6 +1,5 @@
 #include "animset/AdvanceSpriteCache.h"
 
-#include "engine/2d/SceneServices.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
@@ -39,7 +38,7 @@ void reportFrameNotInSheet(const AdvanceSpriteConfigData& config, const std::str
     const std::string where = frame.line > 0 ? "line " + std::to_string(frame.line) : std::string("a frame");
     const std::string sheet = config.plistPath.empty() ? std::string("its sheet") : "its sheet " + config.plistPath;
     logFileMistake(name, where, "frame " + quotedWord(frame.spriteFrameName),
-                   "a frame of " + sheet + ", which has no frame of that name", currentScriptStack());
+                   "a frame of " + sheet + ", which has no frame of that name");
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 namespace engine {
 
 void logFileMistake(std::string_view file, std::string_view where, std::string_view found,
-                    std::string_view expected, std::string_view scriptStack) {
+                    std::string_view expected) {
     const std::string shown = file.empty() ? std::string("(no file)") : std::string(file);
-    const std::string stack = scriptStack.empty() ? std::string() : ", py stack:\n: " + std::string(scriptStack);
+    const std::string scriptStack = callingScriptStack();
+    const std::string stack = scriptStack.empty() ? std::string() : ", py stack:\n: " + scriptStack;
     logError("%s, %.*s: found %.*s, expected %.*s%s", shown.c_str(), static_cast<int>(where.size()), where.data(),
              static_cast<int>(found.size()), found.data(), static_cast<int>(expected.size()), expected.data(),
              stack.c_str());

@@ -9,10 +9,10 @@
 namespace engine {
 
 // Logs "<file>, <where>: found <found>, expected <expected>" as an error line; an empty file
-// name is shown as "(no file)". A file read for a script's call passes the script's stack,
-// which follows as ", py stack:\n: <stack>".
+// name is shown as "(no file)". A file read during a script's call, on the thread running it,
+// names that call: the script's stack follows as ", py stack:\n: <stack>".
 void logFileMistake(std::string_view file, std::string_view where, std::string_view found,
-                    std::string_view expected, std::string_view scriptStack = {});
+                    std::string_view expected);
 // The word in single quotes, as such a line shows what it found.
 std::string quotedWord(std::string_view word);
 // The names in their order, ", " between them ("Blink, Turn"), as such a line lists what it expected.

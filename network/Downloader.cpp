@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/base/Debug.h"
 #include "engine/base/Log.h"
 #include "engine/base/ThreadTaskManager.h"
 #include "files/FileUtils.h"
@@ -109,7 +108,7 @@ void Downloader::PerformDownload(Task task) {
     ThreadTaskManager::getInstance()
         ->getThreadTasks(ThreadTaskManager::kNetworkWorker)
         ->enqueue([this, task = std::move(task), reportProgress] { run(task, reportProgress); },
-                  [](void*) { Debug::printToEngineLog("Downloader::afterAsyncLoad!"); });
+                  [](void*) { postLogFileText("Downloader::afterAsyncLoad!"); });
 }
 
 void Downloader::run(const Task& task, bool reportProgress) {

@@ -11,12 +11,13 @@ namespace engine::net {
 namespace {
 constexpr size_t kMaxBody = 65533;
 
-// The error line, followed by the script's stack when the caller's place is known.
+// What follows an error line: the script's stack when the caller's place is known.
+std::string placeOf(const std::function<std::string()>& callerPlace) {
+    return callerPlace ? ", py stack:\n: " + callerPlace() : std::string();
+}
+
 void logWithPlace(const std::string& text, const std::function<std::string()>& callerPlace) {
-    if (callerPlace)
-        logError("%s, py stack:\n: %s", text.c_str(), callerPlace().c_str());
-    else
-        logError("%s", text.c_str());
+    logError("%s%s", text.c_str(), placeOf(callerPlace).c_str());
 }
 
 int hexDigit(char c) {
@@ -102,7 +103,7 @@ size_t CNet::PacketSend() {
     return client_->SendPacket(frame.data(), frame.size());
 }
 
-bool CNet::RecvFrame() {
+bool CNet::RecvFrame(const std::function<std::string()>& callerPlace) {
     CSocket* socket = client_->socket();
     if (!socket) return false;
     if (!headerRead_) {
@@ -112,8 +113,8 @@ bool CNet::RecvFrame() {
         const size_t total = static_cast<size_t>(header[0]) << 8 | header[1];
         // The length counts itself and the command id: less than 4 is no frame.
         if (total < 4) {
-            netError("ERROR: IM frame from %s:%d refused: length %zu, expected 4 or more (the whole frame's length)",
-                     socket->host().c_str(), socket->port(), total);
+            netError("ERROR: IM frame from %s:%d refused: length %zu, expected 4 or more (the whole frame's length)%s",
+                     socket->host().c_str(), socket->port(), total, placeOf(callerPlace).c_str());
             socket->CloseWithError();
             socket->SetLastError("IM frame length below 4");
             socket->recvRing().Clear();
@@ -140,7 +141,7 @@ void CNet::Deliver() {
     client_->takeCurrent();
 }
 
-void CNet::ProcessServerCmd() {
+void CNet::ProcessServerCmd(const std::function<std::string()>& callerPlace) {
     client_->CompleteConnect();
     CSocket* socket = client_->socket();
     if (!socket) return;
@@ -149,7 +150,7 @@ void CNet::ProcessServerCmd() {
     if (state == CSocket::kConnectFailed) client_->OnConnectFail();
     if (state != CSocket::kConnected) return;
     for (int i = 0; i < kFramesPerCall && !client_->paused(); ++i) {
-        if (!RecvFrame()) break;
+        if (!RecvFrame(callerPlace)) break;
         Deliver();
     }
 }

@@ -33,9 +33,10 @@ public:
     // Fewer than eight characters: logged (with the caller's place when given), the cipher
     // off, the old states kept.
     void SetCryptKey(const char* key, const std::function<std::string()>& callerPlace = {});
-    void ProcessServerCmd();
+    // A refused frame's line names the caller's place when given: the script line that read it.
+    void ProcessServerCmd(const std::function<std::string()>& callerPlace = {});
     // One frame into the client's current command; resumes a partial frame.
-    bool RecvFrame();
+    bool RecvFrame(const std::function<std::string()>& callerPlace = {});
     void Deliver();
     // Bytes queued.
     size_t PacketSend();

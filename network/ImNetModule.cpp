@@ -43,7 +43,7 @@ PyObject* setCryptKey(PyObject* self, PyObject* args) {
 }
 
 PyObject* processServerCmd(PyObject* self, PyObject*) {
-    netOf(self).ProcessServerCmd();
+    netOf(self).ProcessServerCmd(Python::GetCurStackTrace);
     Py_RETURN_NONE;
 }
 
@@ -140,7 +140,7 @@ PyMethodDef kMethods[] = {
     {"SetCryptKey", setCryptKey, METH_VARARGS,
      "SetCryptKey(key: str | None) -> None\nEnciphers the traffic with up to 8 bytes of hex digits; None or under 8 characters logs an error line with the key found and the script line, and turns it off"},
     {"ProcessServerCmd", processServerCmd, METH_NOARGS,
-     "ProcessServerCmd() -> None\nCalls the connect callback, OnError() or OnConnectFail(), then OnServerCmd(id) for up to 3 commands that arrived"},
+     "ProcessServerCmd() -> None\nCalls the connect callback, OnError() or OnConnectFail(), then OnServerCmd(id) for up to 3 commands that arrived; a frame whose length is below 4 closes the link and logs an error line naming the server and the script line of this call"},
     {"UnpackInt", unpackInt<true>, METH_VARARGS,
      "UnpackInt(size: int) -> int\nReads a big-endian signed number of size bytes (1, 2, 4 or 8; 8 gives its low 32 bits) answered as unsigned 32 bits (-1 is 4294967295); ValueError for other sizes"},
     {"UnpackUInt", unpackInt<false>, METH_VARARGS,

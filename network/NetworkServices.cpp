@@ -1,6 +1,5 @@
 #include "network/NetworkServices.h"
 
-#include "engine/base/Debug.h"
 #include "engine/base/Log.h"
 #include "network/NetLog.h"
 #include "network/PingThread.h"
@@ -10,7 +9,7 @@ namespace engine::net {
 
 void installNetworkServices() {
     NetClientInitCallbacks({GlobalFunc::RunOnMainThread, GlobalFunc::ScheduleFuncNode, GlobalFunc::UnscheduleFuncNode,
-                            postLogLine, GlobalFunc::PrintErrorLine, Debug::printToEngineLog});
+                            postLogLine, GlobalFunc::PrintErrorLine, postLogFileText});
     InstallPingPurgeStep();
 }
 

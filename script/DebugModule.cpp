@@ -61,7 +61,7 @@ private:
 PyObject* debugPrint(PyObject*, PyObject* args) {
     const char* text;
     if (!PyArg_ParseTuple(args, "s", &text)) return nullptr;
-    Debug::printToEngineLog(text);
+    postLogFileText(text);
     Py_RETURN_NONE;
 }
 
@@ -81,7 +81,7 @@ PyObject* debugColorPrint(PyObject*, PyObject* args, PyObject* kwargs) {
                                      &toErrorLog)) {
         return nullptr;
     }
-    Debug::printToEngineLog(text);
+    postLogFileText(text);
     if (toErrorLog) Debug::printToErrorLog(text, false, false);
     Py_RETURN_NONE;
 }

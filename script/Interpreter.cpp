@@ -73,6 +73,14 @@ std::string lockedStackTrace() {
     return text;
 }
 
+// Only the thread that holds the interpreter and has a script frame is in a script's call; a
+// loader worker asks too, and must neither wait for the interpreter nor name another thread's
+// script.
+std::string callingStackTrace() {
+    if (!Py_IsInitialized() || !PyGILState_Check() || !PyEval_GetFrame()) return "";
+    return GetCurStackTrace();
+}
+
 // print() writes its text and its end apart, and stdout in a pipe is flushed in blocks: with
 // line buffering each line leaves in one write, whole beside the engine's own lines.
 void lineBufferStandardStreams() {
@@ -110,6 +118,7 @@ bool startInterpreter() {
     installScriptBridge();
     setScriptStackProvider(lockedStackTrace);
     setSceneScriptStackProvider(lockedStackTrace);
+    setCallingScriptStackProvider(callingStackTrace);
     return true;
 }
 
@@ -119,6 +128,7 @@ void stopInterpreter() {
     removeScriptBridge();
     setScriptStackProvider(nullptr);
     setSceneScriptStackProvider(nullptr);
+    setCallingScriptStackProvider(nullptr);
     Py_CLEAR(g_standardPaths);
     // Engine objects the scripts' wrappers release during the finalisation go at once: queued,
     // they would be deleted in a later frame and drop their Python references (delegates,

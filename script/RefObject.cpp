@@ -285,7 +285,8 @@ void markSingleInstance(PyObject* wrapper) {
 
 bool checkAlive(PyObject* self, const char* classWord, const char* methodWord) {
     if (self && asWrapper(self)->ref) return true;
-    log("Warning: %s %s failed!( %p is inexistence! )", classWord, methodWord, static_cast<void*>(self));
+    log("Warning: %s %s failed!( %p is inexistence! ), py stack:\n: %s", classWord, methodWord, static_cast<void*>(self),
+        GetCurStackTrace().c_str());
     return false;
 }
 

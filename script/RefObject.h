@@ -65,7 +65,8 @@ PyObject* wrapEngineObject(T* object, PyTypeObject* type, bool entrusted) {
 void markSingleInstance(PyObject* wrapper);
 
 // The first step of every binding method. For a dead or empty wrapper logs
-// "Warning: <classWord> <methodWord> failed!( <address> is inexistence! )" and answers false.
+// "Warning: <classWord> <methodWord> failed!( <address> is inexistence! ), py stack:" with the
+// script's stack, and answers false.
 bool checkAlive(PyObject* self, const char* classWord, const char* methodWord);
 
 // The initialiser's double-init check: logs the error line with the Python stack when the

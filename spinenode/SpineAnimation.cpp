@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/Debug.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "script/PyText.h"
 #include "engine/2d/ProfileScope.h"
-#include "engine/2d/SceneServices.h"
 #include "files/FileMistake.h"
 #include "spinenode/RegionAttachmentLoader.h"
 #include "spinenode/SpineData.h"
@@ -26,9 +24,6 @@ void logParseFailure(const char* function, const std::string& error, const char*
     engine::logResError(kSourceFile, function, "ERROR_RES", error.empty() ? fallback : error.c_str(), engine::kResParsing,
                         "file invalid!");
 }
-
-// What follows an author's mistake found during a script's call: its script line.
-std::string scriptLineSuffix() { return ", py stack:\n: " + engine::currentScriptStack(); }
 
 }  // namespace
 
@@ -63,10 +58,7 @@ spSkeletonData* SpineAnimation::newSkeletonDataJson(const char* text, std::size_
     spSkeletonData* data = readSkeletonJson(&reader, text, length);
     if (data) return data;
     // A name that matches nothing the file defines is an author's mistake: say where it stands.
-    // A load in the background has no script line; one on the game thread runs in a script's call.
-    if (!reader.found.empty())
-        engine::logFileMistake(file, reader.where, reader.found,
-                               reader.expected + (engine::Debug::isGameThread() ? scriptLineSuffix() : std::string()));
+    if (!reader.found.empty()) engine::logFileMistake(file, reader.where, reader.found, reader.expected);
     else logParseFailure("spine::SpineAnimation::newSkeletonDataJson", reader.error, "Spine: Error reading json data file.");
     return data;
 }
@@ -213,8 +205,7 @@ bool SpineAnimation::hasAnimation(const std::string& name, const char* call) con
     const std::string file = spineData_ ? spineData_->getKey() : std::string();
     engine::logFileMistake(file, call, "an unknown animation " + engine::quotedWord(name),
                            "an animation of the skeleton (" +
-                               (names.empty() ? std::string("it has none") : engine::joinedNames(names)) +
-                               ")" + scriptLineSuffix());
+                               (names.empty() ? std::string("it has none") : engine::joinedNames(names)) + ")");
     return false;
 }
 

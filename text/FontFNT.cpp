@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "files/FileMistake.h"
 #include "files/FileUtils.h"
 #include "text/FontAtlas.h"
 
@@ -46,7 +47,7 @@ std::map<std::string_view, std::string_view> pairsOf(std::string_view line) {
 struct Line {
     std::map<std::string_view, std::string_view> pairs;
     int number = 0;
-    std::string* badValue = nullptr;
+    FntConfig::BadValue* badValue = nullptr;
 };
 
 int number(const Line& line, std::string_view key, int fallback = 0) {
@@ -56,9 +57,8 @@ int number(const Line& line, std::string_view key, int fallback = 0) {
     const std::string_view text = it->second;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec == std::errc() && result.ptr == text.data() + text.size()) return value;
-    if (line.badValue->empty())
-        *line.badValue = "line " + std::to_string(line.number) + ": found '" + std::string(text) + "' for '" +
-                         std::string(key) + "', expected a number";
+    if (line.badValue->where.empty())
+        *line.badValue = {"line " + std::to_string(line.number), quotedWord(text) + " for " + quotedWord(key)};
     return result.ec == std::errc() ? value : fallback;  // a number its text starts with still reads
 }
 
@@ -135,7 +135,7 @@ FontFNT* FontFNT::create(const std::string& file, Vec2 imageOffset) {
         logResError(kSource, kFunction, "ERROR_RES", file.c_str(), kResParsing, "bitmap font file error!");
         return nullptr;
     }
-    if (!config->badValue.empty()) logError("%s, %s", fullPath.c_str(), config->badValue.c_str());
+    if (!config->badValue.where.empty()) logFileMistake(fullPath, config->badValue.where, config->badValue.found, "a number");
     auto* font = new FontFNT();
     font->config_ = std::move(*config);
     font->imageOffset_ = imageOffset;

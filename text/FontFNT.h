@@ -33,9 +33,11 @@ struct FntConfig {
     std::map<int, std::string> pages;
     std::vector<FntCharacter> characters;
     std::map<std::pair<std::uint16_t, std::uint16_t>, int> kernings;
-    // The first value that is no number, as "line N: found 'v' for 'key', expected a number"
-    // (it reads as the key's default); empty when every number read.
-    std::string badValue;
+    // The first value that is no number (it reads as the key's default): where, as "line N",
+    // and what was found, as "'v' for 'key'"; empty when every number read.
+    struct BadValue {
+        std::string where, found;
+    } badValue;
 };
 
 // Null for text that is no font description: no "common" line, no page 0, a page id out of

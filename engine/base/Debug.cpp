@@ -3,7 +3,6 @@
 #include "engine/base/ConsoleLines.h"
 #include "engine/base/EngineRuntime.h"
 #include "engine/base/Log.h"
-#include "engine/base/LogFile.h"
 #include "engine/base/LogFileText.h"
 #include "engine/base/Scheduler.h"
 
@@ -46,18 +45,13 @@ std::atomic<bool> g_inCallback{false};
 
 bool isGameThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
-void printToEngineLog(const std::string& text) {
-    if (text.empty()) return;
-    postToLogWorker([text] { Common::Detail::CLog::getInstance().write(text); });
-}
-
 void printErrorText(const std::string& text) {
     if (text.empty()) return;
     queueConsoleLines(STDERR_FILENO, text);
     // The log worker may be writing the lines before this one: at idle priority it could keep
     // the lock for as long as the machine is busy.
     if (!tryDrainConsoleLines()) waitWithLogWorkerLifted(drainConsoleLines);
-    printToEngineLog(text);
+    postLogFileText(text);
 }
 
 int printToErrorLog(const std::string& text, bool enginePrefix, bool stamp) {

@@ -19,7 +19,6 @@ constexpr size_t kMaxErrorLogPath = 259;
 
 // Any thread.
 void print(const std::string& text, bool enginePrefix);
-void printToEngineLog(const std::string& text);
 // An error text: stderr before the call returns, behind the console lines logged before it;
 // then the engine log (on the log worker, in order with the other lines).
 void printErrorText(const std::string& text);

@@ -34,6 +34,7 @@ struct Hooks {
     std::mutex mutex;
     std::function<void()> memoryWarning;
     std::function<std::string()> scriptStack;
+    std::function<std::string()> callingScriptStack;
 };
 
 Hooks& hooks() {
@@ -138,7 +139,12 @@ void postLogLine(std::string line) {
     // The console once: plain lines on stdout, in the queue an error line (Debug::print, on
     // stderr) empties at once.
     queueConsoleLines(STDOUT_FILENO, line);
-    postToLogWorker([line = std::move(line)] { writeLogLine(line); });
+    postLogFileText(std::move(line));
+}
+
+void postLogFileText(std::string text) {
+    if (text.empty()) return;
+    postToLogWorker([text = std::move(text)] { writeLogLine(text); });
 }
 
 void writeLogLine(const std::string& line) {
@@ -173,7 +179,7 @@ void logToFile(const char* format, ...) {
     std::string line = formatLine(format, args);
     va_end(args);
     line += "\n";
-    postToLogWorker([line = std::move(line)] { writeLogLine(line); });
+    postLogFileText(std::move(line));
 }
 
 void logError(const char* format, ...) {
@@ -282,18 +288,30 @@ void setMemoryWarningHandler(std::function<void()> handler) {
     hooks().memoryWarning = std::move(handler);
 }
 
-std::string currentLogScriptStack() {
-    std::function<std::string()> provider;
+namespace {
+
+std::string stackOf(std::function<std::string()> Hooks::*provider) {
+    std::function<std::string()> copy;
     {
         std::lock_guard lock(hooks().mutex);
-        provider = hooks().scriptStack;
+        copy = hooks().*provider;
     }
-    return provider ? provider() : std::string();
+    return copy ? copy() : std::string();
 }
 
-void setScriptStackProvider(std::function<std::string()> provider) {
+void setProvider(std::function<std::string()> Hooks::*slot, std::function<std::string()> provider) {
     std::lock_guard lock(hooks().mutex);
-    hooks().scriptStack = std::move(provider);
+    hooks().*slot = std::move(provider);
+}
+
+}  // namespace
+
+std::string currentLogScriptStack() { return stackOf(&Hooks::scriptStack); }
+void setScriptStackProvider(std::function<std::string()> provider) { setProvider(&Hooks::scriptStack, std::move(provider)); }
+
+std::string callingScriptStack() { return stackOf(&Hooks::callingScriptStack); }
+void setCallingScriptStackProvider(std::function<std::string()> provider) {
+    setProvider(&Hooks::callingScriptStack, std::move(provider));
 }
 
 }  // namespace engine

@@ -51,6 +51,10 @@ void logLineV(const char* format, va_list args);
 // Queues a finished line (with its "\n") for stdout and hands it to the log worker; dropped
 // after shutdown.
 void postLogLine(std::string line);
+// Hands a finished text to the log worker for the engine log file alone, in order with the
+// lines posted before it (one record a line, line feed or not); an empty text, or one posted
+// after shutdown, is dropped.
+void postLogFileText(std::string text);
 // The log worker's task: the console lines queued so far, then the line into the engine log file.
 void writeLogLine(const std::string& line);
 
@@ -68,5 +72,10 @@ void setMemoryWarningHandler(std::function<void()> handler);
 void setScriptStackProvider(std::function<std::string()> provider);
 // The provider's stack; empty without one.
 std::string currentLogScriptStack();
+// Set by the script host: the stack of the script whose call this thread is running, for the
+// lines a reader logs while a script's call loads its file. Empty when the thread runs no
+// script now (a worker, or the engine's own frame); it never waits for the interpreter.
+void setCallingScriptStackProvider(std::function<std::string()> provider);
+std::string callingScriptStack();
 
 }  // namespace engine

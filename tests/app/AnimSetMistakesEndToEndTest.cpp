@@ -153,20 +153,28 @@ TEST(AnimSetMistakesEndToEnd, EachMistakeLogsOneLineNamingTheFileTheLineAndTheWo
     root.writeGame(files + "]\n" + kGame);
     const RunResult result = runToCleanEnd(root);
     EXPECT_EQ(root.events(), events) << result.output;
+    // Each line is followed by the stack of the script's call that loaded the file or asked for
+    // the state; no script raised, so those are the only stacks.
+    std::size_t mistakes = 0;
     for (const Case& c : cases()) {
         // Every line twice: once per load of the file.
         std::vector<std::string> expected;
         for (int load = 0; load < 2; ++load)
-            for (const std::string& line : c.lines) expected.push_back(std::string(c.file) + ", " + line);
+            for (const std::string& line : c.lines) expected.push_back(std::string(c.file) + ", " + line + ", py stack:");
         if (std::string(c.file) == "clean.ani")
             expected = {
-                "clean.ani, SetAnim: found state 'Run', expected a state of clean.ani (Walk)",
-                "clean.ani, AddAnim: found state 'Rnu', expected a state of clean.ani (Walk)",
-                "clean.ani, PlayAnimByState: found state 'Jump', expected a state of clean.ani (Walk)",
+                "clean.ani, SetAnim: found state 'Run', expected a state of clean.ani (Walk), py stack:",
+                "clean.ani, AddAnim: found state 'Rnu', expected a state of clean.ani (Walk), py stack:",
+                "clean.ani, PlayAnimByState: found state 'Jump', expected a state of clean.ani (Walk), py stack:",
             };
         EXPECT_EQ(linesContaining(result.output, std::string(c.file) + ", "), expected) << c.file;
+        mistakes += expected.size();
     }
-    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+    EXPECT_EQ(linesContaining(result.output, ": Recent Traceback:  File \"" + root.path() + "/bin/../Data/main.py\", line ")
+                  .size(),
+              mistakes)
+        << result.output;
+    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), mistakes) << result.output;
 }
 
 const char* const kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -210,18 +218,21 @@ TEST(AnimSetMistakesEndToEnd, AFrameNoSheetHasIsNamedWithTheSetsLineOncePerLoad)
     const RunResult result = runToCleanEnd(root);
     EXPECT_EQ(root.events(), (std::vector<std::string>{"enemy.ani 1 ['Hurt']", "body.ani 1 ['Hurt']"}))
         << result.output;
-    const std::string hurt = "line 24: found frame 'enemy_hurt', expected a frame of enemy.plist or an image file";
+    const std::string hurt = "line 24: found frame 'enemy_hurt', expected a frame of enemy.plist or an image file, py stack:";
     EXPECT_EQ(linesContaining(result.output, "enemy.ani, "),
               (std::vector<std::string>{"enemy.ani, " + hurt, "enemy.ani, " + hurt}));
     std::vector<std::string> body;
     for (int load = 0; load < 2; ++load) {
-        body.push_back("body.ani, line 11: found frame 'enemy_hrut', expected a frame of enemy.plist or an image file");
+        body.push_back("body.ani, line 11: found frame 'enemy_hrut', expected a frame of enemy.plist or an image file, "
+                       "py stack:");
         body.push_back("body.ani, " + hurt);
     }
     EXPECT_EQ(linesContaining(result.output, "body.ani, "), body);
     // Not the texture cache, which took the frame's name for a file.
     EXPECT_EQ(linesContaining(result.output, "addImageEX").size(), 0u) << result.output;
-    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 0u) << result.output;
+    // Each line's own stack, of the load_each_twice call that read the set.
+    EXPECT_EQ(linesContaining(result.output, "Traceback").size(), 6u) << result.output;
+    EXPECT_EQ(linesContaining(result.output, ", in load_each_twice").size(), 6u) << result.output;
 }
 
 }  // namespace

@@ -78,8 +78,14 @@ TEST_P(ArcadeGame, HitsTheSaucerShowsItsLabelsAndRadarAndNamesEachMistake) {
               std::string::npos)
         << err;
     EXPECT_EQ(linesStarting(out, "arcade: misspelt font gives "), std::vector<std::string>{"arcade: misspelt font gives None"});
-    // 2: a width typed with a letter O; the label still shows.
-    EXPECT_EQ(linesContaining(err, resources + "tiny.fnt, line 6: found '1O' for 'width', expected a number").size(), 1u)
+    // 2: a width typed with a letter O, and the script line that loaded the font; the label still shows.
+    EXPECT_EQ(linesContaining(err, resources + "tiny.fnt, line 6: found '1O' for 'width', expected a number, py stack:").size(),
+              1u)
+        << err;
+    EXPECT_NE(err.find(resources + "tiny.fnt, line 6: found '1O' for 'width', expected a number, py stack:\n: Recent "
+                       "Traceback:  " + mainTrace + line("    labels()") + ", in Start\n    labels()\n  " + mainTrace +
+                       line("# mistake 2") + ", in labels"),
+              std::string::npos)
         << err;
     EXPECT_EQ(linesStarting(out, "arcade: tiny.fnt gives "), std::vector<std::string>{"arcade: tiny.fnt gives 10"});
     // 3: a character map without its item height.

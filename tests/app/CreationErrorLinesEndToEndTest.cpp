@@ -138,14 +138,14 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
         // There but broken: the reader says what it found where, before the same two lines.
         {"sprite = C.CSprite3D('models/cut.c3t')",
          "cut.c3t",
-         {full + "cut.c3t, line 2, column 1 (byte 399): found the end of the file, expected a member name in quotes",
+         {full + "cut.c3t, line 2, column 1 (byte 399): found the end of the file, expected a member name in quotes, py stack:",
           "ERROR_RES: [models/cut.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
           "engine::Sprite3D::initDataFromFile",
           "CSprite3D init failed!: models/cut.c3t, py stack:"},
          {}},
         {"sprite = C.CSprite3D('models/version.c3t')",
          "version.c3t",
-         {full + "version.c3t, key 'version': found 'one', expected a version such as \"0.7\"",
+         {full + "version.c3t, key 'version': found 'one', expected a version such as \"0.7\", py stack:",
           "ERROR_RES: [models/version.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
           "engine::Sprite3D::initDataFromFile",
           "CSprite3D init failed!: models/version.c3t, py stack:"},
@@ -153,7 +153,7 @@ TEST(CreationErrorLinesEndToEnd, EachLineNamesItsFileAndTheScriptLineOrComesAsAW
         // An animation file given for a model.
         {"sprite = C.CSprite3D('models/clip.c3t')",
          "clip.c3t",
-         {full + "clip.c3t, key 'materials': found no such key, expected an array of the model's materials",
+         {full + "clip.c3t, key 'materials': found no such key, expected an array of the model's materials, py stack:",
           "ERROR_RES: [models/clip.c3t] [Loading] 3d initWithFile failed! engine/3d/CCSprite3D "
           "engine::Sprite3D::initDataFromFile",
           "CSprite3D init failed!: models/clip.c3t, py stack:"},

@@ -15,8 +15,12 @@ namespace {
 TEST_F(DocsExamples, AChatClientSendsAndReadsGbkFramesAndARefusedFrameNamesTheServer) {
     expectPrintsAsThePageShows("imchat", "link dropped", "imchat.out");
     EXPECT_EQ(linesContaining(output, "ERROR: IM frame from 127.0.0.1:").size(), 1u) << output;
-    EXPECT_NE(output.find(" refused: length 3, expected 4 or more (the whole frame's length)\n"), std::string::npos)
-        << output;
+    // The line names the script line of the ProcessServerCmd that read the frame.
+    const std::size_t at = output.find(" refused: length 3, expected 4 or more (the whole frame's length), py stack:\n");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string place =
+        "imchat.py\", line " + std::to_string(scriptLineOf(examples.at("Data/imchat.py"), "chat.ProcessServerCmd()")) + ",";
+    EXPECT_NE(output.find(place, at), std::string::npos) << place << "\n" << output;
 }
 
 TEST_F(DocsExamples, ARecordedSessionIsReplayedThroughOnServerCmd) {

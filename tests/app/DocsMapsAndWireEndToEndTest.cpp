@@ -99,7 +99,7 @@ TEST_F(DocsExamples, ChangingMapsTheGuidesWayShowsTheHeroAndWalkersTakeTheirZFro
 // picture layer's name, and EnterScene answers 0.
 TEST_F(DocsExamples, AMapWhoseGridDoesNotLoadLogsThePartWithTheLayersName) {
     std::ofstream(root.path() + "/Resources/map/nogrid.map") << "town.lyr nothere.blk town.jmp - town.blk\n";
-    expectedMistakes = {"map/nogrid.map, word 2: found no file map/nothere.blk, expected the block grid's file"};
+    expectedMistakes = {"map/nogrid.map, word 2: found no file map/nothere.blk, expected the block grid's file, py stack:"};
     EXPECT_EQ(run(R"(
 import C_object as C
 import C_map

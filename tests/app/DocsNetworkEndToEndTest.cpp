@@ -20,7 +20,7 @@ TEST_F(DocsExamples, AHeartbeatNoticesASilentServerThatIsStillConnected) {
 // puts the working list back.
 TEST_F(DocsExamples, APackListWhosePacksFailIsReplacedByTheOldOne) {
     const std::string missing =
-        root.path() + "/bin/../Resources/broken.txt, line 1: found no file 'music.pak', expected a PACK file";
+        root.path() + "/bin/../Resources/broken.txt, line 1: found no file 'music.pak', expected a PACK file, py stack:";
     expectedMistakes = {missing, missing};  // once a load of the broken list
     const std::vector<std::string> events = run(R"(
 import C_sys

@@ -161,8 +161,8 @@ TEST_P(FightGameEndToEnd, ABoutOfPunchesGuardsAndStepsEndsInAKnockOutAfterEveryM
     EXPECT_EQ(frame.at(300, 608), spent);
     EXPECT_EQ(frame.at(800, 608), spent);  // player 2 at none
 
-    // The five mistakes, each with its place and, but for the gfx file's, the script line that
-    // made it; the bout above went on after each.
+    // The five mistakes, each with its place and the script line that made it; the bout above
+    // went on after each.
     const std::string main = readText(fs::path(root.path()) / "Data" / "main.py");
     expectScriptLine(output, "<class 'Exception'>: ShaderSprite::SetSimplePal_PyTuple_Check: found 8 of 9 integers",
                      scriptLineOf(main, "glove.SetSimplePal("));
@@ -175,6 +175,7 @@ TEST_P(FightGameEndToEnd, ABoutOfPunchesGuardsAndStepsEndsInAKnockOutAfterEveryM
         "/Resources/ko.gfx, line 9, key '8cAGM': found 'x900' (read as hexadecimal 2304), expected a decimal integer";
     EXPECT_EQ(occurrencesOf(output, gfxMistake), 1u) << output;
     EXPECT_LT(output.find(gfxMistake), output.find("fight: P1 wins")) << output;
+    expectScriptLine(output, gfxMistake + ", py stack:", scriptLineOf(main, "filename=\"ko.gfx\""));
     expectScriptLine(output,
                      "ChangeDisplayWithIndex: found index 2, expected -1 to 1 (bone 'head' has 2 displays): the bone "
                      "shows none, py stack:",

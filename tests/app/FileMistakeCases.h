@@ -16,8 +16,9 @@ struct FileMistakeCase {
     std::string answers;             // the event after the file's name
 };
 
-// Each file's lines are expected once for every load the game makes of it (reportedLoads).
+// Each file's lines are expected once for every load the game makes of it (reportedLoads), each
+// followed by the stack of the script's call that loaded it: one of the game's loadingCalls.
 void expectFileMistakes(GameRoot& root, const std::vector<FileMistakeCase>& cases, const std::string& game,
-                        int reportedLoads);
+                        int reportedLoads, const std::vector<std::string>& loadingCalls);
 
 }  // namespace apptest

@@ -86,15 +86,33 @@ TEST_P(FxGame, ShowsItsEffectsThroughTwoCamerasAndNamesEachMistake) {
     // 1: a misspelt effect file: the file, then the script line that asked for it.
     EXPECT_NE(err.find("CEffect3D init failed!: sprak.gfx, py stack:"), std::string::npos) << err;
     EXPECT_NE(err.find(mainTrace + line("# mistake 1") + ", in add_effects"), std::string::npos) << err;
+    // The dead effect's placing calls warn, each with the script line that made it.
+    for (const char* call : {"SetPos", "SetGlobalZ"}) {
+        const std::string warning = std::string("Warning: Node ") + call + " failed!( 0x";
+        EXPECT_EQ(linesStarting(out, warning).size(), 1u) << out;
+        const std::size_t at = out.find(warning);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::size_t stack = out.find(" is inexistence! ), py stack:\n: Recent Traceback:  ", at);
+        EXPECT_EQ(stack, out.find('\n', at) - std::string(" is inexistence! ), py stack:").size()) << out;
+        const std::string statement = call == std::string("SetPos") ? "    node.SetPos(x, y)" : "    node.SetGlobalZ(1)";
+        EXPECT_NE(out.find(mainTrace + line("# mistake 1") + ", in add_effects\n    effect(\"sprak.gfx\", 100, 100)"
+                                                             "                  # mistake 1: the sparks' name misspelt\n  " +
+                               mainTrace + line(statement.c_str()) + ", in effect\n" + statement + "\n",
+                           at),
+                  std::string::npos)
+            << out;
+    }
     EXPECT_EQ(linesStarting(out, "fx: sprak.gfx left out"),
               std::vector<std::string>{"fx: sprak.gfx left out (AddChild: the argument is not a live node)"})
         << out;
-    // 2: a bad value in a hand-written gfx file: the file, its line and key.
-    EXPECT_EQ(linesContaining(err, root.path() + "/bin/../Resources/embers.gfx, line 8, key '8cAGM': found 'x1800' "
-                                                 "(read as hexadecimal 6144), expected a decimal integer")
-                  .size(),
-              1u)
-        << err;
+    // 2: a bad value in a hand-written gfx file: the file, its line and key, then the script line
+    // that loaded it.
+    const std::string embers = root.path() + "/bin/../Resources/embers.gfx, line 8, key '8cAGM': found 'x1800' "
+                                             "(read as hexadecimal 6144), expected a decimal integer, py stack:";
+    EXPECT_EQ(linesContaining(err, embers).size(), 1u) << err;
+    const std::size_t embersAt = err.find(embers + "\n: Recent Traceback:  ");
+    ASSERT_NE(embersAt, std::string::npos) << err;
+    EXPECT_NE(err.find(mainTrace + line("# mistake 2") + ", in add_effects", embersAt), std::string::npos) << err;
     // 3: a number for the file name: the error and the script line.
     EXPECT_NE(err.find("TypeError: argument 1 must be str, not int\n<class 'Exception'>: Effect3D\nstack:Recent "
                        "Traceback:"),

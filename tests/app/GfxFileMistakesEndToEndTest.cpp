@@ -72,7 +72,8 @@ TEST(GfxFileMistakesEndToEnd, EachMistakeLogsOneLineNamingTheFileTheLineAndTheKe
     GameRoot root;
     std::filesystem::create_directories(root.path() + "/Resources/rs");
     std::ofstream(root.path() + "/Resources/rs/add") << "2 1 5 2 0 8 0 0\n";
-    expectFileMistakes(root, cases(), kGame, 1);
+    expectFileMistakes(root, cases(), kGame, 1,
+                       {"effect = C.CEffect3D(filename=name, reversed=0)"});
 }
 
 }  // namespace

@@ -171,7 +171,11 @@ std::vector<std::string> mapLines(const std::string& output) {
     return lines;
 }
 
+// The lines of two loads. A map file's own line ends ", py stack:": the stack of the script's
+// call that read it follows.
 std::vector<std::string> twice(std::vector<std::string> lines) {
+    for (std::string& line : lines)
+        if (line.rfind("map/", 0) == 0) line += ", py stack:";
     const std::size_t once = lines.size();
     for (std::size_t i = 0; i < once; ++i) lines.push_back(lines[i]);
     return lines;
@@ -202,6 +206,12 @@ TEST(MapFilesEndToEnd, EachMistakeInAMapsFilesIsNamedOncePerLoadAndTheMapAnswers
         const RunResult result = runToCleanEnd(root);
         EXPECT_EQ(root.events(), twice(c.answers));
         EXPECT_EQ(mapLines(result.output), twice(c.lines)) << result.output;
+        std::size_t stacked = 0;
+        for (const std::string& line : twice(c.lines)) stacked += line.rfind("map/", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(linesContaining(result.output, ": Recent Traceback:  File \"" + root.path() + "/bin/../Data/main.py\", line ")
+                      .size(),
+                  stacked)
+            << result.output;
     }
 }
 

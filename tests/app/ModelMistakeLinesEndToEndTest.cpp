@@ -80,7 +80,7 @@ TEST(ModelMistakeLinesEndToEnd, EachMistakeNamesItsPlaceAndTheScriptLine) {
          "0"},
         {"answer = C.CSprite3DBatchNode().InitWithFile('cut.c3t')",
          "cut.c3t",
-         {full + "cut.c3t, line 1, column 32 (byte 31): found the end of the file, expected a JSON value",
+         {full + "cut.c3t, line 1, column 32 (byte 31): found the end of the file, expected a JSON value, py stack:",
           "CSprite3DBatchNode init failed!: cut.c3t, py stack:"},
          "CSprite3DBatchNode init failed!: cut.c3t, py stack:",
          "0"},

@@ -103,7 +103,7 @@ TEST(PackListMistakesEndToEnd, EachLineNamingNoPackLogsWhatItFoundAndTheGoodPack
         // Lines 3 and 4 are the good pack and a blank line.
         const std::size_t line = i < 2 ? i + 1 : i + 3;
         expected.push_back(list + ", line " + std::to_string(line) + ": found " + kCases[i].found +
-                           ", expected a PACK file");
+                           ", expected a PACK file, py stack:");
     }
     EXPECT_EQ(linesContaining(result.output, "packs.txt, line"), expected) << result.output;
 
@@ -114,7 +114,7 @@ TEST(PackListMistakesEndToEnd, EachLineNamingNoPackLogsWhatItFoundAndTheGoodPack
     }() + "... (309 bytes)";
     EXPECT_EQ(linesContaining(result.output, "binary.txt, line"),
               (std::vector<std::string>{root.path() + "/bin/../Resources/binary.txt, line 1: found no file '" +
-                                        binary + "', expected a PACK file"}))
+                                        binary + "', expected a PACK file, py stack:"}))
         << result.output;
     EXPECT_EQ(linesContaining(result.output, "hash path:" + binary.substr(0, 20)),
               (std::vector<std::string>{"hash path:" + binary + " exceed MAX_PATH"}))

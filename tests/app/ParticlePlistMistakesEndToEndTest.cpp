@@ -68,7 +68,8 @@ def Loop(seconds):
 
 TEST(ParticlePlistMistakesEndToEnd, EachMistakeLogsOneLineNamingTheFileAndTheKey) {
     GameRoot root;
-    expectFileMistakes(root, cases(), kGame, 2);
+    expectFileMistakes(root, cases(), kGame, 2,
+                       {"spark = C.CParticleSystemQuad(filePath=name)"});
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ TEST(ParticleScriptMistakesEndToEnd, EachUnknownWordMaterialAndImageIsNamedWithI
            "            texture_unit\n            {\n                texture block.png\n            }\n        }\n"
            "    }\n}\n";
     std::ofstream(resources / "uses_missing.pu") << script("Missing", kGoodEmitter);
-    expectFileMistakes(root, cases(root.path() + "/bin/../Resources/"), kGame, 1);
+    expectFileMistakes(root, cases(root.path() + "/bin/../Resources/"), kGame, 1,
+                       {"system = C.CParticleSystem3D(name, 'spark.material')",
+                        "system = C.CParticleSystem3D('uses_missing.pu', name)"});
 }
 
 }  // namespace

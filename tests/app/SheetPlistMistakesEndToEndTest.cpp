@@ -87,7 +87,8 @@ def Loop(seconds):
 
 TEST(SheetPlistMistakesEndToEnd, EachMistakeLogsOneLineNamingTheFileTheFrameAndTheKey) {
     GameRoot root;
-    expectFileMistakes(root, cases(), kGame, 1);
+    expectFileMistakes(root, cases(), kGame, 1,
+                       {"cache.AddSpriteFramesWithFile(name)"});
 }
 
 }  // namespace

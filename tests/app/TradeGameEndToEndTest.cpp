@@ -163,19 +163,16 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     EXPECT_EQ(stackLineAfter(out, "ERROR:IM SetCryptKey key is null or hex bits is not enough! found '7f3a', expected 8 hex digits, py stack:"),
               scriptLineOf(main, "self.chat.SetCryptKey(\"7f3a\")")) << out;
     EXPECT_EQ(occurrencesOf(out, "found '7f3a', expected 8 hex digits"), 2u) << out;  // once a login
-    // The link reports the refused frame's error at its next ProcessServerCmd, after the server's
-    // poll of that frame may have printed.
+    // The link reports the refused frame's error, with the script line of the ProcessServerCmd that
+    // read it, at that call, after the server's poll of that frame may have printed.
     {
-        const std::vector<std::string> ports = middlesOf(
-            out, "ERROR: IM frame from 127.0.0.1:", " refused: length 3, expected 4 or more (the whole frame's length)");
+        const std::string refused = " refused: length 3, expected 4 or more (the whole frame's length), py stack:";
+        const std::vector<std::string> ports = middlesOf(out, "ERROR: IM frame from 127.0.0.1:", refused);
         ASSERT_FALSE(ports.empty()) << out;
         EXPECT_TRUE(allOf(ports[0], "0123456789")) << ports[0];
-        std::istringstream after(out.substr(out.find(" refused: length 3, expected 4 or more")));
-        std::string line;
-        std::getline(after, line);  // the refused frame's own line
-        while (std::getline(after, line) && line.rfind("server: ", 0) == 0) {
-        }
-        EXPECT_EQ(line, "chat link lost: logging in again") << out;
+        EXPECT_EQ(stackLineAfter(out, refused), scriptLineOf(main, "link.ProcessServerCmd()")) << out;
+        // OnError comes at the next call, after whatever the game printed between the two.
+        EXPECT_NE(out.find("chat link lost: logging in again\n", out.find(refused)), std::string::npos) << out;
     }
     EXPECT_EQ(stackLineAfter(out, "ERROR:IM PacketAddI size 3 added nothing, expected 1, 2, 4 or 8, py stack:"),
               scriptLineOf(main, "self.chat.PacketAddI(self.lines_sent, 3)")) << out;

@@ -104,9 +104,11 @@ TEST_F(ImNetTest, LengthsBelowFourCloseTheLink)
         peer.sendRaw(std::string{static_cast<char>(length >> 8), static_cast<char>(length)} + std::string(8, 'z'));
         ASSERT_TRUE(pollUntil("'error' in im.events", "im")) << length;
         EXPECT_EQ(evalText("repr(im.got)"), "[]") << length;
-        // The line names the server the frame came from.
-        EXPECT_EQ(errors_.back(), "ERROR: IM frame from 127.0.0.1:" + std::to_string(peer.port()) + " refused: length " +
-                                      std::to_string(length) + ", expected 4 or more (the whole frame's length)");
+        // The line names the server the frame came from, then the stack of the script's call.
+        const std::string head = "ERROR: IM frame from 127.0.0.1:" + std::to_string(peer.port()) + " refused: length " +
+                                 std::to_string(length) +
+                                 ", expected 4 or more (the whole frame's length), py stack:\n: Recent Traceback:  File ";
+        EXPECT_EQ(errors_.back().substr(0, head.size()), head);
         run("del im\nconnected.clear()");
     }
 }

@@ -93,6 +93,42 @@ TEST_F(LogTest, AnErrorLineAndTheLinesBeforeItAreOnTheConsoleWhenTheCallReturns)
     });
 }
 
+// Lines for the file alone (a formatted progress line, a finished text) wait in the worker's
+// queue with the others: the file keeps the order of the calls, the console never shows them.
+TEST_F(LogTest, FileOnlyLinesKeepTheirPlaceInTheFileAndStayOffTheConsole) {
+    inFreshProcess([&] {
+        const std::string console = (folder_ / "console.txt").string();
+        const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const int savedOut = ::dup(STDOUT_FILENO), savedErr = ::dup(STDERR_FILENO);
+        std::fflush(stdout);
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        postToLogWorker([released] { released.wait(); });
+        log("plain 1");
+        logToFile("progress %d", 1);
+        logError("error 1");
+        postLogFileText("finished text");
+        postLogFileText("");
+        logToFile("progress %d", 2);
+        log("plain 2");
+        const std::string consoleHeld = readFile(console);
+        const std::string fileHeld = readFile("EngineLog.txt");
+        release.set_value();
+        const std::string file = engineLog();
+        const std::string consoleAfter = readFile(console);
+        std::fflush(stdout);
+        ::dup2(savedOut, STDOUT_FILENO);
+        ::dup2(savedErr, STDERR_FILENO);
+        EXPECT_EQ(consoleHeld, "plain 1\nerror 1\n");
+        EXPECT_EQ(fileHeld, "");
+        EXPECT_EQ(file, "plain 1\nprogress 1\nerror 1\nfinished text\nprogress 2\nplain 2\n");
+        EXPECT_EQ(consoleAfter, "plain 1\nerror 1\nplain 2\n");
+    });
+}
+
 TEST_F(LogTest, LinesFromManyThreadsStayWholeAndInTheirThreadsOrder) {
     inFreshProcess([&] {
         constexpr int kThreads = 4, kLines = 200;
