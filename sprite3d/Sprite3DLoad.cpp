@@ -2,12 +2,10 @@
 // child sprites, plain nodes and bone attachments its node tree asks for.
 #include <algorithm>
 
-#include "engine/2d/SceneServices.h"
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshSkin.h"
 #include "engine/3d/MeshVertexData.h"
-#include "engine/base/Debug.h"
 #include "engine/base/Log.h"
 #include "engine/image/LoadRecord.h"
 #include "files/FileMistake.h"
@@ -45,11 +43,9 @@ void reportMissingMeshParts(const std::vector<std::unique_ptr<NodeData>>& nodes,
                 if (mesh)
                     for (const std::string& id : mesh->subMeshIds)
                         if (std::find(known.begin(), known.end(), id) == known.end()) known.push_back(id);
-            // A model read on a load worker has no script line to give.
             logFileMistake(file, "node " + quotedWord(node->id), "mesh part " + quotedWord(part->subMeshId),
                            "a part of the file's meshes (" + (known.empty() ? std::string("it has none") : joinedNames(known)) +
-                               ")",
-                           Debug::isGameThread() ? currentScriptStack() : std::string());
+                               ")");
         }
         reportMissingMeshParts(node->children, meshes, file);
     }
