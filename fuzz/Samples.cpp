@@ -72,7 +72,7 @@ Bytes sampleCpak(uint32_t tag, uint32_t fileId) {
     return out;
 }
 
-Bytes sampleFls() {
+Bytes sampleFls(uint32_t promisedSize) {
     test::TempDir dir;
     engine::FlsWriter writer;
     if (!writer.begin(dir / "sample.fls")) throw std::runtime_error("fls");
@@ -81,7 +81,7 @@ Bytes sampleFls() {
         e.compression = compression;
         e.crc = static_cast<uint32_t>(crc32(0L, data.data(), static_cast<uInt>(data.size())));
         e.dataSize = static_cast<uint32_t>(stored.size());
-        e.fileSize = static_cast<uint32_t>(data.size());
+        e.fileSize = compression && promisedSize ? promisedSize : static_cast<uint32_t>(data.size());
         e.name = name;
         return writer.add(e, stored);
     };

@@ -19,7 +19,8 @@ Bytes sampleLooseBody(int mode, const std::string& content);
 // A cpak of three records, its block stored under tag.
 Bytes sampleCpak(uint32_t tag, uint32_t fileId);
 // An FLS archive with a stored and a deflated entry, written through the archive writer.
-Bytes sampleFls();
+// promisedSize, when not 0, is the deflated entry's file size in place of its true one.
+Bytes sampleFls(uint32_t promisedSize = 0);
 
 // A zlib stream of the given window bits (negative: raw deflate; +16: gzip).
 Bytes deflated(const Bytes& in, int windowBits);

@@ -64,6 +64,8 @@ void packSeeds() {
     seed("cpak", "nrv2b", fuzz::sampleCpak(engine::kCpakTagNrv2b, 2));
     seed("cpak", "xor_brotli", fuzz::sampleCpak(engine::kCpakTagXorBrotli, 3));
     seed("fls", "archive", fuzz::sampleFls());
+    // Once sized a gigabyte buffer from the directory's word alone.
+    seed("fls", "promised_gigabyte", fuzz::sampleFls(0x3FFFFFFF));
 }
 
 void textSeeds() {

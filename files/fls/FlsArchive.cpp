@@ -22,6 +22,8 @@ std::string format200(const char* pattern, const std::string& path) {
     return line;
 }
 
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 uint16_t loadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool readAt(std::FILE* f, uint64_t offset, void* out, size_t n) {
@@ -126,7 +128,9 @@ bool FlsArchive::read(const FlsEntry& entry, std::vector<uint8_t>& out, std::str
     if (entry.compression == 0) {
         out = std::move(stored);
     } else {
-        if (entry.fileSize > kMaxDecodedSize) {
+        // Deflate makes at most 1032 bytes of each stored byte: a larger promised size is a lie
+        // that would size the buffer from the header alone.
+        if (entry.fileSize > kMaxDecodedSize || entry.fileSize > uint64_t{stored.size()} * kMaxDeflateRatio) {
             error = "can't decompress data; entry too large: " + entry.name;
             return false;
         }

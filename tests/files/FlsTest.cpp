@@ -189,6 +189,15 @@ TEST_F(Fls, CorruptArchives) {
     FlsEntry deflated = *archive.find("main.py");
     deflated.fileSize += 1;  // inflates to fewer bytes than promised
     EXPECT_FALSE(archive.read(deflated, out, error));
+    // A size no deflate stream of the entry's bytes can reach is refused before any buffer is
+    // sized from it; the largest one it can reach still inflates (and fails on the short stream).
+    for (const auto& [size, refused] : {std::pair{deflated.dataSize * 1032u + 1, true},
+                                        std::pair{0x3FFFFFFFu, true}, std::pair{deflated.dataSize * 1032u, false}}) {
+        FlsEntry promising = deflated;
+        promising.fileSize = size;
+        EXPECT_FALSE(archive.read(promising, out, error));
+        EXPECT_EQ(error.find("entry too large") != std::string::npos, refused) << size << ": " << error;
+    }
 }
 
 TEST_F(Fls, ConversionsAndMergesOnAFullDiskOrKilledKeepTheOldArchiveOrTheWholeNewOne) {
