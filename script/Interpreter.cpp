@@ -1,6 +1,5 @@
 #include "script/Interpreter.h"
 
-#include "engine/2d/SceneServices.h"
 #include "engine/base/Debug.h"
 #include "engine/base/DeleteQueue.h"
 #include "engine/base/EngineRuntime.h"
@@ -117,7 +116,6 @@ bool startInterpreter() {
     if (!installFlsImporter()) logError("ERROR: scripts cannot be imported from FLS archives");
     installScriptBridge();
     setScriptStackProvider(lockedStackTrace);
-    setSceneScriptStackProvider(lockedStackTrace);
     setCallingScriptStackProvider(callingStackTrace);
     return true;
 }
@@ -127,7 +125,6 @@ void stopInterpreter() {
     Debug::clearErrorCallback();
     removeScriptBridge();
     setScriptStackProvider(nullptr);
-    setSceneScriptStackProvider(nullptr);
     setCallingScriptStackProvider(nullptr);
     Py_CLEAR(g_standardPaths);
     // Engine objects the scripts' wrappers release during the finalisation go at once: queued,

@@ -12,7 +12,6 @@ namespace engine {
 namespace {
 ActionManager* g_actionManager = nullptr;
 bool g_shadowPassActive = false;
-std::function<std::string()> g_stackProvider;
 
 // Managers' slot of the director's purge.
 constexpr int kPurgeManagers = 19;
@@ -42,9 +41,6 @@ void setShadowPassActive(bool active) {
     g_shadowPassActive = active;
     Director::getInstance()->setShadowPass(active);
 }
-
-void setSceneScriptStackProvider(std::function<std::string()> provider) { g_stackProvider = std::move(provider); }
-std::string currentScriptStack() { return g_stackProvider ? g_stackProvider() : std::string(); }
 
 dmath::Mat4 toDirectorMatrix(const Mat4& m) {
     dmath::Mat4 r;

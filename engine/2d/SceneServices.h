@@ -31,10 +31,6 @@ void setRenderTargetActive(bool active);
 bool isShadowPassActive();
 void setShadowPassActive(bool active);
 
-// Script stack text appended to script-facing error lines ("" without a provider).
-void setSceneScriptStackProvider(std::function<std::string()> provider);
-std::string currentScriptStack();
-
 dmath::Mat4 toDirectorMatrix(const Mat4& m);
 Mat4 fromDirectorMatrix(const dmath::Mat4& m);
 

@@ -266,7 +266,7 @@ void logMemoryNotEnough(const char* sourceFile, const char* function, int line) 
 
 void logAssertStack(bool printStack) {
     if (printStack) {
-        logError("Assert stack:\n%s", currentLogScriptStack().c_str());
+        logError("Assert stack:\n%s", currentScriptStack().c_str());
         runOnLogWorker([] {});
     }
     g_assertHappened = true;
@@ -306,7 +306,7 @@ void setProvider(std::function<std::string()> Hooks::*slot, std::function<std::s
 
 }  // namespace
 
-std::string currentLogScriptStack() { return stackOf(&Hooks::scriptStack); }
+std::string currentScriptStack() { return stackOf(&Hooks::scriptStack); }
 void setScriptStackProvider(std::function<std::string()> provider) { setProvider(&Hooks::scriptStack, std::move(provider)); }
 
 std::string callingScriptStack() { return stackOf(&Hooks::callingScriptStack); }

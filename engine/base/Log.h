@@ -68,10 +68,11 @@ void waitWithLogWorkerLifted(const std::function<void()>& wait);
 
 // Set by the Director: called on the game thread after a GL out-of-memory report.
 void setMemoryWarningHandler(std::function<void()> handler);
-// Set by the script host: the current script stack, for logAssertStack.
+// Set by the script host: the current script stack, for logAssertStack and the script-facing
+// error lines.
 void setScriptStackProvider(std::function<std::string()> provider);
 // The provider's stack; empty without one.
-std::string currentLogScriptStack();
+std::string currentScriptStack();
 // Set by the script host: the stack of the script whose call this thread is running, for the
 // lines a reader logs while a script's call loads its file. Empty when the thread runs no
 // script now (a worker, or the engine's own frame); it never waits for the interpreter.

@@ -88,7 +88,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
     if (!listener || listener->isRegistered()) return;
     if (fixedPriority == 0) {
-        const std::string stack = currentLogScriptStack();
+        const std::string stack = currentScriptStack();
         logError("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners%s%s",
                  stack.empty() ? "" : ", py stack:\n: ", stack.c_str());
         return;

@@ -1,7 +1,7 @@
 #include <thread>
 
 #include "ScriptTestHost.h"
-#include "engine/2d/SceneServices.h"
+#include "engine/base/Log.h"
 #include "script/BuiltinModules.h"
 #include "script/Interpreter.h"
 #include "script/InterpreterLock.h"
