@@ -125,13 +125,13 @@ void Tween::gotoAndPlay(int frameIndex) {
 
 void Tween::updateHandler() {
     if (!track_) return;
-    stepLoop();
-    applyPose(poseKind(), playedTime());
+    const bool wrapped = stepLoop();
+    applyPose(poseKind(), playedTime(), wrapped);
 }
 
 void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     ClockBytes before{ProcessClock()}, after{ProcessClock()};
-    bool worked = false, advanced = false;
+    bool worked = false, advanced = false, wrapped = false;
     PoseKind kind = PoseKind::Blend;
     float played = 0;
     for (std::size_t i = 0; i < tweens.size(); ++i) {
@@ -147,18 +147,19 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
             before = ClockBytes(clock);
             advanced = tween.advanceClock(dt);
             if (advanced) {
-                tween.stepLoop();
+                wrapped = tween.stepLoop();
                 kind = tween.poseKind();
                 played = tween.playedTime();
             }
             after = ClockBytes(clock);
             worked = true;
         }
-        if (advanced) tween.applyPose(kind, played);
+        if (advanced) tween.applyPose(kind, played, wrapped);
     }
 }
 
-[[gnu::always_inline]] inline void Tween::stepLoop() {
+[[gnu::always_inline]] inline bool Tween::stepLoop() {
+    bool wrapped = false;
     if (currentPercent_ >= 1) {
         switch (loopType_) {
         case LoopType::NoLoop:
@@ -180,6 +181,7 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
             break;
         case LoopType::LoopFront:
             currentPercent_ = std::fmod(currentPercent_, 1.0f);
+            wrapped = true;
             break;
         default:
             currentPercent_ = 1;
@@ -190,9 +192,10 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     }
     // The frame a track pose shows is the clock's too.
     if (poseKind() == PoseKind::Track) curFrameIndex_ = static_cast<int>(playedTime());
+    return wrapped;
 }
 
-[[gnu::always_inline]] inline void Tween::applyPose(PoseKind kind, float played) {
+[[gnu::always_inline]] inline void Tween::applyPose(PoseKind kind, float played, bool wrapped) {
     const auto& frames = track_->frameList;
     if (kind == PoseKind::Blend) {
         setPose(cold().blendFrom, frames.front()->transform, easeTween(tweenEasing_, currentPercent_));
@@ -204,10 +207,10 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
         setPose(frames.front()->transform, frames.front()->transform, 0);
         return;
     }
-    applyTrackAt(played, true, true);
+    applyTrackAt(played, true, true, wrapped);
 }
 
-[[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents, bool fromStart) {
+[[gnu::always_inline]] inline void Tween::applyTrackAt(float playedTime, bool raiseEvents, bool fromStart, bool wrapped) {
     const auto& frames = track_->frameList;
     // A list changed since the track started is laid flat again.
     if (track_->laidFrames != frames.size()) layKeysFlat(*track_);
@@ -219,11 +222,17 @@ void Tween::updateAll(const std::vector<Tween*>& tweens, float dt) {
     if (static_cast<unsigned>(keyFrameIndex_) < track_->orderedKeys && keys[keyFrameIndex_].frame <= playedTime)
         index = keyFrameIndex_;
     while (keys[index].next <= playedTime) ++index;
-    if (index != keyFrameIndex_) {
+    if (index != keyFrameIndex_ || wrapped) {
         // Every key frame passed since the last one arrives, so no event is lost to a long step;
         // a track that has just started has passed its keys from the first (a jump has not).
-        const int first = keyFrameIndex_ >= 0 ? (index > keyFrameIndex_ ? keyFrameIndex_ + 1 : index)
-                                              : (fromStart ? 0 : index);
+        int first = keyFrameIndex_ >= 0 ? (index > keyFrameIndex_ ? keyFrameIndex_ + 1 : index)
+                                        : (fromStart ? 0 : index);
+        if (wrapped && keyFrameIndex_ >= 0) {
+            // A step across the loop's end passes the last loop's remaining keys, then the new one's.
+            for (int k = keyFrameIndex_ + 1; k < static_cast<int>(frames.size()); ++k)
+                arriveKeyFrame(*frames[static_cast<size_t>(k)], raiseEvents);
+            first = 0;
+        }
         for (int k = first; k <= index; ++k)
             arriveKeyFrame(*frames[static_cast<size_t>(k)], raiseEvents);
         keyFrameIndex_ = index;

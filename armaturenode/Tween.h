@@ -57,14 +57,15 @@ private:
     }
     // The handler's parts: the clock's loop ends (with advanceClock, the whole clock step),
     // then the pose at the clock. Inline into the handler and updateAll.
-    inline void stepLoop();
-    inline void applyPose(PoseKind kind, float played);
+    // True when the step went past the loop's end.
+    inline bool stepLoop();
+    inline void applyPose(PoseKind kind, float played, bool wrapped);
     // The track position (frames from its start) a track pose shows.
     float playedTime() const { return static_cast<float>(rawDuration_ - 1) * currentPercent_; }
     // The pose at the track position (frames from the start of the track); fromStart: the track
     // played up to there rather than jumped. Inline, with setPose, into the frame step (Tween.cpp
     // alone calls them).
-    inline void applyTrackAt(float playedTime, bool raiseEvents, bool fromStart);
+    inline void applyTrackAt(float playedTime, bool raiseEvents, bool fromStart, bool wrapped = false);
     void arriveKeyFrame(const FrameData& frame, bool raiseEvent);
     inline void setPose(const PoseValues& from, const PoseValues& to, float t);
     // setPose from one frame's pose into another's, with the colour.

@@ -204,27 +204,32 @@ def Start():
     chat.SetUseCaptureImage(True)
     keep.extend([scene, chat, red])
 
+clicked = []
+
 def Loop(time):
     frames[0] += 1
     chat = keep[1]
     gl = window('^游戏聊天窗口$')
-    if frames[0] == 20:
-        wid = window('^CHAT_CLASS$', '--class')
-        event('capture ' + geometry(wid)[1] + ' gl mapped %d' % mapped(gl))
-        event('capture pixel ' + pixel(wid, 10, 300))
-        subprocess.run(['xdotool', 'mousemove', '--window', wid, '30', '40', 'click', '1', 'click', '5',
-                        'key', 'a'])
-    # Each step waits for the input the X server delivers before it: the mode goes back once the
+    # Each step waits for what the X server shows or delivers before it (the seconds only bound a
+    # hang): the capture window is read once it is mapped and painted, the mode goes back once the
     # key's release is heard, the windows are read once the pointer is heard in the GL window.
-    if not back and frames[0] > 20 and 'key 0 -65' in heard:
+    if not clicked:
+        wid = window('^CHAT_CLASS$', '--class')
+        if wid and mapped(wid) and pixel(wid, 10, 300) == '#FF0000' or time > 90:
+            event('capture ' + geometry(wid)[1] + ' gl mapped %d' % mapped(gl))
+            event('capture pixel ' + pixel(wid, 10, 300))
+            subprocess.run(['xdotool', 'mousemove', '--window', wid, '30', '40', 'click', '1', 'click', '5',
+                            'key', 'a'])
+            clicked.append(frames[0])
+    if clicked and not back and 'key 0 -65' in heard:
         event('back')
         chat.SetUseCaptureImage(False)
         back.append(len(heard))
-    if back and not ended and (len(heard) > back[0] and heard[-1].startswith('mouse 3') or frames[0] > 900):
+    if back and not ended and (len(heard) > back[0] and heard[-1].startswith('mouse 3') or time > 90):
         event('capture window %s gl mapped %d' % (window('^CHAT_CLASS$', '--class') or 'gone', mapped(gl)))
         event('gl ' + geometry(gl)[1] + ' pixel ' + pixel(gl, 10, 300))
         ended.append(frames[0])
-    return 1 if ended and frames[0] > ended[0] + 2 or frames[0] > 902 else 0
+    return 1 if ended and frames[0] > ended[0] + 2 or time > 100 else 0
 )";
 
 TEST(ChatWndEndToEnd, CaptureModePaintsTheSceneInAWindowOfItsOwnAndGivesThePlaceBack) {

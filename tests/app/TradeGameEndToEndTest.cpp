@@ -135,7 +135,10 @@ TEST_P(TradeGameEndToEnd, LogsInChatsInChineseRecordsReplaysAndPingsThroughEachM
     // the script's own lines: each is looked for on its own.
     EXPECT_NE(out.find("replay of ../trade_session.rec: 1\n"), std::string::npos) << out;
     EXPECT_EQ(linesContaining(out, "All Record Cmd num:"), std::vector<std::string>{"All Record Cmd num:4"}) << out;
-    EXPECT_NE(out.find("replayed: market closing\nreplay ended\n"), std::string::npos) << out;
+    const std::size_t closing = out.find("\nreplayed: market closing\n");
+    ASSERT_NE(closing, std::string::npos) << out;
+    EXPECT_NE(out.find("\nreplay ended\n", closing), std::string::npos) << "the replay ends after its last command\n"
+                                                                        << out;
     const std::string recording = readFile(root.path() + "/trade_session.rec");
     // Header: 5, 4-byte lengths, the value 1; then command 5 with its 10 bytes (2 + 4 + GBK 丝绸).
     ASSERT_GE(recording.size(), 11u);

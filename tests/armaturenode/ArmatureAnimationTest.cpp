@@ -75,6 +75,21 @@ TEST_F(ArmatureAnimationTest, AStepLongerThanTheBlendAndTheMovementKeepsItsStart
     EXPECT_EQ(take(), (Events{"complete wave"}));
 }
 
+// A step from frame 1 past the end of the looping 4-frame wave (keys 0 "up" and 2 "down") still
+// raises "down" before the loop, then the new loop's "up", as a busy machine's long frame must.
+TEST_F(ArmatureAnimationTest, AStepAcrossTheLoopsEndKeepsTheFrameEventsItPasses) {
+    Armature* armature = hero(false);
+    listen(armature);
+    ASSERT_TRUE(armature->getAnimation()->play("wave", 0, 1));
+    EXPECT_EQ(take(), (Events{"frame body up 0 0", "start wave"}));
+    step(armature);
+    EXPECT_EQ(take(), Events{});
+    armature->update(3.5f / 60);
+    EXPECT_EQ(take(), (Events{"frame body down 2 0", "frame body up 0 0", "loop wave"}));
+    step(armature, 3);
+    EXPECT_EQ(take(), (Events{"frame body down 2 2"})) << "the new loop goes on as usual";
+}
+
 TEST_F(ArmatureAnimationTest, ListsPlayInOrderAndLoopWhenAsked) {
     Armature* armature = hero(false);
     listen(armature);

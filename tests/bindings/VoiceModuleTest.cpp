@@ -128,8 +128,14 @@ TEST_F(VoiceModuleTest, AsynchronousFormsCompleteOnTheGameThread) {
     EXPECT_EQ(evalText("done[3]"), "(0,)");
     EXPECT_EQ(evalText("C_voice.ReleaseAsync(completed)"), "True");
     ASSERT_TRUE(frameUntil("len(done) == 5"));
-    std::string all = calls();
-    EXPECT_NE(all.find("VoiceEngine.Init uid=3 "), std::string::npos);
+    // Each form runs on a thread of its own: the one without a callable may come last.
+    std::string all;
+    ASSERT_TRUE(stepUntil([this] { frame(0.016f); },
+                          [&] {
+                              all += calls();
+                              return all.find("VoiceEngine.Init uid=3 ") != std::string::npos;
+                          }))
+        << all;
     EXPECT_NE(all.find("logDir=/d "), std::string::npos);
     EXPECT_NE(all.find("VoiceEngine.Init2 productId=0 productName=n "), std::string::npos);
     EXPECT_NE(all.find("VoiceEngine.Release;"), std::string::npos);
