@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/app/GameRoot.h"
+#include "tests/app/SampleGameText.h"
 
 namespace apptest {
 namespace {
@@ -23,32 +24,11 @@ namespace fs = std::filesystem;
 
 const fs::path kGame = fs::path(ZQ_SOURCE_ROOT) / "sample" / "games" / "creator";
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void layOut(GameRoot& root) {
     for (const char* script : {"init.py", "main.py"}) root.writeScript(script, readText(kGame / "Data" / script));
     const std::string make = "python3 '" + (kGame / "make_assets.py").string() + "' '" + root.path() + "/Resources'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
 }
-
-std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& line : linesContaining(text, prefix))
-        if (line.rfind(prefix, 0) == 0) out.push_back(line);
-    return out;
-}
-
-struct Interval {
-    const char* value;  // CREATOR_INTERVAL
-    const char* shown;  // what the game prints of the director's interval
-};
-
-void PrintTo(const Interval& interval, std::ostream* out) { *out << "interval " << interval.value; }
 
 class CreatorGame : public ::testing::TestWithParam<Interval> {};
 
@@ -137,10 +117,7 @@ TEST_P(CreatorGame, EditsExportsCapturesAndSortsItsCharacterAndNamesEachMistake)
     EXPECT_EQ(linesStarting(out, "creator: ended after ").size(), 1u) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, CreatorGame, ::testing::Values(Interval{"0", "0.017"}, Interval{"0.25", "0.250"}),
-                         [](const ::testing::TestParamInfo<Interval>& info) {
-                             return std::string(info.param.value) == "0" ? "DefaultInterval" : "QuarterSecond";
-                         });
+INSTANTIATE_TEST_SUITE_P(Intervals, CreatorGame, gameIntervals(), intervalName);
 
 }  // namespace
 }  // namespace apptest
